@@ -1,0 +1,149 @@
+#pragma once
+// Class-level services that every deliverable shares: the folders of the system, small text
+// files, file search and versions, the polling stamp, reports and machine information.
+//
+// Folders (all end with '/', so a file name can be appended directly):
+// - application folder: folder of the running program (also inside a plug-in);
+// - system drive: the root of the system ($VELMORIN_ROOT, else the user's home);
+// - Windows folder: the system drive itself, so the Windows data folder is <root>/Velmorin/;
+// - data folder: the user's documents folder + "Velmorin/" (created), else the current folder;
+// - default exchange folder: <root>/VelmorinExchange/, its log folder "LOG/" (created, with the
+//   exchange folder, whenever asked for) and the GDT hand-over folder "Gdt2Perimeter/".
+//
+// An object is only needed for the file lists (DateiListeErstellen, AlteDateienLoeschen); it
+// owns the path names in its lists.
+#include <cstdint>
+
+#include "core/List.h"
+#include "core/StringClass.h"
+#include "core/Velmorin.h"
+
+class System_klasse : public Velmorin_klasse {
+public:
+    System_klasse();
+    ~System_klasse() override;
+    System_klasse(const System_klasse&) = delete;
+    System_klasse& operator=(const System_klasse&) = delete;
+
+    // --- Folders -------------------------------------------------------------------------------
+    static String_class ApplikationVerzeichnis();
+    // Folder of the loaded module of that file name; the application folder when none is loaded.
+    static String_class ModulVerzeichnis(const String_class& modulDateiName);
+    static String_class WindowsVerzeichnis();
+    static String_class SystemLaufwerk();
+    static String_class DokumenteVerzeichnis();
+    static String_class WindowsDatenVerzeichnis();
+    static String_class ExchangeVerzeichnis();
+    static String_class LogVerzeichnis();
+    static String_class Gdt2PerimeterVerzeichnis();
+    // Creates exactly the last level; non-zero when it was created (0 when it exists already or
+    // its parent is missing).
+    static int VerzeichnisAnlegen(const String_class& verzeichnis);
+    // 1 when a file can be created in the folder; leaves nothing behind.
+    static int VerzeichnisBeschreibbar(const String_class& verzeichnis);
+    // User-interface language from the system: 1031 for German as used in Germany, else 9.
+    static int SystemSprache();
+
+    // --- Small text files (lines end in CR LF on disk) -----------------------------------------
+    // The text and one line end become the whole file; 1 when the file was written anew.
+    static int TextDateiSchreiben(const String_class& pfad, const String_class& text);
+    // First line without its line end (at most 255 characters); empty for a missing file.
+    static String_class ErsteZeileLesen(const String_class& pfad);
+    // Appends the text as one line to an existing file; 0 (and no file) when it is missing.
+    static int ZeileAnhaengen(const String_class& pfad, const String_class& text);
+    // The text on top, followed by at most `alteZeilen` of the former lines; always 1.
+    static int ZeileVoranstellen(const String_class& pfad, const String_class& text, int alteZeilen);
+    // Value after the key in the first line that has a non-empty one; empty when none.
+    static String_class WertAusDateiLesen(const String_class& pfad, const String_class& schluessel);
+
+    // --- File search and versions --------------------------------------------------------------
+    // Folder part + name of the first entry matching the name or wildcard pattern, when that
+    // entry is a file; empty otherwise (also for null).
+    static String_class DateiSuchen(const char* muster);
+    static int DateiVorhanden(const char* muster);
+    static int DateiVorhandenName(const char* muster, String_class& pfad);
+    // 1 while the debug marker <root>/VelmorinExchange/Debug.dat exists.
+    static int DebugModus();
+    // Rebuilds the file lists from the pattern (null only empties them); returns the file list
+    // with its position on the first entry.
+    List_class& DateiListeErstellen(const char* muster);
+    // Deletes the files of the pattern dated on or before today + `tage`; with `fragen` each one
+    // is asked for. Returns the number of files deleted.
+    int16_t AlteDateienLoeschen(const String_class& muster, int16_t tage, int fragen);
+    // Numbers and text of the file version of the first file matching; 1 when it has one.
+    static int DateiVersionLesen(const String_class& muster, uint16_t& nummer1, uint16_t& nummer2,
+                                 uint16_t& nummer3, uint16_t& nummer4, String_class& versionText);
+    // 0 when the file is missing, 1 when it was read-only already, else non-zero when made so.
+    static int SchreibschutzSetzen(const char* pfad);
+    // Tells the user when data files lie in the default exchange folder; 1 when it did.
+    static int FalscheDateienSuchen(const String_class& markerVerzeichnis, int einmalProTag);
+
+    // --- Polling stamp and receiver activity ---------------------------------------------------
+    // The stamp "RxDLL_LastPolling.dat" in the given folder (the exchange folder of the options,
+    // ending with '/') holds one line: the time number (Zeit_klasse::Zeitnummer with seconds) of
+    // its last writing. A receiver rewrites it after every poll.
+    // Writes the stamp with the time number of now; always 1.
+    static int PollingStempelSchreiben(const String_class& verzeichnis);
+    // Deletes the stamp (a missing one is no error); always 1.
+    static int PollingStempelLoeschen(const String_class& verzeichnis);
+    // 1 while some process receives: the stamp's time is less than 30 s before now (a time later
+    // than now counts from the day before) and the file was last written less than 30 s ago.
+    // A stale stamp is deleted (0); a missing or blank one answers 0 and is left in place.
+    static int PollingAktiv(const String_class& verzeichnis);
+
+    // --- Message reports and the import error report -------------------------------------------
+    // Saves the message as "MessageReport_NN.txt" (NN 01-19, taken in turn per process, a free
+    // number first) in the log folder and opens it for the user. 1 when written, 0 when the
+    // file could not be made.
+    static int MeldungsBerichtSchreiben(const String_class& meldung);
+    // Moves a device file that could not be converted into the log folder's "ErrorFiles/" as
+    // "ERROR_YYYY-MM-DD_HHMMSS.<extension>xx" (the device file is deleted only after its copy is
+    // made) and puts an entry for it on top of "IMPORT-ERROR-REPORT.txt" (87 old lines kept).
+    static void ImportFehlerBerichtErstellen(const String_class& schnittstelle, const String_class& datei,
+                                             const String_class& patientName, const String_class& auge,
+                                             const String_class& fehlerText);
+    // With a count above 0 asks whether to open the import error report; the count becomes 0.
+    static void ImportFehlerBerichtMelden(const String_class& ueberschrift, int& fehlerAnzahl);
+
+    // --- Machine information and shutdown ------------------------------------------------------
+    // Screen and text measures need the GUI application object; without one they are 0 x 0 and
+    // square pixels.
+    struct Groesse {
+        int32_t cx = 0;
+        int32_t cy = 0;
+    };
+    // Width and height of the primary screen in pixels.
+    static Groesse Bildschirmgroesse();
+    // Shape of a screen pixel: vertical over horizontal pixels per millimetre, 1.0 for square.
+    static float PixelSeitenverhaeltnis();
+    // Size of a text (code page 1252) in the font on the screen: height ascent + descent; width
+    // the font's average character width for an empty text, else the sum of the characters'
+    // advance widths. (QFont is only declared here: core does not include Qt.)
+    static Groesse TextGroesse(const class QFont& font, const String_class& text);
+    // The machine's host name and the name of the user the program runs as (at most 259
+    // characters each); empty when the system cannot tell.
+    static String_class Computername();
+    static String_class BenutzerName();
+    // Language identifier of the environment's locale (1031 German, 1033 English, ...).
+    static int SystemSprachKennung();
+    // Always "Unknown CPU".
+    static String_class Prozessor();
+    // There is no Windows here. The version answers are those of Windows 10.0 (1000 and
+    // "10.0"): the windows that ask choose their current, post-Windows-7 look. Windows64Bit is
+    // 1 on a 64-bit system, because what it guards is the download of the 64-bit builds.
+    static int16_t WindowsVersionsNummer();
+    static String_class WindowsVersionsText();
+    static int Windows64Bit();
+    // Always 1 and nothing shown: the restart/shut-down question belonged to Windows 9x only;
+    // the session ends the program on its own, and a program does not power the machine off.
+    static int WindowsBeenden();
+
+    // --- File lists ----------------------------------------------------------------------------
+    // The path names (String_class*) found by the last DateiListeErstellen. Callers read and may
+    // remove entries of DateiListe; the path names are freed through DateiListe2.
+    List_class DateiListe{10};
+    List_class DateiListe2{10};
+
+private:
+    void DateiListenLeeren();
+};

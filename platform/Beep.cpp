@@ -1,0 +1,30 @@
+#include "platform/Beep.h"
+
+#include <QtWidgets/QApplication>
+
+namespace platform {
+namespace {
+BeepHook& Hook()
+{
+    static BeepHook hook;
+    return hook;
+}
+}  // namespace
+
+void MessageBeep(unsigned type)
+{
+    if (Hook())
+        Hook()(type);
+    // The desktop has one bell; the type only matters to the hook.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
+BeepHook SetBeepHook(BeepHook hook)
+{
+    BeepHook previous = std::move(Hook());
+    Hook() = std::move(hook);
+    return previous;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// Single-byte conversions between the Windows code page 1252 of the system's texts and the DOS
+// code page 850 that device records of Octopus perimeters carry (437 is treated as 850 by the
+// callers), and the 1252 upper-casing. Bytes stay single bytes: every table maps each of the
+// 256 byte values to one byte.
+//
+// Characters both pages hold map to each other (the Unicode consortium's CP1252 and CP850
+// mappings; 0x00-0x7F are the same in both). Characters one page lacks take a best fit:
+// - 850 -> 1252: Microsoft's published best fit for 1252 (WindowsBestFit/bestfit1252.txt) of
+//   the 850 character: box corners and crossings '+', horizontal lines and T pieces with a
+//   horizontal stem '-', vertical lines, shades and blocks the broken bar 0xA6, the lower half
+//   block '_', the upper half block the macron 0xAF, the dotless i 'i', the double low line '='.
+// - 1252 -> 850: Microsoft publishes no best-fit table for 850, so ours follows the same rules:
+//   letters lose their caron or become their base letter (Š 'S', š 's', Ž 'Z', ž 'z', Ÿ 'Y',
+//   Œ 'O', œ 'o'), quotation marks become ASCII quotes (‚ ',', „ “ ” '"', ‘ ’ '\'', ‹ '<',
+//   › '>'), both dashes '-', the ellipsis '.', ˆ '^', ˜ '~', ‰ '%', ™ 'T', the bullet the
+//   middle dot 0xFA; the euro sign, the two daggers and the five bytes 1252 leaves undefined
+//   (0x81, 0x8D, 0x8F, 0x90, 0x9D) become '?'.
+// So only the shared characters survive a round trip.
+
+namespace platform {
+
+unsigned char Cp1252ToCp850(unsigned char c);
+unsigned char Cp850ToCp1252(unsigned char c);
+
+// The upper-casing of Windows for code page 1252: 'a'-'z', the accented small letters
+// 0xE0-0xFE (not the division sign 0xF7), š, œ, ž and ÿ (-> Ÿ 0x9F) become capitals; 'ß' (0xDF)
+// and 'µ' (0xB5), which have no capital in 1252, stay.
+unsigned char Cp1252ToUpper(unsigned char c);
+
+}  // namespace platform

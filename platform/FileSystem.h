@@ -1,0 +1,65 @@
+#pragma once
+// Files and folders with the rules the system grew up with on Windows:
+// - a name in a folder is looked up exactly first and then without regard to letter case;
+// - wildcard patterns match like the Windows file search ("*" any run of characters, "?" one
+//   character, "*.*" every name, case-insensitive);
+// - a file without the owner's write permission counts as read-only and is not deleted.
+//
+// Paths use '/'. Entries of a listing come in a fixed order (exact name first, then by upper-case
+// name), so the "first match" of a search does not depend on the file system's own order.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct DirEntry {
+    std::string name;  // the entry's name as it stands on disk
+    bool isFolder = false;
+};
+
+// True when `name` matches the Windows-style wildcard `pattern` (letter case ignored).
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+// True when the text holds '*' or '?'.
+bool HasWildcard(const std::string& text);
+
+// Entries of `folder` ("" = the current folder) that match `pattern`: a pattern without
+// wildcards gives the entry of exactly that name when there is one, else the entries of that
+// name in any letter case. "." and ".." are never listed.
+std::vector<DirEntry> FindEntries(const std::string& folder, const std::string& pattern);
+
+// The path under which a named file lies: `path` itself when it exists, else a file of that
+// name in another letter case in the same folder, else `path` unchanged.
+std::string PathOnDisk(const std::string& path);
+
+bool Exists(const std::string& path);        // anything under that name (links followed)
+bool IsFolder(const std::string& path);
+
+// 1 read-only, 0 writable, -1 missing.
+int ReadOnlyState(const std::string& path);
+// Takes every write permission away. True on success.
+bool SetReadOnly(const std::string& path);
+// Gives the owner write permission back (the "normal" attribute). True on success.
+bool SetWritable(const std::string& path);
+
+// Deletes a file as Windows does: a folder or a read-only file is refused. On failure `error`
+// receives the errno-style reason (ENOENT, EISDIR, EACCES, ...).
+bool RemoveFile(const std::string& path, int& error);
+
+// Creates exactly the last level of the path; false when it exists or its parent is missing.
+bool CreateFolder(const std::string& path);
+// Creates the folder and every missing parent; true when the folder exists afterwards.
+bool CreateFolders(const std::string& path);
+
+// True when a new file can be created in `folder`. The test file gets a name of its own
+// (never an existing file) and is removed again.
+bool CanCreateFileIn(const std::string& folder);
+
+// The current folder with a trailing '/'; "" when it cannot be read.
+std::string CurrentFolder();
+// The user's documents folder with a trailing '/'; "" when the system names none.
+std::string DocumentsFolder();
+// Full path of a module loaded in this process whose file name is `fileName` (letter case
+// ignored; a Windows name "X.DLL" also finds "X.so" and "libX.so"); "" when none is loaded.
+std::string LoadedModulePath(const std::string& fileName);
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// Where the system lives on this machine.
+//
+// The root of the system drive is $VELMORIN_ROOT when set, else the user's home folder. The
+// program folder is the folder of the running executable (or, inside a plug-in, of the program
+// that loaded it). Paths use '/' and end without a separator unless said otherwise.
+#include <string>
+
+namespace platform {
+
+// Root of the "system drive", with a trailing '/'.
+std::string DriveRoot();
+// Folder of the running executable, with a trailing '/'.
+std::string ProgramFolder();
+// Full path of the running executable.
+std::string ProgramPath();
+// The per-user configuration folder of the system: $XDG_CONFIG_HOME/Velmorin/ (or
+// ~/.config/Velmorin/), with a trailing '/'. Not created here.
+std::string ConfigFolder();
+
+}  // namespace platform

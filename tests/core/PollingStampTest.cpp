@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/System.h"
+#include "platform/Clock.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+using platform::LocalDateTime;
+
+// Dates without a change of daylight saving time around them.
+LocalDateTime Am24(int h, int m, int s) { return {2026, 8, 24, h, m, s, 0}; }
+LocalDateTime Am25(int h, int m, int s) { return {2026, 8, 25, h, m, s, 0}; }
+
+class PollingStampTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = testenv::FreshDir("PollingStamp") + "/";
+        stamp_ = folder_ + "RxDLL_LastPolling.dat";
+    }
+    void TearDown() override { platform::ClearFixedLocalTime(); }
+
+    // Calendar seconds of a local date and time, as the clock counts them.
+    static int64_t SecondsOf(const LocalDateTime& when)
+    {
+        platform::SetFixedLocalTime(when);
+        return platform::CalendarSeconds();
+    }
+
+    void SetWriteTime(const LocalDateTime& when)
+    {
+        const int64_t seconds = SecondsOf(when);
+        const timeval times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+        ASSERT_EQ(utimes(stamp_.c_str(), times), 0);
+    }
+
+    // A stamp file with this content, last written at `written`.
+    void PutStamp(const std::string& content, const LocalDateTime& written)
+    {
+        std::ofstream(stamp_, std::ios::binary) << content;
+        SetWriteTime(written);
+    }
+
+    // What a receiver leaves: the stamp written by the writer at `written`.
+    void Poll(const LocalDateTime& written)
+    {
+        platform::SetFixedLocalTime(written);
+        System_klasse::PollingStempelSchreiben(folder_);
+        SetWriteTime(written);
+    }
+
+    int ActiveAt(const LocalDateTime& now)
+    {
+        platform::SetFixedLocalTime(now);
+        return System_klasse::PollingAktiv(folder_);
+    }
+
+    std::string Content() const
+    {
+        std::ifstream in(stamp_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string folder_;
+    std::string stamp_;
+};
+
+TEST_F(PollingStampTest, WriterPutsTheTimeNumberOnOneLine)
+{
+    struct Fall {
+        LocalDateTime when;
+        const char* content;
+    } faelle[] = {
+        {Am24(14, 30, 45), "145075\r\n"},
+        {Am24(0, 5, 30), "850\r\n"},
+        {Am24(0, 0, 0), "0\r\n"},
+        {Am24(23, 59, 59), "239898\r\n"},
+    };
+    for (const Fall& fall : faelle) {
+        platform::SetFixedLocalTime(fall.when);
+        EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
+        EXPECT_EQ(Content(), fall.content);
+    }
+}
+
+// A receiver polled at `written`; another process asks at `tested`.
+TEST_F(PollingStampTest, FreshForLessThanThirtySecondsAcrossMinutesHoursAndMidnight)
+{
+    struct Fall {
+        const char* what;
+        LocalDateTime written, tested;
+        int active;
+    } faelle[] = {
+        {"14 s", Am24(14, 30, 45), Am24(14, 30, 59), 1},
+        {"20 s over a minute", Am24(14, 30, 45), Am24(14, 31, 5), 1},
+        {"1 s over a minute", Am24(14, 1, 59), Am24(14, 2, 0), 1},
+        {"25 s over a minute", Am24(14, 0, 40), Am24(14, 1, 5), 1},
+        {"29 s", Am24(12, 0, 0), Am24(12, 0, 29), 1},
+        {"30 s", Am24(12, 0, 0), Am24(12, 0, 30), 0},
+        {"29 s over an hour", Am24(13, 59, 45), Am24(14, 0, 14), 1},
+        {"30 s over an hour", Am24(13, 59, 45), Am24(14, 0, 15), 0},
+        {"11 s over midnight", Am24(23, 59, 59), Am25(0, 0, 10), 1},
+        {"29 s over midnight", Am24(23, 59, 59), Am25(0, 0, 28), 1},
+        {"30 s over midnight", Am24(23, 59, 59), Am25(0, 0, 29), 0},
+        {"the same second", Am25(0, 0, 0), Am25(0, 0, 0), 1},
+        {"a day old at the same time of day", Am24(10, 0, 0), Am25(10, 0, 10), 0},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.what);
+        Poll(fall.written);
+        EXPECT_EQ(ActiveAt(fall.tested), fall.active);
+        // A stale stamp is deleted; a fresh one stays as it was.
+        EXPECT_EQ(fs::exists(stamp_), fall.active == 1);
+    }
+}
+
+// Content and write time judged apart: either one being 30 s old makes the stamp stale.
+TEST_F(PollingStampTest, ContentAndWriteTimeEachDecide)
+{
+    struct Fall {
+        const char* content;
+        LocalDateTime written, tested;
+        int active;
+    } faelle[] = {
+        {"145075\r\n", Am24(14, 30, 45), Am24(14, 31, 14), 1},
+        {"145075\r\n", Am24(14, 30, 30), Am24(14, 30, 59), 1},  // written before the time it holds
+        {"145075\r\n", Am24(14, 30, 29), Am24(14, 30, 59), 0},  // file written 30 s ago
+        {"150000\r\n", Am24(14, 0, 0), Am24(14, 0, 0), 0},      // later than now: from yesterday
+        {"  145075\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 1},
+        {"145075 and more\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 1},
+        {"abc\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},     // reads as 00:00:00
+        {"abc\r\n", Am25(0, 0, 5), Am25(0, 0, 10), 1},
+        {"999999\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},  // no time of day writes these
+        {"140270\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},
+        {"-5\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(std::string(fall.content));
+        PutStamp(fall.content, fall.written);
+        EXPECT_EQ(ActiveAt(fall.tested), fall.active);
+        EXPECT_EQ(fs::exists(stamp_), fall.active == 1);
+    }
+}
+
+TEST_F(PollingStampTest, MissingOrBlankStampMeansNobodyReceivesAndIsLeftAlone)
+{
+    EXPECT_EQ(ActiveAt(Am24(14, 0, 0)), 0);
+    EXPECT_FALSE(fs::exists(stamp_));
+
+    for (const char* blank : {"", "\r\n145075\r\n", "   \r\n"}) {
+        SCOPED_TRACE(std::string(blank));
+        PutStamp(blank, Am24(9, 0, 0));
+        EXPECT_EQ(ActiveAt(Am24(14, 0, 0)), 0);
+        EXPECT_EQ(Content(), blank);
+    }
+}
+
+TEST_F(PollingStampTest, DeletingEndsReceivingAndToleratesAMissingStamp)
+{
+    Poll(Am24(14, 0, 0));
+    EXPECT_EQ(System_klasse::PollingStempelLoeschen(folder_), 1);
+    EXPECT_FALSE(fs::exists(stamp_));
+    EXPECT_EQ(ActiveAt(Am24(14, 0, 1)), 0);
+    EXPECT_EQ(System_klasse::PollingStempelLoeschen(folder_), 1);
+}
+}  // namespace

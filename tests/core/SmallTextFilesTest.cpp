@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/System.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+void Schreiben(const std::string& pfad, const std::string& bytes)
+{
+    std::ofstream(pfad, std::ios::binary) << bytes;
+}
+
+std::string Lesen(const std::string& pfad)
+{
+    std::ifstream in(pfad, std::ios::binary);
+    std::stringstream inhalt;
+    inhalt << in.rdbuf();
+    return inhalt.str();
+}
+
+int Eintraege(const std::string& ordner)
+{
+    return static_cast<int>(std::distance(fs::directory_iterator(ordner), fs::directory_iterator()));
+}
+}  // namespace
+
+TEST(SmallTextFiles, WritingReplacesTheWholeFile)
+{
+    const std::string dir = testenv::FreshDir("text-write") + "/";
+    const std::string pfad = dir + "TorvaleLastFile.dat";
+
+    Schreiben(pfad, "old content that is longer\r\nsecond\r\n");
+    ::chmod(pfad.c_str(), 0444);
+    EXPECT_EQ(System_klasse::TextDateiSchreiben(pfad, "new"), 1);
+    EXPECT_EQ(Lesen(pfad), "new\r\n");
+    EXPECT_NE(fs::status(pfad).permissions() & fs::perms::owner_write, fs::perms::none);
+
+    EXPECT_EQ(System_klasse::TextDateiSchreiben(pfad, ""), 1);
+    EXPECT_EQ(Lesen(pfad), "\r\n");
+    EXPECT_EQ(System_klasse::TextDateiSchreiben(pfad, "a\nb"), 1);
+    EXPECT_EQ(Lesen(pfad), "a\r\nb\r\n");
+    // Another letter case names the same file.
+    EXPECT_EQ(System_klasse::TextDateiSchreiben(dir + "TORVALELASTFILE.DAT", "x"), 1);
+    EXPECT_EQ(Lesen(pfad), "x\r\n");
+    EXPECT_EQ(Eintraege(dir), 1);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+
+    EXPECT_EQ(System_klasse::TextDateiSchreiben(dir + "missing/x.txt", "x"), 0);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55006);
+}
+
+TEST(SmallTextFiles, FirstLine)
+{
+    const std::string dir = testenv::FreshDir("text-first") + "/";
+    EXPECT_EQ(System_klasse::ErsteZeileLesen(dir + "missing.txt"), "");
+    Schreiben(dir + "a.txt", "first\r\nsecond\r\n");
+    EXPECT_EQ(System_klasse::ErsteZeileLesen(dir + "a.txt"), "first");
+    EXPECT_EQ(System_klasse::ErsteZeileLesen(dir + "A.TXT"), "first");
+    Schreiben(dir + "b.txt", "\r\nsecond\r\n");
+    EXPECT_EQ(System_klasse::ErsteZeileLesen(dir + "b.txt"), "");
+    Schreiben(dir + "c.txt", "");
+    EXPECT_EQ(System_klasse::ErsteZeileLesen(dir + "c.txt"), "");
+    Schreiben(dir + "d.txt", std::string(300, 'x') + "\r\n");
+    EXPECT_EQ(System_klasse::ErsteZeileLesen(dir + "d.txt"), std::string(255, 'x'));
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
+
+TEST(SmallTextFiles, AppendingNeedsAnExistingFile)
+{
+    const std::string dir = testenv::FreshDir("text-append") + "/";
+    EXPECT_EQ(System_klasse::ZeileAnhaengen(dir + "missing.txt", "x"), 0);
+    EXPECT_FALSE(fs::exists(dir + "missing.txt"));
+    Schreiben(dir + "a.txt", "a\r\n");
+    EXPECT_EQ(System_klasse::ZeileAnhaengen(dir + "a.txt", "b"), 1);
+    EXPECT_EQ(Lesen(dir + "a.txt"), "a\r\nb\r\n");
+}
+
+TEST(SmallTextFiles, PrependingKeepsABoundedNumberOfOldLines)
+{
+    const std::string dir = testenv::FreshDir("text-prepend") + "/";
+    const std::string pfad = dir + "IMPORT-ERROR-REPORT.txt";
+
+    std::string hundert;
+    for (int i = 1; i <= 100; ++i)
+        hundert += "line " + std::to_string(i) + "\r\n";
+    Schreiben(pfad, hundert);
+    EXPECT_EQ(System_klasse::ZeileVoranstellen(pfad, "new", 87), 1);
+    std::string erwartet = "new\r\n";
+    for (int i = 1; i <= 87; ++i)
+        erwartet += "line " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(Lesen(pfad), erwartet);
+    EXPECT_EQ(Eintraege(dir), 1);  // no copy or temporary file left
+
+    // A missing file gets the new text only; a text with line feeds adds several lines.
+    const std::string neu = dir + "new.txt";
+    EXPECT_EQ(System_klasse::ZeileVoranstellen(neu, "one", 87), 1);
+    EXPECT_EQ(Lesen(neu), "one\r\n");
+    EXPECT_EQ(System_klasse::ZeileVoranstellen(neu, "a\nb\nc", 87), 1);
+    EXPECT_EQ(Lesen(neu), "a\r\nb\r\nc\r\none\r\n");
+
+    // The text after the last line end is no line: repeated calls add no empty lines, while
+    // empty lines inside the file are kept.
+    const std::string drei = dir + "three.txt";
+    Schreiben(drei, "x\r\n\r\nz\r\n");
+    System_klasse::ZeileVoranstellen(drei, "1", 87);
+    System_klasse::ZeileVoranstellen(drei, "2", 87);
+    EXPECT_EQ(Lesen(drei), "2\r\n1\r\nx\r\n\r\nz\r\n");
+    // A last line without a line end is carried over.
+    Schreiben(drei, "x\r\ny");
+    System_klasse::ZeileVoranstellen(drei, "1", 1);
+    EXPECT_EQ(Lesen(drei), "1\r\nx\r\n");
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
+
+TEST(SmallTextFiles, ValueOfAKey)
+{
+    const std::string dir = testenv::FreshDir("text-value") + "/";
+    EXPECT_EQ(System_klasse::WertAusDateiLesen(dir + "missing.ini", "PATH="), "");
+    Schreiben(dir + "a.ini", "# settings\r\nPATH= \r\nname path=/data/first more\r\nPATH=/data/second\r\n");
+    EXPECT_EQ(System_klasse::WertAusDateiLesen(dir + "a.ini", "PATH="), "/data/first");
+    EXPECT_EQ(System_klasse::WertAusDateiLesen(dir + "a.ini", "Title="), "");
+}

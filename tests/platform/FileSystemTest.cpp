@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/FileSystem.h"
+#include "platform/FileVersion.h"
+#include "platform/Root.h"
+#include "platform/SystemLanguage.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+void Touch(const std::string& path, const std::string& content = "x")
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+}  // namespace
+
+TEST(FileSystem, WildcardsMatchLikeTheWindowsSearch)
+{
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "README", true},         {"*.*", "a.b.c", true},
+        {"*.PDF", "report.pdf", true},   {"*.PDF", "report.pdfx", false},
+        {"*.PDF", "pdf", false},         {"PORT?ERR.log", "PORT1ERR.LOG", true},
+        {"PORT?ERR.log", "PORTERR.log", false}, {"ERROR*.*_", "ERROR_2026.pdi_", true},
+        {"ERROR*.*_", "ERROR_2026.pdi", false}, {"NONAME*.PHD", "noname12.phd", true},
+        {"Torvale.*", "Torvale", true},  {"a*c", "abxd", false},
+        {"Velmorin-Setup-*.exe", "Velmorin-Setup-3.7.0.1.exe", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+}
+
+TEST(FileSystem, FindEntriesIsOrderedAndIgnoresLetterCase)
+{
+    const std::string dir = testenv::FreshDir("find-entries") + "/";
+    Touch(dir + "y.pdi");
+    Touch(dir + "X.PDI");
+    Touch(dir + "Z.Pdi");
+    fs::create_directory(dir + "A.pdi");
+    Touch(dir + "other.txt");
+
+    const auto all = platform::FindEntries(dir, "*.pdi");
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].name, "A.pdi");
+    EXPECT_TRUE(all[0].isFolder);
+    EXPECT_EQ(all[1].name, "X.PDI");
+    EXPECT_EQ(all[2].name, "y.pdi");
+    EXPECT_EQ(all[3].name, "Z.Pdi");
+    EXPECT_FALSE(all[3].isFolder);
+
+    // A named file: exactly that name first, else the one of any letter case.
+    const auto named = platform::FindEntries(dir, "x.pdi");
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].name, "X.PDI");
+    Touch(dir + "x.pdi");
+    EXPECT_EQ(platform::FindEntries(dir, "x.pdi").front().name, "x.pdi");
+
+    EXPECT_TRUE(platform::FindEntries(dir, "*.none").empty());
+    EXPECT_TRUE(platform::FindEntries(dir + "missing/", "*.*").empty());
+}
+
+TEST(FileSystem, ReadOnlyFilesAndFoldersAreNotDeleted)
+{
+    const std::string dir = testenv::FreshDir("remove") + "/";
+    const std::string file = dir + "protected.dat";
+    Touch(file);
+    EXPECT_EQ(platform::ReadOnlyState(file), 0);
+    ASSERT_TRUE(platform::SetReadOnly(file));
+    EXPECT_EQ(platform::ReadOnlyState(file), 1);
+
+    int error = 0;
+    EXPECT_FALSE(platform::RemoveFile(file, error));
+    EXPECT_EQ(error, EACCES);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(platform::RemoveFile(dir, error));
+    EXPECT_EQ(error, EISDIR);
+
+    ASSERT_TRUE(platform::SetWritable(file));
+    EXPECT_TRUE(platform::RemoveFile(file, error));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(platform::RemoveFile(file, error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(platform::ReadOnlyState(file), -1);
+}
+
+TEST(FileSystem, FoldersAndTheWriteTest)
+{
+    const std::string dir = testenv::FreshDir("folders") + "/";
+    EXPECT_FALSE(platform::CreateFolder(dir + "a/b"));  // one level only
+    EXPECT_TRUE(platform::CreateFolder(dir + "a"));
+    EXPECT_FALSE(platform::CreateFolder(dir + "a"));    // exists already
+    EXPECT_TRUE(platform::CreateFolders(dir + "x/y/z/"));
+
+    EXPECT_TRUE(platform::CanCreateFileIn(dir + "a"));
+    EXPECT_TRUE(fs::is_empty(dir + "a"));
+    EXPECT_FALSE(platform::CanCreateFileIn(dir + "missing"));
+    EXPECT_FALSE(fs::exists(dir + "missing"));
+}
+
+TEST(FileSystem, LoadedModules)
+{
+    EXPECT_EQ(platform::LoadedModulePath("ODOS.DLL"), "");
+    const std::string program = platform::ProgramPath();
+    const std::string name = program.substr(program.rfind('/') + 1);
+    EXPECT_EQ(platform::LoadedModulePath(name), program);
+}
+
+TEST(SystemLanguage, LocaleNamesGiveWindowsIdentifiers)
+{
+    struct Case {
+        const char* locale;
+        int id;
+    } cases[] = {
+        {"de_DE.UTF-8", 1031}, {"de", 1031},   {"de_CH.UTF-8", 2055}, {"de_AT.UTF-8@euro", 3079},
+        {"en_US.UTF-8", 1033}, {"en_GB", 2057}, {"fr_FR", 1036},       {"C", 1033},
+        {"POSIX", 1033},       {"xx_YY", 1033},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::LanguageIdOfLocale(c.locale), c.id) << c.locale;
+}
+
+TEST(FileVersion, OwnBinaryCarriesItsVersion)
+{
+    const std::string own = platform::OwnFileVersion();
+    ASSERT_FALSE(own.empty());
+    std::string read;
+    ASSERT_TRUE(platform::ReadFileVersion(platform::ProgramPath(), read));
+    EXPECT_EQ(read, own);
+}
+
+TEST(FileVersion, MarkIsFoundAnywhereAndOnlyWhole)
+{
+    const std::string dir = testenv::FreshDir("versions") + "/";
+    const std::string mark = std::string("\x7FVLM-FILE") + "VERSION:";
+
+    // Across the boundary of the reader's 1 MiB blocks.
+    std::string big((1 << 20) - 10, 'a');
+    big += mark + "4, 9, 2, 0\x7F" + "tail";
+    Touch(dir + "big.bin", big);
+    std::string version;
+    EXPECT_TRUE(platform::ReadFileVersion(dir + "big.bin", version));
+    EXPECT_EQ(version, "4, 9, 2, 0");
+
+    Touch(dir + "open.bin", mark + "1.2.3");  // no closing mark
+    EXPECT_FALSE(platform::ReadFileVersion(dir + "open.bin", version));
+    EXPECT_EQ(version, "");
+    Touch(dir + "empty.bin", mark + "\x7F" + mark + "5.6\x7F");  // an empty mark is passed over
+    EXPECT_TRUE(platform::ReadFileVersion(dir + "empty.bin", version));
+    EXPECT_EQ(version, "5.6");
+    EXPECT_FALSE(platform::ReadFileVersion(dir + "missing.bin", version));
+}

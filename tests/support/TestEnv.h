@@ -1,0 +1,16 @@
+#pragma once
+// Shared test environment: every test program runs with its root, home and config folders in
+// one fresh temporary folder, a Qt application object (offscreen), and the scripted dialog
+// answers installed.
+#include <string>
+
+#include "ui/DialogScript.h"
+
+namespace testenv {
+// The process-wide scripted dialogs; cleared before every test.
+DialogScript& Dialogs();
+// The temporary folder that VELMORIN_ROOT, HOME and XDG_CONFIG_HOME point into.
+const std::string& TempRoot();
+// A fresh, empty folder under the temporary root for one test.
+std::string FreshDir(const std::string& name);
+}  // namespace testenv

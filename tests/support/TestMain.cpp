@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/Locale.h"
+#include "platform/OpenDocument.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string g_root;
+DialogScript* g_dialogs = nullptr;
+
+class DialogReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        platform::ClearFixedLocalTime();
+        g_dialogs->ClearShown();
+        while (g_dialogs->Pending() > 0)
+            g_dialogs->Take(DialogRequest{}, 0, false);
+        g_dialogs->ClearShown();
+    }
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        if (info.result()->Passed() && g_dialogs->Pending() > 0)
+            ADD_FAILURE() << g_dialogs->Pending() << " scripted dialog answer(s) were never used";
+    }
+};
+}  // namespace
+
+namespace testenv {
+DialogScript& Dialogs() { return *g_dialogs; }
+const std::string& TempRoot() { return g_root; }
+std::string FreshDir(const std::string& name)
+{
+    const fs::path dir = fs::path(g_root) / "t" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+}  // namespace testenv
+
+int main(int argc, char** argv)
+{
+    std::string tmpl = (fs::temp_directory_path() / "velmorin-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data()))
+        return 2;
+    g_root = tmpl;
+    for (const char* sub : {"root", "home", "config"})
+        fs::create_directories(fs::path(g_root) / sub);
+    setenv("VELMORIN_ROOT", (fs::path(g_root) / "root").c_str(), 1);
+    setenv("HOME", (fs::path(g_root) / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (fs::path(g_root) / "config").c_str(), 1);
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    QApplication app(argc, argv);
+    platform::UseCNumericLocale();
+    platform::RecordOpenedDocuments(true);  // never start a viewer from a test
+    ::testing::InitGoogleTest(&argc, argv);
+
+    DialogScript dialogs;
+    dialogs.onUnanswered = [](const DialogRequest& r) {
+        ADD_FAILURE() << "a dialog asked for an answer that no test queued: text id " << r.textId
+                      << ", text \"" << r.text << "\"";
+    };
+    DialogScript::Install(&dialogs);
+    g_dialogs = &dialogs;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DialogReset);
+
+    const int rc = RUN_ALL_TESTS();
+    DialogScript::Install(nullptr);
+    g_dialogs = nullptr;
+    std::error_code ec;
+    fs::remove_all(g_root, ec);
+    return rc;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The "gftemp" file: one raw exam block of exactly 15328 bytes, nothing before or after it
+// (record 0 of a record file with record length 15328 and no header). A receiver writes one
+// into the exchange folder under the exam's report name; the import and the agent read them.
+//
+// Writing never shows a half-written exam under its name: the block goes into
+// "<name>.part" first and is renamed to the name when it is complete. When the name is
+// taken already, the exam gets the first free name of "<stem>_2<.ext>", "<stem>_3<.ext>" ...
+// (the existing file is never replaced).
+#include <array>
+#include <cstdint>
+
+#include "core/File.h"
+#include "core/StringClass.h"
+#include "visualfield/RawBlock.h"
+#include "visualfield/RawExam.h"
+
+class GfRohdatFile_klasse : public File_klasse {
+public:
+    // Result of Schreiben when the finished file could not be given its name.
+    static constexpr int kUmbenennenFehlgeschlagen = -4;
+
+    GfRohdatFile_klasse() = default;
+    ~GfRohdatFile_klasse() override;  // closes the file
+
+    // Creates the named file empty ("w+b") with record length 15328; 0 on success.
+    int ZumSchreibenOeffnen(const String_class& name);
+    // Opens the named file ("r+b", falling back to read-only) with record length 15328; 0 on
+    // success.
+    int ZumLesenOeffnen(const String_class& name);
+
+    // Writes the exam as the file `name` (through "<name>.part", see above). The exam is
+    // flattened for the write and left structured. 0 on success; -1 when the object holds no
+    // exam (nothing is created); the failure code of the open, the write or the close (the
+    // part file is deleted); kUmbenennenFehlgeschlagen when no free name could be given to it
+    // (deleted too). `geschriebenerName`, when given, receives the name the file got.
+    int Schreiben(GFRohdaten_klasse& exam, const String_class& name,
+                  String_class* geschriebenerName = nullptr);
+    // Reads the exam of the file into the object, which is then structured and holds nothing
+    // of what it held before. 0 on success; a file that cannot be opened, is not exactly 15328
+    // bytes long or cannot be read gives a non-zero result and leaves the object as it was;
+    // -1 also when the object cannot take the block. The block's content is not checked.
+    int Lesen(GFRohdaten_klasse& exam, const String_class& name);
+
+private:
+    std::array<uint8_t, rohblock::kGroesse> puffer_{};
+};
