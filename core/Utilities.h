@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class CommonWindow_class;
+
 // A rectangle that knows its size and aspect ratio. Breite and Hoehe are right minus left and
 // bottom minus top after every operation; Verhaeltnis is height / width (0 for width 0).
 class Rechteck_klasse {
@@ -15,6 +17,11 @@ public:
     Rechteck_klasse& operator=(const Rechteck_klasse& other);
 
     void Berechnen();
+    // Left and top 0, width and height from the window's client size (ui/, CommonWindow_class).
+    void SetzenAusGroesse(const CommonWindow_class& fenster);
+    // Left and top from the window's position in its parent's client coordinates, width and
+    // height from its client size (ui/).
+    void SetzenAusFenster(const CommonWindow_class& fenster);
     // Moves the edges inwards by the four amounts and recomputes.
     void Verkleinern(int32_t links, int32_t oben, int32_t rechts, int32_t unten);
     // The four edges become the margins between the outer and the inner rectangle.

@@ -1,15 +1,24 @@
 #pragma once
 // The serious-error dialog: the last stop of every unexpected failure (Velmorin_klasse::
 // FehlerMelden fills and shows it). It shows the source file, line, reporting function, error
-// code, the last system error and the program version. The user goes on with OK or Esc, or
+// code, the last system error and the program version (in the title, where the title text has
+// "%1"). The user goes on with OK or Esc, opens help, saves the failure as a message report, or
 // ends the program at once with Exit.
 //
 // While a DialogScript is installed the modal run takes its result from the script (kind
-// SeriousError); without one the report text goes to stderr and the run ends as by Esc.
+// SeriousError). Without a window system the report text goes to stderr and the run ends as by
+// Esc. Called on another thread than the GUI thread, DoModal hands a copy of the dialog to the
+// GUI thread and returns 2 at once, without waiting for it.
+//
+// The window itself (Qt) lives in the implementation, so non-window code can include this.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/StringClass.h"
+
+class QWidget;
+class ErrorDialogWindow;
 
 class ErrorDialog_class {
 public:
@@ -20,10 +29,10 @@ public:
     static constexpr int kHelp = 57670;
     static constexpr int kReport = 295;
     static constexpr int kHelpContextId = 131172;
-    // Exit status of the process after Exit.
+    // Exit status of the process after Exit (the parent sees 157, its low byte).
     static constexpr int kExitStatus = -99;
 
-    explicit ErrorDialog_class(void* parent = nullptr);
+    explicit ErrorDialog_class(QWidget* parent = nullptr);
     ~ErrorDialog_class();
     ErrorDialog_class(const ErrorDialog_class&) = delete;
     ErrorDialog_class& operator=(const ErrorDialog_class&) = delete;
@@ -47,6 +56,9 @@ public:
     int32_t LastError = 0;
     String_class LastErrorText;
 
+    // The dialog's window; null until the first modal run.
+    QWidget* Window() const;
+
     // How Exit ends the process; the default flushes the C streams and ends at once with the
     // status, without any of the program's shutdown. Tests install their own. Returns the
     // previous hook; an empty function restores the default.
@@ -54,5 +66,12 @@ public:
     static ExitHook SetExitHook(ExitHook hook);
 
 private:
-    void* parent_;
+    friend class ErrorDialogWindow;
+
+    int Run();
+    void OnHelp();
+    void OnReport();
+
+    QWidget* parent_;
+    std::unique_ptr<ErrorDialogWindow> window_;
 };

@@ -1,15 +1,29 @@
 #include "ui/MessageDialog.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <functional>
 
-#include "core/StringClass.h"
+#include "core/System.h"
+#include "core/Timer.h"
 #include "platform/Beep.h"
-#include "ui/DialogScript.h"
+#include "platform/GuiThread.h"
+#include "ui/CaptureHolder.h"
+#include "ui/DialogHelp.h"
+#include "ui/FormTexts.h"
 #include "ui/ResourceManager.h"
+#include "ui/WindowSupport.h"
+#include "ui_MessageDialog.h"
 
 namespace {
-// Language text ids of the titles and button captions.
+// Language texts of the titles, the button captions and the report question.
 constexpr int kTextOk = 501;
 constexpr int kTextButton2 = 502;
 constexpr int kTextButton3 = 503;
@@ -19,12 +33,11 @@ constexpr int kTextHelp = 512;
 constexpr int kTitleQuestion = 531;
 constexpr int kTitleWarning = 532;
 constexpr int kTitleInformation = 533;
+constexpr int kTextReportQuestion = 32773;
+// Icon of the report button in the language bundle.
+constexpr int kReportIcon = 294;
 
-// Modal results the statics look at.
-constexpr int kButton1 = 11;
-constexpr int kButton2 = 12;
-constexpr int kButton3 = 13;
-constexpr int kHelpCommand = 57670;  // the platform's help command
+constexpr const char* kTimerName = "_MessageShowTimer";
 
 int g_modalDepth = 0;
 
@@ -36,18 +49,8 @@ String_class Text(int id)
     return text;
 }
 
-// One static's dialog as it is set up before it runs.
-struct Setup {
-    DialogRequest::Kind kind = DialogRequest::Kind::Information;
-    int textId = 0;
-    String_class caption;
-    String_class text;
-    std::vector<std::string> buttons;
-    int helpId = 0;
-};
-
 // Caption: the upper-cased title, then "  - " and the module's title with its version.
-String_class Caption(int titleId)
+String_class CaptionOf(int titleId)
 {
     String_class caption = Text(titleId);
     caption.ToUpper(0);
@@ -56,7 +59,7 @@ String_class Caption(int titleId)
 }
 
 // Message: the language text and a blank when it has any, then the extra text.
-String_class MessageText(int textId, const std::string& extraText)
+String_class MessageTextOf(int textId, const std::string& extraText)
 {
     String_class text = Text(textId);
     if (!text.empty())
@@ -65,68 +68,235 @@ String_class MessageText(int textId, const std::string& extraText)
     return text;
 }
 
-Setup Prepare(DialogRequest::Kind kind, int titleId, int textId, const std::string& extraText, int helpId,
-              std::vector<int> buttonTextIds)
+// True when the call came from another thread than the GUI thread: the task then runs on the
+// GUI thread later, and the caller goes on without waiting for it.
+bool HandedToGuiThread(std::function<void()> task)
 {
-    Setup setup;
-    setup.kind = kind;
-    setup.textId = textId;
-    setup.caption = Caption(titleId);
-    for (const int id : buttonTextIds)
-        setup.buttons.push_back(Text(id));
-    setup.text = MessageText(textId, extraText);
-    setup.helpId = helpId;
-    return setup;
+    if (!QCoreApplication::instance() || platform::IsGuiThread())
+        return false;
+    platform::PostToGuiThread(std::move(task));
+    return true;
 }
 
-// One modal run. `closeResult` is the result of Esc or closing the window, which is also what
-// the run ends with when nobody answers.
-int Run(const Setup& setup, int closeResult, bool needsAnswer)
+// Shows help through the help system; false when there is none.
+bool ShowHelp(const String_class& topic, int helpId)
 {
-    int result = closeResult;
-    ModalMessageEnter();
-    if (DialogScript* script = DialogScript::Installed()) {
-        DialogRequest request;
-        request.kind = setup.kind;
-        request.textId = setup.textId;
-        request.caption = setup.caption;
-        request.text = setup.text;
-        request.buttons = setup.buttons;
-        request.helpId = setup.helpId;
-        result = script->Take(request, closeResult, needsAnswer);
-    } else {
-        std::fprintf(stderr, "%s\n%s\n", setup.caption.c_str(), setup.text.c_str());
-    }
-    ModalMessageLeave();
-    return result;
-}
-
-// Shows help for the topic; false when there is no help system to show it.
-bool ShowHelp(const std::string& /*topic*/, int /*helpId*/)
-{
-    return false;
-}
-
-// Runs until a result other than Help (button 12 of a dialog with help); help is shown in
-// between as long as there is a help system.
-void RunWithHelp(const Setup& setup, const std::string& helpTopic)
-{
-    int result = Run(setup, kDialogCancel, false);
-    while (result == kButton2 && setup.helpId != 0 && ShowHelp(helpTopic, setup.helpId))
-        result = Run(setup, kDialogCancel, false);
-}
-
-void Notice(DialogRequest::Kind kind, int titleId, unsigned beep, int textId, const std::string& extraText,
-            int helpId, const std::string& helpTopic)
-{
-    std::vector<int> buttons{kTextOk};
-    if (helpId != 0)
-        buttons.push_back(kTextHelp);
-    const Setup setup = Prepare(kind, titleId, textId, extraText, helpId, buttons);
-    platform::MessageBeep(beep);
-    RunWithHelp(setup, helpTopic);
+    DialogHelp_class* help = DialogHelp_class::Instance();
+    if (!help)
+        return false;
+    help->HilfeAnzeigen(topic, helpId, 1);
+    return true;
 }
 }  // namespace
+
+// The dialog's window: the form, the keys, the buttons and the show and close notifications.
+class MessageDialogWindow : public QDialog {
+public:
+    MessageDialogWindow(MessageDialogBase& owner, QWidget* parent) : QDialog(parent), owner_(owner)
+    {
+        ui_.setupUi(this);
+        ApplyFormTexts(this);
+        ui_.messageText->setTextFormat(Qt::PlainText);
+        buttons_[0] = ui_.button1;
+        buttons_[1] = ui_.button2;
+        buttons_[2] = ui_.button3;
+        for (int i = 0; i < 3; ++i) {
+            templatePos_[i] = buttons_[i]->pos();
+            formWidth_[i] = buttons_[i]->width();
+            const int id = MessageDialogBase::kButton1 + i;
+            QObject::connect(buttons_[i], &QPushButton::clicked, this, [this, id] { owner_.OnButton(id); });
+        }
+        QObject::connect(ui_.reportButton, &QToolButton::clicked, this, [this] { owner_.OnReport(); });
+        installEventFilter(this);
+        for (QWidget* child : findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+
+    // A parent window that goes first takes this window with it: the dialog then has none.
+    ~MessageDialogWindow() override { (void)owner_.window_.release(); }
+
+    QPushButton* Button(int id) const
+    {
+        const int index = id - MessageDialogBase::kButton1;
+        return index >= 0 && index < 3 ? buttons_[index] : nullptr;
+    }
+
+    // Dialog initialisation of one run: data into the controls, report button, default button
+    // and focus.
+    void Initialise()
+    {
+        setWindowFlag(Qt::WindowStaysOnTopHint, owner_.TopMost != 0);
+        LoadData();
+        ui_.reportButton->setIcon(
+            BundleIcon(kReportIcon, style()->standardIcon(QStyle::SP_DialogSaveButton)));
+
+        // Default button; the last of the buttons put in front is the first in the tab order
+        // and takes the focus.
+        owner_.defaultButtonId_ = MessageDialogBase::kButton1;
+        int order[3] = {11, 12, 13};
+        if (owner_.DefaultNo) {
+            if (owner_.buttonCount_ == 3) {
+                owner_.defaultButtonId_ = MessageDialogBase::kButton3;
+                order[0] = 13, order[1] = 11, order[2] = 12;
+            } else {
+                owner_.defaultButtonId_ = MessageDialogBase::kButton2;
+                order[0] = 12, order[1] = 11, order[2] = 13;
+            }
+        }
+        QWidget::setTabOrder(Button(order[0]), Button(order[1]));
+        QWidget::setTabOrder(Button(order[1]), Button(order[2]));
+        for (QPushButton* button : buttons_)
+            button->setDefault(false);
+        Button(owner_.defaultButtonId_)->setDefault(true);
+        FocusDefault();
+
+        if (QWidget* grabber = QWidget::mouseGrabber())
+            grabber->releaseMouse();
+    }
+
+    // Data into the controls; the buttons are arranged once per run.
+    void LoadData()
+    {
+        if (owner_.buttonTexts_[0].empty())
+            owner_.buttonTexts_[0] = Text(kTextOk);
+        if (owner_.buttonTexts_[1].empty())
+            owner_.buttonTexts_[1] = Text(kTextButton2);
+        if (!owner_.Caption.empty())
+            setWindowTitle(WindowText(owner_.Caption));
+        for (int i = 0; i < 3; ++i) {
+            if (!owner_.buttonTexts_[i].empty())
+                buttons_[i]->setText(WindowText(owner_.buttonTexts_[i]));
+        }
+        ui_.messageText->setText(WindowText(owner_.MessageText));
+        ui_.iconLabel->setPixmap(SystemIcon(owner_.iconId_).pixmap(32, 32));
+        if (!owner_.layoutDone_)
+            Arrange();
+    }
+
+    // One button centred, two around the middle with equal gaps, three where the form puts
+    // them.
+    void Arrange()
+    {
+        owner_.layoutDone_ = 1;
+        const int count = owner_.buttonCount_;
+        int needed = 0;
+        for (int i = 0; i < 3; ++i) {
+            buttons_[i]->setVisible(i < count);
+            buttons_[i]->resize(std::max(formWidth_[i], buttons_[i]->sizeHint().width()),
+                                buttons_[i]->height());
+            if (i < count)
+                needed += buttons_[i]->width() + 16;
+        }
+        QWidget* row = ui_.buttonRow;
+        row->setMinimumWidth(std::max(row->minimumWidth(), needed + 2 * templatePos_[0].x()));
+        ensurePolished();
+        layout()->activate();
+
+        const int w = width();
+        const int y = templatePos_[0].y();
+        auto place = [&](QPushButton* button, int x) { button->move(x - row->x(), y); };
+        if (count == 1) {
+            place(buttons_[0], w / 2 - buttons_[0]->width() / 2);
+        } else if (count == 2) {
+            const int w1 = buttons_[0]->width();
+            const int w2 = buttons_[1]->width();
+            const int gap = (w - (w1 + w2)) / 3;
+            place(buttons_[0], w / 2 - gap / 2 - w1);
+            place(buttons_[1], w / 2 + gap / 2);
+        } else if (count == 3) {
+            int left = 0;
+            for (int i = 0; i < 3; ++i) {
+                const int x = std::max(templatePos_[i].x(), left);
+                buttons_[i]->move(x, y);
+                left = x + buttons_[i]->width() + 8;
+            }
+        }
+    }
+
+    void FocusDefault()
+    {
+        QPushButton* button = Button(owner_.defaultButtonId_);
+        if (button && !button->isHidden())
+            button->setFocus(Qt::OtherFocusReason);
+    }
+
+    void reject() override { done(kDialogCancel); }
+    void accept() override { done(kDialogOk); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QDialog::eventFilter(watched, event);
+        int key = static_cast<QKeyEvent*>(event)->key();
+        if (owner_.buttonCount_ == 0)
+            key = Qt::Key_Return;  // without buttons every key ends the dialog
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        const bool escape = key == Qt::Key_Escape;
+        if ((enter && owner_.EnterBlocked) || (escape && owner_.EscBlocked))
+            return true;
+        if (key == Qt::Key_F1) {
+            if (owner_.F1Result > 0)
+                done(owner_.F1Result);
+            return true;
+        }
+        if (enter) {
+            // The focused push button, else 1.
+            for (int i = 0; i < 3; ++i) {
+                if (buttons_[i]->hasFocus() || focusWidget() == buttons_[i]) {
+                    if (!buttons_[i]->isHidden()) {
+                        owner_.OnButton(MessageDialogBase::kButton1 + i);
+                        return true;
+                    }
+                }
+            }
+            done(kDialogOk);
+            return true;
+        }
+        if (escape) {
+            done(kDialogCancel);
+            return true;
+        }
+        return false;
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        owner_.insideShow_ = 1;
+        QDialog::showEvent(event);
+        owner_.Show();
+        owner_.insideShow_ = 0;
+        activateWindow();
+        raise();
+        FocusDefault();
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        owner_.insideShow_ = 1;
+        QDialog::hideEvent(event);
+        owner_.Hide();
+        owner_.insideShow_ = 0;
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        owner_.closeRequested_ = 1;
+        if (owner_.Close()) {
+            event->accept();
+            done(kDialogCancel);
+        }
+    }
+
+private:
+    MessageDialogBase& owner_;
+    Ui::MessageDialog ui_;
+    QPushButton* buttons_[3] = {};
+    QPoint templatePos_[3];
+    int formWidth_[3] = {};
+};
+
+// --- Modal-message flag ---------------------------------------------------------------------
 
 int ModalMessageFlag()
 {
@@ -144,68 +314,337 @@ void ModalMessageLeave()
         --g_modalDepth;
 }
 
+// --- MessageDialogBase ----------------------------------------------------------------------
+
+int MessageDialogBase::HelpWaitMs = 3000;
+int MessageDialogBase::ReportWaitMs = 1000;
+
+MessageDialogBase::MessageDialogBase(QWidget* parent, int buttonCount, int modalTemplate)
+    : parent_(parent),
+      template_(modalTemplate),
+      buttonCount_(buttonCount < 0   ? 0
+                   : buttonCount > 3 ? 3
+                                     : buttonCount)
+{
+}
+
+MessageDialogBase::~MessageDialogBase()
+{
+    if (autoCloseTimer_)
+        autoCloseTimer_->Stop(kTimerName);
+    autoCloseTimer_.reset();
+    window_.reset();
+}
+
+int MessageDialogBase::SetIcon(int iconId)
+{
+    if (iconId < kIconHand || iconId > kIconAsterisk)
+        return 0;
+    iconId_ = iconId;
+    return 1;
+}
+
+void MessageDialogBase::SetButtonText(const String_class& text, int controlId)
+{
+    if (controlId >= kButton1 && controlId <= kButton3)
+        buttonTexts_[controlId - kButton1] = text;
+}
+
+const String_class& MessageDialogBase::ButtonText(int number) const
+{
+    static const String_class none;
+    return number >= 1 && number <= 3 ? buttonTexts_[number - 1] : none;
+}
+
+HandlerLink_class MessageDialogBase::SetButtonHandler(const HandlerLink_class& link, int buttonNumber)
+{
+    if (buttonNumber < 1 || buttonNumber > 3)
+        return HandlerLink_class();
+    HandlerLink_class previous = buttonLinks_[buttonNumber - 1];
+    buttonLinks_[buttonNumber - 1] = link;
+    return previous;
+}
+
+void MessageDialogBase::SetAutoClose(int seconds, int result, int startAtModalRun)
+{
+    if (seconds <= 0)
+        return;
+    const int period = seconds * 1000;
+    autoCloseResult_ = result;
+    autoCloseTimer_ = std::make_unique<Timer_class>();
+    autoCloseTimer_->SetHandler(HandlerLink_class(this, &MessageDialogBase::AutoCloseTick));
+    if (startAtModalRun) {
+        autoClosePeriod_ = period;
+    } else {
+        autoClosePeriod_ = 0;
+        autoCloseTimer_->Start(period, kTimerName);
+    }
+}
+
+int MessageDialogBase::AutoCloseTick(void* /*timer*/)
+{
+    if (window_ && window_->isVisible())
+        window_->done(autoCloseResult_);
+    return 1;
+}
+
+QWidget* MessageDialogBase::Window() const
+{
+    return window_.get();
+}
+
+MessageDialogWindow& MessageDialogBase::EnsureWindow()
+{
+    if (!window_)
+        window_ = std::make_unique<MessageDialogWindow>(*this, parent_);
+    return *window_;
+}
+
+DialogRequest MessageDialogBase::Request() const
+{
+    DialogRequest request;
+    request.kind = scriptKind_;
+    request.textId = textId_;
+    request.caption = Caption;
+    request.text = MessageText;
+    request.helpId = helpId_;
+    const int defaults[3] = {kTextOk, kTextButton2, kTextButton3};
+    for (int i = 0; i < buttonCount_; ++i)
+        request.buttons.push_back(buttonTexts_[i].empty() ? Text(defaults[i]) : buttonTexts_[i]);
+    return request;
+}
+
+int MessageDialogBase::DoModal()
+{
+    CaptureHolder_class* holder = CaptureHolder_class::Instance();
+    const bool released = holder && holder->IstAktiv();
+    if (released)
+        holder->Release();
+    // The time always counts from the start of this run.
+    if (autoCloseTimer_)
+        autoCloseTimer_->Start(autoClosePeriod_, kTimerName);
+
+    int result = kDialogCancel;
+    ModalMessageEnter();
+    if (DialogScript* script = DialogScript::Installed()) {
+        result = script->Take(Request(), kDialogCancel, scriptNeedsAnswer_);
+    } else if (!HasWindowSystem()) {
+        std::fprintf(stderr, "%s\n%s\n", Caption.c_str(), MessageText.c_str());
+    } else {
+        MessageDialogWindow& window = EnsureWindow();
+        window.Initialise();
+        result = window.exec();
+    }
+    ModalMessageLeave();
+
+    layoutDone_ = 0;
+    if (released)
+        holder->Capture();
+    return result;
+}
+
+void MessageDialogBase::Show()
+{
+    if (!window_) {
+        if (!HasWindowSystem())
+            return;
+        EnsureWindow().Initialise();
+    }
+    if (!insideShow_) {
+        window_->show();
+        window_->repaint();
+    }
+}
+
+void MessageDialogBase::Hide()
+{
+    if (window_ && !insideShow_)
+        window_->hide();
+}
+
+int MessageDialogBase::Close()
+{
+    if (window_ && !closeRequested_)
+        window_->close();
+    return 1;
+}
+
+void MessageDialogBase::OnButton(int id)
+{
+    const HandlerLink_class& link = buttonLinks_[id - kButton1];
+    if (!link.IsSet() || link.Call(this) != 0) {
+        if (window_)
+            window_->done(id);
+    }
+}
+
+void MessageDialogBase::OnReport()
+{
+    if (AskReport() == kDialogYes) {
+        System_klasse::MeldungsBerichtSchreiben(MessageText);
+        if (WaitsAfterReport())
+            WaitWithEvents(ReportWaitMs);
+    }
+    if (window_)
+        window_->FocusDefault();
+    // The auto-close time counts again from now.
+    if (autoCloseTimer_)
+        autoCloseTimer_->Start(0, kTimerName);
+}
+
+// --- The two builds -------------------------------------------------------------------------
+
+template <int ModalTemplate>
+MessageDialogBuild<ModalTemplate>::MessageDialogBuild(QWidget* parent, int buttonCount)
+    : MessageDialogBase(parent, buttonCount, ModalTemplate)
+{
+}
+
+template <int ModalTemplate>
+MessageDialogBuild<ModalTemplate>::~MessageDialogBuild() = default;
+
+template <int ModalTemplate>
+int MessageDialogBuild<ModalTemplate>::AskReport()
+{
+    return Question(kTextReportQuestion, "", 0, 0, 0, "");
+}
+
+template <int ModalTemplate>
+bool MessageDialogBuild<ModalTemplate>::WaitsAfterReport() const
+{
+    return ModalTemplate == 102;
+}
+
+template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::Prepare(DialogRequest::Kind kind, int iconId, int titleId, int textId,
+                                                const std::string& extraText)
+{
+    scriptKind_ = kind;
+    textId_ = textId;
+    SetIcon(iconId);
+    Caption = CaptionOf(titleId);
+    MessageText = MessageTextOf(textId, extraText);
+}
+
+template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::RunWithHelp()
+{
+    int result = DoModal();
+    while (result == kButton2 && ShowHelp(helpTopic_, helpId_)) {
+        WaitWithEvents(HelpWaitMs);
+        result = DoModal();
+    }
+}
+
 template <int ModalTemplate>
 void MessageDialogBuild<ModalTemplate>::InformationTimed(int textId, const std::string& extraText,
                                                          int seconds, int buttonCount, int helpId,
                                                          const std::string& helpTopic)
 {
-    int count = buttonCount > 1 ? 1 : buttonCount < 0 ? 0 : buttonCount;
+    if (HandedToGuiThread(
+            [=] { InformationTimed(textId, extraText, seconds, buttonCount, helpId, helpTopic); }))
+        return;
+    int count = buttonCount > 1 ? 1 : buttonCount;
     if (helpId != 0)
         count = 2;
-    std::vector<int> buttons;
-    if (count >= 1)
-        buttons.push_back(kTextOk);
-    if (count == 2)
-        buttons.push_back(kTextHelp);
-    const Setup setup =
-        Prepare(DialogRequest::Kind::InformationTimed, kTitleInformation, textId, extraText, helpId, buttons);
-    (void)seconds;  // the time-out ends the run with the close result
+    MessageDialogBuild dialog(nullptr, count);
+    dialog.Prepare(DialogRequest::Kind::InformationTimed, kIconAsterisk, kTitleInformation, textId,
+                   extraText);
+    dialog.scriptNeedsAnswer_ = false;
+    dialog.SetButtonText(Text(kTextOk), kButton1);
+    if (helpId != 0) {
+        dialog.SetButtonText(Text(kTextHelp), kButton2);
+        dialog.F1Result = kButton2;
+    }
+    dialog.helpId_ = helpId;
+    dialog.helpTopic_ = helpTopic;
+    dialog.SetAutoClose(seconds, kDialogCancel, 1);
     platform::MessageBeep(platform::kBeepAsterisk);
-    if (count == 0)
-        Run(setup, kDialogCancel, false);
+    if (dialog.ButtonCount() == 0)
+        dialog.DoModal();
     else
-        RunWithHelp(setup, helpTopic);
+        dialog.RunWithHelp();
 }
 
 template <int ModalTemplate>
 void MessageDialogBuild<ModalTemplate>::Information(int textId, const std::string& extraText, int helpId,
-                                                    const std::string& helpTopic, int /*escBlocked*/,
-                                                    int /*enterBlocked*/)
+                                                    const std::string& helpTopic, int escBlocked,
+                                                    int enterBlocked)
 {
-    Notice(DialogRequest::Kind::Information, kTitleInformation, platform::kBeepAsterisk, textId, extraText,
-           helpId, helpTopic);
+    if (HandedToGuiThread(
+            [=] { Information(textId, extraText, helpId, helpTopic, escBlocked, enterBlocked); }))
+        return;
+    MessageDialogBuild dialog(nullptr, helpId != 0 ? 2 : 1);
+    dialog.Prepare(DialogRequest::Kind::Information, kIconAsterisk, kTitleInformation, textId, extraText);
+    dialog.scriptNeedsAnswer_ = false;
+    dialog.EscBlocked = escBlocked;
+    dialog.EnterBlocked = enterBlocked;
+    dialog.SetButtonText(Text(kTextOk), kButton1);
+    if (helpId != 0) {
+        dialog.SetButtonText(Text(kTextHelp), kButton2);
+        dialog.F1Result = kButton2;
+    }
+    dialog.helpId_ = helpId;
+    dialog.helpTopic_ = helpTopic;
+    platform::MessageBeep(platform::kBeepAsterisk);
+    dialog.RunWithHelp();
 }
 
 template <int ModalTemplate>
 void MessageDialogBuild<ModalTemplate>::Warning(int textId, const std::string& extraText, int helpId,
-                                                const std::string& helpTopic, int /*escBlocked*/,
-                                                int /*enterBlocked*/)
+                                                const std::string& helpTopic, int escBlocked,
+                                                int enterBlocked)
 {
-    Notice(DialogRequest::Kind::Warning, kTitleWarning, platform::kBeepExclamation, textId, extraText, helpId,
-           helpTopic);
+    if (HandedToGuiThread([=] { Warning(textId, extraText, helpId, helpTopic, escBlocked, enterBlocked); }))
+        return;
+    MessageDialogBuild dialog(nullptr, helpId != 0 ? 2 : 1);
+    dialog.Prepare(DialogRequest::Kind::Warning, kIconExclamation, kTitleWarning, textId, extraText);
+    dialog.scriptNeedsAnswer_ = false;
+    dialog.EscBlocked = escBlocked;
+    dialog.EnterBlocked = enterBlocked;
+    dialog.SetButtonText(Text(kTextOk), kButton1);
+    if (helpId != 0) {
+        dialog.SetButtonText(Text(kTextHelp), kButton2);
+        dialog.F1Result = kButton2;
+    }
+    dialog.helpId_ = helpId;
+    dialog.helpTopic_ = helpTopic;
+    platform::MessageBeep(platform::kBeepExclamation);
+    dialog.RunWithHelp();
 }
 
 template <int ModalTemplate>
 int MessageDialogBuild<ModalTemplate>::Question(int textId, const std::string& extraText, int defaultNo,
                                                 int withCancel, int helpId, const std::string& helpTopic)
 {
+    if (HandedToGuiThread([=] { Question(textId, extraText, defaultNo, withCancel, helpId, helpTopic); }))
+        return kDialogCancel;
     // Help is offered only to plain questions.
     if (defaultNo || withCancel)
         helpId = 0;
     const bool withHelp = helpId != 0;
     const int count = withCancel || withHelp ? 3 : 2;
-    std::vector<int> buttons{kTextYes, kTextNo};
-    if (withCancel)
-        buttons = {kTextYes, kTextButton2, kTextNo};
-    else if (withHelp)
-        buttons = {kTextYes, kTextHelp, kTextNo};
-    const Setup setup =
-        Prepare(DialogRequest::Kind::Question, kTitleQuestion, textId, extraText, helpId, buttons);
+    MessageDialogBuild dialog(nullptr, count);
+    dialog.Prepare(DialogRequest::Kind::Question, kIconQuestion, kTitleQuestion, textId, extraText);
+    dialog.EscBlocked = withCancel ? 0 : 1;
+    dialog.DefaultNo = defaultNo;
+    dialog.SetButtonText(Text(kTextYes), kButton1);
+    dialog.SetButtonText(Text(kTextNo), kButton2);
+    if (withCancel) {
+        dialog.SetButtonText(Text(kTextNo), kButton3);
+        dialog.SetButtonText(Text(kTextButton2), kButton2);
+    } else if (withHelp) {
+        dialog.SetButtonText(Text(kTextNo), kButton3);
+        dialog.SetButtonText(Text(kTextHelp), kButton2);
+        dialog.F1Result = kButton2;
+    }
+    dialog.helpId_ = helpId;
+    dialog.helpTopic_ = helpTopic;
     platform::MessageBeep(platform::kBeepExclamation);
 
     int result = kHelpCommand;
     while (result == kHelpCommand) {
-        result = Run(setup, kDialogCancel, true);
+        result = dialog.DoModal();
         if (result == kDialogOk || result == kButton1)
             result = kDialogYes;
         else if (count == 2 && result == kButton2)
@@ -214,8 +653,8 @@ int MessageDialogBuild<ModalTemplate>::Question(int textId, const std::string& e
             result = kDialogNo;
         else if (count == 3 && result == kButton2)
             result = withCancel ? kDialogCancel : kHelpCommand;
-        if (result == kHelpCommand)
-            ShowHelp(helpTopic, helpId);
+        if (result == kHelpCommand && ShowHelp(helpTopic, helpId))
+            WaitWithEvents(HelpWaitMs);
     }
     return result;
 }
@@ -223,18 +662,25 @@ int MessageDialogBuild<ModalTemplate>::Question(int textId, const std::string& e
 template <int ModalTemplate>
 int MessageDialogBuild<ModalTemplate>::Choice(int buttonCount, int textId, const std::string& extraText,
                                               const std::string& text1, const std::string& text2,
-                                              const std::string& text3, int /*escBlocked*/,
-                                              int /*enterBlocked*/, int /*f1Result*/)
+                                              const std::string& text3, int escBlocked, int enterBlocked,
+                                              int f1Result)
 {
     if (buttonCount < 1 || buttonCount > 3)
         return 0;
-    Setup setup = Prepare(DialogRequest::Kind::Choice, kTitleQuestion, textId, extraText, 0, {});
-    const std::string* texts[3] = {&text1, &text2, &text3};
-    const int defaults[3] = {kTextOk, kTextButton2, kTextButton3};
-    for (int i = 0; i < buttonCount; ++i)
-        setup.buttons.push_back(texts[i]->empty() ? Text(defaults[i]) : String_class(*texts[i]));
+    if (HandedToGuiThread([=] {
+            Choice(buttonCount, textId, extraText, text1, text2, text3, escBlocked, enterBlocked, f1Result);
+        }))
+        return kDialogCancel;
+    MessageDialogBuild dialog(nullptr, buttonCount);
+    dialog.Prepare(DialogRequest::Kind::Choice, kIconQuestion, kTitleQuestion, textId, extraText);
+    dialog.F1Result = f1Result;
+    dialog.EscBlocked = escBlocked;
+    dialog.EnterBlocked = enterBlocked;
+    dialog.SetButtonText(text1.empty() ? Text(kTextOk) : String_class(text1), kButton1);
+    dialog.SetButtonText(text2.empty() ? Text(kTextButton2) : String_class(text2), kButton2);
+    dialog.SetButtonText(text3.empty() ? Text(kTextButton3) : String_class(text3), kButton3);
     platform::MessageBeep(platform::kBeepExclamation);
-    const int result = Run(setup, kDialogCancel, true);
+    const int result = dialog.DoModal();
     return result == kDialogOk ? kButton1 : result;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/Options.h"
 #include "visualfield/Instrument.h"
 
 namespace {
@@ -574,15 +575,8 @@ void GFRohdaten_klasse::ZeitSekundenLoeschen()
         SchreibI16(block_->data(), kExamSecond, 0);
 }
 
-String_class GFRohdaten_klasse::Report_Name()
+String_class ReportNameAnfang(const GFPatientTeil_klasse& patient)
 {
-    if (!satz_ || satz_->Kennung.eye == 0) {
-        Velmorin_klasse::FehlerMelden(-1, "Report_Name", kQuelle, __LINE__);
-        return String_class();
-    }
-    const GFPatientTeil_klasse& patient = satz_->Patient;
-    const GFUntersuchungsTeil_klasse& kennung = satz_->Kennung;
-
     String_class name = DatumFuerNamen(patient.birthDate) + "_";
 
     // The id comes from outside: whatever could name a folder or leave one goes first.
@@ -596,6 +590,18 @@ String_class GFRohdaten_klasse::Report_Name()
     name += patientName + "_";
 
     name += "SORN_";
+    return name;
+}
+
+String_class GFRohdaten_klasse::Report_Name()
+{
+    if (!satz_ || satz_->Kennung.eye == 0) {
+        Velmorin_klasse::FehlerMelden(-1, "Report_Name", kQuelle, __LINE__);
+        return String_class();
+    }
+    const GFUntersuchungsTeil_klasse& kennung = satz_->Kennung;
+
+    String_class name = ReportNameAnfang(satz_->Patient);
     name += String_class(AugeLateinisch(kennung.eye)) + "_";
     name += DatumFuerNamen(kennung.examDate) + "_";
     Zeit_klasse zeit = kennung.examTime;
@@ -608,4 +614,29 @@ String_class GFRohdaten_klasse::Report_Name()
     programm.ReplaceChar(' ', '_').SetLength(20, 0);
     name += programm;
     return name;
+}
+
+String_class GFRohdaten_klasse::ReportZeile()
+{
+    FormatSetzen(2);
+    if (!satz_ || satz_->Kennung.eye == 0) {
+        Velmorin_klasse::FehlerMelden(-1, "Report_Name", kQuelle, __LINE__);
+        return String_class();
+    }
+    const GFUntersuchungsTeil_klasse& kennung = satz_->Kennung;
+
+    String_class zeile = satz_->Patient.patientName;
+    zeile.SetLength(20, 1);
+    zeile += " \t-- ";
+
+    String_class auge;
+    zeile += auge.SetEyeText(kennung.eye, 0, 1, 0) + "  ";
+
+    Datum_klasse datum = kennung.examDate;
+    zeile += datum.AlsText(ProgrammDatumsformat, 2, 0, 0, 1) + "  ";
+    zeile += kennung.examTime.AlsTextKurz(ProgrammDatumsformat) + "  ";
+
+    String_class geraet;
+    zeile += geraet.SetDeviceKey(kennung.instrumentType) + "  ";
+    return zeile;
 }

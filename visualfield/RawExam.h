@@ -71,6 +71,11 @@ public:
     std::array<GFPunktErgebnis, rohblock::kMaxPunkte> punktErgebnis{};
 };
 
+// The beginning shared by the report names of an exam (see Report_Name):
+// "<birth date yyyy-mm-dd>_ID_<id, 10 characters>_<NAME, 10 characters>_SORN_". The id is
+// cleared of what may not stand in a file name.
+String_class ReportNameAnfang(const GFPatientTeil_klasse& patient);
+
 class GFRohdaten_klasse : public Kollektion_klasse {
 public:
     GFRohdaten_klasse();
@@ -132,6 +137,11 @@ public:
     // 1950-03-07_ID_0000004711_TESTFALLAN_SORN_OD_2024-05-17_14-32h_30-2. "" (reported -1)
     // without an eye. No part of it can add a folder or leave one.
     String_class Report_Name();
+    // The one line under which a waiting exam is listed: the patient name cut or padded to 20,
+    // " \t-- ", the eye (language texts 545-547 and 540, one letter each, e.g. "RE"), then the
+    // exam date (two-digit year) and time in the program's date format and the device key word,
+    // each followed by two blanks. Leaves the object structured; "" (reported) without an eye.
+    String_class ReportZeile();
 
     // The memory manager whose shared blocks hold the raw blocks of this process. The
     // application object hands its manager over at start-up (null at shutdown, after the last

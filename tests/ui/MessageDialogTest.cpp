@@ -1,10 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/System.h"
 #include "platform/Beep.h"
+#include "platform/OpenDocument.h"
 #include "tests/support/TestEnv.h"
+#include "tests/ui/DialogDriver.h"
+#include "ui/CaptureHolder.h"
+#include "ui/DialogHelp.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
@@ -25,6 +42,8 @@ protected:
                           {531, "Best\xE4tigung"},
                           {532, "Warnung"},
                           {533, "Information"},
+                          {295, "Bericht"},
+                          {32773, "Bericht schreiben?"},
                           {700, "Datei fehlt."}});
         previousBeep_ = platform::SetBeepHook([this](unsigned type) { beeps_.push_back(type); });
     }
@@ -189,16 +208,602 @@ TEST_F(MessageDialogTest, ModalMessageFlagIsSetWhileAnyDialogRuns)
     ModalMessageLeave();
 }
 
-TEST_F(MessageDialogTest, WithoutAScriptTheMessageGoesToStderrAndEndsAsClosed)
+// --- The real dialogs, driven by simulated keys and clicks -----------------------------------
+
+namespace {
+using testui::Click;
+using testui::CloseWindow;
+using testui::DialogDriver;
+using testui::Press;
+using testui::Step;
+using testui::VisibleButtons;
+using SteadyClock = std::chrono::steady_clock;
+
+long long MsSince(SteadyClock::time_point start)
 {
-    DialogScript::Install(nullptr);
-    ::testing::internal::CaptureStderr();
-    const int question = MessageDialog_class::Question(700, "extra", 0, 0, 0, "");
-    const int choice = MessageDialog_class::Choice(2, 0, "pick", "", "", "", 0, 0, 0);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    DialogScript::Install(&testenv::Dialogs());
-    EXPECT_EQ(question, 2);
-    EXPECT_EQ(choice, 2);
-    EXPECT_NE(err.find("Datei fehlt. extra"), std::string::npos);
-    EXPECT_NE(err.find("pick"), std::string::npos);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
+}
+
+std::string LabelText(QWidget* dialog, const char* name)
+{
+    auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text().toStdString() : "<no label>";
+}
+
+// A help system that records what it was asked to show.
+struct FakeHelp : DialogHelp_class {
+    FakeHelp() : previous(SetInstance(this)) {}
+    ~FakeHelp() override { SetInstance(previous); }
+    void HilfeAnzeigen(const String_class& name, int number, int force) override
+    {
+        topics.push_back(name + "#" + std::to_string(number) + "#" + std::to_string(force));
+    }
+    void HilfeAufrufen(QWidget*, int, int) override {}
+    DialogHelp_class* previous;
+    std::vector<std::string> topics;
+};
+
+// A start-up window that holds the capture.
+struct FakeCapture : CaptureHolder_class {
+    FakeCapture() : previous(SetInstance(this)) {}
+    ~FakeCapture() override { SetInstance(previous); }
+    int IstAktiv() const override { return active; }
+    void Release() override
+    {
+        active = 0;
+        ++releases;
+    }
+    void Capture() override
+    {
+        active = 1;
+        ++captures;
+    }
+    CaptureHolder_class* previous;
+    int active = 1;
+    int releases = 0;
+    int captures = 0;
+};
+
+// Runs every test with the script uninstalled, so the real dialogs show; short help waits.
+class RealDialogTest : public MessageDialogTest {
+protected:
+    void SetUp() override
+    {
+        MessageDialogTest::SetUp();
+        DialogScript::Install(nullptr);
+        MessageDialogBase::HelpWaitMs = 100;
+        MessageDialogBase::ReportWaitMs = 0;
+        platform::TakeOpenedDocuments();
+    }
+    void TearDown() override
+    {
+        MessageDialogBase::HelpWaitMs = 3000;
+        MessageDialogBase::ReportWaitMs = 1000;
+        DialogScript::Install(&testenv::Dialogs());
+        MessageDialogTest::TearDown();
+    }
+
+    // Adds the steps to the driver, noting the buttons the first dialog shows.
+    static void Drive(DialogDriver& driver, const std::vector<Step>& steps, Buttons& firstButtons)
+    {
+        for (const Step& step : steps) {
+            driver.Then([&firstButtons, step](QWidget* dialog) {
+                if (firstButtons.empty())
+                    firstButtons = VisibleButtons(dialog);
+                step(dialog);
+            });
+        }
+    }
+};
+}  // namespace
+
+TEST_F(RealDialogTest, QuestionResults)
+{
+    struct Case {
+        const char* name;
+        int defaultNo;
+        int withCancel;
+        int helpId;
+        bool helpSystem;
+        std::vector<Step> steps;
+        int result;
+        Buttons buttons;
+        std::size_t helpShown;
+    };
+    const Buttons yesNo{"Ja", "Nein"};
+    const Buttons yesCancelNo{"Ja", "Abbrechen", "Nein"};
+    const Buttons yesHelpNo{"Ja", "Hilfe", "Nein"};
+    const Case cases[] = {
+        {"Enter answers yes", 0, 0, 0, false, {Press(Qt::Key_Return)}, 6, yesNo, 0},
+        {"button 12 answers no", 0, 0, 0, false, {Click("button2")}, 7, yesNo, 0},
+        {"Esc is blocked, closing answers 2",
+         0,
+         0,
+         0,
+         false,
+         {Press(Qt::Key_Escape), CloseWindow()},
+         2,
+         yesNo,
+         0},
+        {"with Cancel Esc answers 2", 0, 1, 0, false, {Press(Qt::Key_Escape)}, 2, yesCancelNo, 0},
+        {"with Cancel button 12 cancels", 0, 1, 0, false, {Click("button2")}, 2, yesCancelNo, 0},
+        {"with Cancel button 13 answers no", 0, 1, 0, false, {Click("button3")}, 7, yesCancelNo, 0},
+        {"default No: Enter answers no", 1, 0, 0, false, {Press(Qt::Key_Return)}, 7, yesNo, 0},
+        {"default No with Cancel: Enter answers no",
+         1,
+         1,
+         0,
+         false,
+         {Press(Qt::Key_Return)},
+         7,
+         yesCancelNo,
+         0},
+        {"Help, then yes", 0, 0, 77, true, {Click("button2"), Click("button1")}, 6, yesHelpNo, 1},
+        {"F1 shows help, then no", 0, 0, 77, true, {Press(Qt::Key_F1), Click("button3")}, 7, yesHelpNo, 1},
+        {"without a help system Help only shows the question again",
+         0,
+         0,
+         77,
+         false,
+         {Click("button2"), Press(Qt::Key_Return)},
+         6,
+         yesHelpNo,
+         0},
+        {"default No drops help, F1 does nothing",
+         1,
+         0,
+         77,
+         true,
+         {Press(Qt::Key_F1), Click("button1")},
+         6,
+         yesNo,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<FakeHelp> help;
+        if (c.helpSystem)
+            help.emplace();
+        Buttons shown;
+        DialogDriver driver;
+        Drive(driver, c.steps, shown);
+        EXPECT_EQ(MessageKleinerDialog_class::Question(700, "", c.defaultNo, c.withCancel, c.helpId, "thema"),
+                  c.result);
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(shown, c.buttons);
+        EXPECT_EQ(help ? help->topics.size() : 0u, c.helpShown);
+        if (help && !help->topics.empty()) {
+            EXPECT_EQ(help->topics[0], "thema#77#1");
+        }
+    }
+}
+
+TEST_F(RealDialogTest, ChoiceResults)
+{
+    struct Case {
+        const char* name;
+        int count;
+        const char* t1;
+        const char* t2;
+        const char* t3;
+        int escBlocked;
+        int enterBlocked;
+        int f1Result;
+        std::vector<Step> steps;
+        int result;
+        Buttons buttons;
+    };
+    const Case cases[] = {
+        {"Enter takes the focused first button",
+         2,
+         "",
+         "",
+         "",
+         0,
+         0,
+         0,
+         {Press(Qt::Key_Return)},
+         11,
+         {"OK", "Abbrechen"}},
+        {"Esc answers 2", 3, "A", "B", "C", 0, 0, 0, {Press(Qt::Key_Escape)}, 2, {"A", "B", "C"}},
+        {"blocked Esc and Enter, F1 result",
+         3,
+         "A",
+         "",
+         "",
+         1,
+         1,
+         13,
+         {Press(Qt::Key_Escape), Press(Qt::Key_Return), Press(Qt::Key_F1)},
+         13,
+         {"A", "Abbrechen", "Drei"}},
+        {"one button", 1, "Nur", "x", "y", 0, 0, 0, {Click("button1")}, 11, {"Nur"}},
+        {"F1 without a result does nothing",
+         2,
+         "",
+         "",
+         "",
+         0,
+         0,
+         0,
+         {Press(Qt::Key_F1), Click("button2")},
+         12,
+         {"OK", "Abbrechen"}},
+        {"closing the window answers 2",
+         3,
+         "",
+         "",
+         "",
+         1,
+         0,
+         0,
+         {CloseWindow()},
+         2,
+         {"OK", "Abbrechen", "Drei"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Buttons shown;
+        DialogDriver driver;
+        Drive(driver, c.steps, shown);
+        EXPECT_EQ(MessageDialog_class::Choice(c.count, 700, "", c.t1, c.t2, c.t3, c.escBlocked,
+                                              c.enterBlocked, c.f1Result),
+                  c.result);
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(shown, c.buttons);
+    }
+}
+
+TEST_F(RealDialogTest, NoticesBlockKeysAndShowHelpInALoop)
+{
+    struct Case {
+        const char* name;
+        bool warning;
+        int helpId;
+        int escBlocked;
+        int enterBlocked;
+        bool helpSystem;
+        std::vector<Step> steps;
+        Buttons buttons;
+        std::size_t helpShown;
+    };
+    const Case cases[] = {
+        {"Esc ends it", false, 0, 0, 0, false, {Press(Qt::Key_Escape)}, {"OK"}, 0},
+        {"blocked Esc and Enter",
+         false,
+         0,
+         1,
+         1,
+         false,
+         {Press(Qt::Key_Escape), Press(Qt::Key_Return), Click("button1")},
+         {"OK"},
+         0},
+        {"Help shows help and the warning again",
+         true,
+         55,
+         0,
+         0,
+         true,
+         {Click("button2"), Press(Qt::Key_Return)},
+         {"OK", "Hilfe"},
+         1},
+        {"F1 is Help",
+         true,
+         55,
+         0,
+         0,
+         true,
+         {Press(Qt::Key_F1), Press(Qt::Key_F1), Click("button1")},
+         {"OK", "Hilfe"},
+         2},
+        {"without a help system Help ends it", true, 55, 0, 0, false, {Click("button2")}, {"OK", "Hilfe"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<FakeHelp> help;
+        if (c.helpSystem)
+            help.emplace();
+        Buttons shown;
+        DialogDriver driver;
+        Drive(driver, c.steps, shown);
+        if (c.warning)
+            MessageDialog_class::Warning(700, "", c.helpId, "thema", c.escBlocked, c.enterBlocked);
+        else
+            MessageDialog_class::Information(700, "", c.helpId, "thema", c.escBlocked, c.enterBlocked);
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(shown, c.buttons);
+        EXPECT_EQ(help ? help->topics.size() : 0u, c.helpShown);
+    }
+}
+
+TEST_F(RealDialogTest, OneButtonIsCentredAndTwoStandAroundTheMiddle)
+{
+    auto left = [](QWidget* dialog, const char* name) {
+        return dialog->findChild<QWidget*>(QString::fromLatin1(name))->mapTo(dialog, QPoint(0, 0)).x();
+    };
+    auto width = [](QWidget* dialog, const char* name) {
+        return dialog->findChild<QWidget*>(QString::fromLatin1(name))->width();
+    };
+
+    int w = 0, x1 = 0, w1 = 0, x2 = 0, w2 = 0;
+    {
+        DialogDriver driver;
+        driver.Then([&](QWidget* dialog) {
+            w = dialog->width();
+            x1 = left(dialog, "button1");
+            w1 = width(dialog, "button1");
+            testui::SendKey(dialog, Qt::Key_Return);
+        });
+        MessageDialog_class::Information(700, "", 0, "", 0, 0);
+        ASSERT_TRUE(driver.Done());
+        EXPECT_EQ(x1, w / 2 - w1 / 2);
+    }
+    {
+        DialogDriver driver;
+        driver.Then([&](QWidget* dialog) {
+            w = dialog->width();
+            x1 = left(dialog, "button1");
+            w1 = width(dialog, "button1");
+            x2 = left(dialog, "button2");
+            w2 = width(dialog, "button2");
+            testui::SendKey(dialog, Qt::Key_Return);
+        });
+        MessageDialog_class::Question(700, "", 0, 0, 0, "");
+        ASSERT_TRUE(driver.Done());
+        const int gap = (w - (w1 + w2)) / 3;
+        EXPECT_EQ(x1 + w1, w / 2 - gap / 2);
+        EXPECT_EQ(x2, w / 2 + gap / 2);
+    }
+}
+
+TEST_F(RealDialogTest, TimedInformationEndsItselfOrOnAnyKey)
+{
+    {
+        SCOPED_TRACE("no buttons, 1 s");
+        Buttons shown{"<none checked>"};
+        DialogDriver driver;
+        driver.Then([&](QWidget* dialog) { shown = VisibleButtons(dialog); });
+        const auto start = SteadyClock::now();
+        MessageKleinerDialog_class::InformationTimed(700, "", 1, 0, 0, "");
+        EXPECT_TRUE(driver.Done());
+        EXPECT_TRUE(shown.empty());
+        EXPECT_GE(MsSince(start), 900);
+        EXPECT_LT(MsSince(start), 3000);
+    }
+    {
+        SCOPED_TRACE("no buttons, any key ends it");
+        DialogDriver driver;
+        driver.Then(Press(Qt::Key_A));
+        const auto start = SteadyClock::now();
+        MessageKleinerDialog_class::InformationTimed(700, "", 30, 0, 0, "");
+        EXPECT_TRUE(driver.Done());
+        EXPECT_LT(MsSince(start), 3000);
+    }
+    {
+        SCOPED_TRACE("a count above 1 shows one button");
+        Buttons shown;
+        DialogDriver driver;
+        driver.Then([&](QWidget* dialog) {
+            shown = VisibleButtons(dialog);
+            testui::SendKey(dialog, Qt::Key_Return);
+        });
+        MessageKleinerDialog_class::InformationTimed(700, "", 30, 5, 0, "");
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(shown, (Buttons{"OK"}));
+    }
+    {
+        SCOPED_TRACE("after help the time starts again");
+        FakeHelp help;
+        Buttons shown;
+        SteadyClock::time_point again;
+        DialogDriver driver;
+        driver.Then(
+            [&](QWidget* dialog) {
+                shown = VisibleButtons(dialog);
+                testui::SendClick(dialog, "button2");
+            },
+            400);
+        driver.Then([&](QWidget*) { again = SteadyClock::now(); });
+        MessageKleinerDialog_class::InformationTimed(700, "", 1, 0, 9, "t");
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(shown, (Buttons{"OK", "Hilfe"}));
+        EXPECT_EQ(help.topics.size(), 1u);
+        EXPECT_GE(MsSince(again), 850);  // the full second, not what was left of the first run
+    }
+}
+
+TEST_F(RealDialogTest, AutoCloseEndsWithItsResult)
+{
+    MessageKleinerDialog_class dialog(nullptr, 1);
+    dialog.SetAutoClose(0, 7, 1);  // nothing
+    dialog.SetAutoClose(1, 7, 1);
+    DialogDriver driver;
+    const auto start = SteadyClock::now();
+    EXPECT_EQ(dialog.DoModal(), 7);
+    EXPECT_GE(MsSince(start), 900);
+    EXPECT_TRUE(driver.Done());
+}
+
+TEST_F(RealDialogTest, ReportButtonWritesTheShownTextAfterYes)
+{
+    struct Case {
+        const char* name;
+        bool big;
+        const char* answer;  // button of the report question
+        bool written;
+    };
+    for (const Case& c :
+         {Case{"small build, yes", false, "button1", true}, Case{"big build, yes", true, "button1", true},
+          Case{"no writes nothing", false, "button2", false}}) {
+        SCOPED_TRACE(c.name);
+        std::string question;
+        DialogDriver driver;
+        driver.Then(Click("reportButton"));
+        driver.Then([&](QWidget* dialog) {
+            question = LabelText(dialog, "messageText");
+            testui::SendClick(dialog, c.answer);
+        });
+        driver.Then(Press(Qt::Key_Return));
+        if (c.big)
+            MessageDialog_class::Information(700, "extra", 0, "", 0, 0);
+        else
+            MessageKleinerDialog_class::Information(700, "extra", 0, "", 0, 0);
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(question, "Bericht schreiben? ");
+        const auto opened = platform::TakeOpenedDocuments();
+        ASSERT_EQ(opened.size(), c.written ? 1u : 0u);
+        if (c.written) {
+            std::ifstream file(opened[0].path);
+            std::stringstream content;
+            content << file.rdbuf();
+            EXPECT_NE(content.str().find("Datei fehlt. extra"), std::string::npos) << content.str();
+        }
+    }
+}
+
+TEST_F(RealDialogTest, ReportButtonRestartsTheCountdown)
+{
+    {
+        SCOPED_TRACE("the time counts again after the question");
+        MessageKleinerDialog_class dialog(nullptr, 1);
+        dialog.MessageText = "x";
+        dialog.SetAutoClose(2, 2, 1);
+        DialogDriver driver;
+        driver.Then(Click("reportButton"));
+        driver.Then(Click("button2"), 800);
+        const auto start = SteadyClock::now();
+        EXPECT_EQ(dialog.DoModal(), 2);
+        EXPECT_TRUE(driver.Done());
+        EXPECT_GE(MsSince(start), 2600);
+    }
+    {
+        SCOPED_TRACE("run out while the question is open: ends as soon as it is answered");
+        MessageKleinerDialog_class dialog(nullptr, 1);
+        dialog.MessageText = "x";
+        dialog.SetAutoClose(1, 2, 1);
+        DialogDriver driver;
+        driver.Then(Click("reportButton"));
+        driver.Then(Click("button2"), 1500);
+        const auto start = SteadyClock::now();
+        EXPECT_EQ(dialog.DoModal(), 2);
+        EXPECT_TRUE(driver.Done());
+        EXPECT_GE(MsSince(start), 1400);
+        EXPECT_LT(MsSince(start), 2300);
+    }
+}
+
+TEST_F(RealDialogTest, ModalFlagCountsNestedDialogsAndTheCaptureIsHandedOver)
+{
+    FakeCapture capture;
+    std::vector<int> flags;
+    int capturedDuringRun = -1;
+    DialogDriver driver;
+    driver.Then([&](QWidget* dialog) {
+        flags.push_back(ModalMessageFlag());
+        capturedDuringRun = capture.active;
+        testui::SendClick(dialog, "reportButton");
+    });
+    driver.Then([&](QWidget* dialog) {
+        flags.push_back(ModalMessageFlag());
+        testui::SendClick(dialog, "button2");
+    });
+    driver.Then([&](QWidget* dialog) {
+        flags.push_back(ModalMessageFlag());  // the outer one still runs after the inner one closed
+        testui::SendKey(dialog, Qt::Key_Return);
+    });
+    MessageKleinerDialog_class::Warning(700, "", 0, "", 0, 0);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(flags, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(ModalMessageFlag(), 0);
+    EXPECT_EQ(capturedDuringRun, 0);
+    EXPECT_EQ(capture.active, 1);
+    EXPECT_EQ(capture.releases, 1);
+    EXPECT_EQ(capture.captures, 1);
+}
+
+TEST_F(RealDialogTest, AMessageFromAWorkerThreadShowsOnTheGuiThread)
+{
+    std::atomic<bool> finished{false};
+    std::atomic<int> answer{-1};
+    bool onGuiThread = false;
+    std::string text;
+    DialogDriver driver;
+    driver.Then([&](QWidget* dialog) {
+        onGuiThread = QThread::currentThread() == qApp->thread() && dialog->thread() == qApp->thread();
+        text = LabelText(dialog, "messageText");
+        testui::SendKey(dialog, Qt::Key_Return);
+    });
+    std::thread worker([&] {
+        answer = MessageDialog_class::Question(700, "vom Worker", 0, 0, 0, "");
+        finished = true;
+    });
+    // The worker does not wait for the GUI thread, which runs no events meanwhile.
+    const auto start = SteadyClock::now();
+    while (!finished && MsSince(start) < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool returnedAtOnce = finished;
+    DialogDriver::WaitFor([&] { return finished.load(); });  // unblocks a worker that waits after all
+    worker.join();
+    EXPECT_TRUE(returnedAtOnce);
+    EXPECT_EQ(answer, 2);
+    EXPECT_TRUE(
+        DialogDriver::WaitFor([&] { return driver.Left() == 0 && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(onGuiThread);
+    EXPECT_EQ(text, "Datei fehlt. vom Worker");
+}
+
+TEST_F(RealDialogTest, WithoutAScriptTheDialogShowsItsTextAndClosingAnswers2)
+{
+    std::string question, choice, caption;
+    DialogDriver driver;
+    driver.Then([&](QWidget* dialog) {
+        question = LabelText(dialog, "messageText");
+        caption = dialog->windowTitle().toStdString();
+        dialog->close();
+    });
+    driver.Then([&](QWidget* dialog) {
+        choice = LabelText(dialog, "messageText");
+        testui::SendKey(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(MessageDialog_class::Question(700, "extra", 0, 0, 0, ""), 2);
+    EXPECT_EQ(MessageDialog_class::Choice(2, 0, "pick", "", "", "", 0, 0, 0), 2);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(question, "Datei fehlt. extra");
+    EXPECT_EQ(caption, "BEST\xC3\x84TIGUNG  - Velmorin");
+    EXPECT_EQ(choice, "pick");
+}
+
+TEST_F(RealDialogTest, TheHelpWaitKeepsTheProgramRunning)
+{
+    MessageDialogBase::HelpWaitMs = 3000;
+    FakeHelp help;
+    bool tickedDuringWait = false;
+    SteadyClock::time_point clicked, again;
+    DialogDriver driver;
+    driver.Then([&](QWidget* dialog) {
+        QTimer::singleShot(1000, [&] { tickedDuringWait = QApplication::activeModalWidget() == nullptr; });
+        clicked = SteadyClock::now();
+        testui::SendClick(dialog, "button2");
+    });
+    driver.Then([&](QWidget* dialog) {
+        again = SteadyClock::now();
+        testui::SendKey(dialog, Qt::Key_Return);
+    });
+    MessageDialog_class::Information(700, "", 5, "t", 0, 0);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(tickedDuringWait);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(again - clicked).count(), 2900);
+}
+
+TEST_F(RealDialogTest, AParentWindowThatGoesFirstLeavesTheDialogWithoutAWindow)
+{
+    auto parent = std::make_unique<QWidget>();
+    MessageKleinerDialog_class dialog(parent.get(), 1);
+    dialog.MessageText = "x";
+    dialog.Show();
+    ASSERT_NE(dialog.Window(), nullptr);
+    parent.reset();
+    EXPECT_EQ(dialog.Window(), nullptr);
+    dialog.Hide();  // nothing left to hide; and the destructor deletes nothing twice
+    EXPECT_EQ(dialog.Close(), 1);
 }

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Options.h"
 #include "tests/visualfield/RawExamFixture.h"
+#include "ui/LanguageTexts.h"
 #include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"
 
@@ -353,6 +355,61 @@ TEST(RawExam, ZeitSekundenLoeschenClearsTheSecondOfTheBlock)
     exam.ZeitSekundenLoeschen();
     EXPECT_EQ(rohblock::LiesI16(exam.Kopf()->data(), rohblock::kExamSecond), 0);
     EXPECT_EQ(rohblock::LiesI16(exam.Kopf()->data(), rohblock::kExamSecond - 4), 32);
+}
+
+TEST(RawExam, ReportZeileDescribesTheWaitingExamInOneLine)
+{
+    SetLanguageTexts({{540, "Eye"}, {545, "Left"}, {546, "Right"}, {547, "Both"}});
+    const int32_t altesFormat = ProgrammDatumsformat;
+    struct Case {
+        const char* what;
+        int32_t format;
+        void (*edit)(GFRohdaten_klasse&);
+        const char* line;
+    };
+    const Case cases[] = {
+        {"German dates", 1031, [](GFRohdaten_klasse&) {},
+         "Testfall, Anna       \t-- RE  17.05.24  14:32  HFA1  "},
+        {"US dates and a 12-hour clock", 1033, [](GFRohdaten_klasse&) {},
+         "Testfall, Anna       \t-- RE  05/17/24  02:32pm  HFA1  "},
+        {"ISO dates", 255, [](GFRohdaten_klasse&) {},
+         "Testfall, Anna       \t-- RE  24-05-17  14:32  HFA1  "},
+        {"English dates", 9, [](GFRohdaten_klasse&) {},
+         "Testfall, Anna       \t-- RE  17-05-24  14:32  HFA1  "},
+        {"long name, left eye, Octopus, no exam date", 1031,
+         [](GFRohdaten_klasse& e) {
+             e.PatientDaten()->patientName = "Mustermann-Beispiel, Maximiliane";
+             e.UntersuchungDaten()->eye = 1;
+             e.UntersuchungDaten()->instrumentType = 1;
+             e.UntersuchungDaten()->examDate = Datum_klasse();
+         },
+         "Mustermann-Beispiel, \t-- LE  00.00.00  14:32  Octopus  "},
+        {"both eyes, device without a key word", 1031,
+         [](GFRohdaten_klasse& e) {
+             e.UntersuchungDaten()->eye = 3;
+             e.UntersuchungDaten()->instrumentType = 99;
+         },
+         "Testfall, Anna       \t-- BE  17.05.24  14:32  UnknownDevice  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgrammDatumsformat = c.format;
+        GFRohdaten_klasse exam;
+        MusterFuellen(exam);
+        c.edit(exam);
+        exam.FormatSetzen(1);
+        EXPECT_EQ(exam.ReportZeile(), c.line);
+        EXPECT_EQ(FormOf(exam), Form::Structured);
+    }
+    ProgrammDatumsformat = altesFormat;
+    EXPECT_TRUE(Fehlerberichte().empty());
+
+    GFRohdaten_klasse noEye;
+    MusterFuellen(noEye);
+    noEye.UntersuchungDaten()->eye = 0;
+    EXPECT_EQ(noEye.ReportZeile(), "");
+    EXPECT_EQ(Fehlerberichte(), std::vector<std::string>{"GfRohDat Report_Name -1"});
+    SetLanguageTexts({});
 }
 
 TEST(RawExam, CatchTrialTexts)

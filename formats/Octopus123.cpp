@@ -1,0 +1,246 @@
+// Octopus 1-2-3 exam record: image of the received record and conversion into a raw exam.
+#include "formats/Octopus123.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "formats/OctopusConversion.h"
+#include "visualfield/Instrument.h"
+#include "visualfield/OctopusPrograms.h"
+#include "visualfield/RawExam.h"
+
+namespace {
+
+using octopus::LiesI16;
+using octopus::LiesU16;
+
+// Record offsets.
+constexpr int kNachname = 8;    // 17 characters
+constexpr int kVorname = 25;    // 14
+constexpr int kPatientId = 39;  // 17
+constexpr int kGeburtTag = 57;
+constexpr int kGeburtMonat = 58;
+constexpr int kGeburtJahr = 59;  // u16
+constexpr int kAuge = 62;
+constexpr int kVisus = 70;  // 7 characters each
+constexpr int kPupille = 84;
+constexpr int kSphaere = 91;
+constexpr int kZylinder = 98;
+constexpr int kAchse = 105;
+constexpr int kDiagnose1 = 112;  // 22 characters each
+constexpr int kDiagnose2 = 134;
+constexpr int kProgrammCode = 160;  // byte
+constexpr int kProgrammName = 162;  // 5 characters
+constexpr int kFixationsziel = 172;
+constexpr int kStimulusGroesse = 173;
+constexpr int kStimulusDauer = 174;  // i16, milliseconds
+constexpr int kDauerMinuten = 179;
+constexpr int kDauerSekunden = 180;
+constexpr int kTag = 181;
+constexpr int kMonat = 182;
+constexpr int kJahr = 183;  // u16
+constexpr int kStunde = 185;
+constexpr int kMinute = 186;
+constexpr int kSekunde = 187;
+constexpr int kPunktAnzahl = 212;  // i16
+constexpr int kFixVersuche = 214;  // u16 each from here
+constexpr int kFixVerluste = 216;
+constexpr int kFalschPosVersuche = 218;
+constexpr int kFalschPos = 220;
+constexpr int kFalschNegVersuche = 222;
+constexpr int kFalschNeg = 224;
+constexpr int kPunkte = 226;
+constexpr int kPunktGroesse = 13;
+constexpr int kStrategie = 1725;  // i16
+
+// The texts decoded from code page 850: offset and width.
+constexpr int kTexte[][2] = {{8, 17}, {25, 14}, {39, 17}, {63, 7},  {70, 7},   {77, 7},
+                             {84, 7}, {91, 7},  {98, 7},  {105, 7}, {112, 22}, {162, 5}};
+
+static_assert(kPunkte + kPunktGroesse * Octo123Record_klasse::kPunktEintraege == 1539,
+              "the point entries end where the kept entries start");
+static_assert(kStrategie + 2 == Octo123Record_klasse::kBenoetigteLaenge,
+              "strategy code is the last field read");
+
+int16_t ProgrammNummer(uint8_t code)
+{
+    switch (code) {
+        case 14:
+            return 161;
+        case 15:
+            return 80;
+        case 16:
+            return 221;
+        case 20:
+            return 200;
+        default:
+            return 0;  // also 17 to 19, which name no program of ours
+    }
+}
+
+}  // namespace
+
+Octo123Record_klasse::Octo123Record_klasse() = default;
+Octo123Record_klasse::~Octo123Record_klasse() = default;
+
+int16_t Octo123Record_klasse::PufferUebernehmen(const uint8_t* puffer, int32_t laenge)
+{
+    bild_.fill(0);
+    vorhanden_ = puffer ? std::clamp(laenge - kKopfLaenge, 0, kBildGroesse) : 0;
+    if (vorhanden_ > 0)
+        std::memcpy(bild_.data(), puffer + kKopfLaenge, static_cast<size_t>(vorhanden_));
+    for (const auto& text : kTexte) {
+        String_class feld(
+            std::string(reinterpret_cast<const char*>(&bild_[text[0]]), static_cast<size_t>(text[1])));
+        feld.ConvertCodePage(codepage_, 1252);
+        std::memcpy(&bild_[text[0]], feld.data(), static_cast<size_t>(text[1]));
+    }
+    return 0;
+}
+
+String_class Octo123Record_klasse::FeldText(int offset, int breite) const
+{
+    char feld[32] = {};
+    std::memcpy(feld, &bild_[offset], static_cast<size_t>(breite));
+    String_class text;
+    text.SetFixedText(feld, static_cast<int16_t>(breite));
+    return text;
+}
+
+String_class Octo123Record_klasse::PatientenName() const
+{
+    String_class name = FeldText(kNachname, 17).Trim() + ", " + FeldText(kVorname, 14).Trim();
+    return name.SetLength(31, 0);
+}
+
+String_class Octo123Record_klasse::Auge() const
+{
+    const uint8_t auge = bild_[kAuge];
+    if (auge > 1)
+        return String_class("?");
+    String_class text;
+    text.SetEyeText(auge == 0 ? 2 : 1, 0, 0, 0);
+    return text;
+}
+
+int16_t Octo123Record_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel)
+{
+    OctoUmwandlungsFehlerText() = "??";
+    try {
+        ziel.FormatSetzen(0);
+        ziel.FormatSetzen(2);
+        if (vorhanden_ < kBenoetigteLaenge) {
+            OctoUmwandlungsFehlerText() = String_class("Octopus 1-2-3 record too short: ") +
+                                          String_class(vorhanden_) + " of " +
+                                          String_class(kBenoetigteLaenge) + " bytes";
+            return -1;
+        }
+        const int16_t anzahl = LiesI16(bild_.data(), kPunktAnzahl);
+        if (anzahl > kPunktEintraege) {
+            OctoUmwandlungsFehlerText() = String_class("Octopus 1-2-3 record counts ") +
+                                          String_class(anzahl) + " points but holds " +
+                                          String_class(kPunktEintraege);
+            return -1;
+        }
+        HeaderUebernehmen(ziel);
+        PunkteUebernehmen(ziel, anzahl);
+        return 0;
+    } catch (const std::exception&) {
+    } catch (...) {
+    }
+    Velmorin_klasse::FehlerMelden(-1, "UmwandlungNachGfRohdaten", ".\\Source\\Oc123Dat", 623);
+    return -1;
+}
+
+void Octo123Record_klasse::HeaderUebernehmen(GFRohdaten_klasse& ziel)
+{
+    const uint8_t* b = bild_.data();
+    *ziel.Untersuchungsart() = 0;
+
+    GFPatientTeil_klasse& patient = *ziel.PatientDaten();
+    String_class nachname = FeldText(kNachname, 17);
+    nachname.Trim().ControlCharsToBlank();
+    String_class vorname = FeldText(kVorname, 14);
+    vorname.Trim().ControlCharsToBlank();
+    patient.patientName = vorname.HasText() ? nachname + ", " + vorname : nachname;
+    patient.birthDate = octopus::DatumAusTeilen(b[kGeburtTag], b[kGeburtMonat], LiesU16(b, kGeburtJahr));
+    patient.patientId = FeldText(kPatientId, 17).Trim();
+    patient.diagnosis = FeldText(kDiagnose1, 22).Trim() + FeldText(kDiagnose2, 22).Trim();
+
+    GFTextTeil_klasse& texte = *ziel.TextDaten();
+    texte.visualAcuity = FeldText(kVisus, 7).Trim();
+    texte.sphere = FeldText(kSphaere, 7).Trim();
+    texte.cylinder = FeldText(kZylinder, 7).Trim();
+    texte.axis = FeldText(kAchse, 7).Trim();
+    texte.pupil = FeldText(kPupille, 7).Trim();
+
+    GFUntersuchungsTeil_klasse& kennung = *ziel.UntersuchungDaten();
+    kennung.eye = b[kAuge] == 0 ? 2 : (b[kAuge] == 1 ? 1 : 0);
+    kennung.examDate = octopus::DatumAusTeilen(b[kTag], b[kMonat], LiesU16(b, kJahr));
+    kennung.examTime = octopus::ZeitAusTeilen(b[kStunde], b[kMinute], b[kSekunde]);
+    kennung.instrumentType = 2;  // Octopus 1-2-3
+    kennung.program.Code = ProgrammNummer(b[kProgrammCode]);
+    kennung.program.Zahl = 2;
+    const auto* name = reinterpret_cast<const char*>(&b[kProgrammName]);
+    kennung.program.Text = String_class(std::string(name, strnlen(name, 5)));
+
+    GFParameterTeil_klasse& parameter = *ziel.Parameter();
+    parameter.backgroundLuminance = 31.0f;
+    parameter.backgroundColour = 15;
+    parameter.stimulusColour = 15;
+    parameter.stimulusSize = b[kStimulusGroesse];
+    parameter.stimulusDuration = static_cast<float>(LiesI16(b, kStimulusDauer) / 1000.0);
+    parameter.decibelShift = 21;
+    const int16_t strategie = LiesI16(b, kStrategie);
+    parameter.strategyMode = OctoStrategieModus(strategie);
+    parameter.strategy.strategyCode = strategie;
+    parameter.strategy.strategyVariant = OctoStrategieUmsetzen(strategie);
+    parameter.strategy.strategyKind = StrategieArt(parameter.strategy.strategyVariant);
+    parameter.strategy.strategyName.clear();
+    parameter.strategy.strategyValue1 = 0;
+    parameter.strategy.strategyValue2 = 0;
+    const uint8_t fixation = b[kFixationsziel];
+    parameter.fixationTarget = fixation == 1 ? 1 : (fixation == 2 ? 4 : 0);
+
+    GFErgebnisTeil_klasse& ergebnis = *ziel.Ergebnisse();
+    ergebnis.duration = octopus::ZeitAusTeilen(0, b[kDauerMinuten], b[kDauerSekunden]);
+    ergebnis.blindSpotX = 100;
+    ergebnis.blindSpotY = 100;
+    ergebnis.stimulusCount = static_cast<int16_t>(LiesU16(b, kFixVersuche));
+    ergebnis.fixationLosses.Anzahl = static_cast<int16_t>(LiesU16(b, kFixVerluste));
+    ergebnis.fixationLosses.Gesamt = static_cast<int16_t>(LiesU16(b, kFixVersuche));
+    ergebnis.falsePositives.Anzahl = static_cast<int16_t>(LiesU16(b, kFalschPos));
+    ergebnis.falsePositives.Gesamt = static_cast<int16_t>(LiesU16(b, kFalschPosVersuche));
+    ergebnis.falseNegatives.Anzahl = static_cast<int16_t>(LiesU16(b, kFalschNeg));
+    ergebnis.falseNegatives.Gesamt = static_cast<int16_t>(LiesU16(b, kFalschNegVersuche));
+    ergebnis.Reserviert = 0;
+}
+
+void Octo123Record_klasse::PunkteUebernehmen(GFRohdaten_klasse& ziel, int16_t anzahl)
+{
+    *ziel.PunktAnzahl() = 0;
+    for (int i = 0; i < anzahl && i < kPunktEintraege; ++i) {
+        const uint8_t* eintrag = &bild_[kPunkte + kPunktGroesse * i];
+        octopus::MessPunkt punkt;
+        punkt.x = LiesI16(eintrag, 1);
+        punkt.y = LiesI16(eintrag, 3);
+        punkt.wert1 = LiesI16(eintrag, 5);
+        punkt.wert2 = LiesI16(eintrag, 7);
+        octopus::PunktUebernehmen(ziel, punkt);
+    }
+    GFUntersuchungsTeil_klasse& kennung = *ziel.UntersuchungDaten();
+    switch (kennung.program.Code) {
+        case 161:
+        case 221:
+        case 200:
+        case 201:
+        case 202:
+            kennung.program.Text += octopus::PhasenZusatz(ziel);
+            break;
+        default:
+            break;
+    }
+    octopus::ErgebnisCodesSetzen(ziel);
+    octopus::NullwerteAlsDefekt(ziel);
+}

@@ -1,0 +1,485 @@
+#include "formats/PhdFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "core/Options.h"
+#include "formats/PhfFile.h"
+#include "formats/PhfRecord.h"
+#include "formats/WriteSteps.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+#include "visualfield/Instrument.h"
+
+namespace {
+
+const char* const kQuelle = ".\\Source\\PhdFil";
+constexpr int kS = phd::kSatzGroesse;
+
+// The instrument check of the directory: a code that names no instrument becomes 0, except 4,
+// which stands for an exam without instrument.
+void GeraetPruefen(int& geraet)
+{
+    if (geraet != phd::kKeinGeraet)
+        GeraetetypPruefen(&geraet);
+}
+
+void DatumSetzen(Datum_klasse& datum, uint8_t tag, uint8_t monat, uint8_t jahrCode)
+{
+    datum.Loeschen();
+    datum.Jahr(PHD_File_klasse::JahrDekodieren(jahrCode));
+    datum.Monat(monat);
+    datum.Tag(tag);
+}
+
+void DatumKodieren(const Datum_klasse& datum, uint8_t* ziel)
+{
+    Datum_klasse d(datum);
+    ziel[0] = static_cast<uint8_t>(d.Tag(Datum_klasse::kNurLesen));
+    ziel[1] = static_cast<uint8_t>(d.Monat(Datum_klasse::kNurLesen));
+    ziel[2] = PHD_File_klasse::JahrKodieren(d.Jahr(Datum_klasse::kJahrNurLesen));
+}
+
+}  // namespace
+
+PhdHeader_klasse::~PhdHeader_klasse() = default;
+PhdRecord_klasse::~PhdRecord_klasse() = default;
+
+void PhdRecord_klasse::Zuruecksetzen()
+{
+    Nummer = -1;
+    Name.clear();
+    Programm.clear();
+    Geraetetyp = phd::kKeinGeraet;
+    Auge = 0;
+    StimulusGroesse = 0;
+    StimulusFarbe = 15;
+    ProgrammCode = 0;
+    Geburtsdatum.Loeschen();
+    Untersuchungsdatum.Loeschen();
+    Untersuchungszeit = Zeit_klasse();
+}
+
+PHD_File_klasse::PHD_File_klasse(Datenbank_klasse* besitzer) : besitzer_(besitzer)
+{
+    recordLaenge_ = kS;
+}
+
+PHD_File_klasse::~PHD_File_klasse() = default;
+
+// --- Codes -----------------------------------------------------------------------------------
+
+int PHD_File_klasse::JahrDekodieren(uint8_t code)
+{
+    if (code < 200)
+        return 1900 + code;
+    if (code == 200)
+        return Datum_klasse::kKeinJahr;
+    return code + 1644;
+}
+
+uint8_t PHD_File_klasse::JahrKodieren(int jahr)
+{
+    if (jahr >= 1845 && jahr <= 1899)
+        return static_cast<uint8_t>(jahr - 1644);
+    if (jahr >= 1900 && jahr <= 2099)
+        return static_cast<uint8_t>(jahr - 1900);
+    return 200;
+}
+
+void PHD_File_klasse::EintragDekodieren(const uint8_t* satz, int codepage, PhdRecord_klasse& e)
+{
+    e.Nummer = satz[phd::kNummer] | (satz[phd::kNummer + 1] << 8);
+
+    // Length bytes beyond their field are cut to the field.
+    char text[phd::kNameBreite + 1];
+    LengthPrefixedToCText(satz + phd::kName, text, phd::kNameBreite - 1);
+    e.Name = String_class(text);
+    e.Name.ConvertCodePage(codepage, 1252);
+    e.Name.Trim();
+
+    e.Geraetetyp = satz[phd::kGeraet];
+    GeraetPruefen(e.Geraetetyp);
+    DatumSetzen(e.Geburtsdatum, satz[phd::kGeburtTag], satz[phd::kGeburtMonat], satz[phd::kGeburtJahr]);
+    e.Auge = satz[phd::kAuge];
+    DatumSetzen(e.Untersuchungsdatum, satz[phd::kUntersuchungTag], satz[phd::kUntersuchungMonat],
+                satz[phd::kUntersuchungJahr]);
+    e.Untersuchungszeit = Zeit_klasse();
+    e.Untersuchungszeit.Stunde(satz[phd::kStunde]);
+    e.Untersuchungszeit.Minute(satz[phd::kMinute]);
+    e.StimulusGroesse = satz[phd::kStimulus] & 0x0F;
+    e.StimulusFarbe = satz[phd::kStimulus] >> 4;
+    e.ProgrammCode = satz[phd::kProgrammCode];
+
+    char programm[phd::kProgrammBreite + 1];
+    LengthPrefixedToCText(satz + phd::kProgramm, programm, phd::kProgrammBreite - 1);
+    e.Programm = String_class(programm);
+    e.Programm.Trim();
+
+    if (e.StimulusFarbe == 0 && e.Geraetetyp != phd::kKeinGeraet)
+        e.StimulusFarbe = StandardStimulusFarbe(e.Geraetetyp);
+    if (e.StimulusFarbe == 14) {
+        e.Geraetetyp = 2;
+        e.StimulusFarbe = StandardStimulusFarbe(2);
+    }
+}
+
+void PHD_File_klasse::EintragKodieren(const PhdRecord_klasse& e, int codepage, uint8_t* satz)
+{
+    std::memset(satz, 0, kS);
+    const auto nummer = static_cast<uint16_t>(e.Nummer);
+    satz[phd::kNummer] = static_cast<uint8_t>(nummer & 0xFF);
+    satz[phd::kNummer + 1] = static_cast<uint8_t>(nummer >> 8);
+
+    String_class name(e.Name);
+    name.Trim();
+    name.ConvertCodePage(1252, codepage);
+    name.ToLengthPrefixed(satz + phd::kName, phd::kNameBreite);
+
+    satz[phd::kGeraet] = static_cast<uint8_t>(e.Geraetetyp);
+    DatumKodieren(e.Geburtsdatum, satz + phd::kGeburtTag);
+    satz[phd::kAuge] = static_cast<uint8_t>(e.Auge);
+    DatumKodieren(e.Untersuchungsdatum, satz + phd::kUntersuchungTag);
+    Zeit_klasse zeit(e.Untersuchungszeit);
+    satz[phd::kStunde] = static_cast<uint8_t>(zeit.Stunde(-1));
+    satz[phd::kMinute] = static_cast<uint8_t>(zeit.Minute(-1));
+
+    String_class programm(e.Programm);
+    programm.Trim();
+    programm.ToLengthPrefixed(satz + phd::kProgramm, phd::kProgrammBreite);
+
+    satz[phd::kStimulus] = static_cast<uint8_t>((e.StimulusGroesse & 0x0F) | ((e.StimulusFarbe << 4) & 0xF0));
+    satz[phd::kProgrammCode] = e.ProgrammCode;
+}
+
+void PHD_File_klasse::KopfKodieren(const PhdHeader_klasse& kopf, uint8_t* satz)
+{
+    std::memset(satz, 0, kS);
+    satz[phd::kKopfFormat] = static_cast<uint8_t>(kopf.Format);
+    const auto anzahl = static_cast<uint32_t>(kopf.Anzahl);
+    for (int b = 0; b < 4; ++b)
+        satz[phd::kKopfAnzahl + b] = static_cast<uint8_t>(anzahl >> (8 * b));
+    satz[phd::kKopfEins] = static_cast<uint8_t>(kopf.Eins);
+    satz[phd::kKopfSortModus] = static_cast<uint8_t>(kopf.SortModus);
+}
+
+namespace {
+
+void KopfLesen(const uint8_t* satz, PhdHeader_klasse& header)
+{
+    header.Format = satz[phd::kKopfFormat];
+    header.Anzahl = static_cast<int32_t>(static_cast<uint32_t>(satz[1]) | (static_cast<uint32_t>(satz[2]) << 8) |
+                                         (static_cast<uint32_t>(satz[3]) << 16) |
+                                         (static_cast<uint32_t>(satz[4]) << 24));
+    header.Eins = satz[phd::kKopfEins];
+    header.SortModus = satz[phd::kKopfSortModus];
+}
+
+void AnzahlEintragen(std::string& bytes)
+{
+    const auto anzahl = static_cast<uint32_t>(bytes.size() / kS - 1);
+    for (int b = 0; b < 4; ++b)
+        bytes[phd::kKopfAnzahl + b] = static_cast<char>(anzahl >> (8 * b));
+}
+
+}  // namespace
+
+// --- The file --------------------------------------------------------------------------------
+
+int PHD_File_klasse::Neu(String_class name, int sortModus, int anzahl, int flag)
+{
+    if (name.empty())
+        return Velmorin_klasse::FehlerMelden(-1, "Neu", kQuelle, 173);
+    Schliessen();
+    NameSetzen(name);
+    if (File_klasse::Neu("r+b", flag) != 0)
+        return -1;
+    header_.Format = phd::kFormat;
+    header_.Anzahl = anzahl;
+    header_.Eins = 1;
+    header_.SortModus = sortModus;
+    KopfKodieren(header_, kopfAbbild_);
+    formats::SchreibSchritt("phd-neu");
+    return File_klasse::RecordSchreiben(0, kopfAbbild_) == 0 ? 0 : -1;
+}
+
+int PHD_File_klasse::Oeffnen(String_class name)
+{
+    if (name.empty())
+        name = dateiName_;
+    if (name.empty())
+        return Velmorin_klasse::FehlerMelden(-1, "Oeffnen", kQuelle, 233);
+    if (datei_)
+        return 0;
+
+    Schliessen();
+    NameSetzen(name);
+    if (!Existiert())
+        return phd::kOeffnenFehlt;
+    File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
+    if (!datei_)
+        return phd::kOeffnenZugriff;
+
+    // The header as last written, preset for a file whose header cannot be read.
+    std::memset(kopfAbbild_, 0, kS);
+    kopfAbbild_[phd::kKopfFormat] = phd::kFormat;
+    kopfAbbild_[phd::kKopfEins] = 1;
+    uint8_t puffer[kS] = {};
+    const int64_t groesse = Groesse();
+    const bool gelesen = File_klasse::RecordLesen(0, puffer) == 0;
+    if (gelesen) {
+        std::memcpy(kopfAbbild_, puffer, 7);
+        KopfLesen(kopfAbbild_, header_);
+    }
+    if (!gelesen || groesse < kS || groesse % kS != 0 || puffer[phd::kKopfFormat] != phd::kFormat) {
+        File_klasse::Schliessen();
+        return phd::kOeffnenBeschaedigt;
+    }
+    return 0;
+}
+
+int PHD_File_klasse::Schliessen()
+{
+    return File_klasse::Schliessen();
+}
+
+int PHD_File_klasse::EintragAnzahl()
+{
+    return RecordAnzahl() - 1;
+}
+
+bool PHD_File_klasse::AllesLesen(std::string& bytes)
+{
+    bytes.clear();
+    if (!datei_)
+        return false;
+    const int64_t laenge = datei_->Length();
+    if (laenge < 0)
+        return false;
+    const int64_t ganz = laenge / kS * kS;
+    bytes.resize(static_cast<std::size_t>(ganz));
+    std::size_t gelesen = 0;
+    if (datei_->Seek(0, SEEK_SET) == 0)
+        gelesen = datei_->Read(bytes.data(), bytes.size());
+    Zurueckspulen();
+    if (gelesen != bytes.size()) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+int PHD_File_klasse::VerzeichnisErsetzen(std::string& bytes)
+{
+    if (bytes.size() < static_cast<std::size_t>(kS) || bytes.size() % kS != 0)
+        return -1;
+    AnzahlEintragen(bytes);
+
+    const std::string pfad = platform::PathOnDisk(dateiName_);
+    File_klasse::Schliessen();
+    formats::SchreibSchritt("phd-ersetzen-vorher");
+    const bool ersetzt = platform::ReplaceFileAtomically(pfad, bytes);
+    formats::SchreibSchritt("phd-ersetzen-nachher");
+    File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
+    if (!ersetzt) {
+        Velmorin_klasse::FehlerMelden(-1, "VerzeichnisErsetzen", kQuelle, 1290);
+        return -1;
+    }
+    std::memcpy(kopfAbbild_, bytes.data(), kS);
+    KopfLesen(kopfAbbild_, header_);
+    return datei_ ? 0 : -1;
+}
+
+int PHD_File_klasse::AnzahlPruefen()
+{
+    const int e = EintragAnzahl();
+    if (e < 0 || !partner_)
+        return -1;
+    const int a = partner_->RecordAnzahl();
+    if (a < 0)
+        return -1;
+    if (e > a)
+        return -2;
+
+    // Every entry must number an exam record of its own that the exam file holds.
+    std::string bytes;
+    if (!AllesLesen(bytes))
+        return -1;
+    std::vector<bool> gesehen(static_cast<std::size_t>(std::min(a, phd::kMaxRecords)), false);
+    for (std::size_t p = kS; p + kS <= bytes.size(); p += kS) {
+        const int nummer = static_cast<uint8_t>(bytes[p]) | (static_cast<uint8_t>(bytes[p + 1]) << 8);
+        if (nummer >= a || gesehen[static_cast<std::size_t>(nummer)])
+            return -2;
+        gesehen[static_cast<std::size_t>(nummer)] = true;
+    }
+    return e < a ? -3 : 0;
+}
+
+// --- Entries ---------------------------------------------------------------------------------
+
+int PHD_File_klasse::EintragLesen(int i)
+{
+    eintrag_.SortModus = header_.SortModus;
+    eintrag_.Zuruecksetzen();
+    uint8_t puffer[kS] = {};
+    const int ergebnis = File_klasse::RecordLesen(i + 1, puffer);
+    if (ergebnis != 0)
+        return ergebnis;
+    EintragDekodieren(puffer, codepage_, eintrag_);
+    return 0;
+}
+
+int PHD_File_klasse::EintragSchreiben(int i, int ueberschreiben)
+{
+    uint8_t satz[kS];
+    eintrag_.Name.Trim();
+    eintrag_.Programm.Trim();
+    EintragKodieren(eintrag_, codepage_, satz);
+
+    if (!datei_ || Schreibgeschuetzt() || i < 0)
+        return -1;
+    const int anzahl = EintragAnzahl();
+    if (i > anzahl)
+        return -1;  // never a gap of empty entries, which would number exam record 0
+    if (ueberschreiben) {
+        formats::SchreibSchritt("phd-eintrag");
+        return File_klasse::RecordSchreiben(i + 1, satz);
+    }
+
+    std::string bytes;
+    if (!AllesLesen(bytes) || bytes.size() < static_cast<std::size_t>(kS))
+        return -1;
+    bytes.insert(static_cast<std::size_t>(i + 1) * kS, reinterpret_cast<const char*>(satz), kS);
+    return VerzeichnisErsetzen(bytes);
+}
+
+int PHD_File_klasse::NummerLesen(int i)
+{
+    uint8_t puffer[kS] = {};
+    if (File_klasse::RecordLesen(i + 1, puffer) != 0)
+        return -1;
+    return puffer[phd::kNummer] | (puffer[phd::kNummer + 1] << 8);
+}
+
+int PHD_File_klasse::HeaderAnzahlAktualisieren()
+{
+    const int gelesen = File_klasse::RecordLesen(0, kopfAbbild_);
+    if (gelesen != 0)
+        return gelesen;
+    const int anzahl = RecordAnzahl() - 1;
+    const auto wert = static_cast<uint32_t>(anzahl);
+    for (int b = 0; b < 4; ++b)
+        kopfAbbild_[phd::kKopfAnzahl + b] = static_cast<uint8_t>(wert >> (8 * b));
+    formats::SchreibSchritt("phd-kopf");
+    const int ergebnis = File_klasse::RecordSchreiben(0, kopfAbbild_);
+    if (ergebnis == 0)
+        header_.Anzahl = anzahl;
+    return ergebnis;
+}
+
+int PHD_File_klasse::RecordLoeschen(const Table_class& indizes)
+{
+    if (Schreibgeschuetzt() || !Existiert() || !datei_)
+        return -1;
+    std::string bytes;
+    if (!AllesLesen(bytes) || bytes.size() < static_cast<std::size_t>(kS))
+        return -1;
+
+    std::set<int64_t> weg;
+    Table_class::Pos pos = indizes.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* wert = nullptr;
+        indizes.GetNextAssoc(pos, schluessel, wert);
+        weg.insert(schluessel);
+    }
+    std::string neu(bytes, 0, kS);
+    const auto anzahl = static_cast<int64_t>(bytes.size() / kS - 1);
+    for (int64_t i = 0; i < anzahl; ++i) {
+        if (!weg.count(i))
+            neu.append(bytes, static_cast<std::size_t>(i + 1) * kS, kS);
+    }
+    return VerzeichnisErsetzen(neu);
+}
+
+int PHD_File_klasse::UngueltigMarkieren()
+{
+    uint8_t puffer[kS] = {};
+    const int gelesen = File_klasse::RecordLesen(0, puffer);
+    if (gelesen != 0)
+        return gelesen;
+    puffer[phd::kKopfFormat] = 0;
+    formats::SchreibSchritt("phd-ungueltig");
+    const int ergebnis = File_klasse::RecordSchreiben(0, puffer);
+    if (ergebnis == 0) {
+        kopfAbbild_[phd::kKopfFormat] = 0;
+        header_.Format = 0;
+    }
+    return ergebnis;
+}
+
+void PHD_File_klasse::EintragAlsText(String_class& text)
+{
+    String_class name(eintrag_.Name);
+    name.Trim();
+    String_class auge;
+    auge.SetEyeText(eintrag_.Auge, 0, 1, 0);
+    Datum_klasse datum(eintrag_.Untersuchungsdatum);
+    Zeit_klasse zeit(eintrag_.Untersuchungszeit);
+    String_class stunde;
+    stunde.FormatZeroPadded(zeit.Stunde(-1), 2, 0);
+    String_class minute;
+    minute.FormatZeroPadded(zeit.Minute(-1), 2, 0);
+    String_class geraet;
+    geraet.SetDeviceKey(eintrag_.Geraetetyp);
+    text = name + "\t" + auge + "   " + datum.AlsText(ProgrammDatumsformat, 4, 0, 0, 1) + "   " + stunde + ":" +
+           minute + "   " + geraet + "   " + eintrag_.Programm;
+}
+
+int PHD_File_klasse::PatientSetzen(const String_class& name, const Datum_klasse& geburtsdatum)
+{
+    if (!datei_ || Schreibgeschuetzt())
+        return -1;
+    std::string bytes;
+    if (!AllesLesen(bytes) || bytes.size() < static_cast<std::size_t>(kS))
+        return -1;
+    // Only name and birth date change; every other stored field stays as it is.
+    String_class neuerName(name);
+    neuerName.Trim();
+    neuerName.ConvertCodePage(1252, codepage_);
+    for (std::size_t p = kS; p + kS <= bytes.size(); p += kS) {
+        auto* satz = reinterpret_cast<uint8_t*>(bytes.data() + p);
+        std::memset(satz + phd::kName, 0, phd::kNameBreite);
+        neuerName.ToLengthPrefixed(satz + phd::kName, phd::kNameBreite);
+        DatumKodieren(geburtsdatum, satz + phd::kGeburtTag);
+    }
+    const int ergebnis = VerzeichnisErsetzen(bytes);
+    if (ergebnis != 0)
+        return ergebnis;
+    DirectorySortieren(header_.SortModus, 0);
+    return 0;
+}
+
+int PHD_File_klasse::EintragAusPhfUebernehmen(PhfRecord_klasse& record, int sortiert)
+{
+    record.FormatSetzen(2);
+    eintrag_.Nummer = 0;
+    eintrag_.SortModus = header_.SortModus;
+    eintrag_.Name = record.Name;
+    eintrag_.Name.Trim();
+    eintrag_.Geraetetyp = record.Geraetetyp;
+    GeraetPruefen(eintrag_.Geraetetyp);
+    eintrag_.Geburtsdatum = record.Geburtsdatum;
+    eintrag_.Auge = record.Auge;
+    eintrag_.Untersuchungsdatum = record.Untersuchungsdatum;
+    eintrag_.Untersuchungszeit = record.Untersuchungszeit;
+    eintrag_.StimulusGroesse = static_cast<uint8_t>(record.StimulusGroesse);
+    eintrag_.StimulusFarbe = record.StimulusFarbe;
+    eintrag_.ProgrammCode = record.ProgrammCode;
+    eintrag_.Programm = record.PunktAnzahl <= 0 ? String_class(phd::kBeschaedigt) : record.Programm;
+    eintrag_.Programm =
+        ProgrammAnzeigeName(eintrag_.Programm, eintrag_.Geraetetyp, eintrag_.ProgrammCode, record.PunktAnzahl);
+    return EinfuegePosition(sortiert);
+}

@@ -1,0 +1,251 @@
+#pragma once
+// The ".phd" directory of an exam database: one short entry per exam of the ".phf" exam file,
+// kept in the order of the database's sort mode, so that the test list, the searches and the
+// selection work on the directory alone. The directory is derived data: it can always be
+// rebuilt from the exam file (DirectorySortieren).
+//
+// File layout: records of 57 bytes, little endian, no other header. Record 0 is the header,
+// record i + 1 is entry i; the number of entries is taken from the file length, the count in
+// the header is informative.
+//
+//   header:  0 format byte 5 | 1..4 entry count (int32) | 5 always 1 | 6 sort mode | 7..56 zero
+//   entry:   0..1 exam record number (uint16) | 2 name (length byte + 23 characters, file code
+//            page) | 26 instrument code | 27, 28, 29 birth day, month, year code | 30 eye |
+//            31, 32, 33 exam day, month, year code | 34 hour | 35 minute | 36 program text
+//            (length byte + 18 characters, stored as it is) | 55 stimulus size (low nibble) and
+//            colour (high nibble) | 56 the maker's program code
+//
+// Year codes: 0..199 are 1900..2099, 201..255 are 1845..1899, 200 is 1800 (the unset date);
+// any other year is written as 200.
+//
+// Writing safely: every change of more than one entry (inserting, deleting, sorting, rebuilding,
+// a new patient) writes the whole new directory beside the old one and renames it into place,
+// with the header count equal to the entries written. A directory is therefore either the old or
+// the new one, never a mixture, whenever the program stops.
+//
+// Results are 0 for success and negative for failure unless said otherwise. One object is used
+// by one thread (the GUI thread) at a time; the current entry is scratch state of the object.
+#include <cstdint>
+#include <string>
+
+#include "core/Datum.h"
+#include "core/File.h"
+#include "core/StringClass.h"
+#include "core/Table.h"
+#include "core/Velmorin.h"
+#include "core/Zeit.h"
+
+class Datenbank_klasse;
+class PHF_File_klasse;
+class PhfRecord_klasse;
+class TestlisteListbox_klasse;
+
+namespace phd {
+
+constexpr int kSatzGroesse = 57;
+constexpr uint8_t kFormat = 5;
+
+// Header offsets.
+constexpr int kKopfFormat = 0;
+constexpr int kKopfAnzahl = 1;
+constexpr int kKopfEins = 5;
+constexpr int kKopfSortModus = 6;
+
+// Entry offsets.
+constexpr int kNummer = 0;
+constexpr int kName = 2;
+constexpr int kNameBreite = 24;  // holds 23 characters
+constexpr int kGeraet = 26;
+constexpr int kGeburtTag = 27;
+constexpr int kGeburtMonat = 28;
+constexpr int kGeburtJahr = 29;
+constexpr int kAuge = 30;
+constexpr int kUntersuchungTag = 31;
+constexpr int kUntersuchungMonat = 32;
+constexpr int kUntersuchungJahr = 33;
+constexpr int kStunde = 34;
+constexpr int kMinute = 35;
+constexpr int kProgramm = 36;
+constexpr int kProgrammBreite = 19;  // holds 18 characters
+constexpr int kStimulus = 55;
+constexpr int kProgrammCode = 56;
+
+static_assert(kProgramm + kProgrammBreite == kStimulus, "the program text ends at the stimulus byte");
+static_assert(kProgrammCode + 1 == kSatzGroesse, "an entry is 57 bytes");
+
+// Instrument code of an exam without instrument.
+constexpr int kKeinGeraet = 4;
+// Program text of an exam record without any test point.
+constexpr const char* kBeschaedigt = "****DAMAGED****";
+// Exam record numbers are 16-bit: a database holds at most this many exam records.
+constexpr int kMaxRecords = 65536;
+
+// Results of PHD_File_klasse::Oeffnen besides 0.
+constexpr int kOeffnenFehlt = -1;         // no name, or no file of that name
+constexpr int kOeffnenZugriff = -2;       // the file exists but cannot be opened (permissions,
+                                          // opened exclusively by another of our processes)
+constexpr int kOeffnenBeschaedigt = -3;   // no header record, a format byte other than 5, or a
+                                          // length that is not whole entries; the file is closed
+
+}  // namespace phd
+
+// The decoded header (record 0).
+class PhdHeader_klasse : public Kollektion_klasse {
+public:
+    ~PhdHeader_klasse() override;
+
+    int Format = phd::kFormat;
+    int Anzahl = 0;  // entry count as the header says
+    int Eins = 1;
+    int SortModus = 0;
+};
+
+// One directory entry, decoded (the current entry of the directory file).
+class PhdRecord_klasse : public Kollektion_klasse {
+public:
+    ~PhdRecord_klasse() override;
+
+    // The state of an entry before a read: number -1, texts empty, instrument 4, eye 0, size 0,
+    // colour 15, program code 0, both dates unset, time 00:00:00. The sort mode is kept.
+    void Zuruecksetzen();
+
+    int SortModus = 0;  // copy of the header's sort mode, taken on every read
+    int Nummer = -1;    // exam record number, -1 when unset
+    String_class Name;  // code page 1252
+    int Geraetetyp = phd::kKeinGeraet;
+    Datum_klasse Geburtsdatum;
+    int Auge = 0;  // 0 none, 1 left, 2 right, 3 both
+    Datum_klasse Untersuchungsdatum;
+    Zeit_klasse Untersuchungszeit;  // hours and minutes; seconds 0 after a read
+    String_class Programm;          // the test-area name of the exam
+    uint8_t StimulusGroesse = 0;
+    int StimulusFarbe = 15;
+    uint8_t ProgrammCode = 0;
+};
+
+// What the exam file knows of an exam it is about to store, to find an entry that already
+// shows it (PHF_File_klasse::DuplikatSchluesselFuellen fills it, EintragSuchen looks it up).
+struct DuplikatSchluessel {
+    int NurUntersuchung = 0;  // search mode: 1 matches eye, exam date and time alone
+    String_class Name;
+    Datum_klasse Geburtsdatum;
+    int Auge = 0;
+    Datum_klasse Untersuchungsdatum;
+    Zeit_klasse Untersuchungszeit;
+    int Geraetetyp = 0;
+    int ProgrammCode = 0;
+    String_class Programm;
+    int PunktAnzahl = 0;
+    int UntersuchungsTyp = 0;  // exam type code of the raw exam
+    int BereichsArt = 0;       // program area kind
+    int StimulusGroesse = 0;
+    int StimulusFarbe = 0;
+    float StimulusDauer = 0.0f;
+};
+
+class PHD_File_klasse : public File_klasse {
+public:
+    explicit PHD_File_klasse(Datenbank_klasse* besitzer);
+    ~PHD_File_klasse() override;
+
+    void DatenbankSetzen(PHF_File_klasse* partner) { partner_ = partner; }
+    PHF_File_klasse* Partner() const { return partner_; }
+    Datenbank_klasse* Besitzer() const { return besitzer_; }
+    // Non-zero: Oeffnen opens "rb"; zero: "r+b".
+    void NurLesenSetzen(int flag) { nurLesenGewuenscht_ = flag; }
+
+    PhdHeader_klasse& Header() { return header_; }
+    PhdRecord_klasse& Eintrag() { return eintrag_; }
+
+    // --- The file ------------------------------------------------------------------------
+    // Creates (or empties) the file and writes the header with the sort mode and count.
+    // -1 for an empty name or a failed creation or write.
+    int Neu(String_class name, int sortModus, int anzahl, int flag);
+    // Opens the file (empty name: the current one) and reads the header. 0 open (also when it
+    // already was); otherwise phd::kOeffnen... An access failure leaves the file alone; only
+    // kOeffnenFehlt and kOeffnenBeschaedigt are reasons to rebuild the directory.
+    int Oeffnen(String_class name);
+    int Schliessen() override;
+
+    // Number of entries from the file length (negative when the base cannot count).
+    int EintragAnzahl();
+    // Entries against the exam records of the partner: -1 the entries cannot be counted, -2
+    // more entries than exam records or an entry that does not number a distinct exam record
+    // (the directory is not to be trusted), -3 fewer entries than exam records, 0 equal.
+    int AnzahlPruefen();
+
+    // --- Entries ---------------------------------------------------------------------------
+    // Decodes entry i into the current entry; the read's result (the entry is then reset).
+    int EintragLesen(int i);
+    // Encodes the current entry as entry i: overwrite != 0 replaces entry i in place (i equal
+    // to the entry count appends); 0 inserts it before the entry now at i (the whole directory
+    // is written anew, header count included).
+    int EintragSchreiben(int i, int ueberschreiben);
+    // The exam record number of entry i, or -1. The current entry is not changed.
+    int NummerLesen(int i);
+    // Writes the number of entries into the header.
+    int HeaderAnzahlAktualisieren();
+    // Removes the entries whose indices are the keys of the table, and updates the header.
+    int RecordLoeschen(const Table_class& indizes) override;
+    // One line of the current entry: name TAB eye, date, time, instrument key word, program.
+    void EintragAlsText(String_class& text);
+    // Gives every entry this name and birth date, then sorts by the header's mode.
+    int PatientSetzen(const String_class& name, const Datum_klasse& geburtsdatum);
+    // Fills the current entry from a decoded exam record and returns the index at which it
+    // belongs (by sort order when `sortiert`, else the end).
+    int EintragAusPhfUebernehmen(PhfRecord_klasse& record, int sortiert);
+
+    static int JahrDekodieren(uint8_t code);
+    static uint8_t JahrKodieren(int jahr);
+    // Entry bytes <-> the fields of an entry, with the file's code page for the name.
+    static void EintragDekodieren(const uint8_t* satz, int codepage, PhdRecord_klasse& eintrag);
+    static void EintragKodieren(const PhdRecord_klasse& eintrag, int codepage, uint8_t* satz);
+
+    // Marks the directory as not to be trusted (format byte 0) until it is next written whole;
+    // the exam file does this before it puts a changed exam file into place, so that a stop in
+    // between leaves a directory that is rebuilt on the next open.
+    int UngueltigMarkieren();
+
+    // --- Sort order (PhdSort.cpp) ------------------------------------------------------------
+    int DirectorySortieren(int sortModus, int fortschritt);
+    // Sorts the directory by the mode, reading every exam record once; rebuilds a missing or
+    // damaged directory from the exam file. 0, or -8 no partner, -7 the header cannot be read,
+    // -6 the new directory could not be put in place (the old one is unchanged), -5 no memory,
+    // -1 an exam record could not be read (that exam is left out).
+    int DirectorySortieren_C(int sortModus, int fortschritt);
+    // Index 0..entry count at which the current entry belongs in the header's order.
+    int DirectoryPositionSuchen();
+    int EinfuegePosition(int sortiert);
+    static int PhdRecordVergleichen(const PhdRecord_klasse& a, const PhdRecord_klasse& b, int sortModus);
+
+    // --- List lines, searches and selection (PhdList.cpp) ----------------------------------------
+    int ZeileFormatieren(String_class& text, int16_t spalte);
+    int ZeilenPufferLaden(TestlisteListbox_klasse& liste);
+    int ZeileSuchenBinaer(String_class suchtext);
+    int ZeileSuchenLinear(String_class suchtext, int start);
+    int ZeileSuchenFelder(const String_class& zeile, int erstesFeld, int letztesFeld);
+    int EintragSuchen(const DuplikatSchluessel& schluessel);
+    int ZeilenSelektieren(TestlisteListbox_klasse& liste);
+    int ZeilenSelektierenBlock(TestlisteListbox_klasse& liste);
+    int ZeilenSelektierenAlle(TestlisteListbox_klasse& liste);
+    int RecordsFiltern(Table_class& duplikate);
+
+private:
+    // The whole file as it is on disk (header and whole entries); false when it cannot be read.
+    bool AllesLesen(std::string& bytes);
+    // Puts a complete new directory (header and entries) in place of the file and opens it
+    // again. The header count is set to the entries it holds. 0, or -1 when the file stays as
+    // it was.
+    int VerzeichnisErsetzen(std::string& bytes);
+    // The database is write-protected, or the file could only be opened for reading.
+    bool Schreibgeschuetzt() const { return nurLesen_ || nurLesenGewuenscht_; }
+    // Encodes a header into `satz` (57 bytes).
+    static void KopfKodieren(const PhdHeader_klasse& kopf, uint8_t* satz);
+
+    Datenbank_klasse* besitzer_ = nullptr;
+    PHF_File_klasse* partner_ = nullptr;
+    int nurLesenGewuenscht_ = 0;
+    PhdHeader_klasse header_;
+    PhdRecord_klasse eintrag_;
+    uint8_t kopfAbbild_[phd::kSatzGroesse] = {};
+};

@@ -1,0 +1,580 @@
+#include "formats/SerialPort.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "core/Registry.h"
+#include "core/System.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/GuiThread.h"
+#include "platform/IniFile.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// Language texts of the port's messages.
+constexpr int kTextSchnittstelle = 28;     // caption word before the port name
+constexpr int kTextNichtGeoeffnet = 29;    // the port could not be opened or set up
+constexpr int kTextFalscheEinstellung = 30;  // a setting the port cannot take
+
+constexpr const char* kReceiverSchluessel = "Software\\Velmorin\\Torvale Receiver";
+constexpr const char* kIniName = "Halvik.INI";
+constexpr const char* kIniAbschnitt = "Receiver";
+
+// The worker's wait for characters returns to look at the flags at least this often, also
+// when no Schliessen wakes it.
+constexpr int kWarteScheibeMs = 1000;
+constexpr int kMaxNamensVersuche = 10000;
+
+static_assert(std::string_view(kSerialPortMapKey) == "HARDWARE\\DEVICEMAP\\SERIALCOMM",
+              "the serial line layer reads the same port map");
+
+int32_t Lies32(const unsigned char* p)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+int16_t Lies16(const unsigned char* p)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+}
+
+void Schreib32(unsigned char* p, int32_t wert)
+{
+    const auto w = static_cast<uint32_t>(wert);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(w >> (8 * i));
+}
+
+void Schreib16(unsigned char* p, int16_t wert)
+{
+    const auto w = static_cast<uint16_t>(wert);
+    p[0] = static_cast<unsigned char>(w);
+    p[1] = static_cast<unsigned char>(w >> 8);
+}
+
+String_class Nullen(int wert, int16_t breite)
+{
+    return String_class().FormatZeroPadded(wert, breite, 0);
+}
+
+String_class Zahl(int wert)
+{
+    return String_class(wert);
+}
+
+// `name` with "_<n>" before its extension (the last '.' of the file name), or appended when
+// the file name has none.
+std::string NameMitNummer(const std::string& name, int n)
+{
+    const std::size_t trenner = name.find_last_of('/');
+    const std::size_t anfang = trenner == std::string::npos ? 0 : trenner + 1;
+    std::size_t punkt = name.find_last_of('.');
+    if (punkt == std::string::npos || punkt < anfang)
+        punkt = name.size();
+    return name.substr(0, punkt) + "_" + std::to_string(n) + name.substr(punkt);
+}
+
+// Gives the complete temporary file the first free name of `ziel`, `ziel` with _2, _3 ...;
+// an existing file is never replaced. True when it is in place; `vergeben` gets the name.
+bool UnterFreiemNamenAblegen(const std::string& temp, const std::string& ziel, std::string& vergeben)
+{
+    for (int n = 1; n <= kMaxNamensVersuche; ++n) {
+        const std::string kandidat = n == 1 ? ziel : NameMitNummer(ziel, n);
+        std::error_code fehler;
+        // A hard link takes the name only when it is free, in one step: a file that waits for
+        // the pick-up, or one a second port stores at the same moment, is never replaced.
+        fs::create_hard_link(temp, kandidat, fehler);
+        if (!fehler) {
+            fs::remove(temp, fehler);
+            vergeben = kandidat;
+            return true;
+        }
+        if (fehler == std::errc::file_exists)
+            continue;
+        // A file system without hard links: look at the name, then rename.
+        if (platform::Exists(kandidat))
+            continue;
+        fs::rename(temp, kandidat, fehler);
+        if (fehler)
+            return false;
+        vergeben = kandidat;
+        return true;
+    }
+    return false;
+}
+
+// One field of a "/"-separated registry text value; false when the value or the field is
+// missing.
+bool RegistryFeld(const char* wertName, int port, String_class& feld)
+{
+    String_class text;
+    if (RegistryValueRead(HKEY_CURRENT_USER, kReceiverSchluessel, wertName, text, nullptr, 0) != 1)
+        return false;
+    return text.GetToken(static_cast<int16_t>(port - 1), '/', feld) >= 0;
+}
+
+uint32_t Vorzeichenlos(const String_class& feld)
+{
+    return static_cast<uint32_t>(std::strtoul(feld.c_str(), nullptr, 10));
+}
+}  // namespace
+
+// --- The settings record ------------------------------------------------------------------
+
+SchnittstellenEinstellungen SchnittstellenEinstellungen::AusRecord(const unsigned char* r)
+{
+    SchnittstellenEinstellungen e;
+    e.port = Lies32(r + 0);
+    e.baud = Lies16(r + 4);
+    e.parity = Lies32(r + 8);
+    e.datenBits = Lies16(r + 12);
+    e.stopBits = Lies16(r + 14);
+    e.handshake = Lies32(r + 16);
+    e.timeout = Lies16(r + 20);
+    e.datumsFormat = Lies32(r + 24);
+    e.flags = Lies32(r + 28);
+    return e;
+}
+
+void SchnittstellenEinstellungen::InRecord(unsigned char* r) const
+{
+    std::memset(r, 0, kGroesse);
+    Schreib32(r + 0, port);
+    Schreib16(r + 4, baud);
+    Schreib32(r + 8, parity);
+    Schreib16(r + 12, datenBits);
+    Schreib16(r + 14, stopBits);
+    Schreib32(r + 16, handshake);
+    Schreib16(r + 20, timeout);
+    Schreib32(r + 24, datumsFormat);
+    Schreib32(r + 28, flags);
+}
+
+int RegistryComPortSettingsRead(SchnittstellenEinstellungen& e)
+{
+    const int port = e.port;
+    if (port > 4)
+        return 1;
+    if (port < 1)
+        return 0;
+    RegistryKeyOpen(HKEY_CURRENT_USER, kReceiverSchluessel, 1, 0);
+    // The number of ports the machine was set up with; the ports asked for are 1 to 4 only.
+    uint32_t anzahl = 0;
+    String_class unbenutzt;
+    RegistryValueRead(HKEY_CURRENT_USER, kReceiverSchluessel, ".ComPorts", unbenutzt, &anzahl, sizeof anzahl);
+
+    String_class baud, daten, stop, parity, handshake, timeout, datum, flags;
+    const bool alle = RegistryFeld("Baud", port, baud) & RegistryFeld("Data", port, daten) &
+                      RegistryFeld("Stop", port, stop) & RegistryFeld("Parity", port, parity) &
+                      RegistryFeld("Handshake", port, handshake) & RegistryFeld("Timeout", port, timeout) &
+                      RegistryFeld("DateFormat", port, datum) & RegistryFeld("Flags", port, flags);
+    if (!alle)
+        return 0;
+    e.baud = static_cast<int16_t>(Vorzeichenlos(baud));
+    e.datenBits = static_cast<int16_t>(Vorzeichenlos(daten));
+    e.stopBits = static_cast<int16_t>(Vorzeichenlos(stop));
+    e.parity = static_cast<unsigned char>(parity.ToChar());
+    e.handshake = static_cast<unsigned char>(handshake.ToChar());
+    e.timeout = static_cast<int16_t>(Vorzeichenlos(timeout));
+    e.datumsFormat = static_cast<int32_t>(Vorzeichenlos(datum));
+    e.flags = static_cast<int32_t>(Vorzeichenlos(flags));
+    return 1;
+}
+
+// --- Construction -------------------------------------------------------------------------
+
+SerielleSchnittstelle_klasse::SerielleSchnittstelle_klasse()
+    : empfangsPuffer_(std::make_unique<unsigned char[]>(kEmpfangsPufferGroesse))
+{
+    logDatei_.NameSetzen(System_klasse::ExchangeVerzeichnis() + "Halvik.opt");
+    logDatei_.RecordLaenge() = SchnittstellenEinstellungen::kGroesse;
+}
+
+SerielleSchnittstelle_klasse::~SerielleSchnittstelle_klasse()
+{
+    Schliessen();
+    logDatei_.Schliessen();
+}
+
+// --- The line -----------------------------------------------------------------------------
+
+int16_t SerielleSchnittstelle_klasse::Oeffnen(int port, int16_t baud, int parity, int16_t datenBits,
+                                               int16_t stopBits, int handshake, int16_t timeout,
+                                               int datumsFormat)
+{
+    schnittstelleOffen_ = 0;
+    einstellungen_.datumsFormat = datumsFormat;
+    einstellungen_.port = port;
+
+    if (port >= 1 && port <= 4)
+        portName_ = "COM" + Zahl(port);
+    else if (port == 5 || port == 6)
+        portName_ = "FILE";
+    else
+        return Meldung(kTextFalscheEinstellung, String_class(), 1);
+    if (port >= 5)
+        return 0;
+
+    const char* baudKuerzel = nullptr;
+    switch (baud) {
+    case 300: baudKuerzel = "30"; break;
+    case 1200: baudKuerzel = "12"; break;
+    case 2400: baudKuerzel = "24"; break;
+    case 4800: baudKuerzel = "48"; break;
+    case 9600: baudKuerzel = "96"; break;
+    case 19200: baudKuerzel = "19"; break;
+    default: return Meldung(kTextFalscheEinstellung, String_class(), 1);
+    }
+    einstellungen_.baud = baud;
+    if (datenBits != 7 && datenBits != 8)
+        return Meldung(kTextFalscheEinstellung, String_class(), 1);
+    einstellungen_.datenBits = datenBits;
+    if (stopBits != 1 && stopBits != 2)
+        return Meldung(kTextFalscheEinstellung, String_class(), 1);
+    einstellungen_.stopBits = stopBits;
+    einstellungen_.parity = parity;
+    einstellungen_.handshake = handshake;
+    einstellungen_.timeout = timeout;
+    leseTimeout_ = schreibTimeout_ = timeout;
+
+    const char paritaet = parity >= 0 && parity < 256 ? static_cast<char>(parity) : '?';
+    modusKurz_ = portName_ + ":" + baudKuerzel + "," + paritaet + "," + Zahl(datenBits) + "," + Zahl(stopBits);
+    if (paritaet != 'E' && paritaet != 'N' && paritaet != 'O')
+        return Meldung(kTextFalscheEinstellung, String_class(), 1);
+
+    Schliessen();
+    if (!DateiOeffnen())
+        return Meldung(kTextNichtGeoeffnet, String_class(), 1);
+
+    leitung_ = platform::SerialLineSettings{};
+    leitung_.baud = baud;
+    leitung_.parity = paritaet;
+    leitung_.dataBits = datenBits;
+    leitung_.stopBits = stopBits;
+    leitung_.handshake = handshake >= 0 && handshake < 256 ? static_cast<char>(handshake) : 'N';
+    if (!platform::SerialLineSettingsValid(leitung_))
+        return Meldung(kTextNichtGeoeffnet, "ModeStringLang = " + modusKurz_, 1);
+
+    if (!Zuruecksetzen())
+        return Meldung(kTextNichtGeoeffnet, String_class(), 1);
+    schnittstelleOffen_ = 1;
+    return 0;
+}
+
+int SerielleSchnittstelle_klasse::DateiOeffnen()
+{
+    const std::string pfad = platform::SerialDevicePath(einstellungen_.port);
+    const int64_t start = platform::CalendarSeconds();
+    for (int versuch = 1;; ++versuch) {
+        if (port_.Open(pfad))
+            return 1;
+        if (versuch >= 3 || platform::CalendarSeconds() - start >= 10)
+            return 0;
+        if (!port_.Pause(500))
+            return 0;
+    }
+}
+
+int SerielleSchnittstelle_klasse::Zuruecksetzen()
+{
+    NaechsteSekundeAbwarten();
+    // Time-outs: each byte operation waits the time-out + 1 ms (see ZeichenLesen).
+    if (!port_.Drain(schreibTimeout_) || !port_.Configure(leitung_))
+        return 0;
+    NaechsteSekundeAbwarten();
+    leitungsStatus_ = 0;
+    return 1;
+}
+
+int SerielleSchnittstelle_klasse::Schliessen()
+{
+    schnittstelleOffen_ = 0;
+    return port_.Close() ? 1 : 0;
+}
+
+int SerielleSchnittstelle_klasse::ZeichenLesen(unsigned char& zeichen)
+{
+    for (int versuch = 0; versuch < 3; ++versuch) {
+        uint8_t byte = 0;
+        if (port_.ReadByte(byte, leseTimeout_ + 1) == 1) {
+            zeichen = byte;
+            return 1;
+        }
+        zeichen = 0;
+        if (!port_.IsOpen())
+            break;
+        NaechsteSekundeAbwarten();
+    }
+    return 0;
+}
+
+int SerielleSchnittstelle_klasse::ZeichenSchreiben(unsigned char zeichen)
+{
+    for (int versuch = 0; versuch < 3; ++versuch) {
+        if (port_.WriteByte(zeichen, schreibTimeout_ + 1) == 1)
+            return 1;
+        if (!port_.IsOpen())
+            break;
+        NaechsteSekundeAbwarten();
+    }
+    return 0;
+}
+
+int SerielleSchnittstelle_klasse::AufZeichenWarten()
+{
+    if (beschaeftigt_ || !schnittstelleOffen_)
+        return 1;
+    beschaeftigt_ = 1;
+    port_.Purge();
+    int gewartet = 0;
+    while (empfangAktiv_ && schnittstelleOffen_) {
+        gewartet = port_.WaitForInput(kWarteScheibeMs);
+        if (gewartet != 0)
+            break;
+    }
+    if (gewartet == 1 && empfangAktiv_ && schnittstelleOffen_) {
+        leitungsStatus_ = 3;
+        EmpfangenUndSpeichern();
+        Zuruecksetzen();
+    }
+    beschaeftigt_ = 0;
+    return empfangAktiv_;
+}
+
+int SerielleSchnittstelle_klasse::EmpfangenUndSpeichern()
+{
+    return 1;
+}
+
+bool SerielleSchnittstelle_klasse::NaechsteSekundeAbwarten()
+{
+    platform::LocalDateTime jetzt;
+    int ms = 1000;
+    if (platform::LocalNow(jetzt) == platform::kClockOk)
+        ms = 1000 - jetzt.hundredths * 10;
+    return port_.Pause(ms);
+}
+
+bool SerielleSchnittstelle_klasse::Pause(int ms)
+{
+    return port_.Pause(ms);
+}
+
+// --- Received files -----------------------------------------------------------------------
+
+String_class SerielleSchnittstelle_klasse::DatenSpeichern(int laenge, const void* daten)
+{
+    if (laenge <= 0)
+        return String_class();
+    if (!daten && laenge > kEmpfangsPufferGroesse)
+        return String_class();  // more than the receive buffer holds
+    if (dateiName_.empty()) {
+        platform::LocalDateTime jetzt;
+        platform::LocalNow(jetzt);
+        dateiName_ = System_klasse::ExchangeVerzeichnis() + Nullen(jetzt.hour, 2) + Nullen(jetzt.minute, 2) +
+                     Nullen(jetzt.second, 2) + Nullen(jetzt.day, 2) + "." + Nullen(jetzt.month, 2) +
+                     Nullen(jetzt.year, 1);
+    }
+    const String_class tempName = dateiName_ + ".temp";
+    {
+        File_klasse datei;
+        datei.NameSetzen(tempName);
+        datei.RecordLaenge() = laenge;
+        datei.Exklusiv() = 1;
+        datei.FehlerAnzeigen() = 0;
+        if (datei.Neu("r+b", 0) != 0)
+            return String_class();
+        const bool geschrieben = datei.RecordSchreiben(0, daten ? daten : empfangsPuffer_.get()) == 0;
+        const bool geschlossen = datei.Schliessen() == 0;
+        if (!geschrieben || !geschlossen) {
+            datei.Loeschen(0);  // a piece of a block is no device file
+            return String_class();
+        }
+    }
+    std::string vergeben;
+    if (!UnterFreiemNamenAblegen(tempName, dateiName_, vergeben))
+        return String_class();
+    dateiName_ = vergeben;
+    return dateiName_;
+}
+
+String_class SerielleSchnittstelle_klasse::PortEndung(int port)
+{
+    if (port >= 5)
+        return String_class();
+    return ".COM" + Zahl(port);
+}
+
+// --- Settings -----------------------------------------------------------------------------
+
+void SerielleSchnittstelle_klasse::EinstellungenLesen(int16_t port, int16_t& baud, int& datumsFormat)
+{
+    iniDateiName_ = System_klasse::ExchangeVerzeichnis() + "Halvik" + ".INI";
+    platform::IniFile ini;
+    ini.Load(platform::PathOnDisk(iniDateiName_));
+    const String_class kopf = "** Initializing COM PORT No. " + Zahl(port) + " **\n\n\n";
+
+    std::string text;
+    ini.Lookup(kIniAbschnitt, "Com" + Zahl(port) + "_Baudrate", text);
+    const String_class baudText = text;
+    if (!baudText.empty()) {
+        const unsigned short wert = baudText.ToUShort();
+        if (wert == 300 || wert == 600 || wert == 1200 || wert == 2400 || wert == 4800 || wert == 9600 ||
+            wert == 19200) {
+            baud = static_cast<int16_t>(wert);
+        } else {
+            WarnungZeigen(kopf + "The BAUDRATE from the INI file     " + kIniName + "     is \n\n   " + baudText +
+                              "\n\n This value is not valid. The standard baud rate " + Zahl(baud) + " is taken",
+                          0);
+        }
+    }
+
+    text.clear();
+    ini.Lookup(kIniAbschnitt, "Com" + Zahl(port) + "_DateFormat", text);
+    String_class format = text;
+    format.Trim();
+    format.ToUpper(1);
+    if (!format.empty()) {
+        if (format == "DDMMYY") {
+            datumsFormat = 1031;
+        } else if (format == "MMDDYY") {
+            datumsFormat = 1033;
+        } else {
+            const char* name = datumsFormat == 1033 ? "MMddYY" : datumsFormat == 1031 ? "DDmmYY" : "";
+            WarnungZeigen(kopf + "The DATE FORMAT from the INI file     " + kIniName + "     is \n\n   " + format +
+                              "\n\n This value is not valid. The standard date format  " + name + "  is used",
+                          0);
+        }
+    }
+}
+
+void SerielleSchnittstelle_klasse::IniDateiSchreiben()
+{
+    iniDateiName_ = System_klasse::ExchangeVerzeichnis() + "Halvik" + ".INI";
+    File_klasse vorhanden;
+    vorhanden.NameSetzen(iniDateiName_);
+    if (vorhanden.Existiert())
+        return;
+    platform::IniFile ini;
+    ini.AddSection(kIniAbschnitt);
+    for (int n = 1; n <= 4; ++n) {
+        einstellungen_.port = n;
+        EinstellungenLaden(0);
+        if (einstellungen_.baud > 0)
+            ini.Set(kIniAbschnitt, "Com" + Zahl(n) + "_Baudrate", Zahl(einstellungen_.baud));
+        if (einstellungen_.datumsFormat != 0)
+            ini.Set(kIniAbschnitt, "Com" + Zahl(n) + "_DateFormat",
+                    einstellungen_.datumsFormat == 1033 ? "MMddYY" : "DDmmYY");
+    }
+    ini.Save(iniDateiName_);
+}
+
+int SerielleSchnittstelle_klasse::EinstellungenLaden(int quelle)
+{
+    const int port = einstellungen_.port;
+    if (port >= 5)
+        return 1;
+    if (port < 0)
+        return 0;
+    const int ausLog = LogEinstellungenLesen(port);
+    const int ausRegistry = RegistryEinstellungenLesen(port);
+    if (!ausLog && !ausRegistry) {
+        einstellungen_ = SchnittstellenEinstellungen{};
+        einstellungen_.port = port;
+        return 0;
+    }
+    if (!ausLog)
+        logEinstellungen_ = registryEinstellungen_;
+    else if (!ausRegistry)
+        registryEinstellungen_ = logEinstellungen_;
+    einstellungen_ = quelle == 0 ? logEinstellungen_ : registryEinstellungen_;
+    return 1;
+}
+
+int SerielleSchnittstelle_klasse::LogEinstellungenLesen(int port)
+{
+    if (port >= 5)
+        return 1;
+    logDatei_.Schliessen();
+    if (port < 1 || !logDatei_.Existiert())
+        return 0;
+    bool gueltig = false;
+    if (logDatei_.Oeffnen("rb") == 0) {
+        unsigned char record[SchnittstellenEinstellungen::kGroesse] = {};
+        if (logDatei_.RecordLesen(port - 1, record) == 0) {
+            logEinstellungen_ = SchnittstellenEinstellungen::AusRecord(record);
+            gueltig = logEinstellungen_.port == port && logEinstellungen_.baud != 0 &&
+                      logEinstellungen_.datenBits != 0 && logEinstellungen_.stopBits != 0;
+        }
+    }
+    logDatei_.Schliessen();
+    return gueltig ? 1 : 0;
+}
+
+int SerielleSchnittstelle_klasse::RegistryEinstellungenLesen(int port)
+{
+    registryEinstellungen_.port = port;
+    return RegistryComPortSettingsRead(registryEinstellungen_);
+}
+
+// --- Messages and state -------------------------------------------------------------------
+
+int16_t SerielleSchnittstelle_klasse::Meldung(int16_t textId, const String_class& zusatz, int zeigen)
+{
+    String_class text;
+    text.LoadText(textId);
+    if (text.empty())
+        return textId;
+    if (zeigen) {
+        String_class wort;
+        wort.LoadText(kTextSchnittstelle);
+        WarnungZeigen(wort + "  " + portName_ + "\n\n" + text + "\n\n" + zusatz, 1);
+    }
+    return -1;
+}
+
+int SerielleSchnittstelle_klasse::LeitungsStatus()
+{
+    if (leitungsStatus_ == 3)
+        return 3;
+    int status = 0;
+    const int leitungen = port_.ModemLines();
+    if (leitungen > 0) {
+        if (leitungen & (platform::SerialPort::kModemCts | platform::SerialPort::kModemDsr))
+            status = 1;
+        if (leitungen & platform::SerialPort::kModemRing)
+            status = 2;
+        if (leitungen & platform::SerialPort::kModemCarrier)
+            status = 3;
+    }
+    if (port_.LineErrors() == 1)
+        status = -1;
+    leitungsStatus_ = status;
+    return status;
+}
+
+void SerielleSchnittstelle_klasse::ProzessPrioritaetSetzen(int)
+{
+}
+
+void SerielleSchnittstelle_klasse::WarnungZeigen(const String_class& text, int klein)
+{
+    auto zeigen = [text, klein] {
+        if (klein)
+            MessageKleinerDialog_class::Warning(0, text, 0, std::string(), 0, 0);
+        else
+            MessageDialog_class::Warning(0, text, 0, std::string(), 0, 0);
+    };
+    if (platform::IsGuiThread())
+        zeigen();
+    else
+        platform::PostToGuiThread(zeigen);
+}

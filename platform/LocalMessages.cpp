@@ -1,0 +1,423 @@
+#include "platform/LocalMessages.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace platform {
+namespace {
+constexpr char kMagic[4] = {'V', 'M', 'S', 'G'};
+constexpr std::size_t kHeaderBytes = 8;
+constexpr int kRetryMs = 1000;
+constexpr int kLiveCheckMs = 500;
+
+// --- Registered names ----------------------------------------------------------------------
+
+struct Registry {
+    std::mutex lock;
+    std::map<std::string, int> byName;
+    std::map<int, std::string> byId;
+};
+
+Registry& Names()
+{
+    static Registry registry;
+    return registry;
+}
+
+// --- Peer check seam -------------------------------------------------------------------------
+
+std::optional<uint32_t>& PeerOverride()
+{
+    static std::optional<uint32_t> uid;
+    return uid;
+}
+
+// The user id of the process at the other end of a connected local socket.
+std::optional<uint32_t> PeerUser(qintptr descriptor)
+{
+    if (PeerOverride())
+        return PeerOverride();
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        length != sizeof credentials)
+        return std::nullopt;
+    return static_cast<uint32_t>(credentials.uid);
+}
+
+// --- Folder and socket names -----------------------------------------------------------------
+
+// A folder of this user that nobody else may enter (no link, owned by us, no group or other
+// permission bits).
+bool IsPrivateFolder(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+// The file name of a title's socket: letters, digits, blank, '.', '_' and '-' as they are,
+// every other byte as %XX, so a title can never name another folder.
+std::string SocketFileName(const std::string& title)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string name;
+    for (unsigned char c : title) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == ' ' || c == '.' || c == '_' || c == '-';
+        if (plain && !(name.empty() && c == '.')) {
+            name += static_cast<char>(c);
+        } else {
+            name += '%';
+            name += hex[c >> 4];
+            name += hex[c & 15];
+        }
+    }
+    return name;
+}
+
+std::string SocketPath(const std::string& title)
+{
+    const std::string folder = MessageSocketFolder();
+    return folder.empty() || title.empty() ? std::string() : folder + SocketFileName(title);
+}
+
+// --- Frames ----------------------------------------------------------------------------------
+
+void PutU32(QByteArray& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void PutI64(QByteArray& out, int64_t value)
+{
+    const auto bits = static_cast<uint64_t>(value);
+    for (int i = 0; i < 8; ++i)
+        out.append(static_cast<char>((bits >> (8 * i)) & 0xFF));
+}
+
+uint64_t GetLE(const char* data, int bytes)
+{
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(data[i]);
+    return value;
+}
+
+QByteArray EncodeFrame(const WindowMessage& message)
+{
+    const std::string text = message.text.substr(0, kMaxMessageText);
+    QByteArray body;
+    body.append(static_cast<char>(message.name.size()));
+    body.append(message.name.data(), static_cast<qsizetype>(message.name.size()));
+    PutI64(body, message.wParam);
+    PutI64(body, message.lParam);
+    PutU32(body, static_cast<uint32_t>(text.size()));
+    body.append(text.data(), static_cast<qsizetype>(text.size()));
+    QByteArray frame(kMagic, 4);
+    PutU32(frame, static_cast<uint32_t>(body.size()));
+    return frame + body;
+}
+
+// Reads a frame body; false when its parts do not fill it exactly.
+bool DecodeBody(const QByteArray& body, WindowMessage& message)
+{
+    const char* data = body.constData();
+    const std::size_t size = static_cast<std::size_t>(body.size());
+    std::size_t pos = 0;
+    if (size < 1)
+        return false;
+    const std::size_t nameLength = static_cast<unsigned char>(data[pos++]);
+    if (size - pos < nameLength + 16 + 4)
+        return false;
+    message.name.assign(data + pos, nameLength);
+    pos += nameLength;
+    message.wParam = static_cast<int64_t>(GetLE(data + pos, 8));
+    message.lParam = static_cast<int64_t>(GetLE(data + pos + 8, 8));
+    pos += 16;
+    const uint64_t textLength = GetLE(data + pos, 4);
+    pos += 4;
+    if (textLength != size - pos)
+        return false;
+    message.text.assign(data + pos, static_cast<std::size_t>(textLength));
+    return true;
+}
+
+// An exclusive lock on "<socket>.lock" while a server checks and takes a name, so that two
+// processes starting at once cannot both take over a left-behind socket.
+class NameLock {
+public:
+    explicit NameLock(const std::string& socketPath)
+    {
+        fd_ = open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            return;
+        for (int attempt = 0; attempt < 200; ++attempt) {  // at most about 2 s
+            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                locked_ = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return;
+            QThread::msleep(10);
+        }
+    }
+    ~NameLock()
+    {
+        if (fd_ >= 0)
+            close(fd_);  // closing releases the lock
+    }
+    NameLock(const NameLock&) = delete;
+    NameLock& operator=(const NameLock&) = delete;
+    bool Locked() const { return locked_; }
+
+private:
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
+bool ServerAnswers(const std::string& socketPath, int timeoutMs)
+{
+    QLocalSocket probe;
+    probe.connectToServer(QString::fromStdString(socketPath));
+    const bool connected = probe.waitForConnected(timeoutMs);
+    probe.abort();
+    return connected;
+}
+}  // namespace
+
+// --- Registered names ----------------------------------------------------------------------
+
+int RegisterMessageName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxMessageName)
+        return 0;
+    Registry& names = Names();
+    std::lock_guard<std::mutex> guard(names.lock);
+    auto found = names.byName.find(name);
+    if (found != names.byName.end())
+        return found->second;
+    const int id = QEvent::registerEventType();
+    if (id <= 0)
+        return 0;
+    names.byName[name] = id;
+    names.byId[id] = name;
+    return id;
+}
+
+int RegisteredMessageId(const std::string& name)
+{
+    Registry& names = Names();
+    std::lock_guard<std::mutex> guard(names.lock);
+    auto found = names.byName.find(name);
+    return found == names.byName.end() ? 0 : found->second;
+}
+
+std::string RegisteredMessageName(int id)
+{
+    Registry& names = Names();
+    std::lock_guard<std::mutex> guard(names.lock);
+    auto found = names.byId.find(id);
+    return found == names.byId.end() ? std::string() : found->second;
+}
+
+WindowMessageEvent::WindowMessageEvent(int message, intptr_t wParam_, intptr_t lParam_, std::string text_,
+                                       bool fromOtherProcess_)
+    : QEvent(static_cast<QEvent::Type>(message)),
+      wParam(wParam_),
+      lParam(lParam_),
+      text(std::move(text_)),
+      fromOtherProcess(fromOtherProcess_)
+{
+}
+
+WindowMessageEvent::~WindowMessageEvent() = default;
+
+// --- Folder ------------------------------------------------------------------------------------
+
+std::string MessageSocketFolder()
+{
+    std::string base;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
+        base = std::string(runtime) + "/Velmorin";
+    else
+        base = "/tmp/velmorin-" + std::to_string(geteuid());
+    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::string();
+    return IsPrivateFolder(base) ? base + "/" : std::string();
+}
+
+// --- Sending -----------------------------------------------------------------------------------
+
+bool SendWindowMessage(const std::string& windowTitle, const WindowMessage& message, int timeoutMs)
+{
+    if (message.name.empty() || message.name.size() > kMaxMessageName)
+        return false;
+    const std::string path = SocketPath(windowTitle);
+    if (path.empty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(path));
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(EncodeFrame(message));
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(timeoutMs))
+            return false;
+    }
+    if (socket.bytesAvailable() < 1 && !socket.waitForReadyRead(timeoutMs))
+        return false;
+    char answer = 0;
+    const bool delivered = socket.read(&answer, 1) == 1 && answer == 1;
+    socket.disconnectFromServer();
+    return delivered;
+}
+
+bool WindowExists(const std::string& windowTitle, int timeoutMs)
+{
+    const std::string path = SocketPath(windowTitle);
+    return !path.empty() && ServerAnswers(path, timeoutMs);
+}
+
+void SetPeerUserOverride(std::optional<uint32_t> uid) { PeerOverride() = uid; }
+
+// --- Receiving ---------------------------------------------------------------------------------
+
+struct WindowMessageServer::Impl {
+    QPointer<QObject> target;
+    std::string title;
+    std::unique_ptr<QLocalServer> server;
+    QTimer retry;
+
+    bool TryListen()
+    {
+        const std::string path = SocketPath(title);
+        if (path.empty())
+            return false;
+        NameLock lock(path);
+        if (!lock.Locked())
+            return false;
+        auto candidate = std::make_unique<QLocalServer>();
+        candidate->setSocketOptions(QLocalServer::NoOptions);  // the folder itself is private
+        candidate->setMaxPendingConnections(16);
+        const QString name = QString::fromStdString(path);
+        if (!candidate->listen(name)) {
+            if (candidate->serverError() != QAbstractSocket::AddressInUseError)
+                return false;
+            if (ServerAnswers(path, kLiveCheckMs))
+                return false;  // another live window holds the title
+            QLocalServer::removeServer(name);  // left behind by a process that ended
+            if (!candidate->listen(name))
+                return false;
+        }
+        server = std::move(candidate);
+        QObject::connect(server.get(), &QLocalServer::newConnection, [this] { Accept(); });
+        return true;
+    }
+
+    void Accept()
+    {
+        while (server && server->hasPendingConnections()) {
+            QLocalSocket* socket = server->nextPendingConnection();
+            if (!socket)
+                return;
+            const std::optional<uint32_t> peer = PeerUser(socket->socketDescriptor());
+            if (!peer || *peer != static_cast<uint32_t>(geteuid())) {
+                socket->abort();  // another user's process: nothing is read
+                socket->deleteLater();
+                continue;
+            }
+            socket->setReadBufferSize(static_cast<qint64>(kHeaderBytes + kMaxFrameBytes));
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { Read(socket); });
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            Read(socket);
+        }
+    }
+
+    void Read(QLocalSocket* socket)
+    {
+        for (;;) {
+            if (socket->bytesAvailable() < static_cast<qint64>(kHeaderBytes))
+                return;
+            const QByteArray header = socket->peek(kHeaderBytes);
+            const uint64_t length = GetLE(header.constData() + 4, 4);
+            if (!header.startsWith(QByteArray(kMagic, 4)) || length > kMaxFrameBytes) {
+                socket->abort();
+                return;
+            }
+            if (socket->bytesAvailable() < static_cast<qint64>(kHeaderBytes + length))
+                return;
+            socket->read(kHeaderBytes);
+            const QByteArray body = socket->read(static_cast<qint64>(length));
+            WindowMessage message;
+            if (!DecodeBody(body, message)) {
+                socket->abort();
+                return;
+            }
+            const int id = RegisteredMessageId(message.name);
+            const bool deliver = id != 0 && target;
+            if (deliver) {
+                message.text.resize(std::min(message.text.size(), kMaxMessageText));
+                QCoreApplication::postEvent(
+                    target, new WindowMessageEvent(id, static_cast<intptr_t>(message.wParam),
+                                                   static_cast<intptr_t>(message.lParam),
+                                                   std::move(message.text), true));
+            }
+            const char answer = deliver ? 1 : 0;
+            socket->write(&answer, 1);
+        }
+    }
+};
+
+WindowMessageServer::WindowMessageServer(QObject* target) : d_(std::make_unique<Impl>())
+{
+    d_->target = target;
+    d_->retry.setInterval(kRetryMs);
+    QObject::connect(&d_->retry, &QTimer::timeout, [this] {
+        if (d_->TryListen())
+            d_->retry.stop();
+    });
+}
+
+WindowMessageServer::~WindowMessageServer() { Close(); }
+
+bool WindowMessageServer::Listen(const std::string& windowTitle)
+{
+    Close();
+    d_->title = windowTitle;
+    if (windowTitle.empty())
+        return false;
+    if (d_->TryListen())
+        return true;
+    d_->retry.start();
+    return false;
+}
+
+void WindowMessageServer::Close()
+{
+    d_->retry.stop();
+    d_->server.reset();  // closing removes the socket file
+}
+
+bool WindowMessageServer::IsListening() const { return d_->server && d_->server->isListening(); }
+
+const std::string& WindowMessageServer::Title() const { return d_->title; }
+
+}  // namespace platform

@@ -1,0 +1,184 @@
+#include "receivers/framework/ReceiverModule.h"
+
+#include <cstdint>
+#include <new>
+
+#include "core/HandlerLink.h"
+#include "core/MemoryManager.h"
+#include "core/Options.h"
+#include "core/System.h"
+#include "core/Table.h"
+#include "core/Timer.h"
+#include "platform/ModuleUnload.h"
+#include "receivers/framework/ModuleState.h"
+#include "receivers/framework/ReceiverControl.h"
+#include "ui/ResourceManager.h"
+#include "visualfield/RawExam.h"
+
+ReceiverModul_class::ReceiverModul_class(const char* speicherName, const char* timerName)
+    : speicherName_(speicherName), timerName_(timerName)
+{
+    // The module-wide state is made before the module's objects, so that it outlives them.
+    ModulOptionenSetzen(nullptr);
+    WorkerFehlerFlag() = 0;
+}
+
+ReceiverModul_class::~ReceiverModul_class()
+{
+    if (initialisiert_)
+        ExitInstance();
+}
+
+int ReceiverModul_class::InitInstance()
+{
+    initialisiert_ = 1;
+    ersterTick_ = 1;
+
+    // The module's own language texts, from the bundle of the system's language in the
+    // program folder. A missing bundle is not told here: the host loads the same bundles and
+    // tells it itself.
+    ressourcen_ = std::make_unique<ResourceManager_klasse>();
+    ResourceManager_klasse::SetInstance(ressourcen_.get());
+    ressourcen_->LoadLanguageLibrary(0, System_klasse::ApplikationVerzeichnis(), 0);
+
+    ProgrammSprache = System_klasse::SystemSprache();
+    ProgrammDatumsformat = System_klasse::SystemSprache();
+    optionen_ = std::make_unique<Optionen_klasse>();
+    optionen_->Laden(1);
+    ModulOptionenSetzen(optionen_.get());
+
+    // The out-of-memory handler of the process belongs to the host: the module's manager must
+    // not leave its own behind, which would point into the module after it is unloaded.
+    const std::new_handler handlerDesHosts = std::get_new_handler();
+    speicher_ = std::make_unique<MemoryManager_klasse>(speicherName_);
+    std::set_new_handler(handlerDesHosts);
+    GFRohdaten_klasse::SpeicherVerwalterSetzen(speicher_.get());
+
+    controls_ = std::make_unique<Table_class>(0);
+
+    timer_ = std::make_unique<Timer_class>();
+    timer_->SetHandler(HandlerLink_class(this, &ReceiverModul_class::TimerAbgelaufen));
+    timer_->Start(kAbfrageIntervallMs, "");
+
+    bereit_ = speicher_ && controls_ ? 1 : 0;
+    return bereit_;
+}
+
+int ReceiverModul_class::ExitInstance()
+{
+    bereit_ = 0;
+    initialisiert_ = 0;
+    if (ressourcen_) {
+        ressourcen_->FreeLanguageLibrary(1);
+        if (ResourceManager_klasse::Instance() == ressourcen_.get())
+            ResourceManager_klasse::SetInstance(nullptr);
+        ressourcen_.reset();
+    }
+    ModulOptionenSetzen(nullptr);
+    optionen_.reset();
+    if (timer_) {
+        timer_->Stop(timerName_);
+        timer_.reset();
+    }
+    if (controls_) {
+        while (auto* control = static_cast<ReceiverControl_class*>(controls_->GetAnyEntry())) {
+            controls_->Remove(controls_->CurrentKey);
+            delete control;  // stops its worker
+        }
+        controls_.reset();
+    }
+    GFRohdaten_klasse::SpeicherVerwalterSetzen(nullptr);
+    speicher_.reset();
+    // Nothing the event loop still holds may refer to the module's code once it is unloaded.
+    platform::FinishQueuedWorkNow();
+    return 1;
+}
+
+int32_t ReceiverModul_class::FreierHandle()
+{
+    // Handles count up from 1 and are not given twice while the module is loaded; after the
+    // last positive number the count starts again at the first free one.
+    for (int versuch = 0; versuch < 1000000; ++versuch) {
+        letzterHandle_ = letzterHandle_ >= INT32_MAX ? 1 : letzterHandle_ + 1;
+        if (!controls_->GetAt(letzterHandle_))
+            return letzterHandle_;
+    }
+    return 0;
+}
+
+int32_t ReceiverModul_class::ControlAnlegen(int32_t port)
+{
+    if (!bereit_)
+        return 0;
+    std::unique_ptr<ReceiverControl_class> control;
+    try {
+        control = NeuesControl();
+    } catch (const std::bad_alloc&) {
+        control.reset();
+    }
+    if (!control)
+        return 0;
+    const int32_t handle = FreierHandle();
+    if (handle == 0)
+        return 0;
+    void* wert = control.get();
+    if (!controls_->Add(handle, wert))
+        return 0;
+    ReceiverControl_class* neu = control.release();
+    // A number a 16-bit port cannot hold names no port (no serial line).
+    neu->Port() = port < INT16_MIN || port > INT16_MAX ? 0 : static_cast<int16_t>(port);
+    neu->Starten();  // a control whose worker could not start still serves; its Reset fails
+    return handle;
+}
+
+int32_t ReceiverModul_class::ControlLoeschen(int32_t handle)
+{
+    if (!controls_ || handle == 0)
+        return 0;
+    auto* control = static_cast<ReceiverControl_class*>(controls_->GetAt(handle));
+    if (!control)
+        return 0;
+    controls_->Remove(handle);
+    delete control;
+    return 1;
+}
+
+int32_t ReceiverModul_class::ControlOeffnen(int32_t handle, int32_t berichtZeigen)
+{
+    ReceiverControl_class* control = Control(handle);
+    if (!control)
+        return 0;
+    return control->SchnittstelleOeffnen(berichtZeigen);
+}
+
+int ReceiverModul_class::TimerAbgelaufen(void* /*sender*/)
+{
+    int wiederStarten = 1;
+    if (timer_)
+        timer_->Stop(timerName_);  // a long poll is never entered twice
+    try {
+        auto* control = controls_ ? static_cast<ReceiverControl_class*>(controls_->GetAnyEntry()) : nullptr;
+        if (control && ersterTick_) {
+            control->DateienUmbenennen();
+            ersterTick_ = 0;
+        }
+        if (control)
+            wiederStarten = control->Abfragen();
+    } catch (...) {
+        wiederStarten = 1;  // a failed poll is tried again at the next tick
+    }
+    if (wiederStarten && timer_)
+        timer_->Start(kAbfrageIntervallMs, timerName_);
+    return wiederStarten;
+}
+
+ReceiverControl_class* ReceiverModul_class::Control(int32_t handle)
+{
+    if (!controls_ || handle == 0)
+        return nullptr;
+    return static_cast<ReceiverControl_class*>(controls_->GetAt(handle));
+}
+
+int ReceiverModul_class::ControlAnzahl() const { return controls_ ? controls_->GetCount() : 0; }
+
+int ReceiverModul_class::TimerAktiv() const { return timer_ ? timer_->Active() : 0; }

@@ -1,0 +1,217 @@
+// A database that is being changed by a process that is killed (kill -9) must open afterwards
+// with every entry numbering an exam record the exam file holds and showing that record's
+// patient. The writer runs in a child process that is killed at each write step in turn, and
+// once more at random moments inside the writes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "formats/PhdFile.h"
+#include "formats/PhfFile.h"
+#include "formats/WriteSteps.h"
+#include "tests/formats/PhdFixture.h"
+#include "tests/support/TestEnv.h"
+#include "visualfield/RawExam.h"
+
+using phdtest::Datenbank;
+
+namespace {
+
+int gZiel = 0;
+int gZaehler = 0;
+
+void BeiSchrittToeten(const char* /*schritt*/)
+{
+    if (++gZaehler == gZiel)
+        ::kill(::getpid(), SIGKILL);
+}
+
+enum class Ende { Getoetet, Fertig, Fehler };
+
+// Waits for the child, at most 30 s; a child still running then is killed and counts as a fault.
+Ende Abwarten(pid_t kind)
+{
+    int status = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (::waitpid(kind, &status, WNOHANG) == kind) {
+            if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                return Ende::Getoetet;
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ende::Fertig : Ende::Fehler;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(kind, SIGKILL);
+    ::waitpid(kind, &status, 0);
+    return Ende::Fehler;
+}
+
+// Runs the work on the database in `ordner` in a child process that is killed at write step
+// `schritt` (0: never).
+Ende Unterbrechen(const std::string& ordner, int schritt, const std::function<int(Datenbank&)>& arbeit)
+{
+    const pid_t kind = ::fork();
+    if (kind == 0) {
+        gZiel = schritt;
+        gZaehler = 0;
+        formats::SchreibSchrittHakenSetzen(&BeiSchrittToeten);
+        Datenbank db(ordner);
+        const bool geoeffnet = db.Oeffnen(0) == 0;
+        const int ergebnis = geoeffnet ? arbeit(db) : -100;
+        ::_exit(ergebnis >= 0 ? 0 : 1);
+    }
+    return Abwarten(kind);
+}
+
+std::string FrischeDatenbank(const std::string& name)
+{
+    const std::string ordner = testenv::FreshDir(name);
+    Datenbank db(ordner);
+    db.Kopieren("patients.phf", "patients.phd");
+    return ordner;
+}
+
+// Kills the work at every write step in turn until it runs to its end, and checks the database
+// after each stop. Returns the number of steps at which it was stopped.
+int AnJedemSchritt(const std::string& name, const std::function<int(Datenbank&)>& arbeit)
+{
+    for (int schritt = 1; schritt < 100; ++schritt) {
+        SCOPED_TRACE("stopped at write step " + std::to_string(schritt));
+        const std::string ordner = FrischeDatenbank(name + "-" + std::to_string(schritt));
+        const Ende ende = Unterbrechen(ordner, schritt, arbeit);
+        EXPECT_NE(ende, Ende::Fehler);
+        Datenbank db(ordner);
+        EXPECT_EQ(db.Oeffnen(0), 0);
+        EXPECT_TRUE(phdtest::Konsistent(db));
+        if (ende != Ende::Getoetet)
+            return schritt - 1;
+    }
+    ADD_FAILURE() << "the work did not end";
+    return 0;
+}
+
+int SortiertEinfuegen(Datenbank& db)
+{
+    for (const char* name : {"Adam", "Nagel", "Zyx"}) {
+        if (db.phf.RecordDirektLesen(1) != 0)
+            return -1;
+        db.phf.Record().Name = name;
+        if (db.phf.AnhaengenMitEintrag(1) < 0)
+            return -1;
+    }
+    return db.phd.HeaderAnzahlAktualisieren();
+}
+
+}  // namespace
+
+TEST(CrashSafety, SortedInsert)
+{
+    EXPECT_GE(AnJedemSchritt("stop-einfuegen", SortiertEinfuegen), 6);
+}
+
+TEST(CrashSafety, InsertOfRawExams)
+{
+    EXPECT_GE(AnJedemSchritt("stop-roh",
+                             [](Datenbank& db) {
+                                 Table_class auswahl;
+                                 void* wert = reinterpret_cast<void*>(-1);
+                                 for (int i : {0, 3, 6})
+                                     auswahl.Add(i, wert);
+                                 Table_class bloecke;
+                                 if (db.phf.RohdatenLesen(auswahl, &bloecke, nullptr) != 0)
+                                     return -1;
+                                 // The directory's own exams again, but under other names.
+                                 Table_class::Pos pos = bloecke.GetStartPosition();
+                                 while (pos) {
+                                     int32_t k = 0;
+                                     void* block = nullptr;
+                                     bloecke.GetNextAssoc(pos, k, block);
+                                     auto* bytes = static_cast<uint8_t*>(block);
+                                     bytes[rohblock::kPatientName] = static_cast<uint8_t>('A' + k);
+                                 }
+                                 return db.phf.RohdatenEinfuegen(bloecke, 1, 1, 0) >= 0 ? 0 : -1;
+                             }),
+              3);
+}
+
+TEST(CrashSafety, Sort)
+{
+    EXPECT_GE(AnJedemSchritt("stop-sortieren", [](Datenbank& db) { return db.phd.DirectorySortieren(2, 0); }), 1);
+}
+
+TEST(CrashSafety, Rebuild)
+{
+    EXPECT_GE(AnJedemSchritt("stop-aufbau",
+                             [](Datenbank& db) {
+                                 db.phd.Loeschen(0);
+                                 return db.phd.DirectorySortieren(6, 0);
+                             }),
+              1);
+}
+
+TEST(CrashSafety, DeleteEntries)
+{
+    EXPECT_GE(AnJedemSchritt("stop-loeschen",
+                             [](Datenbank& db) {
+                                 Table_class weg;
+                                 void* wert = nullptr;
+                                 weg.Add(1, wert);
+                                 weg.Add(4, wert);
+                                 return db.phd.RecordLoeschen(weg);
+                             }),
+              1);
+}
+
+TEST(CrashSafety, NewPatient)
+{
+    EXPECT_GE(AnJedemSchritt("stop-patient",
+                             [](Datenbank& db) {
+                                 Datum_klasse geburt;
+                                 geburt.Jahr(1960);
+                                 geburt.Monat(1);
+                                 geburt.Tag(2);
+                                 if (db.phf.PatientdatenSetzen("Neumann Eva", geburt, "ID9") != 0)
+                                     return -1;
+                                 return db.phd.PatientSetzen("Neumann Eva", geburt);
+                             }),
+              4);
+}
+
+// Kills inside the writes themselves, wherever the moment falls.
+TEST(CrashSafety, KilledAtRandomMoments)
+{
+    std::mt19937 zufall(1234);
+    int getoetet = 0;
+    for (int runde = 0; runde < 12; ++runde) {
+        SCOPED_TRACE("round " + std::to_string(runde));
+        const std::string ordner = FrischeDatenbank("stop-zufall-" + std::to_string(runde));
+        const pid_t kind = ::fork();
+        if (kind == 0) {
+            Datenbank db(ordner);
+            if (db.Oeffnen(0) != 0)
+                ::_exit(1);
+            for (int i = 0; i < 400; ++i) {
+                if (SortiertEinfuegen(db) != 0 || db.phd.DirectorySortieren(i % 3, 0) != 0)
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + zufall() % 40000));
+        ::kill(kind, SIGKILL);
+        const Ende ende = Abwarten(kind);
+        EXPECT_NE(ende, Ende::Fehler);
+        if (ende == Ende::Getoetet)
+            ++getoetet;
+        Datenbank db(ordner);
+        EXPECT_EQ(db.Oeffnen(0), 0);
+        EXPECT_TRUE(phdtest::Konsistent(db));
+    }
+    EXPECT_GT(getoetet, 6);
+}

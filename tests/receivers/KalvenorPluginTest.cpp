@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "core/Registry.h"
+#include "core/System.h"
+#include "platform/FileVersion.h"
+#include "platform/Registry.h"
+#include "tests/platform/PtyPeer.h"
+#include "tests/receivers/OctoDeviceFiles.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+const char* const kPlugin = KALVENOR_PATH;
+
+using InitFunktion = int32_t (*)(int32_t);
+using ExitFunktion = int32_t (*)(int32_t);
+using ResetFunktion = int32_t (*)(int32_t, int32_t);
+using VersionFunktion = const char* (*)();
+
+std::set<std::string> DefinedDynamicSymbols(const std::string& library)
+{
+    std::set<std::string> names;
+    const std::string command = "nm -D --defined-only '" + library + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return names;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        const std::size_t blank = text.rfind(' ');
+        names.insert(blank == std::string::npos ? text : text.substr(blank + 1));
+    }
+    pclose(pipe);
+    return names;
+}
+
+int CountEntries(const char* folder)
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+int RunningTimers()
+{
+    int count = 0;
+    for (const QTimer* timer : QCoreApplication::instance()->findChildren<QTimer*>())
+        count += timer->isActive() ? 1 : 0;
+    return count;
+}
+
+void ProcessEventsFor(int ms)
+{
+    const auto start = Clock::now();
+    while (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+template <class T>
+T Symbol(void* library, const char* name)
+{
+    return reinterpret_cast<T>(dlsym(library, name));
+}
+}  // namespace
+
+// Only the three entry points and the version query are visible outside the library.
+TEST(KalvenorPlugin, ExportsOnlyItsEntryPoints)
+{
+    EXPECT_EQ(fs::path(kPlugin).filename(), "Kalvenor.so");
+    EXPECT_EQ(DefinedDynamicSymbols(kPlugin),
+              (std::set<std::string>{"ExitSpecialInstance", "InitSpecialInstance", "Reset", "VelmorinModuleVersion"}));
+}
+
+// A host's life with the plug-in: load by absolute path, a file interface and a COM port, a tick
+// that converts a device file dropped into the exchange folder, the receivers deleted, the
+// library unloaded. Afterwards no thread, timer or open file of the plug-in is left, and the
+// library is gone from the process.
+TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.Ok());
+    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0), 1);
+    const std::string exchange = System_klasse::ExchangeVerzeichnis();
+    fs::create_directories(exchange);
+    for (const auto& entry : fs::directory_iterator(exchange))
+        if (entry.path().extension() == ".gftemp" || entry.path().extension() == ".OC1")
+            fs::remove(entry.path());
+
+    ProcessEventsFor(50);
+    const int threads = CountEntries("/proc/self/task");
+    const int files = CountEntries("/proc/self/fd");
+    const int timers = RunningTimers();
+    const std::new_handler handler = std::get_new_handler();
+
+    void* library = dlopen(kPlugin, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto init = Symbol<InitFunktion>(library, "InitSpecialInstance");
+    const auto exit = Symbol<ExitFunktion>(library, "ExitSpecialInstance");
+    const auto reset = Symbol<ResetFunktion>(library, "Reset");
+    const auto version = Symbol<VersionFunktion>(library, "VelmorinModuleVersion");
+    ASSERT_TRUE(init && exit && reset && version);
+    EXPECT_STREQ(version(), platform::OwnFileVersion());
+
+    const int32_t file = init(0);
+    ASSERT_NE(file, 0);
+    EXPECT_EQ(reset(file, 0), 1);
+    EXPECT_EQ(reset(file + 100, 0), 0);
+    EXPECT_GT(RunningTimers(), timers);  // the polling timer among them
+    EXPECT_EQ(std::get_new_handler(), handler);  // the process's out-of-memory handler stays the host's
+
+    const int32_t com = init(1);
+    ASSERT_NE(com, 0);
+    EXPECT_NE(com, file);
+    EXPECT_EQ(reset(com, 0), 1);
+    EXPECT_EQ(CountEntries("/proc/self/task"), threads + 1);  // its worker
+
+    // The tick converts what is dropped into the exchange folder (its receive folder).
+    octodatei::Write(exchange + "dropped.OC1", octodatei::O123());
+    const auto start = Clock::now();
+    bool converted = false;
+    while (!converted && Clock::now() - start < std::chrono::seconds(8)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (const auto& entry : fs::directory_iterator(exchange))
+            converted = converted || entry.path().extension() == ".gftemp";
+    }
+    EXPECT_TRUE(converted);
+    EXPECT_FALSE(fs::exists(exchange + "dropped.OC1"));
+
+    EXPECT_EQ(exit(com), 1);
+    EXPECT_EQ(exit(com), 0);
+    EXPECT_EQ(reset(com, 0), 0);
+    EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+    EXPECT_EQ(exit(file), 1);
+
+    EXPECT_EQ(dlclose(library), 0);
+    EXPECT_EQ(dlopen(kPlugin, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library is still loaded";
+    // Nothing the event loop still holds may refer to the unloaded code: deferred deletions run
+    // (as a host's running event loop would run them) without touching it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ProcessEventsFor(100);
+    EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+    EXPECT_EQ(CountEntries("/proc/self/fd"), files);
+    EXPECT_EQ(RunningTimers(), timers);
+
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey, peer.SlavePath());
+    for (const auto& entry : fs::directory_iterator(exchange))
+        if (entry.path().extension() == ".gftemp")
+            fs::remove(entry.path());
+}

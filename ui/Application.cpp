@@ -1,0 +1,103 @@
+#include "ui/Application.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QVariant>
+#include <QWidget>
+
+#include "core/Options.h"
+#include "platform/LocalMessages.h"
+#include "ui/HelpSystem.h"
+
+namespace {
+Application_class* g_application = nullptr;
+
+// Ids of the program's registered messages, kept for the life of the process.
+int g_userInterface = 0;
+int g_internal = 0;
+int g_commandline = 0;
+int g_systemBugfix = 0;
+}  // namespace
+
+Application_class::Application_class()
+{
+    g_application = this;
+    g_userInterface = platform::RegisterMessageName(kUserInterfaceName);
+    g_internal = platform::RegisterMessageName(kInternalName);
+    g_commandline = platform::RegisterMessageName(kCommandlineName);
+    g_systemBugfix = platform::RegisterMessageName(kSystemBugfixName);
+    StartupWindow = nullptr;
+    ProgrammParameter = String_class();  // set again only by the start-up, before the options load
+}
+
+Application_class::~Application_class()
+{
+    SetHelpSystem(nullptr);
+    if (g_application == this)
+        g_application = nullptr;
+}
+
+Application_class* Application_class::Instance() { return g_application; }
+
+int Application_class::UserInterfaceMessage() { return g_userInterface; }
+int Application_class::InternalMessage() { return g_internal; }
+int Application_class::CommandlineMessage() { return g_commandline; }
+int Application_class::SystemBugfixMessage() { return g_systemBugfix; }
+
+void Application_class::InternesEreignisSenden(int code, intptr_t value)
+{
+    QWidget* window = mainWindow_;
+    if (!window || g_internal == 0)
+        return;
+    QCoreApplication::postEvent(window, new platform::WindowMessageEvent(g_internal, code, value));
+}
+
+void Application_class::EreignisNachschlagen(const WindowMessageRecord&) {}
+
+int Application_class::OpenDocumentFile(const String_class&) { return 0; }
+
+void Application_class::HilfeAufrufen(QWidget* window, int command, int data)
+{
+    if (window && data == 0)
+        data = window->property(DialogHelp_class::kContextHelpProperty).toInt();
+    if (command == 1 && data == 0)
+        command = 3;
+    int helpCommand = HelpSystem_class::kHelpContext;
+    int helpData = data;
+    if (command == 3 && data == 0) {
+        helpData = kMainWindowHelpTopic;
+    } else if (command == 3 && data == 1) {
+        helpCommand = HelpSystem_class::kDisplayIndex;
+        helpData = 0;
+    }
+    if (help_)
+        help_->CallHtmlHelp(HelpFilePath, helpCommand, helpData, 0);
+}
+
+void Application_class::HilfeAnzeigen(const String_class& name, int number, int force)
+{
+    if (help_)
+        help_->HilfeAnzeigen(name, number, force);
+}
+
+void Application_class::SetHelpSystem(HilfeSystem_klasse* help)
+{
+    help_ = help;
+    if (help_)
+        DialogHelp_class::SetInstance(this);
+    else if (DialogHelp_class::Instance() == this)
+        DialogHelp_class::SetInstance(nullptr);
+}
+
+void ClearActiveView(QWidget* mainWindow)
+{
+    auto* frame = qobject_cast<QMainWindow*>(mainWindow);
+    auto* area = frame ? qobject_cast<QMdiArea*>(frame->centralWidget()) : nullptr;
+    QMdiSubWindow* child = area ? area->activeSubWindow() : nullptr;
+    if (!child)
+        return;
+    if (QWidget* view = child->focusWidget())
+        view->clearFocus();
+}

@@ -1,0 +1,255 @@
+#include "ui/FileDialog.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QStringList>
+
+#include "ui/DialogScript.h"
+#include "ui/FormTexts.h"
+#include "ui/SystemModalBox.h"
+
+namespace {
+uint32_t g_flags = 0;
+String_class g_filter;
+// The two message hooks of the Windows dialog, one pair for the process: the first dialog
+// holds them, and the first dialog destroyed drops them.
+bool g_callWindowHook = false;
+bool g_messageFilterHook = false;
+FileDialog_class* g_current = nullptr;
+
+std::vector<std::string> SplitAtBars(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (const char c : text) {
+        if (c == '|') {
+            pieces.push_back(piece);
+            piece.clear();
+        } else {
+            piece.push_back(c);
+        }
+    }
+    pieces.push_back(piece);
+    return pieces;
+}
+
+// The filter text as the toolkit's name filters: "Description (pattern pattern)".
+QStringList NameFilters(const std::string& filter)
+{
+    QStringList filters;
+    const std::vector<std::string> pieces = SplitAtBars(filter);
+    for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) {
+        if (pieces[i].empty() || pieces[i + 1].empty())
+            break;
+        QString description = WindowText(pieces[i]).trimmed();
+        const QString pattern = WindowText(pieces[i + 1]);
+        const QString own = QStringLiteral("(") + pattern + QStringLiteral(")");
+        if (description.endsWith(own))
+            description.chop(own.size());
+        QString patterns = pattern;
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << description.trimmed() + QStringLiteral(" (") + patterns + QStringLiteral(")");
+    }
+    return filters;
+}
+}  // namespace
+
+FileDialog_class::FileDialog_class(int open, const String_class& defaultExtension, const String_class& fileName,
+                                   QWidget* parent)
+    : QFileDialog(parent), CommonWindow_class(this)
+{
+    Setup(open, defaultExtension, fileName);
+}
+
+FileDialog_class::FileDialog_class(int open, const String_class& defaultExtension, const String_class& fileName,
+                                   uint32_t flags, const String_class& filter, QWidget* parent)
+    : QFileDialog(parent), CommonWindow_class(this)
+{
+    g_flags = flags;
+    g_filter = filter;
+    Setup(open, defaultExtension, fileName);
+}
+
+FileDialog_class::~FileDialog_class()
+{
+    g_filter.clear();
+    g_flags = 0;
+    g_callWindowHook = false;
+    g_messageFilterHook = false;
+    g_current = nullptr;
+}
+
+void FileDialog_class::Setup(int open, const String_class& defaultExtension, const String_class& fileName)
+{
+    flags_ = g_flags;
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    if (open) {
+        setAcceptMode(QFileDialog::AcceptOpen);
+        if (flags_ & kAllowMultiSelect)
+            setFileMode(QFileDialog::ExistingFiles);
+        else
+            setFileMode(flags_ & kFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    } else {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setOption(QFileDialog::DontConfirmOverwrite, (flags_ & kOverwritePrompt) == 0);
+    }
+    if (!defaultExtension.empty())
+        setDefaultSuffix(WindowText(defaultExtension));
+    const QStringList filters = NameFilters(g_filter);
+    if (!filters.isEmpty())
+        setNameFilters(filters);
+    if (!fileName.empty())
+        selectFile(WindowText(fileName));
+    InstallHooks();
+}
+
+void FileDialog_class::InstallHooks()
+{
+    if (!g_callWindowHook)
+        g_callWindowHook = true;
+    else
+        ShowSystemModalBox("Velmorin", "Error: Multiple instantiation of file dialogs (1)");
+    if (!g_messageFilterHook)
+        g_messageFilterHook = true;
+    else
+        ShowSystemModalBox("Velmorin", "Error: Multiple instantiation of file dialogs (2)");
+}
+
+void FileDialog_class::InitDialog()
+{
+    if (initDone_)
+        return;
+    initDone_ = 1;
+    if (!Title.empty() && !g_current)
+        setWindowTitle(WindowText(Title));
+    if (g_callWindowHook && g_messageFilterHook && !g_current)
+        g_current = this;
+}
+
+int FileDialog_class::IsCurrent() const { return g_current == this ? 1 : 0; }
+
+void FileDialog_class::AddFilter(const String_class& pattern, const String_class& description)
+{
+    if (!g_filter.empty())
+        g_filter.pop_back();
+    g_filter += description;
+    g_filter += "|";
+    g_filter += pattern;
+    g_filter += "||";
+}
+
+void FileDialog_class::SetHideReadOnly(int on)
+{
+    if (on)
+        g_flags |= kHideReadOnly;
+    else
+        g_flags &= ~static_cast<uint32_t>(kHideReadOnly);
+}
+
+void FileDialog_class::SetOverwritePrompt(int on)
+{
+    if (on)
+        g_flags |= kOverwritePrompt;
+    else
+        g_flags &= ~static_cast<uint32_t>(kOverwritePrompt);
+}
+
+uint32_t FileDialog_class::ClassFlags() { return g_flags; }
+
+const String_class& FileDialog_class::ClassFilter() { return g_filter; }
+
+String_class FileDialog_class::FilterMuster(int extensionOnly)
+{
+    if (!g_current)
+        return String_class();
+    const int index = static_cast<int>(g_current->nameFilters().indexOf(g_current->selectedNameFilter())) + 1;
+    if (index < 1)
+        return String_class();
+    const std::vector<std::string> pieces = SplitAtBars(g_filter);
+    const std::size_t piece = static_cast<std::size_t>(2 * index - 1);
+    if (piece >= pieces.size())
+        return String_class();
+    String_class pattern(pieces[piece]);
+    if (extensionOnly)
+        pattern = String_class(pattern.size() > 2 ? pattern.substr(2) : std::string());
+    return pattern;
+}
+
+HandlerLink_class FileDialog_class::SetOkHandler(const HandlerLink_class& handler)
+{
+    HandlerLink_class previous = okHandler_;
+    okHandler_ = handler;
+    return previous;
+}
+
+HandlerLink_class FileDialog_class::SetCancelHandler(const HandlerLink_class& handler)
+{
+    HandlerLink_class previous = cancelHandler_;
+    cancelHandler_ = handler;
+    return previous;
+}
+
+int FileDialog_class::OkAbfragen() { return okHandler_.IsSet() ? okHandler_.Call(this) : 0; }
+
+int FileDialog_class::AbbruchAbfragen() { return cancelHandler_.IsSet() ? cancelHandler_.Call(this) : 0; }
+
+int FileDialog_class::DoModal()
+{
+    flags_ |= kEnableHook;
+    if (DialogScript* script = DialogScript::Installed()) {
+        InitDialog();
+        DialogRequest request;
+        request.kind = DialogRequest::Kind::FileDialog;
+        request.caption = Title;
+        request.text = TextOfWindow(selectedFiles().value(0));
+        request.buttons = {"OK", "Cancel"};
+        for (;;) {
+            const bool answered = script->Pending() > 0;
+            const int result = script->Take(request, kCancel, true);
+            if (!answered)
+                return result;
+            if (result == kOk && IsCurrent() && OkAbfragen() != 0)
+                continue;
+            if (result == kCancel && IsCurrent() && AbbruchAbfragen() != 0)
+                continue;
+            return result;
+        }
+    }
+    return exec() == QDialog::Accepted ? kOk : kCancel;
+}
+
+void FileDialog_class::Beenden(int result) { QFileDialog::done(result == kOk ? QDialog::Accepted : QDialog::Rejected); }
+
+String_class FileDialog_class::GetPathName() const { return String_class(TextOfWindow(selectedFiles().value(0))); }
+
+void FileDialog_class::accept()
+{
+    if (IsCurrent() && OkAbfragen() != 0)
+        return;
+    QFileDialog::accept();
+}
+
+void FileDialog_class::reject()
+{
+    if (!closing_ && IsCurrent() && AbbruchAbfragen() != 0)
+        return;
+    QFileDialog::reject();
+}
+
+void FileDialog_class::showEvent(QShowEvent* e)
+{
+    InitDialog();
+    QFileDialog::showEvent(e);
+}
+
+void FileDialog_class::closeEvent(QCloseEvent* e)
+{
+    if (IsCurrent() && AbbruchAbfragen() == 2) {
+        e->ignore();
+        return;
+    }
+    closing_ = 1;
+    QFileDialog::closeEvent(e);
+    closing_ = 0;
+}

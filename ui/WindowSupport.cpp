@@ -1,0 +1,60 @@
+#include "ui/WindowSupport.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QStyle>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/GuiThread.h"
+#include "ui/LanguageTexts.h"
+
+bool HasWindowSystem()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr && platform::IsGuiThread();
+}
+
+void WaitWithEvents(int ms)
+{
+    if (ms <= 0)
+        return;
+    if (!HasWindowSystem()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QIcon SystemIcon(int iconId)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return QIcon();
+    QStyle* style = QApplication::style();
+    switch (iconId) {
+        case 32513:
+            return style->standardIcon(QStyle::SP_MessageBoxCritical);
+        case 32514:
+            return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+        case 32515:
+            return style->standardIcon(QStyle::SP_MessageBoxWarning);
+        case 32516:
+            return style->standardIcon(QStyle::SP_MessageBoxInformation);
+        default:
+            return QIcon();
+    }
+}
+
+QIcon BundleIcon(int id, const QIcon& fallback)
+{
+    const std::string path = BundleResourcePath("icons/" + std::to_string(id) + ".png");
+    if (path.empty() || !QFile::exists(QString::fromStdString(path)))
+        return fallback;
+    QIcon icon(QString::fromStdString(path));
+    return icon.isNull() ? fallback : icon;
+}
