@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "formats/OctopusConversion.h"
+#include "platform/ByteOrder.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/OctopusPrograms.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-using octopus::LiesI16;
-using octopus::LiesU16;
+using platform::LiesI16;
+using platform::LiesU16;
 
 // Record offsets. Texts: the three terminated fields hold one character less than their width.
 constexpr int kNachname = 11;     // 18, terminated
@@ -332,15 +333,12 @@ int16_t Octo101Record_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel)
         FormatSetzen(2);
         const int anzahl = daten_.pointCount;
         if (anzahl > kPunktEintraege) {
-            OctoUmwandlungsFehlerText() = String_class("Octopus 101 record counts ") + String_class(anzahl) +
-                                          " points but holds " + String_class(kPunktEintraege);
+            octopus::FehlerZuVielePunkte("Octopus 101", anzahl, kPunktEintraege);
             return -1;
         }
         const int32_t benoetigt = BenoetigteLaenge(anzahl);
         if (vorhanden_ < benoetigt) {
-            OctoUmwandlungsFehlerText() = String_class("Octopus 101 record too short: ") +
-                                          String_class(vorhanden_) + " of " + String_class(benoetigt) +
-                                          " bytes";
+            octopus::FehlerZuKurz("Octopus 101", vorhanden_, benoetigt);
             return -1;
         }
         HeaderUebernehmen(ziel);
@@ -440,21 +438,9 @@ void Octo101Record_klasse::PunkteUebernehmen(GFRohdaten_klasse& ziel, int anzahl
         const Octo101Punkt& p = daten_.points[i];
         octopus::PunktUebernehmen(ziel, octopus::MessPunkt{p.x, p.y, p.wert1, p.wert2});
     }
-    GFUntersuchungsTeil_klasse& kennung = *ziel.UntersuchungDaten();
     GFStrategieTeil_klasse& strategie = ziel.Parameter()->strategy;
-    if (strategie.strategyKind == 3) {
-        switch (kennung.program.Code) {
-            case 161:
-            case 200:
-            case 201:
-            case 202:
-            case 221:
-                kennung.program.Text += octopus::PhasenZusatz(ziel);
-                break;
-            default:
-                break;
-        }
-    }
+    if (strategie.strategyKind == 3)
+        octopus::PhasenZusatzAnhaengen(ziel);
     octopus::ErgebnisCodesSetzen(ziel);
     bool schwellenwert = false;
     for (int16_t i = 0; i < *ziel.PunktAnzahl(); ++i) {

@@ -6,14 +6,15 @@
 #include <exception>
 
 #include "formats/OctopusConversion.h"
+#include "platform/ByteOrder.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/OctopusPrograms.h"
 #include "visualfield/RawExam.h"
 
 namespace {
 
-using octopus::LiesI16;
-using octopus::LiesU16;
+using platform::LiesI16;
+using platform::LiesU16;
 
 // Record offsets.
 constexpr int kNachname = 8;    // 17 characters
@@ -131,16 +132,12 @@ int16_t Octo123Record_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel)
         ziel.FormatSetzen(0);
         ziel.FormatSetzen(2);
         if (vorhanden_ < kBenoetigteLaenge) {
-            OctoUmwandlungsFehlerText() = String_class("Octopus 1-2-3 record too short: ") +
-                                          String_class(vorhanden_) + " of " +
-                                          String_class(kBenoetigteLaenge) + " bytes";
+            octopus::FehlerZuKurz("Octopus 1-2-3", vorhanden_, kBenoetigteLaenge);
             return -1;
         }
         const int16_t anzahl = LiesI16(bild_.data(), kPunktAnzahl);
         if (anzahl > kPunktEintraege) {
-            OctoUmwandlungsFehlerText() = String_class("Octopus 1-2-3 record counts ") +
-                                          String_class(anzahl) + " points but holds " +
-                                          String_class(kPunktEintraege);
+            octopus::FehlerZuVielePunkte("Octopus 1-2-3", anzahl, kPunktEintraege);
             return -1;
         }
         HeaderUebernehmen(ziel);
@@ -229,18 +226,7 @@ void Octo123Record_klasse::PunkteUebernehmen(GFRohdaten_klasse& ziel, int16_t an
         punkt.wert2 = LiesI16(eintrag, 7);
         octopus::PunktUebernehmen(ziel, punkt);
     }
-    GFUntersuchungsTeil_klasse& kennung = *ziel.UntersuchungDaten();
-    switch (kennung.program.Code) {
-        case 161:
-        case 221:
-        case 200:
-        case 201:
-        case 202:
-            kennung.program.Text += octopus::PhasenZusatz(ziel);
-            break;
-        default:
-            break;
-    }
+    octopus::PhasenZusatzAnhaengen(ziel);
     octopus::ErgebnisCodesSetzen(ziel);
     octopus::NullwerteAlsDefekt(ziel);
 }

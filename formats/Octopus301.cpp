@@ -6,14 +6,15 @@
 #include <exception>
 
 #include "formats/OctopusConversion.h"
+#include "platform/ByteOrder.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/OctopusPrograms.h"
 #include "visualfield/RawExam.h"
 
 namespace {
 
-using octopus::LiesI16;
-using octopus::LiesU16;
+using platform::LiesI16;
+using platform::LiesU16;
 
 // Record offsets; texts with their number of 16-bit characters.
 constexpr int kGeraet = 32;
@@ -162,15 +163,12 @@ int16_t Octo301Record_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel)
         const int16_t anzahl =
             vorhanden_ >= kKopfFelderEnde ? LiesI16(bild_.data(), kPunktAnzahl) : int16_t{0};
         if (anzahl > kPunktEintraege) {
-            OctoUmwandlungsFehlerText() = String_class("Octopus 301 record counts ") + String_class(anzahl) +
-                                          " points but holds " + String_class(kPunktEintraege);
+            octopus::FehlerZuVielePunkte("Octopus 301", anzahl, kPunktEintraege);
             return -1;
         }
         const int32_t benoetigt = BenoetigteLaenge(anzahl);
         if (vorhanden_ < benoetigt) {
-            OctoUmwandlungsFehlerText() = String_class("Octopus 301 record too short: ") +
-                                          String_class(vorhanden_) + " of " + String_class(benoetigt) +
-                                          " bytes";
+            octopus::FehlerZuKurz("Octopus 301", vorhanden_, benoetigt);
             return -1;
         }
         HeaderUebernehmen(ziel);
@@ -264,18 +262,7 @@ void Octo301Record_klasse::PunkteUebernehmen(GFRohdaten_klasse& ziel, int16_t an
         punkt.wert2 = LiesI16(eintrag, 10);
         octopus::PunktUebernehmen(ziel, punkt);
     }
-    GFUntersuchungsTeil_klasse& kennung = *ziel.UntersuchungDaten();
-    switch (kennung.program.Code) {
-        case 161:
-        case 221:
-        case 200:
-        case 201:
-        case 202:
-            kennung.program.Text += octopus::PhasenZusatz(ziel);
-            break;
-        default:
-            break;
-    }
+    octopus::PhasenZusatzAnhaengen(ziel);
     octopus::ErgebnisCodesSetzen(ziel);
     octopus::NullwerteAlsDefekt(ziel);
 }

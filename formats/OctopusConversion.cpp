@@ -84,6 +84,22 @@ String_class PhasenZusatz(GFRohdaten_klasse& ziel)
     return String_class(" (") + phasen + ")";
 }
 
+void PhasenZusatzAnhaengen(GFRohdaten_klasse& ziel)
+{
+    GFUntersuchungsTeil_klasse& kennung = *ziel.UntersuchungDaten();
+    switch (kennung.program.Code) {
+        case 161:
+        case 200:
+        case 201:
+        case 202:
+        case 221:
+            kennung.program.Text += PhasenZusatz(ziel);
+            break;
+        default:
+            break;
+    }
+}
+
 void ErgebnisCodesSetzen(GFRohdaten_klasse& ziel)
 {
     FuerJedenPunkt(ziel, [](GFPunktErgebnis& e) {
@@ -117,6 +133,18 @@ void NullwerteAlsDefekt(GFRohdaten_klasse& ziel)
         if (e.value2 == 0)
             e.value2 = -2;
     });
+}
+
+void FehlerZuVielePunkte(const char* geraet, int anzahl, int platz)
+{
+    OctoUmwandlungsFehlerText() = String_class(geraet) + " record counts " + String_class(anzahl) +
+                                  " points but holds " + String_class(platz);
+}
+
+void FehlerZuKurz(const char* geraet, int32_t vorhanden, int32_t benoetigt)
+{
+    OctoUmwandlungsFehlerText() = String_class(geraet) + " record too short: " + String_class(vorhanden) +
+                                  " of " + String_class(benoetigt) + " bytes";
 }
 
 Datum_klasse DatumAusTeilen(int tag, int monat, int jahr)

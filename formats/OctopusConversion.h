@@ -1,7 +1,7 @@
 #pragma once
 // What the three Octopus record conversions (1-2-3, 301, 101) share: the error text of the last
-// conversion, the little-endian field reads of a record image, and the steps that turn the
-// measured points of a record into the points of a raw exam.
+// conversion and the steps that turn the measured points of a record into the points of a raw
+// exam.
 //
 // The error text is module-wide: every conversion sets it to "??" when it starts and to a
 // sentence naming the damage when it refuses a record; the receiver's pick-up puts it into the
@@ -18,16 +18,6 @@ class GFRohdaten_klasse;
 String_class& OctoUmwandlungsFehlerText();
 
 namespace octopus {
-
-// Little-endian fields of a record image; the caller keeps offset + width inside the image.
-inline uint16_t LiesU16(const uint8_t* bild, int offset)
-{
-    return static_cast<uint16_t>(bild[offset] | (bild[offset + 1] << 8));
-}
-inline int16_t LiesI16(const uint8_t* bild, int offset)
-{
-    return static_cast<int16_t>(LiesU16(bild, offset));
-}
 
 // A position in tenths of a degree as 1/256 degree: x 256 / 10, rounded half away from zero,
 // held to the int16 range.
@@ -51,6 +41,10 @@ void PunktUebernehmen(GFRohdaten_klasse& ziel, const MessPunkt& punkt);
 // value below 50 and some first value of 50 or more, only the former, only the latter, neither.
 String_class PhasenZusatz(GFRohdaten_klasse& ziel);
 
+// Appends PhasenZusatz to the program name when the program measures in phases (codes 161,
+// 200, 201, 202 and 221).
+void PhasenZusatzAnhaengen(GFRohdaten_klasse& ziel);
+
 // Result codes of the points taken: for a first value of 50 or more, 100, 101 and 102 become
 // 101, 102 and 103 in both values, and a second value below 50 then moves into the first when
 // that is 102 and is itself replaced by 105. Then, on a program of strategy kind 2, a first
@@ -59,6 +53,11 @@ void ErgebnisCodesSetzen(GFRohdaten_klasse& ziel);
 
 // First and second values of 0 become -2 (absolute defect).
 void NullwerteAlsDefekt(GFRohdaten_klasse& ziel);
+
+// Refusals: the error text for a record of the `geraet` that counts more points than it holds,
+// and for one shorter than the bytes the conversion reads.
+void FehlerZuVielePunkte(const char* geraet, int anzahl, int platz);
+void FehlerZuKurz(const char* geraet, int32_t vorhanden, int32_t benoetigt);
 
 // The date of day, month and year as a record gives them (see Datum_klasse::Tag and friends).
 Datum_klasse DatumAusTeilen(int tag, int monat, int jahr);

@@ -10,6 +10,7 @@
 #include "formats/PhfRecord.h"
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 #include "visualfield/Instrument.h"
 
@@ -91,7 +92,7 @@ uint8_t PHD_File_klasse::JahrKodieren(int jahr)
 
 void PHD_File_klasse::EintragDekodieren(const uint8_t* satz, int codepage, PhdRecord_klasse& e)
 {
-    e.Nummer = satz[phd::kNummer] | (satz[phd::kNummer + 1] << 8);
+    e.Nummer = platform::LiesU16(satz, phd::kNummer);
 
     // Length bytes beyond their field are cut to the field.
     char text[phd::kNameBreite + 1];
@@ -129,9 +130,7 @@ void PHD_File_klasse::EintragDekodieren(const uint8_t* satz, int codepage, PhdRe
 void PHD_File_klasse::EintragKodieren(const PhdRecord_klasse& e, int codepage, uint8_t* satz)
 {
     std::memset(satz, 0, kS);
-    const auto nummer = static_cast<uint16_t>(e.Nummer);
-    satz[phd::kNummer] = static_cast<uint8_t>(nummer & 0xFF);
-    satz[phd::kNummer + 1] = static_cast<uint8_t>(nummer >> 8);
+    platform::SchreibU16(satz, phd::kNummer, static_cast<uint16_t>(e.Nummer));
 
     String_class name(e.Name);
     name.Trim();
@@ -158,9 +157,7 @@ void PHD_File_klasse::KopfKodieren(const PhdHeader_klasse& kopf, uint8_t* satz)
 {
     std::memset(satz, 0, kS);
     satz[phd::kKopfFormat] = static_cast<uint8_t>(kopf.Format);
-    const auto anzahl = static_cast<uint32_t>(kopf.Anzahl);
-    for (int b = 0; b < 4; ++b)
-        satz[phd::kKopfAnzahl + b] = static_cast<uint8_t>(anzahl >> (8 * b));
+    platform::SchreibI32(satz, phd::kKopfAnzahl, kopf.Anzahl);
     satz[phd::kKopfEins] = static_cast<uint8_t>(kopf.Eins);
     satz[phd::kKopfSortModus] = static_cast<uint8_t>(kopf.SortModus);
 }
@@ -170,18 +167,15 @@ namespace {
 void KopfLesen(const uint8_t* satz, PhdHeader_klasse& header)
 {
     header.Format = satz[phd::kKopfFormat];
-    header.Anzahl = static_cast<int32_t>(static_cast<uint32_t>(satz[1]) | (static_cast<uint32_t>(satz[2]) << 8) |
-                                         (static_cast<uint32_t>(satz[3]) << 16) |
-                                         (static_cast<uint32_t>(satz[4]) << 24));
+    header.Anzahl = platform::LiesI32(satz, phd::kKopfAnzahl);
     header.Eins = satz[phd::kKopfEins];
     header.SortModus = satz[phd::kKopfSortModus];
 }
 
 void AnzahlEintragen(std::string& bytes)
 {
-    const auto anzahl = static_cast<uint32_t>(bytes.size() / kS - 1);
-    for (int b = 0; b < 4; ++b)
-        bytes[phd::kKopfAnzahl + b] = static_cast<char>(anzahl >> (8 * b));
+    platform::SchreibU32(reinterpret_cast<uint8_t*>(bytes.data()), phd::kKopfAnzahl,
+                         static_cast<uint32_t>(bytes.size() / kS - 1));
 }
 
 }  // namespace
@@ -360,7 +354,7 @@ int PHD_File_klasse::NummerLesen(int i)
     uint8_t puffer[kS] = {};
     if (File_klasse::RecordLesen(i + 1, puffer) != 0)
         return -1;
-    return puffer[phd::kNummer] | (puffer[phd::kNummer + 1] << 8);
+    return platform::LiesU16(puffer, phd::kNummer);
 }
 
 int PHD_File_klasse::HeaderAnzahlAktualisieren()
@@ -369,9 +363,7 @@ int PHD_File_klasse::HeaderAnzahlAktualisieren()
     if (gelesen != 0)
         return gelesen;
     const int anzahl = RecordAnzahl() - 1;
-    const auto wert = static_cast<uint32_t>(anzahl);
-    for (int b = 0; b < 4; ++b)
-        kopfAbbild_[phd::kKopfAnzahl + b] = static_cast<uint8_t>(wert >> (8 * b));
+    platform::SchreibI32(kopfAbbild_, phd::kKopfAnzahl, anzahl);
     formats::SchreibSchritt("phd-kopf");
     const int ergebnis = File_klasse::RecordSchreiben(0, kopfAbbild_);
     if (ergebnis == 0)

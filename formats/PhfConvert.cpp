@@ -47,23 +47,6 @@ constexpr HintergrundZeile kHintergrund[10] = {
     {125.0f, 14}, {150.0f, 14}, {10.2f, -1}, {2.0f, -1},
 };
 
-DatumFelder Felder(Datum_klasse datum)
-{
-    DatumFelder felder;
-    felder.tag = static_cast<int16_t>(datum.Tag(Datum_klasse::kNurLesen));
-    felder.monat = static_cast<int16_t>(datum.Monat(Datum_klasse::kNurLesen));
-    felder.jahr = static_cast<int16_t>(datum.Jahr(Datum_klasse::kJahrNurLesen));
-    felder.kurzesJahr = static_cast<int16_t>(datum.KurzesJahr);
-    return felder;
-}
-
-void ZeitSchreiben(uint8_t* b, int offset, Zeit_klasse zeit)
-{
-    SchreibI16(b, offset + kTimeHour, static_cast<int16_t>(zeit.Stunde(-1)));
-    SchreibI16(b, offset + kTimeMinute, static_cast<int16_t>(zeit.Minute(-1)));
-    SchreibI16(b, offset + kTimeSecond, static_cast<int16_t>(zeit.Sekunde(-1)));
-}
-
 bool BeginntMit(const String_class& text, const char* anfang)
 {
     return text.compare(0, std::strlen(anfang), anfang) == 0;
@@ -271,7 +254,7 @@ void PhfRecord_klasse::KopfUmwandeln(GFRohdaten_klasse& ziel)
     }
     SchreibI32(b, kPatientNumber, 0);
     SchreibText(b, kPatientName, kPatientNameWidth, Name);
-    SchreibDatum(b, kBirthDate, Felder(Geburtsdatum));
+    SchreibDatum(b, kBirthDate, DatumFelderAus(Geburtsdatum));
     SchreibText(b, kPatientId, kPatientIdWidth, PatientenId);
     SchreibText(b, kDiagnosis, kDiagnosisWidth, Diagnose);
     SchreibText(b, kVisualAcuity, kTextWidth, Visus);
@@ -284,8 +267,8 @@ void PhfRecord_klasse::KopfUmwandeln(GFRohdaten_klasse& ziel)
     SchreibI32(b, kTestNumber, 0);
 
     int16_t auge = BuchstabeAusAuge(Auge);
-    SchreibDatum(b, kExamDate, Felder(Untersuchungsdatum));
-    ZeitSchreiben(b, kExamTime, Untersuchungszeit);
+    SchreibDatum(b, kExamDate, DatumFelderAus(Untersuchungsdatum));
+    SchreibZeit(b, kExamTime, Untersuchungszeit);
     int d = Geraetetyp;
     GeraetetypPruefen(&d);
     SchreibI16(b, kInstrumentType, static_cast<int16_t>(d));
@@ -342,7 +325,7 @@ void PhfRecord_klasse::KopfUmwandeln(GFRohdaten_klasse& ziel)
     strategie.SetLength(kZeichenProgramm, 0);
     SchreibText(b, kStrategyName, kStrategyNameWidth, strategie);
 
-    SchreibDatum(b, kStrategyDate, Felder(WeiteresDatum));
+    SchreibDatum(b, kStrategyDate, DatumFelderAus(WeiteresDatum));
     SchreibI16(b, kStrategyValue1, Wert133);
     SchreibI16(b, kStrategyValue2, static_cast<int16_t>(-Wert154));
     SchreibI16(b, kStrategyValue3, Wert130);
@@ -350,7 +333,7 @@ void PhfRecord_klasse::KopfUmwandeln(GFRohdaten_klasse& ziel)
     SchreibI16(b, kFixationTarget, FixationsZiel);
     SchreibI16(b, kMeridianAngle, 0);
 
-    ZeitSchreiben(b, kDuration, Testdauer);
+    SchreibZeit(b, kDuration, Testdauer);
     SchreibI16(b, kStimulusCount, StimulusAnzahl);
     SchreibI16(b, kResultShort1, Wert144);
     SchreibI16(b, kResultShort2, Wert143);

@@ -11,6 +11,7 @@
 #include "formats/PhfConvert.h"
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/RawExam.h"
@@ -348,7 +349,7 @@ int PHF_File_klasse::SortierEintragFuellen(SortierEintrag& item, const uint8_t* 
     const auto subcode = static_cast<int16_t>(abbild[phf::kSubcode]);
     item.UntersuchungsTyp = GeraeteTypErmitteln(geraet, abbild[phf::kUntersuchungsTyp], abbild[phf::kArt], subcode);
     item.BereichsArt = StrategieArt(subcode);
-    item.PunktAnzahl = static_cast<int16_t>(abbild[phf::kPunktAnzahl] | (abbild[phf::kPunktAnzahl + 1] << 8));
+    item.PunktAnzahl = platform::LiesI16(abbild.data(), phf::kPunktAnzahl);
     item.Programm = ProgrammAnzeigeName(AbbildText(record_, phf::kProgramm, 32), geraet,
                                         static_cast<uint8_t>(item.ProgrammCode), item.PunktAnzahl);
     item.StimulusGroesse = abbild[phf::kStimulus] & 0x0F;

@@ -4,11 +4,15 @@
 #include <cstring>
 
 #include "core/Utilities.h"
+#include "platform/ByteOrder.h"
 #include "visualfield/Instrument.h"
 
 using namespace phf;
 
 namespace {
+
+using platform::LiesI16;
+using platform::SchreibI16;
 
 // A text field of the record: offset, width, and whether it is stored in the file's code page.
 struct TextFeld {
@@ -44,17 +48,6 @@ constexpr std::pair<int, int> kRoheFelder[] = {
     {162, 1},   // reference level
     {235, 3},   // flag byte, point count
 };
-
-int16_t LiesI16(const uint8_t* p)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0]) | (static_cast<uint16_t>(p[1]) << 8));
-}
-
-void SchreibI16(uint8_t* p, int wert)
-{
-    p[0] = static_cast<uint8_t>(wert & 0xFF);
-    p[1] = static_cast<uint8_t>((wert >> 8) & 0xFF);
-}
 
 // A length-prefixed text into a zero-terminated one: at most `maximum` characters whatever the
 // length byte says; a zero after the first character ends the text, a zero in its place turns
@@ -200,14 +193,14 @@ void PhfRecord_klasse::FormatSetzen(int modus)
         Byte127 = a[kByte127];
         Subcode = a[kSubcode];
         Art = a[kArt];
-        Wert130 = LiesI16(a + kWert130);
+        Wert130 = LiesI16(a, kWert130);
         FovealFlag = a[kFovealFlag];
         Wert133 = a[kWert133];
         FalschNegativVersuche = a[kFalschNegativVersuche];
         FalschNegativAntworten = a[kFalschNegativAntworten];
         FalschPositivVersuche = a[kFalschPositivVersuche];
         FalschPositivAntworten = a[kFalschPositivAntworten];
-        StimulusAnzahl = LiesI16(a + kStimulusAnzahl);
+        StimulusAnzahl = LiesI16(a, kStimulusAnzahl);
         FixationsVerluste = a[kFixationsVerluste];
         FixationsVersuche = a[kFixationsVersuche];
         switch (a[kAuge]) {
@@ -230,15 +223,15 @@ void PhfRecord_klasse::FormatSetzen(int modus)
         StrategieGruppe = a[kStrategieGruppe];
         ProgrammCode = a[kProgrammCode];
         UntersuchungsTyp = a[kUntersuchungsTyp];
-        BlindfleckX = LiesI16(a + kBlindfleckX);
-        BlindfleckY = LiesI16(a + kBlindfleckY);
+        BlindfleckX = LiesI16(a, kBlindfleckX);
+        BlindfleckY = LiesI16(a, kBlindfleckY);
         Byte153 = a[kByte153];
         Wert154 = a[kWert154];
         FovealWert = a[kFovealWert];
         AbsolutNiveau = a[kAbsolutNiveau];
 
         FlagByte = a[kFlagByte];
-        PunktAnzahl = LiesI16(a + kPunktAnzahl);
+        PunktAnzahl = LiesI16(a, kPunktAnzahl);
         std::memcpy(Punkte.data(), a + kPunkte, Punkte.size());
         formatZustand_ = 2;
     } else if (modus == 1) {
@@ -284,14 +277,14 @@ void PhfRecord_klasse::FormatSetzen(int modus)
         a[kByte127] = static_cast<uint8_t>(Byte127);
         a[kSubcode] = static_cast<uint8_t>(Subcode);
         a[kArt] = static_cast<uint8_t>(Art);
-        SchreibI16(a + kWert130, Wert130);
+        SchreibI16(a, kWert130, Wert130);
         a[kFovealFlag] = static_cast<uint8_t>(FovealFlag);
         a[kWert133] = static_cast<uint8_t>(Wert133);
         a[kFalschNegativVersuche] = static_cast<uint8_t>(FalschNegativVersuche);
         a[kFalschNegativAntworten] = static_cast<uint8_t>(FalschNegativAntworten);
         a[kFalschPositivVersuche] = static_cast<uint8_t>(FalschPositivVersuche);
         a[kFalschPositivAntworten] = static_cast<uint8_t>(FalschPositivAntworten);
-        SchreibI16(a + kStimulusAnzahl, StimulusAnzahl);
+        SchreibI16(a, kStimulusAnzahl, StimulusAnzahl);
         a[kFixationsVerluste] = static_cast<uint8_t>(FixationsVerluste);
         a[kFixationsVersuche] = static_cast<uint8_t>(FixationsVersuche);
         a[kAuge] = Auge == 2 ? 'D' : Auge == 1 ? 'S' : Auge == 3 ? 'B' : 'N';
@@ -301,8 +294,8 @@ void PhfRecord_klasse::FormatSetzen(int modus)
         a[kStrategieGruppe] = static_cast<uint8_t>(StrategieGruppe);
         a[kProgrammCode] = ProgrammCode;
         a[kUntersuchungsTyp] = static_cast<uint8_t>(UntersuchungsTyp);
-        SchreibI16(a + kBlindfleckX, BlindfleckX);
-        SchreibI16(a + kBlindfleckY, BlindfleckY);
+        SchreibI16(a, kBlindfleckX, BlindfleckX);
+        SchreibI16(a, kBlindfleckY, BlindfleckY);
         a[kByte153] = static_cast<uint8_t>(Byte153);
         a[kWert154] = static_cast<uint8_t>(Wert154);
         a[kFovealWert] = static_cast<uint8_t>(FovealWert);
@@ -310,7 +303,7 @@ void PhfRecord_klasse::FormatSetzen(int modus)
 
         std::memset(a + kDiagnose + kDiagnoseBreite, 0, kFlagByte - (kDiagnose + kDiagnoseBreite));
         a[kFlagByte] = FlagByte;
-        SchreibI16(a + kPunktAnzahl, PunktAnzahl);
+        SchreibI16(a, kPunktAnzahl, PunktAnzahl);
         std::memcpy(a + kPunkte, Punkte.data(), Punkte.size());
         formatZustand_ = 1;
     }

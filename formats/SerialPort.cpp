@@ -2,22 +2,20 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "core/Registry.h"
 #include "core/System.h"
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/FreeName.h"
 #include "platform/GuiThread.h"
 #include "platform/IniFile.h"
 #include "ui/MessageDialog.h"
 
 namespace {
-namespace fs = std::filesystem;
-
 // Language texts of the port's messages.
 constexpr int kTextSchnittstelle = 28;     // caption word before the port name
 constexpr int kTextNichtGeoeffnet = 29;    // the port could not be opened or set up
@@ -30,35 +28,9 @@ constexpr const char* kIniAbschnitt = "Receiver";
 // The worker's wait for characters returns to look at the flags at least this often, also
 // when no Schliessen wakes it.
 constexpr int kWarteScheibeMs = 1000;
-constexpr int kMaxNamensVersuche = 10000;
 
 static_assert(std::string_view(kSerialPortMapKey) == "HARDWARE\\DEVICEMAP\\SERIALCOMM",
               "the serial line layer reads the same port map");
-
-int32_t Lies32(const unsigned char* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-int16_t Lies16(const unsigned char* p)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-}
-
-void Schreib32(unsigned char* p, int32_t wert)
-{
-    const auto w = static_cast<uint32_t>(wert);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(w >> (8 * i));
-}
-
-void Schreib16(unsigned char* p, int16_t wert)
-{
-    const auto w = static_cast<uint16_t>(wert);
-    p[0] = static_cast<unsigned char>(w);
-    p[1] = static_cast<unsigned char>(w >> 8);
-}
 
 String_class Nullen(int wert, int16_t breite)
 {
@@ -68,47 +40,6 @@ String_class Nullen(int wert, int16_t breite)
 String_class Zahl(int wert)
 {
     return String_class(wert);
-}
-
-// `name` with "_<n>" before its extension (the last '.' of the file name), or appended when
-// the file name has none.
-std::string NameMitNummer(const std::string& name, int n)
-{
-    const std::size_t trenner = name.find_last_of('/');
-    const std::size_t anfang = trenner == std::string::npos ? 0 : trenner + 1;
-    std::size_t punkt = name.find_last_of('.');
-    if (punkt == std::string::npos || punkt < anfang)
-        punkt = name.size();
-    return name.substr(0, punkt) + "_" + std::to_string(n) + name.substr(punkt);
-}
-
-// Gives the complete temporary file the first free name of `ziel`, `ziel` with _2, _3 ...;
-// an existing file is never replaced. True when it is in place; `vergeben` gets the name.
-bool UnterFreiemNamenAblegen(const std::string& temp, const std::string& ziel, std::string& vergeben)
-{
-    for (int n = 1; n <= kMaxNamensVersuche; ++n) {
-        const std::string kandidat = n == 1 ? ziel : NameMitNummer(ziel, n);
-        std::error_code fehler;
-        // A hard link takes the name only when it is free, in one step: a file that waits for
-        // the pick-up, or one a second port stores at the same moment, is never replaced.
-        fs::create_hard_link(temp, kandidat, fehler);
-        if (!fehler) {
-            fs::remove(temp, fehler);
-            vergeben = kandidat;
-            return true;
-        }
-        if (fehler == std::errc::file_exists)
-            continue;
-        // A file system without hard links: look at the name, then rename.
-        if (platform::Exists(kandidat))
-            continue;
-        fs::rename(temp, kandidat, fehler);
-        if (fehler)
-            return false;
-        vergeben = kandidat;
-        return true;
-    }
-    return false;
 }
 
 // One field of a "/"-separated registry text value; false when the value or the field is
@@ -132,30 +63,30 @@ uint32_t Vorzeichenlos(const String_class& feld)
 SchnittstellenEinstellungen SchnittstellenEinstellungen::AusRecord(const unsigned char* r)
 {
     SchnittstellenEinstellungen e;
-    e.port = Lies32(r + 0);
-    e.baud = Lies16(r + 4);
-    e.parity = Lies32(r + 8);
-    e.datenBits = Lies16(r + 12);
-    e.stopBits = Lies16(r + 14);
-    e.handshake = Lies32(r + 16);
-    e.timeout = Lies16(r + 20);
-    e.datumsFormat = Lies32(r + 24);
-    e.flags = Lies32(r + 28);
+    e.port = platform::LiesI32(r, 0);
+    e.baud = platform::LiesI16(r, 4);
+    e.parity = platform::LiesI32(r, 8);
+    e.datenBits = platform::LiesI16(r, 12);
+    e.stopBits = platform::LiesI16(r, 14);
+    e.handshake = platform::LiesI32(r, 16);
+    e.timeout = platform::LiesI16(r, 20);
+    e.datumsFormat = platform::LiesI32(r, 24);
+    e.flags = platform::LiesI32(r, 28);
     return e;
 }
 
 void SchnittstellenEinstellungen::InRecord(unsigned char* r) const
 {
     std::memset(r, 0, kGroesse);
-    Schreib32(r + 0, port);
-    Schreib16(r + 4, baud);
-    Schreib32(r + 8, parity);
-    Schreib16(r + 12, datenBits);
-    Schreib16(r + 14, stopBits);
-    Schreib32(r + 16, handshake);
-    Schreib16(r + 20, timeout);
-    Schreib32(r + 24, datumsFormat);
-    Schreib32(r + 28, flags);
+    platform::SchreibI32(r, 0, port);
+    platform::SchreibI16(r, 4, baud);
+    platform::SchreibI32(r, 8, parity);
+    platform::SchreibI16(r, 12, datenBits);
+    platform::SchreibI16(r, 14, stopBits);
+    platform::SchreibI32(r, 16, handshake);
+    platform::SchreibI16(r, 20, timeout);
+    platform::SchreibI32(r, 24, datumsFormat);
+    platform::SchreibI32(r, 28, flags);
 }
 
 int RegistryComPortSettingsRead(SchnittstellenEinstellungen& e)
@@ -400,7 +331,7 @@ String_class SerielleSchnittstelle_klasse::DatenSpeichern(int laenge, const void
         }
     }
     std::string vergeben;
-    if (!UnterFreiemNamenAblegen(tempName, dateiName_, vergeben))
+    if (!platform::MoveToFreeName(tempName, dateiName_, vergeben))
         return String_class();
     dateiName_ = vergeben;
     return dateiName_;

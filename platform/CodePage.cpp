@@ -43,6 +43,14 @@ constexpr unsigned char kTo1252[256] = {
     0xAD, 0xB1, 0x3D, 0xBE, 0xB6, 0xA7, 0xF7, 0xB8, 0xB0, 0xA8, 0xB7, 0xB9, 0xB3, 0xB2, 0xA6, 0xA0,  // F0
 };
 
+// Unicode of the 1252 bytes 0x80-0x9F.
+constexpr char16_t kHighUnicode[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
 }  // namespace
 
 unsigned char Cp1252ToCp850(unsigned char c) { return kTo850[c]; }
@@ -62,6 +70,21 @@ unsigned char Cp1252ToUpper(unsigned char c)
     case 0xFF: return 0x9F;  // ÿ
     default: return c;
     }
+}
+
+char16_t Cp1252ToUnicode(unsigned char c)
+{
+    return c >= 0x80 && c <= 0x9F ? kHighUnicode[c - 0x80] : static_cast<char16_t>(c);
+}
+
+char UnicodeToCp1252(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return static_cast<char>(u);
+    for (int i = 0; i < 32; ++i)
+        if (kHighUnicode[i] == u)
+            return static_cast<char>(0x80 + i);
+    return '?';
 }
 
 }  // namespace platform

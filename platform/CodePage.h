@@ -1,7 +1,7 @@
 #pragma once
 // Single-byte conversions between the Windows code page 1252 of the system's texts and the DOS
 // code page 850 that device records of Octopus perimeters carry (437 is treated as 850 by the
-// callers), and the 1252 upper-casing. Bytes stay single bytes: every table maps each of the
+// callers), the 1252 upper-casing and the conversion of 1252 to and from Unicode. Bytes stay single bytes: every table maps each of the
 // 256 byte values to one byte.
 //
 // Characters both pages hold map to each other (the Unicode consortium's CP1252 and CP850
@@ -27,5 +27,11 @@ unsigned char Cp850ToCp1252(unsigned char c);
 // 0xE0-0xFE (not the division sign 0xF7), š, œ, ž and ÿ (-> Ÿ 0x9F) become capitals; 'ß' (0xDF)
 // and 'µ' (0xB5), which have no capital in 1252, stay.
 unsigned char Cp1252ToUpper(unsigned char c);
+
+// Unicode of a 1252 byte: the bytes 0x80-0x9F as Windows converts them (the five bytes 1252
+// leaves undefined keep their value), every other byte its own code (Latin-1).
+char16_t Cp1252ToUnicode(unsigned char c);
+// The 1252 byte of a Unicode character; '?' for a character the page lacks.
+char UnicodeToCp1252(char16_t u);
 
 }  // namespace platform

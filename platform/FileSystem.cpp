@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -264,6 +265,29 @@ std::string LoadedModulePath(const std::string& fileName)
         },
         &search);
     return search.found;
+}
+
+std::string ModulePathOf(const void* address)
+{
+    struct Search {
+        std::uintptr_t address;
+        std::string path;
+    } search{reinterpret_cast<std::uintptr_t>(address), {}};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) -> int {
+            auto* s = static_cast<Search*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+                if (segment.p_type == PT_LOAD && s->address >= start && s->address < start + segment.p_memsz) {
+                    s->path = info->dlpi_name ? info->dlpi_name : "";
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &search);
+    return search.path.empty() ? ProgramPath() : search.path;  // "" names the program
 }
 
 }  // namespace platform

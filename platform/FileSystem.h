@@ -61,5 +61,8 @@ std::string DocumentsFolder();
 // Full path of a module loaded in this process whose file name is `fileName` (letter case
 // ignored; a Windows name "X.DLL" also finds "X.so" and "libX.so"); "" when none is loaded.
 std::string LoadedModulePath(const std::string& fileName);
+// Full path of the loaded module (the program or a plug-in) whose image holds `address`; the
+// program's path when no other module holds it.
+std::string ModulePathOf(const void* address);
 
 }  // namespace platform

@@ -12,34 +12,12 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/CodePage.h"
+
 namespace platform {
 namespace {
 // The Windows buffer of 260 characters, terminator included.
 constexpr std::size_t kMaxName = 259;
-
-// Unicode of the 1252 bytes 0x80-0x9F; the five bytes 1252 leaves undefined keep their value,
-// as Windows converts them. Every other byte is its own Unicode (Latin-1).
-constexpr char16_t kHigh1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char16_t UnicodeOf1252(unsigned char c)
-{
-    return c >= 0x80 && c <= 0x9F ? kHigh1252[c - 0x80] : static_cast<char16_t>(c);
-}
-
-char Cp1252Of(char16_t u)
-{
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return static_cast<char>(u);
-    for (int i = 0; i < 32; ++i)
-        if (kHigh1252[i] == u)
-            return static_cast<char>(0x80 + i);
-    return '?';
-}
 
 // A name the system gives in its own encoding, as 1252 text of at most kMaxName characters.
 std::string NameFromSystem(const char* name)
@@ -49,7 +27,7 @@ std::string NameFromSystem(const char* name)
     for (const QChar c : text) {
         if (result.size() >= kMaxName)
             break;
-        result += Cp1252Of(c.unicode());
+        result += UnicodeToCp1252(c.unicode());
     }
     return result;
 }
@@ -90,7 +68,7 @@ PixelSize TextSize(const QFont& font, const std::string& text)
         size.width = metrics.averageCharWidth();
     } else {
         for (const char c : text)
-            size.width += metrics.horizontalAdvance(QChar(UnicodeOf1252(static_cast<unsigned char>(c))));
+            size.width += metrics.horizontalAdvance(QChar(Cp1252ToUnicode(static_cast<unsigned char>(c))));
     }
     return size;
 }

@@ -294,31 +294,11 @@ int SerialPort::WaitForInput(int timeoutMs)
     return result;
 }
 
-int SerialPort::ReadByte(uint8_t& byte, int timeoutMs)
-{
-    const int fd = Enter();
-    if (fd < 0)
-        return -1;
-    const int64_t deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : 0);
-    int result = 0;
-    for (;;) {
-        short revents = 0;
-        result = PollDevice(fd, POLLIN, Remaining(deadline), revents);
-        if (result != 1)
-            break;
-        const ssize_t n = ::read(fd, &byte, 1);
-        if (n == 1)
-            break;
-        if (n < 0 && (errno == EAGAIN || errno == EINTR) && Remaining(deadline) > 0)
-            continue;
-        result = n < 0 && errno != EAGAIN ? -1 : 0;
-        break;
-    }
-    Leave();
-    return result;
-}
+int SerialPort::ReadByte(uint8_t& byte, int timeoutMs) { return TransferByte(&byte, false, timeoutMs); }
 
-int SerialPort::WriteByte(uint8_t byte, int timeoutMs)
+int SerialPort::WriteByte(uint8_t byte, int timeoutMs) { return TransferByte(&byte, true, timeoutMs); }
+
+int SerialPort::TransferByte(uint8_t* byte, bool sending, int timeoutMs)
 {
     const int fd = Enter();
     if (fd < 0)
@@ -327,10 +307,10 @@ int SerialPort::WriteByte(uint8_t byte, int timeoutMs)
     int result = 0;
     for (;;) {
         short revents = 0;
-        result = PollDevice(fd, POLLOUT, Remaining(deadline), revents);
+        result = PollDevice(fd, sending ? POLLOUT : POLLIN, Remaining(deadline), revents);
         if (result != 1)
             break;
-        const ssize_t n = ::write(fd, &byte, 1);
+        const ssize_t n = sending ? ::write(fd, byte, 1) : ::read(fd, byte, 1);
         if (n == 1)
             break;
         if (n < 0 && (errno == EAGAIN || errno == EINTR) && Remaining(deadline) > 0)

@@ -85,6 +85,8 @@ private:
     // Registers a use of the device; -1 when it is closed or closing.
     int Enter();
     void Leave();
+    // One byte read into or written from `byte`, as ReadByte and WriteByte describe.
+    int TransferByte(uint8_t* byte, bool sending, int timeoutMs);
     // poll() on the device (events `events`) and the wake-up: 1 device ready, 0 time-out,
     // -1 woken or failed. `revents` gets the device's events.
     int PollDevice(int fd, short events, int timeoutMs, short& revents);

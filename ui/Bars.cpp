@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QToolTip>
+#include <utility>
 
 #include "ui/FormTexts.h"
 
@@ -128,9 +129,7 @@ int ToolBar_class::GetButtonState(int commandId) const
 
 HandlerLink_class ToolBar_class::SetClickHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = clickHandler_;
-    clickHandler_ = handler;
-    return previous;
+    return std::exchange(clickHandler_, handler);
 }
 
 int ToolBar_class::HitTest(QPoint point) const
@@ -254,9 +253,7 @@ StatusBar_class::~StatusBar_class() = default;
 
 HandlerLink_class StatusBar_class::SetClickHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = clickHandler_;
-    clickHandler_ = handler;
-    return previous;
+    return std::exchange(clickHandler_, handler);
 }
 
 QLabel* StatusBar_class::AddPane(int commandId, int stretch, const String_class& text)

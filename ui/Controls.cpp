@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
+#include <utility>
 
 #include "ui/FormTexts.h"
 
@@ -111,23 +112,17 @@ Button_class::~Button_class() = default;
 
 HandlerLink_class Button_class::SetClickHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = clickHandler_;
-    clickHandler_ = handler;
-    return previous;
+    return std::exchange(clickHandler_, handler);
 }
 
 HandlerLink_class Button_class::SetDoubleClickHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = doubleClickHandler_;
-    doubleClickHandler_ = handler;
-    return previous;
+    return std::exchange(doubleClickHandler_, handler);
 }
 
 HandlerLink_class Button_class::SetKeyHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = keyHandler_;
-    keyHandler_ = handler;
-    return previous;
+    return std::exchange(keyHandler_, handler);
 }
 
 void Button_class::Show()
@@ -415,16 +410,12 @@ SpinButton_class::~SpinButton_class() = default;
 
 HandlerLink_class SpinButton_class::SetDownHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = downHandler_;
-    downHandler_ = handler;
-    return previous;
+    return std::exchange(downHandler_, handler);
 }
 
 HandlerLink_class SpinButton_class::SetUpHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = upHandler_;
-    upHandler_ = handler;
-    return previous;
+    return std::exchange(upHandler_, handler);
 }
 
 QSize SpinButton_class::sizeHint() const { return Horizontal ? QSize(32, 16) : QSize(16, 24); }
@@ -532,9 +523,7 @@ void ScrollBar_class::Construct()
 
 HandlerLink_class ScrollBar_class::SetScrollHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = scrollHandler_;
-    scrollHandler_ = handler;
-    return previous;
+    return std::exchange(scrollHandler_, handler);
 }
 
 void ScrollBar_class::RefreshCache()
@@ -680,9 +669,7 @@ StaticControl_class::~StaticControl_class() = default;
 
 HandlerLink_class StaticControl_class::SetPaintHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = paintHandler_;
-    paintHandler_ = handler;
-    return previous;
+    return std::exchange(paintHandler_, handler);
 }
 
 void StaticControl_class::SetText(const String_class& text)
@@ -740,16 +727,12 @@ Listbox_class::~Listbox_class() = default;
 
 HandlerLink_class Listbox_class::SetClickHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = clickHandler_;
-    clickHandler_ = handler;
-    return previous;
+    return std::exchange(clickHandler_, handler);
 }
 
 HandlerLink_class Listbox_class::SetDoubleClickHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = doubleClickHandler_;
-    doubleClickHandler_ = handler;
-    return previous;
+    return std::exchange(doubleClickHandler_, handler);
 }
 
 void Listbox_class::mouseReleaseEvent(QMouseEvent* e)

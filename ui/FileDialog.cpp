@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QStringList>
+#include <utility>
 
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
@@ -178,16 +179,12 @@ String_class FileDialog_class::FilterMuster(int extensionOnly)
 
 HandlerLink_class FileDialog_class::SetOkHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = okHandler_;
-    okHandler_ = handler;
-    return previous;
+    return std::exchange(okHandler_, handler);
 }
 
 HandlerLink_class FileDialog_class::SetCancelHandler(const HandlerLink_class& handler)
 {
-    HandlerLink_class previous = cancelHandler_;
-    cancelHandler_ = handler;
-    return previous;
+    return std::exchange(cancelHandler_, handler);
 }
 
 int FileDialog_class::OkAbfragen() { return okHandler_.IsSet() ? okHandler_.Call(this) : 0; }

@@ -29,19 +29,6 @@ String_class g_picturePath;  // test seam; empty: the application folder's pictu
 constexpr const char* kPictureName = "Torvale.dib";
 constexpr int kFrameWidth = 3;  // the dialog frame around the client area
 const QColor kPlainBackground(24, 40, 72);
-
-int VirtualKey(const QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    default:
-        return event->key();
-    }
-}
 }  // namespace
 
 // The window itself: a frame with the picture, the text of its object and the Ok button.
@@ -81,7 +68,7 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (!info_.HandleKey(this, VirtualKey(event), event->isAutoRepeat() ? 2 : 1, 0))
+        if (!info_.HandleKey(this, StartInfo_class::KeyOf(event), event->isAutoRepeat() ? 2 : 1, 0))
             QFrame::keyPressEvent(event);
     }
 
@@ -168,9 +155,9 @@ int StartInfo_class::CreateInfoWindow()
     return 1;
 }
 
-void StartInfo_class::ShowOnTop()
+void StartInfo_class::ShowWindow(int desktopMode)
 {
-    desktopMode_ = 1;
+    desktopMode_ = desktopMode;
     if (!created_)
         CreateInfoWindow();
     if (created_) {
@@ -178,24 +165,16 @@ void StartInfo_class::ShowOnTop()
             widget_->show();
         widget_->raise();
     }
+    shown_ = 1;
     if (Application_class* application = Application_class::Instance())
         ClearActiveView(application->MainWindow());
-    shown_ = 1;
 }
+
+void StartInfo_class::ShowOnTop() { ShowWindow(1); }
 
 int StartInfo_class::ShowModal()
 {
-    desktopMode_ = 0;
-    if (!created_)
-        CreateInfoWindow();
-    if (created_) {
-        if (!insideShow_)
-            widget_->show();
-        widget_->raise();
-    }
-    shown_ = 1;
-    if (Application_class* application = Application_class::Instance())
-        ClearActiveView(application->MainWindow());
+    ShowWindow(0);
     if (!ok_)
         return 0;
     ok_->setFocus();
@@ -266,6 +245,19 @@ int StartInfo_class::HandleMouseButton(QWidget* window, int buttonFlags, int x, 
             ok_->setDown(false);
     }
     return 1;
+}
+
+int StartInfo_class::KeyOf(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    default:
+        return event->key();
+    }
 }
 
 int StartInfo_class::HandleKey(QWidget*, int key, int, int)

@@ -25,6 +25,7 @@
 
 class Button_class;
 class QEventLoop;
+class QKeyEvent;
 class QPainter;
 class QWidget;
 class InfoWindowWidget;
@@ -81,6 +82,9 @@ public:
     // A key offered by the start-up window: Enter (13) or Esc (27) presses and releases Ok and
     // ends the loop (1); any other key 0.
     int HandleKey(QWidget* window, int key, int repeatCount, int keyFlags);
+    // The key HandleKey takes for a toolkit key event: 13 for Return or Enter, 27 for Esc,
+    // the toolkit's own code for any other key.
+    static int KeyOf(const QKeyEvent* event);
 
     // The window (null until made and after its close), its Ok button (null in desktop mode).
     QWidget* InfoWindow() const;
@@ -111,6 +115,8 @@ private:
 
     // The window's paint: background, then the text.
     void Paint(QPainter& painter, const QRect& clientRect, const QRect& updateRect);
+    // Makes the window if need be, shows it on top and takes the focus from the active view.
+    void ShowWindow(int desktopMode);
     void OnCloseMessage();
     void EndModalLoop(int result);
 

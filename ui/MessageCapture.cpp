@@ -35,19 +35,6 @@ int MouseFlags(const QMouseEvent* event)
     return flags;
 }
 
-int VirtualKey(const QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    default:
-        return event->key();
-    }
-}
-
 // A key of the system menu road (Alt held, or F10).
 bool IsSystemKey(const QKeyEvent* event)
 {
@@ -240,7 +227,7 @@ bool MessageCapture_class::BusyInput(QWidget* target, QEvent* event)
             Beep();
             return true;
         }
-        const bool taken = InfoFenster && InfoFenster->HandleKey(target, VirtualKey(key), key->isAutoRepeat() ? 2 : 1, 0);
+        const bool taken = InfoFenster && InfoFenster->HandleKey(target, StartInfo_class::KeyOf(key), key->isAutoRepeat() ? 2 : 1, 0);
         if (!taken)
             Beep();
         return true;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "core/System.h"
 #include "core/Timer.h"
@@ -360,9 +361,7 @@ HandlerLink_class MessageDialogBase::SetButtonHandler(const HandlerLink_class& l
 {
     if (buttonNumber < 1 || buttonNumber > 3)
         return HandlerLink_class();
-    HandlerLink_class previous = buttonLinks_[buttonNumber - 1];
-    buttonLinks_[buttonNumber - 1] = link;
-    return previous;
+    return std::exchange(buttonLinks_[buttonNumber - 1], link);
 }
 
 void MessageDialogBase::SetAutoClose(int seconds, int result, int startAtModalRun)
@@ -527,6 +526,18 @@ void MessageDialogBuild<ModalTemplate>::Prepare(DialogRequest::Kind kind, int ic
 }
 
 template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::SetOkAndHelp(int helpId, const std::string& helpTopic)
+{
+    SetButtonText(Text(kTextOk), kButton1);
+    if (helpId != 0) {
+        SetButtonText(Text(kTextHelp), kButton2);
+        F1Result = kButton2;
+    }
+    helpId_ = helpId;
+    helpTopic_ = helpTopic;
+}
+
+template <int ModalTemplate>
 void MessageDialogBuild<ModalTemplate>::RunWithHelp()
 {
     int result = DoModal();
@@ -551,13 +562,7 @@ void MessageDialogBuild<ModalTemplate>::InformationTimed(int textId, const std::
     dialog.Prepare(DialogRequest::Kind::InformationTimed, kIconAsterisk, kTitleInformation, textId,
                    extraText);
     dialog.scriptNeedsAnswer_ = false;
-    dialog.SetButtonText(Text(kTextOk), kButton1);
-    if (helpId != 0) {
-        dialog.SetButtonText(Text(kTextHelp), kButton2);
-        dialog.F1Result = kButton2;
-    }
-    dialog.helpId_ = helpId;
-    dialog.helpTopic_ = helpTopic;
+    dialog.SetOkAndHelp(helpId, helpTopic);
     dialog.SetAutoClose(seconds, kDialogCancel, 1);
     platform::MessageBeep(platform::kBeepAsterisk);
     if (dialog.ButtonCount() == 0)
@@ -571,23 +576,8 @@ void MessageDialogBuild<ModalTemplate>::Information(int textId, const std::strin
                                                     const std::string& helpTopic, int escBlocked,
                                                     int enterBlocked)
 {
-    if (HandedToGuiThread(
-            [=] { Information(textId, extraText, helpId, helpTopic, escBlocked, enterBlocked); }))
-        return;
-    MessageDialogBuild dialog(nullptr, helpId != 0 ? 2 : 1);
-    dialog.Prepare(DialogRequest::Kind::Information, kIconAsterisk, kTitleInformation, textId, extraText);
-    dialog.scriptNeedsAnswer_ = false;
-    dialog.EscBlocked = escBlocked;
-    dialog.EnterBlocked = enterBlocked;
-    dialog.SetButtonText(Text(kTextOk), kButton1);
-    if (helpId != 0) {
-        dialog.SetButtonText(Text(kTextHelp), kButton2);
-        dialog.F1Result = kButton2;
-    }
-    dialog.helpId_ = helpId;
-    dialog.helpTopic_ = helpTopic;
-    platform::MessageBeep(platform::kBeepAsterisk);
-    dialog.RunWithHelp();
+    Notice(DialogRequest::Kind::Information, kIconAsterisk, kTitleInformation, platform::kBeepAsterisk, textId,
+           extraText, helpId, helpTopic, escBlocked, enterBlocked);
 }
 
 template <int ModalTemplate>
@@ -595,21 +585,27 @@ void MessageDialogBuild<ModalTemplate>::Warning(int textId, const std::string& e
                                                 const std::string& helpTopic, int escBlocked,
                                                 int enterBlocked)
 {
-    if (HandedToGuiThread([=] { Warning(textId, extraText, helpId, helpTopic, escBlocked, enterBlocked); }))
+    Notice(DialogRequest::Kind::Warning, kIconExclamation, kTitleWarning, platform::kBeepExclamation, textId,
+           extraText, helpId, helpTopic, escBlocked, enterBlocked);
+}
+
+template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::Notice(DialogRequest::Kind kind, int iconId, int titleId,
+                                               unsigned beep, int textId, const std::string& extraText,
+                                               int helpId, const std::string& helpTopic, int escBlocked,
+                                               int enterBlocked)
+{
+    if (HandedToGuiThread([=] {
+            Notice(kind, iconId, titleId, beep, textId, extraText, helpId, helpTopic, escBlocked, enterBlocked);
+        }))
         return;
     MessageDialogBuild dialog(nullptr, helpId != 0 ? 2 : 1);
-    dialog.Prepare(DialogRequest::Kind::Warning, kIconExclamation, kTitleWarning, textId, extraText);
+    dialog.Prepare(kind, iconId, titleId, textId, extraText);
     dialog.scriptNeedsAnswer_ = false;
     dialog.EscBlocked = escBlocked;
     dialog.EnterBlocked = enterBlocked;
-    dialog.SetButtonText(Text(kTextOk), kButton1);
-    if (helpId != 0) {
-        dialog.SetButtonText(Text(kTextHelp), kButton2);
-        dialog.F1Result = kButton2;
-    }
-    dialog.helpId_ = helpId;
-    dialog.helpTopic_ = helpTopic;
-    platform::MessageBeep(platform::kBeepExclamation);
+    dialog.SetOkAndHelp(helpId, helpTopic);
+    platform::MessageBeep(beep);
     dialog.RunWithHelp();
 }
 

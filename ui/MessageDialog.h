@@ -173,9 +173,15 @@ protected:
 private:
     // The statics' common set-up: icon, caption from the title text, message text.
     void Prepare(DialogRequest::Kind kind, int iconId, int titleId, int textId, const std::string& extraText);
+    // An OK button, and a Help button (F1 too) when there is a help id.
+    void SetOkAndHelp(int helpId, const std::string& helpTopic);
     // Runs until a result other than Help (button 12); help is shown in between while there is
     // a help system.
     void RunWithHelp();
+    // Information and Warning: OK (and Help), no answer asked of a script.
+    static void Notice(DialogRequest::Kind kind, int iconId, int titleId, unsigned beep, int textId,
+                       const std::string& extraText, int helpId, const std::string& helpTopic, int escBlocked,
+                       int enterBlocked);
 };
 
 // Dialog template 102 and 215 builds.

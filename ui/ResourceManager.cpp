@@ -1,7 +1,5 @@
 #include "ui/ResourceManager.h"
 
-#include <link.h>
-
 #include <QByteArray>
 #include <QFile>
 #include <QResource>
@@ -12,7 +10,7 @@
 #include <memory>
 
 #include "core/System.h"
-#include "platform/Root.h"
+#include "platform/FileSystem.h"
 #include "platform/SystemLanguage.h"
 #include "ui/BundleFile.h"
 #include "ui/LanguageTexts.h"
@@ -50,30 +48,7 @@ Registry& Bundles()
 }
 
 // Full path of the module (program or plug-in) this code is linked into.
-std::string OwnModulePath()
-{
-    struct Search {
-        std::uintptr_t address;
-        std::string path;
-        bool found;
-    } search{reinterpret_cast<std::uintptr_t>(&OwnModulePath), {}, false};
-    ::dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) -> int {
-            auto* s = static_cast<Search*>(data);
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-                if (segment.p_type == PT_LOAD && s->address >= start && s->address < start + segment.p_memsz) {
-                    s->path = info->dlpi_name ? info->dlpi_name : "";
-                    s->found = true;
-                    return 1;
-                }
-            }
-            return 0;
-        },
-        &search);
-    return search.path.empty() ? platform::ProgramPath() : search.path;  // "" names the program
-}
+std::string OwnModulePath() { return platform::ModulePathOf(&g_instance); }
 
 // The Qt resource root of a bundle: the module's name and the address of the bundle's bytes,
 // so that neither two modules nor two loads meet (not even those of a plug-in loaded again

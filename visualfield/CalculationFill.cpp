@@ -113,6 +113,41 @@ void MesswerteUebernehmen(GFDaten_klasse& daten, int16_t i, GFBerechnungsPunkt& 
     p.Messwerte[2] = kKeinWert;
 }
 
+// Starts a point fill of data kind `art`: marks the record computed and valid and takes over the
+// exam's point count. Without points the record turns invalid with `fehlercode` and 0 comes back.
+int16_t PunkteBeginnen(GFDaten_klasse& daten, GFBerechnung_klasse& rec, int32_t art, int32_t fehlercode)
+{
+    *rec.BerechnetFlag() = 1;
+    *rec.GueltigFlag() = 1;
+    *rec.DatenArt() = art;
+    const int16_t anzahl = ExamPunkte(daten);
+    if (anzahl < 1) {
+        *rec.GueltigFlag() = 0;
+        *rec.Fehlercode() = fehlercode;
+        return 0;
+    }
+    *rec.PunktAnzahl() = anzahl;
+    return anzahl;
+}
+
+// A fill that needs normal values stops (data kind 0, error 3) when the exam's age allows none.
+bool NormwerteBerechenbar(GFDaten_klasse& daten, GFBerechnung_klasse& rec)
+{
+    if (daten.ParameterTeil()->NormwerteBerechenbar != 0)
+        return true;
+    *rec.DatenArt() = 0;
+    *rec.Fehlercode() = 3;
+    return false;
+}
+
+// A point that takes no part in ranks or blind-spot sums.
+void OhneRangUndBlindfleck(GFBerechnungsPunkt& p)
+{
+    p.Rang = -1;
+    p.ImBlindfleck = 0;
+    p.NaheBlindfleck = 0;
+}
+
 // A point beyond 90 degrees ends every point fill.
 bool ImFeld(GFBerechnung_klasse& rec, int16_t i)
 {
@@ -121,6 +156,21 @@ bool ImFeld(GFBerechnung_klasse& rec, int16_t i)
     *rec.GueltigFlag() = 0;
     *rec.Fehlercode() = 5;
     return false;
+}
+
+// The common start of a measured point in the threshold fills: not yet measured, its position,
+// regions and both phases. False when the point lies beyond 90 degrees (the fill ends there).
+bool MesspunktUebernehmen(GFDaten_klasse& daten, GFBerechnung_klasse& rec, int16_t i, GFBerechnungsPunkt& p)
+{
+    p.Gemessen = 0;
+    p.Absolutdefekt = 0;
+    p.Wert = kKeinWert;
+    LageUebernehmen(daten, i, p);
+    if (!ImFeld(rec, i))
+        return false;
+    RegionenTesten(rec, p);
+    MesswerteUebernehmen(daten, i, p);
+    return true;
 }
 
 // The class of a received code under strategy variant 24; other codes stay.
@@ -195,28 +245,15 @@ void fill_calculation_header(GFDaten_klasse& daten, GFBerechnung_klasse& rec)
 
 void fill_points_kind1(GFDaten_klasse& daten, GFBerechnung_klasse& rec)
 {
-    *rec.DatenArt() = 1;
-    *rec.BerechnetFlag() = 1;
-    *rec.GueltigFlag() = 1;
-    const int16_t anzahl = ExamPunkte(daten);
-    if (anzahl < 1) {
-        *rec.GueltigFlag() = 0;
-        *rec.Fehlercode() = 4;
+    const int16_t anzahl = PunkteBeginnen(daten, rec, 1, 4);
+    if (anzahl < 1)
         return;
-    }
 
     Absolutgrenze grenze(rec.Untersuchung()->Kennung.instrumentType);
-    *rec.PunktAnzahl() = anzahl;
     for (int16_t i = 0; i < anzahl; ++i) {
         GFBerechnungsPunkt& p = *rec.Punkt(i);
-        p.Gemessen = 0;
-        p.Absolutdefekt = 0;
-        p.Wert = kKeinWert;
-        LageUebernehmen(daten, i, p);
-        if (!ImFeld(rec, i))
+        if (!MesspunktUebernehmen(daten, rec, i, p))
             return;
-        RegionenTesten(rec, p);
-        MesswerteUebernehmen(daten, i, p);
         if (p.Messwerte[0] <= 100.0f) {
             p.Gemessen = 1;
             PhasenMitteln(p, grenze);
@@ -230,45 +267,29 @@ void fill_points_kind1(GFDaten_klasse& daten, GFBerechnung_klasse& rec)
 
 void fill_points_kind2(GFDaten_klasse& daten, GFBerechnung_klasse& rec, int codesAlsAbweichung)
 {
-    const GFParameterTeil_klasse& examParameter = *daten.ParameterTeil();
-    if (examParameter.NormwerteBerechenbar == 0) {
-        *rec.DatenArt() = 0;
-        *rec.Fehlercode() = 3;
+    if (!NormwerteBerechenbar(daten, rec))
         return;
-    }
-    *rec.DatenArt() = 2;
-    *rec.BerechnetFlag() = 1;
-    *rec.GueltigFlag() = 1;
+    const GFParameterTeil_klasse& examParameter = *daten.ParameterTeil();
 
     GFKopfdaten_klasse& kopf = *rec.Untersuchung();
     const int typ = kopf.Kennung.instrumentType;
     const int variante = kopf.Parameter.strategy.strategyVariant;
-    const int anzahl = ExamPunkte(daten);
-    if (anzahl < 1) {
-        *rec.GueltigFlag() = 0;
-        *rec.Fehlercode() = 4;
+    const int anzahl = PunkteBeginnen(daten, rec, 2, 4);
+    if (anzahl < 1)
         return;
-    }
     const bool codesAbweichung =
         codesAlsAbweichung != 0 && kopf.Kennung.program.Code == 84 && (typ == 12 || typ == 20);
     const bool normwerteVorhanden = examParameter.NormwerteVorhanden != 0;
 
     Absolutgrenze grenze(typ);
-    *rec.PunktAnzahl() = static_cast<int16_t>(anzahl);
     float summeBlind = 0.0f;
     float summeZentral = 0.0f;
     int anzahlBlind = 0;
     int anzahlZentral = 0;
     for (int16_t i = 0; i < anzahl; ++i) {
         GFBerechnungsPunkt& p = *rec.Punkt(i);
-        p.Gemessen = 0;
-        p.Absolutdefekt = 0;
-        p.Wert = kKeinWert;
-        LageUebernehmen(daten, i, p);
-        if (!ImFeld(rec, i))
+        if (!MesspunktUebernehmen(daten, rec, i, p))
             return;
-        RegionenTesten(rec, p);
-        MesswerteUebernehmen(daten, i, p);
         p.Normwert = daten.PunktNormwert(i)->Normwert;
 
         if (p.Messwerte[0] <= 100.0f) {
@@ -363,21 +384,11 @@ void fill_points_kind2(GFDaten_klasse& daten, GFBerechnung_klasse& rec, int code
 
 void fill_points_kind2_plain(GFDaten_klasse& daten, GFBerechnung_klasse& rec)
 {
-    if (daten.ParameterTeil()->NormwerteBerechenbar == 0) {
-        *rec.DatenArt() = 0;
-        *rec.Fehlercode() = 3;
+    if (!NormwerteBerechenbar(daten, rec))
         return;
-    }
-    *rec.BerechnetFlag() = 1;
-    *rec.GueltigFlag() = 1;
-    *rec.DatenArt() = 2;
-    const int16_t anzahl = ExamPunkte(daten);
-    if (anzahl < 1) {
-        *rec.GueltigFlag() = 0;
-        *rec.Fehlercode() = 4;
+    const int16_t anzahl = PunkteBeginnen(daten, rec, 2, 4);
+    if (anzahl < 1)
         return;
-    }
-    *rec.PunktAnzahl() = anzahl;
     for (int16_t i = 0; i < anzahl; ++i) {
         GFBerechnungsPunkt& p = *rec.Punkt(i);
         LageUebernehmen(daten, i, p);
@@ -386,24 +397,15 @@ void fill_points_kind2_plain(GFDaten_klasse& daten, GFBerechnung_klasse& rec)
         p.Normwert = daten.PunktNormwert(i)->Normwert;
         p.Wert = p.Normwert;
         p.Messwerte = {p.Normwert, kKeinWert, kKeinWert};
-        p.Rang = -1;
-        p.ImBlindfleck = 0;
-        p.NaheBlindfleck = 0;
+        OhneRangUndBlindfleck(p);
     }
 }
 
 void fill_points_kind5(GFDaten_klasse& daten, GFBerechnung_klasse& rec)
 {
-    *rec.BerechnetFlag() = 1;
-    *rec.GueltigFlag() = 1;
-    *rec.DatenArt() = 5;
-    const int16_t anzahl = ExamPunkte(daten);
-    if (anzahl < 1) {
-        *rec.GueltigFlag() = 0;
-        *rec.Fehlercode() = 5;
+    const int16_t anzahl = PunkteBeginnen(daten, rec, 5, 5);
+    if (anzahl < 1)
         return;
-    }
-    *rec.PunktAnzahl() = anzahl;
     for (int16_t i = 0; i < anzahl; ++i) {
         GFBerechnungsPunkt& p = *rec.Punkt(i);
         LageUebernehmen(daten, i, p);
@@ -411,9 +413,7 @@ void fill_points_kind5(GFDaten_klasse& daten, GFBerechnung_klasse& rec)
             return;
         p.Wert = kKeinWert;
         p.Messwerte = {static_cast<float>(p.X) / 256.0f, static_cast<float>(p.Y) / 256.0f, kKeinWert};
-        p.Rang = -1;
-        p.ImBlindfleck = 0;
-        p.NaheBlindfleck = 0;
+        OhneRangUndBlindfleck(p);
     }
 }
 

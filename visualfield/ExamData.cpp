@@ -18,11 +18,6 @@ String_class AugeLateinisch(int eye)
     String_class text;
     return text.SetEyeText(eye, 0, 0, 1);
 }
-
-String_class DatumFuerNamen(Datum_klasse datum)
-{
-    return datum.AlsText(255, 4, 0, 0, 1);
-}
 }  // namespace
 
 GF_klasse::~GF_klasse() = default;
@@ -154,12 +149,7 @@ String_class GFDaten_klasse::Report_Name(int32_t art, int32_t auge)
             name += DatumFuerNamen(kennung_.examDate) + "_";
             Zeit_klasse zeit = kennung_.examTime;
             name += zeit.AlsText(0, "") + "_";
-            String_class programm = ProgrammAnzeigeName(kennung_.program.Text, kennung_.instrumentType,
-                                                        static_cast<uint8_t>(kennung_.program.Code), 0);
-            programm.ToUpperAscii();
-            programm.RemoveInvalidNameChars(0);
-            programm.SetLength(20, 0);
-            name += programm;
+            name += ReportNameProgramm(kennung_);
             break;
         }
         case 1:

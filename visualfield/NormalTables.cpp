@@ -269,60 +269,51 @@ void GFNorm_klasse::ZaehlungSetzen(int mitWert, int ohneDaten)
     punkteOhneDaten_ = ohneDaten;
 }
 
-namespace {
-
-Zaehlung Linear(GFDaten_klasse& daten, normtabellen::LinearTabelle tabelle, float alter)
+void GFNorm_klasse::LinearAnwenden(GFDaten_klasse& daten, normtabellen::LinearTabelle tabelle)
 {
-    return JederPunkt(daten, [&](int x, int y) { return normtabellen::LinearWert(tabelle, x, y, alter); });
+    AltersgrenzeAnwenden();
+    const float alter = Alter;
+    const Zaehlung z = JederPunkt(daten, [&](int x, int y) { return normtabellen::LinearWert(tabelle, x, y, alter); });
+    ZaehlungSetzen(z.mitWert, z.ohneDaten);
 }
 
-Zaehlung ZweiAlter(GFDaten_klasse& daten, normtabellen::ZweiAlterTabelle tabelle, float alter)
+void GFNorm_klasse::ZweiAlterAnwenden(GFDaten_klasse& daten, normtabellen::ZweiAlterTabelle tabelle, bool altersgrenze)
 {
-    return JederPunkt(daten, [&](int x, int y) { return normtabellen::ZweiAlterWert(tabelle, x, y, alter); });
+    if (altersgrenze)
+        AltersgrenzeAnwenden();
+    const float alter = Alter;
+    const Zaehlung z = JederPunkt(daten, [&](int x, int y) { return normtabellen::ZweiAlterWert(tabelle, x, y, alter); });
+    ZaehlungSetzen(z.mitWert, z.ohneDaten);
 }
-
-}  // namespace
 
 void GFNorm_klasse::NormHfaIIIStandard(GFDaten_klasse& daten)
 {
-    AltersgrenzeAnwenden();
-    const Zaehlung z = Linear(daten, normtabellen::LinearTabelle::HfaIIIStandard, Alter);
-    ZaehlungSetzen(z.mitWert, z.ohneDaten);
+    LinearAnwenden(daten, normtabellen::LinearTabelle::HfaIIIStandard);
 }
 
 void GFNorm_klasse::NormHfaIII14(GFDaten_klasse& daten)
 {
-    AltersgrenzeAnwenden();
-    const Zaehlung z = Linear(daten, normtabellen::LinearTabelle::HfaIII14, Alter);
-    ZaehlungSetzen(z.mitWert, z.ohneDaten);
+    LinearAnwenden(daten, normtabellen::LinearTabelle::HfaIII14);
 }
 
 void GFNorm_klasse::NormHfaIII17(GFDaten_klasse& daten)
 {
-    AltersgrenzeAnwenden();
-    const Zaehlung z = Linear(daten, normtabellen::LinearTabelle::HfaIII17, Alter);
-    ZaehlungSetzen(z.mitWert, z.ohneDaten);
+    LinearAnwenden(daten, normtabellen::LinearTabelle::HfaIII17);
 }
 
 void GFNorm_klasse::NormHfaIII18(GFDaten_klasse& daten)
 {
-    AltersgrenzeAnwenden();
-    const Zaehlung z = Linear(daten, normtabellen::LinearTabelle::HfaIII18, Alter);
-    ZaehlungSetzen(z.mitWert, z.ohneDaten);
+    LinearAnwenden(daten, normtabellen::LinearTabelle::HfaIII18);
 }
 
 void GFNorm_klasse::NormHfaIII42(GFDaten_klasse& daten)
 {
-    AltersgrenzeAnwenden();
-    const Zaehlung z = Linear(daten, normtabellen::LinearTabelle::HfaIII42, Alter);
-    ZaehlungSetzen(z.mitWert, z.ohneDaten);
+    LinearAnwenden(daten, normtabellen::LinearTabelle::HfaIII42);
 }
 
 void GFNorm_klasse::NormHfaV(GFDaten_klasse& daten)
 {
-    AltersgrenzeAnwenden();
-    const Zaehlung z = Linear(daten, normtabellen::LinearTabelle::HfaV, Alter);
-    ZaehlungSetzen(z.mitWert, z.ohneDaten);
+    LinearAnwenden(daten, normtabellen::LinearTabelle::HfaV);
 }
 
 void GFNorm_klasse::NormBlauGelb(GFDaten_klasse& daten)
@@ -335,30 +326,23 @@ void GFNorm_klasse::NormBlauGelb(GFDaten_klasse& daten)
 
 void GFNorm_klasse::NormVollfeldHell(GFDaten_klasse& daten)
 {
-    AltersgrenzeAnwenden();
-    const Zaehlung z = ZweiAlter(daten, normtabellen::ZweiAlterTabelle::VollfeldHell, Alter);
-    ZaehlungSetzen(z.mitWert, z.ohneDaten);
+    ZweiAlterAnwenden(daten, normtabellen::ZweiAlterTabelle::VollfeldHell, true);
 }
 
 void GFNorm_klasse::NormVollfeldDunkel(GFDaten_klasse& daten)
 {
-    AltersgrenzeAnwenden();
-    const Zaehlung z = ZweiAlter(daten, normtabellen::ZweiAlterTabelle::VollfeldDunkel, Alter);
-    ZaehlungSetzen(z.mitWert, z.ohneDaten);
+    ZweiAlterAnwenden(daten, normtabellen::ZweiAlterTabelle::VollfeldDunkel, true);
 }
 
 void GFNorm_klasse::NormZentral2Grad(GFDaten_klasse& daten)
 {
-    AltersgrenzeAnwenden();
-    const Zaehlung z = ZweiAlter(daten, normtabellen::ZweiAlterTabelle::Zentral2Grad, Alter);
-    ZaehlungSetzen(z.mitWert, z.ohneDaten);
+    ZweiAlterAnwenden(daten, normtabellen::ZweiAlterTabelle::Zentral2Grad, true);
 }
 
 void GFNorm_klasse::NormGroesse10(GFDaten_klasse& daten)
 {
     // No age floor: below 20 years the line is extended.
-    const Zaehlung z = ZweiAlter(daten, normtabellen::ZweiAlterTabelle::Groesse10, Alter);
-    ZaehlungSetzen(z.mitWert, z.ohneDaten);
+    ZweiAlterAnwenden(daten, normtabellen::ZweiAlterTabelle::Groesse10, false);
 }
 
 void GFNorm_klasse::NormPeristat(GFDaten_klasse& daten)

@@ -39,6 +39,11 @@
 class GFDaten_klasse;
 class GFRohdaten_klasse;
 
+namespace normtabellen {
+enum class LinearTabelle;
+enum class ZweiAlterTabelle;
+}  // namespace normtabellen
+
 class GFNorm_klasse : public Kollektion_klasse {
 public:
     static constexpr int kSatzLaenge = 1922;    // one age record of a grid file
@@ -108,6 +113,10 @@ private:
     void ZaehlungSetzen(int mitWert, int ohneDaten);
     // Raises Alter to 20 when it is lower.
     void AltersgrenzeAnwenden();
+    // One built-in table run over every point of `daten`, with its counts recorded; the
+    // age-linear tables always apply the age floor, the two-age tables when `altersgrenze`.
+    void LinearAnwenden(GFDaten_klasse& daten, normtabellen::LinearTabelle tabelle);
+    void ZweiAlterAnwenden(GFDaten_klasse& daten, normtabellen::ZweiAlterTabelle tabelle, bool altersgrenze);
 
     int punkteMitWert_ = 0;
     int punkteOhneDaten_ = 0;

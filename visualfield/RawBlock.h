@@ -18,7 +18,9 @@
 #include <array>
 #include <cstdint>
 
+#include "core/Datum.h"
 #include "core/StringClass.h"
+#include "core/Zeit.h"
 
 namespace rohblock {
 
@@ -186,6 +188,25 @@ struct DatumFelder {
 };
 DatumFelder LiesDatum(const uint8_t* block, int offset);
 void SchreibDatum(uint8_t* block, int offset, const DatumFelder& datum);
+
+// The parts of a date object as the block stores them.
+inline DatumFelder DatumFelderAus(Datum_klasse datum)
+{
+    DatumFelder felder;
+    felder.tag = static_cast<int16_t>(datum.Tag(Datum_klasse::kNurLesen));
+    felder.monat = static_cast<int16_t>(datum.Monat(Datum_klasse::kNurLesen));
+    felder.jahr = static_cast<int16_t>(datum.Jahr(Datum_klasse::kJahrNurLesen));
+    felder.kurzesJahr = static_cast<int16_t>(datum.KurzesJahr);
+    return felder;
+}
+
+// Writes hour, minute and second of `zeit` into the time field at `offset`.
+inline void SchreibZeit(uint8_t* block, int offset, Zeit_klasse zeit)
+{
+    SchreibI16(block, offset + kTimeHour, static_cast<int16_t>(zeit.Stunde(-1)));
+    SchreibI16(block, offset + kTimeMinute, static_cast<int16_t>(zeit.Minute(-1)));
+    SchreibI16(block, offset + kTimeSecond, static_cast<int16_t>(zeit.Sekunde(-1)));
+}
 
 // Eye letter of the block <-> eye code of the in-memory records (2 right, 1 left, 3 both,
 // 0 none): an unknown letter gives 0, an unknown code 'N'.

@@ -16,23 +16,6 @@ using namespace rohblock;
 
 // --- Flatten: structured form -> block -------------------------------------------------------
 
-DatumFelder DatumNachBlock(Datum_klasse datum)
-{
-    DatumFelder felder;
-    felder.tag = static_cast<int16_t>(datum.Tag(Datum_klasse::kNurLesen));
-    felder.monat = static_cast<int16_t>(datum.Monat(Datum_klasse::kNurLesen));
-    felder.jahr = static_cast<int16_t>(datum.Jahr(Datum_klasse::kJahrNurLesen));
-    felder.kurzesJahr = static_cast<int16_t>(datum.KurzesJahr);
-    return felder;
-}
-
-void ZeitNachBlock(uint8_t* b, int offset, Zeit_klasse zeit)
-{
-    SchreibI16(b, offset + kTimeHour, static_cast<int16_t>(zeit.Stunde(-1)));
-    SchreibI16(b, offset + kTimeMinute, static_cast<int16_t>(zeit.Minute(-1)));
-    SchreibI16(b, offset + kTimeSecond, static_cast<int16_t>(zeit.Sekunde(-1)));
-}
-
 void FangNachBlock(uint8_t* b, int offset, const FangVersuch_klasse& fang)
 {
     SchreibI16(b, offset + kCatchAnswers, fang.Anzahl);
@@ -57,7 +40,7 @@ void FlachSchreiben(const GFRohdatenSatz_klasse& s, uint8_t* b)
     const GFPatientTeil_klasse& p = s.Patient;
     SchreibI32(b, kPatientNumber, p.patientNumber);
     SchreibText(b, kPatientName, kPatientNameWidth, p.patientName);
-    SchreibDatum(b, kBirthDate, DatumNachBlock(p.birthDate));
+    SchreibDatum(b, kBirthDate, DatumFelderAus(p.birthDate));
     SchreibText(b, kPatientId, kPatientIdWidth, p.patientId);
     SchreibText(b, kDiagnosis, kDiagnosisWidth, p.diagnosis);
 
@@ -70,11 +53,11 @@ void FlachSchreiben(const GFRohdatenSatz_klasse& s, uint8_t* b)
 
     const GFUntersuchungsTeil_klasse& k = s.Kennung;
     SchreibI32(b, kTestNumber, k.testNumber);
-    SchreibDatum(b, kAgeReferenceDate, DatumNachBlock(k.ageReferenceDate));
+    SchreibDatum(b, kAgeReferenceDate, DatumFelderAus(k.ageReferenceDate));
     SchreibF32(b, kAge, k.age);
     SchreibI16(b, kEye, BuchstabeAusAuge(k.eye));
-    SchreibDatum(b, kExamDate, DatumNachBlock(k.examDate));
-    ZeitNachBlock(b, kExamTime, k.examTime);
+    SchreibDatum(b, kExamDate, DatumFelderAus(k.examDate));
+    SchreibZeit(b, kExamTime, k.examTime);
     SchreibI16(b, kInstrumentType, static_cast<int16_t>(k.instrumentType));
     SchreibI16(b, kIdentShort, k.identShort);
     SchreibI32(b, kProgramCode, k.program.Code);
@@ -94,7 +77,7 @@ void FlachSchreiben(const GFRohdatenSatz_klasse& s, uint8_t* b)
     SchreibI16(b, kStrategyShort, m.strategy.strategyShort);
     SchreibI16(b, kStrategyVariant, static_cast<int16_t>(m.strategy.strategyVariant));
     SchreibText(b, kStrategyName, kStrategyNameWidth, m.strategy.strategyName);
-    SchreibDatum(b, kStrategyDate, DatumNachBlock(m.strategy.strategyDate));
+    SchreibDatum(b, kStrategyDate, DatumFelderAus(m.strategy.strategyDate));
     SchreibI16(b, kStrategyValue1, m.strategy.strategyValue1);
     SchreibI16(b, kStrategyValue2, m.strategy.strategyValue2);
     SchreibI16(b, kStrategyValue3, m.strategy.strategyValue3);
@@ -103,7 +86,7 @@ void FlachSchreiben(const GFRohdatenSatz_klasse& s, uint8_t* b)
     SchreibI16(b, kMeridianAngle, m.meridianAngle);
 
     const GFErgebnisTeil_klasse& e = s.Ergebnis;
-    ZeitNachBlock(b, kDuration, e.duration);
+    SchreibZeit(b, kDuration, e.duration);
     SchreibI16(b, kStimulusCount, e.stimulusCount);
     SchreibI16(b, kResultShort1, e.resultShort1);
     SchreibI16(b, kResultShort2, e.resultShort2);
@@ -287,13 +270,12 @@ const char* AugeLateinisch(int eye)
             return "??";
     }
 }
+}  // namespace
 
-// Year-month-day with "-" and a four-digit year; a missing or invalid date gives 0000-00-00.
 String_class DatumFuerNamen(Datum_klasse datum)
 {
     return datum.AlsText(255, 4, 0, 0, 1);
 }
-}  // namespace
 
 // --- Memory --------------------------------------------------------------------------------------
 
@@ -593,6 +575,16 @@ String_class ReportNameAnfang(const GFPatientTeil_klasse& patient)
     return name;
 }
 
+String_class ReportNameProgramm(const GFUntersuchungsTeil_klasse& kennung)
+{
+    String_class programm = ProgrammAnzeigeName(kennung.program.Text, kennung.instrumentType,
+                                                static_cast<uint8_t>(kennung.program.Code), 0);
+    programm.ToUpperAscii();
+    programm.RemoveInvalidNameChars(0);
+    programm.SetLength(20, 0);
+    return programm;
+}
+
 String_class GFRohdaten_klasse::Report_Name()
 {
     if (!satz_ || satz_->Kennung.eye == 0) {
@@ -607,12 +599,7 @@ String_class GFRohdaten_klasse::Report_Name()
     Zeit_klasse zeit = kennung.examTime;
     name += zeit.AlsText(0, "-") + "h_";
 
-    String_class programm = ProgrammAnzeigeName(kennung.program.Text, kennung.instrumentType,
-                                                static_cast<uint8_t>(kennung.program.Code), 0);
-    programm.ToUpperAscii();
-    programm.RemoveInvalidNameChars(0);
-    programm.ReplaceChar(' ', '_').SetLength(20, 0);
-    name += programm;
+    name += ReportNameProgramm(kennung).ReplaceChar(' ', '_');
     return name;
 }
 

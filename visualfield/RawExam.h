@@ -75,6 +75,12 @@ public:
 // "<birth date yyyy-mm-dd>_ID_<id, 10 characters>_<NAME, 10 characters>_SORN_". The id is
 // cleared of what may not stand in a file name.
 String_class ReportNameAnfang(const GFPatientTeil_klasse& patient);
+// The exam's program as report names show it: its display name in capitals, cleared of what may
+// not stand in a file name, cut to 20 characters.
+String_class ReportNameProgramm(const GFUntersuchungsTeil_klasse& kennung);
+// A date in report names: year-month-day with "-" and a four-digit year; a missing or invalid
+// date gives 0000-00-00.
+String_class DatumFuerNamen(Datum_klasse datum);
 
 class GFRohdaten_klasse : public Kollektion_klasse {
 public:

@@ -1,56 +1,8 @@
 #include "visualfield/RawExamFile.h"
 
-#include <filesystem>
-#include <system_error>
+#include <string>
 
-#include "platform/FileSystem.h"
-
-namespace {
-namespace fs = std::filesystem;
-
-constexpr int kMaxNamensVersuche = 10000;
-
-// `name` with "_<n>" put before its extension (the last '.' of the file name), or appended
-// when the file name has none.
-std::string NameMitNummer(const std::string& name, int n)
-{
-    const std::size_t trenner = name.find_last_of('/');
-    const std::size_t anfang = trenner == std::string::npos ? 0 : trenner + 1;
-    std::size_t punkt = name.find_last_of('.');
-    if (punkt == std::string::npos || punkt <= anfang)
-        punkt = name.size();
-    return name.substr(0, punkt) + "_" + std::to_string(n) + name.substr(punkt);
-}
-
-// Gives the finished part file the first free name of `ziel`, `ziel` with _2, _3 ...; an
-// existing file is never replaced. True when it is in place; `vergeben` gets the name.
-bool UnterFreiemNamenAblegen(const std::string& teil, const std::string& ziel, std::string& vergeben)
-{
-    for (int n = 1; n <= kMaxNamensVersuche; ++n) {
-        const std::string kandidat = n == 1 ? ziel : NameMitNummer(ziel, n);
-        std::error_code fehler;
-        // A hard link is made only when the name is free, in one step, so two writers cannot
-        // take the same name.
-        fs::create_hard_link(teil, kandidat, fehler);
-        if (!fehler) {
-            fs::remove(teil, fehler);
-            vergeben = kandidat;
-            return true;
-        }
-        if (fehler == std::errc::file_exists)
-            continue;
-        // A file system without hard links: test the name, then rename.
-        if (platform::Exists(kandidat))
-            continue;
-        fs::rename(teil, kandidat, fehler);
-        if (fehler)
-            return false;
-        vergeben = kandidat;
-        return true;
-    }
-    return false;
-}
-}  // namespace
+#include "platform/FreeName.h"
 
 GfRohdatFile_klasse::~GfRohdatFile_klasse()
 {
@@ -95,7 +47,7 @@ int GfRohdatFile_klasse::Schreiben(GFRohdaten_klasse& exam, const String_class& 
         Loeschen(0);
     } else {
         std::string vergeben;
-        if (UnterFreiemNamenAblegen(teil, name, vergeben)) {
+        if (platform::MoveToFreeName(teil, name, vergeben)) {
             if (geschriebenerName)
                 *geschriebenerName = vergeben;
         } else {

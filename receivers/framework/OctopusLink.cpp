@@ -51,6 +51,22 @@ void OctoPerimeter_klasse::Speichern(unsigned char zeichen)
         rahmenPuffer_[static_cast<std::size_t>(rahmenBytes_++)] = zeichen;
 }
 
+int OctoPerimeter_klasse::WortLesen(uint16_t& wert)
+{
+    // Both bytes are read whatever the first gave.
+    unsigned char zeichen = 0;
+    int gelesen = ZeichenLesen(zeichen);
+    const unsigned char niedrig = zeichen;
+    if (gelesen)
+        Speichern(zeichen);
+    gelesen = ZeichenLesen(zeichen);
+    const unsigned char hoch = zeichen;
+    if (gelesen)
+        Speichern(zeichen);
+    wert = static_cast<uint16_t>(hoch * 256 + niedrig);
+    return gelesen;
+}
+
 int OctoPerimeter_klasse::UebertragungEmpfangen()
 {
     rahmenBytes_ = 0;
@@ -68,16 +84,9 @@ int OctoPerimeter_klasse::UebertragungEmpfangen()
         return kProtokollFehler;
     }
 
-    // Both length bytes are read whatever the first gave.
-    int gelesen = ZeichenLesen(zeichen);
-    const unsigned char laengeNiedrig = zeichen;
-    if (gelesen)
-        Speichern(zeichen);
-    gelesen = ZeichenLesen(zeichen);
-    const unsigned char laengeHoch = zeichen;
-    if (gelesen)
-        Speichern(zeichen);
-    int n = laengeHoch * 256 + laengeNiedrig;
+    uint16_t laenge = 0;
+    int gelesen = WortLesen(laenge);
+    int n = laenge;
     if (n + 4 > kRahmenPufferGroesse)
         n = kRahmenPufferGroesse - 4;
 
@@ -90,17 +99,8 @@ int OctoPerimeter_klasse::UebertragungEmpfangen()
     }
 
     uint16_t empfangeneSumme = 0;
-    if (gelesen) {
-        gelesen = ZeichenLesen(zeichen);
-        const unsigned char summeNiedrig = zeichen;
-        if (gelesen)
-            Speichern(zeichen);
-        gelesen = ZeichenLesen(zeichen);
-        const unsigned char summeHoch = zeichen;
-        if (gelesen)
-            Speichern(zeichen);
-        empfangeneSumme = static_cast<uint16_t>(summeHoch * 256 + summeNiedrig);
-    }
+    if (gelesen)
+        gelesen = WortLesen(empfangeneSumme);
 
     if (gelesen && ZeichenLesen(zeichen) && zeichen == kEot) {
         const int ergebnis = empfangeneSumme == pruefsumme ? kUebertragungGut : kPruefsummeFalsch;

@@ -57,6 +57,9 @@ public:
 private:
     // Keeps a received byte in the frame buffer.
     void Speichern(unsigned char zeichen);
+    // Reads a word sent low byte first and keeps both bytes in the frame; the result is that
+    // of the second read.
+    int WortLesen(uint16_t& wert);
 
     int16_t rahmenBytes_ = 0;
     std::unique_ptr<unsigned char[]> rahmenPuffer_;

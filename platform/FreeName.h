@@ -1,0 +1,18 @@
+#pragma once
+// Putting a finished file under the first free one of a row of names, so that a file already
+// there (one waiting to be picked up, or one another writer stores at the same moment) is never
+// replaced.
+#include <string>
+
+namespace platform {
+
+// `name` with "_<n>" put before its extension (the last '.' of the file name, not a leading
+// one), or appended when the file name has none: "a/b.036", 2 -> "a/b_2.036".
+std::string NameWithNumber(const std::string& name, int n);
+
+// Moves the complete file `source` to the first free name of `target`, `target` with _2, _3 ...
+// (at most 10000 tries). True when it is in place; `given` then holds the name it got. On
+// failure `source` stays where it was.
+bool MoveToFreeName(const std::string& source, const std::string& target, std::string& given);
+
+}  // namespace platform
