@@ -1,12 +1,11 @@
 #include "core/MemoryManager.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "platform/ErrorOutput.h"
 #include "platform/MemoryMapping.h"
 #include "platform/TimerService.h"
 #include "ui/MessageDialog.h"
@@ -45,13 +44,6 @@ bool ReleaseReserve(std::atomic<void*>& reserve)
     void* block = reserve.exchange(nullptr);
     std::free(block);
     return block != nullptr;
-}
-
-// Safe inside a failing allocation: no allocation, no lock.
-void WriteLine(const char* text)
-{
-    [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
-    written = ::write(STDERR_FILENO, "\n", 1);
 }
 
 void InstalledNewHandler() { MemoryManager_klasse::NewHandler(0); }
@@ -348,11 +340,11 @@ void MemoryManager_klasse::FreePointerArray(void* mappedView, std::intptr_t* poi
 int MemoryManager_klasse::NewHandler(std::size_t /*requested*/)
 {
     if (ReleaseReserve(g_reserve32)) {
-        WriteLine(kLowMemoryText);
+        platform::WriteErrorLineRaw(kLowMemoryText);
         g_lowMemoryPending = true;
         return 1;
     }
     ReleaseReserve(g_reserve16);
-    WriteLine(kInsufficientMemoryText);
+    platform::WriteErrorLineRaw(kInsufficientMemoryText);
     std::_Exit(EXIT_FAILURE);
 }

@@ -1,9 +1,5 @@
 // Operations of a File_klasse object on the whole file it names: copy, rename, delete, and the
 // folder and extension tests.
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +8,7 @@
 #include <vector>
 
 #include "core/File.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -21,14 +18,6 @@ bool GleicherName(const String_class& a, const String_class& b)
 {
     String_class x = a, y = b;
     return x.ToUpper(1) == y.ToUpper(1);
-}
-
-// The permissions a newly created file gets.
-mode_t NeueDateiRechte()
-{
-    const mode_t maske = ::umask(0);
-    ::umask(maske);
-    return 0666 & ~maske;
 }
 }  // namespace
 
@@ -83,16 +72,10 @@ int File_klasse::Kopieren(const String_class& ziel, int darfNichtExistieren)
                 fehlschlag(-3, 0, kFileErrorNewFileUnusable, ziel);
                 break;
             }
-            temp = zielPfad + ".XXXXXX";
-            const int fd = ::mkstemp(temp.data());
-            if (fd >= 0) {
-                ::fchmod(fd, NeueDateiRechte());
-                ::close(fd);
+            temp = platform::CreateTempFileBeside(zielPfad);
+            if (!temp.empty())
                 kopie = platform::SharedFile::Open(temp, "w+b", freigabe);
-            }
             if (!kopie) {
-                if (fd < 0)
-                    temp.clear();
                 fehlschlag(-3, 0, kFileErrorNewFileUnusable, ziel);
                 break;
             }
@@ -168,7 +151,7 @@ int File_klasse::Kopieren(const String_class& ziel, int darfNichtExistieren)
     if (kopie)
         kopie->Close();
     if (!temp.empty())
-        ::unlink(temp.c_str());
+        platform::RemoveTempFile(temp);
     if (warOffen)
         Oeffnen();
     return fehler_.Art == 0 ? 1 : 0;

@@ -23,6 +23,14 @@ bool WriteAll(int fd, const std::string& bytes)
     }
     return true;
 }
+
+// The permissions a newly created file gets: 0666 less the process's umask.
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
@@ -36,9 +44,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     if (::stat(path.c_str(), &old) == 0) {
         ::fchmod(fd, old.st_mode & 07777);
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(fd, NewFileMode());
     }
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -46,6 +52,22 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
         return true;
     ::unlink(temp.c_str());
     return false;
+}
+
+std::string CreateTempFileBeside(const std::string& path)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return std::string();
+    ::fchmod(fd, NewFileMode());
+    ::close(fd);
+    return temp;
+}
+
+bool RemoveTempFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)

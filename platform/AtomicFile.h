@@ -9,6 +9,12 @@ namespace platform {
 // untouched and no temporary file is left behind. Returns true when the new content is in place.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 
+// Creates a new, empty file with a name of its own beside `path` (`path` + ".XXXXXX", the Xs
+// replaced) and the permissions a newly created file gets. Returns its path, "" on failure.
+std::string CreateTempFileBeside(const std::string& path);
+// Removes such a temporary file (no read-only check). True when it is gone.
+bool RemoveTempFile(const std::string& path);
+
 // Reads the whole file into `bytes`. Returns false (and leaves `bytes` empty) when the file
 // cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

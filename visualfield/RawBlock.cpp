@@ -1,9 +1,9 @@
 #include "visualfield/RawBlock.h"
 
-#include <bit>
 #include <cstring>
 
 #include "core/Utilities.h"
+#include "platform/ByteOrder.h"
 
 namespace rohblock {
 namespace {
@@ -12,67 +12,39 @@ bool Innerhalb(int offset, int width)
 {
     return offset >= 0 && width >= 0 && offset <= kGroesse - width;
 }
-
-uint32_t LiesU32(const uint8_t* block, int offset)
-{
-    const uint8_t* p = block + offset;
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void SchreibU32(uint8_t* block, int offset, uint32_t value)
-{
-    uint8_t* p = block + offset;
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-    p[2] = static_cast<uint8_t>(value >> 16);
-    p[3] = static_cast<uint8_t>(value >> 24);
-}
 }  // namespace
 
 int16_t LiesI16(const uint8_t* block, int offset)
 {
-    if (!Innerhalb(offset, 2))
-        return 0;
-    const uint8_t* p = block + offset;
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+    return Innerhalb(offset, 2) ? platform::LiesI16(block, offset) : 0;
 }
 
 int32_t LiesI32(const uint8_t* block, int offset)
 {
-    if (!Innerhalb(offset, 4))
-        return 0;
-    return static_cast<int32_t>(LiesU32(block, offset));
+    return Innerhalb(offset, 4) ? platform::LiesI32(block, offset) : 0;
 }
 
 float LiesF32(const uint8_t* block, int offset)
 {
-    if (!Innerhalb(offset, 4))
-        return 0.0f;
-    return std::bit_cast<float>(LiesU32(block, offset));
+    return Innerhalb(offset, 4) ? platform::LiesF32(block, offset) : 0.0f;
 }
 
 void SchreibI16(uint8_t* block, int offset, int16_t value)
 {
-    if (!Innerhalb(offset, 2))
-        return;
-    const auto bits = static_cast<uint16_t>(value);
-    block[offset] = static_cast<uint8_t>(bits);
-    block[offset + 1] = static_cast<uint8_t>(bits >> 8);
+    if (Innerhalb(offset, 2))
+        platform::SchreibI16(block, offset, value);
 }
 
 void SchreibI32(uint8_t* block, int offset, int32_t value)
 {
-    if (!Innerhalb(offset, 4))
-        return;
-    SchreibU32(block, offset, static_cast<uint32_t>(value));
+    if (Innerhalb(offset, 4))
+        platform::SchreibI32(block, offset, value);
 }
 
 void SchreibF32(uint8_t* block, int offset, float value)
 {
-    if (!Innerhalb(offset, 4))
-        return;
-    SchreibU32(block, offset, std::bit_cast<uint32_t>(value));
+    if (Innerhalb(offset, 4))
+        platform::SchreibF32(block, offset, value);
 }
 
 String_class LiesText(const uint8_t* block, int offset, int width)
