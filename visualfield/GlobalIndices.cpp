@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/Velmorin.h"
-#include "drawing/Statistics.h"
+#include "visualfield/Statistics.h"
 #include "visualfield/Calculation.h"
 #include "visualfield/ExamData.h"
 

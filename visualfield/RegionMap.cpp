@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/System.h"
-#include "drawing/Statistics.h"
+#include "visualfield/Statistics.h"
 #include "platform/FileSystem.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/Calculation.h"

@@ -1,4 +1,4 @@
-#include "drawing/Statistics.h"
+#include "visualfield/Statistics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "drawing/Statistics.h"
+#include "visualfield/Statistics.h"
 #include "visualfield/Calculation.h"
 
 namespace {
