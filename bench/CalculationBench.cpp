@@ -137,10 +137,11 @@ const char* Pruefen(GFRohdaten_klasse& roh)
     if (Kette(roh, rec) != 0)
         return "chain did not end well";
     const GFIndizes& ix = *rec.Indizes();
-    std::fprintf(stderr, "points %d, N %d, MD %.2f, PSD %.2f, SF %.2f (%d), CPSD %.2f\n", *rec.PunktAnzahl(), ix.N,
-                 static_cast<double>(ix.MD), static_cast<double>(ix.PSD), static_cast<double>(ix.SF), ix.SFAnzahl,
-                 static_cast<double>(ix.CPSD));
-    if (*rec.PunktAnzahl() != kPunkte - 2 || ix.N != kPunkte - 2 || ix.MD == GFBerechnung_klasse::kNichtVerfuegbar)
+    std::fprintf(stderr, "points %d, N %d, MD %.2f, PSD %.2f, SF %.2f (%d), CPSD %.2f\n", *rec.PunktAnzahl(),
+                 ix.N, static_cast<double>(ix.MD), static_cast<double>(ix.PSD), static_cast<double>(ix.SF),
+                 ix.SFAnzahl, static_cast<double>(ix.CPSD));
+    if (*rec.PunktAnzahl() != kPunkte - 2 || ix.N != kPunkte - 2 ||
+        ix.MD == GFBerechnung_klasse::kNichtVerfuegbar)
         return "unexpected indices";
     int klassen[5] = {};
     for (int16_t i = 0; i < *rec.PunktAnzahl(); ++i) {
@@ -204,7 +205,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     for (const DialogRequest& r : dialoge.Shown()) {
-        std::fprintf(stderr, "dialog: %s %s %s %s\n", r.text.c_str(), r.file.c_str(), r.message.c_str(), r.code.c_str());
+        std::fprintf(stderr, "dialog: %s %s %s %s\n", r.text.c_str(), r.file.c_str(), r.message.c_str(),
+                     r.code.c_str());
         ergebnis = 1;
     }
     DialogScript::Install(nullptr);

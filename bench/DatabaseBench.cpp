@@ -32,22 +32,29 @@ constexpr int kZeilenProSeite = 54;  // a 1080-pixel screen of 20-pixel rows
 
 std::string gOrdner;
 
-std::string PhfPfad() { return gOrdner + "/bench.phf"; }
-std::string PhdPfad() { return gOrdner + "/bench.phd"; }
+std::string PhfPfad()
+{
+    return gOrdner + "/bench.phf";
+}
+std::string PhdPfad()
+{
+    return gOrdner + "/bench.phd";
+}
 
 // Surnames from two syllables, spread over the patients so that patient order is not name order.
 String_class Name(int patient)
 {
     static const char* const kSilben[] = {"Ber", "Mei", "M\xFCl", "Sch", "Hof", "Kra", "Lin", "Wag",
-                                          "Zim", "Fis", "Bau", "Ric", "Wol", "Neu", "Kel", "Har"};
-    static const char* const kVornamen[] = {"Anna", "Bernd", "Clara", "Dieter", "Eva", "Frank", "Gerda", "Hans"};
+                                          "Zim", "Fis", "Bau",    "Ric", "Wol", "Neu", "Kel", "Har"};
+    static const char* const kVornamen[] = {"Anna", "Bernd", "Clara", "Dieter",
+                                            "Eva",  "Frank", "Gerda", "Hans"};
     const uint32_t h = static_cast<uint32_t>(patient) * 2654435761u;
     std::string zweite = kSilben[(h >> 20) % 16];
     for (char& c : zweite)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    return String_class(std::string(kSilben[(h >> 16) % 16]) + zweite + "er " + std::to_string(patient % 97) + ", " +
-                        kVornamen[(h >> 24) % 8]);
+    return String_class(std::string(kSilben[(h >> 16) % 16]) + zweite + "er " + std::to_string(patient % 97) +
+                        ", " + kVornamen[(h >> 24) % 8]);
 }
 
 void DatumSetzen(Datum_klasse& datum, int tag, int monat, int jahr)
@@ -150,7 +157,8 @@ bool DatenbankErzeugen()
             bytes.append(reinterpret_cast<const char*>(satz), sizeof satz);
         }
     }
-    std::ofstream(PhfPfad(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(PhfPfad(), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
     Datenbank db;
     db.phd.NameSetzen(PhdPfad());
@@ -265,7 +273,8 @@ int main(int argc, char** argv)
 
     const auto start = std::chrono::steady_clock::now();
     const bool erzeugt = DatenbankErzeugen();
-    const auto dauer = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto dauer =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     std::fprintf(stderr, "generated %d exams in %lld ms\n", kPatienten * kProPatient,
                  static_cast<long long>(dauer.count()));
     int ergebnis = erzeugt ? 0 : 1;
@@ -274,7 +283,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     for (const DialogRequest& r : dialoge.Shown()) {
-        std::fprintf(stderr, "dialog: %s %s %s %s\n", r.text.c_str(), r.file.c_str(), r.message.c_str(), r.code.c_str());
+        std::fprintf(stderr, "dialog: %s %s %s %s\n", r.text.c_str(), r.file.c_str(), r.message.c_str(),
+                     r.code.c_str());
         ergebnis = 1;
     }
     DialogScript::Install(nullptr);

@@ -26,15 +26,15 @@ std::string Ziffern(unsigned wert, int breite)
 int Monatslaenge(int64_t monat)
 {
     switch (monat) {
-    case 2:
-        return 28;
-    case 4:
-    case 6:
-    case 9:
-    case 11:
-        return 30;
-    default:
-        return 31;
+        case 2:
+            return 28;
+        case 4:
+        case 6:
+        case 9:
+        case 11:
+            return 30;
+        default:
+            return 31;
     }
 }
 
@@ -271,7 +271,8 @@ int32_t Datum_klasse::TageBisJahresende(Datum_klasse& ende) const
     return tage;
 }
 
-Datum_klasse& Datum_klasse::AusText(const std::string& text, int formatCode, int jahrhundertKorrektur, int warnen)
+Datum_klasse& Datum_klasse::AusText(const std::string& text, int formatCode, int jahrhundertKorrektur,
+                                    int warnen)
 {
     Gepackt = 0;
     KurzesJahr = 0;
@@ -491,7 +492,8 @@ int AlterBerechnen(Datum_klasse& geburt, Datum_klasse& untersuchung, int korrigi
     Datum_klasse heute;
     heute.Heute();
     const int32_t heutePacked = static_cast<int32_t>(heute.Gepackt);
-    if (static_cast<int32_t>(geburt.Gepackt) > heutePacked || static_cast<int32_t>(untersuchung.Gepackt) > heutePacked)
+    if (static_cast<int32_t>(geburt.Gepackt) > heutePacked ||
+        static_cast<int32_t>(untersuchung.Gepackt) > heutePacked)
         return kAlterKeinDatum;
     return befund;
 }
@@ -503,7 +505,8 @@ int DatumImZeitfenster(Datum_klasse erstes, Datum_klasse zweites, int tage)
     Datum_klasse heute;
     heute.Heute();
     const int32_t heutePacked = static_cast<int32_t>(heute.Gepackt);
-    if (static_cast<int32_t>(erstes.Gepackt) > heutePacked || static_cast<int32_t>(zweites.Gepackt) > heutePacked)
+    if (static_cast<int32_t>(erstes.Gepackt) > heutePacked ||
+        static_cast<int32_t>(zweites.Gepackt) > heutePacked)
         return 0;
     return erstes.Differenz(zweites, 1) > tage ? 1 : 0;
 }

@@ -64,7 +64,8 @@ public:
     Datum_klasse& AusText(const std::string& text, int formatCode, int jahrhundertKorrektur, int warnen);
     // The date in the order and separators of a format code (1031, 1033, 9, 255); runs Pruefen
     // first, so an invalid date becomes the unset date.
-    String_class AlsText(int formatCode, int jahresStellen, int monatsnamen, int fragezeichen, int trennzeichen);
+    String_class AlsText(int formatCode, int jahresStellen, int monatsnamen, int fragezeichen,
+                         int trennzeichen);
     // Compact form with the century as a letter between month and year: 05.03P62, 03/05P62.
     String_class AlsTextMitJahrhundert(int formatCode);
 
@@ -88,8 +89,8 @@ int IstAlterGueltig(float alter);
 enum : int {
     kAlterJahrhundertKorrigiert = 0x0001,  // exam year out of 1970-2070, or a century corrected
     kAlterGeburtVor1870 = 0x0010,
-    kAlterUnplausibel = 0x0100,            // exam year minus birth year outside 4-103
-    kAlterKeinDatum = 0x1000,              // a date is missing or lies after today
+    kAlterUnplausibel = 0x0100,  // exam year minus birth year outside 4-103
+    kAlterKeinDatum = 0x1000,    // a date is missing or lies after today
 };
 // Checks the years of a birth and exam date for plausibility; with `korrigieren` (and only when
 // one of them came with a two-digit year) moves centuries into the plausible window. Stores the

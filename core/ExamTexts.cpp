@@ -32,35 +32,75 @@ struct StrategyRow {
 
 // Indexed by the internal strategy number 0..100; numbers are stored in exams.
 constexpr StrategyRow kStrategies[] = {
-    {32905, nullptr}, {32907, nullptr}, {32908, nullptr},  // 0-2
-    {32901, nullptr}, {32902, nullptr}, {32903, nullptr}, {32904, nullptr}, {32900, nullptr},  // 3-7
-    {32910, nullptr}, {32911, nullptr}, {32912, nullptr}, {32913, nullptr},  // 8-11
-    {32909, nullptr}, {32906, nullptr},  // 12, 13
-    {32914, nullptr}, {32915, nullptr}, {32916, nullptr}, {32917, nullptr}, {32918, nullptr},
-    {32919, nullptr},  // 14-19
-    {32921, nullptr},  // 20
+    {32905, nullptr},
+    {32907, nullptr},
+    {32908, nullptr},  // 0-2
+    {32901, nullptr},
+    {32902, nullptr},
+    {32903, nullptr},
+    {32904, nullptr},
+    {32900, nullptr},  // 3-7
+    {32910, nullptr},
+    {32911, nullptr},
+    {32912, nullptr},
+    {32913, nullptr},  // 8-11
+    {32909, nullptr},
+    {32906, nullptr},  // 12, 13
+    {32914, nullptr},
+    {32915, nullptr},
+    {32916, nullptr},
+    {32917, nullptr},
+    {32918, nullptr},
+    {32919, nullptr},   // 14-19
+    {32921, nullptr},   // 20
     {0, "Low Vision"},  // 21
-    {0, "TOP"},  // 22
-    {32923, nullptr},  // 23
-    {32920, nullptr},  // 24
-    {0, "CLIP"},  // 25
-    {0, "ASTA Standard"}, {0, "ASTA Fast"}, {0, "ASTA FollowUp"},  // 26-28
-    {0, "?"}, {0, "?"},  // 29, 30
-    {0, "SPARK Training"}, {0, "SPARK Quick"}, {0, "SPARK Precision"},  // 31-33
-    {0, "SPARKN Training"}, {0, "SPARKN Quick"}, {0, "SPARKN Precision"},  // 34-36
-    {0, "?"}, {0, "?"}, {0, "?"}, {0, "?"},  // 37-40
+    {0, "TOP"},         // 22
+    {32923, nullptr},   // 23
+    {32920, nullptr},   // 24
+    {0, "CLIP"},        // 25
+    {0, "ASTA Standard"},
+    {0, "ASTA Fast"},
+    {0, "ASTA FollowUp"},  // 26-28
+    {0, "?"},
+    {0, "?"},  // 29, 30
+    {0, "SPARK Training"},
+    {0, "SPARK Quick"},
+    {0, "SPARK Precision"},  // 31-33
+    {0, "SPARKN Training"},
+    {0, "SPARKN Quick"},
+    {0, "SPARKN Precision"},  // 34-36
+    {0, "?"},
+    {0, "?"},
+    {0, "?"},
+    {0, "?"},              // 37-40
     {0, "Screening P95"},  // 41
-    {32922, nullptr},  // 42
-    {0, "?"}, {0, "?"}, {0, "?"}, {0, "?"}, {0, "?"}, {0, "?"}, {0, "?"}, {0, "?"},  // 43-50
-    {0, "Quick1"}, {0, "Quick2"}, {0, "QuickAlpha"}, {0, "SuperQuick"},  // 51-54
-    {32901, " P-value"}, {32902, " P-value"}, {32903, " P-value"},  // 55-57: text, then this
-    {0, "S-ZEST"},  // 58
-    {0, "?"},  // 59
-    {0, "ZETA"}, {0, "ZETA Fast"}, {0, "ZETA Faster"},  // 60-62
-    {0, "TOP+"},  // 63
-    {0, "Advanced"},  // 64
-    {0, "BSV"},  // 65
-    {0, "TIA Fast"}, {0, "TIA Faster"}, {0, "TIA Standard"},  // 66-68
+    {32922, nullptr},      // 42
+    {0, "?"},
+    {0, "?"},
+    {0, "?"},
+    {0, "?"},
+    {0, "?"},
+    {0, "?"},
+    {0, "?"},
+    {0, "?"},  // 43-50
+    {0, "Quick1"},
+    {0, "Quick2"},
+    {0, "QuickAlpha"},
+    {0, "SuperQuick"},  // 51-54
+    {32901, " P-value"},
+    {32902, " P-value"},
+    {32903, " P-value"},  // 55-57: text, then this
+    {0, "S-ZEST"},        // 58
+    {0, "?"},             // 59
+    {0, "ZETA"},
+    {0, "ZETA Fast"},
+    {0, "ZETA Faster"},  // 60-62
+    {0, "TOP+"},         // 63
+    {0, "Advanced"},     // 64
+    {0, "BSV"},          // 65
+    {0, "TIA Fast"},
+    {0, "TIA Faster"},
+    {0, "TIA Standard"},  // 66-68
 };
 constexpr int kStrategyRows = sizeof kStrategies / sizeof kStrategies[0];
 static_assert(kStrategyRows == 69);  // 69..100 have no name
@@ -100,21 +140,21 @@ String_class& String_class::SetFixationMonitorText(int code)
 String_class& String_class::SetPhasesText(int code)
 {
     switch (code) {
-    case 8:
-        assign("1");
-        break;
-    case 9:
-        assign("1,2");
-        break;
-    case 10:
-        assign("1,2,3");
-        break;
-    case 11:
-        assign("1,3");
-        break;
-    default:
-        clear();
-        break;
+        case 8:
+            assign("1");
+            break;
+        case 9:
+            assign("1,2");
+            break;
+        case 10:
+            assign("1,2,3");
+            break;
+        case 11:
+            assign("1,3");
+            break;
+        default:
+            clear();
+            break;
     }
     return *this;
 }
@@ -154,36 +194,36 @@ String_class& String_class::SetEyeText(int eye, int16_t width, int longForm, int
 {
     if (latin) {
         switch (eye) {
-        case 1:
-            assign("OS");
-            break;
-        case 2:
-            assign("OD");
-            break;
-        case 3:
-            assign("OU");
-            break;
-        default:
-            assign("??");
-            break;
+            case 1:
+                assign("OS");
+                break;
+            case 2:
+                assign("OD");
+                break;
+            case 3:
+                assign("OU");
+                break;
+            default:
+                assign("??");
+                break;
         }
         return *this;
     }
 
     String_class text;
     switch (eye) {
-    case 1:
-        text = Text(longForm ? kLeftLongText : kLeftShortText);
-        break;
-    case 2:
-        text = Text(longForm ? kRightLongText : kRightShortText);
-        break;
-    case 3:
-        text = Text(kBothEyesText);
-        break;
-    default:
-        text = "??";
-        break;
+        case 1:
+            text = Text(longForm ? kLeftLongText : kLeftShortText);
+            break;
+        case 2:
+            text = Text(longForm ? kRightLongText : kRightShortText);
+            break;
+        case 3:
+            text = Text(kBothEyesText);
+            break;
+        default:
+            text = "??";
+            break;
     }
     if (width >= 0)
         text = text.substr(0, 1);

@@ -117,14 +117,14 @@ bool File_klasse::EndeSuchen(std::initializer_list<int> wartezeitenMs)
     return false;
 }
 
-void File_klasse::DateiFehlerMelden(std::initializer_list<int> arten, const char* funktion, int code, int16_t zeile,
-                                    const String_class& viertesText)
+void File_klasse::DateiFehlerMelden(std::initializer_list<int> arten, const char* funktion, int code,
+                                    int16_t zeile, const String_class& viertesText)
 {
     const int fehlerflag = fehler_.Fehlerflag();
     if (fehlerAnzeigen_) {
         if (std::find(arten.begin(), arten.end(), fehler_.Art) != arten.end()) {
-            Velmorin_klasse::MeldungAnzeigen(FileError_klasse::MeldungsId(fehler_.Art), String_class(), dateiName_,
-                                             String_class(fehlerflag), viertesText, 0);
+            Velmorin_klasse::MeldungAnzeigen(FileError_klasse::MeldungsId(fehler_.Art), String_class(),
+                                             dateiName_, String_class(fehlerflag), viertesText, 0);
         } else {
             Velmorin_klasse::FehlerMelden(code, funktion, kQuelle, zeile);
         }
@@ -204,7 +204,8 @@ int File_klasse::Neu(const char* modus, int darfNichtExistieren)
             if (auto test = StreamOeffnen("rb", platform::kDenyNone)) {
                 existiert = true;
                 fehler_.Setzen(-1, test->Close(), kFileErrorExists);
-                DateiFehlerMelden({kFileErrorNewFileUnusable, kFileErrorCreate, kFileErrorExists}, "File-Neu", -1, 614);
+                DateiFehlerMelden({kFileErrorNewFileUnusable, kFileErrorCreate, kFileErrorExists}, "File-Neu",
+                                  -1, 614);
             }
         }
         if (!existiert) {
@@ -212,10 +213,12 @@ int File_klasse::Neu(const char* modus, int darfNichtExistieren)
             datei_ = StreamOeffnen(art == "r+t" ? "w+t" : "w+b", freigabe_);
             if (!datei_) {
                 fehler_.Setzen(-3, 0, kFileErrorCreate);
-                DateiFehlerMelden({kFileErrorNewFileUnusable, kFileErrorCreate, kFileErrorExists}, "File-Neu", -1, 614);
+                DateiFehlerMelden({kFileErrorNewFileUnusable, kFileErrorCreate, kFileErrorExists}, "File-Neu",
+                                  -1, 614);
             } else if (datei_->ErrorIndicator()) {
                 fehler_.Setzen(-2, datei_->ErrorIndicator(), kFileErrorNewFileUnusable);
-                DateiFehlerMelden({kFileErrorNewFileUnusable, kFileErrorCreate, kFileErrorExists}, "File-Neu", -1, 614);
+                DateiFehlerMelden({kFileErrorNewFileUnusable, kFileErrorCreate, kFileErrorExists}, "File-Neu",
+                                  -1, 614);
             }
         }
 
@@ -462,7 +465,8 @@ int File_klasse::RecordEinfuegen(int index, const void* record)
                 const int64_t letzterPlatz = RecordPosition(index + n);
                 std::size_t geschrieben = 0;
                 if (datei_->Seek(letzterPlatz, SEEK_SET) == 0)
-                    geschrieben = datei_->Write(folgende.data() + (n - 1) * laenge, static_cast<std::size_t>(laenge));
+                    geschrieben =
+                        datei_->Write(folgende.data() + (n - 1) * laenge, static_cast<std::size_t>(laenge));
                 datei_->Flush();
                 bool ok = geschrieben == static_cast<std::size_t>(laenge) && datei_->ErrorIndicator() == 0;
                 if (!ok) {
@@ -473,9 +477,11 @@ int File_klasse::RecordEinfuegen(int index, const void* record)
                 } else if (n > 1) {
                     geschrieben = 0;
                     if (datei_->Seek(RecordPosition(index + 1), SEEK_SET) == 0)
-                        geschrieben = datei_->Write(folgende.data(), static_cast<std::size_t>((n - 1) * laenge));
+                        geschrieben =
+                            datei_->Write(folgende.data(), static_cast<std::size_t>((n - 1) * laenge));
                     datei_->Flush();
-                    ok = geschrieben == static_cast<std::size_t>((n - 1) * laenge) && datei_->ErrorIndicator() == 0;
+                    ok = geschrieben == static_cast<std::size_t>((n - 1) * laenge) &&
+                         datei_->ErrorIndicator() == 0;
                     if (!ok)
                         fehler_.Setzen(-2, datei_->ErrorIndicator(), kFileErrorWrite);
                 }
@@ -603,7 +609,8 @@ int File_klasse::RecordLoeschen(const Table_class& indizes)
         // The file is cut only after every kept record has reached its place, and only by the
         // records that really went.
         if (!fehler) {
-            const int64_t neueGroesse = RecordPosition(std::max<int64_t>(n, 0) - static_cast<int64_t>(entfernt.size()));
+            const int64_t neueGroesse =
+                RecordPosition(std::max<int64_t>(n, 0) - static_cast<int64_t>(entfernt.size()));
             if (neueGroesse < groesse && datei_->SetLength(neueGroesse) != 0) {
                 fehler_.Setzen(-3, 0, kFileErrorWholeFile);
                 DateiFehlerMelden(arten, "RecordLoeschen", -1, 1886, fehler_.Meldung());

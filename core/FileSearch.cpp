@@ -42,7 +42,10 @@ String_class System_klasse::DateiSuchen(const char* muster)
     return pfad;
 }
 
-int System_klasse::DateiVorhanden(const char* muster) { return DateiSuchen(muster).empty() ? 0 : 1; }
+int System_klasse::DateiVorhanden(const char* muster)
+{
+    return DateiSuchen(muster).empty() ? 0 : 1;
+}
 
 int System_klasse::DateiVorhandenName(const char* muster, String_class& pfad)
 {
@@ -50,7 +53,10 @@ int System_klasse::DateiVorhandenName(const char* muster, String_class& pfad)
     return pfad.empty() ? 0 : 1;
 }
 
-int System_klasse::DebugModus() { return DateiVorhanden((ExchangeVerzeichnis() + "Debug.dat").c_str()); }
+int System_klasse::DebugModus()
+{
+    return DateiVorhanden((ExchangeVerzeichnis() + "Debug.dat").c_str());
+}
 
 void System_klasse::DateiListenLeeren()
 {
@@ -99,7 +105,8 @@ int16_t System_klasse::AlteDateienLoeschen(const String_class& muster, int16_t t
                          static_cast<int32_t>(status.AenderDatum.Gepackt) <= limit;
         if (!alt)
             continue;
-        if (fragen && MessageKleinerDialog_class::Question(0, "Delete   " + pfad + " ?", 0, 0, 0, "") != kDialogYes)
+        if (fragen &&
+            MessageKleinerDialog_class::Question(0, "Delete   " + pfad + " ?", 0, 0, 0, "") != kDialogYes)
             continue;
         // Only a file that was there and is gone now counts as deleted.
         if (datei.Loeschen(0) && status.Vorhanden)

@@ -9,7 +9,10 @@ System_klasse::Groesse System_klasse::Bildschirmgroesse()
     return {screen.width, screen.height};
 }
 
-float System_klasse::PixelSeitenverhaeltnis() { return static_cast<float>(platform::PixelAspectRatio()); }
+float System_klasse::PixelSeitenverhaeltnis()
+{
+    return static_cast<float>(platform::PixelAspectRatio());
+}
 
 System_klasse::Groesse System_klasse::TextGroesse(const QFont& font, const String_class& text)
 {
@@ -17,18 +20,42 @@ System_klasse::Groesse System_klasse::TextGroesse(const QFont& font, const Strin
     return {size.width, size.height};
 }
 
-String_class System_klasse::Computername() { return platform::ComputerName(); }
+String_class System_klasse::Computername()
+{
+    return platform::ComputerName();
+}
 
-String_class System_klasse::BenutzerName() { return platform::UserName(); }
+String_class System_klasse::BenutzerName()
+{
+    return platform::UserName();
+}
 
-int System_klasse::SystemSprachKennung() { return platform::SystemLanguageId() & 0xFFFF; }
+int System_klasse::SystemSprachKennung()
+{
+    return platform::SystemLanguageId() & 0xFFFF;
+}
 
-String_class System_klasse::Prozessor() { return "Unknown CPU"; }
+String_class System_klasse::Prozessor()
+{
+    return "Unknown CPU";
+}
 
-int16_t System_klasse::WindowsVersionsNummer() { return 1000; }
+int16_t System_klasse::WindowsVersionsNummer()
+{
+    return 1000;
+}
 
-String_class System_klasse::WindowsVersionsText() { return "10.0"; }
+String_class System_klasse::WindowsVersionsText()
+{
+    return "10.0";
+}
 
-int System_klasse::Windows64Bit() { return platform::Is64BitSystem() ? 1 : 0; }
+int System_klasse::Windows64Bit()
+{
+    return platform::Is64BitSystem() ? 1 : 0;
+}
 
-int System_klasse::WindowsBeenden() { return 1; }
+int System_klasse::WindowsBeenden()
+{
+    return 1;
+}

@@ -46,7 +46,10 @@ bool ReleaseReserve(std::atomic<void*>& reserve)
     return block != nullptr;
 }
 
-void InstalledNewHandler() { MemoryManager_klasse::NewHandler(0); }
+void InstalledNewHandler()
+{
+    MemoryManager_klasse::NewHandler(0);
+}
 
 void ShowPendingLowMemoryWarning(uint32_t /*timerId*/)
 {
@@ -220,9 +223,15 @@ int32_t MemoryManager_klasse::HandleOfView(const void* view)
     return 0;
 }
 
-int32_t MemoryManager_klasse::MemoryHandleAusPointer(const void* view) { return HandleOfView(view); }
+int32_t MemoryManager_klasse::MemoryHandleAusPointer(const void* view)
+{
+    return HandleOfView(view);
+}
 
-void* MemoryManager_klasse::MemoryPointerAusHandle(int32_t handle) { return views_.GetAt(handle); }
+void* MemoryManager_klasse::MemoryPointerAusHandle(int32_t handle)
+{
+    return views_.GetAt(handle);
+}
 
 SpeicherBlock* MemoryManager_klasse::BlockBeschreibung(const void* view)
 {
@@ -248,7 +257,10 @@ void* MemoryManager_klasse::MemoryPointerAusName(const String_class& name)
     return nullptr;
 }
 
-int MemoryManager_klasse::SpeicherBeruehren(void* /*address*/, uint32_t /*length*/) { return 0; }
+int MemoryManager_klasse::SpeicherBeruehren(void* /*address*/, uint32_t /*length*/)
+{
+    return 0;
+}
 
 int32_t MemoryManager_klasse::AllocHandleArray(const std::intptr_t* pointerArray)
 {
@@ -288,7 +300,8 @@ void MemoryManager_klasse::FreeHandleArray(int32_t handle)
     Free(view);
 }
 
-std::intptr_t* MemoryManager_klasse::AllocPointerArray(int32_t sourceProcess, int32_t handle, void*& mappedView)
+std::intptr_t* MemoryManager_klasse::AllocPointerArray(int32_t sourceProcess, int32_t handle,
+                                                       void*& mappedView)
 {
     // Each duplicated handle is closed once its view is mapped: the view keeps the block alive.
     mappedView = nullptr;

@@ -32,10 +32,10 @@
 struct SpeicherBlock {
     static constexpr std::size_t kNameSize = 64;
 
-    int32_t size = 0;       // bytes
-    int32_t liveCount = 0;  // the live block count right after the block was counted
-    int32_t handle = 0;     // mapping handle
-    void* view = nullptr;   // address of the block
+    int32_t size = 0;           // bytes
+    int32_t liveCount = 0;      // the live block count right after the block was counted
+    int32_t handle = 0;         // mapping handle
+    void* view = nullptr;       // address of the block
     char name[kNameSize] = {};  // mapping name, zero-terminated, at most 63 characters
 };
 
@@ -100,7 +100,7 @@ private:
     Table_class views_;        // mapping handle -> view address
     Table_class descriptors_;  // mapping handle -> SpeicherBlock*
     List_class plainBlocks_{10};
-    int32_t nameNumber_ = 0;   // last number used in a mapping name; only grows
+    int32_t nameNumber_ = 0;  // last number used in a mapping name; only grows
     String_class instanceName_;
-    uint32_t noticeTimer_ = 0; // shows the low-memory warning on the GUI thread
+    uint32_t noticeTimer_ = 0;  // shows the low-memory warning on the GUI thread
 };

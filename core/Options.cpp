@@ -124,7 +124,8 @@ int Optionen_klasse::Einlesen()
     if (benutzerspezifisch == 0) {
         // Shared options: the machine-wide fields come from the options file.
         const auto kopieren = [this](int offset, int laenge) {
-            std::memcpy(Daten.RawBytes() + offset, DateiKopie.RawBytes() + offset, static_cast<std::size_t>(laenge));
+            std::memcpy(Daten.RawBytes() + offset, DateiKopie.RawBytes() + offset,
+                        static_cast<std::size_t>(laenge));
         };
         kopieren(OptionsRecord::Offset::ConfiguredDevice, 4 * OptionsRecord::Width::ConfiguredDevices);
         kopieren(OptionsRecord::Offset::SpecialFolder, OptionsRecord::Width::SpecialFolder);
@@ -223,14 +224,32 @@ int Optionen_klasse::DateiSchreiben()
 
 // --- Field services ----------------------------------------------------------------------------
 
-String_class Optionen_klasse::Zusatzzeile1() const { return Daten.AdditionalLine(1); }
-String_class Optionen_klasse::Zusatzzeile2() const { return Daten.AdditionalLine(2); }
-String_class Optionen_klasse::Zusatzzeile3() const { return Daten.AdditionalLine(3); }
-String_class Optionen_klasse::Zusatzzeile4() const { return Daten.AdditionalLine(4); }
+String_class Optionen_klasse::Zusatzzeile1() const
+{
+    return Daten.AdditionalLine(1);
+}
+String_class Optionen_klasse::Zusatzzeile2() const
+{
+    return Daten.AdditionalLine(2);
+}
+String_class Optionen_klasse::Zusatzzeile3() const
+{
+    return Daten.AdditionalLine(3);
+}
+String_class Optionen_klasse::Zusatzzeile4() const
+{
+    return Daten.AdditionalLine(4);
+}
 
-String_class Optionen_klasse::Schriftart() const { return Daten.FontFace(); }
+String_class Optionen_klasse::Schriftart() const
+{
+    return Daten.FontFace();
+}
 
-void Optionen_klasse::SchriftartSetzen(const String_class& schriftart) { Daten.SetFontFace(schriftart); }
+void Optionen_klasse::SchriftartSetzen(const String_class& schriftart)
+{
+    Daten.SetFontFace(schriftart);
+}
 
 void Optionen_klasse::PortWerteZuruecksetzen()
 {
@@ -286,11 +305,20 @@ String_class Optionen_klasse::BackupVerzeichnis() const
     return ordner;
 }
 
-char* Optionen_klasse::BackupVerzeichnisText() { return Daten.FieldAt(OptionsRecord::Offset::BackupFolder); }
+char* Optionen_klasse::BackupVerzeichnisText()
+{
+    return Daten.FieldAt(OptionsRecord::Offset::BackupFolder);
+}
 
-char* Optionen_klasse::SonderVerzeichnisText() { return Daten.FieldAt(OptionsRecord::Offset::SpecialFolder); }
+char* Optionen_klasse::SonderVerzeichnisText()
+{
+    return Daten.FieldAt(OptionsRecord::Offset::SpecialFolder);
+}
 
-String_class Optionen_klasse::SonderVerzeichnis() const { return Daten.SpecialFolder(); }
+String_class Optionen_klasse::SonderVerzeichnis() const
+{
+    return Daten.SpecialFolder();
+}
 
 String_class Optionen_klasse::BackupImportDateiname() const
 {
@@ -299,7 +327,8 @@ String_class Optionen_klasse::BackupImportDateiname() const
         return String_class();
     Datum_klasse heute;
     heute.Heute();
-    return BackupName(ordner, heute.Jahr(Datum_klasse::kJahrNurLesen), heute.Monat(Datum_klasse::kNurLesen), ".phf");
+    return BackupName(ordner, heute.Jahr(Datum_klasse::kJahrNurLesen), heute.Monat(Datum_klasse::kNurLesen),
+                      ".phf");
 }
 
 String_class Optionen_klasse::BackupImportDateinameVormonat() const

@@ -29,7 +29,8 @@ int32_t OptionsRecord::Int32At(int offset) const
     if (offset < 0 || at + 4 > bytes_.size())
         throw std::out_of_range("options record field");
     const uint32_t v = static_cast<uint32_t>(bytes_[at]) | static_cast<uint32_t>(bytes_[at + 1]) << 8 |
-                       static_cast<uint32_t>(bytes_[at + 2]) << 16 | static_cast<uint32_t>(bytes_[at + 3]) << 24;
+                       static_cast<uint32_t>(bytes_[at + 2]) << 16 |
+                       static_cast<uint32_t>(bytes_[at + 3]) << 24;
     return static_cast<int32_t>(v);
 }
 

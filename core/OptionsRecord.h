@@ -19,51 +19,51 @@ public:
 
     // Offsets and widths of the fields.
     struct Offset {
-        static constexpr int SaveDate = 9;                  // packed date, 4 bytes
-        static constexpr int ReceiverActivation = 13;       // int32
-        static constexpr int BoundDevice = 17;              // int32[8]
-        static constexpr int LanguageCode = 2089;           // int32
-        static constexpr int BackupFolder = 2111;           // text[50]
-        static constexpr int BackupSwitch = 2161;           // int32
-        static constexpr int AgentUsed = 2165;              // int32
-        static constexpr int AgentWindowOption = 2169;      // int32
-        static constexpr int AgentAutostart = 2173;         // int32
-        static constexpr int DatabaseListMode = 2223;       // int32
-        static constexpr int StartCommandFlag = 2272;       // int32
-        static constexpr int ImportWithoutShowing = 2276;   // int32
-        static constexpr int OctopusStyleIndices = 2280;    // int32
-        static constexpr int LeftRightAtStart = 2284;       // int32
-        static constexpr int NoFieldsAtStart = 2288;        // int32
-        static constexpr int DateFormatCode = 2292;         // int32
-        static constexpr int LoadLastFile = 2296;           // int32
-        static constexpr int TwoNormalColours = 2300;       // int32
-        static constexpr int GdtPatientIdUnpadded = 2328;   // int32
-        static constexpr int Reserved2332 = 2332;           // int32, zero by the defaults
-        static constexpr int NamesInCapitals = 2336;        // int32
-        static constexpr int GdtPatientIdWritten = 2340;    // int32
-        static constexpr int AdditionalLine1 = 2380;        // text[25] x 4
-        static constexpr int AdditionalLinesOn = 2480;      // int32
+        static constexpr int SaveDate = 9;                    // packed date, 4 bytes
+        static constexpr int ReceiverActivation = 13;         // int32
+        static constexpr int BoundDevice = 17;                // int32[8]
+        static constexpr int LanguageCode = 2089;             // int32
+        static constexpr int BackupFolder = 2111;             // text[50]
+        static constexpr int BackupSwitch = 2161;             // int32
+        static constexpr int AgentUsed = 2165;                // int32
+        static constexpr int AgentWindowOption = 2169;        // int32
+        static constexpr int AgentAutostart = 2173;           // int32
+        static constexpr int DatabaseListMode = 2223;         // int32
+        static constexpr int StartCommandFlag = 2272;         // int32
+        static constexpr int ImportWithoutShowing = 2276;     // int32
+        static constexpr int OctopusStyleIndices = 2280;      // int32
+        static constexpr int LeftRightAtStart = 2284;         // int32
+        static constexpr int NoFieldsAtStart = 2288;          // int32
+        static constexpr int DateFormatCode = 2292;           // int32
+        static constexpr int LoadLastFile = 2296;             // int32
+        static constexpr int TwoNormalColours = 2300;         // int32
+        static constexpr int GdtPatientIdUnpadded = 2328;     // int32
+        static constexpr int Reserved2332 = 2332;             // int32, zero by the defaults
+        static constexpr int NamesInCapitals = 2336;          // int32
+        static constexpr int GdtPatientIdWritten = 2340;      // int32
+        static constexpr int AdditionalLine1 = 2380;          // text[25] x 4
+        static constexpr int AdditionalLinesOn = 2480;        // int32
         static constexpr int NoPerimeterGroupWarning = 2484;  // int32
-        static constexpr int SaveExclusionPattern = 2490;   // int32
-        static constexpr int ConfirmExclusionSaving = 2494; // int32
-        static constexpr int ConfiguredDevice = 2498;       // int32[9]
-        static constexpr int FavouriteSeries = 2570;        // int32
-        static constexpr int FavouriteSingle = 2574;        // int32
-        static constexpr int FavouriteLeftRight = 2578;     // int32
-        static constexpr int FavouriteTrend = 2582;         // int32
-        static constexpr int NoDoubleExams = 2586;          // byte
-        static constexpr int DefectValueSign = 2587;        // byte
-        static constexpr int FontFace = 2588;               // text[30]
-        static constexpr int FontSize = 2618;               // byte
-        static constexpr int FontBold = 2619;               // byte
-        static constexpr int FontItalic = 2620;             // byte
-        static constexpr int PatientNameCheck = 2621;       // byte
-        static constexpr int ChangeUmlauts = 2622;          // byte
-        static constexpr int SeriesOrientation = 2623;      // int32
-        static constexpr int ViewingMode = 2627;            // byte
-        static constexpr int UserSpecific = 2628;           // byte
-        static constexpr int UseSpecialFolder = 2630;       // byte
-        static constexpr int SpecialFolder = 2631;          // text[40], ends the record
+        static constexpr int SaveExclusionPattern = 2490;     // int32
+        static constexpr int ConfirmExclusionSaving = 2494;   // int32
+        static constexpr int ConfiguredDevice = 2498;         // int32[9]
+        static constexpr int FavouriteSeries = 2570;          // int32
+        static constexpr int FavouriteSingle = 2574;          // int32
+        static constexpr int FavouriteLeftRight = 2578;       // int32
+        static constexpr int FavouriteTrend = 2582;           // int32
+        static constexpr int NoDoubleExams = 2586;            // byte
+        static constexpr int DefectValueSign = 2587;          // byte
+        static constexpr int FontFace = 2588;                 // text[30]
+        static constexpr int FontSize = 2618;                 // byte
+        static constexpr int FontBold = 2619;                 // byte
+        static constexpr int FontItalic = 2620;               // byte
+        static constexpr int PatientNameCheck = 2621;         // byte
+        static constexpr int ChangeUmlauts = 2622;            // byte
+        static constexpr int SeriesOrientation = 2623;        // int32
+        static constexpr int ViewingMode = 2627;              // byte
+        static constexpr int UserSpecific = 2628;             // byte
+        static constexpr int UseSpecialFolder = 2630;         // byte
+        static constexpr int SpecialFolder = 2631;            // text[40], ends the record
     };
     struct Width {
         static constexpr int BackupFolder = 50;
@@ -73,7 +73,8 @@ public:
         static constexpr int BoundDevices = 8;
         static constexpr int ConfiguredDevices = 9;
     };
-    static_assert(Offset::SpecialFolder + Width::SpecialFolder == kSize, "the special folder ends the record");
+    static_assert(Offset::SpecialFolder + Width::SpecialFolder == kSize,
+                  "the special folder ends the record");
     static_assert(Offset::ConfiguredDevice + 4 * Width::ConfiguredDevices == 2534, "nine configured devices");
     static_assert(Offset::BoundDevice + 4 * Width::BoundDevices == 49, "eight bound devices");
     static_assert(Offset::AdditionalLine1 + 4 * Width::AdditionalLine == Offset::AdditionalLinesOn,

@@ -1,7 +1,7 @@
 // Tolerant comparison of patient names: German-oriented phonetic keys.
-#include "core/StringClass.h"
-
 #include <algorithm>
+
+#include "core/StringClass.h"
 
 namespace {
 
@@ -27,10 +27,9 @@ String_class& String_class::PhoneticKey()
     FilterRange('\x5B', '\xFF', '\0', 1);
 
     static const char* const kRules[][2] = {
-        {"B", "P"},   {"K", "C"},  {"D", "T"},  {"G", "K"},  {"V", "F"},
-        {"TH", "T"},  {"TZ", "Z"}, {"KH", "K"}, {"RH", "R"}, {"WH", "W"},
-        {"Y", "I"},   {"AI", "EI"}, {"OU", "AU"}, {"EA", "E"}, {"IE", "I"},
-        {"AH", "A"},  {"EH", "E"}, {"IH", "I"}, {"OH", "O"}, {"UH", "U"},
+        {"B", "P"},  {"K", "C"},  {"D", "T"},  {"G", "K"},  {"V", "F"},   {"TH", "T"},  {"TZ", "Z"},
+        {"KH", "K"}, {"RH", "R"}, {"WH", "W"}, {"Y", "I"},  {"AI", "EI"}, {"OU", "AU"}, {"EA", "E"},
+        {"IE", "I"}, {"AH", "A"}, {"EH", "E"}, {"IH", "I"}, {"OH", "O"},  {"UH", "U"},
     };
     for (const auto& rule : kRules)
         Replace(rule[0], rule[1], kAll, 1);

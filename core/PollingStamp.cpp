@@ -50,7 +50,8 @@ int SekundenDesTages(Zeit_klasse zeit)
 bool LetzterSchreibzeitpunkt(const String_class& pfad, int64_t& sekunden)
 {
     std::error_code fehler;
-    const auto geschrieben = std::filesystem::last_write_time(std::filesystem::path(static_cast<const std::string&>(pfad)), fehler);
+    const auto geschrieben = std::filesystem::last_write_time(
+        std::filesystem::path(static_cast<const std::string&>(pfad)), fehler);
     if (fehler)
         return false;
     const auto systemzeit = std::chrono::file_clock::to_sys(geschrieben);

@@ -107,4 +107,7 @@ int RegistryComPortFehlt(uint16_t port)
     return 1;
 }
 
-int RegistryComPortPresent(uint16_t) { return 1; }
+int RegistryComPortPresent(uint16_t)
+{
+    return 1;
+}

@@ -85,8 +85,9 @@ int Optionen_klasse::EinstellungsberichtSchreiben()
     zeile("Trend Window:\t\t" + String_class::DisplayTypeName(d.FavouriteTrendDisplay()));
     zeile("--Series Window--");
     // The label is the one the report has always carried for the series orientation.
-    zeile(String_class("Single Window:\t\t") +
-          (d.SeriesOrientation() == OptionsRecord::kVertical ? "Vertical orientation" : "Horizontal orientation"));
+    zeile(String_class("Single Window:\t\t") + (d.SeriesOrientation() == OptionsRecord::kVertical
+                                                    ? "Vertical orientation"
+                                                    : "Horizontal orientation"));
     zeile("--Trend--");
     zeile("Save exclusion pattern:\t\t" + JaNein(d.SaveExclusionPattern()));
     zeile("Confirm exclusion saving:\t" + JaNein(d.ConfirmExclusionSaving()));

@@ -77,7 +77,8 @@ int System_klasse::ZeileVoranstellen(const String_class& pfad, const String_clas
         if (datei.Oeffnen("rt") != 0)
             return 1;
         char zeile[1024];
-        while (alt.size() <= behalten && datei.ZeileLesen(static_cast<int>(alt.size()), zeile, sizeof zeile) == 0)
+        while (alt.size() <= behalten &&
+               datei.ZeileLesen(static_cast<int>(alt.size()), zeile, sizeof zeile) == 0)
             alt.emplace_back(zeile);
         datei.Schliessen();
         // The empty text after the last line end is no line of its own.

@@ -21,7 +21,10 @@ bool IsWhite(uchar c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
+bool IsDigit(uchar c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int HexDigit(uchar c)
 {
@@ -34,7 +37,10 @@ int HexDigit(uchar c)
     return -1;
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 const char* SkipWhite(const char* p)
 {
@@ -93,12 +99,10 @@ std::string Fixed(double value, int decimals)
 std::string UpperCase(const std::string& text, bool keepSharpS, std::vector<size_t>* origin)
 {
     // Step 3: small letters the platform's upper-casing may have left small.
-    static constexpr uchar kSmall[20] = {0xE2, 0xE0, 0xE1, 0xE5, 0xE7, 0xEA, 0xEB,
-                                         0xE8, 0xE9, 0xEF, 0xEE, 0xEC, 0xED, 0xF4,
-                                         0xF2, 0xF3, 0xFB, 0xF9, 0xFA, 0xF1};
-    static constexpr uchar kCapital[20] = {0x41, 0xC0, 0xC1, 0xC5, 0xC7, 0xCA, 0xCB,
-                                           0xC8, 0xC9, 0xCF, 0xCE, 0xCC, 0xCD, 0xD4,
-                                           0xD2, 0xD3, 0xDB, 0xD9, 0xDA, 0xD1};
+    static constexpr uchar kSmall[20] = {0xE2, 0xE0, 0xE1, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xE9, 0xEF,
+                                         0xEE, 0xEC, 0xED, 0xF4, 0xF2, 0xF3, 0xFB, 0xF9, 0xFA, 0xF1};
+    static constexpr uchar kCapital[20] = {0x41, 0xC0, 0xC1, 0xC5, 0xC7, 0xCA, 0xCB, 0xC8, 0xC9, 0xCF,
+                                           0xCE, 0xCC, 0xCD, 0xD4, 0xD2, 0xD3, 0xDB, 0xD9, 0xDA, 0xD1};
     std::string out;
     out.reserve(text.size() + 4);
     if (origin)
@@ -150,8 +154,7 @@ std::vector<std::string> SplitFields(const std::string& text, char separator)
     return fields;
 }
 
-std::string JoinFields(const std::vector<std::string>& fields, size_t first, size_t last,
-                       char separator)
+std::string JoinFields(const std::vector<std::string>& fields, size_t first, size_t last, char separator)
 {
     std::string out;
     for (size_t i = first; i <= last && i < fields.size(); ++i) {
@@ -194,10 +197,7 @@ String_class::String_class(long value) : std::string(Decimal(value)) {}
 String_class::String_class(unsigned int value) : std::string(Decimal(value)) {}
 String_class::String_class(unsigned long value) : std::string(Decimal(value)) {}
 String_class::String_class(short value) : std::string(Decimal(static_cast<int>(value))) {}
-String_class::String_class(unsigned short value)
-    : std::string(Decimal(static_cast<unsigned>(value)))
-{
-}
+String_class::String_class(unsigned short value) : std::string(Decimal(static_cast<unsigned>(value))) {}
 String_class::String_class(double value) : std::string(Fixed(value, 2)) {}
 
 String_class& String_class::operator=(const std::string& text)
@@ -225,11 +225,17 @@ String_class& String_class::operator=(char c)
     return *this;
 }
 
-String_class& String_class::operator=(unsigned char c) { return *this = static_cast<char>(c); }
+String_class& String_class::operator=(unsigned char c)
+{
+    return *this = static_cast<char>(c);
+}
 
 // --- Reading numbers -------------------------------------------------------------------------
 
-char String_class::ToChar() const { return empty() ? '\0' : front(); }
+char String_class::ToChar() const
+{
+    return empty() ? '\0' : front();
+}
 
 unsigned short String_class::ToUShort() const
 {
@@ -239,9 +245,15 @@ unsigned short String_class::ToUShort() const
     return static_cast<unsigned short>(value & 0xFFFFu);
 }
 
-int32_t String_class::ToInt() const { return ToIntOr(0); }
+int32_t String_class::ToInt() const
+{
+    return ToIntOr(0);
+}
 
-int32_t String_class::ToLong() const { return ToIntOr(0); }
+int32_t String_class::ToLong() const
+{
+    return ToIntOr(0);
+}
 
 int32_t String_class::ToIntOr(int defaultValue) const
 {
@@ -309,8 +321,7 @@ float String_class::ToFloat() const
     if (negative)
         value = -value;
     if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
-        return value < 0 ? -std::numeric_limits<float>::infinity()
-                         : std::numeric_limits<float>::infinity();
+        return value < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }
 
@@ -327,8 +338,8 @@ uint32_t String_class::ToHex() const
 
 // --- Formatting numbers ----------------------------------------------------------------------
 
-String_class& String_class::FormatFloat(float value, int16_t width, int16_t decimals,
-                                        int decimalComma, int trim, int plusSign)
+String_class& String_class::FormatFloat(float value, int16_t width, int16_t decimals, int decimalComma,
+                                        int trim, int plusSign)
 {
     int w = width < 0 ? 0 : (width > 99 ? 99 : width);
     const int d = decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals);
@@ -343,7 +354,7 @@ String_class& String_class::FormatFloat(float value, int16_t width, int16_t deci
     const int excess = static_cast<int>(text.size()) - w;
     if (excess > 0) {
         if (d >= 1 && excess <= d + 1)
-            text.resize(static_cast<size_t>(w));      // decimals cut off at the right
+            text.resize(static_cast<size_t>(w));  // decimals cut off at the right
         else
             text.erase(0, static_cast<size_t>(excess));  // leading digits lost
     }
@@ -595,8 +606,8 @@ String_class& String_class::ValueAfterKey(const String_class& text, const String
     return Trim();
 }
 
-String_class String_class::TextBeforeOrAfter(const String_class& text,
-                                             const String_class& separator, int before) const
+String_class String_class::TextBeforeOrAfter(const String_class& text, const String_class& separator,
+                                             int before) const
 {
     std::vector<size_t> origin;
     const std::string upperText = UpperCase(text, false, &origin);
@@ -682,8 +693,7 @@ int String_class::Contains(const String_class& text, int caseSensitive) const
     haystack.Trim();
     if (caseSensitive)
         return haystack.find(text) != npos ? 1 : 0;
-    return UpperCase(haystack, false, nullptr).find(UpperCase(text, false, nullptr)) != npos ? 1
-                                                                                             : 0;
+    return UpperCase(haystack, false, nullptr).find(UpperCase(text, false, nullptr)) != npos ? 1 : 0;
 }
 
 String_class& String_class::ReplaceChar(char oldChar, char newChar)
@@ -714,7 +724,10 @@ String_class& String_class::RemoveChar(char c, int16_t count)
 
 // --- Blanks, length, trimming and padding ----------------------------------------------------
 
-int String_class::HasText() const { return empty() ? 0 : 1; }
+int String_class::HasText() const
+{
+    return empty() ? 0 : 1;
+}
 
 int String_class::IsBlank() const
 {
@@ -875,10 +888,9 @@ int String_class::RemoveInvalidNameChars(int commaAllowed)
     out.reserve(size());
     for (char ch : *this) {
         const uchar c = uchar(ch);
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) ||
-                             c == ' ' || c == '-' || c == '_' || c == 0x27 || c == 0x60 ||
-                             c == 0xB4 || c == 0x96 || c == 0x97 || c >= 0xC0 ||
-                             (c == ',' && commaAllowed);
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == ' ' ||
+                             c == '-' || c == '_' || c == 0x27 || c == 0x60 || c == 0xB4 || c == 0x96 ||
+                             c == 0x97 || c >= 0xC0 || (c == ',' && commaAllowed);
         if (allowed)
             out += ch;
         else if (c != 0x81)
@@ -893,8 +905,7 @@ String_class& String_class::KeepLettersDigitsTab()
     std::string out;
     for (char ch : *this) {
         const uchar c = uchar(ch);
-        if (IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '\t' ||
-            c >= 0xC0)
+        if (IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '\t' || c >= 0xC0)
             out += ch;
     }
     assign(out);
@@ -927,9 +938,8 @@ String_class& String_class::ToUpperAscii()
     ReplaceText(*this, "\xC4", "AE", 10);
     ReplaceText(*this, "\xD6", "OE", 10);
     ReplaceText(*this, "\xDC", "UE", 10);
-    static constexpr uchar kAccented[20] = {0xC3, 0xC0, 0xC1, 0xC5, 0xC7, 0xCA, 0xCB,
-                                            0xC8, 0xC9, 0xCF, 0xCE, 0xCC, 0xCD, 0xD4,
-                                            0xD2, 0xD3, 0xDB, 0xD9, 0xDA, 0xD1};
+    static constexpr uchar kAccented[20] = {0xC3, 0xC0, 0xC1, 0xC5, 0xC7, 0xCA, 0xCB, 0xC8, 0xC9, 0xCF,
+                                            0xCE, 0xCC, 0xCD, 0xD4, 0xD2, 0xD3, 0xDB, 0xD9, 0xDA, 0xD1};
     static constexpr char kPlain[20] = {'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I',
                                         'I', 'I', 'I', 'O', 'O', 'O', 'U', 'U', 'U', 'N'};
     for (char& c : *this) {
@@ -1000,8 +1010,8 @@ String_class String_class::FullPath() const
 {
     if (empty())
         return String_class();
-    if (size() >= 2 && (((*this)[0] == '\\' && (*this)[1] == '\\') ||
-                        ((*this)[0] == '/' && (*this)[1] == '/')))
+    if (size() >= 2 &&
+        (((*this)[0] == '\\' && (*this)[1] == '\\') || ((*this)[0] == '/' && (*this)[1] == '/')))
         return *this;
     try {
         std::error_code error;

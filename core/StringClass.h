@@ -51,10 +51,10 @@ public:
     // --- Reading numbers (the object is not changed) -----------------------------------------
     // Each but ToChar skips leading white space, reads the longest beginning that fits the
     // format and ignores the rest.
-    char ToChar() const;                  // first character, 0 for an empty text
-    unsigned short ToUShort() const;      // low 16 bits of "%u"; 0 when none
-    int32_t ToInt() const;                // "%d"; 0 when none
-    int32_t ToLong() const;               // same as ToInt
+    char ToChar() const;                      // first character, 0 for an empty text
+    unsigned short ToUShort() const;          // low 16 bits of "%u"; 0 when none
+    int32_t ToInt() const;                    // "%d"; 0 when none
+    int32_t ToLong() const;                   // same as ToInt
     int32_t ToIntOr(int defaultValue) const;  // "%d", or the default when no number was read
     // The first ',' counts as the decimal point; leading '0's and blanks are passed over; 0
     // when the text holds no number.
@@ -68,8 +68,8 @@ public:
     // only they overflow, else leading digits lost); a width of 0 or the trim flag trims;
     // `decimalComma` turns the first '.' into ','; `plusSign` puts "+" in front of a value
     // above 0. Width 0-99, decimals 0-9.
-    String_class& FormatFloat(float value, int16_t width, int16_t decimals, int decimalComma,
-                              int trim, int plusSign);
+    String_class& FormatFloat(float value, int16_t width, int16_t decimals, int decimalComma, int trim,
+                              int plusSign);
     // FormatFloat without flags, trimmed, then padded with '0' on the left to the width.
     String_class& FormatZeroPadded(double value, int16_t width, int16_t decimals);
     // Exactly four upper-case hexadecimal digits.
@@ -117,16 +117,15 @@ public:
     // Trimmed text before (with `before`) or after the separator, found case-insensitively;
     // not found: the whole text with `before`, otherwise empty. "After" starts one character
     // past the separator's first character.
-    String_class TextBeforeOrAfter(const String_class& text, const String_class& separator,
-                                   int before) const;
+    String_class TextBeforeOrAfter(const String_class& text, const String_class& separator, int before) const;
     // `line` becomes line n (from 0) of the text split at "\r\n"; empty when there is none.
     void GetLine(int16_t n, String_class& line) const;
 
     // --- Search and replace ------------------------------------------------------------------
     // Replaces at most `atMost` occurrences from the left (none when atMost < 1). Without
     // `caseSensitive` the search is case-folded; kept characters stay as they were.
-    String_class& Replace(const String_class& search, const String_class& replacement,
-                          int16_t atMost, int caseSensitive);
+    String_class& Replace(const String_class& search, const String_class& replacement, int16_t atMost,
+                          int caseSensitive);
     // 1 when `text` occurs in the trimmed object, else 0.
     int Contains(const String_class& text, int caseSensitive) const;
     String_class& ReplaceChar(char oldChar, char newChar);
@@ -134,18 +133,18 @@ public:
     String_class& RemoveChar(char c, int16_t count);
 
     // --- Blanks, length, trimming and padding ------------------------------------------------
-    int HasText() const;      // 1 when the length is above 0
-    int IsBlank() const;      // 1 when a trimmed copy is empty
-    int TrimIsEmpty();        // trims, then 1 when empty
+    int HasText() const;  // 1 when the length is above 0
+    int IsBlank() const;  // 1 when a trimmed copy is empty
+    int TrimIsEmpty();    // trims, then 1 when empty
     String_class& Trim();
     String_class& TrimLeft();
     String_class& TrimRight();
-    String_class& SetBlanks(int16_t n);                // n blanks; negative n: unchanged
-    String_class& SetLength(int16_t n, int pad);       // cut to n; padded with blanks if `pad`
+    String_class& SetBlanks(int16_t n);           // n blanks; negative n: unchanged
+    String_class& SetLength(int16_t n, int pad);  // cut to n; padded with blanks if `pad`
     String_class& PadLeft(char fill, int16_t width);
     String_class& PadRight(char fill, int16_t width);
-    String_class& StripLeadingZeros();                 // trims, then drops leading '0's
-    String_class& DashIfEmpty();                       // "" becomes "-"
+    String_class& StripLeadingZeros();  // trims, then drops leading '0's
+    String_class& DashIfEmpty();        // "" becomes "-"
     // First n characters, " ... ", last m characters, whatever the length.
     String_class& Abbreviate(int16_t first, int16_t last);
     // a and b set: a last 'a' becomes 'b'; only a: a last 'a' is removed; only b: 'b' is
@@ -193,13 +192,13 @@ public:
     // --- Exam, interface and display-type texts (ExamTexts.cpp) ------------------------------
     // Coded exam settings named the same way everywhere. Texts given by id are language texts
     // (LoadText: a text the bundle lacks is empty); the others are fixed in every language.
-    String_class& SetYesNo(int flag);                // "No" for 0, "Yes" otherwise
+    String_class& SetYesNo(int flag);                 // "No" for 0, "Yes" otherwise
     String_class& SetStimulusSizeText(uint8_t size);  // "I".."V" for 1..5, else empty
-    String_class& SetStimulusTypeText(int kind);     // text 32880 + kind for 0..15, else text 500
+    String_class& SetStimulusTypeText(int kind);      // text 32880 + kind for 0..15, else text 500
     // 1..5: texts 32925..32929; 6: 32931; 7: 32932; any other code: 32930.
     String_class& SetFixationMonitorText(int code);
-    String_class& SetPhasesText(int code);           // 8 "1", 9 "1,2", 10 "1,2,3", 11 "1,3"
-    String_class& StrategyName(int strategy);        // internal strategy number 0..100, else "?"
+    String_class& SetPhasesText(int code);     // 8 "1", 9 "1,2", 10 "1,2,3", 11 "1,3"
+    String_class& StrategyName(int strategy);  // internal strategy number 0..100, else "?"
     // "COM1".."COM4" for 1..4, "FILE" for 5 and 6 (with `withWord` followed by " interface");
     // any other number "UNKNOWN INTERFACE NO.".
     String_class& InterfaceName(int16_t number, int withWord);

@@ -113,7 +113,8 @@ int File_klasse::Kopieren(const String_class& ziel, int darfNichtExistieren)
             }
             datei_->Seek(0, SEEK_SET);
             const std::size_t gelesen = datei_->Read(block.data(), block.size());
-            const std::size_t geschrieben = gelesen == block.size() ? kopie->Write(block.data(), block.size()) : 0;
+            const std::size_t geschrieben =
+                gelesen == block.size() ? kopie->Write(block.data(), block.size()) : 0;
 
             fehlerflag = datei_->ErrorIndicator() | kopie->ErrorIndicator();
             datei_->Seek(0, SEEK_SET);
@@ -141,8 +142,8 @@ int File_klasse::Kopieren(const String_class& ziel, int darfNichtExistieren)
         } while (false);
     } catch (...) {
         Velmorin_klasse::FehlerMelden(-3, "Kopieren", kQuelle, 1147);
-        Velmorin_klasse::MeldungAnzeigen(55005, String_class(), dateiName_, String_class(fehler_.Fehlerflag()),
-                                         String_class(), 0);
+        Velmorin_klasse::MeldungAnzeigen(55005, String_class(), dateiName_,
+                                         String_class(fehler_.Fehlerflag()), String_class(), 0);
         if (fehler_.Art == 0)
             fehler_.Setzen(-3, fehler_.Fehlerflag(), kFileErrorWholeFile);
     }
@@ -225,8 +226,8 @@ int File_klasse::Loeschen(int melden)
         int fehler = 0;
         const bool geloescht = platform::RemoveFile(PfadAufDisk(), fehler);
         if (!geloescht && melden)
-            Velmorin_klasse::MeldungAnzeigen(55005, "DELETE - FILE IS WRITE PROTECTED ", dateiName_, String_class(),
-                                             String_class(), 0);
+            Velmorin_klasse::MeldungAnzeigen(55005, "DELETE - FILE IS WRITE PROTECTED ", dateiName_,
+                                             String_class(), String_class(), 0);
         return geloescht ? 1 : 0;
     } catch (...) {
         Velmorin_klasse::FehlerMelden(-1, "Loeschen", kQuelle, 1315);

@@ -8,7 +8,10 @@
 namespace {
 const char* const kQuelle = ".\\Source\\System";
 
-String_class FolderOf(const std::string& path) { return String_class(path.substr(0, path.rfind('/') + 1)); }
+String_class FolderOf(const std::string& path)
+{
+    return String_class(path.substr(0, path.rfind('/') + 1));
+}
 
 String_class WithSlash(String_class folder)
 {
@@ -20,7 +23,10 @@ String_class WithSlash(String_class folder)
 
 System_klasse::System_klasse() = default;
 
-System_klasse::~System_klasse() { DateiListenLeeren(); }
+System_klasse::~System_klasse()
+{
+    DateiListenLeeren();
+}
 
 String_class System_klasse::ApplikationVerzeichnis()
 {
@@ -44,9 +50,15 @@ String_class System_klasse::ModulVerzeichnis(const String_class& modulDateiName)
     return FolderOf(module);
 }
 
-String_class System_klasse::WindowsVerzeichnis() { return SystemLaufwerk(); }
+String_class System_klasse::WindowsVerzeichnis()
+{
+    return SystemLaufwerk();
+}
 
-String_class System_klasse::SystemLaufwerk() { return String_class(platform::DriveRoot()); }
+String_class System_klasse::SystemLaufwerk()
+{
+    return String_class(platform::DriveRoot());
+}
 
 String_class System_klasse::DokumenteVerzeichnis()
 {
@@ -59,9 +71,15 @@ String_class System_klasse::DokumenteVerzeichnis()
     return folder;
 }
 
-String_class System_klasse::WindowsDatenVerzeichnis() { return WindowsVerzeichnis() + "Velmorin/"; }
+String_class System_klasse::WindowsDatenVerzeichnis()
+{
+    return WindowsVerzeichnis() + "Velmorin/";
+}
 
-String_class System_klasse::ExchangeVerzeichnis() { return SystemLaufwerk() + "VelmorinExchange/"; }
+String_class System_klasse::ExchangeVerzeichnis()
+{
+    return SystemLaufwerk() + "VelmorinExchange/";
+}
 
 String_class System_klasse::LogVerzeichnis()
 {
@@ -73,7 +91,10 @@ String_class System_klasse::LogVerzeichnis()
     return log;
 }
 
-String_class System_klasse::Gdt2PerimeterVerzeichnis() { return ExchangeVerzeichnis() + "Gdt2Perimeter/"; }
+String_class System_klasse::Gdt2PerimeterVerzeichnis()
+{
+    return ExchangeVerzeichnis() + "Gdt2Perimeter/";
+}
 
 int System_klasse::VerzeichnisAnlegen(const String_class& verzeichnis)
 {
@@ -88,4 +109,7 @@ int System_klasse::VerzeichnisBeschreibbar(const String_class& verzeichnis)
     return platform::CanCreateFileIn(WithSlash(folder)) ? 1 : 0;
 }
 
-int System_klasse::SystemSprache() { return platform::SystemLanguageId() == 1031 ? 1031 : 9; }
+int System_klasse::SystemSprache()
+{
+    return platform::SystemLanguageId() == 1031 ? 1031 : 9;
+}

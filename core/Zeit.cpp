@@ -33,10 +33,7 @@ int PaarLesen(const std::string& text, std::size_t pos)
 }
 }  // namespace
 
-Zeit_klasse::Zeit_klasse()
-    : Text("00:00:00,00")
-{
-}
+Zeit_klasse::Zeit_klasse() : Text("00:00:00,00") {}
 
 void Zeit_klasse::Feld(int verschiebung, int wert)
 {

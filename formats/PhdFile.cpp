@@ -426,8 +426,8 @@ void PHD_File_klasse::EintragAlsText(String_class& text)
     minute.FormatZeroPadded(zeit.Minute(-1), 2, 0);
     String_class geraet;
     geraet.SetDeviceKey(eintrag_.Geraetetyp);
-    text = name + "\t" + auge + "   " + datum.AlsText(ProgrammDatumsformat, 4, 0, 0, 1) + "   " + stunde + ":" +
-           minute + "   " + geraet + "   " + eintrag_.Programm;
+    text = name + "\t" + auge + "   " + datum.AlsText(ProgrammDatumsformat, 4, 0, 0, 1) + "   " + stunde +
+           ":" + minute + "   " + geraet + "   " + eintrag_.Programm;
 }
 
 int PHD_File_klasse::PatientSetzen(const String_class& name, const Datum_klasse& geburtsdatum)
@@ -471,7 +471,7 @@ int PHD_File_klasse::EintragAusPhfUebernehmen(PhfRecord_klasse& record, int sort
     eintrag_.StimulusFarbe = record.StimulusFarbe;
     eintrag_.ProgrammCode = record.ProgrammCode;
     eintrag_.Programm = record.PunktAnzahl <= 0 ? String_class(phd::kBeschaedigt) : record.Programm;
-    eintrag_.Programm =
-        ProgrammAnzeigeName(eintrag_.Programm, eintrag_.Geraetetyp, eintrag_.ProgrammCode, record.PunktAnzahl);
+    eintrag_.Programm = ProgrammAnzeigeName(eintrag_.Programm, eintrag_.Geraetetyp, eintrag_.ProgrammCode,
+                                            record.PunktAnzahl);
     return EinfuegePosition(sortiert);
 }

@@ -81,11 +81,11 @@ constexpr const char* kBeschaedigt = "****DAMAGED****";
 constexpr int kMaxRecords = 65536;
 
 // Results of PHD_File_klasse::Oeffnen besides 0.
-constexpr int kOeffnenFehlt = -1;         // no name, or no file of that name
-constexpr int kOeffnenZugriff = -2;       // the file exists but cannot be opened (permissions,
-                                          // opened exclusively by another of our processes)
-constexpr int kOeffnenBeschaedigt = -3;   // no header record, a format byte other than 5, or a
-                                          // length that is not whole entries; the file is closed
+constexpr int kOeffnenFehlt = -1;        // no name, or no file of that name
+constexpr int kOeffnenZugriff = -2;      // the file exists but cannot be opened (permissions,
+                                         // opened exclusively by another of our processes)
+constexpr int kOeffnenBeschaedigt = -3;  // no header record, a format byte other than 5, or a
+                                         // length that is not whole entries; the file is closed
 
 }  // namespace phd
 

@@ -177,34 +177,35 @@ int PHD_File_klasse::ZeileFormatieren(String_class& text, int16_t spalte)
     };
 
     switch (spalte) {
-    case 0:
-        text = name();
-        break;
-    case 1:
-        text = datum(eintrag_.Geburtsdatum);
-        break;
-    case 2:
-        text = auge();
-        break;
-    case 3:
-        text = datum(eintrag_.Untersuchungsdatum);
-        break;
-    case 4:
-        text = zeit();
-        break;
-    case 5:
-        text = geraet() + " " + eintrag_.Programm;
-        break;
-    default: {
-        String_class marker;
-        if (!ohneGeraet)
-            marker = String_class::NonStandardStimulusMarker(
-                eintrag_.Geraetetyp, static_cast<int8_t>(eintrag_.StimulusGroesse), eintrag_.StimulusFarbe);
-        text = name() + "\t " + datum(eintrag_.Geburtsdatum) + "\t " + auge() + "\t " +
-               datum(eintrag_.Untersuchungsdatum) + "\t " + zeit() + "\t " + marker + geraet() + "  " +
-               eintrag_.Programm;
-        break;
-    }
+        case 0:
+            text = name();
+            break;
+        case 1:
+            text = datum(eintrag_.Geburtsdatum);
+            break;
+        case 2:
+            text = auge();
+            break;
+        case 3:
+            text = datum(eintrag_.Untersuchungsdatum);
+            break;
+        case 4:
+            text = zeit();
+            break;
+        case 5:
+            text = geraet() + " " + eintrag_.Programm;
+            break;
+        default: {
+            String_class marker;
+            if (!ohneGeraet)
+                marker = String_class::NonStandardStimulusMarker(
+                    eintrag_.Geraetetyp, static_cast<int8_t>(eintrag_.StimulusGroesse),
+                    eintrag_.StimulusFarbe);
+            text = name() + "\t " + datum(eintrag_.Geburtsdatum) + "\t " + auge() + "\t " +
+                   datum(eintrag_.Untersuchungsdatum) + "\t " + zeit() + "\t " + marker + geraet() + "  " +
+                   eintrag_.Programm;
+            break;
+        }
     }
     return flags;
 }
@@ -317,23 +318,23 @@ int PHD_File_klasse::ZeileSuchenLinear(String_class suchtext, int start)
     int16_t spalte = 0;
     bool datumsForm = false;
     switch (header_.SortModus) {
-    case 0:
-        spalte = 0;
-        break;
-    case 6:
-        spalte = 5;
-        break;
-    case 1:
-    case 2:
-        spalte = 3;
-        datumsForm = true;
-        break;
-    case 5:
-        spalte = 1;
-        datumsForm = true;
-        break;
-    default:
-        return -1;  // the entries are in no order: no column to search
+        case 0:
+            spalte = 0;
+            break;
+        case 6:
+            spalte = 5;
+            break;
+        case 1:
+        case 2:
+            spalte = 3;
+            datumsForm = true;
+            break;
+        case 5:
+            spalte = 1;
+            datumsForm = true;
+            break;
+        default:
+            return -1;  // the entries are in no order: no column to search
     }
 
     suchtext.Trim();
@@ -410,7 +411,8 @@ int PHD_File_klasse::EintragSuchen(const DuplikatSchluessel& schluessel)
 
     String_class zeile;
     ZeileFormatieren(zeile, -1);
-    const int ergebnis = schluessel.NurUntersuchung ? ZeileSuchenFelder(zeile, 2, 4) : ZeileSuchenFelder(zeile, 0, 4);
+    const int ergebnis =
+        schluessel.NurUntersuchung ? ZeileSuchenFelder(zeile, 2, 4) : ZeileSuchenFelder(zeile, 0, 4);
     eintrag_ = gesucht;
     return ergebnis;
 }
@@ -463,7 +465,8 @@ int PHD_File_klasse::ZeilenSelektierenBlock(TestlisteListbox_klasse& liste)
         text.KeepLettersDigitsTab();
         text.ToUpperAscii();
         Kuerzen(text, laenge);
-        return std::pair<bool, bool>(true, static_cast<std::size_t>(GemeinsamerAnfang(schluessel, text)) >= laenge);
+        return std::pair<bool, bool>(true,
+                                     static_cast<std::size_t>(GemeinsamerAnfang(schluessel, text)) >= laenge);
     };
 
     Aufnehmen(auswahl, aktuell, kAusgewaehlt);

@@ -21,11 +21,11 @@
 // kAlterGeburtVor1870 0x10, kAlterJahrhundertKorrigiert 0x1); 0x1000 is also set for a date
 // that fails the check with its month. Findings of 0x11 or less are cleared.
 namespace zeile {
-constexpr int kKeinGeraet = 0x10000;       // instrument code 4, shown as "???"
-constexpr int kUnlesbar = 0x10000000;      // the entry could not be read (page loader only)
-constexpr int kDatumsWarnung = 0x1100;     // a loaded line with one of these warns of dates
-constexpr int kMaxNameLaenge = 35;         // column 0 is cut to this
-constexpr int kMaxSuchLaenge = 23;         // search texts are cut to this
+constexpr int kKeinGeraet = 0x10000;    // instrument code 4, shown as "???"
+constexpr int kUnlesbar = 0x10000000;   // the entry could not be read (page loader only)
+constexpr int kDatumsWarnung = 0x1100;  // a loaded line with one of these warns of dates
+constexpr int kMaxNameLaenge = 35;      // column 0 is cut to this
+constexpr int kMaxSuchLaenge = 23;      // search texts are cut to this
 }  // namespace zeile
 
 // Set while the practice-software link has opened a patient's database; cleared at start-up.
@@ -34,13 +34,13 @@ extern int32_t LinkmodusAktiv;
 
 // The line counters of a test-list box.
 struct ZeilenInfo {
-    int Anzahl = 0;               // number of lines (directory entries); set by the page loader
-    int ClientBreite = 0;         // pixels
-    int ClientHoehe = 0;          // pixels
+    int Anzahl = 0;        // number of lines (directory entries); set by the page loader
+    int ClientBreite = 0;  // pixels
+    int ClientHoehe = 0;   // pixels
     String_class Text;
-    int ErsteSichtbare = -1;      // line shown in the top row, -1 none
-    int LetzteSichtbare = -1;     // last whole row shown, -1 none
-    int ZeilenProSeite = 0;       // lines per buffer page
+    int ErsteSichtbare = -1;   // line shown in the top row, -1 none
+    int LetzteSichtbare = -1;  // last whole row shown, -1 none
+    int ZeilenProSeite = 0;    // lines per buffer page
     Datum_klasse AenderungsDatum;
     Zeit_klasse AenderungsZeit;
 };

@@ -64,50 +64,50 @@ int TextVergleichen(const std::string& a, const std::string& b)
 int SchluesselVergleichen(int code, const Sicht& a, const Sicht& b)
 {
     switch (code) {
-    case phdsort::kName: {
-        const std::size_t n = std::min<std::size_t>(std::min(a.name.size(), b.name.size()), 100);
-        for (std::size_t i = 0; i < n; ++i) {
-            const int d = static_cast<unsigned char>(a.name[i]) - static_cast<unsigned char>(b.name[i]);
-            if (d != 0)
-                return d;
+        case phdsort::kName: {
+            const std::size_t n = std::min<std::size_t>(std::min(a.name.size(), b.name.size()), 100);
+            for (std::size_t i = 0; i < n; ++i) {
+                const int d = static_cast<unsigned char>(a.name[i]) - static_cast<unsigned char>(b.name[i]);
+                if (d != 0)
+                    return d;
+            }
+            return 0;
         }
-        return 0;
-    }
-    case phdsort::kDatumAuf:
-    case phdsort::kDatumAb: {
-        int c = Vorzeichen(a.jahr, b.jahr);
-        if (c == 0)
-            c = Vorzeichen(a.monat, b.monat);
-        if (c == 0)
-            c = Vorzeichen(a.tag, b.tag);
-        if (c == 0)
-            c = Vorzeichen(a.stunde, b.stunde);
-        if (c == 0)
-            c = Vorzeichen(a.minute, b.minute);
-        if (c == 0)
-            c = Vorzeichen(a.sekunde, b.sekunde);
-        return code == phdsort::kDatumAb ? -c : c;
-    }
-    case phdsort::kAuge:
-        return Vorzeichen(b.auge, a.auge);
-    case phdsort::kGeburt: {
-        int c = Vorzeichen(a.geburtJahr, b.geburtJahr);
-        if (c == 0)
-            c = Vorzeichen(a.geburtMonat, b.geburtMonat);
-        if (c == 0)
-            c = Vorzeichen(a.geburtTag, b.geburtTag);
-        return c;
-    }
-    case phdsort::kGeraet:
-        return TextVergleichen(GeraeteWort(a.geraetetyp), GeraeteWort(b.geraetetyp));
-    case phdsort::kProgramm:
-        return TextVergleichen(a.programm, b.programm);
-    case phdsort::kFarbe:
-        return Vorzeichen(a.farbe, b.farbe);
-    case phdsort::kGroesse:
-        return Vorzeichen(a.groesse, b.groesse);
-    default:
-        return 0;
+        case phdsort::kDatumAuf:
+        case phdsort::kDatumAb: {
+            int c = Vorzeichen(a.jahr, b.jahr);
+            if (c == 0)
+                c = Vorzeichen(a.monat, b.monat);
+            if (c == 0)
+                c = Vorzeichen(a.tag, b.tag);
+            if (c == 0)
+                c = Vorzeichen(a.stunde, b.stunde);
+            if (c == 0)
+                c = Vorzeichen(a.minute, b.minute);
+            if (c == 0)
+                c = Vorzeichen(a.sekunde, b.sekunde);
+            return code == phdsort::kDatumAb ? -c : c;
+        }
+        case phdsort::kAuge:
+            return Vorzeichen(b.auge, a.auge);
+        case phdsort::kGeburt: {
+            int c = Vorzeichen(a.geburtJahr, b.geburtJahr);
+            if (c == 0)
+                c = Vorzeichen(a.geburtMonat, b.geburtMonat);
+            if (c == 0)
+                c = Vorzeichen(a.geburtTag, b.geburtTag);
+            return c;
+        }
+        case phdsort::kGeraet:
+            return TextVergleichen(GeraeteWort(a.geraetetyp), GeraeteWort(b.geraetetyp));
+        case phdsort::kProgramm:
+            return TextVergleichen(a.programm, b.programm);
+        case phdsort::kFarbe:
+            return Vorzeichen(a.farbe, b.farbe);
+        case phdsort::kGroesse:
+            return Vorzeichen(a.groesse, b.groesse);
+        default:
+            return 0;
     }
 }
 
@@ -199,13 +199,13 @@ void EintragAusSortierEintrag(const SortierEintrag& s, PhdRecord_klasse& e)
 void phdsort::SchluesselSetzen(int sortModus, int& modus, int schluessel[6])
 {
     static const int kFolgen[7][6] = {
-        {kGeburt, kDatumAuf, kAuge, kEnde, kEnde, kEnde},      // 0
-        {kAuge, kName, kGeburt, kEnde, kEnde, kEnde},          // 1
-        {kAuge, kName, kGeburt, kEnde, kEnde, kEnde},          // 2
-        {kEnde, kEnde, kEnde, kEnde, kEnde, kEnde},            // 3
-        {kEnde, kEnde, kEnde, kEnde, kEnde, kEnde},            // 4
-        {kName, kDatumAuf, kAuge, kEnde, kEnde, kEnde},        // 5
-        {kProgramm, kFarbe, kGroesse, kName, kAuge, kDatumAuf} // 6
+        {kGeburt, kDatumAuf, kAuge, kEnde, kEnde, kEnde},       // 0
+        {kAuge, kName, kGeburt, kEnde, kEnde, kEnde},           // 1
+        {kAuge, kName, kGeburt, kEnde, kEnde, kEnde},           // 2
+        {kEnde, kEnde, kEnde, kEnde, kEnde, kEnde},             // 3
+        {kEnde, kEnde, kEnde, kEnde, kEnde, kEnde},             // 4
+        {kName, kDatumAuf, kAuge, kEnde, kEnde, kEnde},         // 5
+        {kProgramm, kFarbe, kGroesse, kName, kAuge, kDatumAuf}  // 6
     };
     const bool bekannt = sortModus >= 0 && sortModus <= 6 && sortModus != 3 && sortModus != 4;
     modus = bekannt ? sortModus : kEnde;

@@ -43,8 +43,8 @@ void SchluesselSetzen(int sortModus, int& modus, int schluessel[6]);
 // One exam of a whole-directory sort, filled from its exam record by the exam file
 // (PHF_File_klasse::SortierEintragFuellen).
 struct SortierEintrag {
-    int Nummer = -1;     // exam record number
-    String_class Name;   // at most 23 characters, code page 1252
+    int Nummer = -1;    // exam record number
+    String_class Name;  // at most 23 characters, code page 1252
     int16_t GeburtTag = 0;
     int16_t GeburtMonat = 0;
     int16_t GeburtJahr = 0;

@@ -43,8 +43,8 @@ struct HintergrundZeile {
 };
 constexpr HintergrundZeile kHintergrund[10] = {
     {0.0f, -1},  // 0: the instrument's standard (not compared)
-    {10.0f, -1}, {1.27f, -1}, {100.0f, 14}, {1.0f, -1}, {0.0f, -1},
-    {125.0f, 14}, {150.0f, 14}, {10.2f, -1}, {2.0f, -1},
+    {10.0f, -1},  {1.27f, -1},  {100.0f, 14}, {1.0f, -1}, {0.0f, -1},
+    {125.0f, 14}, {150.0f, 14}, {10.2f, -1},  {2.0f, -1},
 };
 
 bool BeginntMit(const String_class& text, const char* anfang)
@@ -73,27 +73,27 @@ String_class ProgrammNameHfa(String_class name, int typCode)
 {
     name.ReplaceChar('%', '/');
     switch (typCode) {
-    case 14:
-        if (!BeginntMit(name, "FP"))
-            name = "FP-" + name;
-        break;
-    case 15:
-    case 16:
-        if (BeginntMit(name, "WT"))
-            name = "OP" + (name.size() > 3 ? name.substr(3) : std::string());
-        if (!BeginntMit(name, "OP"))
-            name = "OP-" + name;
-        break;
-    case 17:
-        if (!BeginntMit(name, "SS"))
-            name = "SS-" + name;
-        break;
-    case 18:
-        if (!BeginntMit(name, "SF"))
-            name = "SF-" + name;
-        break;
-    default:
-        break;
+        case 14:
+            if (!BeginntMit(name, "FP"))
+                name = "FP-" + name;
+            break;
+        case 15:
+        case 16:
+            if (BeginntMit(name, "WT"))
+                name = "OP" + (name.size() > 3 ? name.substr(3) : std::string());
+            if (!BeginntMit(name, "OP"))
+                name = "OP-" + name;
+            break;
+        case 17:
+            if (!BeginntMit(name, "SS"))
+                name = "SS-" + name;
+            break;
+        case 18:
+            if (!BeginntMit(name, "SF"))
+                name = "SF-" + name;
+            break;
+        default:
+            break;
     }
     return name;
 }
@@ -115,42 +115,42 @@ int GeraeteTypErmitteln(int geraet, int typ, int art, int16_t subcode)
         return 12;
     if (typ == 2 || typ == 4) {
         switch (art) {
-        case 1:
-            return 3;
-        case 2:
-            return 6;
-        case 3:
-            return 4;
-        case 4:
-            return 7;
-        default:
-            return 0;
+            case 1:
+                return 3;
+            case 2:
+                return 6;
+            case 3:
+                return 4;
+            case 4:
+                return 7;
+            default:
+                return 0;
         }
     }
     switch (subcode) {
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    case 1:
-        switch (art) {
-        case 7:
-            return 14;
-        case 9:
-            return 15;
-        case 10:
-            return 16;
-        case 11:
-            return 17;
-        case 12:
-            return 18;
-        case 13:
-            return 42;
+        case 2:
+            return 1;
+        case 3:
+            return 2;
+        case 1:
+            switch (art) {
+                case 7:
+                    return 14;
+                case 9:
+                    return 15;
+                case 10:
+                    return 16;
+                case 11:
+                    return 17;
+                case 12:
+                    return 18;
+                case 13:
+                    return 42;
+                default:
+                    return 0;
+            }
         default:
             return 0;
-        }
-    default:
-        return 0;
     }
 }
 
@@ -164,50 +164,50 @@ void GeraeteTypZerlegen(int geraet, int code, int* typ, int* art, int16_t* subco
     *art = 0;
     *typ = 1;
     switch (code) {
-    case 0:
-        *subcode = 1;
-        break;
-    case 1:
-        *subcode = 2;
-        break;
-    case 2:
-        *subcode = 3;
-        break;
-    case 12:
-        *subcode = 9;
-        break;
-    case 14:
-        *subcode = 1, *art = 7;
-        break;
-    case 15:
-        *subcode = 1, *art = 9;
-        break;
-    case 16:
-        *subcode = 1, *art = 10;
-        break;
-    case 17:
-        *subcode = 1, *art = 11;
-        break;
-    case 18:
-        *subcode = 1, *art = 12;
-        break;
-    case 42:
-        *subcode = 1, *art = 13;
-        break;
-    case 3:
-        *typ = 2, *art = 1;
-        break;
-    case 6:
-        *typ = 2, *art = 2;
-        break;
-    case 4:
-        *typ = 2, *art = 3;
-        break;
-    case 7:
-        *typ = 2, *art = 4;
-        break;
-    default:
-        break;
+        case 0:
+            *subcode = 1;
+            break;
+        case 1:
+            *subcode = 2;
+            break;
+        case 2:
+            *subcode = 3;
+            break;
+        case 12:
+            *subcode = 9;
+            break;
+        case 14:
+            *subcode = 1, *art = 7;
+            break;
+        case 15:
+            *subcode = 1, *art = 9;
+            break;
+        case 16:
+            *subcode = 1, *art = 10;
+            break;
+        case 17:
+            *subcode = 1, *art = 11;
+            break;
+        case 18:
+            *subcode = 1, *art = 12;
+            break;
+        case 42:
+            *subcode = 1, *art = 13;
+            break;
+        case 3:
+            *typ = 2, *art = 1;
+            break;
+        case 6:
+            *typ = 2, *art = 2;
+            break;
+        case 4:
+            *typ = 2, *art = 3;
+            break;
+        case 7:
+            *typ = 2, *art = 4;
+            break;
+        default:
+            break;
     }
 }
 
@@ -233,24 +233,24 @@ void PhfRecord_klasse::KopfUmwandeln(GFRohdaten_klasse& ziel)
     uint8_t* b = ziel.Kopf()->data();
 
     switch (StrategieGruppe) {
-    case 0:
-        SchreibI16(b, kExamKind, 0);
-        break;
-    case 2:
-        SchreibI16(b, kExamKind, 4);
-        break;
-    case 3:
-        SchreibI16(b, kExamKind, 1);
-        break;
-    case 6:
-        SchreibI16(b, kExamKind, 2);
-        break;
-    case 7:
-    case 17:
-        SchreibI16(b, kExamKind, 3);
-        break;
-    default:
-        break;
+        case 0:
+            SchreibI16(b, kExamKind, 0);
+            break;
+        case 2:
+            SchreibI16(b, kExamKind, 4);
+            break;
+        case 3:
+            SchreibI16(b, kExamKind, 1);
+            break;
+        case 6:
+            SchreibI16(b, kExamKind, 2);
+            break;
+        case 7:
+        case 17:
+            SchreibI16(b, kExamKind, 3);
+            break;
+        default:
+            break;
     }
     SchreibI32(b, kPatientNumber, 0);
     SchreibText(b, kPatientName, kPatientNameWidth, Name);
@@ -562,7 +562,8 @@ void PhfRecord_klasse::PunkteUmwandeln(GFRohdaten_klasse& ziel)
         }
         if (links && rechts) {
             auto winkel = [](const std::pair<double, double>& lage) {
-                const int a = lage.first == 0.0 ? 90 : Runden(std::atan(lage.second / lage.first) * 180.0 / kPi);
+                const int a =
+                    lage.first == 0.0 ? 90 : Runden(std::atan(lage.second / lage.first) * 180.0 / kPi);
                 return WinkelFalten(a, 1, 180);
             };
             const int a1 = winkel(*links), a2 = winkel(*rechts);
@@ -605,23 +606,23 @@ void PhfRecord_klasse::KopfUebernehmen(GFRohdaten_klasse& quelle)
 
     ProgrammCode = static_cast<uint8_t>(kennung.program.Code);
     switch (r.examKind) {
-    case 0:
-        StrategieGruppe = 0;
-        break;
-    case 4:
-        StrategieGruppe = 2;
-        break;
-    case 1:
-        StrategieGruppe = 3;
-        break;
-    case 2:
-        StrategieGruppe = 6;
-        break;
-    case 3:
-        StrategieGruppe = ProgrammCode == 'N' ? 17 : 7;
-        break;
-    default:
-        break;
+        case 0:
+            StrategieGruppe = 0;
+            break;
+        case 4:
+            StrategieGruppe = 2;
+            break;
+        case 1:
+            StrategieGruppe = 3;
+            break;
+        case 2:
+            StrategieGruppe = 6;
+            break;
+        case 3:
+            StrategieGruppe = ProgrammCode == 'N' ? 17 : 7;
+            break;
+        default:
+            break;
     }
 
     PatientenId = patient.patientId;
@@ -696,9 +697,10 @@ void PhfRecord_klasse::KopfUebernehmen(GFRohdaten_klasse& quelle)
     FalschPositivVersuche = ergebnis.falsePositives.Gesamt;
     FalschNegativAntworten = ergebnis.falseNegatives.Anzahl;
     FalschNegativVersuche = ergebnis.falseNegatives.Gesamt;
-    AbsolutNiveau = std::isfinite(ergebnis.referenceLevel)
-                        ? static_cast<int16_t>(std::lround(std::clamp(ergebnis.referenceLevel, -32768.0f, 32767.0f)))
-                        : 0;
+    AbsolutNiveau =
+        std::isfinite(ergebnis.referenceLevel)
+            ? static_cast<int16_t>(std::lround(std::clamp(ergebnis.referenceLevel, -32768.0f, 32767.0f)))
+            : 0;
 }
 
 void PhfRecord_klasse::PunkteUebernehmen(GFRohdaten_klasse& quelle)
@@ -806,7 +808,8 @@ void PhfRecord_klasse::PunkteUebernehmen(GFRohdaten_klasse& quelle)
         e[2] = static_cast<uint8_t>(v | (dritter ? 0x40 : 0) | (gesehen ? 0x80 : 0));
         if (alternativ) {
             int a = 63;
-            if (std::isfinite(ergebnis.normalValue) && ergebnis.normalValue > -1.0f && ergebnis.normalValue < 63.0f)
+            if (std::isfinite(ergebnis.normalValue) && ergebnis.normalValue > -1.0f &&
+                ergebnis.normalValue < 63.0f)
                 a = static_cast<int>(ergebnis.normalValue);
             if (a >= 63 || a < 0) {
                 a = 63;

@@ -39,14 +39,14 @@ String_class AbbildText(const PhfRecord_klasse& record, int offset, int breite)
 int AugeAusBuchstabe(uint8_t buchstabe)
 {
     switch (buchstabe) {
-    case 'B':
-        return 3;
-    case 'D':
-        return 2;
-    case 'S':
-        return 1;
-    default:
-        return 0;
+        case 'B':
+            return 3;
+        case 'D':
+            return 2;
+        case 'S':
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -347,7 +347,8 @@ int PHF_File_klasse::SortierEintragFuellen(SortierEintrag& item, const uint8_t* 
     item.ProgrammCode = abbild[phf::kProgrammCode];
     const int auge = AugeAusBuchstabe(abbild[phf::kAuge]);
     const auto subcode = static_cast<int16_t>(abbild[phf::kSubcode]);
-    item.UntersuchungsTyp = GeraeteTypErmitteln(geraet, abbild[phf::kUntersuchungsTyp], abbild[phf::kArt], subcode);
+    item.UntersuchungsTyp =
+        GeraeteTypErmitteln(geraet, abbild[phf::kUntersuchungsTyp], abbild[phf::kArt], subcode);
     item.BereichsArt = StrategieArt(subcode);
     item.PunktAnzahl = platform::LiesI16(abbild.data(), phf::kPunktAnzahl);
     item.Programm = ProgrammAnzeigeName(AbbildText(record_, phf::kProgramm, 32), geraet,
@@ -446,7 +447,8 @@ int PHF_File_klasse::MarkierungSetzen(int nummer, int setzen)
     return RecordSchreiben(1, nummer);
 }
 
-int PHF_File_klasse::RecordSuchen(const String_class& name, const Datum_klasse& datum, const Zeit_klasse& zeit)
+int PHF_File_klasse::RecordSuchen(const String_class& name, const Datum_klasse& datum,
+                                  const Zeit_klasse& zeit)
 {
     const int anzahl = RecordAnzahl();
     for (int n = 0; n < anzahl; ++n) {

@@ -122,7 +122,8 @@ int PhfRecord_klasse::PufferUebernehmen(const uint8_t* daten)
     for (const auto& [offset, laenge] : kRoheFelder)
         std::memcpy(Abbild.data() + offset, daten + offset, static_cast<size_t>(laenge));
     for (const TextFeld& feld : kTextFelder)
-        LaengenTextLesen(daten + feld.offset, reinterpret_cast<char*>(Abbild.data() + feld.offset), feld.breite - 1);
+        LaengenTextLesen(daten + feld.offset, reinterpret_cast<char*>(Abbild.data() + feld.offset),
+                         feld.breite - 1);
     for (const TextFeld& feld : kTextFelder) {
         if (feld.umwandeln)
             FeldUmwandeln(Abbild, feld.offset, feld.breite - 1, codepage_, 1252);
@@ -142,8 +143,8 @@ int PhfRecord_klasse::PufferErstellen(uint8_t* ziel, int groesse)
     for (const auto& [offset, laenge] : kRoheFelder)
         std::memcpy(satz.data() + offset, Abbild.data() + offset, static_cast<size_t>(laenge));
     for (const TextFeld& feld : kTextFelder)
-        FeldText(Abbild, feld.offset, feld.breite - 1).ToLengthPrefixed(satz.data() + feld.offset,
-                                                                       static_cast<uint8_t>(feld.breite));
+        FeldText(Abbild, feld.offset, feld.breite - 1)
+            .ToLengthPrefixed(satz.data() + feld.offset, static_cast<uint8_t>(feld.breite));
     satz[kByte127] = Abbild[kByte127];
     std::memcpy(satz.data() + kPunkte, Abbild.data() + kPunkte, kMaxPunkte * kPunktGroesse);
 
@@ -204,18 +205,18 @@ void PhfRecord_klasse::FormatSetzen(int modus)
         FixationsVerluste = a[kFixationsVerluste];
         FixationsVersuche = a[kFixationsVersuche];
         switch (a[kAuge]) {
-        case 'D':
-            Auge = 2;
-            break;
-        case 'S':
-            Auge = 1;
-            break;
-        case 'B':
-            Auge = 3;
-            break;
-        default:
-            Auge = 0;
-            break;
+            case 'D':
+                Auge = 2;
+                break;
+            case 'S':
+                Auge = 1;
+                break;
+            case 'B':
+                Auge = 3;
+                break;
+            default:
+                Auge = 0;
+                break;
         }
         Wert143 = a[kWert143];
         Wert144 = a[kWert144];

@@ -17,8 +17,8 @@
 
 namespace {
 // Language texts of the port's messages.
-constexpr int kTextSchnittstelle = 28;     // caption word before the port name
-constexpr int kTextNichtGeoeffnet = 29;    // the port could not be opened or set up
+constexpr int kTextSchnittstelle = 28;       // caption word before the port name
+constexpr int kTextNichtGeoeffnet = 29;      // the port could not be opened or set up
 constexpr int kTextFalscheEinstellung = 30;  // a setting the port cannot take
 
 constexpr const char* kReceiverSchluessel = "Software\\Velmorin\\Torvale Receiver";
@@ -138,8 +138,8 @@ SerielleSchnittstelle_klasse::~SerielleSchnittstelle_klasse()
 // --- The line -----------------------------------------------------------------------------
 
 int16_t SerielleSchnittstelle_klasse::Oeffnen(int port, int16_t baud, int parity, int16_t datenBits,
-                                               int16_t stopBits, int handshake, int16_t timeout,
-                                               int datumsFormat)
+                                              int16_t stopBits, int handshake, int16_t timeout,
+                                              int datumsFormat)
 {
     schnittstelleOffen_ = 0;
     einstellungen_.datumsFormat = datumsFormat;
@@ -156,13 +156,26 @@ int16_t SerielleSchnittstelle_klasse::Oeffnen(int port, int16_t baud, int parity
 
     const char* baudKuerzel = nullptr;
     switch (baud) {
-    case 300: baudKuerzel = "30"; break;
-    case 1200: baudKuerzel = "12"; break;
-    case 2400: baudKuerzel = "24"; break;
-    case 4800: baudKuerzel = "48"; break;
-    case 9600: baudKuerzel = "96"; break;
-    case 19200: baudKuerzel = "19"; break;
-    default: return Meldung(kTextFalscheEinstellung, String_class(), 1);
+        case 300:
+            baudKuerzel = "30";
+            break;
+        case 1200:
+            baudKuerzel = "12";
+            break;
+        case 2400:
+            baudKuerzel = "24";
+            break;
+        case 4800:
+            baudKuerzel = "48";
+            break;
+        case 9600:
+            baudKuerzel = "96";
+            break;
+        case 19200:
+            baudKuerzel = "19";
+            break;
+        default:
+            return Meldung(kTextFalscheEinstellung, String_class(), 1);
     }
     einstellungen_.baud = baud;
     if (datenBits != 7 && datenBits != 8)
@@ -177,7 +190,8 @@ int16_t SerielleSchnittstelle_klasse::Oeffnen(int port, int16_t baud, int parity
     leseTimeout_ = schreibTimeout_ = timeout;
 
     const char paritaet = parity >= 0 && parity < 256 ? static_cast<char>(parity) : '?';
-    modusKurz_ = portName_ + ":" + baudKuerzel + "," + paritaet + "," + Zahl(datenBits) + "," + Zahl(stopBits);
+    modusKurz_ =
+        portName_ + ":" + baudKuerzel + "," + paritaet + "," + Zahl(datenBits) + "," + Zahl(stopBits);
     if (paritaet != 'E' && paritaet != 'N' && paritaet != 'O')
         return Meldung(kTextFalscheEinstellung, String_class(), 1);
 
@@ -362,8 +376,9 @@ void SerielleSchnittstelle_klasse::EinstellungenLesen(int16_t port, int16_t& bau
             wert == 19200) {
             baud = static_cast<int16_t>(wert);
         } else {
-            WarnungZeigen(kopf + "The BAUDRATE from the INI file     " + kIniName + "     is \n\n   " + baudText +
-                              "\n\n This value is not valid. The standard baud rate " + Zahl(baud) + " is taken",
+            WarnungZeigen(kopf + "The BAUDRATE from the INI file     " + kIniName + "     is \n\n   " +
+                              baudText + "\n\n This value is not valid. The standard baud rate " +
+                              Zahl(baud) + " is taken",
                           0);
         }
     }
@@ -380,8 +395,9 @@ void SerielleSchnittstelle_klasse::EinstellungenLesen(int16_t port, int16_t& bau
             datumsFormat = 1033;
         } else {
             const char* name = datumsFormat == 1033 ? "MMddYY" : datumsFormat == 1031 ? "DDmmYY" : "";
-            WarnungZeigen(kopf + "The DATE FORMAT from the INI file     " + kIniName + "     is \n\n   " + format +
-                              "\n\n This value is not valid. The standard date format  " + name + "  is used",
+            WarnungZeigen(kopf + "The DATE FORMAT from the INI file     " + kIniName + "     is \n\n   " +
+                              format + "\n\n This value is not valid. The standard date format  " + name +
+                              "  is used",
                           0);
         }
     }
@@ -492,9 +508,7 @@ int SerielleSchnittstelle_klasse::LeitungsStatus()
     return status;
 }
 
-void SerielleSchnittstelle_klasse::ProzessPrioritaetSetzen(int)
-{
-}
+void SerielleSchnittstelle_klasse::ProzessPrioritaetSetzen(int) {}
 
 void SerielleSchnittstelle_klasse::WarnungZeigen(const String_class& text, int klein)
 {

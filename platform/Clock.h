@@ -21,8 +21,8 @@ struct LocalDateTime {
 // Results of LocalNow.
 enum : int {
     kClockOk = 0,
-    kClockFailed = -1,          // the system clock could not be read
-    kClockConversionFailed = -2 // the clock was read but could not be turned into local time
+    kClockFailed = -1,           // the system clock could not be read
+    kClockConversionFailed = -2  // the clock was read but could not be turned into local time
 };
 
 // The local date and time of now. On a result other than kClockOk, `out` is unchanged.

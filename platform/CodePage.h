@@ -1,8 +1,8 @@
 #pragma once
 // Single-byte conversions between the Windows code page 1252 of the system's texts and the DOS
 // code page 850 that device records of Octopus perimeters carry (437 is treated as 850 by the
-// callers), the 1252 upper-casing and the conversion of 1252 to and from Unicode. Bytes stay single bytes: every table maps each of the
-// 256 byte values to one byte.
+// callers), the 1252 upper-casing and the conversion of 1252 to and from Unicode. Bytes stay single bytes:
+// every table maps each of the 256 byte values to one byte.
 //
 // Characters both pages hold map to each other (the Unicode consortium's CP1252 and CP850
 // mappings; 0x00-0x7F are the same in both). Characters one page lacks take a best fit:

@@ -39,7 +39,13 @@ std::string ProcessCommandLine()
     return line;
 }
 
-void SetCommandLineOverride(const std::string& text) { Override() = text; }
-void ClearCommandLineOverride() { Override().reset(); }
+void SetCommandLineOverride(const std::string& text)
+{
+    Override() = text;
+}
+void ClearCommandLineOverride()
+{
+    Override().reset();
+}
 
 }  // namespace platform

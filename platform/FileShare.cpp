@@ -110,10 +110,9 @@ Sharing RegisterOpen(int fd, bool reads, bool writes, int share)
             return Sharing::Refused;
         }
     }
-    const bool conflict = (reads && OthersHold(fd, kSlotDenyingRead)) ||
-                          (writes && OthersHold(fd, kSlotDenyingWrite)) ||
-                          (denyRead && OthersHold(fd, kSlotReading)) ||
-                          (denyWrite && OthersHold(fd, kSlotWriting));
+    const bool conflict =
+        (reads && OthersHold(fd, kSlotDenyingRead)) || (writes && OthersHold(fd, kSlotDenyingWrite)) ||
+        (denyRead && OthersHold(fd, kSlotReading)) || (denyWrite && OthersHold(fd, kSlotWriting));
     if (conflict) {
         ReleaseSlots(fd);
         return Sharing::Refused;
@@ -335,7 +334,8 @@ std::size_t SharedFile::RawRead(unsigned char* out, std::size_t count)
     while (got < count) {
         const int64_t cacheEnd = readStart_ + static_cast<int64_t>(readCache_.size());
         if (pos_ >= readStart_ && pos_ < cacheEnd) {
-            const std::size_t take = std::min<std::size_t>(count - got, static_cast<std::size_t>(cacheEnd - pos_));
+            const std::size_t take =
+                std::min<std::size_t>(count - got, static_cast<std::size_t>(cacheEnd - pos_));
             std::copy_n(readCache_.data() + (pos_ - readStart_), take, out + got);
             got += take;
             pos_ += static_cast<int64_t>(take);
@@ -427,7 +427,8 @@ std::size_t SharedFile::Write(const void* data, std::size_t count)
     }
     const std::size_t size = text_ ? translated.size() : count;
     if (!append_) {
-        if (!pending_.empty() && pendingStart_ + static_cast<int64_t>(pending_.size()) != pos_ && FlushWrites() != 0)
+        if (!pending_.empty() && pendingStart_ + static_cast<int64_t>(pending_.size()) != pos_ &&
+            FlushWrites() != 0)
             return 0;
         if (pending_.empty())
             pendingStart_ = pos_;

@@ -145,11 +145,11 @@ private:
     bool error_ = false;
     bool eof_ = false;
     std::size_t bufferSize_ = 4096;
-    int64_t pos_ = 0;                 // logical position (non-append writes included)
+    int64_t pos_ = 0;  // logical position (non-append writes included)
     std::vector<unsigned char> readCache_;
-    int64_t readStart_ = 0;           // file offset of readCache_[0]
+    int64_t readStart_ = 0;  // file offset of readCache_[0]
     std::vector<unsigned char> pending_;
-    int64_t pendingStart_ = 0;        // file offset of pending_[0] (not used when appending)
+    int64_t pendingStart_ = 0;  // file offset of pending_[0] (not used when appending)
 };
 
 }  // namespace platform

@@ -17,7 +17,10 @@
 
 namespace platform {
 namespace {
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string UpperText(std::string text)
 {
@@ -73,7 +76,10 @@ bool StatFolder(const std::string& path, bool& isFolder)
 }
 }  // namespace
 
-bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+bool HasWildcard(const std::string& text)
+{
+    return text.find_first_of("*?") != std::string::npos;
+}
 
 bool WildcardMatch(const std::string& pattern, const std::string& name)
 {
@@ -279,7 +285,8 @@ std::string ModulePathOf(const void* address)
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& segment = info->dlpi_phdr[i];
                 const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-                if (segment.p_type == PT_LOAD && s->address >= start && s->address < start + segment.p_memsz) {
+                if (segment.p_type == PT_LOAD && s->address >= start &&
+                    s->address < start + segment.p_memsz) {
                     s->path = info->dlpi_name ? info->dlpi_name : "";
                     return 1;
                 }

@@ -31,7 +31,7 @@ std::vector<DirEntry> FindEntries(const std::string& folder, const std::string& 
 // name in another letter case in the same folder, else `path` unchanged.
 std::string PathOnDisk(const std::string& path);
 
-bool Exists(const std::string& path);        // anything under that name (links followed)
+bool Exists(const std::string& path);  // anything under that name (links followed)
 bool IsFolder(const std::string& path);
 
 // 1 read-only, 0 writable, -1 missing.

@@ -17,7 +17,10 @@ __attribute__((used)) const char kMark[] = "\x7FVLM-FILEVERSION:" VELMORIN_FILE_
 constexpr std::size_t kPrefixLength = 17;  // 0x7F and "VLM-FILEVERSION:"
 constexpr std::size_t kLongestVersion = 64;
 
-bool IsVersionChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == ' '; }
+bool IsVersionChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == ' ';
+}
 }  // namespace
 
 const char* OwnFileVersion()
@@ -49,7 +52,8 @@ bool ReadFileVersion(const std::string& path, std::string& version)
         for (std::size_t at = view.find(prefix); at != std::string_view::npos;
              at = view.find(prefix, at + 1)) {
             std::size_t end = at + kPrefixLength;
-            while (end < view.size() && end - at - kPrefixLength <= kLongestVersion && IsVersionChar(view[end]))
+            while (end < view.size() && end - at - kPrefixLength <= kLongestVersion &&
+                   IsVersionChar(view[end]))
                 ++end;
             if (end < view.size() && view[end] == '\x7F' && end > at + kPrefixLength) {
                 version.assign(view.data() + at + kPrefixLength, end - at - kPrefixLength);

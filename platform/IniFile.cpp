@@ -1,14 +1,18 @@
 #include "platform/IniFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "platform/AtomicFile.h"
 
 namespace platform {
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string Trim(const std::string& text)
 {
@@ -188,7 +192,10 @@ bool IniFile::RemoveSection(const std::string& section)
     return removed;
 }
 
-bool IniFile::HasSection(const std::string& section) const { return FindSection(section) >= 0; }
+bool IniFile::HasSection(const std::string& section) const
+{
+    return FindSection(section) >= 0;
+}
 
 std::vector<std::string> IniFile::Sections() const
 {

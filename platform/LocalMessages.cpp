@@ -296,7 +296,10 @@ bool WindowExists(const std::string& windowTitle, int timeoutMs)
     return !path.empty() && ServerAnswers(path, timeoutMs);
 }
 
-void SetPeerUserOverride(std::optional<uint32_t> uid) { PeerOverride() = uid; }
+void SetPeerUserOverride(std::optional<uint32_t> uid)
+{
+    PeerOverride() = uid;
+}
 
 // --- Receiving ---------------------------------------------------------------------------------
 
@@ -322,7 +325,7 @@ struct WindowMessageServer::Impl {
             if (candidate->serverError() != QAbstractSocket::AddressInUseError)
                 return false;
             if (ServerAnswers(path, kLiveCheckMs))
-                return false;  // another live window holds the title
+                return false;                  // another live window holds the title
             QLocalServer::removeServer(name);  // left behind by a process that ended
             if (!candidate->listen(name))
                 return false;
@@ -375,10 +378,10 @@ struct WindowMessageServer::Impl {
             const bool deliver = id != 0 && target;
             if (deliver) {
                 message.text.resize(std::min(message.text.size(), kMaxMessageText));
-                QCoreApplication::postEvent(
-                    target, new WindowMessageEvent(id, static_cast<intptr_t>(message.wParam),
-                                                   static_cast<intptr_t>(message.lParam),
-                                                   std::move(message.text), true));
+                QCoreApplication::postEvent(target,
+                                            new WindowMessageEvent(id, static_cast<intptr_t>(message.wParam),
+                                                                   static_cast<intptr_t>(message.lParam),
+                                                                   std::move(message.text), true));
             }
             const char answer = deliver ? 1 : 0;
             socket->write(&answer, 1);
@@ -396,7 +399,10 @@ WindowMessageServer::WindowMessageServer(QObject* target) : d_(std::make_unique<
     });
 }
 
-WindowMessageServer::~WindowMessageServer() { Close(); }
+WindowMessageServer::~WindowMessageServer()
+{
+    Close();
+}
 
 bool WindowMessageServer::Listen(const std::string& windowTitle)
 {
@@ -416,8 +422,14 @@ void WindowMessageServer::Close()
     d_->server.reset();  // closing removes the socket file
 }
 
-bool WindowMessageServer::IsListening() const { return d_->server && d_->server->isListening(); }
+bool WindowMessageServer::IsListening() const
+{
+    return d_->server && d_->server->isListening();
+}
 
-const std::string& WindowMessageServer::Title() const { return d_->title; }
+const std::string& WindowMessageServer::Title() const
+{
+    return d_->title;
+}
 
 }  // namespace platform

@@ -3,5 +3,8 @@
 #include <clocale>
 
 namespace platform {
-void UseCNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+void UseCNumericLocale()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
 }  // namespace platform

@@ -35,7 +35,7 @@ std::string NameFromSystem(const char* name)
 QScreen* PrimaryScreen()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                      : nullptr;
+                                                                        : nullptr;
 }
 }  // namespace
 

@@ -71,7 +71,10 @@ bool Unescape(const std::string& text, std::string& out)
     return true;
 }
 
-std::string NameKey(const std::string& name) { return name.empty() ? std::string("@") : Escape(name, true); }
+std::string NameKey(const std::string& name)
+{
+    return name.empty() ? std::string("@") : Escape(name, true);
+}
 
 // The section name of a key path: without leading and trailing backslashes; ']', '%' and
 // control bytes as "%HH".

@@ -24,13 +24,20 @@ constexpr const char* kPortMapKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
 speed_t Speed(int baud)
 {
     switch (baud) {
-    case 300: return B300;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    default: return B0;
+        case 300:
+            return B300;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        default:
+            return B0;
     }
 }
 
@@ -72,7 +79,8 @@ bool ErrorTotal(int fd, uint64_t& total)
     struct serial_icounter_struct counts = {};
     if (ioctl(fd, TIOCGICOUNT, &counts) != 0)
         return false;
-    total = static_cast<uint64_t>(counts.frame) + counts.overrun + counts.parity + counts.brk + counts.buf_overrun;
+    total = static_cast<uint64_t>(counts.frame) + counts.overrun + counts.parity + counts.brk +
+            counts.buf_overrun;
     return true;
 }
 
@@ -294,9 +302,15 @@ int SerialPort::WaitForInput(int timeoutMs)
     return result;
 }
 
-int SerialPort::ReadByte(uint8_t& byte, int timeoutMs) { return TransferByte(&byte, false, timeoutMs); }
+int SerialPort::ReadByte(uint8_t& byte, int timeoutMs)
+{
+    return TransferByte(&byte, false, timeoutMs);
+}
 
-int SerialPort::WriteByte(uint8_t byte, int timeoutMs) { return TransferByte(&byte, true, timeoutMs); }
+int SerialPort::WriteByte(uint8_t byte, int timeoutMs)
+{
+    return TransferByte(&byte, true, timeoutMs);
+}
 
 int SerialPort::TransferByte(uint8_t* byte, bool sending, int timeoutMs)
 {

@@ -20,10 +20,10 @@ namespace platform {
 
 // The line settings of a port.
 struct SerialLineSettings {
-    int baud = 9600;        // 300, 1200, 2400, 4800, 9600 or 19200
-    char parity = 'N';      // 'E' even, 'N' none, 'O' odd
-    int dataBits = 8;       // 7 or 8
-    int stopBits = 1;       // 1 or 2
+    int baud = 9600;    // 300, 1200, 2400, 4800, 9600 or 19200
+    char parity = 'N';  // 'E' even, 'N' none, 'O' odd
+    int dataBits = 8;   // 7 or 8
+    int stopBits = 1;   // 1 or 2
     // 'N' none; 'H' CTS output flow (RTS on, DTR off); 'E' full hardware handshake (RTS/CTS;
     // the terminal layer has no DSR/DTR flow control, DTR is only held on); 'S' XON/XOFF
     // (0x11/0x13). Other values: no flow control.
@@ -94,9 +94,9 @@ private:
     mutable std::mutex lock_;
     std::condition_variable idle_;
     int fd_ = -1;
-    int wake_ = -1;       // eventfd, readable from Close until the next Open
+    int wake_ = -1;  // eventfd, readable from Close until the next Open
     bool closing_ = false;
-    int users_ = 0;       // calls working on fd_ right now
+    int users_ = 0;  // calls working on fd_ right now
     uint64_t errorCount_ = 0;
     bool errorCountKnown_ = false;
 };

@@ -20,10 +20,9 @@ struct Sub {
 };
 // Sub-languages that differ from the default one (1).
 constexpr Sub kSubs[] = {
-    {"de_CH", 2}, {"de_AT", 3}, {"de_LU", 4}, {"de_LI", 5},
-    {"en_GB", 2}, {"en_AU", 3}, {"en_CA", 4}, {"en_NZ", 5}, {"en_IE", 6},
-    {"fr_BE", 2}, {"fr_CA", 3}, {"fr_CH", 4}, {"fr_LU", 5},
-    {"it_CH", 2}, {"nl_BE", 2}, {"pt_PT", 2},
+    {"de_CH", 2}, {"de_AT", 3}, {"de_LU", 4}, {"de_LI", 5}, {"en_GB", 2}, {"en_AU", 3},
+    {"en_CA", 4}, {"en_NZ", 5}, {"en_IE", 6}, {"fr_BE", 2}, {"fr_CA", 3}, {"fr_CH", 4},
+    {"fr_LU", 5}, {"it_CH", 2}, {"nl_BE", 2}, {"pt_PT", 2},
 };
 
 const char* Variable(const char* name)

@@ -15,7 +15,9 @@ String_class VersionText()
 }
 }  // namespace
 
-StartInfo_klasse::StartInfo_klasse(QWidget* owner) : StartInfo_class(owner), CommonWindow_class(InfoWidget()) {}
+StartInfo_klasse::StartInfo_klasse(QWidget* owner) : StartInfo_class(owner), CommonWindow_class(InfoWidget())
+{
+}
 
 StartInfo_klasse::~StartInfo_klasse()
 {

@@ -39,12 +39,27 @@ Application_class::~Application_class()
         g_application = nullptr;
 }
 
-Application_class* Application_class::Instance() { return g_application; }
+Application_class* Application_class::Instance()
+{
+    return g_application;
+}
 
-int Application_class::UserInterfaceMessage() { return g_userInterface; }
-int Application_class::InternalMessage() { return g_internal; }
-int Application_class::CommandlineMessage() { return g_commandline; }
-int Application_class::SystemBugfixMessage() { return g_systemBugfix; }
+int Application_class::UserInterfaceMessage()
+{
+    return g_userInterface;
+}
+int Application_class::InternalMessage()
+{
+    return g_internal;
+}
+int Application_class::CommandlineMessage()
+{
+    return g_commandline;
+}
+int Application_class::SystemBugfixMessage()
+{
+    return g_systemBugfix;
+}
 
 void Application_class::InternesEreignisSenden(int code, intptr_t value)
 {
@@ -56,7 +71,10 @@ void Application_class::InternesEreignisSenden(int code, intptr_t value)
 
 void Application_class::EreignisNachschlagen(const WindowMessageRecord&) {}
 
-int Application_class::OpenDocumentFile(const String_class&) { return 0; }
+int Application_class::OpenDocumentFile(const String_class&)
+{
+    return 0;
+}
 
 void Application_class::HilfeAufrufen(QWidget* window, int command, int data)
 {

@@ -34,7 +34,10 @@ ToolBar_class::~ToolBar_class()
     }
 }
 
-void ToolBar_class::EnableToolTips(int own) { ownTips_ = own ? 1 : 0; }
+void ToolBar_class::EnableToolTips(int own)
+{
+    ownTips_ = own ? 1 : 0;
+}
 
 String_class ToolBar_class::SetButtonInfo(int commandId, const char* text)
 {
@@ -84,7 +87,10 @@ int ToolBar_class::GetItemID(int index) const
     return all[index]->data().toInt();
 }
 
-int ToolBar_class::HasButton(int commandId) const { return CommandToIndex(commandId) >= 0 ? 1 : 0; }
+int ToolBar_class::HasButton(int commandId) const
+{
+    return CommandToIndex(commandId) >= 0 ? 1 : 0;
+}
 
 int ToolBar_class::SetButtonState(int commandId, int state)
 {
@@ -180,7 +186,10 @@ bool ToolBar_class::ShowTip(QWidget* button, QEvent* e)
     return false;
 }
 
-void ToolBar_class::MousePress(QPoint point) { PressedIndex = HitTest(point); }
+void ToolBar_class::MousePress(QPoint point)
+{
+    PressedIndex = HitTest(point);
+}
 
 void ToolBar_class::MouseRelease(QPoint point)
 {
@@ -213,24 +222,24 @@ bool ToolBar_class::eventFilter(QObject* watched, QEvent* e)
     auto* button = qobject_cast<QWidget*>(watched);
     if (button && button->parentWidget() == this) {
         switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease: {
-            const auto* mouse = static_cast<QMouseEvent*>(e);
-            if (IsMouseButton(mouse->button())) {
-                const QPoint point = button->mapTo(this, mouse->position().toPoint());
-                if (e->type() == QEvent::MouseButtonPress)
-                    MousePress(point);
-                else
-                    MouseRelease(point);
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease: {
+                const auto* mouse = static_cast<QMouseEvent*>(e);
+                if (IsMouseButton(mouse->button())) {
+                    const QPoint point = button->mapTo(this, mouse->position().toPoint());
+                    if (e->type() == QEvent::MouseButtonPress)
+                        MousePress(point);
+                    else
+                        MouseRelease(point);
+                }
+                break;
             }
-            break;
-        }
-        case QEvent::ToolTip:
-            if (ShowTip(button, e))
-                return true;
-            break;
-        default:
-            break;
+            case QEvent::ToolTip:
+                if (ShowTip(button, e))
+                    return true;
+                break;
+            default:
+                break;
         }
     }
     return QToolBar::eventFilter(watched, e);
@@ -295,7 +304,8 @@ bool StatusBar_class::event(QEvent* e)
             if (e->type() == QEvent::MouseButtonPress) {
                 PressedIndex = index;
             } else {
-                if (index >= 0 && index == PressedIndex && PaneCommandId(index) != 0 && clickHandler_.IsSet()) {
+                if (index >= 0 && index == PressedIndex && PaneCommandId(index) != 0 &&
+                    clickHandler_.IsSet()) {
                     QPointer<StatusBar_class> alive(this);
                     clickHandler_.Call(this);
                     if (!alive)

@@ -25,16 +25,23 @@ QRect ScreenRect(const QWidget* w)
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
-QSize OuterSize(const QWidget* w) { return w->isWindow() ? w->frameGeometry().size() : w->size(); }
+QSize OuterSize(const QWidget* w)
+{
+    return w->isWindow() ? w->frameGeometry().size() : w->size();
+}
 
 // Outer size minus client size.
-QSize FrameExtra(const QWidget* w) { return OuterSize(w) - w->size(); }
+QSize FrameExtra(const QWidget* w)
+{
+    return OuterSize(w) - w->size();
+}
 
 // The grey pattern of greyed pictures: bitmap 234 of the language bundle when it has one
 // ("bitmaps/234.bmp"), else a checker of white and middle grey.
 QImage GreyPattern()
 {
-    const std::string path = BundleResourcePath("bitmaps/" + std::to_string(CommonWindow_class::kGreyPatternId) + ".bmp");
+    const std::string path =
+        BundleResourcePath("bitmaps/" + std::to_string(CommonWindow_class::kGreyPatternId) + ".bmp");
     if (!path.empty() && QFile::exists(QString::fromStdString(path))) {
         QImage image(QString::fromStdString(path));
         if (!image.isNull())
@@ -83,13 +90,22 @@ void SetWindowTextOf(QWidget* widget, const String_class& text)
         widget->setWindowTitle(value);
 }
 
-CommonWindow_class::CommonWindow_class(QWidget* window) : window_(window) { placement_.length = 44; }
+CommonWindow_class::CommonWindow_class(QWidget* window) : window_(window)
+{
+    placement_.length = 44;
+}
 
 CommonWindow_class::~CommonWindow_class() = default;
 
-QWidget* CommonWindow_class::Window() const { return window_.data(); }
+QWidget* CommonWindow_class::Window() const
+{
+    return window_.data();
+}
 
-QWidget* CommonWindow_class::FensterHolen() const { return Window(); }
+QWidget* CommonWindow_class::FensterHolen() const
+{
+    return Window();
+}
 
 QPoint CommonWindow_class::PositionErmitteln() const
 {
@@ -182,18 +198,18 @@ void CommonWindow_class::SetShowCommand(uint32_t command)
     QWidget* w = Window();
     placement_.showCmd = command;
     switch (command) {
-    case kShowMinimize:
-        w->showMinimized();
-        break;
-    case kShowMaximized:
-        w->showMaximized();
-        break;
-    case kShowHide:
-        w->hide();
-        break;
-    default:
-        w->showNormal();
-        break;
+        case kShowMinimize:
+            w->showMinimized();
+            break;
+        case kShowMaximized:
+            w->showMaximized();
+            break;
+        case kShowHide:
+            w->hide();
+            break;
+        default:
+            w->showNormal();
+            break;
     }
     w->repaint();
 }
@@ -275,7 +291,10 @@ int CommonWindow_class::PunktImFenster(int x, int y, int client) const
     return ScreenRect(w).contains(point) ? 1 : 0;
 }
 
-String_class CommonWindow_class::TextErmitteln() const { return WindowTextOf(Window()); }
+String_class CommonWindow_class::TextErmitteln() const
+{
+    return WindowTextOf(Window());
+}
 
 void CommonWindow_class::TextSetzen(const String_class& text)
 {

@@ -33,7 +33,13 @@ class VirtualDeviceView_class;
 class CommonWindow_class : public VelmorinLink_klasse {
 public:
     // Show commands of the placement record.
-    enum : uint32_t { kShowHide = 0, kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3, kShowMinimize = 6 };
+    enum : uint32_t {
+        kShowHide = 0,
+        kShowNormal = 1,
+        kShowMinimized = 2,
+        kShowMaximized = 3,
+        kShowMinimize = 6
+    };
     // The pattern bitmap of the greyed picture (BitmapZeichnen).
     static constexpr int kGreyPatternId = 234;
 

@@ -24,7 +24,10 @@ ClickModifiers ModifiersOf(Qt::KeyboardModifiers modifiers)
     return result;
 }
 
-bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool IsEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 }  // namespace
 
 uint8_t VirtualKeyCode(int qtKey)
@@ -34,68 +37,68 @@ uint8_t VirtualKeyCode(int qtKey)
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
         return static_cast<uint8_t>(0x70 + (qtKey - Qt::Key_F1));
     switch (qtKey) {
-    case Qt::Key_Backspace:
-        return 0x08;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 0x09;
-    case Qt::Key_Clear:
-        return 0x0C;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 0x0D;
-    case Qt::Key_Shift:
-        return 0x10;
-    case Qt::Key_Control:
-        return 0x11;
-    case Qt::Key_Alt:
-        return 0x12;
-    case Qt::Key_Pause:
-        return 0x13;
-    case Qt::Key_CapsLock:
-        return 0x14;
-    case Qt::Key_Escape:
-        return 0x1B;
-    case Qt::Key_Space:
-        return 0x20;
-    case Qt::Key_PageUp:
-        return 0x21;
-    case Qt::Key_PageDown:
-        return 0x22;
-    case Qt::Key_End:
-        return 0x23;
-    case Qt::Key_Home:
-        return 0x24;
-    case Qt::Key_Left:
-        return 0x25;
-    case Qt::Key_Up:
-        return 0x26;
-    case Qt::Key_Right:
-        return 0x27;
-    case Qt::Key_Down:
-        return 0x28;
-    case Qt::Key_Print:
-        return 0x2C;
-    case Qt::Key_Insert:
-        return 0x2D;
-    case Qt::Key_Delete:
-        return 0x2E;
-    case Qt::Key_Help:
-        return 0x2F;
-    case Qt::Key_NumLock:
-        return 0x90;
-    case Qt::Key_ScrollLock:
-        return 0x91;
-    case Qt::Key_Plus:
-        return 0xBB;
-    case Qt::Key_Comma:
-        return 0xBC;
-    case Qt::Key_Minus:
-        return 0xBD;
-    case Qt::Key_Period:
-        return 0xBE;
-    default:
-        return 0;
+        case Qt::Key_Backspace:
+            return 0x08;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return 0x09;
+        case Qt::Key_Clear:
+            return 0x0C;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 0x0D;
+        case Qt::Key_Shift:
+            return 0x10;
+        case Qt::Key_Control:
+            return 0x11;
+        case Qt::Key_Alt:
+            return 0x12;
+        case Qt::Key_Pause:
+            return 0x13;
+        case Qt::Key_CapsLock:
+            return 0x14;
+        case Qt::Key_Escape:
+            return 0x1B;
+        case Qt::Key_Space:
+            return 0x20;
+        case Qt::Key_PageUp:
+            return 0x21;
+        case Qt::Key_PageDown:
+            return 0x22;
+        case Qt::Key_End:
+            return 0x23;
+        case Qt::Key_Home:
+            return 0x24;
+        case Qt::Key_Left:
+            return 0x25;
+        case Qt::Key_Up:
+            return 0x26;
+        case Qt::Key_Right:
+            return 0x27;
+        case Qt::Key_Down:
+            return 0x28;
+        case Qt::Key_Print:
+            return 0x2C;
+        case Qt::Key_Insert:
+            return 0x2D;
+        case Qt::Key_Delete:
+            return 0x2E;
+        case Qt::Key_Help:
+            return 0x2F;
+        case Qt::Key_NumLock:
+            return 0x90;
+        case Qt::Key_ScrollLock:
+            return 0x91;
+        case Qt::Key_Plus:
+            return 0xBB;
+        case Qt::Key_Comma:
+            return 0xBC;
+        case Qt::Key_Minus:
+            return 0xBD;
+        case Qt::Key_Period:
+            return 0xBE;
+        default:
+            return 0;
     }
 }
 
@@ -155,7 +158,10 @@ void Button_class::SetTakesFocus(int on)
     setFocusPolicy(on ? Qt::StrongFocus : Qt::TabFocus);
 }
 
-int Button_class::IsOwnerDraw() const { return property(kOwnerDrawProperty).toBool() ? 1 : 0; }
+int Button_class::IsOwnerDraw() const
+{
+    return property(kOwnerDrawProperty).toBool() ? 1 : 0;
+}
 
 void Button_class::SetOwnerDraw(int on)
 {
@@ -163,7 +169,10 @@ void Button_class::SetOwnerDraw(int on)
     update();
 }
 
-void Button_class::ReadModifiers(Qt::KeyboardModifiers modifiers) { Modifiers = ModifiersOf(modifiers); }
+void Button_class::ReadModifiers(Qt::KeyboardModifiers modifiers)
+{
+    Modifiers = ModifiersOf(modifiers);
+}
 
 void Button_class::KeyboardClick(Qt::KeyboardModifiers modifiers)
 {
@@ -217,8 +226,8 @@ bool Button_class::eventFilter(QObject* watched, QEvent* e)
     // Enter that reaches the dialog goes to its default button.
     if (watched == filterTarget_ && e->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(e);
-        const bool plainEnter = !key->modifiers() ||
-                                (key->modifiers() & Qt::KeypadModifier && key->key() == Qt::Key_Enter);
+        const bool plainEnter =
+            !key->modifiers() || (key->modifiers() & Qt::KeypadModifier && key->key() == Qt::Key_Enter);
         if (IsEnterKey(key->key()) && plainEnter && isDefault() && isVisible()) {
             if (isEnabled())
                 KeyboardClick(key->modifiers());
@@ -418,7 +427,10 @@ HandlerLink_class SpinButton_class::SetUpHandler(const HandlerLink_class& handle
     return std::exchange(upHandler_, handler);
 }
 
-QSize SpinButton_class::sizeHint() const { return Horizontal ? QSize(32, 16) : QSize(16, 24); }
+QSize SpinButton_class::sizeHint() const
+{
+    return Horizontal ? QSize(32, 16) : QSize(16, 24);
+}
 
 void SpinButton_class::mousePressEvent(QMouseEvent* e)
 {
@@ -469,14 +481,19 @@ void SpinButton_class::paintEvent(QPaintEvent*)
         style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, this);
         style()->drawPrimitive(arrow, &option, &painter, this);
     };
-    drawPart(upRect, pressedPart_ == 1, Horizontal ? QStyle::PE_IndicatorArrowRight : QStyle::PE_IndicatorArrowUp);
-    drawPart(downRect, pressedPart_ == 2, Horizontal ? QStyle::PE_IndicatorArrowLeft : QStyle::PE_IndicatorArrowDown);
+    drawPart(upRect, pressedPart_ == 1,
+             Horizontal ? QStyle::PE_IndicatorArrowRight : QStyle::PE_IndicatorArrowUp);
+    drawPart(downRect, pressedPart_ == 2,
+             Horizontal ? QStyle::PE_IndicatorArrowLeft : QStyle::PE_IndicatorArrowDown);
 }
 
 // ---------------------------------------------------------------------------------------------
 // ScrollBar_class
 
-ScrollBar_class::ScrollBar_class(QWidget* parent) : QScrollBar(parent), CommonWindow_class(this) { Construct(); }
+ScrollBar_class::ScrollBar_class(QWidget* parent) : QScrollBar(parent), CommonWindow_class(this)
+{
+    Construct();
+}
 
 ScrollBar_class::ScrollBar_class(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent), CommonWindow_class(this)
@@ -492,30 +509,30 @@ void ScrollBar_class::Construct()
     setValue(0);
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
         switch (action) {
-        case QAbstractSlider::SliderSingleStepSub:
-            OnNotification(0);
-            break;
-        case QAbstractSlider::SliderSingleStepAdd:
-            OnNotification(1);
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            OnNotification(2);
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            OnNotification(3);
-            break;
-        case QAbstractSlider::SliderMove:
-            OnNotification(5);
-            break;
-        case QAbstractSlider::SliderToMinimum:
-            OnNotification(6);
-            break;
-        case QAbstractSlider::SliderToMaximum:
-            OnNotification(7);
-            break;
-        default:
-            OnNotification(8);
-            break;
+            case QAbstractSlider::SliderSingleStepSub:
+                OnNotification(0);
+                break;
+            case QAbstractSlider::SliderSingleStepAdd:
+                OnNotification(1);
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                OnNotification(2);
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                OnNotification(3);
+                break;
+            case QAbstractSlider::SliderMove:
+                OnNotification(5);
+                break;
+            case QAbstractSlider::SliderToMinimum:
+                OnNotification(6);
+                break;
+            case QAbstractSlider::SliderToMaximum:
+                OnNotification(7);
+                break;
+            default:
+                OnNotification(8);
+                break;
         }
     });
     connect(this, &QAbstractSlider::sliderReleased, this, [this] { OnNotification(4); });
@@ -581,9 +598,15 @@ void ScrollBar_class::Disable()
     setEnabled(false);
 }
 
-void ScrollBar_class::Show() { show(); }
+void ScrollBar_class::Show()
+{
+    show();
+}
 
-void ScrollBar_class::Hide() { hide(); }
+void ScrollBar_class::Hide()
+{
+    hide();
+}
 
 int ScrollBar_class::SetPage(int page)
 {
@@ -608,7 +631,10 @@ int ScrollBar_class::GetTrackPosition() const
     return info_.minimum == 0 && info_.maximum == 0 ? 0 : info_.trackPosition;
 }
 
-int ScrollBar_class::GetDistance() const { return info_.minimum == 0 && info_.maximum == 0 ? 0 : distance_; }
+int ScrollBar_class::GetDistance() const
+{
+    return info_.minimum == 0 && info_.maximum == 0 ? 0 : distance_;
+}
 
 void ScrollBar_class::SetRange(int minimum, int maximum)
 {
@@ -633,26 +659,26 @@ void ScrollBar_class::OnNotification(int code)
 {
     scrollKind_ = 0;
     switch (code) {
-    case 0:
-        scrollKind_ = kLineUp;
-        break;
-    case 1:
-        scrollKind_ = kLineDown;
-        break;
-    case 2:
-        scrollKind_ = kPageUp;
-        break;
-    case 3:
-        scrollKind_ = kPageDown;
-        break;
-    case 4:
-        scrollKind_ = kThumbPosition;
-        break;
-    case 5:
-        RefreshCache();
-        break;
-    default:
-        break;
+        case 0:
+            scrollKind_ = kLineUp;
+            break;
+        case 1:
+            scrollKind_ = kLineDown;
+            break;
+        case 2:
+            scrollKind_ = kPageUp;
+            break;
+        case 3:
+            scrollKind_ = kPageDown;
+            break;
+        case 4:
+            scrollKind_ = kThumbPosition;
+            break;
+        case 5:
+            RefreshCache();
+            break;
+        default:
+            break;
     }
     if (code <= 5)
         distance_ = info_.trackPosition - trackAtPress_;
@@ -678,7 +704,10 @@ void StaticControl_class::SetText(const String_class& text)
     setText(WindowText(text));
 }
 
-String_class StaticControl_class::GetText() const { return String_class(TextOfWindow(text())); }
+String_class StaticControl_class::GetText() const
+{
+    return String_class(TextOfWindow(text()));
+}
 
 void StaticControl_class::Show()
 {

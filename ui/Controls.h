@@ -163,7 +163,14 @@ class ScrollBar_class : public QScrollBar, public CommonWindow_class {
 public:
     enum : int { kThumbPosition = 1, kPageUp = 2, kPageDown = 3, kLineUp = 4, kLineDown = 5 };
     // Flags of SCROLLINFO's mask.
-    enum : uint32_t { kRange = 0x1, kPage = 0x2, kPos = 0x4, kDisableNoScroll = 0x8, kTrackPos = 0x10, kAll = 0x17 };
+    enum : uint32_t {
+        kRange = 0x1,
+        kPage = 0x2,
+        kPos = 0x4,
+        kDisableNoScroll = 0x8,
+        kTrackPos = 0x10,
+        kAll = 0x17
+    };
 
     struct ScrollInfo {
         uint32_t size = 28;

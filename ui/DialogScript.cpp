@@ -12,11 +12,20 @@ DialogScript::~DialogScript()
         g_installed = nullptr;
 }
 
-void DialogScript::Install(DialogScript* script) { g_installed = script; }
+void DialogScript::Install(DialogScript* script)
+{
+    g_installed = script;
+}
 
-DialogScript* DialogScript::Installed() { return g_installed; }
+DialogScript* DialogScript::Installed()
+{
+    return g_installed;
+}
 
-void DialogScript::Answer(int result) { answers_.push_back(result); }
+void DialogScript::Answer(int result)
+{
+    answers_.push_back(result);
+}
 
 int DialogScript::Take(const DialogRequest& request, int fallback, bool needsAnswer)
 {

@@ -12,7 +12,16 @@
 #include <vector>
 
 struct DialogRequest {
-    enum class Kind { Information, InformationTimed, Warning, Question, Choice, SeriousError, SystemModal, FileDialog };
+    enum class Kind {
+        Information,
+        InformationTimed,
+        Warning,
+        Question,
+        Choice,
+        SeriousError,
+        SystemModal,
+        FileDialog
+    };
     Kind kind = Kind::Information;
     int textId = 0;                    // language text id, 0 for none
     std::string caption;               // window title

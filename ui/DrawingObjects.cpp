@@ -45,29 +45,32 @@ std::string FaceNameOf(const LogFont& font)
 QFont::StyleHint StyleHintOf(uint8_t pitchAndFamily)
 {
     switch (pitchAndFamily & 0xF0) {
-    case 0x10:
-        return QFont::Serif;
-    case 0x20:
-        return QFont::SansSerif;
-    case 0x30:
-        return QFont::TypeWriter;
-    case 0x40:
-        return QFont::Cursive;
-    case 0x50:
-        return QFont::Decorative;
-    default:
-        return QFont::AnyStyle;
+        case 0x10:
+            return QFont::Serif;
+        case 0x20:
+            return QFont::SansSerif;
+        case 0x30:
+            return QFont::TypeWriter;
+        case 0x40:
+            return QFont::Cursive;
+        case 0x50:
+            return QFont::Decorative;
+        default:
+            return QFont::AnyStyle;
     }
 }
 
-bool HasGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool HasGuiApplication()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 // The program's 21 colours, in palette order.
 constexpr uint8_t kProgramColours[21][3] = {
-    {0, 0, 0},       {0, 0, 184},     {0, 160, 0},     {0, 128, 128},   {184, 0, 0},   {192, 0, 128},
-    {184, 96, 0},    {192, 192, 192}, {128, 128, 128}, {0, 0, 224},     {0, 232, 0},   {0, 255, 255},
-    {255, 0, 0},     {255, 128, 0},   {255, 255, 0},   {255, 255, 255}, {127, 191, 24}, {200, 0, 0},
-    {255, 0, 48},    {0, 120, 0},     {0, 160, 0},
+    {0, 0, 0},    {0, 0, 184},     {0, 160, 0},     {0, 128, 128},   {184, 0, 0},    {192, 0, 128},
+    {184, 96, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 224},     {0, 232, 0},    {0, 255, 255},
+    {255, 0, 0},  {255, 128, 0},   {255, 255, 0},   {255, 255, 255}, {127, 191, 24}, {200, 0, 0},
+    {255, 0, 48}, {0, 120, 0},     {0, 160, 0},
 };
 }  // namespace
 
@@ -87,7 +90,10 @@ uint32_t RgbOfColor(const QColor& color)
 // ---------------------------------------------------------------------------------------------
 DrawingObject_class::~DrawingObject_class() = default;
 
-const char* DrawingObject_class::RuntimeClassName() const { return "DrawingObject_class"; }
+const char* DrawingObject_class::RuntimeClassName() const
+{
+    return "DrawingObject_class";
+}
 
 void DrawingObject_class::NewHandle()
 {
@@ -98,9 +104,15 @@ void DrawingObject_class::NewHandle()
 }
 
 // ---------------------------------------------------------------------------------------------
-Pen_class::Pen_class() { Create(); }
+Pen_class::Pen_class()
+{
+    Create();
+}
 
-Pen_class::Pen_class(const Pen_class& other) : DrawingObject_class(), log_(other.log_) { Create(); }
+Pen_class::Pen_class(const Pen_class& other) : DrawingObject_class(), log_(other.log_)
+{
+    Create();
+}
 
 Pen_class::Pen_class(uint32_t style, int width, uint32_t color)
 {
@@ -110,7 +122,10 @@ Pen_class::Pen_class(uint32_t style, int width, uint32_t color)
     Create();
 }
 
-Pen_class::~Pen_class() { DeleteObject(); }
+Pen_class::~Pen_class()
+{
+    DeleteObject();
+}
 
 void Pen_class::DeleteObject()
 {
@@ -123,23 +138,23 @@ void Pen_class::Create()
     DeleteObject();
     Qt::PenStyle style = Qt::SolidLine;
     switch (log_.style) {
-    case kPenDash:
-        style = Qt::DashLine;
-        break;
-    case kPenDot:
-        style = Qt::DotLine;
-        break;
-    case kPenDashDot:
-        style = Qt::DashDotLine;
-        break;
-    case kPenDashDotDot:
-        style = Qt::DashDotDotLine;
-        break;
-    case kPenNull:
-        style = Qt::NoPen;
-        break;
-    default:  // solid, inside frame
-        break;
+        case kPenDash:
+            style = Qt::DashLine;
+            break;
+        case kPenDot:
+            style = Qt::DotLine;
+            break;
+        case kPenDashDot:
+            style = Qt::DashDotLine;
+            break;
+        case kPenDashDotDot:
+            style = Qt::DashDotDotLine;
+            break;
+        case kPenNull:
+            style = Qt::NoPen;
+            break;
+        default:  // solid, inside frame
+            break;
     }
     QPen pen(ColorOfRgb(log_.color));
     pen.setStyle(style);
@@ -220,14 +235,17 @@ Font_class::Font_class(const Font_class& other)
     Create();
 }
 
-Font_class::~Font_class() { DeleteObject(); }
+Font_class::~Font_class()
+{
+    DeleteObject();
+}
 
 void Font_class::MakeDefault()
 {
     log_ = LogFont{};
     log_.height = 16;
     log_.weight = 300;
-    log_.charSet = 1;  // DEFAULT_CHARSET
+    log_.charSet = 1;            // DEFAULT_CHARSET
     log_.pitchAndFamily = 0x22;  // variable pitch, Swiss family
     textColor_ = 0;
     textAlign_ = 0;
@@ -261,7 +279,8 @@ void Font_class::Create()
     font.setStyleHint(StyleHintOf(log_.pitchAndFamily));
     if ((log_.pitchAndFamily & 0x03) == 1)
         font.setFixedPitch(true);
-    font.setWeight(log_.weight <= 0 ? QFont::Normal : static_cast<QFont::Weight>(std::min(log_.weight, 1000)));
+    font.setWeight(log_.weight <= 0 ? QFont::Normal
+                                    : static_cast<QFont::Weight>(std::min(log_.weight, 1000)));
     font.setItalic(log_.italic != 0);
     font.setUnderline(log_.underline != 0);
     font.setStrikeOut(log_.strikeOut != 0);
@@ -275,13 +294,15 @@ void Font_class::Create()
         if (measurable) {
             const int cell = QFontMetrics(font).height();
             if (cell > 0)
-                font.setPixelSize(std::max(1, static_cast<int>(std::lround(double(log_.height) * log_.height / cell))));
+                font.setPixelSize(
+                    std::max(1, static_cast<int>(std::lround(double(log_.height) * log_.height / cell))));
         }
     }
     if (log_.width != 0 && measurable) {
         const int natural = QFontMetrics(font).averageCharWidth();
         if (natural > 0)
-            font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * std::abs(log_.width) / natural)), 1, 4000));
+            font.setStretch(
+                std::clamp(static_cast<int>(std::lround(100.0 * std::abs(log_.width) / natural)), 1, 4000));
     }
     font_ = font;
     NewHandle();
@@ -364,7 +385,10 @@ String_class Font_class::SetFaceName(const String_class& name)
 // ---------------------------------------------------------------------------------------------
 Bitmap_class::Bitmap_class() = default;
 
-Bitmap_class::~Bitmap_class() { DeleteObject(); }
+Bitmap_class::~Bitmap_class()
+{
+    DeleteObject();
+}
 
 int Bitmap_class::Load(const String_class& path)
 {
@@ -394,9 +418,15 @@ void Bitmap_class::DeleteObject()
 // ---------------------------------------------------------------------------------------------
 Brush_class::Brush_class() = default;
 
-Brush_class::~Brush_class() { DeleteObject(); }
+Brush_class::~Brush_class()
+{
+    DeleteObject();
+}
 
-void Brush_class::CreateSolid(uint32_t color) { Attach(QBrush(ColorOfRgb(color))); }
+void Brush_class::CreateSolid(uint32_t color)
+{
+    Attach(QBrush(ColorOfRgb(color)));
+}
 
 void Brush_class::CreatePattern(const Bitmap_class& bitmap)
 {
@@ -422,7 +452,10 @@ void Brush_class::DeleteObject()
 // ---------------------------------------------------------------------------------------------
 Palette_class::Palette_class() = default;
 
-Palette_class::~Palette_class() { DeleteObject(); }
+Palette_class::~Palette_class()
+{
+    DeleteObject();
+}
 
 void Palette_class::DeleteObject()
 {

@@ -99,8 +99,8 @@ private:
 
 // The Windows logical font: 60 bytes, the face name at most 31 characters and a terminator.
 struct LogFont {
-    int32_t height = 0;  // > 0 cell height, < 0 character height, in pixels; 0 default
-    int32_t width = 0;   // average character width; 0 from the height
+    int32_t height = 0;       // > 0 cell height, < 0 character height, in pixels; 0 default
+    int32_t width = 0;        // average character width; 0 from the height
     int32_t escapement = 0;   // tenths of a degree
     int32_t orientation = 0;  // tenths of a degree
     int32_t weight = 0;       // 100-900; 0 default

@@ -55,15 +55,16 @@ QStringList NameFilters(const std::string& filter)
 }
 }  // namespace
 
-FileDialog_class::FileDialog_class(int open, const String_class& defaultExtension, const String_class& fileName,
-                                   QWidget* parent)
+FileDialog_class::FileDialog_class(int open, const String_class& defaultExtension,
+                                   const String_class& fileName, QWidget* parent)
     : QFileDialog(parent), CommonWindow_class(this)
 {
     Setup(open, defaultExtension, fileName);
 }
 
-FileDialog_class::FileDialog_class(int open, const String_class& defaultExtension, const String_class& fileName,
-                                   uint32_t flags, const String_class& filter, QWidget* parent)
+FileDialog_class::FileDialog_class(int open, const String_class& defaultExtension,
+                                   const String_class& fileName, uint32_t flags, const String_class& filter,
+                                   QWidget* parent)
     : QFileDialog(parent), CommonWindow_class(this)
 {
     g_flags = flags;
@@ -128,7 +129,10 @@ void FileDialog_class::InitDialog()
         g_current = this;
 }
 
-int FileDialog_class::IsCurrent() const { return g_current == this ? 1 : 0; }
+int FileDialog_class::IsCurrent() const
+{
+    return g_current == this ? 1 : 0;
+}
 
 void FileDialog_class::AddFilter(const String_class& pattern, const String_class& description)
 {
@@ -156,9 +160,15 @@ void FileDialog_class::SetOverwritePrompt(int on)
         g_flags &= ~static_cast<uint32_t>(kOverwritePrompt);
 }
 
-uint32_t FileDialog_class::ClassFlags() { return g_flags; }
+uint32_t FileDialog_class::ClassFlags()
+{
+    return g_flags;
+}
 
-const String_class& FileDialog_class::ClassFilter() { return g_filter; }
+const String_class& FileDialog_class::ClassFilter()
+{
+    return g_filter;
+}
 
 String_class FileDialog_class::FilterMuster(int extensionOnly)
 {
@@ -187,9 +197,15 @@ HandlerLink_class FileDialog_class::SetCancelHandler(const HandlerLink_class& ha
     return std::exchange(cancelHandler_, handler);
 }
 
-int FileDialog_class::OkAbfragen() { return okHandler_.IsSet() ? okHandler_.Call(this) : 0; }
+int FileDialog_class::OkAbfragen()
+{
+    return okHandler_.IsSet() ? okHandler_.Call(this) : 0;
+}
 
-int FileDialog_class::AbbruchAbfragen() { return cancelHandler_.IsSet() ? cancelHandler_.Call(this) : 0; }
+int FileDialog_class::AbbruchAbfragen()
+{
+    return cancelHandler_.IsSet() ? cancelHandler_.Call(this) : 0;
+}
 
 int FileDialog_class::DoModal()
 {
@@ -216,9 +232,15 @@ int FileDialog_class::DoModal()
     return exec() == QDialog::Accepted ? kOk : kCancel;
 }
 
-void FileDialog_class::Beenden(int result) { QFileDialog::done(result == kOk ? QDialog::Accepted : QDialog::Rejected); }
+void FileDialog_class::Beenden(int result)
+{
+    QFileDialog::done(result == kOk ? QDialog::Accepted : QDialog::Rejected);
+}
 
-String_class FileDialog_class::GetPathName() const { return String_class(TextOfWindow(selectedFiles().value(0))); }
+String_class FileDialog_class::GetPathName() const
+{
+    return String_class(TextOfWindow(selectedFiles().value(0)));
+}
 
 void FileDialog_class::accept()
 {

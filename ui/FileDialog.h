@@ -42,8 +42,8 @@ public:
     FileDialog_class(int open, const String_class& defaultExtension, const String_class& fileName,
                      QWidget* parent = nullptr);
     // The same with the given flags and filter, which also become the class-wide values.
-    FileDialog_class(int open, const String_class& defaultExtension, const String_class& fileName, uint32_t flags,
-                     const String_class& filter, QWidget* parent = nullptr);
+    FileDialog_class(int open, const String_class& defaultExtension, const String_class& fileName,
+                     uint32_t flags, const String_class& filter, QWidget* parent = nullptr);
     ~FileDialog_class() override;
 
     // Appends one file type to the class-wide filter: "desc|pattern||".

@@ -160,16 +160,25 @@ void HelpSystem_class::CallHtmlHelp(const String_class& helpFile, int command, i
     helpWindow_ = nullptr;
 }
 
-void HelpSystem_class::ShowContext(int number) { CallHtmlHelp(helpFile_, kHelpContext, number, 0); }
+void HelpSystem_class::ShowContext(int number)
+{
+    CallHtmlHelp(helpFile_, kHelpContext, number, 0);
+}
 
 void HelpSystem_class::ShowByName(const String_class& name, int number, int force)
 {
     CallHtmlHelp(helpFile_, kHelpContext, HelpIdFromName(name, number), force);
 }
 
-void HelpSystem_class::CloseAll() { CallHtmlHelp(helpFile_, kCloseAll, 0, 0); }
+void HelpSystem_class::CloseAll()
+{
+    CallHtmlHelp(helpFile_, kCloseAll, 0, 0);
+}
 
-String_class HelpSystem_class::HelpStateFile() { return String_class(platform::ConfigFolder()) + "HTML Help/hh.dat"; }
+String_class HelpSystem_class::HelpStateFile()
+{
+    return String_class(platform::ConfigFolder()) + "HTML Help/hh.dat";
+}
 
 String_class HelpSystem_class::HelpStateMasterFile()
 {
@@ -208,7 +217,7 @@ void HelpSystem_class::DeleteHelpState()
 }
 
 HelpSystem_class::Placement HelpSystem_class::HelpPlacement(const Rechteck_klasse& programm, int desktopWidth,
-                                                             int desktopHeight, int desktop)
+                                                            int desktopHeight, int desktop)
 {
     const int32_t dw = desktopWidth;
     const int32_t dh = desktopHeight;
@@ -277,7 +286,10 @@ HilfeSystem_klasse::HilfeSystem_klasse() = default;
 
 HilfeSystem_klasse::~HilfeSystem_klasse() = default;
 
-HilfeSystem_klasse* HilfeSystem_klasse::CreateObject() { return new HilfeSystem_klasse(); }
+HilfeSystem_klasse* HilfeSystem_klasse::CreateObject()
+{
+    return new HilfeSystem_klasse();
+}
 
 void HilfeSystem_klasse::ThemaSetzen(const String_class& name, int number)
 {
@@ -300,7 +312,10 @@ void HilfeSystem_klasse::HilfeFensterVorbereiten(const Rechteck_klasse& programm
     PrepareHelpWindow(programm, desktop);
 }
 
-void HilfeSystem_klasse::HilfeZustandLoeschen() { DeleteHelpState(); }
+void HilfeSystem_klasse::HilfeZustandLoeschen()
+{
+    DeleteHelpState();
+}
 
 int HilfeSystem_klasse::HilfeUeberlappt() const
 {
@@ -313,4 +328,7 @@ void HilfeSystem_klasse::HilfeNachVorne()
         helpWindow_->raise();
 }
 
-void HilfeSystem_klasse::HilfeSchliessen() { CloseAll(); }
+void HilfeSystem_klasse::HilfeSchliessen()
+{
+    CloseAll();
+}

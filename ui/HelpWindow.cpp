@@ -24,7 +24,10 @@ String_class PageOnDisk(const String_class& folder, const std::string& name)
     return platform::Exists(path) && !platform::IsFolder(path) ? String_class(path) : String_class();
 }
 
-QUrl PageUrl(const String_class& path) { return QUrl::fromLocalFile(QString::fromLocal8Bit(path.c_str())); }
+QUrl PageUrl(const String_class& path)
+{
+    return QUrl::fromLocalFile(QString::fromLocal8Bit(path.c_str()));
+}
 }  // namespace
 
 HelpWindow_class::HelpWindow_class() : QWidget(nullptr)
@@ -57,7 +60,10 @@ HelpWindow_class::HelpWindow_class() : QWidget(nullptr)
 
 HelpWindow_class::~HelpWindow_class() = default;
 
-HelpWindow_class* HelpWindow_class::Instance() { return g_window; }
+HelpWindow_class* HelpWindow_class::Instance()
+{
+    return g_window;
+}
 
 String_class HelpWindow_class::PagesFolder(const String_class& helpFile)
 {

@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 
@@ -103,13 +103,25 @@ StartInfo_class::~StartInfo_class()
     delete widget_.data();  // a child of the owner, unless the owner went first
 }
 
-void StartInfo_class::SetPicturePath(const String_class& path) { g_picturePath = path; }
+void StartInfo_class::SetPicturePath(const String_class& path)
+{
+    g_picturePath = path;
+}
 
-QWidget* StartInfo_class::InfoWindow() const { return created_ ? widget_.data() : nullptr; }
+QWidget* StartInfo_class::InfoWindow() const
+{
+    return created_ ? widget_.data() : nullptr;
+}
 
-QWidget* StartInfo_class::InfoWidget() const { return widget_; }
+QWidget* StartInfo_class::InfoWidget() const
+{
+    return widget_;
+}
 
-Button_class* StartInfo_class::OkButton() const { return ok_; }
+Button_class* StartInfo_class::OkButton() const
+{
+    return ok_;
+}
 
 int StartInfo_class::CreateInfoWindow()
 {
@@ -170,7 +182,10 @@ void StartInfo_class::ShowWindow(int desktopMode)
         ClearActiveView(application->MainWindow());
 }
 
-void StartInfo_class::ShowOnTop() { ShowWindow(1); }
+void StartInfo_class::ShowOnTop()
+{
+    ShowWindow(1);
+}
 
 int StartInfo_class::ShowModal()
 {
@@ -250,13 +265,13 @@ int StartInfo_class::HandleMouseButton(QWidget* window, int buttonFlags, int x, 
 int StartInfo_class::KeyOf(const QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    default:
-        return event->key();
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Escape:
+            return 27;
+        default:
+            return event->key();
     }
 }
 

@@ -45,7 +45,10 @@ bool LanguageText(int id, std::string& text)
     return true;
 }
 
-void SetLanguageTexts(std::map<int, std::string> texts) { State().texts = std::move(texts); }
+void SetLanguageTexts(std::map<int, std::string> texts)
+{
+    State().texts = std::move(texts);
+}
 
 std::map<int, std::string> ParseLanguageTexts(const std::string& content)
 {
@@ -95,4 +98,7 @@ void SetBundleInUse(const std::string& root, std::map<int, std::string> texts)
     State().texts = root.empty() ? std::map<int, std::string>() : std::move(texts);
 }
 
-void SetTextLookupObserver(std::function<void(int id)> observer) { State().observer = std::move(observer); }
+void SetTextLookupObserver(std::function<void(int id)> observer)
+{
+    State().observer = std::move(observer);
+}

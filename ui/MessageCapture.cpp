@@ -41,7 +41,10 @@ bool IsSystemKey(const QKeyEvent* event)
     return (event->modifiers() & Qt::AltModifier) || event->key() == Qt::Key_F10;
 }
 
-void Beep() { platform::MessageBeep(platform::kBeepOk); }
+void Beep()
+{
+    platform::MessageBeep(platform::kBeepOk);
+}
 }  // namespace
 
 MessageCapture_class::MessageCapture_class(const String_class& title)
@@ -57,14 +60,16 @@ MessageCapture_class::MessageCapture_class(const String_class& title)
     // Application activation: after default processing, internal event 28 to this window.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         applicationActive_ = gui->applicationState() == Qt::ApplicationActive;
-        QObject::connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            const bool active = state == Qt::ApplicationActive;
-            if (active == applicationActive_)
-                return;
-            applicationActive_ = active;
-            QCoreApplication::postEvent(this, new platform::WindowMessageEvent(
-                                                  internalMessage_, Application_class::kActivateEvent, active ? 1 : 0));
-        });
+        QObject::connect(
+            gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                const bool active = state == Qt::ApplicationActive;
+                if (active == applicationActive_)
+                    return;
+                applicationActive_ = active;
+                QCoreApplication::postEvent(
+                    this, new platform::WindowMessageEvent(
+                              internalMessage_, Application_class::kActivateEvent, active ? 1 : 0));
+            });
     }
 }
 
@@ -78,7 +83,10 @@ MessageCapture_class::~MessageCapture_class()
     }
 }
 
-bool MessageCapture_class::Reachable() const { return server_ && server_->IsListening(); }
+bool MessageCapture_class::Reachable() const
+{
+    return server_ && server_->IsListening();
+}
 
 void MessageCapture_class::Capture()
 {
@@ -194,59 +202,61 @@ bool MessageCapture_class::eventFilter(QObject* watched, QEvent* event)
 bool MessageCapture_class::BusyInput(QWidget* target, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint at = mouse->position().toPoint();
-        switch (mouse->button()) {
-        case Qt::LeftButton: {
-            const bool taken = InfoFenster && InfoFenster->HandleMouseButton(target, MouseFlags(mouse), at.x(), at.y(), 1);
-            if (!taken)
-                Beep();
-            break;
-        }
-        case Qt::RightButton:
-        case Qt::MiddleButton:
-            Beep();
-            break;
-        default:
-            break;
-        }
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && InfoFenster) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint at = mouse->position().toPoint();
-            InfoFenster->HandleMouseButton(target, MouseFlags(mouse), at.x(), at.y(), 0);
-        }
-        return true;
-    }
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (IsSystemKey(key)) {
-            Beep();
+            switch (mouse->button()) {
+                case Qt::LeftButton: {
+                    const bool taken = InfoFenster && InfoFenster->HandleMouseButton(
+                                                          target, MouseFlags(mouse), at.x(), at.y(), 1);
+                    if (!taken)
+                        Beep();
+                    break;
+                }
+                case Qt::RightButton:
+                case Qt::MiddleButton:
+                    Beep();
+                    break;
+                default:
+                    break;
+            }
             return true;
         }
-        const bool taken = InfoFenster && InfoFenster->HandleKey(target, StartInfo_class::KeyOf(key), key->isAutoRepeat() ? 2 : 1, 0);
-        if (!taken)
-            Beep();
-        return true;
-    }
-    case QEvent::ShortcutOverride:
-        event->accept();  // no shortcut fires: the key comes as a key press, to the lock
-        return true;
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && InfoFenster) {
+                const QPoint at = mouse->position().toPoint();
+                InfoFenster->HandleMouseButton(target, MouseFlags(mouse), at.x(), at.y(), 0);
+            }
+            return true;
+        }
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (IsSystemKey(key)) {
+                Beep();
+                return true;
+            }
+            const bool taken = InfoFenster && InfoFenster->HandleKey(target, StartInfo_class::KeyOf(key),
+                                                                     key->isAutoRepeat() ? 2 : 1, 0);
+            if (!taken)
+                Beep();
+            return true;
+        }
+        case QEvent::ShortcutOverride:
+            event->accept();  // no shortcut fires: the key comes as a key press, to the lock
+            return true;
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
     }
 }

@@ -576,8 +576,8 @@ void MessageDialogBuild<ModalTemplate>::Information(int textId, const std::strin
                                                     const std::string& helpTopic, int escBlocked,
                                                     int enterBlocked)
 {
-    Notice(DialogRequest::Kind::Information, kIconAsterisk, kTitleInformation, platform::kBeepAsterisk, textId,
-           extraText, helpId, helpTopic, escBlocked, enterBlocked);
+    Notice(DialogRequest::Kind::Information, kIconAsterisk, kTitleInformation, platform::kBeepAsterisk,
+           textId, extraText, helpId, helpTopic, escBlocked, enterBlocked);
 }
 
 template <int ModalTemplate>
@@ -596,7 +596,8 @@ void MessageDialogBuild<ModalTemplate>::Notice(DialogRequest::Kind kind, int ico
                                                int enterBlocked)
 {
     if (HandedToGuiThread([=] {
-            Notice(kind, iconId, titleId, beep, textId, extraText, helpId, helpTopic, escBlocked, enterBlocked);
+            Notice(kind, iconId, titleId, beep, textId, extraText, helpId, helpTopic, escBlocked,
+                   enterBlocked);
         }))
         return;
     MessageDialogBuild dialog(nullptr, helpId != 0 ? 2 : 1);

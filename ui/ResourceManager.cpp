@@ -48,7 +48,10 @@ Registry& Bundles()
 }
 
 // Full path of the module (program or plug-in) this code is linked into.
-std::string OwnModulePath() { return platform::ModulePathOf(&g_instance); }
+std::string OwnModulePath()
+{
+    return platform::ModulePathOf(&g_instance);
+}
 
 // The Qt resource root of a bundle: the module's name and the address of the bundle's bytes,
 // so that neither two modules nor two loads meet (not even those of a plug-in loaded again
@@ -122,14 +125,14 @@ bool Unregister(int handle)
 String_class MissingBundleText(int primaryLanguage, const String_class& path)
 {
     switch (primaryLanguage) {
-    case 7:
-        return "Bibliothek '" + path + "' nicht gefunden !";
-    case 12:
-        return "Biblioteque '" + path + "' ne pas trouver !";
-    case 16:
-        return "Biblioteca '" + path + "' non locato !";
-    default:
-        return "Library '" + path + "' not found !";
+        case 7:
+            return "Bibliothek '" + path + "' nicht gefunden !";
+        case 12:
+            return "Biblioteque '" + path + "' ne pas trouver !";
+        case 16:
+            return "Biblioteca '" + path + "' non locato !";
+        default:
+            return "Library '" + path + "' not found !";
     }
 }
 
@@ -159,7 +162,8 @@ ResourceManager_class::ModuleRecord RecordOf(int module)
     }
     if (registry.ownRecord)
         return *registry.ownRecord;
-    return {OwnModulePath(), moduleversion::kProductVersion, moduleversion::kCompanyName, moduleversion::kFileVersion};
+    return {OwnModulePath(), moduleversion::kProductVersion, moduleversion::kCompanyName,
+            moduleversion::kFileVersion};
 }
 
 // An unsigned decimal number after leading blanks; 0 where none stands.

@@ -44,7 +44,10 @@ std::unique_ptr<QWidget> BuildForm(int dialogId)
     return form;
 }
 
-int16_t Short(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
+int16_t Short(int value)
+{
+    return static_cast<int16_t>(std::clamp(value, -32768, 32767));
+}
 
 void Put16(unsigned char* at, uint16_t value)
 {

@@ -46,14 +46,14 @@ struct GFBerechnungsPunkt {
     int32_t Zentral;         // 1 in the central area
     int16_t X;               // 1/256 degree
     int16_t Y;
-    int16_t Rang;            // rank of the value, 0 for the highest; -1 for none
-    int16_t Exzentrizitaet;  // distance from the centre in 1/256 degree, written by PunktImRing
+    int16_t Rang;                    // rank of the value, 0 for the highest; -1 for none
+    int16_t Exzentrizitaet;          // distance from the centre in 1/256 degree, written by PunktImRing
     std::array<float, 3> Messwerte;  // the values of up to three test phases
-    float Wert;              // the value the displays and calculations use (see DatenArt)
-    float Messmittel;        // threshold fill: mean of the phases before the normal value
-    float Gewicht;           // threshold fill: exp(Wert / 6) - 1, or -1.0
-    int16_t Region;          // region number; 0 outside every region; -1 before a map
-    float Normwert;          // normal value of the point
+    float Wert;                      // the value the displays and calculations use (see DatenArt)
+    float Messmittel;                // threshold fill: mean of the phases before the normal value
+    float Gewicht;                   // threshold fill: exp(Wert / 6) - 1, or -1.0
+    int16_t Region;                  // region number; 0 outside every region; -1 before a map
+    float Normwert;                  // normal value of the point
 };
 static_assert(sizeof(GFBerechnungsPunkt) == 60, "a point entry is 60 bytes");
 

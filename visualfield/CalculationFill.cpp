@@ -14,7 +14,7 @@
 namespace {
 constexpr float kKeinWert = GFBerechnung_klasse::kKeinWert;
 constexpr float kOhneNormwert = GFBerechnung_klasse::kOhneNormwert;
-constexpr float kDefektPhase = -2.0f;  // a phase at or below the absolute-defect limit
+constexpr float kDefektPhase = -2.0f;     // a phase at or below the absolute-defect limit
 constexpr float kDefektNormwert = 28.0f;  // normal value of an absolute defect without one
 constexpr float kTiefsterWert = -30.0f;
 
@@ -177,18 +177,18 @@ bool MesspunktUebernehmen(GFDaten_klasse& daten, GFBerechnung_klasse& rec, int16
 float KlasseDesCodes(float code)
 {
     switch (Ganz(code)) {
-    case 102:
-        return 201.0f;
-    case 106:
-        return 202.0f;
-    case 107:
-        return 203.0f;
-    case 109:
-        return 204.0f;
-    case 110:
-        return 205.0f;
-    default:
-        return code;
+        case 102:
+            return 201.0f;
+        case 106:
+            return 202.0f;
+        case 107:
+            return 203.0f;
+        case 109:
+            return 204.0f;
+        case 110:
+            return 205.0f;
+        default:
+            return code;
     }
 }
 
@@ -331,7 +331,8 @@ void fill_points_kind2(GFDaten_klasse& daten, GFBerechnung_klasse& rec, int code
             p.Messwerte[0] = p.Messwerte[1];
             p.Messwerte[1] = kKeinWert;
             p.Wert = p.Messwerte[0];
-            if (GeraeteFamilie(typ) != 2 && p.Normwert != kKeinWert && p.Wert != kKeinWert && normwerteVorhanden)
+            if (GeraeteFamilie(typ) != 2 && p.Normwert != kKeinWert && p.Wert != kKeinWert &&
+                normwerteVorhanden)
                 p.Wert -= p.Normwert;
             if (typ == 33 && variante == 6 && !normwerteVorhanden) {
                 *rec.Fehlercode() = 1;
@@ -369,8 +370,7 @@ void fill_points_kind2(GFDaten_klasse& daten, GFBerechnung_klasse& rec, int code
         }
     }
     if (anzahlZentral > 3) {
-        const float normwert =
-            static_cast<float>(static_cast<double>(summeZentral) / anzahlZentral + 1.0);
+        const float normwert = static_cast<float>(static_cast<double>(summeZentral) / anzahlZentral + 1.0);
         for (int16_t i = 0; i < anzahl; ++i) {
             GFBerechnungsPunkt& p = *rec.Punkt(i);
             if (GanzeGrade(p.X) != 0 || GanzeGrade(p.Y) != 0)

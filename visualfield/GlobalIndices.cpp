@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "core/Velmorin.h"
-#include "visualfield/Statistics.h"
 #include "visualfield/Calculation.h"
 #include "visualfield/ExamData.h"
+#include "visualfield/Statistics.h"
 
 namespace {
 constexpr float kNichtVerfuegbar = GFBerechnung_klasse::kNichtVerfuegbar;

@@ -14,53 +14,53 @@ struct InstrumentRow {
 
 // Indexed by the instrument type code; codes are stored in exams and must never move.
 constexpr InstrumentRow kInstruments[] = {
-    {0, 0, 10.0f, 25},    // 0 HFA1
-    {1, 1, 1.27f, 24},    // 1 Octopus
-    {1, 2, 10.0f, 21},    // 2 Octo123
-    {10, 4, 0.0f, 0},     // 3
-    {10, 4, 0.0f, 0},     // 4 NoDevice
-    {10, 4, 0.0f, 0},     // 5 AnyDevice
-    {10, 4, 0.0f, 0},     // 6 EqualDevice
-    {1, 1, 1.27f, 24},    // 7 Octo201
-    {1, 1, 1.27f, 24},    // 8 Octo2000
-    {1, 1, 1.27f, 24},    // 9 Octo500
-    {10, 4, 0.0f, 0},     // 10
-    {3, 14, 10.0f, 24},   // 11 Peristat
-    {1, 42, 1.27f, 24},   // 12 Octo101
-    {0, 0, 10.0f, 25},    // 13 HFA2
-    {10, 14, 0.0f, 0},    // 14 PDIF receiver
-    {2, 14, 10.0f, 15},   // 15 TwinF
-    {2, 14, 10.0f, 15},   // 16 CenterF
-    {1, 17, 10.0f, 21},   // 17 Octo301
-    {1, 17, 10.0f, 21},   // 18 Octo311
-    {4, 14, 3.2f, 0},     // 19 M700
-    {1, 42, 10.0f, 21},   // 20 Octo900
-    {1, 42, 10.0f, 21},   // 21 Octo600
-    {10, 4, 0.0f, 0},     // 22
-    {10, 4, 0.0f, 0},     // 23
-    {10, 4, 0.0f, 0},     // 24
-    {10, 34, 0.0f, 0},    // 25
-    {10, 4, 0.0f, 0},     // 26
-    {10, 4, 0.0f, 0},     // 27
-    {10, 4, 0.0f, 0},     // 28
-    {10, 4, 0.0f, 0},     // 29
-    {5, 14, 0.0f, 0},     // 30 HEP
-    {10, 4, 0.0f, 0},     // 31
-    {10, 4, 0.0f, 0},     // 32
-    {0, 34, 10.0f, 25},   // 33 HFA3
-    {10, 34, 0.0f, 0},    // 34 DICOM receiver
-    {2, 14, 10.0f, 15},   // 35 EasyF
-    {2, 14, 10.0f, 15},   // 36 SmartF
-    {6, 14, 10.0f, 0},    // 37 KOWA
-    {7, 34, 2.0f, 0},     // 38 SmartSysVR
-    {8, 34, 0.0f, 0},     // 39 PTS2000
-    {8, 34, 0.0f, 0},     // 40 PTS925W
-    {8, 34, 0.0f, 0},     // 41 PTS920
-    {10, 42, 0.0f, 0},    // 42 EyeSuite receiver
-    {9, 34, 10.0f, 0},    // 43 Frey600
-    {9, 34, 10.0f, 0},    // 44 Tomey
-    {9, 34, 10.0f, 0},    // 45 Rodenst2
-    {10, 4, 0.0f, 0},     // 46 DefinitionOverrun
+    {0, 0, 10.0f, 25},   // 0 HFA1
+    {1, 1, 1.27f, 24},   // 1 Octopus
+    {1, 2, 10.0f, 21},   // 2 Octo123
+    {10, 4, 0.0f, 0},    // 3
+    {10, 4, 0.0f, 0},    // 4 NoDevice
+    {10, 4, 0.0f, 0},    // 5 AnyDevice
+    {10, 4, 0.0f, 0},    // 6 EqualDevice
+    {1, 1, 1.27f, 24},   // 7 Octo201
+    {1, 1, 1.27f, 24},   // 8 Octo2000
+    {1, 1, 1.27f, 24},   // 9 Octo500
+    {10, 4, 0.0f, 0},    // 10
+    {3, 14, 10.0f, 24},  // 11 Peristat
+    {1, 42, 1.27f, 24},  // 12 Octo101
+    {0, 0, 10.0f, 25},   // 13 HFA2
+    {10, 14, 0.0f, 0},   // 14 PDIF receiver
+    {2, 14, 10.0f, 15},  // 15 TwinF
+    {2, 14, 10.0f, 15},  // 16 CenterF
+    {1, 17, 10.0f, 21},  // 17 Octo301
+    {1, 17, 10.0f, 21},  // 18 Octo311
+    {4, 14, 3.2f, 0},    // 19 M700
+    {1, 42, 10.0f, 21},  // 20 Octo900
+    {1, 42, 10.0f, 21},  // 21 Octo600
+    {10, 4, 0.0f, 0},    // 22
+    {10, 4, 0.0f, 0},    // 23
+    {10, 4, 0.0f, 0},    // 24
+    {10, 34, 0.0f, 0},   // 25
+    {10, 4, 0.0f, 0},    // 26
+    {10, 4, 0.0f, 0},    // 27
+    {10, 4, 0.0f, 0},    // 28
+    {10, 4, 0.0f, 0},    // 29
+    {5, 14, 0.0f, 0},    // 30 HEP
+    {10, 4, 0.0f, 0},    // 31
+    {10, 4, 0.0f, 0},    // 32
+    {0, 34, 10.0f, 25},  // 33 HFA3
+    {10, 34, 0.0f, 0},   // 34 DICOM receiver
+    {2, 14, 10.0f, 15},  // 35 EasyF
+    {2, 14, 10.0f, 15},  // 36 SmartF
+    {6, 14, 10.0f, 0},   // 37 KOWA
+    {7, 34, 2.0f, 0},    // 38 SmartSysVR
+    {8, 34, 0.0f, 0},    // 39 PTS2000
+    {8, 34, 0.0f, 0},    // 40 PTS925W
+    {8, 34, 0.0f, 0},    // 41 PTS920
+    {10, 42, 0.0f, 0},   // 42 EyeSuite receiver
+    {9, 34, 10.0f, 0},   // 43 Frey600
+    {9, 34, 10.0f, 0},   // 44 Tomey
+    {9, 34, 10.0f, 0},   // 45 Rodenst2
+    {10, 4, 0.0f, 0},    // 46 DefinitionOverrun
 };
 constexpr int kInstrumentCount = sizeof kInstruments / sizeof kInstruments[0];
 static_assert(kInstrumentCount == 47);
@@ -116,24 +116,24 @@ int8_t StandardStimulusGroesse(int instrumentType)
 float StandardStimulusDauer(int instrumentType, int programCode)
 {
     switch (GeraeteFamilie(instrumentType)) {
-    case 0:
-        return programCode == 26 || programCode == 28 || programCode == 29 ? 0.5f : 0.2f;
-    case 1:
-        return programCode == 82 ? 0.5f : 0.1f;
-    case 2:
-    case 3:
-    case 4:
-    case 9:
-        return 0.2f;
-    case 7:
-        return 0.4f;
-    case 5:
-    case 6:
-    case 8:
-        return 0.0f;
-    default:
-        WarnUndefined("Error: Standard stimulus duration\n\n undefined instrument type");
-        return 0.0f;
+        case 0:
+            return programCode == 26 || programCode == 28 || programCode == 29 ? 0.5f : 0.2f;
+        case 1:
+            return programCode == 82 ? 0.5f : 0.1f;
+        case 2:
+        case 3:
+        case 4:
+        case 9:
+            return 0.2f;
+        case 7:
+            return 0.4f;
+        case 5:
+        case 6:
+        case 8:
+            return 0.0f;
+        default:
+            WarnUndefined("Error: Standard stimulus duration\n\n undefined instrument type");
+            return 0.0f;
     }
 }
 
@@ -163,52 +163,52 @@ int16_t StandardDezibelVerschiebung(int instrumentType)
 int16_t StandardAbsolutdefektGrenze(int instrumentType)
 {
     switch (GeraeteFamilie(instrumentType)) {
-    case 0:
-    case 1:
-    case 9:
-        return 0;
-    case 4:
-        return -3;
-    case kUndefinedFamily:
-        WarnUndefined("Error: Absolute defect limit\n\n undefined instrument type");
-        return -1;
-    default:
-        return -2;
+        case 0:
+        case 1:
+        case 9:
+            return 0;
+        case 4:
+            return -3;
+        case kUndefinedFamily:
+            WarnUndefined("Error: Absolute defect limit\n\n undefined instrument type");
+            return -1;
+        default:
+            return -2;
     }
 }
 
 int16_t StandardDefektwert(int instrumentType)
 {
     switch (GeraeteFamilie(instrumentType)) {
-    case 1:
-    case 9:
-        return 0;
-    case 4:
-        return -3;
-    case kUndefinedFamily:
-        return -1;
-    default:
-        return -2;  // HFA included: its limit is 0, its stored defect value -2
+        case 1:
+        case 9:
+            return 0;
+        case 4:
+            return -3;
+        case kUndefinedFamily:
+            return -1;
+        default:
+            return -2;  // HFA included: its limit is 0, its stored defect value -2
     }
 }
 
 int StrategieArt(int strategy)
 {
     switch (strategy) {
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 24:
-    case 41:
-    case 55:
-    case 56:
-    case 57:
-    case 65:
-        return 2;
-    default:
-        return 3;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 24:
+        case 41:
+        case 55:
+        case 56:
+        case 57:
+        case 65:
+            return 2;
+        default:
+            return 3;
     }
 }
 
@@ -223,66 +223,67 @@ String_class OculusAreaText(const String_class& name, int program, int pointCoun
     auto fixed = [&names](const char* text) { return String_class(names(text) ? "" : text); };
 
     switch (program) {
-    case 1: {
-        if (names("Area"))
+        case 1: {
+            if (names("Area"))
+                return String_class();
+            String_class area("AREA-");
+            // From the largest threshold down: 64..66 points give 8 and 59..63 give 7.
+            if (pointCount >= 185)
+                area += "1";
+            else if (pointCount >= 125)
+                area += "2";
+            else if (pointCount >= 67)
+                area += "3";
+            else if (pointCount >= 64)
+                area += "8";
+            else if (pointCount >= 59)
+                area += "7";
+            else if (pointCount >= 51)
+                area += "4";
+            return area;
+        }
+        case 2: {
+            if (names("AREA"))
+                return String_class();
+            String_class area("AREA");
+            if (pointCount >= 90)
+                area += "6";
+            else if (pointCount >= 40)
+                area += "5";
+            return area;
+        }
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+            if (names("AREA"))
+                return String_class();
+            return String_class("AREA-") + String_class(program - 10);
+        case 47:
+            return fixed("10-2");
+        case 52:
+            return fixed("P-60");
+        case 136:
+            return fixed("Esterman");
+        case 222:
+            return fixed("30x24");
+        case 252:
+            return fixed("Quick");
+        case 253:
+            return fixed("Training");
+        case 62:
+            return names("FeV-70") ? String_class()
+                                   : String_class(pointCount >= 120 ? "FeV-70plus" : "FeV-70");
+        case 250:
+            return names("24-2") ? String_class() : String_class(pointCount > 56 ? "24-2bs" : "24-2");
+        case 251:
+            return names("30-2") ? String_class() : String_class(pointCount > 78 ? "30-2bs" : "30-2");
+        default:
             return String_class();
-        String_class area("AREA-");
-        // From the largest threshold down: 64..66 points give 8 and 59..63 give 7.
-        if (pointCount >= 185)
-            area += "1";
-        else if (pointCount >= 125)
-            area += "2";
-        else if (pointCount >= 67)
-            area += "3";
-        else if (pointCount >= 64)
-            area += "8";
-        else if (pointCount >= 59)
-            area += "7";
-        else if (pointCount >= 51)
-            area += "4";
-        return area;
-    }
-    case 2: {
-        if (names("AREA"))
-            return String_class();
-        String_class area("AREA");
-        if (pointCount >= 90)
-            area += "6";
-        else if (pointCount >= 40)
-            area += "5";
-        return area;
-    }
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-        if (names("AREA"))
-            return String_class();
-        return String_class("AREA-") + String_class(program - 10);
-    case 47:
-        return fixed("10-2");
-    case 52:
-        return fixed("P-60");
-    case 136:
-        return fixed("Esterman");
-    case 222:
-        return fixed("30x24");
-    case 252:
-        return fixed("Quick");
-    case 253:
-        return fixed("Training");
-    case 62:
-        return names("FeV-70") ? String_class() : String_class(pointCount >= 120 ? "FeV-70plus" : "FeV-70");
-    case 250:
-        return names("24-2") ? String_class() : String_class(pointCount > 56 ? "24-2bs" : "24-2");
-    case 251:
-        return names("30-2") ? String_class() : String_class(pointCount > 78 ? "30-2bs" : "30-2");
-    default:
-        return String_class();
     }
 }
 

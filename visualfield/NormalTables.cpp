@@ -273,16 +273,19 @@ void GFNorm_klasse::LinearAnwenden(GFDaten_klasse& daten, normtabellen::LinearTa
 {
     AltersgrenzeAnwenden();
     const float alter = Alter;
-    const Zaehlung z = JederPunkt(daten, [&](int x, int y) { return normtabellen::LinearWert(tabelle, x, y, alter); });
+    const Zaehlung z =
+        JederPunkt(daten, [&](int x, int y) { return normtabellen::LinearWert(tabelle, x, y, alter); });
     ZaehlungSetzen(z.mitWert, z.ohneDaten);
 }
 
-void GFNorm_klasse::ZweiAlterAnwenden(GFDaten_klasse& daten, normtabellen::ZweiAlterTabelle tabelle, bool altersgrenze)
+void GFNorm_klasse::ZweiAlterAnwenden(GFDaten_klasse& daten, normtabellen::ZweiAlterTabelle tabelle,
+                                      bool altersgrenze)
 {
     if (altersgrenze)
         AltersgrenzeAnwenden();
     const float alter = Alter;
-    const Zaehlung z = JederPunkt(daten, [&](int x, int y) { return normtabellen::ZweiAlterWert(tabelle, x, y, alter); });
+    const Zaehlung z =
+        JederPunkt(daten, [&](int x, int y) { return normtabellen::ZweiAlterWert(tabelle, x, y, alter); });
     ZaehlungSetzen(z.mitWert, z.ohneDaten);
 }
 
@@ -320,7 +323,8 @@ void GFNorm_klasse::NormBlauGelb(GFDaten_klasse& daten)
 {
     AltersgrenzeAnwenden();
     const float alter = Alter;
-    const Zaehlung z = JederPunkt(daten, [&](int x, int y) { return normtabellen::BlauGelbWert(x, y, alter); });
+    const Zaehlung z =
+        JederPunkt(daten, [&](int x, int y) { return normtabellen::BlauGelbWert(x, y, alter); });
     ZaehlungSetzen(z.mitWert, z.ohneDaten);
 }
 

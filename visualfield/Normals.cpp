@@ -122,7 +122,8 @@ double StrategieKorrektur(GFDaten_klasse& daten)
     if (typ == 0 && (strategie == 15 || strategie == 16)) {
         Datum_klasse wechsel;
         wechsel.AusText("27-05-1995", 1031, 0, 0);
-        korrektur += static_cast<int32_t>(k.examDate.Gepackt) < static_cast<int32_t>(wechsel.Gepackt) ? 1.5 : 0.5;
+        korrektur +=
+            static_cast<int32_t>(k.examDate.Gepackt) < static_cast<int32_t>(wechsel.Gepackt) ? 1.5 : 0.5;
     }
     if ((typ == 13 || typ == 33) && (strategie == 15 || strategie == 16))
         korrektur += 0.5;
@@ -278,7 +279,8 @@ int16_t GFNorm_klasse::NormdateiLesen(GFDaten_klasse& daten)
     if (!name)
         return 1;
 
-    const String_class ordner = NormdateiOrdner.empty() ? System_klasse::ApplikationVerzeichnis() : NormdateiOrdner;
+    const String_class ordner =
+        NormdateiOrdner.empty() ? System_klasse::ApplikationVerzeichnis() : NormdateiOrdner;
     const String_class pfad = ordner + name + ".NOR";
     File_klasse datei;
     datei.NameSetzen(pfad);
@@ -360,8 +362,10 @@ void GFNorm_klasse::NormwerteAusRaster(GFDaten_klasse& daten)
         const bool zentral = r <= 30.0 && typ != 12;
         const int16_t abstand = zentral ? 2 : 6;
         const int versatz = zentral ? 0 : kRasterLaenge;
-        const float vU = RasterWert(abstand, static_cast<float>(x), static_cast<float>(y), SatzUnten.data() + versatz);
-        const float vO = RasterWert(abstand, static_cast<float>(x), static_cast<float>(y), SatzOben.data() + versatz);
+        const float vU =
+            RasterWert(abstand, static_cast<float>(x), static_cast<float>(y), SatzUnten.data() + versatz);
+        const float vO =
+            RasterWert(abstand, static_cast<float>(x), static_cast<float>(y), SatzOben.data() + versatz);
         double wert;
         if (hfa) {
             wert = static_cast<double>(GewichtUnten) * vU + static_cast<double>(GewichtOben) * vO;

@@ -46,10 +46,10 @@ enum class ZweiAlterTabelle;
 
 class GFNorm_klasse : public Kollektion_klasse {
 public:
-    static constexpr int kSatzLaenge = 1922;    // one age record of a grid file
-    static constexpr int kRasterLaenge = 961;   // one 31 x 31 grid
+    static constexpr int kSatzLaenge = 1922;   // one age record of a grid file
+    static constexpr int kRasterLaenge = 961;  // one 31 x 31 grid
     static constexpr int kRasterSeite = 31;
-    static constexpr int kDekaden = 10;         // records of a grid file
+    static constexpr int kDekaden = 10;  // records of a grid file
 
     GFNorm_klasse();
     ~GFNorm_klasse() override;

@@ -28,16 +28,31 @@ enum class Gruppe { Keine, Hfa, Octopus, Octopus900, Octopus900Zentral };
 Gruppe GruppeVon(int instrumentType)
 {
     switch (instrumentType) {
-    case 0: case 13: case 33: case 39: case 40: case 41: case 43: case 44: case 45:
-        return Gruppe::Hfa;
-    case 1: case 2: case 7: case 8: case 9: case 12: case 17: case 18:
-        return Gruppe::Octopus;
-    case 20:
-        return Gruppe::Octopus900;
-    case 21:
-        return Gruppe::Octopus900Zentral;
-    default:
-        return Gruppe::Keine;
+        case 0:
+        case 13:
+        case 33:
+        case 39:
+        case 40:
+        case 41:
+        case 43:
+        case 44:
+        case 45:
+            return Gruppe::Hfa;
+        case 1:
+        case 2:
+        case 7:
+        case 8:
+        case 9:
+        case 12:
+        case 17:
+        case 18:
+            return Gruppe::Octopus;
+        case 20:
+            return Gruppe::Octopus900;
+        case 21:
+            return Gruppe::Octopus900Zentral;
+        default:
+            return Gruppe::Keine;
     }
 }
 
@@ -185,19 +200,19 @@ void calculate_probability_map(GFBerechnung_klasse& rec)
 
         Ergebnis e;
         switch (gruppe) {
-        case Gruppe::Hfa:
-            e = HfaRegeln(x, y, ecc, p.Wert, reiz);
-            break;
-        case Gruppe::Octopus:
-        case Gruppe::Octopus900:
-            e = Grenzraster(x, y, p.Wert, reiz, gruppe);
-            break;
-        case Gruppe::Octopus900Zentral:
-            e = Streuraster(x, y, p.Wert, reiz);
-            break;
-        case Gruppe::Keine:
-            e.klasse = w::kKeineRegel;
-            break;
+            case Gruppe::Hfa:
+                e = HfaRegeln(x, y, ecc, p.Wert, reiz);
+                break;
+            case Gruppe::Octopus:
+            case Gruppe::Octopus900:
+                e = Grenzraster(x, y, p.Wert, reiz, gruppe);
+                break;
+            case Gruppe::Octopus900Zentral:
+                e = Streuraster(x, y, p.Wert, reiz);
+                break;
+            case Gruppe::Keine:
+                e.klasse = w::kKeineRegel;
+                break;
         }
         einerKlassifiziert = einerKlassifiziert || e.klassifiziert;
         p.Wert = static_cast<float>(e.klasse);

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "core/System.h"
-#include "visualfield/Statistics.h"
 #include "platform/FileSystem.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/Calculation.h"
 #include "visualfield/RegionTests.h"
+#include "visualfield/Statistics.h"
 
 namespace {
 
 constexpr const char* kPfadDatei = "SornRegionPath.txt";
-constexpr int kRasterMax = 40;     // highest row and column index the grid holds
+constexpr int kRasterMax = 40;  // highest row and column index the grid holds
 constexpr int kHoechsteRegion = 40;
 constexpr std::size_t kZeilenLaenge = 1023;  // characters of a line that are looked at
 constexpr int kZellBreite = 4;
@@ -30,10 +30,9 @@ void KeineKarteMelden()
 
 void SyntaxFehlerMelden(const String_class& dateiName)
 {
-    MessageDialog_class::Warning(0,
-                                 " Region map file \n\n    " + dateiName +
-                                     "\n\n cannot be interpreted. Check for syntax errors",
-                                 0, "", 0, 0);
+    MessageDialog_class::Warning(
+        0, " Region map file \n\n    " + dateiName + "\n\n cannot be interpreted. Check for syntax errors", 0,
+        "", 0, 0);
 }
 
 // Reads the lines of a text file one after the other.

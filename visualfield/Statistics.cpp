@@ -36,8 +36,8 @@ struct Summen {
 };
 }  // namespace
 
-int MittelwertStreuungBerechnen(const GFBerechnungsPunkt* punkte, int16_t anzahl, float& mittel, float& streuung,
-                                int16_t& zahl, float& mittelGewicht)
+int MittelwertStreuungBerechnen(const GFBerechnungsPunkt* punkte, int16_t anzahl, float& mittel,
+                                float& streuung, int16_t& zahl, float& mittelGewicht)
 {
     Summen summen;
     for (int16_t i = 0; punkte && i < anzahl; ++i)
@@ -50,8 +50,9 @@ int MittelwertStreuungBerechnen(const GFBerechnungsPunkt* punkte, int16_t anzahl
     return 0;
 }
 
-int MittelwertStreuungNachSchluesselBerechnen(const GFBerechnungsPunkt* punkte, int16_t anzahl, int16_t schluessel,
-                                              float& mittel, float& streuung, int16_t& zahl)
+int MittelwertStreuungNachSchluesselBerechnen(const GFBerechnungsPunkt* punkte, int16_t anzahl,
+                                              int16_t schluessel, float& mittel, float& streuung,
+                                              int16_t& zahl)
 {
     Summen summen;
     for (int16_t i = 0; punkte && i < anzahl; ++i)
@@ -71,7 +72,7 @@ const TTabellen& StudentT()
         {6.314f, 2.920f, 2.353f, 2.132f, 2.015f, 1.943f, 1.895f, 1.860f, 1.833f, 1.812f,
          1.796f, 1.782f, 1.771f, 1.761f, 1.753f, 1.746f, 1.740f, 1.734f, 1.729f, 1.725f},
         {12.706f, 4.303f, 3.182f, 2.776f, 2.571f, 2.447f, 2.365f, 2.306f, 2.262f, 2.228f,
-         2.201f, 2.179f, 2.160f, 2.145f, 2.131f, 2.120f, 2.110f, 2.101f, 2.093f, 2.086f},
+         2.201f,  2.179f, 2.160f, 2.145f, 2.131f, 2.120f, 2.110f, 2.101f, 2.093f, 2.086f},
     };
     return tabellen;
 }

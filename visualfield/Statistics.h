@@ -19,12 +19,13 @@ struct GFBerechnungsPunkt;
 // Over the first `anzahl` entries whose Wert is at most 100: zahl = their number, mittel =
 // mean Wert, mittelGewicht = mean Gewicht (each -9999.0 when none counts), streuung =
 // sqrt(max(0, (Σd² - (Σd)² / n) / (n - 1))) (-9999.0 when fewer than 2 count).
-int MittelwertStreuungBerechnen(const GFBerechnungsPunkt* punkte, int16_t anzahl, float& mittel, float& streuung,
-                                int16_t& zahl, float& mittelGewicht);
+int MittelwertStreuungBerechnen(const GFBerechnungsPunkt* punkte, int16_t anzahl, float& mittel,
+                                float& streuung, int16_t& zahl, float& mittelGewicht);
 
 // The same mean and spread over the entries whose Region equals `schluessel`.
-int MittelwertStreuungNachSchluesselBerechnen(const GFBerechnungsPunkt* punkte, int16_t anzahl, int16_t schluessel,
-                                              float& mittel, float& streuung, int16_t& zahl);
+int MittelwertStreuungNachSchluesselBerechnen(const GFBerechnungsPunkt* punkte, int16_t anzahl,
+                                              int16_t schluessel, float& mittel, float& streuung,
+                                              int16_t& zahl);
 
 struct Regression_klasse {
     double SummeX;
@@ -32,18 +33,18 @@ struct Regression_klasse {
     double SummeXX;
     double SummeYY;
     double SummeXY;
-    double Korrelation;             // r, corrected for 8 or more pairs
-    double Bestimmtheit;            // r² of the corrected r
-    double Sxx;                     // sum of squares of x about its mean
-    double AchsenabschnittY;        // a of y = a + b x
-    double SteigungY;               // b
-    double AchsenabschnittX;        // c of x = c + d y
-    double SteigungX;               // d
-    double FehlerAchsenabschnitt;   // standard error of a
-    double FehlerSteigung;          // standard error of b
-    double Standardfehler;          // standard error of estimate
-    int16_t Anzahl;                 // pairs
-    float Signifikanz;              // signed significance of the slope in percent
+    double Korrelation;            // r, corrected for 8 or more pairs
+    double Bestimmtheit;           // r² of the corrected r
+    double Sxx;                    // sum of squares of x about its mean
+    double AchsenabschnittY;       // a of y = a + b x
+    double SteigungY;              // b
+    double AchsenabschnittX;       // c of x = c + d y
+    double SteigungX;              // d
+    double FehlerAchsenabschnitt;  // standard error of a
+    double FehlerSteigung;         // standard error of b
+    double Standardfehler;         // standard error of estimate
+    int16_t Anzahl;                // pairs
+    float Signifikanz;             // signed significance of the slope in percent
 };
 
 // One-sided critical values of Student's t for 1 to 20 degrees of freedom.

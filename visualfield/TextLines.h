@@ -25,11 +25,11 @@ public:
     // values (Zusatztext and the reserves are written by nobody and travel with the rest).
     void Zuruecksetzen();
 
-    String_class Zusatztext;        // a second text; no text function writes it
-    String_class Text;              // lines ended or separated by "\n", columns by "\t"
-    float Schrifthoehe = 50.0f;     // percent of the height of the object's area
-    int32_t Tabulatoren = 0;        // 1 tabbed lines, 0 flowing text
-    int32_t TabInProzent = 0;       // unit of Tabstopps: 0 character units, 1 percent of width
+    String_class Zusatztext;     // a second text; no text function writes it
+    String_class Text;           // lines ended or separated by "\n", columns by "\t"
+    float Schrifthoehe = 50.0f;  // percent of the height of the object's area
+    int32_t Tabulatoren = 0;     // 1 tabbed lines, 0 flowing text
+    int32_t TabInProzent = 0;    // unit of Tabstopps: 0 character units, 1 percent of width
     int16_t Reserve = 0;
     std::array<int16_t, kTabstopps> Tabstopps{};
     float Reservewert = 0.0f;

@@ -17,9 +17,15 @@ ModulZustand& Zustand()
 }
 }  // namespace
 
-std::recursive_mutex& ModulSperre() { return Zustand().sperre; }
+std::recursive_mutex& ModulSperre()
+{
+    return Zustand().sperre;
+}
 
-std::atomic<int>& WorkerFehlerFlag() { return Zustand().workerFehler; }
+std::atomic<int>& WorkerFehlerFlag()
+{
+    return Zustand().workerFehler;
+}
 
 String_class EmpfangsVerzeichnis()
 {
@@ -33,8 +39,17 @@ void EmpfangsVerzeichnisSetzen(const String_class& verzeichnis)
     Zustand().empfangsVerzeichnis = verzeichnis;
 }
 
-int& ImportFehlerAnzahl() { return Zustand().importFehlerAnzahl; }
+int& ImportFehlerAnzahl()
+{
+    return Zustand().importFehlerAnzahl;
+}
 
-Optionen_klasse* ModulOptionen() { return Zustand().optionen; }
+Optionen_klasse* ModulOptionen()
+{
+    return Zustand().optionen;
+}
 
-void ModulOptionenSetzen(Optionen_klasse* optionen) { Zustand().optionen = optionen; }
+void ModulOptionenSetzen(Optionen_klasse* optionen)
+{
+    Zustand().optionen = optionen;
+}

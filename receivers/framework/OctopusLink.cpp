@@ -132,8 +132,9 @@ int OctoPerimeter_klasse::EmpfangenUndSpeichern()
 
         if (ergebnis != kUebertragungGut) {
             if (SchnittstelleOffen() && rahmenBytes_ > 1)
-                WarnungZeigen(Text(kTextEmpfangsFehler) + "\n\n" + Text(kTextWiederholen) + "\n\n <" + fehlerText + ">",
-                              0);
+                WarnungZeigen(
+                    Text(kTextEmpfangsFehler) + "\n\n" + Text(kTextWiederholen) + "\n\n <" + fehlerText + ">",
+                    0);
             return 1;
         }
 

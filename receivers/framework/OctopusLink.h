@@ -30,9 +30,9 @@ public:
     // Results of UebertragungEmpfangen.
     enum : int {
         kUebertragungGut = 0,
-        kProtokollFehler = 2,    // a byte did not come or was not the control byte; NAK sent
-        kQuittungFehler = 6,     // the ACK answering the ENQ could not be written
-        kPruefsummeFalsch = 7,   // checksum mismatch; ACK sent all the same, nothing stored
+        kProtokollFehler = 2,   // a byte did not come or was not the control byte; NAK sent
+        kQuittungFehler = 6,    // the ACK answering the ENQ could not be written
+        kPruefsummeFalsch = 7,  // checksum mismatch; ACK sent all the same, nothing stored
     };
 
     OctoPerimeter_klasse();

@@ -12,7 +12,10 @@ namespace {
 // How often a worker whose line is closed (while it is being opened again) looks again.
 constexpr auto kGeschlossenPause = std::chrono::milliseconds(200);
 
-bool IstComPort(int16_t port) { return port >= 1 && port <= 4; }
+bool IstComPort(int16_t port)
+{
+    return port >= 1 && port <= 4;
+}
 }  // namespace
 
 ReceiverControl_class::ReceiverControl_class(std::unique_ptr<SerielleSchnittstelle_klasse> geraet,
@@ -79,16 +82,17 @@ int ReceiverControl_class::SchnittstelleOeffnen(int berichtZeigen)
     int datumsFormat = ProgrammDatumsformat == 1033 ? 1033 : 1031;
     geraet_->IniDateiSchreiben();
     geraet_->EinstellungenLesen(port_, baud, datumsFormat);
-    const bool offen = geraet_->Oeffnen(port_, baud, vorgaben_.parity, vorgaben_.datenBits, vorgaben_.stopBits,
-                                        vorgaben_.handshake, vorgaben_.timeoutMs, datumsFormat) == 0;
+    const bool offen =
+        geraet_->Oeffnen(port_, baud, vorgaben_.parity, vorgaben_.datenBits, vorgaben_.stopBits,
+                         vorgaben_.handshake, vorgaben_.timeoutMs, datumsFormat) == 0;
     if (offen)
         Freigeben();
     if (!offen || berichtZeigen) {
-        const String_class bericht = "COM PORT " + String_class(static_cast<int>(port_)) + "\n\n  Baudrate=" +
-                                     String_class(static_cast<int>(baud)) + "\n\n  Parity=" +
-                                     ParitaetName(vorgaben_.parity) + "\n\n  Data bits=" +
-                                     String_class(static_cast<int>(vorgaben_.datenBits)) + "\n\n  Stop bits=" +
-                                     String_class(static_cast<int>(vorgaben_.stopBits));
+        const String_class bericht = "COM PORT " + String_class(static_cast<int>(port_)) +
+                                     "\n\n  Baudrate=" + String_class(static_cast<int>(baud)) +
+                                     "\n\n  Parity=" + ParitaetName(vorgaben_.parity) + "\n\n  Data bits=" +
+                                     String_class(static_cast<int>(vorgaben_.datenBits)) +
+                                     "\n\n  Stop bits=" + String_class(static_cast<int>(vorgaben_.stopBits));
         MessageKleinerDialog_class::Information(0, bericht, 0, "", 0, 0);
     }
     return offen ? 1 : 0;
@@ -116,18 +120,21 @@ void ReceiverControl_class::UebertragungAbwarten()
 String_class ReceiverControl_class::ParitaetName(int paritaet)
 {
     switch (paritaet) {
-    case 'E':
-        return "EVEN";
-    case 'N':
-        return "NONE";
-    case 'O':
-        return "ODD";
-    default:
-        return "NOT DEFINED";
+        case 'E':
+            return "EVEN";
+        case 'N':
+            return "NONE";
+        case 'O':
+            return "ODD";
+        default:
+            return "NOT DEFINED";
     }
 }
 
-int ReceiverControl_class::Laeuft() const { return laeuft_.load(); }
+int ReceiverControl_class::Laeuft() const
+{
+    return laeuft_.load();
+}
 
 int ReceiverControl_class::WorkerVorhanden() const
 {

@@ -41,7 +41,8 @@ public:
     // Takes the device object. Reloads the module's options and sets the module's receive
     // folder: the exchange folder of the options, or the default exchange folder when that one
     // cannot be written to; the folder is created when missing.
-    ReceiverControl_class(std::unique_ptr<SerielleSchnittstelle_klasse> geraet, const LeitungsVorgaben& vorgaben);
+    ReceiverControl_class(std::unique_ptr<SerielleSchnittstelle_klasse> geraet,
+                          const LeitungsVorgaben& vorgaben);
     // Stops the worker (UebertragungAbwarten), then frees the device.
     ~ReceiverControl_class() override;
     ReceiverControl_class(const ReceiverControl_class&) = delete;

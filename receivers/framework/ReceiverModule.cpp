@@ -179,6 +179,12 @@ ReceiverControl_class* ReceiverModul_class::Control(int32_t handle)
     return static_cast<ReceiverControl_class*>(controls_->GetAt(handle));
 }
 
-int ReceiverModul_class::ControlAnzahl() const { return controls_ ? controls_->GetCount() : 0; }
+int ReceiverModul_class::ControlAnzahl() const
+{
+    return controls_ ? controls_->GetCount() : 0;
+}
 
-int ReceiverModul_class::TimerAktiv() const { return timer_ ? timer_->Active() : 0; }
+int ReceiverModul_class::TimerAktiv() const
+{
+    return timer_ ? timer_->Active() : 0;
+}

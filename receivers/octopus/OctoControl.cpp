@@ -14,7 +14,8 @@ ReceiverControl_class::LeitungsVorgaben OctoControl_class::Vorgaben()
     return vorgaben;
 }
 
-OctoControl_class::OctoControl_class() : ReceiverControl_class(std::make_unique<OctoPerimeter_klasse>(), Vorgaben())
+OctoControl_class::OctoControl_class()
+    : ReceiverControl_class(std::make_unique<OctoPerimeter_klasse>(), Vorgaben())
 {
     import_ = std::make_unique<OctoImport_klasse>(Geraet());
 }
@@ -24,8 +25,17 @@ OctoControl_class::~OctoControl_class()
     UebertragungAbwarten();  // the worker ends before the pick-up and the device go
 }
 
-int OctoControl_class::Abfragen() { return import_->Abfragen(); }
+int OctoControl_class::Abfragen()
+{
+    return import_->Abfragen();
+}
 
-void OctoControl_class::DateienUmbenennen() { import_->DateienUmbenennen(); }
+void OctoControl_class::DateienUmbenennen()
+{
+    import_->DateienUmbenennen();
+}
 
-OctoPerimeter_klasse& OctoControl_class::Perimeter() { return static_cast<OctoPerimeter_klasse&>(Geraet()); }
+OctoPerimeter_klasse& OctoControl_class::Perimeter()
+{
+    return static_cast<OctoPerimeter_klasse&>(Geraet());
+}

@@ -2,7 +2,9 @@
 
 #include "receivers/octopus/OctoControl.h"
 
-OctoReceiverModul_class::OctoReceiverModul_class() : ReceiverModul_class("TORVALE!KALVENOR", "KalvenorMain") {}
+OctoReceiverModul_class::OctoReceiverModul_class() : ReceiverModul_class("TORVALE!KALVENOR", "KalvenorMain")
+{
+}
 
 OctoReceiverModul_class::~OctoReceiverModul_class() = default;
 

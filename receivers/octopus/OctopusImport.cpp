@@ -20,9 +20,9 @@
 
 namespace {
 // Language texts.
-constexpr int kTextImportFehler = 38;          // heading of the import error prompt
-constexpr int kTextKinetischAbgelehnt = 55065; // kinetic Octopus 101 exams are not imported
-constexpr int kTextNichtLoeschbar = 55074;     // a file could not be deleted
+constexpr int kTextImportFehler = 38;           // heading of the import error prompt
+constexpr int kTextKinetischAbgelehnt = 55065;  // kinetic Octopus 101 exams are not imported
+constexpr int kTextNichtLoeschbar = 55074;      // a file could not be deleted
 
 const char* const kLetzteDatei = "LastRawdata.";
 
@@ -50,7 +50,8 @@ String_class FreierName(const String_class& pfad)
     const String_class name = pfad.FileNameOfPath();
     const std::size_t punkt = name.rfind('.');
     const String_class stamm = punkt == std::string::npos ? name : String_class(name.substr(0, punkt));
-    const String_class endung = punkt == std::string::npos ? String_class() : String_class(name.substr(punkt));
+    const String_class endung =
+        punkt == std::string::npos ? String_class() : String_class(name.substr(punkt));
     for (int n = 2; n < 10000; ++n) {
         const String_class kandidat = ordner + stamm + "_" + String_class(n) + endung;
         if (!Vorhanden(kandidat))
@@ -250,30 +251,32 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
     int ergebnis = -1;
     bool abgelehnt = false;
     switch (art) {
-    case Art::O123:
-        record123.PufferUebernehmen(puffer_.data(), std::min(gelesen, Octo123Record_klasse::kDateiLeseLaenge));
-        ergebnis = record123.UmwandlungNachGfRohdaten(roh);
-        break;
-    case Art::PER: {
-        Octo101Record_klasse record101;
-        const int verfuegbar = std::clamp(gelesen - Octo101Record_klasse::kDateiKopfLaenge, 0,
-                                          Octo101Record_klasse::kRecordLaenge);
-        record101.PufferUebernehmen(puffer_.data() + Octo101Record_klasse::kDateiKopfLaenge, verfuegbar);
-        ergebnis = record101.UmwandlungNachGfRohdaten(roh);
-        if (record101.IstKinetisch()) {
-            MessageKleinerDialog_class::Warning(kTextKinetischAbgelehnt, "", 0, "", 0, 0);
-            abgelehnt = true;
+        case Art::O123:
+            record123.PufferUebernehmen(puffer_.data(),
+                                        std::min(gelesen, Octo123Record_klasse::kDateiLeseLaenge));
+            ergebnis = record123.UmwandlungNachGfRohdaten(roh);
+            break;
+        case Art::PER: {
+            Octo101Record_klasse record101;
+            const int verfuegbar = std::clamp(gelesen - Octo101Record_klasse::kDateiKopfLaenge, 0,
+                                              Octo101Record_klasse::kRecordLaenge);
+            record101.PufferUebernehmen(puffer_.data() + Octo101Record_klasse::kDateiKopfLaenge, verfuegbar);
+            ergebnis = record101.UmwandlungNachGfRohdaten(roh);
+            if (record101.IstKinetisch()) {
+                MessageKleinerDialog_class::Warning(kTextKinetischAbgelehnt, "", 0, "", 0, 0);
+                abgelehnt = true;
+            }
+            break;
         }
-        break;
-    }
-    case Art::O301: {
-        Octo301Record_klasse record301;
-        record301.PufferUebernehmen(puffer_.data(), std::min(gelesen, Octo301Record_klasse::kDateiLeseLaenge));
-        ergebnis = record301.UmwandlungNachGfRohdaten(roh);
-        break;
-    }
-    case Art::Unbekannt:
-        break;
+        case Art::O301: {
+            Octo301Record_klasse record301;
+            record301.PufferUebernehmen(puffer_.data(),
+                                        std::min(gelesen, Octo301Record_klasse::kDateiLeseLaenge));
+            ergebnis = record301.UmwandlungNachGfRohdaten(roh);
+            break;
+        }
+        case Art::Unbekannt:
+            break;
     }
 
     bool loeschen = false;

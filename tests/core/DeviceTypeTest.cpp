@@ -18,12 +18,25 @@ protected:
 TEST_F(DeviceTypeTest, KeyWords)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, "HFA1"},      {1, "Octopus"},        {2, "Octo123"},      {4, "NoDevice"},
-        {5, "AnyDevice"}, {6, "EqualDevice"},    {9, "Octo500"},      {18, "Octo311"},
-        {30, "HEP"},      {37, "KOWA"},          {41, "PTS920"},      {45, "Rodenst2"},
+        {0, "HFA1"},
+        {1, "Octopus"},
+        {2, "Octo123"},
+        {4, "NoDevice"},
+        {5, "AnyDevice"},
+        {6, "EqualDevice"},
+        {9, "Octo500"},
+        {18, "Octo311"},
+        {30, "HEP"},
+        {37, "KOWA"},
+        {41, "PTS920"},
+        {45, "Rodenst2"},
         {46, "DefinitionOverrun"},
-        {3, "UnknownDevice"}, {10, "UnknownDevice"}, {14, "UnknownDevice"},
-        {34, "UnknownDevice"}, {42, "UnknownDevice"}, {-1, "UnknownDevice"},
+        {3, "UnknownDevice"},
+        {10, "UnknownDevice"},
+        {14, "UnknownDevice"},
+        {34, "UnknownDevice"},
+        {42, "UnknownDevice"},
+        {-1, "UnknownDevice"},
         {47, "UnknownDevice"},
     };
     for (const auto& [code, key] : cases) {

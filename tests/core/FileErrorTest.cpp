@@ -25,10 +25,17 @@ TEST(FileError, KindsAndTheirMessages)
         int art;
         int id;
     } cases[] = {
-        {kFileErrorNone, 0},       {kFileErrorNewFileUnusable, 55010}, {kFileErrorOpen, 55007},
-        {kFileErrorCreate, 55006}, {kFileErrorRead, 55009},            {kFileErrorWrite, 55008},
-        {kFileErrorSize, 55012},   {kFileErrorExists, 55011},          {kFileErrorCopy, 55013},
-        {kFileErrorWholeFile, 55005}, {9, 0},
+        {kFileErrorNone, 0},
+        {kFileErrorNewFileUnusable, 55010},
+        {kFileErrorOpen, 55007},
+        {kFileErrorCreate, 55006},
+        {kFileErrorRead, 55009},
+        {kFileErrorWrite, 55008},
+        {kFileErrorSize, 55012},
+        {kFileErrorExists, 55011},
+        {kFileErrorCopy, 55013},
+        {kFileErrorWholeFile, 55005},
+        {9, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FileError_klasse::MeldungsId(c.art), c.id) << c.art;

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,7 +139,8 @@ TEST(FileSearch, OldFilesAreDeletedUpToTheLimit)
     testenv::Dialogs().Answer(kDialogYes);
     EXPECT_EQ(system.AlteDateienLoeschen(dir + "ERROR*.*_", -30, 1), 1);
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 2u);
-    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("Delete   " + dir + "ERROR_2.pdi_ ?"), std::string::npos);
+    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("Delete   " + dir + "ERROR_2.pdi_ ?"),
+              std::string::npos);
     EXPECT_TRUE(fs::exists(dir + "ERROR_1.pdi_"));
     EXPECT_TRUE(fs::exists(dir + "ERROR_2.pdi_"));  // refused
     EXPECT_FALSE(fs::exists(dir + "ERROR_3.pdi_"));

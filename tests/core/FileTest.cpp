@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -35,12 +34,14 @@ const std::vector<DialogRequest>& Shown()
 }
 
 // The warning a caught file failure shows: its id, then the name and the error flag.
-void ExpectFileMessage(const DialogRequest& shown, int textId, const std::string& name, const std::string& flag)
+void ExpectFileMessage(const DialogRequest& shown, int textId, const std::string& name,
+                       const std::string& flag)
 {
     EXPECT_EQ(shown.kind, DialogRequest::Kind::Warning);
     EXPECT_EQ(shown.textId, textId);
     const std::string tail = "\n\n" + name + "\n\n" + flag;
-    EXPECT_TRUE(shown.text.size() >= tail.size() && shown.text.compare(shown.text.size() - tail.size(), tail.size(), tail) == 0)
+    EXPECT_TRUE(shown.text.size() >= tail.size() &&
+                shown.text.compare(shown.text.size() - tail.size(), tail.size(), tail) == 0)
         << shown.text;
 }
 
@@ -55,7 +56,8 @@ void ExpectSeriousReport(const DialogRequest& shown, const std::string& function
 
 // A record file of 10-byte records behind a 4-byte header, open for update.
 struct RecordFile {
-    explicit RecordFile(const std::string& path, const std::string& records, const std::string& header = "HEAD")
+    explicit RecordFile(const std::string& path, const std::string& records,
+                        const std::string& header = "HEAD")
     {
         WriteBytes(path, header + records);
         file.NameSetzen(path);

@@ -177,9 +177,9 @@ TEST(MemoryManager, HandleArrayFaultsAreReported)
     EXPECT_EQ(manager.AllocHandleArray(nullptr), 0);
     manager.FreeHandleArray(handleArray);
     manager.FreeHandleArray(handleArray);
-    EXPECT_EQ(Reports(), (std::vector<Report>{MemMgr(733, "AllocHandleArray", -1),
-                                              MemMgr(743, "AllocHandleArray", -4),
-                                              MemMgr(777, "FreeHandleArray", -1)}));
+    EXPECT_EQ(Reports(),
+              (std::vector<Report>{MemMgr(733, "AllocHandleArray", -1), MemMgr(743, "AllocHandleArray", -4),
+                                   MemMgr(777, "FreeHandleArray", -1)}));
     manager.Free(pointers);
     manager.Free(plain);
     manager.Free(shared);

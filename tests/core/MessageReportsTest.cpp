@@ -108,20 +108,25 @@ TEST_F(MessageReportTest, ReportHoldsTheMessageBetweenHeaderAndEndAndIsOpened)
     ASSERT_EQ(System_klasse::MeldungsBerichtSchreiben("First line\nSecond line"), 1);
 
     const fs::path file = fs::path(log_) / Name(Next(number));
-    const std::string expected = "VELMORIN -- MESSAGE\r\n"
-                                 "\r\n"
-                                 "Please store and/or print this report for your documentation !\r\n"
-                                 "\r\n"
-                                 "Date of report:\t\t2026-08-24\r\n"
-                                 "Computer Name:\t\t" + System_klasse::Computername() + "\r\n"
-                                 "Current User:\t\t" + System_klasse::BenutzerName() + "\r\n"
-                                 "\r\n"
-                                 "****** MESSAGE ******\r\n"
-                                 "\r\n"
-                                 "First line\r\n"
-                                 "Second line\r\n"
-                                 "\r\n"
-                                 "****** END OF MESSAGE ******\r\n";
+    const std::string expected =
+        "VELMORIN -- MESSAGE\r\n"
+        "\r\n"
+        "Please store and/or print this report for your documentation !\r\n"
+        "\r\n"
+        "Date of report:\t\t2026-08-24\r\n"
+        "Computer Name:\t\t" +
+        System_klasse::Computername() +
+        "\r\n"
+        "Current User:\t\t" +
+        System_klasse::BenutzerName() +
+        "\r\n"
+        "\r\n"
+        "****** MESSAGE ******\r\n"
+        "\r\n"
+        "First line\r\n"
+        "Second line\r\n"
+        "\r\n"
+        "****** END OF MESSAGE ******\r\n";
     EXPECT_EQ(ReadAll(file), expected);
     EXPECT_EQ(Lines(expected).size(), 14u);
 
@@ -215,7 +220,8 @@ TEST_F(ImportErrorReportTest, DeviceFileMovesIntoErrorFilesAndTheEntryGoesOnTop)
     EXPECT_EQ(ReadAll(copy), std::string("PDIF\0\x01\x02", 7));
     EXPECT_FALSE(fs::exists(exam));
     EXPECT_EQ(ReadAll(report_),
-              "***(COM1 Interface)  DATA FILE: ERROR_2026-08-24_143045.pdixx   PATIENT NAME:Doe, John     EYE:OD  \r\n"
+              "***(COM1 Interface)  DATA FILE: ERROR_2026-08-24_143045.pdixx   PATIENT NAME:Doe, John     "
+              "EYE:OD  \r\n"
               "ERROR: Bad header\r\n"
               "\r\n");
 
@@ -227,10 +233,13 @@ TEST_F(ImportErrorReportTest, DeviceFileMovesIntoErrorFilesAndTheEntryGoesOnTop)
 
     // The next entry goes on top of the first.
     platform::SetFixedLocalTime({2026, 8, 24, 14, 31, 2, 0});
-    System_klasse::ImportFehlerBerichtErstellen("FILE", DeviceFile("next.dcm", "d"), "Roe", "OS", "Too short");
+    System_klasse::ImportFehlerBerichtErstellen("FILE", DeviceFile("next.dcm", "d"), "Roe", "OS",
+                                                "Too short");
     const auto lines = Lines(ReadAll(report_));
     ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "***(FILE Interface)  DATA FILE: ERROR_2026-08-24_143102.dcmxx   PATIENT NAME:Roe     EYE:OS  ");
+    EXPECT_EQ(
+        lines[0],
+        "***(FILE Interface)  DATA FILE: ERROR_2026-08-24_143102.dcmxx   PATIENT NAME:Roe     EYE:OS  ");
     EXPECT_EQ(lines[1], "ERROR: Too short");
     EXPECT_EQ(lines[3].rfind("***(COM1 Interface)", 0), 0u);
 }
@@ -261,8 +270,9 @@ TEST_F(ImportErrorReportTest, FailuresInTheSameSecondKeepEveryCopy)
     System_klasse::ImportFehlerBerichtErstellen("FILE", DeviceFile("b.pdi", "second"), "B", "OD", "E2");
     EXPECT_EQ(ReadAll(fs::path(errorFiles_) / "ERROR_2026-08-24_143045.pdixx"), "first");
     EXPECT_EQ(ReadAll(fs::path(errorFiles_) / "ERROR_2026-08-24_143045_2.pdixx"), "second");
-    EXPECT_EQ(Lines(ReadAll(report_))[0],
-              "***(FILE Interface)  DATA FILE: ERROR_2026-08-24_143045_2.pdixx   PATIENT NAME:B     EYE:OD  ");
+    EXPECT_EQ(
+        Lines(ReadAll(report_))[0],
+        "***(FILE Interface)  DATA FILE: ERROR_2026-08-24_143045_2.pdixx   PATIENT NAME:B     EYE:OD  ");
 }
 
 TEST_F(ImportErrorReportTest, DeviceFileStaysWhenItsCopyFails)

@@ -24,7 +24,10 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 const char* const kKey = "Software\\Velmorin\\Torvale Shell\\Preferences\\";
 
-std::string DataFolder() { return (fs::path(__FILE__).parent_path() / "data").string() + "/"; }
+std::string DataFolder()
+{
+    return (fs::path(__FILE__).parent_path() / "data").string() + "/";
+}
 
 std::string ReadBytes(const std::string& path)
 {
@@ -40,12 +43,16 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-std::string AsString(const OptionsRecord& r) { return std::string(reinterpret_cast<const char*>(r.RawBytes()), 2671); }
+std::string AsString(const OptionsRecord& r)
+{
+    return std::string(reinterpret_cast<const char*>(r.RawBytes()), 2671);
+}
 
 void PutInt(Bytes& b, int offset, int32_t v)
 {
     for (int i = 0; i < 4; ++i)
-        b[static_cast<std::size_t>(offset + i)] = static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i));
+        b[static_cast<std::size_t>(offset + i)] =
+            static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i));
 }
 
 void PutText(Bytes& b, int offset, const char* text)
@@ -75,7 +82,10 @@ Bytes HandWrittenDefaults(int32_t language)
     return b;
 }
 
-Bytes BytesOf(const OptionsRecord& r) { return Bytes(r.RawBytes(), r.RawBytes() + 2671); }
+Bytes BytesOf(const OptionsRecord& r)
+{
+    return Bytes(r.RawBytes(), r.RawBytes() + 2671);
+}
 
 // A record in which every field holds a value of its own and every reserved byte a pattern.
 OptionsRecord EveryFieldDistinct()
@@ -167,7 +177,8 @@ protected:
     void StoreInRegistry(const OptionsRecord& r)
     {
         const String_class none;
-        ASSERT_EQ(RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Individual settings", none, r.RawBytes(), 2671), 1);
+        ASSERT_EQ(
+            RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Individual settings", none, r.RawBytes(), 2671), 1);
         ASSERT_EQ(RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Log Value", none, r.RawBytes() + 9, 4), 1);
         ASSERT_EQ(RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Language", none, r.RawBytes() + 2089, 4), 1);
     }
@@ -175,7 +186,8 @@ protected:
     {
         OptionsRecord r;
         String_class text;
-        EXPECT_EQ(RegistryValueRead(HKEY_CURRENT_USER, kKey, "Individual settings", text, r.RawBytes(), 2671), 1);
+        EXPECT_EQ(RegistryValueRead(HKEY_CURRENT_USER, kKey, "Individual settings", text, r.RawBytes(), 2671),
+                  1);
         return r;
     }
     void StoreInFile(const OptionsRecord& r)
@@ -202,7 +214,8 @@ protected:
     std::string savedLocale_;
 };
 
-OptionsRecord WithPorts(OptionsRecord r, int32_t device, const char* special, uint8_t useSpecial, int32_t agent)
+OptionsRecord WithPorts(OptionsRecord r, int32_t device, const char* special, uint8_t useSpecial,
+                        int32_t agent)
 {
     for (int p = 1; p <= 7; ++p)
         r.SetConfiguredDevice(p, device);
@@ -229,7 +242,8 @@ TEST(OptionsRecordLayout, DefaultsAreTheTableByteForByte)
         SCOPED_TRACE(language);
         const Bytes expected = HandWrittenDefaults(language);
         EXPECT_EQ(BytesOf(Defaults(language)), expected);
-        const std::string golden = ReadBytes(DataFolder() + "options-defaults-" + std::to_string(language) + ".opt");
+        const std::string golden =
+            ReadBytes(DataFolder() + "options-defaults-" + std::to_string(language) + ".opt");
         EXPECT_EQ(golden, std::string(expected.begin(), expected.end()));
     }
 }
@@ -534,8 +548,8 @@ TEST_F(OptionsFixture, LanguageAndDateFormatArePublished)
     struct Case {
         int32_t language, format;
         int32_t published_language, published_format;
-    } cases[] = {{1031, 1031, 1031, 1031}, {9, 255, 9, 255}, {5, 1033, 9, 1033},
-                 {1036, 9, 9, 9},          {1031, 77, 1031, 9}};
+    } cases[] = {
+        {1031, 1031, 1031, 1031}, {9, 255, 9, 255}, {5, 1033, 9, 1033}, {1036, 9, 9, 9}, {1031, 77, 1031, 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.language) + "/" + std::to_string(c.format));
         OptionsRecord stored = Defaults(9);
@@ -617,9 +631,13 @@ TEST_F(OptionsFixture, ADamagedStoreIsRepairedFromTheOtherAndNothingElseChanges)
         std::function<void()> apply;
     } damages[] = {
         {"record too long",
-         [&] { RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Individual settings", none, tooLong.data(), 3000); }},
-        {"record as text", [&] { RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Individual settings", "x", nullptr, 0); }},
-        {"date too long", [&] { RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Log Value", none, tooLong.data(), 5); }},
+         [&] {
+             RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Individual settings", none, tooLong.data(), 3000);
+         }},
+        {"record as text",
+         [&] { RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Individual settings", "x", nullptr, 0); }},
+        {"date too long",
+         [&] { RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Log Value", none, tooLong.data(), 5); }},
         {"language missing",
          [&] { platform::Registry::DeleteValue(platform::RegistryHive::CurrentUser, kKey, "Language"); }},
     };
@@ -640,7 +658,8 @@ TEST_F(OptionsFixture, ADamagedStoreIsRepairedFromTheOtherAndNothingElseChanges)
 
     // A registry record shorter than the record is taken, its tail as zeros.
     StoreInRegistry(good);
-    ASSERT_EQ(RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Individual settings", none, good.RawBytes(), 2600), 1);
+    ASSERT_EQ(RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Individual settings", none, good.RawBytes(), 2600),
+              1);
     Optionen_klasse options;
     ASSERT_EQ(options.RegistryLesen(), 1);
     OptionsRecord cut = good;
@@ -716,10 +735,8 @@ TEST_F(OptionsFixture, ExchangeFolderOfTheOptions)
         uint8_t use;
         std::string expected;
     } cases[] = {
-        {special, 1, special + "/"},
-        {special + "/", 1, special + "/"},
-        {special, 0, exchange_},
-        {special + "/missing", 1, exchange_},
+        {special, 1, special + "/"}, {special + "/", 1, special + "/"},
+        {special, 0, exchange_},     {special + "/missing", 1, exchange_},
         {"", 1, exchange_},
     };
     for (const Case& c : cases) {
@@ -740,9 +757,12 @@ TEST_F(OptionsFixture, BackupImportNames)
         const char* thisMonth;
         const char* lastMonth;
     } cases[] = {
-        {2026, 1, "/data/Save", "/data/Save/VelmorinBackup-Import-2026-01.phf", "/data/Save/VelmorinBackup-Import-2025-12"},
-        {2026, 3, "/data/Save/", "/data/Save/VelmorinBackup-Import-2026-03.phf", "/data/Save/VelmorinBackup-Import-2026-02"},
-        {2026, 12, "D:\\Save", "D:\\Save/VelmorinBackup-Import-2026-12.phf", "D:\\Save/VelmorinBackup-Import-2026-11"},
+        {2026, 1, "/data/Save", "/data/Save/VelmorinBackup-Import-2026-01.phf",
+         "/data/Save/VelmorinBackup-Import-2025-12"},
+        {2026, 3, "/data/Save/", "/data/Save/VelmorinBackup-Import-2026-03.phf",
+         "/data/Save/VelmorinBackup-Import-2026-02"},
+        {2026, 12, "D:\\Save", "D:\\Save/VelmorinBackup-Import-2026-12.phf",
+         "D:\\Save/VelmorinBackup-Import-2026-11"},
         {2026, 12, "", "", ""},
     };
     Optionen_klasse options;

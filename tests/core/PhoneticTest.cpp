@@ -17,10 +17,12 @@ TEST(PhoneticTest, Keys)
         {"Schmidt", "SCHMIT"},
         {"Schmitt", "SCHMIT"},
         {"Meierhofer", "MEIROFER"},
-        {"Gro\xDF", "KROS"},               // 'ß' spelled out, G to K, runs collapsed
-        {"\xC4" "b\xE4", "AEP"},            // only the first 'Ä' is spelled out
+        {"Gro\xDF", "KROS"},  // 'ß' spelled out, G to K, runs collapsed
+        {"\xC4"
+         "b\xE4",
+         "AEP"},  // only the first 'Ä' is spelled out
         {"Kathy", "CATI"},
-        {"Hugh", "HUK"},                    // GH -> KH -> K
+        {"Hugh", "HUK"},  // GH -> KH -> K
         {"O'Neil-Smith, Jr.", "ONEILSMITJR"},
         {"---", ""},
         {"", ""},
@@ -41,9 +43,11 @@ TEST(PhoneticTest, NamesMatch)
     const Case cases[] = {
         {"m\xFCller", "M\xDCLLER", 1},
         {"Meyer", "Maier", 1},
-        {"Meier", "Meierhofer", 1},       // the shorter key begins the longer
+        {"Meier", "Meierhofer", 1},  // the shorter key begins the longer
         {"Meier", "M\xFCller", 0},
-        {"Stra\xDF" "e", "STRASSE", 1},
+        {"Stra\xDF"
+         "e",
+         "STRASSE", 1},
         {"", "", 1},
         {"---", "...", 1},
         // A name whose key is empty tells nothing about the person: no match with a real name.
@@ -72,7 +76,8 @@ TEST(PhoneticTest, CommonPrefixLength)
     EXPECT_EQ(s.CommonPrefixLength("ABC", 1), 2);
     s = "";
     EXPECT_EQ(s.CommonPrefixLength("", 0), 0);
-    s = "stra\xDF" "e";
+    s = "stra\xDF"
+        "e";
     EXPECT_EQ(s.CommonPrefixLength("STRASSE", 0), 7);
     EXPECT_EQ(s, "STRASSE");
 }

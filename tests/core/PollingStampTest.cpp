@@ -16,8 +16,14 @@ namespace {
 using platform::LocalDateTime;
 
 // Dates without a change of daylight saving time around them.
-LocalDateTime Am24(int h, int m, int s) { return {2026, 8, 24, h, m, s, 0}; }
-LocalDateTime Am25(int h, int m, int s) { return {2026, 8, 25, h, m, s, 0}; }
+LocalDateTime Am24(int h, int m, int s)
+{
+    return {2026, 8, 24, h, m, s, 0};
+}
+LocalDateTime Am25(int h, int m, int s)
+{
+    return {2026, 8, 25, h, m, s, 0};
+}
 
 class PollingStampTest : public ::testing::Test {
 protected:
@@ -136,7 +142,7 @@ TEST_F(PollingStampTest, ContentAndWriteTimeEachDecide)
         {"150000\r\n", Am24(14, 0, 0), Am24(14, 0, 0), 0},      // later than now: from yesterday
         {"  145075\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 1},
         {"145075 and more\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 1},
-        {"abc\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},     // reads as 00:00:00
+        {"abc\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},  // reads as 00:00:00
         {"abc\r\n", Am25(0, 0, 5), Am25(0, 0, 10), 1},
         {"999999\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},  // no time of day writes these
         {"140270\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},

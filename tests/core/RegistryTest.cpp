@@ -43,9 +43,11 @@ TEST_F(RegistryHelpers, BinaryReadsFillTheCallersBuffer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         const std::vector<unsigned char> stored = Pattern(c.stored);
-        ASSERT_EQ(RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Print options", "", stored.data(), c.stored), 1);
+        ASSERT_EQ(RegistryValueWrite(HKEY_CURRENT_USER, kKey, "Print options", "", stored.data(), c.stored),
+                  1);
         std::vector<unsigned char> buffer(2671, 0xAA);
-        EXPECT_EQ(RegistryValueRead(HKEY_CURRENT_USER, kKey, "Print options", text_, buffer.data(), 2671), c.result);
+        EXPECT_EQ(RegistryValueRead(HKEY_CURRENT_USER, kKey, "Print options", text_, buffer.data(), 2671),
+                  c.result);
         for (int i = 0; i < 2671; ++i) {
             const unsigned char expected = i < c.keptBytes ? stored[static_cast<std::size_t>(i)] : 0;
             ASSERT_EQ(buffer[static_cast<std::size_t>(i)], expected) << "byte " << i;
@@ -112,9 +114,12 @@ TEST_F(RegistryHelpers, SerialPortsComeFromThePortMap)
         EXPECT_EQ(RegistryComPortFehlt(port), 1) << port;
 
     ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, "/dev/ttyS0", "COM1", nullptr, 0), 1);
-    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, "/dev/ttyUSB0", "  COM3 ", nullptr, 0), 1);
-    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, "/dev/ttyUSB1", "com4", nullptr, 0), 1);
-    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, "/dev/ttyUSB2", "COM12", nullptr, 0), 1);
+    ASSERT_EQ(
+        RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, "/dev/ttyUSB0", "  COM3 ", nullptr, 0), 1);
+    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, "/dev/ttyUSB1", "com4", nullptr, 0),
+              1);
+    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, "/dev/ttyUSB2", "COM12", nullptr, 0),
+              1);
     const int expected[] = {1, 0, 1, 0, 1, 1};  // ports 0..5: COM1 and COM3 present, "com4" does not match
     for (uint16_t port = 0; port <= 5; ++port)
         EXPECT_EQ(RegistryComPortFehlt(port), expected[port]) << port;

@@ -198,7 +198,9 @@ TEST_F(SettingsReport, OptionalAndConditionalLines)
     struct Case {
         int32_t orientation;
         const char* text;
-    } cases[] = {{2, "Vertical orientation"}, {1, "Horizontal orientation"}, {0, "Horizontal orientation"},
+    } cases[] = {{2, "Vertical orientation"},
+                 {1, "Horizontal orientation"},
+                 {0, "Horizontal orientation"},
                  {3, "Horizontal orientation"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);

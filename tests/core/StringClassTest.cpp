@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cmath>
@@ -6,7 +7,6 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "core/StringClass.h"
 #include "tests/support/TestEnv.h"
@@ -101,19 +101,19 @@ TEST(StringClassTest, FormatFloat)
         {3.14159f, 6, 2, 0, 0, 0, "  3.14"},
         {2.5f, 0, 1, 0, 0, 0, "2.5"},
         {-12.5f, 0, 1, 1, 0, 0, "-12,5"},
-        {123.456f, 5, 2, 0, 0, 0, "123.4"},   // only decimals overflow: cut at the right
-        {123.4f, 2, 1, 0, 0, 0, ".4"},        // leading digits lost
+        {123.456f, 5, 2, 0, 0, 0, "123.4"},  // only decimals overflow: cut at the right
+        {123.4f, 2, 1, 0, 0, 0, ".4"},       // leading digits lost
         {1000.0f, 3, 0, 0, 0, 0, "000"},
         {7.0f, 3, 0, 0, 0, 1, "+  7"},
         {7.0f, 3, 0, 0, 1, 1, "+7"},
         {0.0f, 3, 0, 0, 0, 1, "  0"},
         {-7.0f, 0, 0, 0, 0, 1, "-7"},
-        {5.0f, -4, -1, 0, 0, 0, "5"},         // negative width and decimals count as 0
-        {1.25f, 6, 2, 0, 1, 0, "1.25"},       // the trim flag ignores the width
-        {2.5f, 0, 0, 0, 0, 0, "2"},           // exact ties round to even (printf of glibc)
+        {5.0f, -4, -1, 0, 0, 0, "5"},    // negative width and decimals count as 0
+        {1.25f, 6, 2, 0, 1, 0, "1.25"},  // the trim flag ignores the width
+        {2.5f, 0, 0, 0, 0, 0, "2"},      // exact ties round to even (printf of glibc)
         {0.125f, 0, 2, 0, 0, 0, "0.12"},
         {0.375f, 0, 2, 0, 0, 0, "0.38"},
-        {99.96f, 4, 1, 0, 0, 0, "100."},      // rounding overflows into the point
+        {99.96f, 4, 1, 0, 0, 0, "100."},  // rounding overflows into the point
     };
     for (const Case& c : cases) {
         S s("previous");
@@ -217,9 +217,11 @@ TEST(StringClassTest, DecodeUtf8Latin1)
         {"M\xC3\xBCller", "M\xFCller", 1},
         {"plain", "plain", 0},
         {"\xC3\x84rger \xC3\x9F", "\xC4rger \xDF", 1},
-        {"a\xC3" "A", "a?", 1},      // second byte out of range: both become '?'
-        {"end\xC3", "end?", 1},      // a lone last 0xC3
-        {"\xC5\x9F", "\xC5\x9F", 0}, // other lead bytes stay
+        {"a\xC3"
+         "A",
+         "a?", 1},                    // second byte out of range: both become '?'
+        {"end\xC3", "end?", 1},       // a lone last 0xC3
+        {"\xC5\x9F", "\xC5\x9F", 0},  // other lead bytes stay
     };
     for (const Case& c : cases) {
         int replaced = -1;
@@ -329,8 +331,10 @@ TEST(StringClassTest, ValueAfterKey)
         {"/X:120 /ID:7", "/Q:", ""},
         {"/X:120 /ID:7", "/id:", "7"},
         {"/NAME:\"Doe, John \" /X:1", "/NAME:", "Doe, John"},
-        {"/NAME:\"Doe, John /X:1", "/NAME:", ""},   // no closing quote
-        {"Stra\xDF" "e /K:\xE4rger x", "/k:", "\xE4rger"},  // positions survive the 'ß'
+        {"/NAME:\"Doe, John /X:1", "/NAME:", ""},  // no closing quote
+        {"Stra\xDF"
+         "e /K:\xE4rger x",
+         "/k:", "\xE4rger"},  // positions survive the 'ß'
     };
     for (const Case& c : cases) {
         S s("previous");
@@ -353,9 +357,19 @@ TEST(StringClassTest, TextBeforeOrAfter)
     EXPECT_EQ(any.TextBeforeOrAfter(" no separator ", ":", 1), "no separator");
     EXPECT_EQ(any.TextBeforeOrAfter(" no separator ", ":", 0), "");
     // 'ß' in front of the separator is spelled out for the search; the cut stays in place.
-    EXPECT_EQ(any.TextBeforeOrAfter("Stra\xDF" "e: 5", ":", 1), "Stra\xDF" "e");
-    EXPECT_EQ(any.TextBeforeOrAfter("Stra\xDF" "e: 5", ":", 0), "5");
-    EXPECT_EQ(any.TextBeforeOrAfter("Gro\xDF" "e", "SS", 0), "e");
+    EXPECT_EQ(any.TextBeforeOrAfter("Stra\xDF"
+                                    "e: 5",
+                                    ":", 1),
+              "Stra\xDF"
+              "e");
+    EXPECT_EQ(any.TextBeforeOrAfter("Stra\xDF"
+                                    "e: 5",
+                                    ":", 0),
+              "5");
+    EXPECT_EQ(any.TextBeforeOrAfter("Gro\xDF"
+                                    "e",
+                                    "SS", 0),
+              "e");
 }
 
 TEST(StringClassTest, GetLine)
@@ -390,16 +404,11 @@ TEST(StringClassTest, Replace)
         const char* expected;
     };
     const Case cases[] = {
-        {"aXbxc", "x", "-", 10, 0, "a-b-c"},
-        {"aXbxc", "x", "-", 10, 1, "aXb-c"},
-        {"aXbxc", "x", "-", 1, 0, "a-bxc"},
-        {"aXbxc", "x", "-", 0, 0, "aXbxc"},
-        {"aXbxc", "x", "-", -5, 0, "aXbxc"},
-        {"M\xFCller m\xDCller", "\xFC", "ue", 10, 0, "Mueller mueller"},
-        {"aaa", "aa", "b", 10, 1, "ba"},
-        {"abc", "", "-", 3, 1, "---abc"},
-        {"Hello", "LL", "LL", 5, 0, "HeLLo"},
-        {"nothing", "z", "y", 5, 0, "nothing"},
+        {"aXbxc", "x", "-", 10, 0, "a-b-c"},  {"aXbxc", "x", "-", 10, 1, "aXb-c"},
+        {"aXbxc", "x", "-", 1, 0, "a-bxc"},   {"aXbxc", "x", "-", 0, 0, "aXbxc"},
+        {"aXbxc", "x", "-", -5, 0, "aXbxc"},  {"M\xFCller m\xDCller", "\xFC", "ue", 10, 0, "Mueller mueller"},
+        {"aaa", "aa", "b", 10, 1, "ba"},      {"abc", "", "-", 3, 1, "---abc"},
+        {"Hello", "LL", "LL", 5, 0, "HeLLo"}, {"nothing", "z", "y", 5, 0, "nothing"},
     };
     for (const Case& c : cases) {
         S s(c.text);
@@ -413,7 +422,10 @@ TEST(StringClassTest, ContainsAndCharacterEdits)
     EXPECT_EQ(S("  hello  ").Contains("LL", 0), 1);
     EXPECT_EQ(S("  hello  ").Contains("LL", 1), 0);
     EXPECT_EQ(S("  hello  ").Contains("o ", 1), 0);  // trimmed copy
-    EXPECT_EQ(S("Stra\xDF" "e").Contains("STRASSE", 0), 1);
+    EXPECT_EQ(S("Stra\xDF"
+                "e")
+                  .Contains("STRASSE", 0),
+              1);
     EXPECT_EQ(S("x").Contains("", 1), 1);
 
     S s("a.b.c.d");
@@ -483,15 +495,9 @@ TEST(StringClassTest, EditFirstAndLastChar)
         const char* first;
     };
     const Case cases[] = {
-        {"x/", '/', '\\', "x\\", "x/"},
-        {"/x", '/', '\\', "/x", "\\x"},
-        {"x/", '/', 0, "x", "x/"},
-        {"/x", '/', 0, "/x", "x"},
-        {"x", 0, '/', "x/", "/x"},
-        {"/x/", 0, '/', "/x/", "/x/"},
-        {"", 0, '/', "/", "/"},
-        {"", '/', 0, "", ""},
-        {"x", 0, 0, "x", "x"},
+        {"x/", '/', '\\', "x\\", "x/"}, {"/x", '/', '\\', "/x", "\\x"}, {"x/", '/', 0, "x", "x/"},
+        {"/x", '/', 0, "/x", "x"},      {"x", 0, '/', "x/", "/x"},      {"/x/", 0, '/', "/x/", "/x/"},
+        {"", 0, '/', "/", "/"},         {"", '/', 0, "", ""},           {"x", 0, 0, "x", "x"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(S(c.text).EditLastChar(c.a, c.b), c.last) << c.text;
@@ -535,8 +541,15 @@ TEST(StringClassTest, RemoveInvalidNameChars)
 
 TEST(StringClassTest, UpperCase)
 {
-    EXPECT_EQ(S("stra\xDF" "e").ToUpper(0), "STRASSE");
-    EXPECT_EQ(S("stra\xDF" "e").ToUpper(1), "STRA\xDF" "E");
+    EXPECT_EQ(S("stra\xDF"
+                "e")
+                  .ToUpper(0),
+              "STRASSE");
+    EXPECT_EQ(S("stra\xDF"
+                "e")
+                  .ToUpper(1),
+              "STRA\xDF"
+              "E");
     EXPECT_EQ(S("\xE4\xF6\xFC").ToUpper(0), "\xC4\xD6\xDC");
     // The platform's 1252 upper-casing covers every accented small letter, š œ ž ÿ; µ stays.
     EXPECT_EQ(S("\xE0\xE9\xF1\xFE\xFF\x9A\x9C\x9E\xB5\xF7").ToUpper(0),
@@ -546,7 +559,12 @@ TEST(StringClassTest, UpperCase)
 
     EXPECT_EQ(S("M\xFCller").ToUpperAscii(), "MUELLER");
     EXPECT_EQ(S("Jos\xE9").ToUpperAscii(), "JOSE");
-    EXPECT_EQ(S("Gr\xF6\xDF" "e \xC3" "a\xF1" "o").ToUpperAscii(), "GROESSE AANO");
+    EXPECT_EQ(S("Gr\xF6\xDF"
+                "e \xC3"
+                "a\xF1"
+                "o")
+                  .ToUpperAscii(),
+              "GROESSE AANO");
     // 'â' becomes 'Â' in the platform step, and 'Â', 'Æ', 'Ø' have no plain form.
     EXPECT_EQ(S("\xE2\xE6\xF8").ToUpperAscii(), "\xC2\xC6\xD8");
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -205,8 +204,8 @@ TEST(SystemFiles, ExtensionTest)
         const char* endung;
         int ergebnis;
     } faelle[] = {
-        {"/data/x.gdt", "GDT", 1}, {"/data/X.GDT", "gdt", 1}, {"x.Gdt", "gDt", 1},
-        {"/data/.gdt", "gdt", 0},  {".gdt", "gdt", 0},        {"/data/x.gdtx", "gdt", 0},
+        {"/data/x.gdt", "GDT", 1}, {"/data/X.GDT", "gdt", 1},  {"x.Gdt", "gDt", 1},
+        {"/data/.gdt", "gdt", 0},  {".gdt", "gdt", 0},         {"/data/x.gdtx", "gdt", 0},
         {"/data/x.gdt", "gd", 0},  {"/data/x.gdt", ".gdt", 0}, {"/data/x.bdt", "gdt", 0},
         {"/dir.gdt/x", "gdt", 0},
     };

@@ -53,20 +53,21 @@ TEST(RechteckTest, Einpassen)
         Rechteck_klasse ziel, bild;
         int32_t l, o, r, u;
     } faelle[] = {
-        {Rechteck(0, 0, 400, 200), Rechteck(0, 0, 10, 10), 100, 0, 300, 200},   // wider target
-        {Rechteck(0, 0, 200, 400), Rechteck(0, 0, 10, 10), 0, 100, 200, 300},   // taller target
+        {Rechteck(0, 0, 400, 200), Rechteck(0, 0, 10, 10), 100, 0, 300, 200},  // wider target
+        {Rechteck(0, 0, 200, 400), Rechteck(0, 0, 10, 10), 0, 100, 200, 300},  // taller target
         {Rechteck(10, 20, 110, 220), Rechteck(0, 0, 40, 20), 10, 95, 110, 145},
         {Rechteck(50, 60, 250, 160), Rechteck(7, 7, 27, 17), 50, 60, 250, 160},  // equal ratios
-        {Rechteck(0, 0, 101, 50), Rechteck(0, 0, 3, 3), 25, 0, 75, 50},         // halves drop the rest
-        {Rechteck(0, 0, 100, 33), Rechteck(0, 0, 3, 1), 0, 0, 99, 33},          // width 99: 1 px left over, halved to 0
-        {Rechteck(0, 0, 400, 200), Rechteck(0, 0, 0, 10), 0, 100, 400, 100},    // no width: no height
-        {Rechteck(0, 0, 100, -50), Rechteck(0, 0, 0, 10), 50, 0, 50, -50},      // would divide by 0
+        {Rechteck(0, 0, 101, 50), Rechteck(0, 0, 3, 3), 25, 0, 75, 50},          // halves drop the rest
+        {Rechteck(0, 0, 100, 33), Rechteck(0, 0, 3, 1), 0, 0, 99,
+         33},  // width 99: 1 px left over, halved to 0
+        {Rechteck(0, 0, 400, 200), Rechteck(0, 0, 0, 10), 0, 100, 400, 100},  // no width: no height
+        {Rechteck(0, 0, 100, -50), Rechteck(0, 0, 0, 10), 50, 0, 50, -50},    // would divide by 0
     };
     for (const Fall& f : faelle) {
         Rechteck_klasse bild = f.bild;
         Rechteck_klasse::Einpassen(f.ziel, bild);
-        SCOPED_TRACE(::testing::Message() << f.ziel.Links << "," << f.ziel.Oben << "," << f.ziel.Rechts << ","
-                                          << f.ziel.Unten);
+        SCOPED_TRACE(::testing::Message()
+                     << f.ziel.Links << "," << f.ziel.Oben << "," << f.ziel.Rechts << "," << f.ziel.Unten);
         ErwarteKanten(bild, f.l, f.o, f.r, f.u);
     }
 }
@@ -74,11 +75,11 @@ TEST(RechteckTest, Einpassen)
 TEST(FarbenTest, CodesAndNames)
 {
     const uint32_t erwartet[21] = {
-        RgbWert(0, 0, 0),       RgbWert(0, 0, 184),     RgbWert(0, 160, 0),     RgbWert(0, 128, 128),
-        RgbWert(184, 0, 0),     RgbWert(192, 0, 128),   RgbWert(184, 96, 0),    RgbWert(192, 192, 192),
-        RgbWert(128, 128, 128), RgbWert(0, 0, 224),     RgbWert(0, 232, 0),     RgbWert(0, 255, 255),
-        RgbWert(255, 0, 0),     RgbWert(255, 128, 0),   RgbWert(255, 255, 0),   RgbWert(255, 255, 255),
-        RgbWert(255, 255, 0),   RgbWert(255, 0, 0),     RgbWert(255, 0, 0),     RgbWert(0, 232, 0),
+        RgbWert(0, 0, 0),       RgbWert(0, 0, 184),   RgbWert(0, 160, 0),   RgbWert(0, 128, 128),
+        RgbWert(184, 0, 0),     RgbWert(192, 0, 128), RgbWert(184, 96, 0),  RgbWert(192, 192, 192),
+        RgbWert(128, 128, 128), RgbWert(0, 0, 224),   RgbWert(0, 232, 0),   RgbWert(0, 255, 255),
+        RgbWert(255, 0, 0),     RgbWert(255, 128, 0), RgbWert(255, 255, 0), RgbWert(255, 255, 255),
+        RgbWert(255, 255, 0),   RgbWert(255, 0, 0),   RgbWert(255, 0, 0),   RgbWert(0, 232, 0),
         RgbWert(0, 232, 0),
     };
     for (int code = 0; code < 21; ++code)
@@ -91,9 +92,20 @@ TEST(FarbenTest, CodesAndNames)
         const char* name;
         int code;
     } faelle[] = {
-        {"red", 4},      {"Rot", 4},         {"DARK_RED", 4},     {"dark_blue", 1}, {"Gruen", 2},
-        {"magenta", 13}, {"Weiss", 15},      {"gelb", 14},        {"LIGHT_GRAY", 7}, {"schwarz", 0},
-        {"orange", 0},   {"", 0},            {"LIGHT_GRAY ", 0},  {"GREY", 0},
+        {"red", 4},
+        {"Rot", 4},
+        {"DARK_RED", 4},
+        {"dark_blue", 1},
+        {"Gruen", 2},
+        {"magenta", 13},
+        {"Weiss", 15},
+        {"gelb", 14},
+        {"LIGHT_GRAY", 7},
+        {"schwarz", 0},
+        {"orange", 0},
+        {"", 0},
+        {"LIGHT_GRAY ", 0},
+        {"GREY", 0},
         {"RED_RED_RED_RED_RED_RED_RED_RED", 0},  // 31 characters: looked up, not found
     };
     for (const Fall& f : faelle)
@@ -112,9 +124,9 @@ TEST_F(StoppuhrTest, WholeSecondsSinceTheStart)
     int64_t start = 0;
     Um(23, 59, 55);
     EXPECT_EQ(ZeitAbgelaufen(-1, &start), 0);
-    EXPECT_EQ(ZeitAbgelaufen(-1), 0);  // the process-wide start
+    EXPECT_EQ(ZeitAbgelaufen(-1), 0);                        // the process-wide start
     platform::SetFixedLocalTime({2026, 8, 25, 0, 0, 5, 0});  // across midnight
-    EXPECT_EQ(ZeitAbgelaufen(10, &start), 0);  // exactly 10 s
+    EXPECT_EQ(ZeitAbgelaufen(10, &start), 0);                // exactly 10 s
     EXPECT_EQ(ZeitAbgelaufen(10), 0);
     EXPECT_EQ(ZeitAbgelaufen(9, &start), 1);
     platform::SetFixedLocalTime({2026, 8, 25, 0, 0, 6, 0});

@@ -35,9 +35,9 @@ TEST(ZeitTest, Zeitnummer)
         int h, m, s, mitSekunden;
         int32_t nummer;
     } faelle[] = {
-        {0, 0, 59, 1, 98},          {0, 1, 0, 1, 100},          {10, 0, 0, 1, 100000},
-        {12, 30, 45, 1, 125075},    {23, 59, 59, 1, 239898},    {0, 0, 0, 1, 0},
-        {10, 30, 0, 0, 1050},       {23, 59, 59, 0, 2398},      {0, 0, 36, 1, 60},
+        {0, 0, 59, 1, 98},       {0, 1, 0, 1, 100},       {10, 0, 0, 1, 100000},
+        {12, 30, 45, 1, 125075}, {23, 59, 59, 1, 239898}, {0, 0, 0, 1, 0},
+        {10, 30, 0, 0, 1050},    {23, 59, 59, 0, 2398},   {0, 0, 36, 1, 60},
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(Um(f.h, f.m, f.s).Zeitnummer(f.mitSekunden), f.nummer) << f.h << ":" << f.m << ":" << f.s;
@@ -46,8 +46,8 @@ TEST(ZeitTest, Zeitnummer)
 TEST(ZeitTest, AccessorsRangesAndResults)
 {
     Zeit_klasse z = Um(10, 20, 30, 40);
-    EXPECT_EQ(z.Minute(75), 20);  // before the call
-    EXPECT_EQ(z.Minute(-1), 0);   // 75 stored 0
+    EXPECT_EQ(z.Minute(75), 20);   // before the call
+    EXPECT_EQ(z.Minute(-1), 0);    // 75 stored 0
     EXPECT_EQ(z.Sekunde(59), 59);  // after the call
     EXPECT_EQ(z.Sekunde(60), 0);
     EXPECT_EQ(z.Hundertstel(100), 40);
@@ -112,9 +112,9 @@ TEST(ZeitTest, AlsTextKurz)
         int h, m, code;
         const char* text;
     } faelle[] = {
-        {0, 10, 1033, "12:10  "},  {12, 0, 1033, "12:00pm"},  {13, 30, 1033, "01:30pm"},
-        {9, 5, 1033, "09:05  "},   {11, 59, 1033, "11:59  "}, {23, 59, 1033, "11:59pm"},
-        {13, 30, 1031, "13:30"},   {0, 10, 9, "00:10"},       {13, 30, 255, "13:30"},
+        {0, 10, 1033, "12:10  "}, {12, 0, 1033, "12:00pm"},  {13, 30, 1033, "01:30pm"},
+        {9, 5, 1033, "09:05  "},  {11, 59, 1033, "11:59  "}, {23, 59, 1033, "11:59pm"},
+        {13, 30, 1031, "13:30"},  {0, 10, 9, "00:10"},       {13, 30, 255, "13:30"},
     };
     for (const Fall& f : faelle) {
         Zeit_klasse z = Um(f.h, f.m, 0);

@@ -3,7 +3,6 @@
 // patient. The writer runs in a child process that is killed at each write step in turn, and
 // once more at random moments inside the writes.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,7 +142,8 @@ TEST(CrashSafety, InsertOfRawExams)
 
 TEST(CrashSafety, Sort)
 {
-    EXPECT_GE(AnJedemSchritt("stop-sortieren", [](Datenbank& db) { return db.phd.DirectorySortieren(2, 0); }), 1);
+    EXPECT_GE(AnJedemSchritt("stop-sortieren", [](Datenbank& db) { return db.phd.DirectorySortieren(2, 0); }),
+              1);
 }
 
 TEST(CrashSafety, Rebuild)

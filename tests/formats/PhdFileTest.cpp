@@ -10,9 +10,9 @@
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
 
-using phdtest::Datenbank;
 using phdtest::DateiLesen;
 using phdtest::DateiSchreiben;
+using phdtest::Datenbank;
 using phdtest::EintragBytes;
 
 namespace {
@@ -79,7 +79,8 @@ TEST(PhdFile, ReadsOddEntries)
         int farbe;
         const char* programm;
     } erwartet[] = {
-        {"ABCDEFGHIJKLMNOPQRSTUVW", 1 | 2 << 8 | 1970u << 16, 3 | 4 << 8 | 2020u << 16, 0, 15, "0123456789ABCDEFGH"},
+        {"ABCDEFGHIJKLMNOPQRSTUVW", 1 | 2 << 8 | 1970u << 16, 3 | 4 << 8 | 2020u << 16, 0, 15,
+         "0123456789ABCDEFGH"},
         {"Year", 1 | 1 << 8 | 1845u << 16, 31 | 12 << 8 | 2099u << 16, 0, 15, "24-2"},
         {"Year", 31 | 12 << 8 | 1899u << 16, 1 | 1 << 8 | 1900u << 16, 0, 15, "24-2"},
         {"Colour", 1800u << 16, 1 | 1 << 8 | 2000u << 16, 0, 15, "30-2"},
@@ -108,7 +109,7 @@ TEST(PhdFile, EncodesFieldsAtTheirWidths)
     PhdRecord_klasse e;
     e.Nummer = 0x1234;
     e.Name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";  // 30 characters
-    e.Programm = "0123456789012345678901234";     // 25 characters
+    e.Programm = "0123456789012345678901234";   // 25 characters
     e.Geraetetyp = 0;
     e.Auge = 2;
     e.Geburtsdatum = Datum(14, 3, 1937);
@@ -274,7 +275,8 @@ TEST(PhdFile, OpenResults)
     } beschaedigt[] = {
         {"empty", {}},
         {"short header", std::vector<uint8_t>(gut.begin(), gut.begin() + 30)},
-        {"format byte", [&] {
+        {"format byte",
+         [&] {
              auto b = gut;
              b[0] = 0;
              return b;

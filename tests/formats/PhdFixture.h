@@ -47,8 +47,7 @@ inline std::vector<uint8_t> EintragBytes(const std::vector<uint8_t>& datei, int 
 // An exam database in a folder of its own: "<folder>/db.phf" and "<folder>/db.phd", linked and
 // set to code page 850 as the product database sets them.
 struct Datenbank {
-    explicit Datenbank(const std::string& ordner)
-        : phfPfad(ordner + "/db.phf"), phdPfad(ordner + "/db.phd")
+    explicit Datenbank(const std::string& ordner) : phfPfad(ordner + "/db.phf"), phdPfad(ordner + "/db.phd")
     {
         phf.DatenbankSetzen(&phd);
         phd.DatenbankSetzen(&phf);

@@ -186,23 +186,41 @@ TEST_F(PhdListTest, ZeileFormatierenBuildsColumnsAndMarksImplausibleDates)
     const std::string name40(40, 'N');
     const std::string name23(23, 'N');
     const Case cases[] = {
-        {"plausible", {"Meier, Hans", 7, 3, 1950, 2, 17, 5, 2005, 14, 32}, 0,
+        {"plausible",
+         {"Meier, Hans", 7, 3, 1950, 2, 17, 5, 2005, 14, 32},
+         0,
          "Meier, Hans\t 07.03.1950\t R  \t 17.05.2005\t 14:32\t HFA1  30-2"},
-        {"unset birth date", {"Meier, Hans", 0, 0, 1800, 1, 17, 5, 2005, 9, 5}, 0x1000,
+        {"unset birth date",
+         {"Meier, Hans", 0, 0, 1800, 1, 17, 5, 2005, 9, 5},
+         0x1000,
          ">>>>  Meier, Hans  >>>>>>>>>>>>>>>>\t ??.??.????\t   L\t 17.05.2005\t 09:05\t HFA1  30-2"},
-        {"age below 4", {"Kind", 1, 2, 2003, 2, 1, 2, 2005, 8, 0}, 0x100,
+        {"age below 4",
+         {"Kind", 1, 2, 2003, 2, 1, 2, 2005, 8, 0},
+         0x100,
          ">>>>  Kind  >>>>>>>>>>>>>>>>\t 01.02.2003\t R  \t 01.02.2005\t 08:00\t HFA1  30-2"},
-        {"exam after today", {"Meier", 7, 3, 1950, 2, 2, 6, 2024, 8, 0}, 0x1000,
+        {"exam after today",
+         {"Meier", 7, 3, 1950, 2, 2, 6, 2024, 8, 0},
+         0x1000,
          ">>>>  Meier  >>>>>>>>>>>>>>>>\t 07.03.1950\t R  \t 02.06.2024\t 08:00\t HFA1  30-2"},
-        {"exam year before 1970 alone is no warning", {"Alt", 7, 3, 1900, 2, 1, 1, 1965, 8, 0}, 0,
+        {"exam year before 1970 alone is no warning",
+         {"Alt", 7, 3, 1900, 2, 1, 1, 1965, 8, 0},
+         0,
          "Alt\t 07.03.1900\t R  \t 01.01.1965\t 08:00\t HFA1  30-2"},
-        {"no instrument", {"Meier", 7, 3, 1950, 3, 17, 5, 2005, 8, 0, 4, "", 0, 0}, 0x10000,
+        {"no instrument",
+         {"Meier", 7, 3, 1950, 3, 17, 5, 2005, 8, 0, 4, "", 0, 0},
+         0x10000,
          "Meier\t 07.03.1950\t -B-\t 17.05.2005\t 08:00\t ???  "},
-        {"name cut to 35", {name40, 7, 3, 1950, 2, 17, 5, 2005, 8, 0}, 0,
+        {"name cut to 35",
+         {name40, 7, 3, 1950, 2, 17, 5, 2005, 8, 0},
+         0,
          std::string(35, 'N') + "\t 07.03.1950\t R  \t 17.05.2005\t 08:00\t HFA1  30-2"},
-        {"marker tail cut", {name23, 0, 0, 1800, 2, 17, 5, 2005, 8, 0}, 0x1000,
+        {"marker tail cut",
+         {name23, 0, 0, 1800, 2, 17, 5, 2005, 8, 0},
+         0x1000,
          ">>>>  " + name23 + "  >>>>\t ??.??.????\t R  \t 17.05.2005\t 08:00\t HFA1  30-2"},
-        {"non-standard stimulus", {"Blau", 7, 3, 1950, 2, 17, 5, 2005, 8, 0, 0, "24-2", 3, 2}, 0,
+        {"non-standard stimulus",
+         {"Blau", 7, 3, 1950, 2, 17, 5, 2005, 8, 0, 0, "24-2", 3, 2},
+         0,
          "Blau\t 07.03.1950\t R  \t 17.05.2005\t 08:00\t <blue> HFA1  24-2"},
     };
     SetLanguageTexts({{543, "Left"}, {544, "Right"}, {547, "Both"}, {32882, "blue"}});
@@ -343,15 +361,19 @@ TEST_F(PhdListTest, ZeileSuchenBinaerFindsTheFirstOfARunOrAPartialMatch)
         const char* suche;
         int ergebnis;
     };
-    const Case cases[] = {
-        {"M\xFCl", 6},   {"mueller b", 7}, {"Meier", 1},  {"  adler ", 0}, {"Zander", 9},
-        {"Schmidt", 8},  {"Aaron", -1},    {"Zz", -1},    {"", -1},        {"--", -1},
-        {"Meierhof", 5},  // a longer text that a name begins: the last partial match tested
-    };
+    const Case
+        cases[] =
+            {
+                {"M\xFCl", 6}, {"mueller b", 7}, {"Meier", 1},    {"  adler ", 0},
+                {"Zander", 9}, {"Schmidt", 8},   {"Aaron", -1},   {"Zz", -1},
+                {"", -1},      {"--", -1},       {"Meierhof", 5},  // a longer text that a name begins: the
+                                                                   // last partial match tested
+            };
     for (const Case& c : cases)
         EXPECT_EQ(phd->ZeileSuchenBinaer(c.suche), c.ergebnis) << c.suche;
 
-    auto einer = Oeffnen(0, {Pat("Adler", 1, 1, 2005), Pat("M\xFCller", 1, 1, 2005), Pat("Zander", 1, 1, 2005)});
+    auto einer =
+        Oeffnen(0, {Pat("Adler", 1, 1, 2005), Pat("M\xFCller", 1, 1, 2005), Pat("Zander", 1, 1, 2005)});
     EXPECT_EQ(einer->ZeileSuchenBinaer("MUELLERX"), 1);
     auto leer = Oeffnen(0, {});
     EXPECT_EQ(leer->ZeileSuchenBinaer("Meier"), -1);
@@ -371,7 +393,7 @@ TEST_F(PhdListTest, ZeileSuchenLinearWrapsAndTestsTheStartLast)
 {
     // Sort mode 1: by exam date.
     const std::vector<E> untersuchungen = {
-        Pat("Adler", 17, 5, 2005), Pat("Berg", 18, 5, 2005), Pat("Adler", 1, 2, 2005),
+        Pat("Adler", 17, 5, 2005), Pat("Berg", 18, 5, 2005),   Pat("Adler", 1, 2, 2005),
         Pat("Meier", 17, 5, 2005), Pat("Zander", 20, 5, 2005),
     };
     auto phd = Oeffnen(1, untersuchungen);
@@ -380,8 +402,8 @@ TEST_F(PhdListTest, ZeileSuchenLinearWrapsAndTestsTheStartLast)
         int start, ergebnis;
     };
     const Case datum[] = {
-        {"17.05.2005", 0, 3}, {"17.05.2005", 3, 0}, {"17.5.05", 1, 3}, {"170505", 4, 0},
-        {"01.02.05", 0, 2},   {"18.05.2005", 1, 1},  // only the start matches: found last
+        {"17.05.2005", 0, 3},  {"17.05.2005", 3, 0},  {"17.5.05", 1, 3},      {"170505", 4, 0},
+        {"01.02.05", 0, 2},    {"18.05.2005", 1, 1},  // only the start matches: found last
         {"19.05.2005", 0, -1}, {"17.05.2005", 5, -1}, {"17.05.2005", -1, -1}, {"", 0, -1},
     };
     for (const Case& c : datum)
@@ -427,12 +449,9 @@ TEST_F(PhdListTest, EintragSuchenFindsTheEntryThatShowsAnExam)
         int nurUntersuchung, ergebnis;
     };
     const Case cases[] = {
-        {schluessel("meier", 1950, 2, 17, 14, 15), 0, 1},
-        {schluessel("Kind", 2004, 2, 3, 9, 15), 0, 2},
-        {schluessel("Berg", 1950, 2, 17, 14, 15), 0, -1},
-        {schluessel("Berg", 1950, 2, 17, 14, 15), 1, 1},
-        {schluessel("Meier", 1950, 1, 17, 14, 15), 1, -1},
-        {schluessel("Meier", 1950, 2, 17, 14, 16), 0, -1},
+        {schluessel("meier", 1950, 2, 17, 14, 15), 0, 1},  {schluessel("Kind", 2004, 2, 3, 9, 15), 0, 2},
+        {schluessel("Berg", 1950, 2, 17, 14, 15), 0, -1},  {schluessel("Berg", 1950, 2, 17, 14, 15), 1, 1},
+        {schluessel("Meier", 1950, 1, 17, 14, 15), 1, -1}, {schluessel("Meier", 1950, 2, 17, 14, 16), 0, -1},
         {schluessel("Meier", 1951, 2, 17, 14, 15), 0, -1},
     };
     for (const Case& c : cases) {
@@ -458,8 +477,12 @@ TEST_F(PhdListTest, ZeilenSelektierenSelectsAllExamsOfThePatient)
     // Mode 0: the three exams of Meier are neighbours; Meierhofer and a Meier born another day
     // are other patients.
     const std::vector<E> nachPatient = {
-        Pat("Adler", 1, 1, 2005),  Pat("Meier", 1, 1, 2005), Pat("Meier", 2, 1, 2005),
-        Pat("Meier", 3, 1, 2005),  {"Meier", 8, 3, 1950, 2, 4, 1, 2005, 10, 0}, Pat("Meierhofer", 1, 1, 2005),
+        Pat("Adler", 1, 1, 2005),
+        Pat("Meier", 1, 1, 2005),
+        Pat("Meier", 2, 1, 2005),
+        Pat("Meier", 3, 1, 2005),
+        {"Meier", 8, 3, 1950, 2, 4, 1, 2005, 10, 0},
+        Pat("Meierhofer", 1, 1, 2005),
     };
     auto phd = Oeffnen(0, nachPatient);
     Liste liste(100);
@@ -477,8 +500,12 @@ TEST_F(PhdListTest, ZeilenSelektierenSelectsAllExamsOfThePatient)
 
     // Mode 1: the same patient's exams stand anywhere; the current line stays.
     const std::vector<E> nachDatum = {
-        Pat("Meier", 1, 1, 2005), Pat("Adler", 2, 1, 2005), Pat("Meierhofer", 3, 1, 2005),
-        Pat("Meier", 4, 1, 2005), {"Meier", 8, 3, 1950, 2, 5, 1, 2005, 10, 0}, Pat("Meier", 6, 1, 2005),
+        Pat("Meier", 1, 1, 2005),
+        Pat("Adler", 2, 1, 2005),
+        Pat("Meierhofer", 3, 1, 2005),
+        Pat("Meier", 4, 1, 2005),
+        {"Meier", 8, 3, 1950, 2, 5, 1, 2005, 10, 0},
+        Pat("Meier", 6, 1, 2005),
     };
     auto datum = Oeffnen(1, nachDatum);
     Liste zweite(100);
@@ -552,8 +579,11 @@ TEST_F(PhdListTest, RecordsFilternReturnsEveryRepeatOfTheExamBefore)
         const char* name;
         int sekunde, auge;
     };
-    const Exam exams[] = {{"Testfall, Anna", 10, 2}, {"Testfall, Anna", 55, 2}, {"Berg, Bea", 10, 2},
-                          {"Testfall, Anna", 10, 2}, {"Testfall, Anna", 10, 1}};
+    const Exam exams[] = {{"Testfall, Anna", 10, 2},
+                          {"Testfall, Anna", 55, 2},
+                          {"Berg, Bea", 10, 2},
+                          {"Testfall, Anna", 10, 2},
+                          {"Testfall, Anna", 10, 1}};
     for (const Exam& x : exams) {
         GFRohdaten_klasse exam;
         rohtest::MusterFuellen(exam);
@@ -577,7 +607,8 @@ TEST_F(PhdListTest, RecordsFilternReturnsEveryRepeatOfTheExamBefore)
         bytes.assign(std::istreambuf_iterator<char>(ein), {});
     }
     bytes[57 * 3] = 40;  // entry 2 numbers record 40
-    std::ofstream(ordner + "/d.phd", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(ordner + "/d.phd", std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     phd.Schliessen();
     ASSERT_EQ(phd.Oeffnen(""), 0);
     Table_class nachFehler;

@@ -10,14 +10,14 @@
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
 
-using phdtest::Datenbank;
 using phdtest::DateiLesen;
 using phdtest::DateiSchreiben;
+using phdtest::Datenbank;
 
 namespace {
 
-PhdRecord_klasse Eintrag(const char* name, int geburtsjahr, int jahr, int monat, int tag, int stunde, int auge,
-                         int geraet = 0, const char* programm = "30-2")
+PhdRecord_klasse Eintrag(const char* name, int geburtsjahr, int jahr, int monat, int tag, int stunde,
+                         int auge, int geraet = 0, const char* programm = "30-2")
 {
     PhdRecord_klasse e;
     e.Name = name;
@@ -50,23 +50,37 @@ TEST(PhdSort, KeysOfTheModes)
         int modus;
         int erwartet;
     } faelle[] = {
-        {"Meier before Mueller", Eintrag("Meier", 1950, 2020, 1, 1, 9, 1), Eintrag("M\xFCller", 1950, 2020, 1, 1, 9, 1), 0, -1},
-        {"umlaut spelled out", Eintrag("M\xFCller", 1950, 2020, 1, 1, 9, 1), Eintrag("Muemmel", 1950, 2020, 1, 1, 9, 1), 0, -1},
-        {"prefix is equal, then date", Eintrag("Smith", 1970, 2024, 1, 1, 9, 1), Eintrag("Smithson", 1970, 2022, 1, 1, 9, 1), 0, 1},
-        {"prefix is equal, then eye", Eintrag("Smithson", 1970, 2024, 1, 1, 9, 1), Eintrag("Smith", 1970, 2024, 1, 1, 9, 2), 0, 1},
-        {"empty name first", Eintrag("", 1970, 2024, 1, 1, 9, 1), Eintrag("Abel", 1970, 2024, 1, 1, 9, 1), 0, -1},
+        {"Meier before Mueller", Eintrag("Meier", 1950, 2020, 1, 1, 9, 1),
+         Eintrag("M\xFCller", 1950, 2020, 1, 1, 9, 1), 0, -1},
+        {"umlaut spelled out", Eintrag("M\xFCller", 1950, 2020, 1, 1, 9, 1),
+         Eintrag("Muemmel", 1950, 2020, 1, 1, 9, 1), 0, -1},
+        {"prefix is equal, then date", Eintrag("Smith", 1970, 2024, 1, 1, 9, 1),
+         Eintrag("Smithson", 1970, 2022, 1, 1, 9, 1), 0, 1},
+        {"prefix is equal, then eye", Eintrag("Smithson", 1970, 2024, 1, 1, 9, 1),
+         Eintrag("Smith", 1970, 2024, 1, 1, 9, 2), 0, 1},
+        {"empty name first", Eintrag("", 1970, 2024, 1, 1, 9, 1), Eintrag("Abel", 1970, 2024, 1, 1, 9, 1), 0,
+         -1},
         {"oldest first", Eintrag("B", 1970, 2023, 12, 31, 9, 1), Eintrag("A", 1970, 2024, 1, 1, 9, 1), 1, -1},
         {"newest first", Eintrag("B", 1970, 2023, 12, 31, 9, 1), Eintrag("A", 1970, 2024, 1, 1, 9, 1), 2, 1},
-        {"newest first, hour", Eintrag("A", 1970, 2024, 1, 1, 10, 1), Eintrag("A", 1970, 2024, 1, 1, 9, 1), 2, -1},
-        {"right eye before left", Eintrag("A", 1970, 2024, 1, 1, 9, 2), Eintrag("A", 1970, 2024, 1, 1, 9, 1), 2, -1},
-        {"both eyes first", Eintrag("A", 1970, 2024, 1, 1, 9, 3), Eintrag("A", 1970, 2024, 1, 1, 9, 2), 1, -1},
+        {"newest first, hour", Eintrag("A", 1970, 2024, 1, 1, 10, 1), Eintrag("A", 1970, 2024, 1, 1, 9, 1), 2,
+         -1},
+        {"right eye before left", Eintrag("A", 1970, 2024, 1, 1, 9, 2), Eintrag("A", 1970, 2024, 1, 1, 9, 1),
+         2, -1},
+        {"both eyes first", Eintrag("A", 1970, 2024, 1, 1, 9, 3), Eintrag("A", 1970, 2024, 1, 1, 9, 2), 1,
+         -1},
         {"by birth date", Eintrag("Z", 1940, 2024, 1, 1, 9, 1), Eintrag("A", 1950, 2020, 1, 1, 9, 1), 5, -1},
-        {"HFA1 before Octo123", Eintrag("Z", 1940, 2024, 1, 1, 9, 1, 0), Eintrag("A", 1940, 2024, 1, 1, 9, 1, 2), 6, -1},
-        {"Octo123 before Octopus", Eintrag("Z", 1940, 2024, 1, 1, 9, 1, 2), Eintrag("A", 1940, 2024, 1, 1, 9, 1, 1), 6, -1},
-        {"then program", Eintrag("A", 1940, 2024, 1, 1, 9, 1, 0, "30-2"), Eintrag("A", 1940, 2024, 1, 1, 9, 1, 0, "24-2"), 6, 1},
-        {"no order in mode 4", Eintrag("Z", 1940, 2024, 1, 1, 9, 1), Eintrag("A", 1950, 2020, 1, 1, 9, 1), 4, 0},
-        {"no order in mode 3", Eintrag("Z", 1940, 2024, 1, 1, 9, 1), Eintrag("A", 1950, 2020, 1, 1, 9, 1), 3, 0},
-        {"no order in mode 9", Eintrag("Z", 1940, 2024, 1, 1, 9, 1), Eintrag("A", 1950, 2020, 1, 1, 9, 1), 9, 0},
+        {"HFA1 before Octo123", Eintrag("Z", 1940, 2024, 1, 1, 9, 1, 0),
+         Eintrag("A", 1940, 2024, 1, 1, 9, 1, 2), 6, -1},
+        {"Octo123 before Octopus", Eintrag("Z", 1940, 2024, 1, 1, 9, 1, 2),
+         Eintrag("A", 1940, 2024, 1, 1, 9, 1, 1), 6, -1},
+        {"then program", Eintrag("A", 1940, 2024, 1, 1, 9, 1, 0, "30-2"),
+         Eintrag("A", 1940, 2024, 1, 1, 9, 1, 0, "24-2"), 6, 1},
+        {"no order in mode 4", Eintrag("Z", 1940, 2024, 1, 1, 9, 1), Eintrag("A", 1950, 2020, 1, 1, 9, 1), 4,
+         0},
+        {"no order in mode 3", Eintrag("Z", 1940, 2024, 1, 1, 9, 1), Eintrag("A", 1950, 2020, 1, 1, 9, 1), 3,
+         0},
+        {"no order in mode 9", Eintrag("Z", 1940, 2024, 1, 1, 9, 1), Eintrag("A", 1950, 2020, 1, 1, 9, 1), 9,
+         0},
     };
     for (const auto& f : faelle) {
         EXPECT_EQ(Vergleich(f.a, f.b, f.modus), f.erwartet) << f.fall;
@@ -104,7 +118,9 @@ TEST(PhdSort, OrdersOfTheModes)
         int modus;
         std::vector<int> nummern;
     } faelle[] = {
-        {0, {4, 1, 6, 0, 3, 2, 5}},  // Meier (right, left), Mueller (2020, 2024), Smithson 2022, Smith 2024, Zander
+        {0,
+         {4, 1, 6, 0, 3, 2,
+          5}},  // Meier (right, left), Mueller (2020, 2024), Smithson 2022, Smith 2024, Zander
         {1, {6, 5, 3, 4, 1, 0, 2}},  // oldest first; same time: right eye first
         {2, {0, 2, 4, 1, 3, 5, 6}},  // newest first; same time: right eye first
         {5, {5, 6, 0, 4, 1, 3, 2}},  // birth 1939, 1950, 1962, 1970

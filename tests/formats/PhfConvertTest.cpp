@@ -38,8 +38,8 @@ std::vector<Punkt> Punkte(GFRohdaten_klasse& roh)
     std::vector<Punkt> punkte;
     const uint8_t* b = roh.Kopf()->data();
     for (int i = 0; i < LiesI16(b, kPointCount); ++i)
-        punkte.push_back({LiesI16(b, PointX(i)), LiesI16(b, PointY(i)), LiesI16(b, Value1(i)), LiesI16(b, Value2(i)),
-                          LiesI16(b, Value3(i)), LiesF32(b, NormalValue(i))});
+        punkte.push_back({LiesI16(b, PointX(i)), LiesI16(b, PointY(i)), LiesI16(b, Value1(i)),
+                          LiesI16(b, Value2(i)), LiesI16(b, Value3(i)), LiesF32(b, NormalValue(i))});
     return punkte;
 }
 
@@ -100,9 +100,9 @@ TEST(PhfConvert, TypeBytesFromTheExamTypeCodeAndBack)
     struct Fall {
         int t, e, art, sub;
     } faelle[] = {
-        {0, 1, 0, 1},   {1, 1, 0, 2},   {2, 1, 0, 3},   {12, 1, 0, 9},  {14, 1, 7, 1},  {15, 1, 9, 1},
-        {16, 1, 10, 1}, {17, 1, 11, 1}, {18, 1, 12, 1}, {42, 1, 13, 1}, {3, 2, 1, 0},   {6, 2, 2, 0},
-        {4, 2, 3, 0},   {7, 2, 4, 0},   {5, 1, 0, 0},
+        {0, 1, 0, 1},  {1, 1, 0, 2},   {2, 1, 0, 3},   {12, 1, 0, 9},  {14, 1, 7, 1},
+        {15, 1, 9, 1}, {16, 1, 10, 1}, {17, 1, 11, 1}, {18, 1, 12, 1}, {42, 1, 13, 1},
+        {3, 2, 1, 0},  {6, 2, 2, 0},   {4, 2, 3, 0},   {7, 2, 4, 0},   {5, 1, 0, 0},
     };
     for (const Fall& f : faelle) {
         int e = 99, art = 99;
@@ -131,9 +131,12 @@ TEST(PhfConvert, CanonicalRecordFillsTheHeader)
     ASSERT_EQ(FixtureNachRoh(0, roh, record), 0);
     const uint8_t* b = roh.Kopf()->data();
 
-    EXPECT_EQ(LiesText(b, kPatientName, kPatientNameWidth), "M\xFCller-L\xFC" "denscheidt Ann");
+    EXPECT_EQ(LiesText(b, kPatientName, kPatientNameWidth),
+              "M\xFCller-L\xFC"
+              "denscheidt Ann");
     EXPECT_EQ(LiesText(b, kPupil, kTextWidth), " 3.5");
-    EXPECT_EQ(LiesText(b, kProgramName, kProgramNameWidth), std::string("Zentrales Gesichtsfeld Schwel\xE4l"));
+    EXPECT_EQ(LiesText(b, kProgramName, kProgramNameWidth),
+              std::string("Zentrales Gesichtsfeld Schwel\xE4l"));
     const DatumFelder geburt = LiesDatum(b, kBirthDate);
     EXPECT_EQ(geburt.tag * 1000000 + geburt.monat * 10000 + geburt.jahr, 14031937);
     const DatumFelder weiteres = LiesDatum(b, kStrategyDate);
@@ -145,15 +148,43 @@ TEST(PhfConvert, CanonicalRecordFillsTheHeader)
         int offset;
         int wert;
     } felder[] = {
-        {kExamKind, 1}, {kEye, 'D'}, {kExamTime, 14}, {kExamTime + 4, 32}, {kExamSecond, 10},
-        {kInstrumentType, 0}, {kIdentShort, 4}, {kProgramCodeKind, 2}, {kBackgroundColour, 15},
-        {kStimulusSize, 3}, {kStimulusColour, 15}, {kDecibelShift, StandardDezibelVerschiebung(0)},
-        {kStrategyMode, 1}, {kStrategyKind, StrategieArt(1)}, {kStrategyVariant, 1}, {kStrategyValue1, 12},
-        {kStrategyValue2, -9}, {kStrategyValue3, 300}, {kParameterShort1, 4}, {kFixationTarget, 1},
-        {kMeridianAngle, 0}, {kDuration + 4, 7}, {kDuration + 8, 45}, {kStimulusCount, 412},
-        {kResultShort1, 22}, {kResultShort2, 11}, {kResultShort4, 33}, {kBlindSpotX, 15}, {kBlindSpotY, -2},
-        {kFixationLosses, 3}, {kFixationLosses + 4, 20}, {kFalsePositives, 2}, {kFalsePositives + 4, 12},
-        {kFalseNegatives, 1}, {kFalseNegatives + 4, 10}, {kReferenceLevel, 31}, {kExamFlag, 1},
+        {kExamKind, 1},
+        {kEye, 'D'},
+        {kExamTime, 14},
+        {kExamTime + 4, 32},
+        {kExamSecond, 10},
+        {kInstrumentType, 0},
+        {kIdentShort, 4},
+        {kProgramCodeKind, 2},
+        {kBackgroundColour, 15},
+        {kStimulusSize, 3},
+        {kStimulusColour, 15},
+        {kDecibelShift, StandardDezibelVerschiebung(0)},
+        {kStrategyMode, 1},
+        {kStrategyKind, StrategieArt(1)},
+        {kStrategyVariant, 1},
+        {kStrategyValue1, 12},
+        {kStrategyValue2, -9},
+        {kStrategyValue3, 300},
+        {kParameterShort1, 4},
+        {kFixationTarget, 1},
+        {kMeridianAngle, 0},
+        {kDuration + 4, 7},
+        {kDuration + 8, 45},
+        {kStimulusCount, 412},
+        {kResultShort1, 22},
+        {kResultShort2, 11},
+        {kResultShort4, 33},
+        {kBlindSpotX, 15},
+        {kBlindSpotY, -2},
+        {kFixationLosses, 3},
+        {kFixationLosses + 4, 20},
+        {kFalsePositives, 2},
+        {kFalsePositives + 4, 12},
+        {kFalseNegatives, 1},
+        {kFalseNegatives + 4, 10},
+        {kReferenceLevel, 31},
+        {kExamFlag, 1},
     };
     for (const Feld& f : felder)
         EXPECT_EQ(LiesI16(b, f.offset), f.wert) << "raw " << f.offset;
@@ -201,8 +232,8 @@ TEST(PhfConvert, MeridianAngleFromTheFirstPointTurnsThePoints)
     EXPECT_EQ(I16(roh, kStrategyMode), 8);
     const int a = static_cast<int>(std::lround(10 * std::cos(M_PI / 4) * 256));
     const int c = static_cast<int>(std::lround(-20 * std::cos(M_PI / 4) * 256));
-    EXPECT_EQ(PunkteText(roh), std::to_string(a) + "," + std::to_string(a) + ":25/105/105 " + std::to_string(c) +
-                                   "," + std::to_string(c) + ":15/105/105 ");
+    EXPECT_EQ(PunkteText(roh), std::to_string(a) + "," + std::to_string(a) + ":25/105/105 " +
+                                   std::to_string(c) + "," + std::to_string(c) + ":15/105/105 ");
 
     // Converting the same record again gives the same exam: the angle stays in the record.
     GFRohdaten_klasse nochmal;
@@ -336,8 +367,8 @@ TEST(PhfConvert, BackgroundCodesBothWays)
         float leuchtdichte;
         int farbe;  // -1: the instrument's standard colour
     } zeilen[] = {
-        {1, 10.0f, -1}, {2, 1.27f, -1}, {3, 100.0f, 14}, {4, 1.0f, -1}, {5, 0.0f, -1},
-        {6, 125.0f, 14}, {7, 150.0f, 14}, {8, 10.2f, -1}, {9, 2.0f, -1},
+        {1, 10.0f, -1},  {2, 1.27f, -1},  {3, 100.0f, 14}, {4, 1.0f, -1}, {5, 0.0f, -1},
+        {6, 125.0f, 14}, {7, 150.0f, 14}, {8, 10.2f, -1},  {9, 2.0f, -1},
     };
     for (int d : {0, 11}) {
         for (const Zeile& z : zeilen) {
@@ -446,7 +477,8 @@ void RohPunkt(GFRohdaten_klasse& roh, double x, double y, int v1, int v2, int v3
     GFRohdatenSatz_klasse& r = *roh.Block();
     const int i = r.pointCount++;
     r.punktLage[i] = {static_cast<int16_t>(std::lround(x * 256)), static_cast<int16_t>(std::lround(y * 256))};
-    r.punktErgebnis[i] = {static_cast<int16_t>(v1), static_cast<int16_t>(v2), static_cast<int16_t>(v3), alternativ};
+    r.punktErgebnis[i] = {static_cast<int16_t>(v1), static_cast<int16_t>(v2), static_cast<int16_t>(v3),
+                          alternativ};
     r.Kennung.identShort = r.pointCount;
 }
 
@@ -461,13 +493,13 @@ struct RohFeld {
     int breite;
 };
 constexpr RohFeld kGetrageneFelder[] = {
-    {176, 2}, {180, 4}, {184, 64}, {248, 12}, {260, 32}, {292, 64}, {356, 16}, {372, 16}, {388, 16},
-    {404, 16}, {420, 16}, {436, 4}, {488, 2}, {492, 12}, {504, 10}, {516, 2}, {518, 2}, {520, 4},
-    {524, 2}, {528, 32}, {560, 4}, {564, 2}, {568, 2}, {572, 2}, {576, 4}, {580, 2}, {584, 2},
-    {588, 4}, {592, 2}, {600, 2}, {604, 32}, {636, 12}, {648, 2}, {652, 2}, {656, 2}, {660, 2},
-    {664, 2}, {668, 2}, {676, 10}, {688, 2}, {692, 2}, {696, 2}, {704, 2}, {708, 2}, {712, 2},
-    {716, 2}, {720, 2}, {724, 2}, {728, 2}, {732, 2}, {736, 2}, {740, 2}, {748, 2}, {752, 2},
-    {15192, 2},
+    {176, 2},  {180, 4},  {184, 64}, {248, 12}, {260, 32}, {292, 64}, {356, 16},  {372, 16},
+    {388, 16}, {404, 16}, {420, 16}, {436, 4},  {488, 2},  {492, 12}, {504, 10},  {516, 2},
+    {518, 2},  {520, 4},  {524, 2},  {528, 32}, {560, 4},  {564, 2},  {568, 2},   {572, 2},
+    {576, 4},  {580, 2},  {584, 2},  {588, 4},  {592, 2},  {600, 2},  {604, 32},  {636, 12},
+    {648, 2},  {652, 2},  {656, 2},  {660, 2},  {664, 2},  {668, 2},  {676, 10},  {688, 2},
+    {692, 2},  {696, 2},  {704, 2},  {708, 2},  {712, 2},  {716, 2},  {720, 2},   {724, 2},
+    {728, 2},  {732, 2},  {736, 2},  {740, 2},  {748, 2},  {752, 2},  {15192, 2},
 };
 
 }  // namespace
@@ -619,7 +651,7 @@ TEST(PhfConvert, PointBytesOfTakenOverPoints)
 {
     GFRohdaten_klasse quelle;
     RohBasis(quelle, 0, 1, 0, 5);
-    RohPunkt(quelle, 91, 3, 20, 105, 105);         // beyond 90 degrees: skipped
+    RohPunkt(quelle, 91, 3, 20, 105, 105);               // beyond 90 degrees: skipped
     RohPunkt(quelle, 758 / 256.0, -0.3, 120, 105, 105);  // 2.96: tenths digit 10; a value above 111
     RohPunkt(quelle, 3, 3, 70, -5, 105);
     PhfRecord_klasse r;

@@ -1,7 +1,6 @@
 // The exam file: records by entry and by number, appending with a directory entry, raw exams
 // out and in, marks, new patient data, and damaged files.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -14,9 +13,9 @@
 #include "ui/LanguageTexts.h"
 #include "visualfield/RawExam.h"
 
-using phdtest::Datenbank;
 using phdtest::DateiLesen;
 using phdtest::DateiSchreiben;
+using phdtest::Datenbank;
 
 namespace {
 
@@ -206,8 +205,8 @@ TEST(PhfFile, InsertsRawExamsWithoutDuplicates)
         db.phd.EintragLesen(i);
         namen.push_back(db.phd.Eintrag().Name);
     }
-    const std::vector<String_class> erwartet = {"Meier Anna", "Meier Anna", "M\xFCller Hans", "M\xFCller Hans",
-                                                "Smithson",   "Smith",      "Zander"};
+    const std::vector<String_class> erwartet = {
+        "Meier Anna", "Meier Anna", "M\xFCller Hans", "M\xFCller Hans", "Smithson", "Smith", "Zander"};
     EXPECT_EQ(namen, erwartet);
 
     // The same exams again: nothing is written and the table is emptied.

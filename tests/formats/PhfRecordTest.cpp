@@ -34,7 +34,9 @@ void Record0Setzen(PhfRecord_klasse& r)
     DatumSetzen(r.Untersuchungsdatum, 17, 5, 2024);
     r.Untersuchungszeit.Stunde(14), r.Untersuchungszeit.Minute(32), r.Untersuchungszeit.Sekunde(10);
     DatumSetzen(r.WeiteresDatum, 1, 2, 2023);
-    r.Name = "M\xFCller-L\xFC" "denscheidt Ann";
+    r.Name =
+        "M\xFCller-L\xFC"
+        "denscheidt Ann";
     r.Geraetetyp = 0;
     r.PatientenId = "ID4711";
     r.Pupille = 3.5f;
@@ -52,8 +54,8 @@ void Record0Setzen(PhfRecord_klasse& r)
     r.Diagnose = "Glaukom, Verlaufskontrolle \xE4\xF6\xFC";
     r.FlagByte = 0x10;
     r.PunktAnzahl = 4;
-    const uint8_t punkte[] = {0xFD, 3, 0x80 | 28, 63, 0, 3, 3, 0x80 | 30, 29, 0,
-                              0xF7, 0xFD, 0, 63, 0, 9, 0xFD, 63, 63, 0};
+    const uint8_t punkte[] = {0xFD, 3,    0x80 | 28, 63, 0, 3, 3,    0x80 | 30, 29, 0,
+                              0xF7, 0xFD, 0,         63, 0, 9, 0xFD, 63,        63, 0};
     r.Punkte.fill(0);
     std::memcpy(r.Punkte.data(), punkte, sizeof punkte);
 }
@@ -71,7 +73,9 @@ TEST(PhfRecord, DecodesTheCanonicalFixtureIntoItsMembers)
     EXPECT_EQ(r.Untersuchungsdatum.Text, "17.05.2024");
     EXPECT_EQ(r.Untersuchungszeit.AlsText(1, ":"), "14:32:10");
     EXPECT_EQ(r.WeiteresDatum.Text, "01.02.2023");
-    EXPECT_EQ(r.Name, "M\xFCller-L\xFC" "denscheidt Ann");
+    EXPECT_EQ(r.Name,
+              "M\xFCller-L\xFC"
+              "denscheidt Ann");
     EXPECT_EQ(r.PatientenId, "ID4711");
     EXPECT_FLOAT_EQ(r.Pupille, 3.5f);
     EXPECT_EQ(r.Programm, kProgramm0);
@@ -121,8 +125,8 @@ TEST(PhfRecord, OddStoredRecordIsReadBoundedAndWrittenClean)
     PhfRecord_klasse r;
     Lesen(r, odd, 850);
     EXPECT_EQ(r.Name, "ABCDEFGHIJKLMNOPQRSTUVW");  // length byte 24: 23 characters
-    EXPECT_EQ(r.PatientenId, "1234567890");         // length byte 255
-    EXPECT_EQ(r.Programm, std::string(37, 'P'));    // length byte 200
+    EXPECT_EQ(r.PatientenId, "1234567890");        // length byte 255
+    EXPECT_EQ(r.Programm, std::string(37, 'P'));   // length byte 200
     EXPECT_EQ(r.Geburtsdatum.Jahr(Datum_klasse::kJahrNurLesen), Datum_klasse::kKeinJahr);
     EXPECT_EQ(r.Auge, 0);
     EXPECT_NEAR(r.Pupille, 15.9f, 1e-5);
@@ -180,21 +184,29 @@ TEST(PhfRecord, StoredTextsStopAtAZeroAfterTheFirstCharacter)
 TEST(PhfRecord, CodePage850TextsKeepTheirUmlauts)
 {
     PhfRecord_klasse r, gelesen;
-    r.Name = "Gr\xFC" "n";                       // ü
+    r.Name =
+        "Gr\xFC"
+        "n";                                     // ü
     r.Programm = std::string(29, 'x') + "\xE4";  // 30th character ä
     const Satz s850 = Schreiben(r, 850);
     EXPECT_EQ(s850[phf::kName + 3], 0x81);
     EXPECT_EQ(s850[phf::kProgramm + 30], 0x84);
     Lesen(gelesen, s850, 850);
-    EXPECT_EQ(gelesen.Name, "Gr\xFC" "n");
+    EXPECT_EQ(gelesen.Name,
+              "Gr\xFC"
+              "n");
     EXPECT_EQ(gelesen.Programm, r.Programm);
 
     PhfRecord_klasse r1252, gelesen1252;
-    r1252.Name = "Gr\xFC" "n";
+    r1252.Name =
+        "Gr\xFC"
+        "n";
     const Satz s1252 = Schreiben(r1252, 1252);
     EXPECT_EQ(s1252[phf::kName + 3], 0xFC);
     Lesen(gelesen1252, s1252, 1252);
-    EXPECT_EQ(gelesen1252.Name, "Gr\xFC" "n");
+    EXPECT_EQ(gelesen1252.Name,
+              "Gr\xFC"
+              "n");
 }
 
 TEST(PhfRecord, PupilNibbles)
@@ -204,7 +216,7 @@ TEST(PhfRecord, PupilNibbles)
         uint8_t byte;
         float gelesen;
     } faelle[] = {
-        {3.5f, 0x53, 3.5f}, {16.0f, 0x00, 0.0f}, {2.95f, 0x92, 2.9f},
+        {3.5f, 0x53, 3.5f},   {16.0f, 0x00, 0.0f}, {2.95f, 0x92, 2.9f},
         {15.0f, 0x0F, 15.0f}, {-0.5f, 0x00, 0.0f}, {0.0f, 0x00, 0.0f},
     };
     for (const Fall& f : faelle) {
@@ -257,14 +269,11 @@ TEST(PhfRecord, DatesAreStoredWithTheirCenturyLetter)
         const char* text;
         const char* gelesen;
     } faelle[] = {
-        {14, 3, 1937, "14.03P37", "14.03.1937"},
-        {31, 2, 1990, "??.??M??", "00.00.1800"},  // invalid day
-        {1, 1, 1844, "??.??M??", "00.00.1800"},   // before the first year a record holds
-        {1, 1, 1845, "01.01M45", "01.01.1845"},
-        {31, 12, 1899, "31.12M99", "31.12.1899"},
-        {1, 1, 1900, "01.01P00", "01.01.1900"},
-        {31, 12, 2099, "31.12X99", "31.12.2099"},
-        {1, 1, 2100, "??.??M??", "00.00.1800"},   // after the last one
+        {14, 3, 1937, "14.03P37", "14.03.1937"}, {31, 2, 1990, "??.??M??", "00.00.1800"},  // invalid day
+        {1, 1, 1844, "??.??M??", "00.00.1800"},  // before the first year a record holds
+        {1, 1, 1845, "01.01M45", "01.01.1845"},  {31, 12, 1899, "31.12M99", "31.12.1899"},
+        {1, 1, 1900, "01.01P00", "01.01.1900"},  {31, 12, 2099, "31.12X99", "31.12.2099"},
+        {1, 1, 2100, "??.??M??", "00.00.1800"},  // after the last one
     };
     for (const Fall& f : faelle) {
         PhfRecord_klasse r, gelesen;

@@ -49,9 +49,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.Ok());
-        ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0), 1);
-        ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, exchange + "no-such-device", "COM2",
-                                     nullptr, 0),
+        ASSERT_EQ(
+            RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0),
+            1);
+        ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, exchange + "no-such-device",
+                                     "COM2", nullptr, 0),
                   1);
         SetLanguageTexts({{28, "Interface"}, {29, "cannot be opened"}, {30, "setting not valid"}});
         platform::SetFixedLocalTime({2026, 3, 4, 5, 6, 7, 99});
@@ -61,7 +63,8 @@ protected:
     void TearDown() override
     {
         port.Schliessen();
-        platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey, peer.SlavePath());
+        platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
+                                        peer.SlavePath());
         platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
                                         exchange + "no-such-device");
         SetLanguageTexts({});
@@ -99,13 +102,13 @@ TEST_F(SerialPortFixture, OpeningRefusesWhatThePortCannotTake)
         int16_t expected;
     };
     const Case cases[] = {
-        {0, 9600, 'E', 8, 1, -1}, {7, 9600, 'E', 8, 1, -1},   {1, 600, 'E', 8, 1, -1},
-        {1, 9600, 'E', 6, 1, -1}, {1, 9600, 'E', 8, 3, -1},  {1, 9600, 'X', 7, 2, -1},
+        {0, 9600, 'E', 8, 1, -1}, {7, 9600, 'E', 8, 1, -1}, {1, 600, 'E', 8, 1, -1},
+        {1, 9600, 'E', 6, 1, -1}, {1, 9600, 'E', 8, 3, -1}, {1, 9600, 'X', 7, 2, -1},
     };
     for (const Case& c : cases) {
         testenv::Dialogs().ClearShown();
-        EXPECT_EQ(port.Oeffnen(c.port, c.baud, c.parity, c.data, c.stop, 'H', 500, 1033), c.expected) << c.port << " "
-                                                                                                      << c.baud;
+        EXPECT_EQ(port.Oeffnen(c.port, c.baud, c.parity, c.data, c.stop, 'H', 500, 1033), c.expected)
+            << c.port << " " << c.baud;
         EXPECT_EQ(port.SchnittstelleOffen(), 0);
         ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
         EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::Warning);
@@ -312,8 +315,9 @@ TEST_F(SerialPortFixture, SettingsFileFromTheStoredCopies)
     noBaud.InRecord(records + 64);
     Write(exchange + "Halvik.opt", std::string(reinterpret_cast<char*>(records), sizeof records));
     // The record's layout, byte by byte.
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(records), 32),
-              std::string("\x01\0\0\0\xc0\x12\0\0E\0\0\0\x07\0\x01\0N\0\0\0\x88\x13\0\0\x09\x04\0\0\0\0\0\0", 32));
+    EXPECT_EQ(
+        std::string(reinterpret_cast<char*>(records), 32),
+        std::string("\x01\0\0\0\xc0\x12\0\0E\0\0\0\x07\0\x01\0N\0\0\0\x88\x13\0\0\x09\x04\0\0\0\0\0\0", 32));
 
     RegistryText("Baud", "19200/1200/300");
     RegistryText("Data", "8/8/8");
@@ -355,7 +359,8 @@ TEST(SerialPortRegistry, PortFieldOfEachValue)
 {
     platform::Registry::CreateKey(platform::RegistryHive::CurrentUser, kReceiverKey);
     const char* names[] = {"Baud", "Data", "Stop", "Parity", "Handshake", "Timeout", "DateFormat", "Flags"};
-    const char* texts[] = {"9600/2400", "7/8", "1/2", "Even/None", "N/E", "5000/100", "1033/1031", "0/4294967295"};
+    const char* texts[] = {"9600/2400", "7/8",      "1/2",       "Even/None",
+                           "N/E",       "5000/100", "1033/1031", "0/4294967295"};
     for (int i = 0; i < 8; ++i)
         ASSERT_EQ(RegistryValueWrite(HKEY_CURRENT_USER, kReceiverKey, names[i], texts[i], nullptr, 0), 1);
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <locale.h>
 
 #include <clocale>
 #include <cstring>
 #include <cwctype>
-#include <iconv.h>
-#include <locale.h>
 #include <optional>
 #include <string>
 
@@ -41,7 +41,10 @@ private:
     iconv_t handle_;
 };
 
-std::string Byte(int b) { return std::string(1, static_cast<char>(b)); }
+std::string Byte(int b)
+{
+    return std::string(1, static_cast<char>(b));
+}
 
 std::string CodePoint(char32_t c)
 {
@@ -90,14 +93,14 @@ TEST(CodePageTest, SharedCharactersAgreeWithIconv)
 TEST(CodePageTest, BestFits)
 {
     const std::pair<int, int> to850[] = {
-        {0x80, '?'}, {0x81, '?'}, {0x82, ','}, {0x84, '"'}, {0x85, '.'}, {0x8A, 'S'},
+        {0x80, '?'}, {0x81, '?'},  {0x82, ','},  {0x84, '"'}, {0x85, '.'},  {0x8A, 'S'},
         {0x8C, 'O'}, {0x91, '\''}, {0x92, '\''}, {0x93, '"'}, {0x95, 0xFA}, {0x96, '-'},
-        {0x97, '-'}, {0x99, 'T'}, {0x9A, 's'}, {0x9F, 'Y'},
+        {0x97, '-'}, {0x99, 'T'},  {0x9A, 's'},  {0x9F, 'Y'},
     };
     for (const auto& [from, to] : to850)
         EXPECT_EQ(platform::Cp1252ToCp850(static_cast<unsigned char>(from)), to) << from;
     const std::pair<int, int> to1252[] = {
-        {0xB3, 0xA6}, {0xC4, '-'}, {0xC5, '+'}, {0xDA, '+'}, {0xCD, '-'}, {0xBA, 0xA6},
+        {0xB3, 0xA6}, {0xC4, '-'}, {0xC5, '+'},  {0xDA, '+'}, {0xCD, '-'}, {0xBA, 0xA6},
         {0xDB, 0xA6}, {0xDC, '_'}, {0xDF, 0xAF}, {0xD5, 'i'}, {0xF2, '='}, {0xFE, 0xA6},
     };
     for (const auto& [from, to] : to1252)

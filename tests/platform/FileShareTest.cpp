@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,10 +88,14 @@ private:
 const char* ShareName(int share)
 {
     switch (share) {
-    case platform::kDenyReadWrite: return "deny-read-write";
-    case platform::kDenyWrite: return "deny-write";
-    case platform::kDenyRead: return "deny-read";
-    default: return "deny-none";
+        case platform::kDenyReadWrite:
+            return "deny-read-write";
+        case platform::kDenyWrite:
+            return "deny-write";
+        case platform::kDenyRead:
+            return "deny-read";
+        default:
+            return "deny-none";
     }
 }
 

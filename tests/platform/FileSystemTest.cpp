@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -29,12 +28,18 @@ TEST(FileSystem, WildcardsMatchLikeTheWindowsSearch)
         const char* name;
         bool match;
     } cases[] = {
-        {"*.*", "README", true},         {"*.*", "a.b.c", true},
-        {"*.PDF", "report.pdf", true},   {"*.PDF", "report.pdfx", false},
-        {"*.PDF", "pdf", false},         {"PORT?ERR.log", "PORT1ERR.LOG", true},
-        {"PORT?ERR.log", "PORTERR.log", false}, {"ERROR*.*_", "ERROR_2026.pdi_", true},
-        {"ERROR*.*_", "ERROR_2026.pdi", false}, {"NONAME*.PHD", "noname12.phd", true},
-        {"Torvale.*", "Torvale", true},  {"a*c", "abxd", false},
+        {"*.*", "README", true},
+        {"*.*", "a.b.c", true},
+        {"*.PDF", "report.pdf", true},
+        {"*.PDF", "report.pdfx", false},
+        {"*.PDF", "pdf", false},
+        {"PORT?ERR.log", "PORT1ERR.LOG", true},
+        {"PORT?ERR.log", "PORTERR.log", false},
+        {"ERROR*.*_", "ERROR_2026.pdi_", true},
+        {"ERROR*.*_", "ERROR_2026.pdi", false},
+        {"NONAME*.PHD", "noname12.phd", true},
+        {"Torvale.*", "Torvale", true},
+        {"a*c", "abxd", false},
         {"Velmorin-Setup-*.exe", "Velmorin-Setup-3.7.0.1.exe", true},
     };
     for (const Case& c : cases)
@@ -99,7 +104,7 @@ TEST(FileSystem, FoldersAndTheWriteTest)
     const std::string dir = testenv::FreshDir("folders") + "/";
     EXPECT_FALSE(platform::CreateFolder(dir + "a/b"));  // one level only
     EXPECT_TRUE(platform::CreateFolder(dir + "a"));
-    EXPECT_FALSE(platform::CreateFolder(dir + "a"));    // exists already
+    EXPECT_FALSE(platform::CreateFolder(dir + "a"));  // exists already
     EXPECT_TRUE(platform::CreateFolders(dir + "x/y/z/"));
 
     EXPECT_TRUE(platform::CanCreateFileIn(dir + "a"));
@@ -122,7 +127,7 @@ TEST(SystemLanguage, LocaleNamesGiveWindowsIdentifiers)
         const char* locale;
         int id;
     } cases[] = {
-        {"de_DE.UTF-8", 1031}, {"de", 1031},   {"de_CH.UTF-8", 2055}, {"de_AT.UTF-8@euro", 3079},
+        {"de_DE.UTF-8", 1031}, {"de", 1031},    {"de_CH.UTF-8", 2055}, {"de_AT.UTF-8@euro", 3079},
         {"en_US.UTF-8", 1033}, {"en_GB", 2057}, {"fr_FR", 1036},       {"C", 1033},
         {"POSIX", 1033},       {"xx_YY", 1033},
     };

@@ -29,11 +29,9 @@ TEST(FreeName, NumberGoesBeforeTheExtensionOfTheFileName)
         const char* name;
         const char* numbered;
     } cases[] = {
-        {"05060704.036", "05060704_2.036"},
-        {"dir/exam.gftemp", "dir/exam_2.gftemp"},
+        {"05060704.036", "05060704_2.036"}, {"dir/exam.gftemp", "dir/exam_2.gftemp"},
         {"a.b/exam", "a.b/exam_2"},  // a dot in a folder name is no extension
-        {"dir/.hidden", "dir/.hidden_2"},
-        {"x.tar.gz", "x.tar_2.gz"},
+        {"dir/.hidden", "dir/.hidden_2"},   {"x.tar.gz", "x.tar_2.gz"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::NameWithNumber(c.name, 2), c.numbered) << c.name;

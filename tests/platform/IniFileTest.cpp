@@ -55,18 +55,17 @@ TEST(IniFile, ReadsLikeTheWindowsProfileFunctions)
         {"RECEIVER", "com1_baudrate", "9600"},      // section and key ignore letter case
         {" Receiver ", " Com1_Baudrate ", "9600"},  // blanks around the names do not count
         {"Receiver", "Com1_DateFormat", "DDmmYY"},  // one pair of quotes removed
-        {"Receiver", "Quoted", "  padded  "},
-        {"Receiver", "Empty", ""},
-        {"Receiver", "Com2_Baudrate", "dflt"},      // only the first matching section is read
-        {"Other", "Com2_Baudrate", "300"},
-        {"Receiver", "top", "dflt"},
+        {"Receiver", "Quoted", "  padded  "},      {"Receiver", "Empty", ""},
+        {"Receiver", "Com2_Baudrate", "dflt"},  // only the first matching section is read
+        {"Other", "Com2_Baudrate", "300"},         {"Receiver", "top", "dflt"},
         {"Missing", "Com1_Baudrate", "dflt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
         EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "dflt", path), c.expected);
     }
-    EXPECT_EQ(GetPrivateProfileString("Receiver", "x", "dflt  ", path), "dflt");  // default trimmed at the end
+    EXPECT_EQ(GetPrivateProfileString("Receiver", "x", "dflt  ", path),
+              "dflt");  // default trimmed at the end
     EXPECT_EQ(GetPrivateProfileString("Receiver", "Com1_Baudrate", "dflt", path + ".missing"), "dflt");
 }
 

@@ -59,8 +59,8 @@ public:
         const auto deadline = Now() + timeoutMs;
         while (got.size() < count) {
             char buffer[256];
-            const ssize_t n = ::read(master_, buffer, sizeof buffer < count - got.size() ? sizeof buffer
-                                                                                       : count - got.size());
+            const ssize_t n = ::read(master_, buffer,
+                                     sizeof buffer < count - got.size() ? sizeof buffer : count - got.size());
             if (n > 0) {
                 got.append(buffer, static_cast<std::size_t>(n));
                 continue;

@@ -19,8 +19,14 @@ using platform::RegistryValue;
 namespace {
 const RegistryHive kUser = RegistryHive::CurrentUser;
 
-RegistryValue Binary(const std::string& bytes) { return {"", RegistryType::Binary, bytes}; }
-RegistryValue Text(const std::string& text) { return {"", RegistryType::String, text}; }
+RegistryValue Binary(const std::string& bytes)
+{
+    return {"", RegistryType::Binary, bytes};
+}
+RegistryValue Text(const std::string& text)
+{
+    return {"", RegistryType::String, text};
+}
 
 class RegistryStore : public ::testing::Test {
 protected:
@@ -39,15 +45,25 @@ TEST_F(RegistryStore, ValuesRoundTripWithEveryByte)
         all += static_cast<char>(b);
     // Texts and names that the line form has to escape.
     const std::vector<std::string> awkward = {
-        "", " lead and trail ", "a=b", "back\\slash", "[bracket", "@at", "line\r\nbreak",
-        "\tTab\t", ";semi", "hex:00", "sz:x", "\x80\xe4\xf6\xfc\xdf\xff", "\\x41",
+        "",
+        " lead and trail ",
+        "a=b",
+        "back\\slash",
+        "[bracket",
+        "@at",
+        "line\r\nbreak",
+        "\tTab\t",
+        ";semi",
+        "hex:00",
+        "sz:x",
+        "\x80\xe4\xf6\xfc\xdf\xff",
+        "\\x41",
     };
     const std::string key = "Software\\Velmorin\\Torvale Shell\\Preferences\\";
 
     ASSERT_TRUE(Registry::WriteValue(kUser, key, "Individual settings", Binary(all)));
     for (std::size_t i = 0; i < awkward.size(); ++i) {
-        ASSERT_TRUE(Registry::WriteValue(kUser, key, awkward[i], Text(awkward[i] + "|" + awkward[i])))
-            << i;
+        ASSERT_TRUE(Registry::WriteValue(kUser, key, awkward[i], Text(awkward[i] + "|" + awkward[i]))) << i;
     }
 
     RegistryValue v;
@@ -122,7 +138,8 @@ TEST_F(RegistryStore, ConcurrentWritersLoseNothing)
     for (int w = 0; w < kWriters; ++w) {
         writers.emplace_back([w] {
             for (int i = 0; i < kValues; ++i)
-                Registry::WriteValue(kUser, "Software\\Race", "w" + std::to_string(w) + "-" + std::to_string(i),
+                Registry::WriteValue(kUser, "Software\\Race",
+                                     "w" + std::to_string(w) + "-" + std::to_string(i),
                                      Binary(std::string(100, static_cast<char>(i))));
         });
     }

@@ -63,10 +63,11 @@ TEST(SerialPort, LineSettingsTheLineCanTake)
     EXPECT_TRUE(platform::SerialLineSettingsValid(Line(9600, 'E', 7, 1, 'N')));
     EXPECT_TRUE(platform::SerialLineSettingsValid(Line(300, 'O', 8, 2, 'H')));
     EXPECT_TRUE(platform::SerialLineSettingsValid(Line(19200, 'N', 8, 1, '?')));  // no flow control
-    for (const SerialLineSettings& bad : {Line(600, 'E', 7, 1, 'N'), Line(38400, 'E', 7, 1, 'N'),
-                                          Line(9600, 'X', 7, 1, 'N'), Line(9600, 'E', 6, 1, 'N'),
-                                          Line(9600, 'E', 8, 3, 'N')})
-        EXPECT_FALSE(platform::SerialLineSettingsValid(bad)) << bad.baud << bad.parity << bad.dataBits << bad.stopBits;
+    for (const SerialLineSettings& bad :
+         {Line(600, 'E', 7, 1, 'N'), Line(38400, 'E', 7, 1, 'N'), Line(9600, 'X', 7, 1, 'N'),
+          Line(9600, 'E', 6, 1, 'N'), Line(9600, 'E', 8, 3, 'N')})
+        EXPECT_FALSE(platform::SerialLineSettingsValid(bad))
+            << bad.baud << bad.parity << bad.dataBits << bad.stopBits;
 
     PtyPeer peer;
     SerialPort port;
@@ -142,7 +143,12 @@ TEST(SerialPort, CloseEndsEveryWaitAtOnce)
     };
     const Wait waits[] = {
         {"WaitForInput", [](SerialPort& p) { return p.WaitForInput(10000); }, -1},
-        {"ReadByte", [](SerialPort& p) { uint8_t b = 0; return p.ReadByte(b, 10000); }, -1},
+        {"ReadByte",
+         [](SerialPort& p) {
+             uint8_t b = 0;
+             return p.ReadByte(b, 10000);
+         },
+         -1},
         {"Pause", [](SerialPort& p) { return p.Pause(10000) ? 1 : 0; }, 0},
     };
     for (const Wait& wait : waits) {
@@ -181,8 +187,10 @@ TEST(SerialPort, DevicePathComesFromThePortMap)
 
     platform::RegistryValue com3{"", platform::RegistryType::String, " COM3 "};
     platform::RegistryValue com10{"", platform::RegistryType::String, "COM10"};
-    ASSERT_TRUE(platform::Registry::WriteValue(platform::RegistryHive::LocalMachine, key, "/dev/ttyUSB0", com3));
-    ASSERT_TRUE(platform::Registry::WriteValue(platform::RegistryHive::LocalMachine, key, "/dev/ttyUSB7", com10));
+    ASSERT_TRUE(
+        platform::Registry::WriteValue(platform::RegistryHive::LocalMachine, key, "/dev/ttyUSB0", com3));
+    ASSERT_TRUE(
+        platform::Registry::WriteValue(platform::RegistryHive::LocalMachine, key, "/dev/ttyUSB7", com10));
     EXPECT_EQ(platform::SerialDevicePath(3), "/dev/ttyUSB0");
     EXPECT_EQ(platform::SerialDevicePath(1), "/dev/ttyS0");
     EXPECT_EQ(platform::SerialDevicePath(10), "/dev/ttyUSB7");

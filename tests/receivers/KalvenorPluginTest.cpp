@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -85,7 +84,8 @@ TEST(KalvenorPlugin, ExportsOnlyItsEntryPoints)
 {
     EXPECT_EQ(fs::path(kPlugin).filename(), "Kalvenor.so");
     EXPECT_EQ(DefinedDynamicSymbols(kPlugin),
-              (std::set<std::string>{"ExitSpecialInstance", "InitSpecialInstance", "Reset", "VelmorinModuleVersion"}));
+              (std::set<std::string>{"ExitSpecialInstance", "InitSpecialInstance", "Reset",
+                                     "VelmorinModuleVersion"}));
 }
 
 // A host's life with the plug-in: load by absolute path, a file interface and a COM port, a tick
@@ -96,7 +96,8 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
 {
     PtyPeer peer;
     ASSERT_TRUE(peer.Ok());
-    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0), 1);
+    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0),
+              1);
     const std::string exchange = System_klasse::ExchangeVerzeichnis();
     fs::create_directories(exchange);
     for (const auto& entry : fs::directory_iterator(exchange))
@@ -122,7 +123,7 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
     ASSERT_NE(file, 0);
     EXPECT_EQ(reset(file, 0), 1);
     EXPECT_EQ(reset(file + 100, 0), 0);
-    EXPECT_GT(RunningTimers(), timers);  // the polling timer among them
+    EXPECT_GT(RunningTimers(), timers);          // the polling timer among them
     EXPECT_EQ(std::get_new_handler(), handler);  // the process's out-of-memory handler stays the host's
 
     const int32_t com = init(1);
@@ -159,7 +160,8 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
     EXPECT_EQ(CountEntries("/proc/self/fd"), files);
     EXPECT_EQ(RunningTimers(), timers);
 
-    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey, peer.SlavePath());
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
+                                    peer.SlavePath());
     for (const auto& entry : fs::directory_iterator(exchange))
         if (entry.path().extension() == ".gftemp")
             fs::remove(entry.path());

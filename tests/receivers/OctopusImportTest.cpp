@@ -32,8 +32,9 @@ std::vector<std::string> Names(const std::string& dir, const std::string& ending
         return names;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && (ending.empty() || (name.size() >= ending.size() &&
-                                                           name.compare(name.size() - ending.size(), ending.size(), ending) == 0)))
+        if (entry.is_regular_file() &&
+            (ending.empty() || (name.size() >= ending.size() &&
+                                name.compare(name.size() - ending.size(), ending.size(), ending) == 0)))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -63,7 +64,9 @@ class OctopusImport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetLanguageTexts({{38, "Import failed."}, {55001, "Open the report?"}, {55065, "Kinetic exam refused."},
+        SetLanguageTexts({{38, "Import failed."},
+                          {55001, "Open the report?"},
+                          {55065, "Kinetic exam refused."},
                           {55074, "Cannot delete the file"}});
         receive = testenv::FreshDir("octo-receive") + "/";
         EmpfangsVerzeichnisSetzen(receive);
@@ -142,7 +145,13 @@ TEST_F(OctopusImport, ConvertsEachKindIntoAnExamFile)
         std::vector<Point> points;
     };
     const Case cases[] = {
-        {"Octopus 1-2-3", octodatei::O123(), "MUSTER, ERIKA", 1, "G1", 2, {{384, -384, 25, 105}, {768, 0, 30, 105}}},
+        {"Octopus 1-2-3",
+         octodatei::O123(),
+         "MUSTER, ERIKA",
+         1,
+         "G1",
+         2,
+         {{384, -384, 25, 105}, {768, 0, 30, 105}}},
         {"Octopus 101", octodatei::Per(), "KLEIN, HANS", 2, "G2", 12, {{-512, 256, 12, 105}}},
         {"Octopus 301", octodatei::O301(), "SCHOEN, ANNA", 3, "ST      ", 17, {{0, 640, 28, 105}}},
     };
@@ -238,7 +247,8 @@ TEST(OctopusKind, FoundInTheFirstBytes)
         {"a short file", Bytes{'P', 'E'}, Art::Unbekannt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(OctoImport_klasse::ArtErkennen(c.data.data(), static_cast<int>(c.data.size())), c.art) << c.name;
+        EXPECT_EQ(OctoImport_klasse::ArtErkennen(c.data.data(), static_cast<int>(c.data.size())), c.art)
+            << c.name;
 }
 
 // A file that cannot be converted goes to the error files with an entry in the import error
@@ -251,8 +261,8 @@ TEST_F(OctopusImport, FailedFilesGoToTheErrorReport)
     const struct {
         const char* name;
         Bytes file;
-        std::string entry;   // the patient and eye of the entry
-        bool ownReason;      // the reason is the converter's own, not "??"
+        std::string entry;  // the patient and eye of the entry
+        bool ownReason;     // the reason is the converter's own, not "??"
     } cases[] = {
         {"unknown kind", unknown, "PATIENT NAME:??     EYE:?", false},
         {"1-2-3 record cut short", shortO123, "PATIENT NAME:MUSTER, ERIKA", true},

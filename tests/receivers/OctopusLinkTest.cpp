@@ -88,9 +88,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.Ok());
-        ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0), 1);
-        SetLanguageTexts({{28, "Interface"}, {29, "cannot be opened"}, {30, "setting not valid"},
-                          {31, "Please send the exam again."}, {38, "Octopus reception failed."}});
+        ASSERT_EQ(
+            RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0),
+            1);
+        SetLanguageTexts({{28, "Interface"},
+                          {29, "cannot be opened"},
+                          {30, "setting not valid"},
+                          {31, "Please send the exam again."},
+                          {38, "Octopus reception failed."}});
         platform::SetFixedLocalTime({2026, 3, 4, 10, 20, 30, 99});
         folder = testenv::FreshDir("octopus-link") + "/";
         EmpfangsVerzeichnisSetzen(folder);
@@ -101,7 +106,8 @@ protected:
     {
         device.Schliessen();
         EmpfangsVerzeichnisSetzen("");
-        platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey, peer.SlavePath());
+        platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
+                                        peer.SlavePath());
         SetLanguageTexts({});
     }
 
@@ -135,18 +141,23 @@ TEST_F(OctopusLink, TransmissionsAndTheirAnswers)
     const std::string overLong = STX + Le16(0xFFFF) + std::string(10000, 'A');
     struct Case {
         const char* name;
-        std::string script;       // what the perimeter sends
-        std::string answers;      // what it gets back
+        std::string script;              // what the perimeter sends
+        std::string answers;             // what it gets back
         std::vector<std::string> files;  // stored device files, in counter order
-        const char* warning;      // the reason a warning names, or null
+        const char* warning;             // the reason a warning names, or null
     };
     const std::string name = "2030.COM1.OC1";
     const Case cases[] = {
         // The checksum bytes of 01 02 on the line are FC FF.
-        {"good frame", ENQ + Frame(data12), ACK + ACK + NAK,
-         {std::string("\x02\x00\x01\x02\xFC\xFF", 6)}, nullptr},
+        {"good frame",
+         ENQ + Frame(data12),
+         ACK + ACK + NAK,
+         {std::string("\x02\x00\x01\x02\xFC\xFF", 6)},
+         nullptr},
         {"zero length", ENQ + Frame(""), ACK + ACK + NAK, {std::string("\x00\x00\xFF\xFF", 4)}, nullptr},
-        {"three frames", ENQ + Frame("a") + ENQ + Frame("bc") + ENQ + Frame("def"), ACK + ACK + ACK + ACK + ACK + ACK + NAK,
+        {"three frames",
+         ENQ + Frame("a") + ENQ + Frame("bc") + ENQ + Frame("def"),
+         ACK + ACK + ACK + ACK + ACK + ACK + NAK,
          {Le16(1) + "a" + Le16(Checksum("a")), Le16(2) + "bc" + Le16(Checksum("bc")),
           Le16(3) + "def" + Le16(Checksum("def"))},
          nullptr},
@@ -182,7 +193,8 @@ TEST_F(OctopusLink, TransmissionsAndTheirAnswers)
             continue;
         }
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0], std::string("Octopus reception failed.\n\nPlease send the exam again.\n\n ") + c.warning);
+        EXPECT_EQ(warnings[0],
+                  std::string("Octopus reception failed.\n\nPlease send the exam again.\n\n ") + c.warning);
     }
 }
 
@@ -197,7 +209,8 @@ TEST_F(OctopusLink, FileNames)
 
     OctoPerimeter_klasse::EmpfangsZaehler() = 65535;  // wraps to 0
     Reception(ENQ + Frame("z"));
-    EXPECT_EQ(Files(folder), (std::vector<std::string>{"0002030.COM1.OC1", "0002030.COM1_2.OC1", "0012030.COM1.OC1"}));
+    EXPECT_EQ(Files(folder),
+              (std::vector<std::string>{"0002030.COM1.OC1", "0002030.COM1_2.OC1", "0012030.COM1.OC1"}));
     EXPECT_EQ(Read(folder + "0002030.COM1.OC1").substr(2, 1), "x");
     EXPECT_EQ(Read(folder + "0002030.COM1_2.OC1").substr(2, 1), "z");
     EXPECT_TRUE(Warnings().empty());
@@ -228,7 +241,8 @@ TEST_F(OctopusLink, ClosingEndsAReceptionAtOnce)
 // thread's event loop afterwards.
 TEST_F(OctopusLink, WarningFromTheWorkerGoesToTheGuiThread)
 {
-    auto sent = std::async(std::launch::async, [&] { return peer.Send(ENQ + STX + Le16(2) + "ab" + Le16(0) + EOT); });
+    auto sent =
+        std::async(std::launch::async, [&] { return peer.Send(ENQ + STX + Le16(2) + "ab" + Le16(0) + EOT); });
     auto reception = std::async(std::launch::async, [&] { return device.EmpfangenUndSpeichern(); });
     ASSERT_EQ(reception.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(sent.get());

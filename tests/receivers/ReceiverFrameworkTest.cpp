@@ -49,7 +49,8 @@ std::vector<std::string> Names(const std::string& dir, const std::string& ending
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+        if (name.size() >= ending.size() &&
+            name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -89,8 +90,8 @@ protected:
     // COM<port> becomes the device node `path`.
     void MapPort(int port, const std::string& path)
     {
-        ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, path, "COM" + std::to_string(port),
-                                     nullptr, 0),
+        ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, path,
+                                     "COM" + std::to_string(port), nullptr, 0),
                   1);
         mapped.push_back(path);
     }

@@ -35,8 +35,14 @@ class DialogReset : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 namespace testenv {
-DialogScript& Dialogs() { return *g_dialogs; }
-const std::string& TempRoot() { return g_root; }
+DialogScript& Dialogs()
+{
+    return *g_dialogs;
+}
+const std::string& TempRoot()
+{
+    return g_root;
+}
 std::string FreshDir(const std::string& name)
 {
     const fs::path dir = fs::path(g_root) / "t" / name;

@@ -48,7 +48,10 @@ struct ToolBarWindow {
     }
     QWidget* Button(int index) const { return bar->widgetForAction(bar->actions()[index]); }
     // A point of button `to` in the coordinates of button `from`.
-    QPoint Over(int from, int to) const { return Button(from)->mapFrom(bar, Button(to)->geometry().center()); }
+    QPoint Over(int from, int to) const
+    {
+        return Button(from)->mapFrom(bar, Button(to)->geometry().center());
+    }
 };
 }  // namespace
 

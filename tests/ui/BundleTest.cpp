@@ -131,8 +131,9 @@ TEST(BundleTest, TheListOfIdsIsCurrent)
     const std::string source = SourceFolder();
     ASSERT_FALSE(source.empty());
     QProcess check;
-    check.start(python, {QString::fromStdString(source + "resources/lang/text_ids.py"), QStringLiteral("--check"),
-                         QStringLiteral("--root"), QString::fromStdString(source)});
+    check.start(python,
+                {QString::fromStdString(source + "resources/lang/text_ids.py"), QStringLiteral("--check"),
+                 QStringLiteral("--root"), QString::fromStdString(source)});
     ASSERT_TRUE(check.waitForFinished(60000)) << "the check did not end";
     EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
@@ -142,6 +143,8 @@ TEST(BundleTest, TextsAreCodePage1252WithTheirEscapes)
 {
     const Texts german = BundleTexts(1031);
     EXPECT_EQ(german.at(32895), "Wei\xDF");
-    EXPECT_EQ(german.at(50105), "\xDC" "bersicht");
+    EXPECT_EQ(german.at(50105),
+              "\xDC"
+              "bersicht");
     EXPECT_EQ(german.at(47).find("%1") != std::string::npos, true);  // the place of the point count
 }

@@ -47,12 +47,20 @@ QImage Quadrants()
     QImage image(4, 4, QImage::Format_RGB32);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            image.setPixel(x, y, y < 2 ? (x < 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0)) : (x < 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+            image.setPixel(x, y,
+                           y < 2 ? (x < 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                 : (x < 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
     return image;
 }
 
-uint16_t U16(const unsigned char* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
-int16_t I16(const unsigned char* at) { return static_cast<int16_t>(U16(at)); }
+uint16_t U16(const unsigned char* at)
+{
+    return static_cast<uint16_t>(at[0] | (at[1] << 8));
+}
+int16_t I16(const unsigned char* at)
+{
+    return static_cast<int16_t>(U16(at));
+}
 }  // namespace
 
 TEST(CommonWindowTest, WithoutAWindowEveryOperationGivesItsDefault)
@@ -133,7 +141,8 @@ TEST(CommonWindowTest, CentringPutsTheWindowInTheMiddleAndFourNinthsDown)
     };
     QWidget reference;
     reference.setGeometry(100, 50, 300, 200);
-    for (const Case& c : {Case{{200, 100}, {150, 94}}, Case{{305, 210}, {98, 46}}, Case{{300, 200}, {100, 50}}}) {
+    for (const Case& c :
+         {Case{{200, 100}, {150, 94}}, Case{{305, 210}, {98, 46}}, Case{{300, 200}, {100, 50}}}) {
         SCOPED_TRACE(c.own.width());
         PaintWindow window;
         window.resize(c.own);
@@ -157,8 +166,8 @@ TEST(CommonWindowTest, CentringPutsTheWindowInTheMiddleAndFourNinthsDown)
     PaintWindow window;
     window.resize(100, 60);
     window.Zentrieren();
-    EXPECT_EQ(window.BildschirmPositionErmitteln(),
-              QPoint(desktop.Links + (desktop.Breite - 100) / 2, desktop.Oben + ((desktop.Hoehe - 60) * 4) / 9));
+    EXPECT_EQ(window.BildschirmPositionErmitteln(), QPoint(desktop.Links + (desktop.Breite - 100) / 2,
+                                                           desktop.Oben + ((desktop.Hoehe - 60) * 4) / 9));
 }
 
 TEST(CommonWindowTest, ShowStatesChangeOnlyWhenTheyDiffer)
@@ -209,10 +218,14 @@ TEST(CommonWindowTest, HitTestWindowTextAndSameWindow)
     QLabel label;
     CommonWindow_class onButton(&button);
     CommonWindow_class onLabel(&label);
-    onButton.TextSetzen("Schlie\xDF" "en");
+    onButton.TextSetzen(
+        "Schlie\xDF"
+        "en");
     onLabel.TextSetzen("\xC4rger \x80");
     EXPECT_EQ(button.text(), QString::fromUtf8("Schließen"));
-    EXPECT_EQ(onButton.TextErmitteln(), "Schlie\xDF" "en");
+    EXPECT_EQ(onButton.TextErmitteln(),
+              "Schlie\xDF"
+              "en");
     EXPECT_EQ(onLabel.TextErmitteln(), "\xC4rger \x80");
     child.TextSetzen("Titel");
     EXPECT_EQ(child.windowTitle(), QStringLiteral("Titel"));

@@ -75,8 +75,8 @@ struct ButtonDialog {
 
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
 {
-    QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      buttons, Qt::NoModifier);
+    QMouseEvent event(type, at, widget->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 }  // namespace
@@ -170,7 +170,8 @@ TEST(ControlsTest, DoubleClickAndPressedFlag)
     Recorder clicks;
     Recorder doubles;
     d.button->SetClickHandler(HandlerLink_class(&clicks, &Recorder::Count));
-    const HandlerLink_class previous = d.button->SetDoubleClickHandler(HandlerLink_class(&doubles, &Recorder::Count));
+    const HandlerLink_class previous =
+        d.button->SetDoubleClickHandler(HandlerLink_class(&doubles, &Recorder::Count));
     EXPECT_FALSE(previous.IsSet());
     // Press, release, double-click, release.
     QTest::mouseClick(d.button, Qt::LeftButton);
@@ -298,7 +299,8 @@ TEST(ControlsTest, ScrollBarKindsAndThumbDrag)
     option.sliderValue = bar->value();
     option.pageStep = bar->pageStep();
     option.singleStep = bar->singleStep();
-    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect thumb =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
     ASSERT_TRUE(thumb.isValid());
     SendMouse(bar, QEvent::MouseButtonPress, thumb.center(), Qt::LeftButton);
     SendMouse(bar, QEvent::MouseMove, thumb.center() + QPoint(0, 60), Qt::LeftButton);
@@ -321,8 +323,12 @@ TEST(ControlsTest, ScrollBarKindsAndThumbDrag)
 TEST(ControlsTest, StaticTextListBoxAndGroupBox)
 {
     StaticControl_class text;
-    text.SetText("Gr\xF6\xDF" "e");
-    EXPECT_EQ(text.GetText(), "Gr\xF6\xDF" "e");
+    text.SetText(
+        "Gr\xF6\xDF"
+        "e");
+    EXPECT_EQ(text.GetText(),
+              "Gr\xF6\xDF"
+              "e");
     Recorder painted;
     text.SetPaintHandler(HandlerLink_class(&painted, &Recorder::Count));
     text.resize(80, 20);

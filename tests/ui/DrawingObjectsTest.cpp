@@ -11,7 +11,10 @@
 #include "ui/DrawingObjects.h"
 
 namespace {
-bool SameLogFont(const LogFont& a, const LogFont& b) { return std::memcmp(&a, &b, sizeof(LogFont)) == 0; }
+bool SameLogFont(const LogFont& a, const LogFont& b)
+{
+    return std::memcmp(&a, &b, sizeof(LogFont)) == 0;
+}
 
 std::string WriteFile(const std::string& name, const std::string& bytes)
 {
@@ -155,8 +158,9 @@ TEST(DrawingObjectsTest, ProgramPaletteHasTheProgramsColours)
         int index;
         int red, green, blue;
     };
-    for (const Case& c : {Case{0, 0, 0, 0}, Case{13, 255, 128, 0}, Case{16, 127, 191, 24}, Case{17, 200, 0, 0},
-                          Case{18, 255, 0, 48}, Case{19, 0, 120, 0}, Case{20, 0, 160, 0}}) {
+    for (const Case& c :
+         {Case{0, 0, 0, 0}, Case{13, 255, 128, 0}, Case{16, 127, 191, 24}, Case{17, 200, 0, 0},
+          Case{18, 255, 0, 48}, Case{19, 0, 120, 0}, Case{20, 0, 160, 0}}) {
         SCOPED_TRACE(c.index);
         const Palette_class::Entry e = palette->GetEntry(c.index);
         EXPECT_EQ(e.red, c.red);

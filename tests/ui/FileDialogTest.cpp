@@ -41,7 +41,8 @@ TEST(FileDialogTest, FilterAndFlagsAreClassWideUntilADialogEnds)
     {
         FileDialog_class dialog(0, "csv", "export.csv");
         EXPECT_EQ(dialog.Flags(), 2u);
-        EXPECT_EQ(dialog.nameFilters(), (QStringList{QStringLiteral("CSV-File (*.csv)"), QStringLiteral("Textfile (*.txt)")}));
+        EXPECT_EQ(dialog.nameFilters(),
+                  (QStringList{QStringLiteral("CSV-File (*.csv)"), QStringLiteral("Textfile (*.txt)")}));
         EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
     }
     EXPECT_EQ(FileDialog_class::ClassFilter(), "");

@@ -37,7 +37,10 @@ private:
     std::string old_;
 };
 
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::trunc) << text; }
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::trunc) << text;
+}
 
 std::string ReadFile(const std::string& path)
 {
@@ -90,7 +93,8 @@ protected:
         const std::string folder = testenv::FreshDir(name);
         platform::CreateFolders(folder + "/help/en");
         for (const char* page : pages)
-            WriteFile(folder + "/help/en/" + page, std::string("<html><head><title>") + page + "</title></head></html>");
+            WriteFile(folder + "/help/en/" + page,
+                      std::string("<html><head><title>") + page + "</title></head></html>");
         return String_class(folder) + "/V_ENGLIS.CHM";
     }
 
@@ -106,9 +110,15 @@ TEST(HelpIdFromName, ThePrefixGivesTheRange)
         int number;
         int expected;
     } const cases[] = {
-        {"idd_ABOUT", 5, 5 + 0x20000}, {"IDX_TOPIC", 7, 7},        {"ID_FILE_OPEN", 1, 1 + 0x10000},
-        {"IDR_MAINFRAME", 128, 131200}, {"IDP_FAILED", 3, 3 + 0x30000}, {"IDC_LIST", 4, 4 + 0x50000},
-        {"HELLO", 5, 0},                {"", 5, 0},                 {"ID", 5, 0},
+        {"idd_ABOUT", 5, 5 + 0x20000},
+        {"IDX_TOPIC", 7, 7},
+        {"ID_FILE_OPEN", 1, 1 + 0x10000},
+        {"IDR_MAINFRAME", 128, 131200},
+        {"IDP_FAILED", 3, 3 + 0x30000},
+        {"IDC_LIST", 4, 4 + 0x50000},
+        {"HELLO", 5, 0},
+        {"", 5, 0},
+        {"ID", 5, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HelpSystem_class::HelpIdFromName(c.name, c.number), c.expected) << c.name;
@@ -123,8 +133,8 @@ TEST(HelpFile, ChosenByTheLanguagesPrimaryLanguage)
         int language;
         std::string expected;
     } const cases[] = {
-        {"/opt/v", 1031, "/opt/v/V_GERMAN.CHM"},  {"/opt/v/", 0x0807, "/opt/v/V_GERMAN.CHM"},
-        {"/opt/v", 9, "/opt/v/V_ENGLIS.CHM"},     {"/opt/v", 0x040C, "/opt/v/V_ENGLIS.CHM"},
+        {"/opt/v", 1031, "/opt/v/V_GERMAN.CHM"},   {"/opt/v/", 0x0807, "/opt/v/V_GERMAN.CHM"},
+        {"/opt/v", 9, "/opt/v/V_ENGLIS.CHM"},      {"/opt/v", 0x040C, "/opt/v/V_ENGLIS.CHM"},
         {"/opt/v", 0x0410, "/opt/v/V_ENGLIS.CHM"}, {"/opt/v", 0x0409, "/opt/v/V_ENGLIS.CHM"},
     };
     for (const Case& c : cases) {
@@ -189,7 +199,8 @@ TEST_F(HelpSystemTest, PreparingWritesThePlacementAndTheOverlapMarker)
     EXPECT_FALSE(platform::Exists(state)) << "no master state: the old one is gone all the same";
 
     help_.HilfeFensterVorbereiten(Rect(0, 0, 100, 100), 0);
-    const HelpSystem_class::Placement beside = HelpSystem_class::HelpPlacement(Rect(0, 0, 100, 100), dw, dh, 0);
+    const HelpSystem_class::Placement beside =
+        HelpSystem_class::HelpPlacement(Rect(0, 0, 100, 100), dw, dh, 0);
     EXPECT_EQ(beside.left, 100);
     EXPECT_EQ(ReadFile(help_.PlacementFile()), HelpSystem_class::PlacementLine(beside) + "\r\n");
     EXPECT_EQ(help_.HilfeUeberlappt(), 0);
@@ -269,10 +280,8 @@ TEST_F(HelpSystemTest, TheApplicationsContextHelpChoosesTheTopic)
         const char* page;
     } const cases[] = {
         {nullptr, 1, 0, "131200.html"},  // context without an id: the main window's topic
-        {nullptr, 3, 0, "131200.html"},
-        {&dialog, 1, 0, "131172.html"},  // the window's context help id
-        {&dialog, 1, 131200, "131200.html"},
-        {nullptr, 15, 105540, "105540.html"},
+        {nullptr, 3, 0, "131200.html"},      {&dialog, 1, 0, "131172.html"},  // the window's context help id
+        {&dialog, 1, 131200, "131200.html"}, {nullptr, 15, 105540, "105540.html"},
     };
     for (const Case& c : cases) {
         help_.CloseAll();

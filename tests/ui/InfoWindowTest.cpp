@@ -28,8 +28,8 @@ protected:
     void SetUp() override
     {
         owner_.resize(1024, 768);
-        ResourceManager_class::SetOwnModuleRecord(
-            ResourceManager_class::ModuleRecord{"/opt/velmorin/Torvale", "4, 9, 2, 0", "Velmorin", "4, 9, 2, 0"});
+        ResourceManager_class::SetOwnModuleRecord(ResourceManager_class::ModuleRecord{
+            "/opt/velmorin/Torvale", "4, 9, 2, 0", "Velmorin", "4, 9, 2, 0"});
     }
     void TearDown() override
     {
@@ -91,7 +91,8 @@ TEST_F(InfoWindowTest, CentredOnItsOwnerAFifthHigher)
         owner.resize(c.width, c.height);
         StartInfo_class info(&owner);
         ASSERT_EQ(info.CreateInfoWindow(), 1);
-        EXPECT_EQ(info.InfoWindow()->geometry(), QRect(c.topLeft, QSize(499, 312))) << c.width << "x" << c.height;
+        EXPECT_EQ(info.InfoWindow()->geometry(), QRect(c.topLeft, QSize(499, 312)))
+            << c.width << "x" << c.height;
         EXPECT_EQ(info.InfoWindow()->parentWidget(), &owner);
         ASSERT_NE(info.OkButton(), nullptr);
         EXPECT_EQ(info.OkButton()->geometry(), QRect(kFrame + (493 - 90) / 2, kFrame + 306 - 40, 90, 30));
@@ -105,8 +106,8 @@ TEST_F(InfoWindowTest, OverTheDesktopTopmostWithoutAButton)
     info.ShowOnTop();
     ASSERT_NE(info.InfoWindow(), nullptr);
     const QSize desktop = QGuiApplication::primaryScreen()->geometry().size();
-    EXPECT_EQ(info.InfoWindow()->geometry(),
-              QRect(std::max((desktop.width() - 499) / 2, 0), std::max((desktop.height() - 312) / 2, 0), 499, 312));
+    EXPECT_EQ(info.InfoWindow()->geometry(), QRect(std::max((desktop.width() - 499) / 2, 0),
+                                                   std::max((desktop.height() - 312) / 2, 0), 499, 312));
     EXPECT_TRUE(info.InfoWindow()->isWindow());
     EXPECT_TRUE(info.InfoWindow()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(info.InfoWindow()->isVisible());
@@ -146,7 +147,8 @@ TEST_F(InfoWindowTest, TheModalLoopEndsWithOkByMouseEnterOrEsc)
              EXPECT_FALSE(ok->isDown());
              EXPECT_TRUE(info.InModalLoop()) << "a release outside the button does not end the loop";
              EXPECT_EQ(info.HandleKey(nullptr, 'A', 1, 0), 0);
-             EXPECT_EQ(info.HandleMouseButton(info.InfoWindow(), 1, 5, 5, 1), 0) << "a press beside the button";
+             EXPECT_EQ(info.HandleMouseButton(info.InfoWindow(), 1, 5, 5, 1), 0)
+                 << "a press beside the button";
              EXPECT_EQ(info.HandleMouseButton(ok, 1 | 4, 45, 15, 1), 0) << "a press with Shift held";
              EXPECT_TRUE(info.InModalLoop());
              info.HandleKey(nullptr, 27, 1, 0);
@@ -225,17 +227,17 @@ TEST_F(InfoWindowTest, ScreenshotWithThePictureShowsTheVersionInBlack)
     {
         QPainter painter(&background);
         QImage picture;
-        ASSERT_TRUE(picture.load(QString::fromStdString(std::string(QCoreApplication::applicationDirPath().toStdString()) +
-                                                        "/Torvale.dib"),
-                                 "BMP"));
+        ASSERT_TRUE(picture.load(
+            QString::fromStdString(std::string(QCoreApplication::applicationDirPath().toStdString()) +
+                                   "/Torvale.dib"),
+            "BMP"));
         painter.drawImage(background.rect(), picture, picture.rect());
     }
     // (The light font's thin strokes are blended with the picture.)
-    EXPECT_GT(CountPixels(client, QRect(220, 98, 140, 17),
-                          [&](QRgb pixel, QPoint at) {
-                              return qGray(pixel) + 80 < qGray(background.pixel(at));
-                          }),
-              10);
+    EXPECT_GT(
+        CountPixels(client, QRect(220, 98, 140, 17),
+                    [&](QRgb pixel, QPoint at) { return qGray(pixel) + 80 < qGray(background.pixel(at)); }),
+        10);
     EXPECT_EQ(CountPixels(client, QRect(0, 0, 200, 90),
                           [&](QRgb pixel, QPoint at) { return pixel != background.pixel(at); }),
               0)
@@ -254,7 +256,8 @@ TEST_F(InfoWindowTest, WithoutAPictureThePlainBoxShowsTheVersionInWhite)
         QImage shot;
         EXPECT_EQ(RunModal(box,
                            [&] {
-                               shot = box.InfoWindow()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                               shot =
+                                   box.InfoWindow()->grab().toImage().convertToFormat(QImage::Format_RGB32);
                                box.HandleKey(nullptr, 27, 1, 0);
                            }),
                   1);

@@ -26,8 +26,8 @@
 #include "tests/support/TestEnv.h"
 #include "tests/ui/DialogDriver.h"
 #include "ui/AboutBox.h"
-#include "ui/Controls.h"
 #include "ui/Application.h"
+#include "ui/Controls.h"
 #include "ui/MessageCapture.h"
 
 namespace {
@@ -153,7 +153,8 @@ protected:
     }
 
     // The window procedure called directly, as the application does for its own command line.
-    void Send(MessageCapture_class& window, int message, intptr_t wParam, intptr_t lParam, const std::string& text = "")
+    void Send(MessageCapture_class& window, int message, intptr_t wParam, intptr_t lParam,
+              const std::string& text = "")
     {
         platform::WindowMessageEvent event(message, wParam, lParam, text);
         QApplication::sendEvent(&window, &event);
@@ -180,8 +181,8 @@ TEST(SecondInstance, HandsItsCommandLineOver)
     EXPECT_EQ(platform::WindowExists(kShell), true);
     EXPECT_EQ(platform::SendWindowMessage(kShell, {Application_class::kCommandlineName, -1, 0, commandLine}),
               expectDelivery);
-    EXPECT_EQ(platform::SendWindowMessage(kShell, {Application_class::kInternalName, Application_class::kFileOpenCommand,
-                                                   0, kChildFile}),
+    EXPECT_EQ(platform::SendWindowMessage(kShell, {Application_class::kInternalName,
+                                                   Application_class::kFileOpenCommand, 0, kChildFile}),
               expectDelivery);
     EXPECT_EQ(platform::SendWindowMessage(kShell, {kExternalEvent, 5, 77, ""}), expectDelivery);
     EXPECT_FALSE(platform::SendWindowMessage(kShell, {"Never registered there", 1, 2, ""}));
@@ -302,7 +303,8 @@ TEST_F(MessageCaptureTest, OneTitleOneServerAndALeftBehindSocketIsTakenOver)
     EXPECT_TRUE(platform::WindowExists(MessageCapture_class::kTemporaryTitle));
     first.setWindowTitle(kShell);
     EXPECT_TRUE(first.Reachable());
-    EXPECT_FALSE(platform::WindowExists(MessageCapture_class::kTemporaryTitle)) << "the old title is given up";
+    EXPECT_FALSE(platform::WindowExists(MessageCapture_class::kTemporaryTitle))
+        << "the old title is given up";
 
     // A second window of the same title gets it once the first is gone.
     auto* second = new MessageCapture_class(kShell);
@@ -360,7 +362,8 @@ TEST_F(MessageCaptureTest, DamagedFramesEndTheConnectionAndNothingArrives)
     } const cases[] = {
         {"wrong magic", "XMSG" + le32(static_cast<uint32_t>(body.size())) + body, ""},
         {"too long", "VMSG" + le32(static_cast<uint32_t>(platform::kMaxFrameBytes + 1)), ""},
-        {"text longer than its frame", "VMSG" + le32(static_cast<uint32_t>(body.size() - 1)) + body.substr(0, body.size() - 1), ""},
+        {"text longer than its frame",
+         "VMSG" + le32(static_cast<uint32_t>(body.size() - 1)) + body.substr(0, body.size() - 1), ""},
         {"a sound frame", "VMSG" + le32(static_cast<uint32_t>(body.size())) + body, std::string(1, '\1')},
     };
     for (const Case& c : cases)
@@ -389,10 +392,26 @@ TEST_F(MessageCaptureTest, WhileCapturingInputOnlyBeeps)
         std::function<void()> input;
         int beeps;
     } const cases[] = {
-        {"left press", [&] { SendMouse(&target, QEvent::MouseButtonPress, Qt::LeftButton, {10, 10}); }, 1},
-        {"left release", [&] { SendMouse(&target, QEvent::MouseButtonRelease, Qt::LeftButton, {10, 10}); }, 0},
-        {"right press", [&] { SendMouse(&target, QEvent::MouseButtonPress, Qt::RightButton, {10, 10}); }, 1},
-        {"middle press", [&] { SendMouse(&target, QEvent::MouseButtonPress, Qt::MiddleButton, {10, 10}); }, 1},
+        {"left press",
+         [&] {
+             SendMouse(&target, QEvent::MouseButtonPress, Qt::LeftButton, {10, 10});
+         },
+         1},
+        {"left release",
+         [&] {
+             SendMouse(&target, QEvent::MouseButtonRelease, Qt::LeftButton, {10, 10});
+         },
+         0},
+        {"right press",
+         [&] {
+             SendMouse(&target, QEvent::MouseButtonPress, Qt::RightButton, {10, 10});
+         },
+         1},
+        {"middle press",
+         [&] {
+             SendMouse(&target, QEvent::MouseButtonPress, Qt::MiddleButton, {10, 10});
+         },
+         1},
         {"a key", [&] { SendKey(&target, Qt::Key_A); }, 1},
         {"Enter with no info window", [&] { SendKey(&target, Qt::Key_Return); }, 1},
         {"a system key", [&] { SendKey(&target, Qt::Key_F, Qt::AltModifier); }, 1},
@@ -443,7 +462,8 @@ TEST_F(MessageCaptureTest, TheInfoWindowsOkWorksThroughTheLock)
         EXPECT_EQ(beeps_.size(), 1u);
         SendMouse(ok, QEvent::MouseButtonPress, Qt::LeftButton, middle);
         EXPECT_TRUE(ok->isDown());
-        SendMouse(ok, QEvent::MouseButtonRelease, Qt::LeftButton, middle + QPoint(200, 0));  // let go beside it
+        SendMouse(ok, QEvent::MouseButtonRelease, Qt::LeftButton,
+                  middle + QPoint(200, 0));  // let go beside it
         EXPECT_FALSE(ok->isDown());
         EXPECT_TRUE(box.InModalLoop());
         SendMouse(ok, QEvent::MouseButtonPress, Qt::LeftButton, middle, Qt::ShiftModifier);

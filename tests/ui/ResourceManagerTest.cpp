@@ -37,8 +37,9 @@ void WriteBytes(const std::string& path, const std::string& bytes)
 
 uint32_t Be32(const std::string& b, std::size_t at)
 {
-    return static_cast<uint32_t>(static_cast<unsigned char>(b[at]) << 24 | static_cast<unsigned char>(b[at + 1]) << 16 |
-                                 static_cast<unsigned char>(b[at + 2]) << 8 | static_cast<unsigned char>(b[at + 3]));
+    return static_cast<uint32_t>(
+        static_cast<unsigned char>(b[at]) << 24 | static_cast<unsigned char>(b[at + 1]) << 16 |
+        static_cast<unsigned char>(b[at + 2]) << 8 | static_cast<unsigned char>(b[at + 3]));
 }
 
 void SetBe32(std::string& b, std::size_t at, uint32_t value)
@@ -257,7 +258,8 @@ TEST_F(ResourceManagerTest, ProductVersionNumbersAndTexts)
         {"  10 ,x, 3 , 65535", 10, 0, 3, 65535, "10.0.3", "10.0.3.65535", "10.x.3.65535"},
     };
     for (const Case& c : cases) {
-        ResourceManager_class::SetOwnModuleRecord(Record{"/opt/velmorin/Torvale", c.product, "Velmorin", c.product});
+        ResourceManager_class::SetOwnModuleRecord(
+            Record{"/opt/velmorin/Torvale", c.product, "Velmorin", c.product});
         EXPECT_EQ(manager_.ReadVersionInfo(0), 1) << c.product;
         EXPECT_EQ(manager_.GetMajorVersion(), c.major) << c.product;
         EXPECT_EQ(manager_.GetMinorVersion(), c.minor) << c.product;
@@ -279,14 +281,16 @@ TEST_F(ResourceManagerTest, ProductVersionNumbersAndTexts)
 
 TEST_F(ResourceManagerTest, AMissingVersionValueGivesZeroAndEmptyTexts)
 {
-    ResourceManager_class::SetOwnModuleRecord(Record{"/opt/velmorin/Torvale.exe", std::nullopt, std::nullopt, std::nullopt});
+    ResourceManager_class::SetOwnModuleRecord(
+        Record{"/opt/velmorin/Torvale.exe", std::nullopt, std::nullopt, std::nullopt});
     EXPECT_EQ(manager_.ReadVersionInfo(0), 0);
     EXPECT_EQ(manager_.VersionsTextErmitteln(1), "0.0.0.0");
     EXPECT_EQ(manager_.GetCompanyName(), "");
     EXPECT_EQ(manager_.GetFileVersion(), "");
     EXPECT_EQ(manager_.GetModuleName(), "Torvale");
 
-    ResourceManager_class::SetOwnModuleRecord(Record{"/opt/velmorin/Torvale", "1, 2, 3, 4", std::nullopt, "1, 2, 3, 4"});
+    ResourceManager_class::SetOwnModuleRecord(
+        Record{"/opt/velmorin/Torvale", "1, 2, 3, 4", std::nullopt, "1, 2, 3, 4"});
     EXPECT_EQ(manager_.ReadVersionInfo(0), 0);  // the company is missing
     EXPECT_EQ(manager_.VersionsTextErmitteln(1), "1.2.3.4");
 }

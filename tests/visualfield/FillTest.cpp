@@ -131,7 +131,8 @@ TEST(PointFills, APointAt90DegreesIsAcceptedAndOneBeyondStopsTheFill)
             {"kind2", [](GFDaten_klasse& d, GFBerechnung_klasse& r) { fill_points_kind2(d, r, 0); }},
             {"kind2_plain", fill_points_kind2_plain},
             {"kind5", fill_points_kind5},
-            {"kind6", [](GFDaten_klasse& d, GFBerechnung_klasse& r) {
+            {"kind6",
+             [](GFDaten_klasse& d, GFBerechnung_klasse& r) {
                  for (int16_t i = 0; i < 3; ++i) {
                      r.Punkt(i)->X = d.PunktLage(i)->x;
                      r.Punkt(i)->Y = d.PunktLage(i)->y;
@@ -215,7 +216,8 @@ TEST(DeviationFill, AbsoluteDefectsTakeTheInstrumentsDefectValue)
         float defektwert;
     };
     // HFA: limit 0, stored -2. Octopus: limit 0, stored 0. Oculus: -2 / -2. M700: -3 / -3.
-    const Fall faelle[] = {{0, 0, 0, -2.0f}, {0, -1, 0, -2.0f}, {1, 0, 0, 0.0f}, {15, -2, -5, -2.0f}, {19, -3, -3, -3.0f}};
+    const Fall faelle[] = {
+        {0, 0, 0, -2.0f}, {0, -1, 0, -2.0f}, {1, 0, 0, 0.0f}, {15, -2, -5, -2.0f}, {19, -3, -3, -3.0f}};
     for (const Fall& f : faelle) {
         auto daten = Exam({{kX, kY, f.v1, f.v2, 30.0f}}, {.instrumentType = f.typ});
         GFBerechnung_klasse rec;
@@ -235,7 +237,8 @@ TEST(DeviationFill, MissingNormalValue)
 {
     // Outside the blind spot: 104 without an absolute defect, normal 28 with one. In the blind
     // spot (right eye, 15 degrees) an absolute defect without a normal value stays 104.
-    auto daten = Exam({{kX, kY, 25, 27, 105.0f}, {kX, -kY, 0, 0, 105.0f}, {15, -2, 0, 0, 105.0f}, {kX, 3, 25, 105, 0.5f}});
+    auto daten = Exam(
+        {{kX, kY, 25, 27, 105.0f}, {kX, -kY, 0, 0, 105.0f}, {15, -2, 0, 0, 105.0f}, {kX, 3, 25, 105, 0.5f}});
     GFBerechnung_klasse rec;
     Abweichungen(*daten, rec);
 
@@ -275,8 +278,9 @@ TEST(DeviationFill, FirstPhaseMissing)
         {33, 6, 0, 20.0f, 1},  // HFA3 with delivered normal values that are missing: stops
     };
     for (const Fall& f : faelle) {
-        auto daten = Exam({{kX, kY, 111, 20, 25.0f}, {-kX, kY, 111, 22, 25.0f}},
-                          {.instrumentType = f.typ, .strategyVariant = f.variante, .normwerteVorhanden = f.vorhanden});
+        auto daten =
+            Exam({{kX, kY, 111, 20, 25.0f}, {-kX, kY, 111, 22, 25.0f}},
+                 {.instrumentType = f.typ, .strategyVariant = f.variante, .normwerteVorhanden = f.vorhanden});
         GFBerechnung_klasse rec;
         Abweichungen(*daten, rec);
         const GFBerechnungsPunkt& p = *rec.Punkt(0);
@@ -303,17 +307,29 @@ TEST(DeviationFill, ReceivedCodes)
     };
     const Fall faelle[] = {
         // Strategy variant 24 turns codes into classes.
-        {0, 5, 24, 0, 102, 30.0f, 201.0f}, {0, 5, 24, 0, 106, 30.0f, 202.0f}, {0, 5, 24, 0, 107, 30.0f, 203.0f},
-        {0, 5, 24, 0, 108, 30.0f, 108.0f}, {0, 5, 24, 0, 109, 30.0f, 204.0f}, {0, 5, 24, 0, 110, 30.0f, 205.0f},
-        {0, 5, 0, 0, 107, 30.0f, 107.0f},  {0, 5, 0, 0, 105, 30.0f, 105.0f},
+        {0, 5, 24, 0, 102, 30.0f, 201.0f},
+        {0, 5, 24, 0, 106, 30.0f, 202.0f},
+        {0, 5, 24, 0, 107, 30.0f, 203.0f},
+        {0, 5, 24, 0, 108, 30.0f, 108.0f},
+        {0, 5, 24, 0, 109, 30.0f, 204.0f},
+        {0, 5, 24, 0, 110, 30.0f, 205.0f},
+        {0, 5, 0, 0, 107, 30.0f, 107.0f},
+        {0, 5, 0, 0, 105, 30.0f, 105.0f},
         // The codes as deviations: program 84 on types 12 and 20 only.
-        {12, 84, 0, 1, 103, 30.0f, 0.0f},  {12, 84, 0, 1, 101, 30.0f, -30.0f}, {12, 84, 0, 1, 102, 30.0f, 105.0f},
-        {20, 84, 0, 1, 101, 26.5f, -26.5f}, {12, 84, 0, 1, 103, 105.0f, 105.0f}, {12, 84, 24, 1, 107, 30.0f, 105.0f},
-        {13, 84, 0, 1, 103, 30.0f, 103.0f}, {12, 83, 0, 1, 101, 30.0f, 101.0f}, {12, 84, 0, 0, 101, 30.0f, 101.0f},
+        {12, 84, 0, 1, 103, 30.0f, 0.0f},
+        {12, 84, 0, 1, 101, 30.0f, -30.0f},
+        {12, 84, 0, 1, 102, 30.0f, 105.0f},
+        {20, 84, 0, 1, 101, 26.5f, -26.5f},
+        {12, 84, 0, 1, 103, 105.0f, 105.0f},
+        {12, 84, 24, 1, 107, 30.0f, 105.0f},
+        {13, 84, 0, 1, 103, 30.0f, 103.0f},
+        {12, 83, 0, 1, 101, 30.0f, 101.0f},
+        {12, 84, 0, 0, 101, 30.0f, 101.0f},
     };
     for (const Fall& f : faelle) {
-        auto daten = Exam({{kX, kY, f.code, 105, f.normwert}},
-                          {.instrumentType = f.typ, .programCode = f.programm, .strategyVariant = f.variante});
+        auto daten =
+            Exam({{kX, kY, f.code, 105, f.normwert}},
+                 {.instrumentType = f.typ, .programCode = f.programm, .strategyVariant = f.variante});
         GFBerechnung_klasse rec;
         Abweichungen(*daten, rec, f.option);
         const GFBerechnungsPunkt& p = *rec.Punkt(0);

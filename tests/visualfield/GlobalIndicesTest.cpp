@@ -92,7 +92,8 @@ TEST(GlobalIndices, OnlyValuesUpTo100Count)
         float wert;
         int16_t n;
     };
-    for (const Fall& f : {Fall{100.0f, 3}, Fall{100.5f, 2}, Fall{101.0f, 2}, Fall{104.0f, 2}, Fall{105.0f, 2}}) {
+    for (const Fall& f :
+         {Fall{100.0f, 3}, Fall{100.5f, 2}, Fall{101.0f, 2}, Fall{104.0f, 2}, Fall{105.0f, 2}}) {
         GFBerechnung_klasse rec;
         Fuellen(rec, {-2.0f, f.wert, 2.0f});
         calculate_global_indices(rec, 0);
@@ -111,8 +112,8 @@ TEST(GlobalIndices, StimulusAndStrategyWithoutIndices)
         bool indizes;
     };
     const Fall faelle[] = {
-        {3, 15, 0, true, true},  {10, 15, 0, false, true}, {13, 15, 0, false, true},
-        {9, 15, 0, true, true},  {3, 7, 0, false, true},   {3, 15, 1, false, false},
+        {3, 15, 0, true, true}, {10, 15, 0, false, true}, {13, 15, 0, false, true},
+        {9, 15, 0, true, true}, {3, 7, 0, false, true},   {3, 15, 1, false, false},
     };
     for (const Fall& f : faelle) {
         GFBerechnung_klasse rec;
@@ -232,7 +233,8 @@ TEST(CumulativeCurve, DecilesTakeTheRanksAtTenPerCentSteps)
         for (int k = 0; k <= 10; ++k) {
             const float erwartet =
                 f.raenge.empty() ? 7.0f : -0.1f * static_cast<float>(f.raenge[static_cast<std::size_t>(k)]);
-            EXPECT_EQ(rec.Indizes()->Dezile[static_cast<std::size_t>(k)], erwartet) << f.gerankt << " k " << k;
+            EXPECT_EQ(rec.Indizes()->Dezile[static_cast<std::size_t>(k)], erwartet)
+                << f.gerankt << " k " << k;
         }
     }
 }
@@ -273,7 +275,7 @@ TEST(GlobalIndices, SmallExamAgreesWithTheOctopusDefinitions)
     const int16_t phasen[10][2] = {{28, 28}, {26, 28}, {30, 30}, {24, 26}, {29, 29},
                                    {27, 27}, {30, 28}, {25, 25}, {28, 30}, {29, 27}};
     const double lagen[10][2] = {{-9, -9}, {-3, -9}, {3, -9}, {9, -9}, {-9, -3},
-                                 {-3, -3}, {3, -3}, {-9, 3}, {-3, 3}, {3, 3}};
+                                 {-3, -3}, {3, -3},  {-9, 3}, {-3, 3}, {3, 3}};
     std::vector<TestPunkt> punkte;
     for (int i = 0; i < 10; ++i)
         punkte.push_back({lagen[i][0], lagen[i][1], phasen[i][0], phasen[i][1], 30.0f});

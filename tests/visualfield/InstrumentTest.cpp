@@ -128,7 +128,8 @@ TEST(InstrumentTest, EveryTypeRowByRow)
         if (r.instrument)
             EXPECT_TRUE(ShownWarnings().empty());
         else
-            EXPECT_EQ(ShownWarnings(), (std::vector<std::string>{kSizeWarning, kDurationWarning, kLimitWarning}));
+            EXPECT_EQ(ShownWarnings(),
+                      (std::vector<std::string>{kSizeWarning, kDurationWarning, kLimitWarning}));
     }
     EXPECT_EQ(instruments, 28);
 }
@@ -140,9 +141,9 @@ TEST(InstrumentTest, DurationDependsOnTheProgramForHfaAndOctopus)
         float seconds;
     };
     const Case cases[] = {
-        {0, 26, 0.5f},  {0, 28, 0.5f},  {0, 29, 0.5f},  {0, 27, 0.2f},  {13, 29, 0.5f}, {33, 26, 0.5f},
-        {12, 82, 0.5f}, {12, 29, 0.1f}, {2, 82, 0.5f},  {20, 81, 0.1f}, {38, 82, 0.4f}, {38, 29, 0.4f},
-        {15, 82, 0.2f}, {15, 29, 0.2f}, {11, 26, 0.2f},
+        {0, 26, 0.5f},  {0, 28, 0.5f},  {0, 29, 0.5f},  {0, 27, 0.2f},  {13, 29, 0.5f},
+        {33, 26, 0.5f}, {12, 82, 0.5f}, {12, 29, 0.1f}, {2, 82, 0.5f},  {20, 81, 0.1f},
+        {38, 82, 0.4f}, {38, 29, 0.4f}, {15, 82, 0.2f}, {15, 29, 0.2f}, {11, 26, 0.2f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StandardStimulusDauer(c.type, c.program), c.seconds) << c.type << "/" << c.program;
@@ -257,7 +258,8 @@ TEST(InstrumentTest, ProgramDisplayName)
     };
     for (const Case& c : cases) {
         const S name(c.name);
-        EXPECT_EQ(ProgrammAnzeigeName(name, c.type, static_cast<uint8_t>(c.program), static_cast<int16_t>(c.points)),
+        EXPECT_EQ(ProgrammAnzeigeName(name, c.type, static_cast<uint8_t>(c.program),
+                                      static_cast<int16_t>(c.points)),
                   c.result)
             << '"' << c.name << "\" " << c.type << "/" << c.program << "/" << c.points;
         EXPECT_EQ(name, c.name);  // the caller's name is left as it was

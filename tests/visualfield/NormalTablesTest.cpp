@@ -137,8 +137,10 @@ TEST(NormalTablesData, AgeLinearTablesHaveTheirCellPatterns)
     const std::vector<int> voll{4, 6, 8, 10, 10, 10, 10, 8, 6, 4};
     const std::vector<int> klein{0, 4, 6, 8, 9, 9, 8, 6, 4, 0};
     const Fall faelle[] = {
-        {"HfaIIIStandard", &normdaten::HfaIIIStandard, voll, 12}, {"HfaIII14", &normdaten::HfaIII14, voll, 0},
-        {"HfaIII18", &normdaten::HfaIII18, voll, 0},             {"HfaIII42", &normdaten::HfaIII42, klein, 0},
+        {"HfaIIIStandard", &normdaten::HfaIIIStandard, voll, 12},
+        {"HfaIII14", &normdaten::HfaIII14, voll, 0},
+        {"HfaIII18", &normdaten::HfaIII18, voll, 0},
+        {"HfaIII42", &normdaten::HfaIII42, klein, 0},
         {"HfaV", &normdaten::HfaV, klein, 0},
     };
     for (const Fall& f : faelle) {
@@ -275,7 +277,8 @@ TEST(NormalTablesData, PeristatCatalogueZonesAndBands)
     for (std::size_t k = 0; k < zonen.size(); ++k) {
         EXPECT_EQ(normdaten::PeristatZonen[k].zone, std::stoi(zonen[k][1]));
         for (int d = 0; d < 10; ++d)
-            EXPECT_EQ(normdaten::PeristatZonen[k].dB[d], std::stoi(zonen[k][3 + static_cast<std::size_t>(d)]));
+            EXPECT_EQ(normdaten::PeristatZonen[k].dB[d],
+                      std::stoi(zonen[k][3 + static_cast<std::size_t>(d)]));
     }
     // The catalogue in ascending x, holding the known positions, each zone with a row.
     ASSERT_GT(normdaten::PeristatPositionenAnzahl, 0);
@@ -308,8 +311,8 @@ TEST(NormalTablesData, PeristatCatalogueZonesAndBands)
     }
     // Bands verbatim, as single-precision values.
     const std::pair<const char*, const normdaten::Band*> baender[] = {
-        {"BandLeer", &normdaten::BandLeer},         {"BandHfa", &normdaten::BandHfa},
-        {"BandOctopus", &normdaten::BandOctopus},   {"BandBlauGelb", &normdaten::BandBlauGelb},
+        {"BandLeer", &normdaten::BandLeer},       {"BandHfa", &normdaten::BandHfa},
+        {"BandOctopus", &normdaten::BandOctopus}, {"BandBlauGelb", &normdaten::BandBlauGelb},
         {"BandOculus", &normdaten::BandOculus},
     };
     const auto zeilen = Referenzzeilen("BAND");
@@ -494,8 +497,8 @@ TEST(NormalTableOperations, AgeFloorStaysInTheObject)
 TEST(NormalTableOperations, LeftEyesAreMirroredOtherEyesNot)
 {
     // Coordinates truncate toward zero: -3.9 degrees counts as -3.
-    const std::vector<Punkt> punkte{{Grad256(9), Grad256(3)}, {Grad256(-21), Grad256(-15)},
-                                    {Grad256(-3.9), Grad256(20.5)}};
+    const std::vector<Punkt> punkte{
+        {Grad256(9), Grad256(3)}, {Grad256(-21), Grad256(-15)}, {Grad256(-3.9), Grad256(20.5)}};
     std::vector<Punkt> gespiegelt;
     for (const Punkt& q : punkte)
         gespiegelt.push_back({static_cast<int16_t>(-q.x), q.y});

@@ -149,8 +149,8 @@ TEST(Normals, AgeRecordsAndWeights)
         float gewichtOben;
     };
     const Fall faelle[] = {
-        {4.5f, 0, 5.0f, 0, 1, 0.0f},   {4.0f, 0, 5.0f, 0, 1, 0.0f},   {25.0f, 0, 25.0f, 2, 3, 0.0f},
-        {30.0f, 0, 30.0f, 2, 3, 0.5f}, {97.0f, 0, 97.0f, 9, 9, 0.2f}, {99.5f, 0, 99.0f, 9, 9, 0.4f},
+        {4.5f, 0, 5.0f, 0, 1, 0.0f},    {4.0f, 0, 5.0f, 0, 1, 0.0f},   {25.0f, 0, 25.0f, 2, 3, 0.0f},
+        {30.0f, 0, 30.0f, 2, 3, 0.5f},  {97.0f, 0, 97.0f, 9, 9, 0.2f}, {99.5f, 0, 99.0f, 9, 9, 0.4f},
         {103.0f, 0, 99.0f, 9, 9, 0.4f}, {50.0f, 1, 50.0f, 0, 0, 0.5f}, {50.0f, 17, 50.0f, 0, 0, 0.5f},
     };
     for (const Fall& f : faelle) {
@@ -213,54 +213,196 @@ TEST(Normals, SourceByInstrumentAndStimulus)
         float normwert;  // of point 0
     };
     const Fall faelle[] = {
-        {"HFA standard", {0, 3, 15, 0.2f, 10, 0}, probe, {}, 0, 1, &normdaten::BandHfa, hfa,
+        {"HFA standard",
+         {0, 3, 15, 0.2f, 10, 0},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandHfa,
+         hfa,
          linear(LinearTabelle::HfaIIIStandard)},
-        {"HFA strategy 1", {13, 3, 15, 0.2f, 10, 1}, probe, {}, 0, 1, &normdaten::BandHfa, hfa,
+        {"HFA strategy 1",
+         {13, 3, 15, 0.2f, 10, 1},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandHfa,
+         hfa,
          linear(LinearTabelle::HfaIIIStandard)},
-        {"HFA 14", {13, 3, 15, 0.2f, 10, 14}, probe, {}, 0, 1, &normdaten::BandHfa, hfa,
+        {"HFA 14",
+         {13, 3, 15, 0.2f, 10, 14},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandHfa,
+         hfa,
          linear(LinearTabelle::HfaIII14)},
-        {"HFA 17", {33, 3, 15, 0.2f, 10, 17}, probe, {}, 0, 1, &normdaten::BandHfa, hfa,
+        {"HFA 17",
+         {33, 3, 15, 0.2f, 10, 17},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandHfa,
+         hfa,
          linear(LinearTabelle::HfaIII17)},
-        {"HFA 18", {0, 3, 15, 0.2f, 10, 18}, probe, {}, 0, 1, &normdaten::BandHfa, hfa,
+        {"HFA 18",
+         {0, 3, 15, 0.2f, 10, 18},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandHfa,
+         hfa,
          linear(LinearTabelle::HfaIII18)},
-        {"HFA 42", {33, 3, 15, 0.2f, 10, 42}, probe, {}, 0, 1, &normdaten::BandHfa, hfa,
+        {"HFA 42",
+         {33, 3, 15, 0.2f, 10, 42},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandHfa,
+         hfa,
          linear(LinearTabelle::HfaIII42)},
-        {"HFA 28.3 degrees", {0, 3, 15, 0.2f, 10, 0}, {{2, 0}, {20.9, 20.9}}, {}, 0, 1, &normdaten::BandHfa, hfa,
+        {"HFA 28.3 degrees",
+         {0, 3, 15, 0.2f, 10, 0},
+         {{2, 0}, {20.9, 20.9}},
+         {},
+         0,
+         1,
+         &normdaten::BandHfa,
+         hfa,
          linear(LinearTabelle::HfaIIIStandard)},
-        {"HFA 29 degrees: grid file", {0, 3, 15, 0.2f, 10, 0}, {{2, 0}, {29, 0}}, {}, 0, 1, &normdaten::BandHfa,
-         hfa, 22.5f},
-        {"HFA other strategy: grid file", {0, 3, 15, 0.2f, 10, 5}, probe, {}, 0, 1, &normdaten::BandHfa, hfa,
+        {"HFA 29 degrees: grid file",
+         {0, 3, 15, 0.2f, 10, 0},
+         {{2, 0}, {29, 0}},
+         {},
+         0,
+         1,
+         &normdaten::BandHfa,
+         hfa,
+         22.5f},
+        {"HFA other strategy: grid file",
+         {0, 3, 15, 0.2f, 10, 5},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandHfa,
+         hfa,
          22.5f},
         {"HFA size V", {0, 5, 15, 0.2f, 10, 0}, probe, {}, 0, 1, leer, hfa, linear(LinearTabelle::HfaV)},
         {"HFA3 strategy 6: delivered", {33, 3, 15, 0.2f, 10, 6}, probe, {31.5f}, 0, 1, leer, hfa, 31.5f},
         {"HFA 100 ms: nothing fits", {0, 3, 15, 0.1f, 10, 0}, probe, {}, 1, 0, leer, hfa, kKeinWert},
         {"HFA damaged duration", {0, 3, 15, 1e30f, 10, 0}, probe, {}, 1, 0, leer, hfa, kKeinWert},
         {"Octopus duration not a number", {1, 3, 15, NAN, NAN, 0}, probe, {}, 1, 0, leer, octopus, kKeinWert},
-        {"Octopus OCTOP3", {1, 3, 15, 0.1f, 1.27f, 0}, probe, {}, 0, 1, &normdaten::BandOctopus, octopus, 28.0f},
-        {"Octopus 101: peripheral, fraction", {12, 3, 15, 0.1f, 1.0f, 0}, probe, {}, 0, 1,
-         &normdaten::BandOctopus, octopus, 28.05f},
+        {"Octopus OCTOP3",
+         {1, 3, 15, 0.1f, 1.27f, 0},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandOctopus,
+         octopus,
+         28.0f},
+        {"Octopus 101: peripheral, fraction",
+         {12, 3, 15, 0.1f, 1.0f, 0},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandOctopus,
+         octopus,
+         28.05f},
         {"Octopus 200 ms", {1, 3, 15, 0.2f, 1.27f, 0}, probe, {}, 1, 0, leer, octopus, kKeinWert},
         {"Octopus bright background", {9, 3, 15, 0.1f, 10.0f, 0}, probe, {}, 1, 0, leer, octopus, kKeinWert},
         {"Octopus 123", {2, 3, 2, 0.5f, 3.0f, 0}, probe, {}, 0, 1, &normdaten::BandOctopus, octopus, 23.05f},
-        {"Octopus blue-yellow", {7, 5, 1, 0.2f, 100.0f, 0}, probe, {}, 0, 1, &normdaten::BandBlauGelb, octopus,
+        {"Octopus blue-yellow",
+         {7, 5, 1, 0.2f, 100.0f, 0},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandBlauGelb,
+         octopus,
          normtabellen::BlauGelbWert(2, 0, alter).dB},
-        {"900 size 10", {20, 10, 15, 0.5f, 10, 0}, probe, {}, 0, 1, leer, octopus,
+        {"900 size 10",
+         {20, 10, 15, 0.5f, 10, 0},
+         probe,
+         {},
+         0,
+         1,
+         leer,
+         octopus,
          zweiAlter(ZweiAlterTabelle::Groesse10)},
-        {"900 blue-yellow", {20, 5, 1, 0.2f, 10, 0}, probe, {}, 0, 1, &normdaten::BandBlauGelb, octopus,
+        {"900 blue-yellow",
+         {20, 5, 1, 0.2f, 10, 0},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandBlauGelb,
+         octopus,
          normtabellen::BlauGelbWert(2, 0, alter).dB},
-        {"600 central", {21, 3, 15, 0.1f, 10, 0}, probe, {}, 0, 1, &normdaten::BandOctopus, octopus,
+        {"600 central",
+         {21, 3, 15, 0.1f, 10, 0},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandOctopus,
+         octopus,
          zweiAlter(ZweiAlterTabelle::Zentral2Grad)},
-        {"900 bright", {20, 3, 15, 0.1f, 10.0f, 0}, probe, {}, 0, 1, &normdaten::BandOctopus, octopus,
+        {"900 bright",
+         {20, 3, 15, 0.1f, 10.0f, 0},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandOctopus,
+         octopus,
          zweiAlter(ZweiAlterTabelle::VollfeldHell)},
-        {"900 dark", {20, 3, 15, 0.1f, 1.27f, 0}, probe, {}, 0, 1, &normdaten::BandOctopus, octopus,
+        {"900 dark",
+         {20, 3, 15, 0.1f, 1.27f, 0},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandOctopus,
+         octopus,
          zweiAlter(ZweiAlterTabelle::VollfeldDunkel)},
-        {"900 10.2", {20, 3, 15, 0.1f, 10.2f, 0}, probe, {}, 0, 1, &normdaten::BandOctopus, octopus,
+        {"900 10.2",
+         {20, 3, 15, 0.1f, 10.2f, 0},
+         probe,
+         {},
+         0,
+         1,
+         &normdaten::BandOctopus,
+         octopus,
          zweiAlter(ZweiAlterTabelle::VollfeldHell) + 4.0f},
         {"900 other background", {20, 3, 15, 0.1f, 3.0f, 0}, probe, {}, 0, 0, leer, octopus, kKeinWert},
-        {"900 duration not exactly 0.1", {20, 3, 15, 0.1000001f, 10.0f, 0}, probe, {}, 0, 0, leer, octopus,
+        {"900 duration not exactly 0.1",
+         {20, 3, 15, 0.1000001f, 10.0f, 0},
+         probe,
+         {},
+         0,
+         0,
+         leer,
+         octopus,
          kKeinWert},
         {"Peristat", {11, 3, 15, 0.2f, 10, 0}, {{0, 0}}, {}, 0, 1, leer, hfa, 38.0f},
-        {"Oculus delivered", {15, 3, 15, 0.2f, 10, 0}, probe, {30.5f}, 0, 1, &normdaten::BandOculus, hfa, 30.5f},
+        {"Oculus delivered",
+         {15, 3, 15, 0.2f, 10, 0},
+         probe,
+         {30.5f},
+         0,
+         1,
+         &normdaten::BandOculus,
+         hfa,
+         30.5f},
         {"Oculus none delivered", {36, 3, 15, 0.2f, 10, 0}, probe, {}, 0, 0, leer, hfa, kKeinWert},
         {"M700 delivered", {19, 3, 15, 0.2f, 10, 0}, probe, {29.0f}, 0, 1, leer, hfa, 29.0f},
         {"Tomey delivered", {44, 3, 15, 0.2f, 10, 0}, probe, {28.0f}, 0, 1, leer, hfa, 28.0f},
@@ -373,18 +515,24 @@ TEST(NormalGridFiles, StrategyCorrectionsAndTheFovea)
         bool standard;
     };
     const Fall faelle[] = {
-        {0, 15, 26, 5, 1995, 0.2f, 1.5f, true},  {0, 15, 27, 5, 1995, 0.2f, 0.5f, true},
-        {0, 16, 1, 1, 2000, 0.2f, 0.5f, true},   {0, 16, 31, 12, 1990, 0.2f, 1.5f, true},
-        {13, 15, 1, 1, 1990, 0.2f, 0.5f, true},  {33, 16, 1, 1, 2020, 0.2f, 0.5f, true},
-        {0, 14, 1, 1, 2020, 0.2f, 0.5f, true},   {13, 17, 1, 1, 2020, 0.2f, 1.5f, true},
-        {33, 18, 1, 1, 2020, 0.2f, 1.5f, true},  {33, 42, 1, 1, 2020, 0.2f, 1.2f, true},
-        {13, 42, 1, 1, 2020, 0.2f, 0.0f, true},  {0, 0, 1, 1, 2020, 0.2f, 0.0f, true},
+        {0, 15, 26, 5, 1995, 0.2f, 1.5f, true},
+        {0, 15, 27, 5, 1995, 0.2f, 0.5f, true},
+        {0, 16, 1, 1, 2000, 0.2f, 0.5f, true},
+        {0, 16, 31, 12, 1990, 0.2f, 1.5f, true},
+        {13, 15, 1, 1, 1990, 0.2f, 0.5f, true},
+        {33, 16, 1, 1, 2020, 0.2f, 0.5f, true},
+        {0, 14, 1, 1, 2020, 0.2f, 0.5f, true},
+        {13, 17, 1, 1, 2020, 0.2f, 1.5f, true},
+        {33, 18, 1, 1, 2020, 0.2f, 1.5f, true},
+        {33, 42, 1, 1, 2020, 0.2f, 1.2f, true},
+        {13, 42, 1, 1, 2020, 0.2f, 0.0f, true},
+        {0, 0, 1, 1, 2020, 0.2f, 0.0f, true},
         // 199.99 ms: rounds to 200 (the file applies) but truncates to 199 (no 2 dB, no correction).
         {0, 17, 1, 1, 2020, 0.19999f, 0.0f, false},
     };
     for (const Fall& f : faelle) {
-        SCOPED_TRACE(testing::Message() << "type " << f.typ << " strategy " << f.strategie << " " << f.tag << "."
-                                        << f.monat << "." << f.jahr);
+        SCOPED_TRACE(testing::Message() << "type " << f.typ << " strategy " << f.strategie << " " << f.tag
+                                        << "." << f.monat << "." << f.jahr);
         Untersuchung u({f.typ, 3, 15, f.dauer, 10, f.strategie}, {{29, 0}, {0, 0}, {3, -3}});
         rohtest::DatumSetzen(u.daten->UntersuchungsTeil()->examDate, f.tag, f.monat, f.jahr);
         EXPECT_EQ(u.Berechnen(50.0f, ordner), 0);
@@ -448,7 +596,7 @@ TEST(NormalGridFiles, OctopusAgeTermFoveaAndTheLowerBound)
         float alterDanach;
     };
     const Fall faelle[] = {
-        {12, 15.0f, 30.0f, 0.0f, 20.0f},  // the age term is 0 below 20 years
+        {12, 15.0f, 30.0f, 0.0f, 20.0f},   // the age term is 0 below 20 years
         {12, 60.0f, 27.4f, -1.0f, 60.0f},  // -2.6 dB, bounded at -1
         {1, 60.0f, 27.4f, -1.0f, 60.0f},   // rounded to -3, bounded at -1
     };
@@ -477,17 +625,14 @@ TEST(NormalGridFiles, GridLookUp)
         float soll;
     };
     const Fall faelle[] = {
-        {2, 0, 0, 20.0f},
-        {2, 1, 1, 14.75f},     // (100 + 100 + 100 - 5) / 4 / 5: one byte without value
-        {2, 2, 2, 0.0f},       // on the byte without value: -5 / 5 -> -1
-        {2, 30, 0, 8.0f},      // the last column: the byte alone
-        {2, 31, 0, 8.0f},      // beyond it within the grid's last cell
-        {2, 32, 0, -1.0f},     // outside the grid
-        {2, -31, 0, -1.0f},
-        {2, 0, 61, -1.0f},
-        {6, 100, 0, -1.0f},    // beyond 90 degrees
-        {6, -90, -90, 20.0f},  // the corner
-        {0, 0, 0, -1.0f},      // no spacing
+        {2, 0, 0, 20.0f},     {2, 1, 1, 14.75f},  // (100 + 100 + 100 - 5) / 4 / 5: one byte without value
+        {2, 2, 2, 0.0f},                          // on the byte without value: -5 / 5 -> -1
+        {2, 30, 0, 8.0f},                         // the last column: the byte alone
+        {2, 31, 0, 8.0f},                         // beyond it within the grid's last cell
+        {2, 32, 0, -1.0f},                        // outside the grid
+        {2, -31, 0, -1.0f},   {2, 0, 61, -1.0f}, {6, 100, 0, -1.0f},  // beyond 90 degrees
+        {6, -90, -90, 20.0f},                                         // the corner
+        {0, 0, 0, -1.0f},                                             // no spacing
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << f.abstand << " (" << f.x << ", " << f.y << ")");
@@ -543,7 +688,8 @@ TEST(NormalGridFiles, AFileWithoutTheNeededRecordsIsDamaged)
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << f.saetze << " records, age " << f.alter);
         testenv::Dialogs().ClearShown();
-        NorSchreiben(ordner + "HFA3.NOR", f.saetze, [](int k, bool, int, int) { return 100 + k; }, f.kuerzen);
+        NorSchreiben(
+            ordner + "HFA3.NOR", f.saetze, [](int k, bool, int, int) { return 100 + k; }, f.kuerzen);
         Untersuchung u({0, 3, 15, 0.2f, 10, 5}, {{3, 3}, {9, 9}});
         EXPECT_EQ(u.Berechnen(f.alter, ordner), f.code);
         if (f.code == 0) {

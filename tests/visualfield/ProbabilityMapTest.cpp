@@ -182,7 +182,8 @@ TEST(ProbabilityMapTest, GridLimitsCompareInDouble)
 
 TEST(ProbabilityMapTest, OnlyDeviationsAreReplaced)
 {
-    auto rec = Satz(kHfaV, 2, {{3, 3, 105.0f}, {3, -3, -5.1f}, {9, 3, 101.0f}, {9, -3, 100.0f}, {-9, 3, -30.0f}});
+    auto rec =
+        Satz(kHfaV, 2, {{3, 3, 105.0f}, {3, -3, -5.1f}, {9, 3, 101.0f}, {9, -3, 100.0f}, {-9, 3, -30.0f}});
     // An entry beyond the point count stays as it is.
     rec->Punkt(5)->Wert = -3.0f;
     calculate_probability_map(*rec);

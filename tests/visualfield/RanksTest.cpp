@@ -29,9 +29,10 @@ TEST(Ranks, KeyIsTenTimesTheValueRoundedHalfAwayFromZero)
         int16_t schluessel;
     };
     const Fall faelle[] = {
-        {3.0f, 30}, {-1.24f, -12}, {-1.25f, -13}, {0.04f, 0}, {-0.04f, 0}, {-0.05f, -1}, {0.05f, 1},
-        {1.25f, 13}, {-31.5f, -315}, {0.0f, 0},
-        {0.35f, 3},  // 0.35f lies below 0.35: the product is formed in double precision
+        {3.0f, 30}, {-1.24f, -12}, {-1.25f, -13},  {0.04f, 0}, {-0.04f, 0}, {-0.05f, -1},
+        {0.05f, 1}, {1.25f, 13},   {-31.5f, -315}, {0.0f, 0},  {0.35f, 3},  // 0.35f lies below 0.35: the
+                                                                            // product is formed in double
+                                                                            // precision
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(RangSchluessel(f.wert), f.schluessel) << f.wert;

@@ -152,9 +152,10 @@ TEST_F(RegionMapTest, HeaderGivesNameCountAndCentralPoint)
     EXPECT_EQ(rec->Punkt(1)->Region, 5);
 
     // Keys in another order, a quoted name with a blank, no central point.
-    const std::string karte = Schreiben(ordner_, "ohne.map",
-                                        "/DEGREEPERINDEX:6 /CentralPoint: /MapName:\"Nerve fibre\" /DEGREEMAX:27\n" +
-                                            Raster([](int, int) { return 2; }));
+    const std::string karte =
+        Schreiben(ordner_, "ohne.map",
+                  "/DEGREEPERINDEX:6 /CentralPoint: /MapName:\"Nerve fibre\" /DEGREEMAX:27\n" +
+                      Raster([](int, int) { return 2; }));
     read_region_map(*rec, karte, 0);
     EXPECT_EQ(*rec->RegionKarteName(), "NERVE FIBRE");
     EXPECT_EQ(*rec->RegionAnzahl(), 2);
@@ -231,8 +232,8 @@ TEST_F(RegionMapTest, MapsThatCannotBeInterpreted)
 
 TEST_F(RegionMapTest, AFailureKeepsWhatWasRead)
 {
-    const std::string karte = Schreiben(ordner_, "kurz.map",
-                                        kKopf + Raster([](int r, int) { return r + 1; }).substr(0, 8 * 42));
+    const std::string karte =
+        Schreiben(ordner_, "kurz.map", kKopf + Raster([](int r, int) { return r + 1; }).substr(0, 8 * 42));
     auto rec = Satz(2, {{9, 3}});
     read_region_map(*rec, karte, 0);
     EXPECT_EQ(Warnungen().size(), 1u);
@@ -297,7 +298,7 @@ TEST(RegionMeansTest, MeanDeviationPerRegion)
 
     calculate_region_means(*rec, 0);
     EXPECT_FLOAT_EQ(*rec->RegionMittel(3), (-2.0f - 4.0f + 100.0f) / 3.0f);  // 100 counts, 104 not
-    EXPECT_FLOAT_EQ(*rec->RegionMittel(7), -1.5f);                            // one point
+    EXPECT_FLOAT_EQ(*rec->RegionMittel(7), -1.5f);                           // one point
     for (int16_t b : {1, 2, 4, 40})
         EXPECT_EQ(*rec->RegionMittel(b), -9999.0f) << b;  // no point
     EXPECT_EQ(*rec->RegionMittel(0), 123.0f);

@@ -4,14 +4,15 @@
 #include <cmath>
 #include <vector>
 
-#include "visualfield/Statistics.h"
 #include "visualfield/Calculation.h"
+#include "visualfield/Statistics.h"
 
 namespace {
 
 constexpr float kNV = -9999.0f;
 
-std::vector<GFBerechnungsPunkt> Punkte(const std::vector<float>& werte, const std::vector<int16_t>& regionen = {})
+std::vector<GFBerechnungsPunkt> Punkte(const std::vector<float>& werte,
+                                       const std::vector<int16_t>& regionen = {})
 {
     std::vector<GFBerechnungsPunkt> punkte(werte.size(), GFBerechnungsPunkt{});
     for (std::size_t i = 0; i < werte.size(); ++i) {
@@ -41,8 +42,8 @@ TEST(PointStatistics, MeanSpreadAndMeanWeightSkipCodes)
         const auto punkte = Punkte(f.werte);
         float mittel = 1, streuung = 1, gewicht = 1;
         int16_t zahl = -1;
-        EXPECT_EQ(MittelwertStreuungBerechnen(punkte.data(), static_cast<int16_t>(punkte.size()), mittel, streuung,
-                                              zahl, gewicht),
+        EXPECT_EQ(MittelwertStreuungBerechnen(punkte.data(), static_cast<int16_t>(punkte.size()), mittel,
+                                              streuung, zahl, gewicht),
                   0);
         EXPECT_EQ(zahl, f.zahl);
         EXPECT_FLOAT_EQ(mittel, f.mittel) << f.zahl;
@@ -67,12 +68,14 @@ TEST(PointStatistics, ByKey)
         int16_t zahl;
         float mittel, streuung;
     };
-    const Fall faelle[] = {{3, 2, -3.0f, std::sqrt(2.0f)}, {2, 1, -9.0f, kNV}, {0, 1, 1.0f, kNV}, {5, 0, kNV, kNV}};
+    const Fall faelle[] = {
+        {3, 2, -3.0f, std::sqrt(2.0f)}, {2, 1, -9.0f, kNV}, {0, 1, 1.0f, kNV}, {5, 0, kNV, kNV}};
     for (const Fall& f : faelle) {
         float mittel = 1, streuung = 1;
         int16_t zahl = -1;
-        EXPECT_EQ(MittelwertStreuungNachSchluesselBerechnen(punkte.data(), 5, f.schluessel, mittel, streuung, zahl),
-                  0);
+        EXPECT_EQ(
+            MittelwertStreuungNachSchluesselBerechnen(punkte.data(), 5, f.schluessel, mittel, streuung, zahl),
+            0);
         EXPECT_EQ(zahl, f.zahl) << f.schluessel;
         EXPECT_FLOAT_EQ(mittel, f.mittel) << f.schluessel;
         EXPECT_FLOAT_EQ(streuung, f.streuung) << f.schluessel;

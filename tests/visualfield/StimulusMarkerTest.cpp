@@ -24,18 +24,10 @@ TEST_F(StimulusMarkerTest, NamesWhatDiffersFromTheStandard)
     };
     const Case cases[] = {
         {0, 10, 15, "<Zideva> "},  // HFA: size 3, white
-        {0, 13, 15, "<Flicker> "},
-        {0, 5, 7, "<5FDF> "},
-        {0, 0, 15, ""},
-        {0, 3, 15, ""},
-        {0, 0, 2, "<blue> "},
-        {0, -1, 15, "<-1> "},  // the size is a signed byte
-        {0, 3, 16, "<other> "},
-        {11, 3, 2, ""},  // Peristat: blue is its standard
-        {11, 3, 15, "<white> "},
-        {41, 3, 2, ""},
-        {40, 3, 2, "<blue> "},
-        {12, 10, 7, "<ZidevaFDF> "},
+        {0, 13, 15, "<Flicker> "}, {0, 5, 7, "<5FDF> "}, {0, 0, 15, ""},        {0, 3, 15, ""},
+        {0, 0, 2, "<blue> "},      {0, -1, 15, "<-1> "},  // the size is a signed byte
+        {0, 3, 16, "<other> "},    {11, 3, 2, ""},        // Peristat: blue is its standard
+        {11, 3, 15, "<white> "},   {41, 3, 2, ""},       {40, 3, 2, "<blue> "}, {12, 10, 7, "<ZidevaFDF> "},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(S::NonStandardStimulusMarker(c.type, static_cast<int8_t>(c.size), c.kind), c.marker)
@@ -52,7 +44,8 @@ TEST_F(StimulusMarkerTest, UndefinedInstrumentWarnsOnlyWhenTheSizeIsSet)
     // The standard size of an undefined type is 0, so any size set differs.
     EXPECT_EQ(S::NonStandardStimulusMarker(4, 3, 15), "<3> ");
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
-    EXPECT_EQ(testenv::Dialogs().Shown()[0].text, "Error: Standard stimulus size\n\n undefined instrument type");
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].text,
+              "Error: Standard stimulus size\n\n undefined instrument type");
 }
 
 }  // namespace
