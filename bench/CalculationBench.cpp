@@ -19,6 +19,7 @@
 
 #include "core/Options.h"
 #include "ui/DialogScript.h"
+#include "ui/ToolkitServices.h"
 #include "visualfield/Calculation.h"
 #include "visualfield/CalculationFill.h"
 #include "visualfield/ExamData.h"
@@ -187,6 +188,7 @@ int main(int argc, char** argv)
     setenv("HOME", vorlage, 1);
     setenv("XDG_CONFIG_HOME", vorlage, 1);
     DialogScript dialoge;
+    InstallToolkitServices();
     DialogScript::Install(&dialoge);
     ProgrammDatumsformat = 1031;
 

@@ -22,6 +22,7 @@
 #include "formats/PhfFile.h"
 #include "formats/PhfRecord.h"
 #include "ui/DialogScript.h"
+#include "ui/ToolkitServices.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -268,6 +269,7 @@ int main(int argc, char** argv)
     setenv("HOME", vorlage, 1);
     setenv("XDG_CONFIG_HOME", vorlage, 1);
     DialogScript dialoge;
+    InstallToolkitServices();
     DialogScript::Install(&dialoge);
     ProgrammDatumsformat = 1031;
 

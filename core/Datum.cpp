@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/MessageService.h"
 #include "platform/Clock.h"
-#include "ui/MessageDialog.h"
 
 namespace {
 const char kMonateDeutsch[] = "???JanFebM\xE4rAprMaiJunJulAugSepOktNovDez";
@@ -344,14 +344,13 @@ Datum_klasse& Datum_klasse::AusText(const std::string& text, int formatCode, int
     const unsigned tag = ZahlAus(*tagTeil), monat = ZahlAus(*monatTeil);
     unsigned jahr = ZahlAus(*jahrTeil);
     if (warnen && monat > 12 && monat <= 31 && tag <= 12) {
-        MessageDialog_class::Warning(
-            0,
+        MessageService_class::ShowWarning(
+            MessageService_class::Build::Normal, 0,
             "Date received: < " + empfangen + " >    Reading date format : " + reihenfolge +
                 "\n\nThe month is greater than 12, the date is not logical. MONTH and DAY may be SWITCHED "
                 "(exchanged).\n\nCheck the DATE FORMAT in the Menu Options > Perimeter Tab > COM.. > "
                 "Parameter.\n\nThe visual field is now stored with the wrong date. To get the right date, "
-                "send the data again.",
-            0, "", 0, 0);
+                "send the data again.");
     }
 
     Tag(static_cast<int>(tag));

@@ -2,10 +2,10 @@
 
 #include "core/Datum.h"
 #include "core/File.h"
+#include "core/MessageService.h"
 #include "core/System.h"
 #include "platform/FileSystem.h"
 #include "platform/FileVersion.h"
-#include "ui/MessageDialog.h"
 
 namespace {
 // Splits a pattern into its folder part (up to and including the last '/') and its name part.
@@ -105,8 +105,8 @@ int16_t System_klasse::AlteDateienLoeschen(const String_class& muster, int16_t t
                          static_cast<int32_t>(status.AenderDatum.Gepackt) <= limit;
         if (!alt)
             continue;
-        if (fragen &&
-            MessageKleinerDialog_class::Question(0, "Delete   " + pfad + " ?", 0, 0, 0, "") != kDialogYes)
+        if (fragen && MessageService_class::Ask(MessageService_class::Build::Small, 0,
+                                                "Delete   " + pfad + " ?") != MessageService_class::kYes)
             continue;
         // Only a file that was there and is gone now counts as deleted.
         if (datei.Loeschen(0) && status.Vorhanden)
@@ -171,6 +171,6 @@ int System_klasse::FalscheDateienSuchen(const String_class& markerVerzeichnis, i
         if (!DateiSuchen((ExchangeVerzeichnis() + endung).c_str()).empty())
             gefunden = 1;
     if (gefunden)
-        MessageKleinerDialog_class::Information(609, "", 0, "", 0, 0);
+        MessageService_class::ShowInformation(MessageService_class::Build::Small, 609, "");
     return gefunden;
 }

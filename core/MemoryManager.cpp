@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
+#include "core/MessageService.h"
 #include "platform/ErrorOutput.h"
 #include "platform/MemoryMapping.h"
 #include "platform/TimerService.h"
-#include "ui/MessageDialog.h"
 
 namespace {
 const char* const kSource = ".\\Source\\MemMgr";
@@ -54,7 +54,7 @@ void InstalledNewHandler()
 void ShowPendingLowMemoryWarning(uint32_t /*timerId*/)
 {
     if (g_lowMemoryPending.exchange(false))
-        MessageDialog_class::Warning(0, kLowMemoryText, 0, "", 0, 0);
+        MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0, kLowMemoryText);
 }
 }  // namespace
 

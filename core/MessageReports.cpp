@@ -3,10 +3,10 @@
 
 #include "core/Datum.h"
 #include "core/File.h"
+#include "core/MessageService.h"
 #include "core/System.h"
 #include "core/Zeit.h"
 #include "platform/OpenDocument.h"
-#include "ui/MessageDialog.h"
 
 namespace {
 const char* const kImportFehlerBericht = "IMPORT-ERROR-REPORT.txt";
@@ -150,7 +150,8 @@ void System_klasse::ImportFehlerBerichtMelden(const String_class& ueberschrift, 
     String_class hinweis;
     hinweis.LoadText(55001);
     const String_class frage = ueberschrift + "\n\n" + hinweis + "\n\n    " + bericht;
-    if (MessageDialog_class::Question(0, frage, 0, 0, 0, "") == kDialogYes)
+    if (MessageService_class::Ask(MessageService_class::Build::Normal, 0, frage) ==
+        MessageService_class::kYes)
         platform::OpenDocument(bericht, ExchangeVerzeichnis());
     fehlerAnzahl = 0;
 }

@@ -5,11 +5,11 @@
 
 #include "core/Datum.h"
 #include "core/File.h"
+#include "core/MessageService.h"
 #include "core/Registry.h"
 #include "core/System.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
-#include "ui/MessageDialog.h"
 
 int32_t ProgrammSprache = 9;
 int32_t ProgrammDatumsformat = 9;
@@ -81,7 +81,8 @@ void Optionen_klasse::Laden(int leise)
     if (PerimeterKonfiguriert() == 1 && Daten.ViewingMode()) {
         Daten.SetViewingMode(0);
         Setzen();
-        MessageKleinerDialog_class::Information(kInfoPerimeterKonfiguriert, "", 0, "", 0, 0);
+        MessageService_class::ShowInformation(MessageService_class::Build::Small, kInfoPerimeterKonfiguriert,
+                                              "");
     }
 }
 

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/TextSource.h"
 #include "platform/CodePage.h"
-#include "ui/LanguageTexts.h"
 
 namespace {
 
@@ -395,7 +395,7 @@ String_class& String_class::FormatHex4(uint16_t value)
 String_class& String_class::LoadText(int id)
 {
     std::string text;
-    if (!LanguageText(id, text))
+    if (!TextSource_class::Lookup(id, text))
         text.clear();
     assign(text);
     return *this;

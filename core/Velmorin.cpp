@@ -2,10 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/Beep.h"
-#include "ui/ErrorDialog.h"
-#include "ui/MessageDialog.h"
-#include "ui/ResourceManager.h"
+#include "core/MessageService.h"
 
 namespace {
 String_class AfterLastBackslash(const std::string& path)
@@ -24,17 +21,13 @@ int Velmorin_klasse::FehlerMelden(int code, const String_class& function, const 
                                   int16_t line)
 {
     // The dialog shows the system error of the failure, not one left by the report itself.
-    const int lastError = errno;
-    ErrorDialog_class dialog(nullptr);
-    platform::MessageBeep(platform::kBeepHand);
-    dialog.File = AfterLastBackslash(sourceFile);
-    dialog.Line = String_class(static_cast<int>(line));
-    dialog.Message = function;
-    dialog.Code = String_class(code);
-    if (const ResourceManager_klasse* manager = ResourceManager_klasse::Instance())
-        dialog.Version = manager->VersionsTextErmitteln(1);
-    errno = lastError;
-    dialog.DoModal();
+    MessageService_class::SeriousError report;
+    report.lastError = errno;
+    report.file = AfterLastBackslash(sourceFile);
+    report.line = String_class(static_cast<int>(line));
+    report.message = function;
+    report.code = String_class(code);
+    MessageService_class::Report(report);
     return code;
 }
 
@@ -50,7 +43,7 @@ int Velmorin_klasse::MeldungAnzeigen(int textId, const String_class& text1, cons
                 extra += "\n\n" + *text;
         }
     }
-    MessageDialog_class::Warning(textId, extra, 0, "", 0, 0);
+    MessageService_class::ShowWarning(MessageService_class::Build::Normal, textId, extra);
     return flag ? 0 : textId;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/Beep.h"
 
-#include <QtWidgets/QApplication>
+#include "platform/Desktop.h"
 
 namespace platform {
 namespace {
@@ -16,8 +16,8 @@ void MessageBeep(unsigned type)
     if (Hook())
         Hook()(type);
     // The desktop has one bell; the type only matters to the hook.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::beep();
+    if (Desktop* desktop = InstalledDesktop())
+        desktop->Bell();
 }
 
 BeepHook SetBeepHook(BeepHook hook)

@@ -1,8 +1,8 @@
 #pragma once
 // The system's message beeps.
 //
-// A beep goes to the desktop's bell when a GUI application object exists and does nothing
-// otherwise. Tests can watch the beeps through a hook.
+// A beep goes to the bell of the installed desktop (platform/Desktop.h) and does nothing
+// without one. Tests can watch the beeps through a hook.
 #include <functional>
 
 namespace platform {

@@ -5,14 +5,10 @@
 
 #include <QtCore/QString>
 #include <QtCore/QSysInfo>
-#include <QtGui/QFont>
-#include <QtGui/QFontMetrics>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
-#include <cmath>
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/Desktop.h"
 
 namespace platform {
 namespace {
@@ -31,46 +27,24 @@ std::string NameFromSystem(const char* name)
     }
     return result;
 }
-
-QScreen* PrimaryScreen()
-{
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                        : nullptr;
-}
 }  // namespace
 
 PixelSize PrimaryScreenSize()
 {
-    PixelSize size;
-    if (const QScreen* screen = PrimaryScreen()) {
-        size.width = screen->geometry().width();
-        size.height = screen->geometry().height();
-    }
-    return size;
+    Desktop* desktop = InstalledDesktop();
+    return desktop ? desktop->PrimaryScreenSize() : PixelSize{};
 }
 
 double PixelAspectRatio()
 {
-    const QScreen* screen = PrimaryScreen();
-    if (!screen || screen->physicalDotsPerInchX() <= 0 || screen->physicalDotsPerInchY() <= 0)
-        return 1.0;
-    return std::fabs(screen->physicalDotsPerInchY() / screen->physicalDotsPerInchX());
+    Desktop* desktop = InstalledDesktop();
+    return desktop ? desktop->PixelAspectRatio() : 1.0;
 }
 
 PixelSize TextSize(const QFont& font, const std::string& text)
 {
-    PixelSize size;
-    if (!PrimaryScreen())
-        return size;
-    const QFontMetrics metrics(font);
-    size.height = metrics.ascent() + metrics.descent();
-    if (text.empty()) {
-        size.width = metrics.averageCharWidth();
-    } else {
-        for (const char c : text)
-            size.width += metrics.horizontalAdvance(QChar(Cp1252ToUnicode(static_cast<unsigned char>(c))));
-    }
-    return size;
+    Desktop* desktop = InstalledDesktop();
+    return desktop ? desktop->TextSize(font, text) : PixelSize{};
 }
 
 std::string ComputerName()

@@ -2,9 +2,9 @@
 // What the desktop and the operating system tell about the machine: the primary screen, text
 // measures in a font, the host and user names, the width of the system.
 //
-// Screen and text measures need a Qt GUI application object and are asked on its thread;
-// without one they give the answers of a missing desktop: 0 x 0 and square pixels. Texts are
-// code page 1252 bytes.
+// Screen and text measures are the installed desktop's (platform/Desktop.h), asked on the GUI
+// thread; without a desktop they give the answers of a missing desktop: 0 x 0 and square
+// pixels. Texts are code page 1252 bytes.
 #include <cstdint>
 #include <string>
 

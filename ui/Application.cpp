@@ -10,6 +10,7 @@
 #include "core/Options.h"
 #include "platform/LocalMessages.h"
 #include "ui/HelpSystem.h"
+#include "ui/ToolkitServices.h"
 
 namespace {
 Application_class* g_application = nullptr;
@@ -24,6 +25,7 @@ int g_systemBugfix = 0;
 Application_class::Application_class()
 {
     g_application = this;
+    InstallToolkitServices();
     g_userInterface = platform::RegisterMessageName(kUserInterfaceName);
     g_internal = platform::RegisterMessageName(kInternalName);
     g_commandline = platform::RegisterMessageName(kCommandlineName);

@@ -13,6 +13,7 @@
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/ReceiverControl.h"
 #include "ui/ResourceManager.h"
+#include "ui/ToolkitServices.h"
 #include "visualfield/RawExam.h"
 
 ReceiverModul_class::ReceiverModul_class(const char* speicherName, const char* timerName)
@@ -33,6 +34,8 @@ int ReceiverModul_class::InitInstance()
 {
     initialisiert_ = 1;
     ersterTick_ = 1;
+    // The module's own copy of the lower layers reports and looks texts up through its toolkit.
+    InstallToolkitServices();
 
     // The module's own language texts, from the bundle of the system's language in the
     // program folder. A missing bundle is not told here: the host loads the same bundles and

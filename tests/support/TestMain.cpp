@@ -10,6 +10,7 @@
 #include "platform/Locale.h"
 #include "platform/OpenDocument.h"
 #include "tests/support/TestEnv.h"
+#include "ui/ToolkitServices.h"
 
 namespace fs = std::filesystem;
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QApplication app(argc, argv);
+    InstallToolkitServices();  // core's messages and texts, the desktop: the toolkit's own
     platform::UseCNumericLocale();
     platform::RecordOpenedDocuments(true);  // never start a viewer from a test
     ::testing::InitGoogleTest(&argc, argv);

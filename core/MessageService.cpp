@@ -1,0 +1,51 @@
+#include "core/MessageService.h"
+
+#include <atomic>
+
+#include "platform/ErrorOutput.h"
+
+namespace {
+std::atomic<MessageService_class*> g_service{nullptr};
+}  // namespace
+
+MessageService_class::~MessageService_class() = default;
+
+void MessageService_class::Install(MessageService_class* service)
+{
+    g_service.store(service);
+}
+
+MessageService_class* MessageService_class::Installed()
+{
+    return g_service.load();
+}
+
+void MessageService_class::ShowInformation(Build build, int textId, const std::string& extraText)
+{
+    if (MessageService_class* service = Installed())
+        service->Information(build, textId, extraText);
+}
+
+void MessageService_class::ShowWarning(Build build, int textId, const std::string& extraText)
+{
+    if (MessageService_class* service = Installed())
+        service->Warning(build, textId, extraText);
+}
+
+int MessageService_class::Ask(Build build, int textId, const std::string& extraText)
+{
+    if (MessageService_class* service = Installed())
+        return service->Question(build, textId, extraText);
+    return kCancel;
+}
+
+void MessageService_class::Report(const SeriousError& report)
+{
+    if (MessageService_class* service = Installed()) {
+        service->ReportSeriousError(report);
+        return;
+    }
+    const std::string line = "SERIOUS ERROR " + report.code + " in " + report.message + " (" + report.file +
+                             ", line " + report.line + ")";
+    platform::WriteErrorLineRaw(line.c_str());
+}

@@ -1,0 +1,129 @@
+#include "ui/ToolkitServices.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <cerrno>
+#include <cmath>
+
+#include "core/MessageService.h"
+#include "core/TextSource.h"
+#include "platform/Beep.h"
+#include "platform/CodePage.h"
+#include "platform/Desktop.h"
+#include "ui/ErrorDialog.h"
+#include "ui/LanguageTexts.h"
+#include "ui/MessageDialog.h"
+#include "ui/ResourceManager.h"
+
+namespace {
+
+class ToolkitMessages : public MessageService_class {
+public:
+    void Information(Build build, int textId, const std::string& extraText) override
+    {
+        if (build == Build::Small)
+            MessageKleinerDialog_class::Information(textId, extraText, 0, "", 0, 0);
+        else
+            MessageDialog_class::Information(textId, extraText, 0, "", 0, 0);
+    }
+
+    void Warning(Build build, int textId, const std::string& extraText) override
+    {
+        if (build == Build::Small)
+            MessageKleinerDialog_class::Warning(textId, extraText, 0, "", 0, 0);
+        else
+            MessageDialog_class::Warning(textId, extraText, 0, "", 0, 0);
+    }
+
+    int Question(Build build, int textId, const std::string& extraText) override
+    {
+        if (build == Build::Small)
+            return MessageKleinerDialog_class::Question(textId, extraText, 0, 0, 0, "");
+        return MessageDialog_class::Question(textId, extraText, 0, 0, 0, "");
+    }
+
+    void ReportSeriousError(const SeriousError& report) override
+    {
+        ErrorDialog_class dialog(nullptr);
+        platform::MessageBeep(platform::kBeepHand);
+        dialog.File = report.file;
+        dialog.Line = report.line;
+        dialog.Message = report.message;
+        dialog.Code = report.code;
+        if (const ResourceManager_klasse* manager = ResourceManager_klasse::Instance())
+            dialog.Version = manager->VersionsTextErmitteln(1);
+        errno = report.lastError;
+        dialog.DoModal();
+    }
+};
+
+class ToolkitTexts : public TextSource_class {
+public:
+    bool Text(int id, std::string& text) override { return LanguageText(id, text); }
+};
+
+class ToolkitDesktop : public platform::Desktop {
+public:
+    void Bell() override
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::beep();
+    }
+
+    platform::PixelSize PrimaryScreenSize() override
+    {
+        platform::PixelSize size;
+        if (const QScreen* screen = PrimaryScreen()) {
+            size.width = screen->geometry().width();
+            size.height = screen->geometry().height();
+        }
+        return size;
+    }
+
+    double PixelAspectRatio() override
+    {
+        const QScreen* screen = PrimaryScreen();
+        if (!screen || screen->physicalDotsPerInchX() <= 0 || screen->physicalDotsPerInchY() <= 0)
+            return 1.0;
+        return std::fabs(screen->physicalDotsPerInchY() / screen->physicalDotsPerInchX());
+    }
+
+    platform::PixelSize TextSize(const QFont& font, const std::string& text) override
+    {
+        platform::PixelSize size;
+        if (!PrimaryScreen())
+            return size;
+        const QFontMetrics metrics(font);
+        size.height = metrics.ascent() + metrics.descent();
+        if (text.empty()) {
+            size.width = metrics.averageCharWidth();
+        } else {
+            for (const char c : text)
+                size.width += metrics.horizontalAdvance(
+                    QChar(platform::Cp1252ToUnicode(static_cast<unsigned char>(c))));
+        }
+        return size;
+    }
+
+private:
+    static QScreen* PrimaryScreen()
+    {
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
+                                                                            : nullptr;
+    }
+};
+
+}  // namespace
+
+void InstallToolkitServices()
+{
+    static ToolkitMessages messages;
+    static ToolkitTexts texts;
+    static ToolkitDesktop desktop;
+    MessageService_class::Install(&messages);
+    TextSource_class::Install(&texts);
+    platform::InstallDesktop(&desktop);
+}
