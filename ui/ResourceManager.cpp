@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/System.h"
 #include "platform/FileSystem.h"
@@ -25,9 +27,10 @@ constexpr std::size_t kLargestBundle = 256u << 20;
 // The bundles registered by this module's managers, by handle. A bundle stays registered until
 // a manager releases it, as a loaded library stays loaded. Qt reads a registered bundle from our
 // copy of its bytes (a copy in memory: a mapped file would be cut under Qt's feet when someone
-// copies a new bundle over it). The copy is freed only when Qt has let go of it, and never
-// by the end of this module: a plug-in unloaded with its bundle still registered leaves the
-// bytes behind rather than Qt reading freed memory.
+// copies a new bundle over it). The copy is freed when Qt lets go of it; a bundle that Qt takes
+// out of its list while a reader still holds it keeps its bytes until the end of the module.
+// At the end of the module (the program's exit, a plug-in's unload) every bundle left is taken
+// back from Qt and its bytes are freed: nothing reads a bundle of a module that has ended.
 struct Bundle {
     const std::string* bytes;
     QString root;
@@ -36,7 +39,31 @@ struct Bundle {
 };
 
 struct Registry {
+    Registry()
+    {
+        // Qt's resource list is made before this object, so that it still exists when this
+        // object goes.
+        QResource(QStringLiteral(":/")).isValid();
+    }
+    ~Registry()
+    {
+        for (auto& [handle, bundle] : bundles)
+            Free(bundle.bytes, bundle.root);
+        for (auto& [bytes, root] : retired)
+            Free(bytes, root);
+    }
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    static void Free(const std::string* bytes, const QString& root)
+    {
+        QResource::unregisterResource(reinterpret_cast<const uchar*>(bytes->data()), root);
+        delete bytes;
+    }
+
     std::map<int, Bundle> bundles;
+    // Bundles Qt took out of its list while a reader still held them.
+    std::vector<std::pair<const std::string*, QString>> retired;
     int next = 1;
     int inUse = 0;  // handle of the bundle in use, 0 for the module's own resources
     std::optional<ResourceManager_class::ModuleRecord> ownRecord;  // set by tests
@@ -150,11 +177,14 @@ bool Unregister(int handle)
     if (registry.inUse == handle)
         PutOwnResourcesInUse();
     const Bundle& bundle = it->second;
-    if (!QResource::unregisterResource(reinterpret_cast<const uchar*>(bundle.bytes->data()), bundle.root))
-        return false;
-    delete bundle.bytes;
+    const bool released =
+        QResource::unregisterResource(reinterpret_cast<const uchar*>(bundle.bytes->data()), bundle.root);
+    if (released)
+        delete bundle.bytes;
+    else
+        registry.retired.emplace_back(bundle.bytes, bundle.root);
     registry.bundles.erase(it);
-    return true;
+    return released;
 }
 
 String_class MissingBundleText(int primaryLanguage, const String_class& path)
