@@ -4,12 +4,25 @@
 #include "platform/TimerService.h"
 
 namespace {
-// The table of running timers: platform id -> Timer_class. Never destroyed, so that a timer
-// that is still running when static objects go away can leave it.
+// The table of running timers: platform id -> Timer_class. Made for the first timer and freed
+// when the last one leaves it, never destroyed with static objects, so that a timer that is
+// still running when static objects go away can leave it, and a plug-in unloaded without a
+// running timer leaves nothing behind.
+Table_class* g_running = nullptr;
+
 Table_class& RunningTimers()
 {
-    static auto* table = new Table_class(0);
-    return *table;
+    if (!g_running)
+        g_running = new Table_class(0);
+    return *g_running;
+}
+
+void FreeWhenEmpty()
+{
+    if (g_running && g_running->GetCount() == 0) {
+        delete g_running;
+        g_running = nullptr;
+    }
 }
 }  // namespace
 
@@ -50,13 +63,15 @@ void Timer_class::Stop(const char* /*name*/)
         return;
     active_ = 0;
     platform::TimerService::Stop(id_);
-    RunningTimers().Remove(static_cast<int32_t>(id_));
+    if (g_running)
+        g_running->Remove(static_cast<int32_t>(id_));
+    FreeWhenEmpty();
     id_ = 0;
 }
 
 void Timer_class::TimerProc(uint32_t id)
 {
-    auto* timer = static_cast<Timer_class*>(RunningTimers().GetAt(static_cast<int32_t>(id)));
+    auto* timer = g_running ? static_cast<Timer_class*>(g_running->GetAt(static_cast<int32_t>(id))) : nullptr;
     if (!timer) {
         platform::TimerService::Stop(id);
         return;
@@ -74,5 +89,5 @@ void Timer_class::TimerProc(uint32_t id)
 
 int Timer_class::RunningCount()
 {
-    return RunningTimers().GetCount();
+    return g_running ? g_running->GetCount() : 0;
 }

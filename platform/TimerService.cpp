@@ -13,11 +13,16 @@ struct Running {
     TimerService::Callback callback;
 };
 
-// Never destroyed: timers may still be stopped by static objects at process end.
+// Made for the first timer and freed when the last one stops; never destroyed with static
+// objects, as timers may still be stopped by static objects at process end. A plug-in unloaded
+// without a running timer leaves nothing behind.
+std::unordered_map<uint32_t, Running>* g_timers = nullptr;
+
 std::unordered_map<uint32_t, Running>& Timers()
 {
-    static auto* timers = new std::unordered_map<uint32_t, Running>;
-    return *timers;
+    if (!g_timers)
+        g_timers = new std::unordered_map<uint32_t, Running>;
+    return *g_timers;
 }
 
 uint32_t NextFreeId()
@@ -31,8 +36,10 @@ uint32_t NextFreeId()
 
 void Tick(uint32_t id)
 {
-    const auto it = Timers().find(id);
-    if (it == Timers().end())
+    if (!g_timers)
+        return;  // stopped meanwhile
+    const auto it = g_timers->find(id);
+    if (it == g_timers->end())
         return;  // stopped meanwhile
     // A copy: the callback may stop this timer (or others) while it runs.
     const TimerService::Callback callback = it->second.callback;
@@ -57,19 +64,25 @@ uint32_t TimerService::Start(int periodMs, Callback callback)
 
 void TimerService::Stop(uint32_t id)
 {
-    const auto it = Timers().find(id);
-    if (it == Timers().end())
+    if (!g_timers)
+        return;
+    const auto it = g_timers->find(id);
+    if (it == g_timers->end())
         return;
     if (QTimer* timer = it->second.timer.data()) {
         timer->stop();
         timer->deleteLater();  // it may be the timer whose tick is running right now
     }
-    Timers().erase(it);
+    g_timers->erase(it);
+    if (g_timers->empty()) {
+        delete g_timers;
+        g_timers = nullptr;
+    }
 }
 
 int TimerService::Count()
 {
-    return static_cast<int>(Timers().size());
+    return g_timers ? static_cast<int>(g_timers->size()) : 0;
 }
 
 }  // namespace platform

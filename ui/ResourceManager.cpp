@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/System.h"
 #include "platform/FileSystem.h"
@@ -25,17 +27,43 @@ constexpr std::size_t kLargestBundle = 256u << 20;
 // The bundles registered by this module's managers, by handle. A bundle stays registered until
 // a manager releases it, as a loaded library stays loaded. Qt reads a registered bundle from our
 // copy of its bytes (a copy in memory: a mapped file would be cut under Qt's feet when someone
-// copies a new bundle over it). The copy is freed only when Qt has let go of it, and never
-// by the end of this module: a plug-in unloaded with its bundle still registered leaves the
-// bytes behind rather than Qt reading freed memory.
+// copies a new bundle over it). The copy is freed when Qt lets go of it; a bundle that Qt takes
+// out of its list while a reader still holds it keeps its bytes until the end of the module.
+// At the end of the module (the program's exit, a plug-in's unload) every bundle left is taken
+// back from Qt and its bytes are freed: nothing reads a bundle of a module that has ended.
 struct Bundle {
     const std::string* bytes;
     QString root;
     std::string path;
+    ResourceManager_class::ModuleRecord record;  // its "version.txt", read once at registration
 };
 
 struct Registry {
+    Registry()
+    {
+        // Qt's resource list is made before this object, so that it still exists when this
+        // object goes.
+        QResource(QStringLiteral(":/")).isValid();
+    }
+    ~Registry()
+    {
+        for (auto& [handle, bundle] : bundles)
+            Free(bundle.bytes, bundle.root);
+        for (auto& [bytes, root] : retired)
+            Free(bytes, root);
+    }
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    static void Free(const std::string* bytes, const QString& root)
+    {
+        QResource::unregisterResource(reinterpret_cast<const uchar*>(bytes->data()), root);
+        delete bytes;
+    }
+
     std::map<int, Bundle> bundles;
+    // Bundles Qt took out of its list while a reader still held them.
+    std::vector<std::pair<const std::string*, QString>> retired;
     int next = 1;
     int inUse = 0;  // handle of the bundle in use, 0 for the module's own resources
     std::optional<ResourceManager_class::ModuleRecord> ownRecord;  // set by tests
@@ -90,6 +118,40 @@ void PutInUse(int handle)
     SetBundleInUse(root, ParseLanguageTexts(texts.toStdString()));
 }
 
+// The version record of a bundle, its "version.txt" (lines "name<TAB>value").
+ResourceManager_class::ModuleRecord BundleRecord(const QString& root, const std::string& path)
+{
+    ResourceManager_class::ModuleRecord record;
+    record.path = path;
+    const QByteArray content = ReadResource(":" + root.toStdString() + "/version.txt");
+    for (const QByteArray& line : content.split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        if (tab < 0)
+            continue;
+        const QByteArray name = line.left(tab);
+        const std::string value = line.mid(tab + 1).trimmed().toStdString();
+        if (name == "ProductVersion")
+            record.productVersion = value;
+        else if (name == "CompanyName")
+            record.companyName = value;
+        else if (name == "FileVersion")
+            record.fileVersion = value;
+    }
+    return record;
+}
+
+// The version record of the module: the running module's own, or that of the bundle in use.
+ResourceManager_class::ModuleRecord RecordOf(int module)
+{
+    const Registry& registry = Bundles();
+    if (module != 0 && registry.inUse != 0)
+        return registry.bundles.at(registry.inUse).record;
+    if (registry.ownRecord)
+        return *registry.ownRecord;
+    return {OwnModulePath(), moduleversion::kProductVersion, moduleversion::kCompanyName,
+            moduleversion::kFileVersion};
+}
+
 // Reads the bundle file, checks it whole and registers it; its handle, or 0.
 int Register(const std::string& path)
 {
@@ -102,7 +164,7 @@ int Register(const std::string& path)
     const QString root = RootFor(bytes.get());
     if (!QResource::registerResource(reinterpret_cast<const uchar*>(bytes->data()), root))
         return 0;
-    registry.bundles.emplace(handle, Bundle{bytes.release(), root, path});
+    registry.bundles.emplace(handle, Bundle{bytes.release(), root, path, BundleRecord(root, path)});
     return handle;
 }
 
@@ -115,11 +177,14 @@ bool Unregister(int handle)
     if (registry.inUse == handle)
         PutOwnResourcesInUse();
     const Bundle& bundle = it->second;
-    if (!QResource::unregisterResource(reinterpret_cast<const uchar*>(bundle.bytes->data()), bundle.root))
-        return false;
-    delete bundle.bytes;
+    const bool released =
+        QResource::unregisterResource(reinterpret_cast<const uchar*>(bundle.bytes->data()), bundle.root);
+    if (released)
+        delete bundle.bytes;
+    else
+        registry.retired.emplace_back(bundle.bytes, bundle.root);
     registry.bundles.erase(it);
-    return true;
+    return released;
 }
 
 String_class MissingBundleText(int primaryLanguage, const String_class& path)
@@ -134,36 +199,6 @@ String_class MissingBundleText(int primaryLanguage, const String_class& path)
         default:
             return "Library '" + path + "' not found !";
     }
-}
-
-// The version record of the module: the running module's own, or the bundle's "version.txt"
-// (lines "name<TAB>value").
-ResourceManager_class::ModuleRecord RecordOf(int module)
-{
-    const Registry& registry = Bundles();
-    if (module != 0 && registry.inUse != 0) {
-        ResourceManager_class::ModuleRecord record;
-        record.path = registry.bundles.at(registry.inUse).path;
-        const QByteArray content = ReadResource(BundleResourcePath("version.txt"));
-        for (const QByteArray& line : content.split('\n')) {
-            const qsizetype tab = line.indexOf('\t');
-            if (tab < 0)
-                continue;
-            const QByteArray name = line.left(tab);
-            const std::string value = line.mid(tab + 1).trimmed().toStdString();
-            if (name == "ProductVersion")
-                record.productVersion = value;
-            else if (name == "CompanyName")
-                record.companyName = value;
-            else if (name == "FileVersion")
-                record.fileVersion = value;
-        }
-        return record;
-    }
-    if (registry.ownRecord)
-        return *registry.ownRecord;
-    return {OwnModulePath(), moduleversion::kProductVersion, moduleversion::kCompanyName,
-            moduleversion::kFileVersion};
 }
 
 // An unsigned decimal number after leading blanks; 0 where none stands.
