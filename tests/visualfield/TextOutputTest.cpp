@@ -4,10 +4,10 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <tuple>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/Options.h"
