@@ -55,6 +55,23 @@ public:
     // when no point was measured in it.
     void GraufeldBerechnen();
 
+    // --- Single steps of the computation, which runs them in a fixed order -----------------
+    // true when the known cells off the axes lie on a regular pattern.
+    bool Regelmaessig() const;
+    // Each measured known cell offers its value to the empty neighbours of kind 1 to 4.
+    void Nachbarverteilung(int art);
+    // Known cells at even (then odd) indices offer their value to the empty cells around them.
+    void Blockverteilung();
+    // Linear fill between successive known cells of a row or column (quotients truncated).
+    void Zeileninterpolation();
+    void Spalteninterpolation();
+    // The same along the lines x = t + f(y): slopes 1, -1, 2, -2; 3 for 1/2, -3 for -1/2.
+    void Diagonalinterpolation(int steigung);
+    void Brueckenbildung(bool spaltenweise);
+    // The value of cell (y, x) from the anchor value a and the probes p, q, r: the mean of the
+    // known ones; 99 when only two are known inside 0.85 of the half-width.
+    int16_t Kombination(int y, int x, int16_t a, int16_t p, int16_t q, int16_t r) const;
+
 private:
     int16_t& Zelle(int y, int x) { return werte_[y + kRand][x + kRand]; }
     int16_t Wert(int y, int x) const { return werte_[y + kRand][x + kRand]; }
@@ -62,17 +79,9 @@ private:
     bool Gemessen(int y, int x) const { return eingetragen_[y + kRand][x + kRand] == 1; }
     bool Innen(int i) const { return i >= -halbbreite_ && i <= halbbreite_; }
 
-    bool Regelmaessig() const;
-    void Nachbarverteilung(int art);
-    void Blockverteilung();
-    void Zeileninterpolation();
-    void Spalteninterpolation();
-    void Diagonalinterpolation(int steigung);
-    void Brueckenbildung(bool spaltenweise);
     void Linie(int ya, int xa, int y2, int x2, bool spaltenweise);
     void Senkrechtfuellung(bool abwaerts);
     int16_t Sonde(int y, int x, bool waagerecht) const;
-    int16_t Kombination(int y, int x, int16_t a, int16_t p, int16_t q, int16_t r) const;
     void Spaltenverlaengerung();
     void Zeilenverlaengerung();
     void Huellkurve(float faktor);

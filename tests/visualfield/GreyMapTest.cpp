@@ -129,6 +129,68 @@ TEST(GreyMapTest, EntriesLandInTheirCellAndReadsOutsideTheGridReport)
     }
 }
 
+// A map at scale 30 (one cell a degree) with the given cells entered.
+void Zellen(Grau_klasse& karte, std::initializer_list<Punkt> punkte)
+{
+    karte.RasterInitialisieren(30, 30, 2, 3);
+    for (const Punkt& p : punkte)
+        karte.WertNachGraufeld(p.y, p.x, p.wert);
+}
+
+TEST(GreyMapTest, SingleStepsFillAsTheirRulesSay)
+{
+    Grau_klasse karte;
+    Zellen(karte, {{0, 2, 10}, {4, 2, 13}, {10, 2, 13}, {14, 2, 10}});
+    karte.Zeileninterpolation();
+    for (int16_t x : {1, 2, 3})
+        EXPECT_EQ(karte.WertAusGraufeld(2, x), 10 + x - 1) << x;  // 10, 11, 12
+    for (int16_t x : {11, 12, 13})
+        EXPECT_EQ(karte.WertAusGraufeld(2, x), 13 - (x - 10) + 1) << x;  // 13, 12, 11
+    EXPECT_EQ(karte.WertAusGraufeld(2, 7), 13);
+
+    // slope 1/2 between (y 1, x t) and (y 5, x t + 2), t = 4
+    Zellen(karte, {{4, 1, -2}, {6, 5, -10}});
+    karte.Diagonalinterpolation(3);
+    EXPECT_EQ(karte.WertAusGraufeld(2, 5), -4);
+    EXPECT_EQ(karte.WertAusGraufeld(3, 5), -6);
+    EXPECT_EQ(karte.WertAusGraufeld(4, 6), -8);
+    EXPECT_EQ(karte.WertAusGraufeld(3, 4), 99);
+
+    // two known values: no value near the centre, their mean outside 0.85 of the half-width
+    EXPECT_EQ(karte.Kombination(0, 0, 10, 20, 99, 99), 99);
+    EXPECT_EQ(karte.Kombination(0, 27, 10, 20, 99, 99), 15);
+    EXPECT_EQ(karte.Kombination(0, 0, 10, 20, 30, 99), 20);
+    EXPECT_EQ(karte.Kombination(0, 0, -10, -21, -30, 99), -20);
+
+    // a value beyond the scale reaches the visited cells only through the odd block spreading
+    Zellen(karte, {{40, 3, -5}, {-40, 3, -7}});
+    EXPECT_EQ(karte.WertAusGraufeld(3, 31), -5);
+    karte.Blockverteilung();
+    EXPECT_EQ(karte.WertAusGraufeld(2, 30), -5);
+    EXPECT_EQ(karte.WertAusGraufeld(4, 30), -5);
+    EXPECT_EQ(karte.WertAusGraufeld(3, -30), 99);
+}
+
+TEST(GreyMapTest, RegularityTest)
+{
+    Grau_klasse karte;
+    Zellen(karte, {{3, 3, 0}, {9, 3, 0}, {3, 9, 0}});
+    EXPECT_TRUE(karte.Regelmaessig());  // fewer than 10 known cells
+    karte.RasterInitialisieren(30, 30, 2, 3);
+    for (const Punkt& p : Raster6())
+        karte.WertNachGraufeld(p.y, p.x, p.wert);
+    EXPECT_TRUE(karte.Regelmaessig());  // 100 / 80, gaps all 6
+    // a dense 2-degree centre with a few far points: gaps 2 and 16 in both directions
+    karte.RasterInitialisieren(30, 30, 2, 3);
+    for (int ix = -5; ix <= 5; ix += 2)
+        for (int iy = -5; iy <= 5; iy += 2)
+            karte.WertNachGraufeld(float(iy), float(ix), 0);
+    for (float v : {-21.0f, 21.0f})
+        for (float w : {-21.0f, 21.0f})
+            karte.WertNachGraufeld(v, w, 0);
+    EXPECT_FALSE(karte.Regelmaessig());
+}
+
 TEST(GreyMapTest, AScaleBelowOneTakesNoEntriesAndComputesAnEmptyMap)
 {
     Grau_klasse karte;

@@ -343,3 +343,25 @@ TEST(PictureDataTest, UnreliabilityComparesPercentWithItsLimit)
         EXPECT_EQ(Unzuverlaessig(f.prozent, f.grenzwert), f.ergebnis) << f.prozent << "/" << f.grenzwert;
 }
 }  // namespace
+
+namespace {
+TEST(PictureDataTest, PointCountsBeyondTheEntriesStayInsideTheArrays)
+{
+    for (int16_t anzahl : {int16_t{500}, int16_t{-3}}) {
+        auto rec = Record(10);
+        *rec->PunktAnzahl() = anzahl;
+        auto bild = std::make_unique<BildDaten>();
+        BildDatenAusBerechnungKopieren(*rec, *bild);
+        EXPECT_GE(bild->Punktanzahl_, 0);
+        EXPECT_LE(bild->Punktanzahl_, BildDaten::kMaxPunkte);
+        BildDatenAusBerechnungFuellen(rec.get(), *bild);
+        EXPECT_LE(bild->Punktanzahl_, BildDaten::kMaxPunkte);
+        bild->RangWerteBerechnen(nullptr);
+        bild->AbweichungsStufenSetzen();
+        bild->Graufelder[0].RasterInitialisieren(30, 30, 2, 2);
+        bild->GraufeldWerteEintragen(0, 0);
+        bild->Graufelder[0].GraufeldBerechnen();
+    }
+    testenv::Dialogs().ClearShown();
+}
+}  // namespace
