@@ -1,13 +1,10 @@
 #include "receivers/hfa/HfaImport.h"
 
-#include <algorithm>
-#include <vector>
-
-#include "core/File.h"
 #include "core/Options.h"
 #include "core/System.h"
 #include "formats/HfaRecord.h"
 #include "formats/SerialPort.h"
+#include "receivers/framework/DeviceFiles.h"
 #include "receivers/framework/ModuleState.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"
@@ -21,102 +18,6 @@ constexpr int kTextNichtLoeschbar = 55074;  // a file could not be deleted
 const char* const kEndung = "hfa";
 const char* const kOctopusEndung = "OC1";
 const char* const kLetzteDatei = "LastRawdata.";
-
-String_class GrossGetrimmt(String_class text)
-{
-    text.Trim();
-    text.ToUpper(0);
-    return text;
-}
-
-bool Vorhanden(const String_class& pfad)
-{
-    File_klasse datei;
-    datei.NameSetzen(pfad);
-    return datei.Existiert() == 1;
-}
-
-// The path itself when no file has that name, else the first free name with "_2", "_3" ...
-// before the extension.
-String_class FreierName(const String_class& pfad)
-{
-    if (!Vorhanden(pfad))
-        return pfad;
-    const String_class ordner = pfad.FolderOfPath();
-    const String_class name = pfad.FileNameOfPath();
-    const std::size_t punkt = name.rfind('.');
-    const String_class stamm = punkt == std::string::npos ? name : String_class(name.substr(0, punkt));
-    const String_class endung =
-        punkt == std::string::npos ? String_class() : String_class(name.substr(punkt));
-    for (int n = 2; n < 10000; ++n) {
-        const String_class kandidat = ordner + stamm + "_" + String_class(n) + endung;
-        if (!Vorhanden(kandidat))
-            return kandidat;
-    }
-    return pfad;
-}
-
-std::vector<String_class> DateienDesMusters(const String_class& muster)
-{
-    System_klasse suche;
-    List_class& liste = suche.DateiListeErstellen(muster.c_str());
-    std::vector<String_class> dateien;
-    liste.First();
-    while (auto* pfad = static_cast<String_class*>(liste.Next()))
-        dateien.push_back(*pfad);
-    return dateien;
-}
-
-// Copies the file to `ziel`, replacing a file of that name; 1 when copied.
-int Kopieren(const String_class& quelle, const String_class& ziel)
-{
-    File_klasse datei;
-    datei.NameSetzen(quelle);
-    return datei.Kopieren(ziel, 0) == 1 ? 1 : 0;
-}
-
-int Loeschen(const String_class& pfad)
-{
-    File_klasse datei;
-    datei.NameSetzen(pfad);
-    return datei.Loeschen(0) ? 1 : 0;
-}
-
-// Renames a file unless the new name is taken; 1 when renamed.
-int Umbenennen(const String_class& alt, const String_class& neu)
-{
-    if (Vorhanden(neu))
-        return 0;
-    File_klasse datei;
-    datei.NameSetzen(alt);
-    return datei.Umbenennen(neu, 0) == 1 ? 1 : 0;
-}
-
-// Reads up to `groesse` bytes from the start of the file; the number read.
-int DateiLesen(const String_class& pfad, char* puffer, int groesse)
-{
-    File_klasse datei;
-    datei.NameSetzen(pfad);
-    const int64_t laenge = datei.Groesse();
-    if (laenge <= 0)
-        return 0;
-    const int anzahl = static_cast<int>(std::min<int64_t>(laenge, groesse));
-    datei.RecordLaenge() = anzahl;
-    if (datei.Oeffnen("rb") != 0)
-        return 0;
-    const int gelesen = datei.RecordLesen(0, puffer) == 0 ? anzahl : 0;
-    datei.Schliessen();
-    return gelesen;
-}
-
-Optionen_klasse* OptionenNeuGelesen(Optionen_klasse& ersatz)
-{
-    Optionen_klasse* optionen = ModulOptionen();
-    if (!optionen)
-        optionen = &ersatz;
-    optionen->Einlesen();
-    return optionen;
-}
 }  // namespace
 
 HfaImport_klasse::HfaImport_klasse(SerielleSchnittstelle_klasse& geraet) : geraet_(geraet) {}
@@ -144,43 +45,12 @@ int HfaImport_klasse::Abfragen()
 void HfaImport_klasse::DateienVerschieben(const String_class& quelle, const String_class& ziel,
                                           const String_class& endung)
 {
-    if (GrossGetrimmt(quelle) == GrossGetrimmt(ziel))
-        return;
-    String_class zielOrdner = ziel;
-    zielOrdner.AddBackslash();
-    for (const String_class& datei : DateienDesMusters(quelle + "*" + "." + endung)) {
-        const String_class kopie = FreierName(zielOrdner + datei.FileNameOfPath());
-        if (!Kopieren(datei, kopie) || keinLoeschenMehr_)
-            continue;
-        if (!Loeschen(datei)) {
-            MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + datei, 0, "", 0, 0);
-            keinLoeschenMehr_ = 1;
-        }
-    }
+    ::DateienVerschieben(quelle, ziel, endung, keinLoeschenMehr_);
 }
 
 void HfaImport_klasse::DateienUmbenennen()
 {
-    for (const String_class& datei : DateienDesMusters(Empfangsverzeichnis() + "*" + "." + kEndung)) {
-        const String_class ordner = datei.FolderOfPath();
-        String_class name = datei.FileNameOfPath();
-        String_class aktuell = datei;
-        while (!name.empty() && name[0] == '^') {
-            name.erase(0, 1);
-            if (Umbenennen(aktuell, ordner + name)) {
-                aktuell = ordner + name;
-                continue;
-            }
-            const String_class ersatz = ordner + "x" + name;
-            if (Umbenennen(aktuell, ersatz)) {
-                aktuell = ersatz;
-                name = "x" + name;
-                continue;
-            }
-            MessageDialog_class::Warning(0, "Cannot rename " + ersatz, 0, "", 0, 0);
-            break;
-        }
-    }
+    MarkierteDateienZurueckbenennen(Empfangsverzeichnis(), kEndung);
 }
 
 void HfaImport_klasse::DateienImportieren(const String_class& muster)
@@ -190,7 +60,7 @@ void HfaImport_klasse::DateienImportieren(const String_class& muster)
         if (name.empty() || name[0] == '^')
             continue;
         const String_class inArbeit = datei.FolderOfPath() + "^" + name;
-        if (!Umbenennen(datei, inArbeit))
+        if (!DateiUmbenennenFrei(datei, inArbeit))
             continue;
         DateiUmwandeln(inArbeit, datei);
     }
@@ -203,7 +73,7 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
 {
     // Characters the file does not have read as '0', which decode to zero bytes.
     puffer_.fill('0');
-    DateiLesen(inArbeit, puffer_.data(), kPufferGroesse);
+    DateiAnfangLesen(inArbeit, puffer_.data(), kPufferGroesse);
 
     // Every file starts from a fresh raw exam: nothing of the previous file is carried over.
     HfaRohdaten_klasse hfa(geraet_.Einstellungen().datumsFormat);
@@ -219,10 +89,11 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
             bool gesichert = true;
             const String_class backup = optionen->BackupVerzeichnis();
             if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank())
-                gesichert = Kopieren(inArbeit, FreierName(backup + reportName + "." + kEndung)) == 1;
-            Kopieren(inArbeit, System_klasse::LogVerzeichnis() + kLetzteDatei + kEndung + ".bak");
+                gesichert =
+                    DateiKopieren(inArbeit, FreierDateiName(backup + reportName + "." + kEndung)) == 1;
+            DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + kLetzteDatei + kEndung + ".bak");
             // Without its backup copy the device file stays (under its "^" name).
-            if (gesichert && !Loeschen(inArbeit))
+            if (gesichert && !DateiLoeschen(inArbeit))
                 MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + inArbeit, 0, "", 0, 0);
             return;
         }
@@ -238,6 +109,6 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
     // The report moves the file into "ErrorFiles": it is deleted only once its copy is made.
     ++ImportFehlerAnzahl();
     System_klasse::ImportFehlerBerichtErstellen(geraet_.PortName(), inArbeit, "??", "?", fehlerText);
-    if (Vorhanden(inArbeit))
+    if (DateiVorhanden(inArbeit))
         MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + inArbeit, 0, "", 0, 0);
 }
