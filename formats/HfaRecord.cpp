@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Datum.h"
+#include "core/Options.h"
 #include "core/StringClass.h"
 #include "core/Zeit.h"
 #include "formats/PhfRecord.h"
@@ -205,6 +206,8 @@ void KopfUebernehmen(const uint8_t* r, int datumsFormat, PhfRecord_klasse& phf)
     phf.Wert154 = 6;
 }
 }  // namespace
+
+HfaRohdaten_klasse::HfaRohdaten_klasse() : HfaRohdaten_klasse(ProgrammDatumsformat == 1033 ? 1033 : 1031) {}
 
 HfaRohdaten_klasse::HfaRohdaten_klasse(int datumsFormat) : datumsFormat_(datumsFormat) {}
 

@@ -36,8 +36,10 @@ public:
     // The PHF record holds at most this many points of an HFA exam; more are cut with a warning.
     static constexpr int kPunkteGrenze = 208;
 
-    // `datumsFormat`: the received-date format, 1031 (day first) or 1033 (month first).
-    explicit HfaRohdaten_klasse(int datumsFormat = 1031);
+    // The received-date format follows the program's date format: 1033 (month first) when that
+    // is 1033, else 1031 (day first).
+    HfaRohdaten_klasse();
+    explicit HfaRohdaten_klasse(int datumsFormat);
     ~HfaRohdaten_klasse() override;
 
     // Converts `laenge` characters of `text` (null: no text) into the raw exam, which is left

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Options.h"
 #include "core/System.h"
 #include "platform/Clock.h"
 #include "receivers/framework/ModuleState.h"
@@ -37,7 +38,7 @@ std::atomic<uint16_t>& HfaPerimeter_klasse::EmpfangsZaehler()
 
 HfaPerimeter_klasse::HfaPerimeter_klasse() : puffer_(std::make_unique<char[]>(kPufferGroesse))
 {
-    Einstellungen().datumsFormat = 1031;
+    Einstellungen().datumsFormat = ProgrammDatumsformat == 1033 ? 1033 : 1031;
 }
 
 HfaPerimeter_klasse::~HfaPerimeter_klasse() = default;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Options.h"
 #include "formats/HfaRecord.h"
 #include "formats/PhfRecord.h"
 #include "tests/support/TestEnv.h"
@@ -381,4 +382,17 @@ TEST(HfaRecord, ConversionFailures)
         EXPECT_STREQ(hfa.FehlerText(), f.fehler);
         EXPECT_NE(roh.Block(), nullptr);  // left structured in every case
     }
+}
+
+// Without a format of its own the decoder follows the program's date format; a year-first or
+// international program format reads received dates day first.
+TEST(HfaRecord, ReceivedDateFormatFollowsTheProgram)
+{
+    const int32_t vorher = ProgrammDatumsformat;
+    for (const auto& [programm, empfang] : {std::pair{1033, 1033}, {1031, 1031}, {255, 1031}, {9, 1031}}) {
+        ProgrammDatumsformat = programm;
+        HfaRohdaten_klasse hfa;
+        EXPECT_EQ(*hfa.Datumsformat(), empfang) << programm;
+    }
+    ProgrammDatumsformat = vorher;
 }
