@@ -274,3 +274,18 @@ TEST_F(HfaImport, FailedFiles)
     import.DateienUmbenennen();
     EXPECT_EQ(Names(receive, ".hfa"), std::vector<std::string>{"bad.COM2.hfa"});
 }
+
+// Octopus device files left in the default exchange folder are moved into the receive folder,
+// where the Octopus plug-in of the same options picks them up; they are not converted here.
+TEST_F(HfaImport, MovesOctopusFilesOfTheExchangeFolderIn)
+{
+    const std::string exchange = System_klasse::ExchangeVerzeichnis();
+    fs::create_directories(exchange);
+    Write(exchange + "octo.OC1", "octopus bytes");
+    Write(receive + "octo.OC1", "waiting");
+    import.Abfragen();
+    EXPECT_FALSE(fs::exists(exchange + "octo.OC1"));
+    EXPECT_EQ(Names(receive, ".OC1"), (std::vector<std::string>{"octo.OC1", "octo_2.OC1"}));
+    EXPECT_EQ(Read(receive + "octo_2.OC1"), "octopus bytes");
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
