@@ -17,6 +17,18 @@ constexpr int kTextRohdaten = 55080;
 
 const char* const kEpdfKlasse = "1.2.840.10008.5.1.4.1.1.104.1";
 const char* const kRohdatenKlasse = "1.2.840.10008.5.1.4.1.1.66";
+const char* const kExplizitLittleEndian = "1.2.840.10008.1.2.1";
+
+String_class TransferSyntaxName(const String_class& uid)
+{
+    if (uid == "1.2.840.10008.1.2")
+        return " (implicit VR little endian)";
+    if (uid == "1.2.840.10008.1.2.2")
+        return " (explicit VR big endian)";
+    if (uid == "1.2.840.10008.1.2.1.99")
+        return " (deflated explicit VR little endian)";
+    return String_class();
+}
 
 // The number in its width (a longer result cut by the formatter's rule), then trimmed when
 // asked, and with "+" in front of a value above 0 when asked.
@@ -104,6 +116,18 @@ int16_t DicomRohdaten_klasse::GoldmannGroesse(float groesse)
     return 0;
 }
 
+String_class DicomRohdaten_klasse::TransferSyntax()
+{
+    // The file-meta group is always explicit VR little endian. Read without a log line.
+    const int schalter = logSchalter_;
+    logSchalter_ = 0;
+    String_class syntax;
+    if (puffer_ && dateiLaenge_ >= 132 && ElementSuchenAbAnfang(0x0002, 0x0010, UI, kOptional))
+        syntax = TextGetrimmtLesen();
+    logSchalter_ = schalter;
+    return syntax;
+}
+
 int DicomRohdaten_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& roh, const String_class& quelle)
 {
     ImportFehlerText() = "??";
@@ -166,6 +190,10 @@ int DicomRohdaten_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& roh, const
     }
     if (!meldung.empty()) {
         ergebnis = -1;
+        // Only explicit VR little endian is read; the report names another transfer syntax.
+        const String_class syntax = TransferSyntax();
+        if (!syntax.empty() && syntax != kExplizitLittleEndian)
+            ImportFehlerText() += " -- transfer syntax " + syntax + TransferSyntaxName(syntax);
         MessageKleinerDialog_class::Warning(0, meldung, 0, "", 0, 0);
         LogZeile("***\n" + meldung);
     }

@@ -169,6 +169,8 @@ public:
     int LogSchalter() const { return logSchalter_; }
     int PunkteLogSchalter() const { return punkteLogSchalter_; }
     int GeraeteTyp() const { return geraeteTyp_; }
+    // The transfer syntax UID of the file-meta group; empty when there is none.
+    String_class TransferSyntax();
     // Resets position, level, flags and texts as a new conversion does.
     void Zuruecksetzen();
 

@@ -523,6 +523,11 @@ TEST_F(DicomTest, RefusedFiles)
                   pflicht.c_str()},
              Fall{"opv_point_errors.dcm", "Element not found -- (0024, 0090) X coordinate", pflicht.c_str()},
              Fall{"undefined_no_delimiter.dcm", nullptr, integritaet.c_str()},
+             Fall{"opv_implicit.dcm",
+                  "Wrong VR code (Value Representation) -- (0008, 0016) UID of SOP class -- transfer syntax "
+                  "1.2.840.10008.1.2 (implicit VR little endian)",
+                  pflicht.c_str()},
+             Fall{"opv_big_endian.dcm", nullptr, pflicht.c_str()},
              Fall{"length_beyond_end.dcm", nullptr, nullptr},
          }) {
         testenv::Dialogs().ClearShown();
