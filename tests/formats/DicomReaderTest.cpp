@@ -651,3 +651,18 @@ TEST_F(DicomTest, ValueLogAgreesWithDcmdump)
     }
     EXPECT_GT(verglichen, 60);
 }
+
+// 400 test points fill the exam: the fovea value finds no room and is dropped with a log line,
+// never written past the last point.
+TEST_F(DicomTest, FoveaDroppedAtFourHundredPoints)
+{
+    Marker("MakeImportLog.dat");
+    D leser;
+    Umwandlung u;
+    Umwandeln(leser, "opv_400.dcm", u);
+    ASSERT_EQ(u.ergebnis, 0) << ImportFehlerText();
+    EXPECT_EQ(*u.roh.PunktAnzahl(), 400);
+    EXPECT_EQ(u.roh.PunktErgebnis(399)->value1, 25);
+    EXPECT_TRUE(Enthaelt(Zeilen(log + "DICOM_Import.log"),
+                         "***!!! Fovea value dropped: 400 test points are stored already"));
+}

@@ -200,6 +200,39 @@ TEST_F(SemtivaImport, DamagedFiles)
     EXPECT_NE(report.find("Header string DICM missing"), std::string::npos);
 }
 
+// Every file of a batch starts from a fresh exam: a both-eyes exam after a right-eye exam of
+// the same batch carries no diagnosis over. A patient id with separators cannot move the
+// "gftemp" file out of the receive folder.
+TEST_F(SemtivaImport, FreshExamPerFileAndSafeNames)
+{
+    Ablegen("pdif/right.pdi", receive + "a.pdi");
+    Ablegen("pdif/both_codes.pdi", receive + "b.pdi");
+    Ablegen("dicom/opv_hostile_id.dcm", receive + "c.dcm");
+    perimeter->DateienImportieren(receive);
+    const std::vector<std::string> written = Names(receive, ".gftemp");
+    ASSERT_EQ(written.size(), 3u);
+    int beideAugen = 0;
+    for (const std::string& name : written) {
+        GFRohdaten_klasse exam;
+        GfRohdatFile_klasse file;
+        ASSERT_EQ(file.Lesen(exam, receive + name), 0);
+        exam.FormatSetzen(2);
+        if (exam.Block()->Kennung.eye == 3) {
+            ++beideAugen;
+            EXPECT_EQ(exam.Block()->Patient.diagnosis, "") << name;
+        }
+    }
+    EXPECT_EQ(beideAugen, 1);
+    // The id's separators are gone: its file lies in the receive folder, nowhere else.
+    for (const auto& entry : fs::recursive_directory_iterator(testenv::TempRoot()))
+        if (entry.path().filename().string().find("evil") != std::string::npos)
+            EXPECT_EQ(entry.path().parent_path().string() + "/", receive) << entry.path();
+    EXPECT_EQ(
+        std::count_if(written.begin(), written.end(),
+                      [](const std::string& n) { return n.find("_ID_00000evilx_") != std::string::npos; }),
+        1);
+}
+
 // Collecting: ".pdi" files come from the Windows data folder and the exchange folder, ".dcm"
 // files only from the exchange folder; a waiting file of the same name is never replaced.
 TEST_F(SemtivaImport, CollectsFromTheWatchedFolders)
