@@ -666,3 +666,42 @@ TEST_F(DicomTest, FoveaDroppedAtFourHundredPoints)
     EXPECT_TRUE(Enthaelt(Zeilen(log + "DICOM_Import.log"),
                          "***!!! Fovea value dropped: 400 test points are stored already"));
 }
+
+// DCMTK reads every valid fixture as a DICOM file without a parse error and refuses the
+// damaged ones; the two length encodings of one data set give the same raw exam block.
+TEST_F(DicomTest, FixturesAgainstDcmtk)
+{
+    auto dcmtk = [](const std::string& befehl) {
+        FILE* pipe = popen((befehl + " >/dev/null 2>&1; echo $?").c_str(), "r");
+        if (!pipe)
+            return -1;
+        char zeile[32] = {};
+        const bool gelesen = std::fgets(zeile, sizeof zeile, pipe) != nullptr;
+        pclose(pipe);
+        return gelesen ? std::atoi(zeile) : -1;
+    };
+    if (dcmtk("dcmftest --version") == 127)
+        GTEST_SKIP() << "DCMTK not available";
+    for (const char* gueltig :
+         {"opv_threshold.dcm", "opv_threshold_undefined.dcm", "opv_76.dcm", "opv_400.dcm",
+          "opv_screening.dcm", "opv_both_eyes.dcm", "opv_values.dcm", "epdf.dcm"}) {
+        EXPECT_EQ(dcmtk("dcmftest '" + FixturPfad(gueltig) + "'"), 0) << gueltig;
+        EXPECT_EQ(dcmtk("dcmdump -q '" + FixturPfad(gueltig) + "'"), 0) << gueltig;
+    }
+    for (const char* kaputt : {"short_100.dcm", "no_dicm.dcm", "zero.dcm"})
+        EXPECT_NE(dcmtk("dcmftest '" + FixturPfad(kaputt) + "'"), 0) << kaputt;
+    EXPECT_NE(dcmtk("dcmdump -q '" + FixturPfad("length_beyond_end.dcm") + "'"), 0);
+
+    D leser;
+    Umwandlung definiert, undefiniert;
+    Umwandeln(leser, "opv_threshold.dcm", definiert);
+    Umwandeln(leser, "opv_threshold_undefined.dcm", undefiniert);
+    ASSERT_EQ(definiert.ergebnis, 0);
+    ASSERT_EQ(undefiniert.ergebnis, 0);
+    definiert.roh.FormatSetzen(1);
+    undefiniert.roh.FormatSetzen(1);
+    ASSERT_TRUE(definiert.roh.Kopf() && undefiniert.roh.Kopf());
+    const auto* a = reinterpret_cast<const uint8_t*>(definiert.roh.Kopf());
+    const auto* b = reinterpret_cast<const uint8_t*>(undefiniert.roh.Kopf());
+    EXPECT_EQ(std::memcmp(a + 176, b + 176, sizeof(GFRohBlock) - 176), 0);
+}
