@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   locales python3
-  dcmtk
+  dcmtk libdcmtk-dev
 )
 missing=()
 for p in "${packages[@]}"; do
