@@ -9,6 +9,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   locales python3
   clang-format-14
+  dcmtk libdcmtk-dev
 )
 missing=()
 for p in "${packages[@]}"; do
