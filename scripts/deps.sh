@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   locales python3
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

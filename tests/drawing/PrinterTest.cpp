@@ -17,6 +17,7 @@
 #include "drawing/print/PrintPage.h"
 #include "drawing/print/PrinterObject.h"
 #include "tests/support/TestEnv.h"
+#include "ui/VirtualDeviceView.h"
 
 namespace {
 
