@@ -259,6 +259,12 @@ bool PrintDialog_class::DCHolen(DruckerEinstellungen_klasse* einstellungen) cons
     return dcBereit_;
 }
 
+QString PrintDialog_class::PdfVerzeichnis() const
+{
+    std::lock_guard<std::recursive_mutex> lock(sperre_);
+    return einstellungen_.pdfVerzeichnis;
+}
+
 PrintDialog_klasse::PrintDialog_klasse() = default;
 
 PrintDialog_klasse::~PrintDialog_klasse() = default;

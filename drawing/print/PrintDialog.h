@@ -76,8 +76,10 @@ public:
     const String_class& Ueberschrift() const { return ueberschrift_; }
     String_class OptionsText(int id) const;
     int OptionsZustand(int id) const;
-    // The settings the dialog starts from and that it confirmed last.
+    // The settings the dialog starts from and that it confirmed last (GUI thread).
     DruckerEinstellungen_klasse& Einstellungen() { return einstellungen_; }
+    // The folder for PDF files, read under the dialog lock (any thread).
+    QString PdfVerzeichnis() const;
 
 protected:
     virtual void NachInitialisierung() {}

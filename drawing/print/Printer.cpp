@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPrinter>
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -61,6 +61,32 @@ std::string ErsteZeile(const std::string& pfad)
     return text;
 }
 
+// Sends a page to the device in bands of rows: bands that are all white are left out (the
+// paper is white), the others go as true colour, which the device's engine reads line by line
+// (an indexed picture pixel by pixel), without a true-colour copy of the whole page.
+void BildAusgeben(QPainter& maler, const QImage& bild, QSize ziel)
+{
+    constexpr int kBand = 128;
+    const bool indiziert = bild.format() == QImage::Format_Indexed8;
+    const uchar weiss = indiziert ? static_cast<uchar>(bild.colorTable().indexOf(qRgb(255, 255, 255))) : 0;
+    const double sx = static_cast<double>(ziel.width()) / bild.width();
+    const double sy = static_cast<double>(ziel.height()) / bild.height();
+    for (int y = 0; y < bild.height(); y += kBand) {
+        const int h = std::min(kBand, bild.height() - y);
+        if (indiziert) {
+            bool leer = true;
+            for (int z = y; z < y + h && leer; ++z) {
+                const uchar* zeile = bild.constScanLine(z);
+                leer = std::all_of(zeile, zeile + bild.width(), [weiss](uchar c) { return c == weiss; });
+            }
+            if (leer)
+                continue;
+        }
+        const QImage band = bild.copy(0, y, bild.width(), h).convertToFormat(QImage::Format_RGB32);
+        maler.drawImage(QRectF(0, y * sy, bild.width() * sx, h * sy), band, band.rect());
+    }
+}
+
 }  // namespace
 
 Printer_class::Printer_class(PrintDialog_class* dialog) : dialog_(dialog)
@@ -101,7 +127,7 @@ bool Printer_class::EinstellungenUebernehmen(bool ausDialog)
         std::lock_guard<std::mutex> lock(einstellungenSperre_);
         neu.pdfVerzeichnis = einstellungen_.pdfVerzeichnis;
         if (dialog_)
-            neu.pdfVerzeichnis = dialog_->Einstellungen().pdfVerzeichnis;
+            neu.pdfVerzeichnis = dialog_->PdfVerzeichnis();
         StandardDruckerEinstellungen(neu);
     }
     std::lock_guard<std::mutex> lock(einstellungenSperre_);
@@ -457,7 +483,7 @@ void Printer_class::SeiteDrucken(DruckAuftrag& auftrag, int nummer, VirtualDevic
         const QImage& bild = seite->SectionImage();
         const QSize ziel = auftrag.strecken ? auftrag.seitenGroesse : bild.size();
         if (auftrag.maler->isActive() && !bild.isNull()) {
-            auftrag.maler->drawImage(QRect(QPoint(0, 0), ziel), bild, bild.rect());
+            BildAusgeben(*auftrag.maler, bild, ziel);
             ok = true;
         } else {
             FehlerZeigen("Error: 'DrawDevice' on Printer fails !");
