@@ -10,5 +10,5 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build "$build" -j"${JOBS:-3}" --target test_drawing
 QT_QPA_PLATFORM=offscreen \
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-print.supp" \
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/scripts/tsan-print.supp" \
   "$build/bin/test_drawing" --gtest_filter='PrintThread.*:Printer.*'
