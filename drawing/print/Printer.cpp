@@ -124,10 +124,7 @@ bool Printer_class::EinstellungenUebernehmen(bool ausDialog)
         if (!dialog_ || !dialog_->DCHolen(&neu))
             return false;
     } else {
-        std::lock_guard<std::mutex> lock(einstellungenSperre_);
-        neu.pdfVerzeichnis = einstellungen_.pdfVerzeichnis;
-        if (dialog_)
-            neu.pdfVerzeichnis = dialog_->PdfVerzeichnis();
+        neu.pdfVerzeichnis = dialog_ ? dialog_->PdfVerzeichnis() : Einstellungen().pdfVerzeichnis;
         StandardDruckerEinstellungen(neu);
     }
     std::lock_guard<std::mutex> lock(einstellungenSperre_);

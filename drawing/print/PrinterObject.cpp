@@ -1,5 +1,7 @@
 #include "drawing/print/PrinterObject.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "drawing/print/PrintPage.h"
@@ -26,9 +28,12 @@ String_class Cp1252(const QString& text)
     return ergebnis;
 }
 
+// Half away from zero; values beyond the int range stop at its limits.
 int Runden(double wert)
 {
-    return static_cast<int>(wert > 0 ? wert + 0.5 : wert - 0.5);
+    const double gerundet = wert > 0 ? wert + 0.5 : wert - 0.5;
+    return static_cast<int>(
+        std::clamp(gerundet, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 }  // namespace

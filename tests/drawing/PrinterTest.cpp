@@ -108,6 +108,7 @@ TEST(Printer, ThousandthsOfThePageAreaBecomeDevicePixels)
         {false, 1000, 1001, 3, 3, {4800, 6807}, {14, 20}},
         {true, 1000, 500, 1000, 1000, {3394, 2400}, {3394, 4800}},
         {true, 0, 0, 1, 1, {0, 0}, {3, 5}},
+        {false, INT32_MAX, INT32_MIN, INT32_MAX, 0, {INT32_MAX, INT32_MIN}, {INT32_MAX, 0}},
     };
     for (const auto& c : cases) {
         Printer_klasse drucker;
