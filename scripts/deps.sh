@@ -10,6 +10,7 @@ packages=(
   locales python3
   clang-format-14
   dcmtk libdcmtk-dev
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

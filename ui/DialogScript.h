@@ -20,7 +20,8 @@ struct DialogRequest {
         Choice,
         SeriousError,
         SystemModal,
-        FileDialog
+        FileDialog,
+        PrintDialog
     };
     Kind kind = Kind::Information;
     int textId = 0;                    // language text id, 0 for none

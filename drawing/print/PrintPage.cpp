@@ -1,0 +1,73 @@
+#include "drawing/print/PrintPage.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+const QVector<QRgb>& PrintPage_class::Farbtabelle()
+{
+    static const QVector<QRgb> tabelle = {
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
+    };
+    return tabelle;
+}
+
+PrintPage_class::PrintPage_class(QSize groesse)
+{
+    const QSize g(std::max(groesse.width(), 1), std::max(groesse.height(), 1));
+    sectionImage_ = QImage(g, QImage::Format_Indexed8);
+    sectionImage_.setColorTable(Farbtabelle());
+    sectionImage_.fill(15);
+}
+
+PrintPage_class::~PrintPage_class() = default;
+
+namespace {
+
+int NaechsteFarbe(QRgb farbe)
+{
+    const auto& tabelle = PrintPage_class::Farbtabelle();
+    int beste = 0;
+    int besterAbstand = INT32_MAX;
+    for (int i = 0; i < tabelle.size(); ++i) {
+        const int dr = qRed(farbe) - qRed(tabelle[i]);
+        const int dg = qGreen(farbe) - qGreen(tabelle[i]);
+        const int db = qBlue(farbe) - qBlue(tabelle[i]);
+        const int abstand = dr * dr + dg * dg + db * db;
+        if (abstand < besterAbstand) {
+            besterAbstand = abstand;
+            beste = i;
+        }
+    }
+    return beste;
+}
+
+}  // namespace
+
+void PrintPage_class::Einblenden(int x, int y, const QImage& bild)
+{
+    if (bild.isNull() || sectionImage_.isNull())
+        return;
+    const QImage quelle = bild.convertToFormat(QImage::Format_RGB32);
+    const auto& tabelle = Farbtabelle();
+    std::unordered_map<QRgb, uchar> naechste;
+    const int x0 = std::max(0, -x), y0 = std::max(0, -y);
+    const int x1 = std::min(quelle.width(), sectionImage_.width() - x);
+    const int y1 = std::min(quelle.height(), sectionImage_.height() - y);
+    for (int sy = y0; sy < y1; ++sy) {
+        const auto* q = reinterpret_cast<const QRgb*>(quelle.constScanLine(sy));
+        uchar* z = sectionImage_.scanLine(sy + y);
+        for (int sx = x0; sx < x1; ++sx) {
+            const QRgb s = q[sx] | 0xFF000000u;
+            if (s == 0xFFFFFFFFu)
+                continue;
+            const QRgb und = (tabelle[z[sx + x] & 15] & s) | 0xFF000000u;
+            auto it = naechste.find(und);
+            if (it == naechste.end())
+                it = naechste.emplace(und, static_cast<uchar>(NaechsteFarbe(und))).first;
+            z[sx + x] = it->second;
+        }
+    }
+}
