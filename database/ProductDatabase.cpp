@@ -7,6 +7,7 @@
 #include "core/System.h"
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
+#include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
 #include "ui/MessageDialog.h"
 
@@ -54,7 +55,8 @@ std::string Kopie(const String_class& von, const String_class& nach)
     if (temp.empty())
         return temp;
     std::error_code fehler;
-    if (!fs::copy_file(Pfad(von), Pfad(temp), fs::copy_options::overwrite_existing, fehler)) {
+    if (!fs::copy_file(Pfad(von), Pfad(temp), fs::copy_options::overwrite_existing, fehler) ||
+        !platform::SyncFile(temp)) {
         platform::RemoveTempFile(temp);
         return std::string();
     }
@@ -314,17 +316,23 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         std::string tempPhd;
         if (erfolg) {
             tempPhf = Kopie(altPhf, pfad);
+            formats::SchreibSchritt("speichern-phf-kopiert");
             tempPhd = tempPhf.empty() ? std::string() : Kopie(altPhd, neuPhd);
+            formats::SchreibSchritt("speichern-phd-kopiert");
             std::error_code fehler;
             erfolg = !tempPhd.empty();
             if (erfolg) {
-                fs::rename(tempPhf, std::string(pfad), fehler);
+                // The directory first: the exam file, by which a database is opened, appears
+                // under the new name only once its partner is there.
+                fs::rename(tempPhd, std::string(neuPhd), fehler);
                 erfolg = !fehler;
+                formats::SchreibSchritt("speichern-phd-umbenannt");
                 if (erfolg) {
-                    fs::rename(tempPhd, std::string(neuPhd), fehler);
-                    erfolg = !fehler;
-                    if (!erfolg)
-                        fs::remove(Pfad(pfad), fehler);
+                    fs::rename(tempPhf, std::string(pfad), fehler);
+                    erfolg = !fehler && platform::SyncFolderOf(pfad);
+                    formats::SchreibSchritt("speichern-phf-umbenannt");
+                    if (fehler)
+                        fs::remove(Pfad(neuPhd), fehler);
                 }
             }
             if (!tempPhf.empty())
@@ -357,6 +365,7 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         alt.FehlerAnzeigen() = 0;
         alt.NameSetzen(altPhf);
         alt.Loeschen(0);
+        formats::SchreibSchritt("speichern-alt-phf-geloescht");
         alt.NameSetzen(altPhd);
         alt.Loeschen(0);
     }

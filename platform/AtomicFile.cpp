@@ -56,6 +56,16 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     return false;
 }
 
+bool SyncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool SyncFolderOf(const std::string& path)
 {
     const std::size_t cut = path.find_last_of('/');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -327,6 +328,12 @@ TEST(Lifecycle, AChangeOfExactlyOneHourIsNoChange)
 {
     const std::string ordner = testenv::FreshDir("stunde");
     const std::string basis = DatenbankAnlegen(ordner, "hour", 1);
+    // A stamp in the morning, so that one hour later is the same day.
+    const std::time_t jetzt = std::time(nullptr);
+    std::tm lokal{};
+    localtime_r(&jetzt, &lokal);
+    fs::last_write_time(basis + ".phd", fs::last_write_time(basis + ".phd") -
+                                            std::chrono::hours(lokal.tm_hour) + std::chrono::hours(9));
     VelmorinDatenbank_klasse schreiber;
     ASSERT_EQ(schreiber.Oeffnen(basis + ".phf"), 1);
     Host host;
