@@ -279,3 +279,44 @@ TEST(Exams, ASelectionOfThreeLinesGivesABlockOfThreeExams)
     Table_class leer;
     EXPECT_EQ(o.db.RohdatenLaden(&leer, puffer.data()), 0);
 }
+
+TEST(Exams, AMarkGoesToTheListedRecordOfTheExam)
+{
+    OffeneDatenbank o("markieren");
+    ExamTabelle erste;
+    erste.Dazu(Exam("Mark, Max", 3));
+    ASSERT_EQ(o.db.RohdatenEinfuegen(&erste.tabelle, 0, 0, 0), 1);
+    // Deleted, then stored again: record 0 stays behind unlisted, record 1 is the exam now.
+    Table_class auswahl;
+    void* wert = reinterpret_cast<void*>(intptr_t{-1});
+    auswahl.Add(0, wert);
+    ASSERT_EQ(o.db.RecordsLoeschen(&auswahl, 0, 0, 0, 0), 1);
+    ExamTabelle wieder;
+    wieder.Dazu(Exam("Mark, Max", 3));
+    ASSERT_EQ(o.db.RohdatenEinfuegen(&wieder.tabelle, 0, 0, 0), 1);
+    ASSERT_EQ(o.db.PhfDatei.RecordAnzahl(), 2);
+
+    EXPECT_EQ(o.db.RecordMarkieren(wieder.exams[0]->Kopf(), 1), 0);
+    ASSERT_EQ(o.db.PhfDatei.RecordDirektLesen(1), 0);
+    EXPECT_EQ(o.db.PhfDatei.Record().FlagByte & phf::kFlagMarkiert, phf::kFlagMarkiert);
+    ASSERT_EQ(o.db.PhfDatei.RecordDirektLesen(0), 0);
+    EXPECT_EQ(o.db.PhfDatei.Record().FlagByte & phf::kFlagMarkiert, 0);
+}
+
+TEST(Exams, AnExamThatCannotBeReadIsNoExam)
+{
+    OffeneDatenbank o("unlesbar");
+    ExamTabelle exams;
+    exams.Dazu(Exam("Lesen, Lena", 1));
+    ASSERT_EQ(o.db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 1);
+    GFRohdaten_klasse exam;
+    ASSERT_EQ(o.db.RohdatenNachIndexLesen(0, exam), 1);
+    EXPECT_EQ(exam.PatientDaten()->patientName, "Lesen, Lena");
+    // The exam file loses its record: the entry still counts, the read fails.
+    o.db.PhfDatei.Schliessen();
+    fs::resize_file(o.basis + ".phf", 100);
+    o.db.PhfDatei.Oeffnen("");
+    GFRohdaten_klasse leer;
+    EXPECT_EQ(o.db.RohdatenNachIndexLesen(0, leer), 0);
+    testenv::Dialogs().ClearShown();
+}
