@@ -1,8 +1,12 @@
 #include "formats/PhdFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <system_error>
 #include <vector>
 
 #include "core/Options.h"
@@ -286,6 +290,73 @@ int PHD_File_klasse::VerzeichnisErsetzen(std::string& bytes)
     return datei_ ? 0 : -1;
 }
 
+int PHD_File_klasse::StapelBeginnen()
+{
+    if (stapel_ || !datei_ || Schreibgeschuetzt())
+        return -1;
+    std::string bytes;
+    if (!AllesLesen(bytes) || bytes.size() < static_cast<std::size_t>(kS))
+        return -1;
+    const std::string pfad = platform::PathOnDisk(dateiName_);
+    const std::string kopie = platform::CreateTempFileBeside(pfad);
+    if (kopie.empty())
+        return -1;
+    {
+        std::ofstream aus(kopie, std::ios::binary | std::ios::trunc);
+        aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!aus) {
+            platform::RemoveTempFile(kopie);
+            return -1;
+        }
+    }
+    std::error_code fehler;
+    std::filesystem::permissions(kopie, std::filesystem::status(pfad, fehler).permissions(), fehler);
+    echterName_ = dateiName_;
+    File_klasse::Schliessen();
+    dateiName_ = kopie;
+    if (File_klasse::Oeffnen("r+b") != 0 || !datei_) {
+        platform::RemoveTempFile(kopie);
+        dateiName_ = echterName_;
+        File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
+        return -1;
+    }
+    stapel_ = true;
+    return 0;
+}
+
+int PHD_File_klasse::StapelBeenden(int uebernehmen)
+{
+    if (!stapel_)
+        return 0;
+    stapel_ = false;
+    bool ok = uebernehmen != 0 && datei_ != nullptr;
+    if (ok)
+        ok = HeaderAnzahlAktualisieren() == 0;
+    // The exam records the new entries number are on the disk before the entries are.
+    if (ok && partner_ && partner_->Datei())
+        ok = partner_->Datei()->Commit() == 0;
+    if (ok)
+        ok = datei_->Commit() == 0;
+    const std::string kopie = dateiName_;
+    File_klasse::Schliessen();
+    dateiName_ = echterName_;
+    const std::string pfad = platform::PathOnDisk(dateiName_);
+    formats::SchreibSchritt("phd-stapel-vorher");
+    if (ok)
+        ok = std::rename(kopie.c_str(), pfad.c_str()) == 0 && platform::SyncFolderOf(pfad);
+    else
+        platform::RemoveTempFile(kopie);
+    formats::SchreibSchritt("phd-stapel-nachher");
+    File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
+    if (datei_ && File_klasse::RecordLesen(0, kopfAbbild_) == 0)
+        KopfLesen(kopfAbbild_, header_);
+    if (!ok) {
+        Velmorin_klasse::FehlerMelden(-1, "StapelBeenden", kQuelle, 1330);
+        return -1;
+    }
+    return datei_ ? 0 : -1;
+}
+
 int PHD_File_klasse::AnzahlPruefen()
 {
     const int e = EintragAnzahl();
@@ -340,6 +411,11 @@ int PHD_File_klasse::EintragSchreiben(int i, int ueberschreiben)
     if (ueberschreiben) {
         formats::SchreibSchritt("phd-eintrag");
         return File_klasse::RecordSchreiben(i + 1, satz);
+    }
+    if (stapel_) {
+        // The working copy of a batch: only its commit puts it in place.
+        formats::SchreibSchritt("phd-stapel-eintrag");
+        return File_klasse::RecordEinfuegen(i + 1, satz) == 0 ? 0 : -1;
     }
 
     std::string bytes;

@@ -206,6 +206,17 @@ public:
     // between leaves a directory that is rebuilt on the next open.
     int UngueltigMarkieren();
 
+    // --- One commit for many inserts ----------------------------------------------------------
+    // From StapelBeginnen to StapelBeenden the directory works on a copy beside the file: an
+    // insert moves the copy's later entries in place, without writing the whole directory anew.
+    // StapelBeenden(1) writes the count, makes the partner's exam records durable first, then
+    // the copy, renames it over the directory and makes the rename durable; StapelBeenden(0)
+    // drops the copy. A stop at any moment leaves the old directory or the new one. 0 or -1
+    // (StapelBeginnen: no batch, the directory works as before).
+    int StapelBeginnen();
+    int StapelBeenden(int uebernehmen);
+    bool ImStapel() const { return stapel_; }
+
     // --- Sort order (PhdSort.cpp) ------------------------------------------------------------
     int DirectorySortieren(int sortModus, int fortschritt);
     // Sorts the directory by the mode, reading every exam record once; rebuilds a missing or
@@ -248,4 +259,6 @@ private:
     PhdHeader_klasse header_;
     PhdRecord_klasse eintrag_;
     uint8_t kopfAbbild_[phd::kSatzGroesse] = {};
+    bool stapel_ = false;
+    String_class echterName_;
 };

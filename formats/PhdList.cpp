@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,17 @@ public:
         return 0;
     }
 
+    // The stored bytes of entry i when the block holds them (loading the block around i when
+    // it does not), else null; Lesen(i) would then read the entry on its own.
+    const uint8_t* Roh(int i)
+    {
+        if (i < erster_ || i >= erster_ + anzahl_)
+            Laden(i);
+        if (i < erster_ || i >= erster_ + anzahl_)
+            return nullptr;
+        return puffer_.data() + static_cast<std::size_t>(i - erster_) * phd::kSatzGroesse;
+    }
+
 private:
     static constexpr int kEintraege = 1024;
 
@@ -126,6 +138,29 @@ private:
     int erster_ = 0;
     int anzahl_ = 0;
 };
+
+// The exam-date field of a line key (FelderSchluessel) as the line of an entry with these
+// stored bytes would give it: the date text of ZeileFormatieren, upper case, letters and digits.
+String_class DatumsSchluessel(const uint8_t* satz, int codepage)
+{
+    PhdRecord_klasse eintrag;
+    PHD_File_klasse::EintragDekodieren(satz, codepage, eintrag);
+    Datum_klasse kopie(eintrag.Untersuchungsdatum);
+    String_class text = kopie.AlsText(ProgrammDatumsformat, 4, 0, 1, 1);
+    text.ToUpper(0);
+    text.KeepLettersDigitsTab();
+    return text;
+}
+
+// True when the stored name holds a control character: its line could have its fields shifted,
+// so only the whole comparison can tell.
+bool NameMitSteuerzeichen(const uint8_t* satz)
+{
+    for (int k = 1; k < phd::kNameBreite; ++k)
+        if (satz[phd::kName + k] < 0x20 && satz[phd::kName + k] != 0)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -381,8 +416,33 @@ int PHD_File_klasse::ZeileSuchenFelder(const String_class& zeile, int erstesFeld
 {
     const String_class schluessel = FelderSchluessel(zeile, erstesFeld, letztesFeld);
     const int anzahl = EintragAnzahl();
+
+    // Two keys of whole lines agree (one a prefix of the other) only when every field before
+    // the last is equal, the exam date among them: an entry whose date field differs is passed
+    // over without building its line. The date field comes straight from the entry's three date
+    // bytes, worked out once per distinct date of the scan.
+    const int datumsIndex = 3 - erstesFeld;
+    const int felder = letztesFeld - erstesFeld + 1;
+    String_class datumsFeld;
+    bool vorfilter = datumsIndex >= 0 && datumsIndex < felder - 1 &&
+                     std::count(schluessel.begin(), schluessel.end(), '\t') == felder - 1 &&
+                     schluessel.GetToken(static_cast<int16_t>(datumsIndex), '\t', datumsFeld) >= 0;
+    std::unordered_map<uint32_t, bool> gleichesDatum;
+
     EintragsBlock eintraege(*this);
     for (int i = 0; i < anzahl; ++i) {
+        if (vorfilter) {
+            if (const uint8_t* satz = eintraege.Roh(i); satz && !NameMitSteuerzeichen(satz)) {
+                const uint32_t datum = static_cast<uint32_t>(satz[phd::kUntersuchungTag]) |
+                                       static_cast<uint32_t>(satz[phd::kUntersuchungMonat]) << 8 |
+                                       static_cast<uint32_t>(satz[phd::kUntersuchungJahr]) << 16;
+                auto [stelle, neu] = gleichesDatum.try_emplace(datum, false);
+                if (neu)
+                    stelle->second = DatumsSchluessel(satz, codepage_) == datumsFeld;
+                if (!stelle->second)
+                    continue;
+            }
+        }
         if (eintraege.Lesen(i) != 0)
             return -1;
         String_class eintrag;

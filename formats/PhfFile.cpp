@@ -274,6 +274,9 @@ int PHF_File_klasse::RohdatenEinfuegen(Table_class& bloecke, int sortiert, int d
     }
     int fehler = 0;
     int letzter = -1;
+    // All entries of the call go into the directory with one commit.
+    const bool stapel = partner_ && partner_->StapelBeginnen() == 0;
+    std::vector<int32_t> gespeichert;
     Table_class::Pos pos = bloecke.GetStartPosition();
     while (pos) {
         int32_t schluessel = 0;
@@ -308,7 +311,16 @@ int PHF_File_klasse::RohdatenEinfuegen(Table_class& bloecke, int sortiert, int d
             ++fehler;
         } else {
             letzter = position;
+            gespeichert.push_back(schluessel);
         }
+    }
+    if (stapel && partner_->StapelBeenden(1) != 0) {
+        // The directory stayed as it was: none of these exams is listed (their records remain
+        // as unlisted reserve records).
+        for (int32_t schluessel : gespeichert)
+            bloecke.Remove(schluessel);
+        fehler += static_cast<int>(gespeichert.size());
+        letzter = -1;
     }
     return fehler > 0 ? -(fehler + 1) : letzter;
 }

@@ -15,6 +15,12 @@ std::string CreateTempFileBeside(const std::string& path);
 // Removes such a temporary file (no read-only check). True when it is gone.
 bool RemoveTempFile(const std::string& path);
 
+// Writes the file's content through to the disk (fsync). True when done.
+bool SyncFile(const std::string& path);
+// Makes a rename or a new entry in the folder of `path` durable (fsync of the folder). True
+// when done.
+bool SyncFolderOf(const std::string& path);
+
 // Reads the whole file into `bytes`. Returns false (and leaves `bytes` empty) when the file
 // cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

@@ -470,6 +470,37 @@ TEST_F(PhdListTest, EintragSuchenFindsTheEntryThatShowsAnExam)
     EXPECT_EQ(leer->ZeileSuchenFelder(zeile, 2, 4), -1);
 }
 
+// The search passes over entries of another exam date without building their lines: entries
+// whose date field could still agree (unset dates, a name that holds a tab) are compared whole.
+TEST_F(PhdListTest, EintragSuchenComparesEveryEntryThatCouldShowTheExam)
+{
+    E ohneDatum = Pat("Leer", 0, 0, 1800);
+    E tab = Pat("Berg\tOtto", 17, 5, 2005, 14);
+    auto phd = Oeffnen(0, {Pat("Adler", 1, 1, 2005, 8), ohneDatum, tab, Pat("Zorn", 17, 5, 2005, 14)});
+    auto schluessel = [](const char* name, int tag, int monat, int jahr) {
+        DuplikatSchluessel s;
+        s.Name = name;
+        rohtest::DatumSetzen(s.Geburtsdatum, 7, 3, 1950);
+        s.Auge = 2;
+        if (tag > 0)
+            rohtest::DatumSetzen(s.Untersuchungsdatum, tag, monat, jahr);
+        rohtest::ZeitSetzen(s.Untersuchungszeit, tag > 0 ? 14 : 10, 15, 0);
+        return s;
+    };
+    struct Case {
+        DuplikatSchluessel s;
+        int format, ergebnis;
+    } cases[] = {
+        {schluessel("Leer", 0, 0, 0), 1031, 1},     {schluessel("Berg\tOtto", 17, 5, 2005), 1031, 2},
+        {schluessel("Zorn", 17, 5, 2005), 1033, 3}, {schluessel("Zorn", 18, 5, 2005), 1031, -1},
+        {schluessel("Adler", 1, 1, 2005), 9, -1},
+    };
+    for (const Case& c : cases) {
+        ProgrammDatumsformat = c.format;
+        EXPECT_EQ(phd->EintragSuchen(c.s), c.ergebnis) << c.s.Name;
+    }
+}
+
 // --- Patient selection ------------------------------------------------------------------------
 
 TEST_F(PhdListTest, ZeilenSelektierenSelectsAllExamsOfThePatient)

@@ -1,0 +1,455 @@
+#include "database/ProductDatabase.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/Options.h"
+#include "core/System.h"
+#include "database/RunModes.h"
+#include "database/TestListLink.h"
+#include "formats/WriteSteps.h"
+#include "platform/AtomicFile.h"
+#include "ui/MessageDialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Pfad(const std::string& text)
+{
+    return std::filesystem::path(text);
+}
+
+constexpr const char* kQuelle = "VelmoBnk";
+
+bool Vorhanden(const String_class& pfad)
+{
+    std::error_code fehler;
+    return !pfad.empty() && fs::exists(Pfad(pfad), fehler);
+}
+
+// Folder and title of a path (everything before its extension).
+String_class Basis(const String_class& pfad)
+{
+    return pfad.FolderOfPath() + pfad.FileTitleOfPath();
+}
+
+bool TitelIstNoname(const String_class& pfad)
+{
+    String_class titel = pfad.FileTitleOfPath();
+    titel.ToUpper(0);
+    return titel.rfind("NONAME", 0) == 0;
+}
+
+void NonameWarnen()
+{
+    String_class text;
+    text.LoadText(32857);
+    MessageDialog_class::Warning(0, "NONAME...  " + text, 0, "", 0, 0);
+}
+
+// Copies `von` to a fresh file beside `nach`; the temporary name, "" on failure.
+std::string Kopie(const String_class& von, const String_class& nach)
+{
+    const std::string temp = platform::CreateTempFileBeside(nach);
+    if (temp.empty())
+        return temp;
+    std::error_code fehler;
+    if (!fs::copy_file(Pfad(von), Pfad(temp), fs::copy_options::overwrite_existing, fehler) ||
+        !platform::SyncFile(temp)) {
+        platform::RemoveTempFile(temp);
+        return std::string();
+    }
+    return temp;
+}
+
+// The status of the file of that name as it is on disk now. An open stream may still show a
+// file that another program has since replaced by renaming a new one into place.
+DateiStatus StatusAufDisk(const String_class& name)
+{
+    File_klasse datei;
+    datei.NameSetzen(name);
+    DateiStatus stand;
+    datei.StatusLesen(&stand, 0);
+    return stand;
+}
+
+}  // namespace
+
+VelmorinDatenbank_klasse::VelmorinDatenbank_klasse()
+{
+    if (Optionen_klasse* optionen = Laufmodi::Programm().Optionen)
+        Sortierung = optionen->Daten.DatabaseListMode();
+    Codepage = 850;
+    PhfDatei.Codepage() = 850;
+    PhdDatei.Codepage() = 850;
+    PhfDatei.Teilen() = 1;
+    PhdDatei.Teilen() = 1;
+    PhfDatei.NurLesenSetzen(Schreibgeschuetzt);
+    PhdDatei.NurLesenSetzen(Schreibgeschuetzt);
+    PhdDatei.DatenbankSetzen(&PhfDatei);
+    PhfDatei.DatenbankSetzen(&PhdDatei);
+}
+
+VelmorinDatenbank_klasse::~VelmorinDatenbank_klasse()
+{
+    AnzeigeGesperrt = 1;
+    VelmorinDatenbank_klasse::AuswahlFreigeben();
+    PhdDatei.Schliessen();
+    PhfDatei.Schliessen();
+}
+
+// --- Lifecycle ---------------------------------------------------------------------------------
+
+void VelmorinDatenbank_klasse::StandLesen()
+{
+    const DateiStatus stand = StatusAufDisk(PhdDatei.DateiName());
+    Aenderungsdatum = stand.AenderDatum;
+    Aenderungszeit = stand.AenderZeit;
+    // The other program writes whole new files beside the old ones: read the ones now in place.
+    PhdDatei.Schliessen();
+    PhfDatei.Schliessen();
+    PhfDatei.Oeffnen("");
+    PhdDatei.Oeffnen("");
+    Status.Eintraege = PhdDatei.EintragAnzahl();
+    Status.Reserve = PhfDatei.RecordAnzahl() - Status.Eintraege;
+}
+
+int VelmorinDatenbank_klasse::Initialisieren()
+{
+    if (Datenbank_klasse::Initialisieren() == 0) {
+        FehlerMelden(-2, "Initialisieren", kQuelle, 262);
+        return 0;
+    }
+    StandLesen();
+    const int code = testlisteFenster_->RueckrufeSetzen(
+        HandlerLink_class(this, &VelmorinDatenbank_klasse::ZeilenHookRueckruf),
+        HandlerLink_class(this, &VelmorinDatenbank_klasse::PufferLadenRueckruf),
+        HandlerLink_class(this, &VelmorinDatenbank_klasse::SelektierenRueckruf),
+        HandlerLink_class(this, &VelmorinDatenbank_klasse::AuswahlLadenRueckruf));
+    if (code != 0) {
+        FehlerMelden(code, "Initialisieren", kQuelle, 285);
+        return 0;
+    }
+    return 1;
+}
+
+int VelmorinDatenbank_klasse::ZaehlerAktualisieren()
+{
+    StandLesen();
+    if (!testlisteFenster_)
+        return 0;
+    return testlisteFenster_->Aktualisieren() == 0 ? 1 : 0;
+}
+
+int VelmorinDatenbank_klasse::DateiNamePruefen(String_class& pfad)
+{
+    String_class endung = pfad.ExtensionOfPath();
+    endung.ToUpper(0);
+    if (endung == "PHF")
+        return 1;
+    if (endung == "PHD") {
+        pfad = Basis(pfad) + ".phf";
+        return 1;
+    }
+    return 0;
+}
+
+int VelmorinDatenbank_klasse::Neu()
+{
+    const Laufmodi& modi = Laufmodi::Programm();
+    if (modi.NurLesen && modi.LinkName.empty() && !modi.Rohdaten) {
+        MessageDialog_class::Warning(4246, "", 0, "", 0, 0);
+        return 0;
+    }
+    const String_class ordner = System_klasse::DokumenteVerzeichnis();
+    String_class name;
+    for (int n = 1;; ++n) {
+        name = "NONAME" + String_class(n);
+        if (!Vorhanden(ordner + name + ".phf"))
+            break;
+    }
+    Basispfad = ordner + name;
+    Datenbankpfad = Basispfad + ".phf";
+    SetPathName(Datenbankpfad, 0);
+
+    if (PhfDatei.Neu(Datenbankpfad, 0) != 0 || PhdDatei.Neu(Basispfad + ".phd", 0, 0, 0) != 0 ||
+        PhdDatei.DirectorySortieren(0, 0) != 0) {
+        PhdDatei.Schliessen();
+        PhfDatei.Schliessen();
+        PhdDatei.FehlerAnzeigen() = 0;
+        PhfDatei.FehlerAnzeigen() = 0;
+        PhdDatei.Loeschen(0);
+        PhfDatei.Loeschen(0);
+        PhdDatei.FehlerAnzeigen() = 1;
+        PhfDatei.FehlerAnzeigen() = 1;
+        return 0;
+    }
+    PhdDatei.Schliessen();
+    PhfDatei.Schliessen();
+    if (modi.NurLesen && modi.Rohdaten) {
+        Schreibgeschuetzt = 1;
+        PhfDatei.NurLesenSetzen(1);
+        PhdDatei.NurLesenSetzen(1);
+    }
+    PhdDatei.Oeffnen("");
+    PhfDatei.Oeffnen("");
+    if (modi.LinkName.empty() && !modi.Rohdaten && !modi.BackupImport)
+        MessageDialog_class::Information(625, "", 0, "", 0, 0);
+    Datenbank_klasse::Neu();
+    Sortierung = PhdDatei.Header().SortModus;
+    return 1;
+}
+
+int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
+{
+    bool erfolg = false;
+    if (Vorhanden(pfad)) {
+        Basispfad = Basis(pfad);
+        const String_class phd = Basispfad + ".phd";
+        const String_class phf = Basispfad + ".phf";
+        PhdDatei.Schliessen();
+        PhfDatei.Schliessen();
+        PhdDatei.NameSetzen(phd);
+        PhfDatei.NameSetzen(phf);
+        // The practice-software link is not part of this program yet: no link database.
+        const bool linkDatenbank = false;
+        Schreibgeschuetzt = Laufmodi::Programm().NurLesen ? 1 : 0;
+        PhfDatei.NurLesenSetzen(Schreibgeschuetzt);
+        PhdDatei.NurLesenSetzen(Schreibgeschuetzt);
+        if (PhfDatei.Oeffnen(phf) == 0) {
+            const int geoeffnet = PhdDatei.Oeffnen(phd);
+            bool beschaedigt = false;
+            bool gesperrt = false;
+            if (geoeffnet == phd::kOeffnenZugriff) {
+                // The file is there but cannot be opened: it is not ours to delete.
+                gesperrt = true;
+            } else if (geoeffnet != 0) {
+                beschaedigt = true;
+            } else {
+                const int pruefung = PhdDatei.AnzahlPruefen();
+                beschaedigt = pruefung == -1 || pruefung == -2 || (linkDatenbank && pruefung == -3);
+            }
+            erfolg = !gesperrt;
+            if (erfolg && beschaedigt) {
+                PhdDatei.Schliessen();
+                erfolg = PhdDatei.Loeschen(1) != 0 && PhdDatei.DirectorySortieren(Sortierung, 1) == 0;
+                if (erfolg)
+                    PhdDatei.Oeffnen(phd);
+            }
+            if (erfolg)
+                Datenbankpfad = phf;
+        }
+    }
+    if (!erfolg) {
+        MessageDialog_class::Warning(
+            0,
+            "The database \n\n" + Basispfad +
+                "\n\ncould not be opened. Check for missing files, readonly flags or "
+                "shared file conflicts.",
+            0, "", 0, 0);
+        return 0;
+    }
+    Datenbank_klasse::Oeffnen(Datenbankpfad);
+    Sortierung = PhdDatei.Header().SortModus;
+    return 1;
+}
+
+void VelmorinDatenbank_klasse::WiederOeffnen(const String_class& phf)
+{
+    if (Oeffnen(phf))
+        ZaehlerAktualisieren();
+}
+
+int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhanden)
+{
+    const Laufmodi& modi = Laufmodi::Programm();
+    if (modi.NurLesen && !Linkmodus) {
+        MessageDialog_class::Warning(4246, "", 0, "", 0, 0);
+        return 0;
+    }
+    const String_class altPhf = PhfDatei.DateiName();
+    const String_class altPhd = PhdDatei.DateiName();
+    const int warNeu = NeueDatenbank;
+    if (!pfad.empty() && TitelIstNoname(pfad)) {
+        NonameWarnen();
+        pfad.clear();
+        return 0;
+    }
+    PhdDatei.Schliessen();
+    PhfDatei.Schliessen();
+    Geoeffnet = 0;
+
+    while (pfad.empty()) {
+        DatenbankFilterText(0);
+        DatenbankFilterText(130);  // text id
+        pfad = "*.phf";
+        if (DateiNameWaehlen(pfad) == 0) {
+            pfad.clear();
+            WiederOeffnen(altPhf);
+            NeueDatenbank = warNeu;
+            return 0;
+        }
+        if (TitelIstNoname(pfad)) {
+            NonameWarnen();
+            pfad.clear();
+        }
+    }
+
+    String_class grossNeu = pfad;
+    String_class grossAlt = altPhf;
+    grossNeu.ToUpperAscii();
+    grossAlt.ToUpperAscii();
+    bool erfolg = true;
+    bool kopiert = false;
+    if (grossNeu == grossAlt) {
+        // The same file in another letter case: the name on disk is kept.
+        pfad = altPhf;
+    } else {
+        const String_class basis = Basis(pfad);
+        pfad = basis + ".phf";
+        const String_class neuPhd = basis + ".phd";
+        // Both files are copied beside their new names first and renamed into place only when
+        // both copies are whole, so a failure leaves no half pair under the new name.
+        erfolg = !(fehlerWennVorhanden && (Vorhanden(pfad) || Vorhanden(neuPhd)));
+        std::string tempPhf;
+        std::string tempPhd;
+        if (erfolg) {
+            tempPhf = Kopie(altPhf, pfad);
+            formats::SchreibSchritt("speichern-phf-kopiert");
+            tempPhd = tempPhf.empty() ? std::string() : Kopie(altPhd, neuPhd);
+            formats::SchreibSchritt("speichern-phd-kopiert");
+            std::error_code fehler;
+            erfolg = !tempPhd.empty();
+            if (erfolg) {
+                // The directory first: the exam file, by which a database is opened, appears
+                // under the new name only once its partner is there.
+                fs::rename(tempPhd, std::string(neuPhd), fehler);
+                erfolg = !fehler;
+                formats::SchreibSchritt("speichern-phd-umbenannt");
+                if (erfolg) {
+                    fs::rename(tempPhf, std::string(pfad), fehler);
+                    erfolg = !fehler && platform::SyncFolderOf(pfad);
+                    formats::SchreibSchritt("speichern-phf-umbenannt");
+                    if (fehler)
+                        fs::remove(Pfad(neuPhd), fehler);
+                }
+            }
+            if (!tempPhf.empty())
+                platform::RemoveTempFile(tempPhf);
+            if (!tempPhd.empty())
+                platform::RemoveTempFile(tempPhd);
+        }
+        kopiert = erfolg;
+        if (!erfolg && !modi.BackupImport)
+            MessageDialog_class::Warning(0,
+                                         "The database could not be saved with the new file name \n\n    " +
+                                             pfad + "\n\nCheck the directory and more !",
+                                         0, "", 0, 0);
+    }
+    if (!erfolg) {
+        // Still the generated pair when it was one: it keeps asking for a name on closing.
+        WiederOeffnen(altPhf);
+        NeueDatenbank = warNeu;
+        return 0;
+    }
+    if (!Oeffnen(pfad)) {
+        // The copy is left for the user; the database stays what it was.
+        WiederOeffnen(altPhf);
+        NeueDatenbank = warNeu;
+        return 0;
+    }
+    if (kopiert && warNeu) {
+        // The generated pair goes only once its copy is open under the new name.
+        File_klasse alt;
+        alt.FehlerAnzeigen() = 0;
+        alt.NameSetzen(altPhf);
+        alt.Loeschen(0);
+        formats::SchreibSchritt("speichern-alt-phf-geloescht");
+        alt.NameSetzen(altPhd);
+        alt.Loeschen(0);
+    }
+    NeueDatenbank = 0;
+    ZaehlerAktualisieren();
+    SetPathName(pfad, 1);
+    return 1;
+}
+
+int VelmorinDatenbank_klasse::Schliessen()
+{
+    if (SchliessenHandler.IsSet())
+        SchliessenHandler.Call(this);
+    if (Vorhanden(PhfDatei.DateiName()) && Vorhanden(PhdDatei.DateiName())) {
+        bool verwerfen = false;
+        if (NeueDatenbank) {
+            if (PhdDatei.EintragAnzahl() <= 0) {
+                verwerfen = true;
+            } else {
+                for (;;) {
+                    String_class leer;
+                    if (Speichern(leer, 0))
+                        break;
+                    if (SpeichernAbbrechenFragen()) {
+                        verwerfen = true;
+                        break;
+                    }
+                }
+            }
+            if (verwerfen) {
+                PhdDatei.Schliessen();
+                PhfDatei.Schliessen();
+                PhdDatei.FehlerAnzeigen() = 0;
+                PhfDatei.FehlerAnzeigen() = 0;
+                PhdDatei.Loeschen(0);
+                PhfDatei.Loeschen(0);
+                PhdDatei.FehlerAnzeigen() = 1;
+                PhfDatei.FehlerAnzeigen() = 1;
+            }
+        } else if (!IstSchreibgeschuetzt()) {
+            const int fragen = KomprimierenBeimSchliessen || PhfDatei.RecordAnzahl() < 1000 ? 0 : 1;
+            Komprimieren(fragen, 1);
+        }
+        PhdDatei.Schliessen();
+        PhfDatei.Schliessen();
+    }
+    return Datenbank_klasse::Schliessen();
+}
+
+int VelmorinDatenbank_klasse::IstSchreibgeschuetzt()
+{
+    if (PhfDatei.NurLesen() || PhdDatei.NurLesen())
+        return 1;
+    return Status.Linkmodus ? Schreibgeschuetzt : 0;
+}
+
+int VelmorinDatenbank_klasse::AenderungVonAussenPruefen()
+{
+    const DateiStatus stand = StatusAufDisk(PhdDatei.DateiName());
+    if (!Schreibgeschuetzt)
+        return 0;
+    if (!stand.Vorhanden)
+        return 0;
+    if (stand.AenderDatum.Gepackt == Aenderungsdatum.Gepackt &&
+        stand.AenderZeit.GleichBisAufStunde(Aenderungszeit))
+        return 0;
+    MessageDialog_class::Warning(32003, "", 0, "", 0, 0);
+    Aenderungsdatum = stand.AenderDatum;
+    Aenderungszeit = stand.AenderZeit;
+    // The other program writes whole new files beside the old ones: read the ones now in place.
+    PhdDatei.Schliessen();
+    PhfDatei.Schliessen();
+    PhfDatei.Oeffnen("");
+    PhdDatei.Oeffnen("");
+    Status.Eintraege = PhdDatei.EintragAnzahl();
+    Status.Reserve = PhfDatei.RecordAnzahl() - Status.Eintraege;
+    if (testlisteFenster_) {
+        testlisteFenster_->Aktualisieren();
+        testlisteFenster_->NachVorneHolen();
+    }
+    return 1;
+}
+
+int VelmorinDatenbank_klasse::EintragAnzahl()
+{
+    return PhdDatei.EintragAnzahl();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The program's own exam database: a directory file "<base>.phd" and an exam file "<base>.phf"
+// (formats/PhdFile.h, formats/PhfFile.h) in one folder, always both lower-case extensions. The
+// database path is always the ".phf" path.
+//
+// Lifecycle (ProductDatabase.cpp): a new database is a generated "NONAME<n>" pair in the data
+// folder until it is saved under a name of the user's; opening checks the directory against the
+// exam file and rebuilds a directory that cannot be trusted; saving under a new name copies
+// both files beside their new names and renames them into place, and removes a NONAME pair only
+// once the new pair is open; a database that another of our processes holds for writing opens
+// write-protected and watches its files for changes from outside.
+//
+// Exams (ProductExams.cpp): inserting a table of raw exams, reading selected exams, deleting
+// directory entries after confirmation, marking an exam. The list (ProductList.cpp): sorting,
+// searching, the list's page loader, the line selection and the selection block.
+//
+// Operations that change files refuse silently (0) for a write-protected database. GUI thread.
+#include "core/HandlerLink.h"
+#include "database/Database.h"
+#include "formats/PhdFile.h"
+#include "formats/PhfFile.h"
+
+class GFRohdaten_klasse;
+
+class VelmorinDatenbank_klasse : public Datenbank_klasse {
+public:
+    // Exams a table may bring before the test list is sorted once after the insert instead of
+    // placing each entry at its position.
+    static constexpr int kDirektPlatzieren = 40;
+    // A database takes exams only while it holds fewer exam records than this.
+    static constexpr int kMaxRecords = 64000;
+    // A silent insert checks for duplicates only for fewer exams than this.
+    static constexpr int kLeiseDuplikatGrenze = 500;
+
+    VelmorinDatenbank_klasse();
+    ~VelmorinDatenbank_klasse() override;
+
+    // --- Files and lifecycle -----------------------------------------------------------------
+    int Initialisieren() override;
+    int DateiNamePruefen(String_class& pfad) override;
+    int Neu() override;
+    int Oeffnen(String_class pfad) override;
+    int Speichern(String_class& pfad, int fehlerWennVorhanden) override;
+    int Schliessen() override;
+    int IstSchreibgeschuetzt() override;
+    int AenderungVonAussenPruefen() override;
+    int EintragAnzahl() override;
+    virtual int ZaehlerAktualisieren();
+
+    // --- Exams -----------------------------------------------------------------------------
+    int BefehlVerfuegbar(int befehl) override;
+    int RohdatenEinfuegen(Table_class* exams, int ausImport, int einfuegen, int leise) override;
+    int RohdatenLaden(Table_class* auswahl, uint8_t* puffer) override;
+    int RecordsLoeschen(Table_class* auswahl, int fragen, int komprimieren, int warten, int melden) override;
+    int RecordMarkieren(void* rohblock, int markieren) override;
+    // Entry `index` as a raw exam; 1 when read, 0 for an index beyond the entries or a failed read.
+    int RohdatenNachIndexLesen(int index, GFRohdaten_klasse& exam);
+
+    // --- The list ------------------------------------------------------------------------------
+    int Sortieren(int sortModus) override;
+    virtual int NeuSortieren();
+    int Suchen(const String_class* text, int weiter, int mitDialog, int einmal) override;
+    int ZeilenPufferLaden(void* liste) override;
+    int ZeilenSelektieren() override;
+    int AuswahlLaden() override;
+    void AuswahlFreigeben() override;
+
+    PHF_File_klasse PhfDatei{this};
+    PHD_File_klasse PhdDatei{this};
+    int KomprimierenBeimSchliessen = 0;
+    Table_class SendeTabelle;
+    HandlerLink_class DatenSendenHandler;
+    HandlerLink_class SchliessenHandler;
+
+    // The number of directory sorts run after an insert (for the insert's tests and reports).
+    int NachsortierungenGezaehlt = 0;
+
+private:
+    // The change stamp and the counts of the status block from the files.
+    void StandLesen();
+    // Opens the pair again after a failed save (the remembered ".phf" name).
+    void WiederOeffnen(const String_class& phf);
+    // Forwarders of the list box's callbacks.
+    int PufferLadenRueckruf(void* liste) { return ZeilenPufferLaden(liste); }
+    int SelektierenRueckruf(void*) { return ZeilenSelektieren(); }
+    int AuswahlLadenRueckruf(void*) { return AuswahlLaden(); }
+    int ZeilenHookRueckruf(void* wert) { return ZeilenHook(wert); }
+    int letzteFundzeile_ = -1;
+};

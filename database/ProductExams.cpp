@@ -1,0 +1,246 @@
+// Inserting, reading, deleting and marking the exams of a product database.
+#include <cstring>
+#include <vector>
+
+#include "core/MemoryManager.h"
+#include "core/Options.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "database/TestListLink.h"
+#include "platform/Beep.h"
+#include "ui/CaptureHolder.h"
+#include "ui/MessageDialog.h"
+#include "visualfield/RawExam.h"
+
+namespace {
+
+constexpr const char* kQuelle = "VelmoBnk";
+constexpr int kBerichtDuplikate = 55072;  // text id
+
+// Holds the program's busy lock for the time of one operation.
+class Sperre {
+public:
+    Sperre()
+    {
+        if (CaptureHolder_class* halter = CaptureHolder_class::Instance()) {
+            halter->Capture();
+            halter_ = halter;
+        }
+    }
+    ~Sperre()
+    {
+        if (halter_)
+            halter_->Release();
+    }
+    Sperre(const Sperre&) = delete;
+    Sperre& operator=(const Sperre&) = delete;
+
+private:
+    CaptureHolder_class* halter_ = nullptr;
+};
+
+}  // namespace
+
+int VelmorinDatenbank_klasse::BefehlVerfuegbar(int befehl)
+{
+    switch (befehl) {
+        case 32813:
+        case 32814:
+        case 32815:
+        case 32816:
+        case 32817:
+        case 32818:
+        case 32819:
+        case 32827:
+        case 32829:
+        case 32830:
+        case 32831:
+        case 57634:
+        case 57635:
+        case 57637:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+int VelmorinDatenbank_klasse::RohdatenEinfuegen(Table_class* exams, int ausImport, int einfuegen, int leise)
+{
+    const Laufmodi& modi = Laufmodi::Programm();
+    if (modi.NurLesen || IstSchreibgeschuetzt() || !exams || exams->IsEmpty())
+        return 0;
+    const int64_t anzahl = exams->GetCount();
+    if (PhfDatei.RecordAnzahl() + anzahl >= kMaxRecords) {
+        MessageDialog_class::Warning(55066, "", 0, "", 0, 0);
+        return 0;
+    }
+    const int direkt = anzahl < kDirektPlatzieren ? 1 : 0;
+    const bool keineDoppelten = modi.Optionen && modi.Optionen->Daten.NoDoubleExams();
+    const int duplikate = (ausImport && keineDoppelten) || (leise && anzahl < kLeiseDuplikatGrenze) ? 1 : 0;
+    const int link = Linkmodus ? 1 : 0;
+
+    Sperre sperre;
+    const int64_t r = exams->GetCount();
+    if (r == 0)
+        return 0;
+    const int position = PhfDatei.RohdatenEinfuegen(*exams, direkt, duplikate, link);
+    const int64_t s = exams->GetCount();
+    if (position < -1) {
+        MessageDialog_class::Information(55071, "", 0, "", 0, 0);
+    } else if (!leise && r - s > 0) {
+        String_class bericht;
+        bericht.LoadText(kBerichtDuplikate);
+        bericht.Replace("%0", String_class(static_cast<long>(r)), 1, 0);
+        bericht.Replace("%1", String_class(static_cast<long>(r - s)), 1, 0);
+        bericht.Replace("%2", String_class(static_cast<long>(s)), 1, 0);
+        if (einfuegen)
+            MessageDialog_class::Information(0, bericht, 0, "", 0, 0);
+        else
+            MessageDialog_class::InformationTimed(0, bericht, r > 1 ? 10 : 4, 1, 0, "");
+        platform::MessageBeep(platform::kBeepAsterisk);
+    }
+    if (s > 0 && ausImport && DatenSendenHandler.IsSet() && !IstSchreibgeschuetzt()) {
+        SendeTabelle.RemoveAll();
+        Table_class::Pos pos = exams->GetStartPosition();
+        while (pos) {
+            int32_t schluessel = 0;
+            void* wert = nullptr;
+            exams->GetNextAssoc(pos, schluessel, wert);
+            SendeTabelle.Add(schluessel, wert);
+        }
+        DatenSendenHandler.Call(this);
+        SendeTabelle.RemoveAll();
+    }
+    if (s > 0) {
+        if (!direkt) {
+            NeuSortieren();
+            ++NachsortierungenGezaehlt;
+        }
+        PhdDatei.HeaderAnzahlAktualisieren();
+        PhdDatei.StatusLesen(nullptr, 1);
+        PhfDatei.StatusLesen(nullptr, 1);
+        ZaehlerAktualisieren();
+        if (testlisteFenster_) {
+            if (ausImport)
+                testlisteFenster_->NeueUntersuchungenMelden();
+            testlisteFenster_->StatusAktualisieren();
+            if (position >= 0)
+                testlisteFenster_->ZeileSichtbarMachen(position);
+        }
+    }
+    return static_cast<int>(r);
+}
+
+int VelmorinDatenbank_klasse::RohdatenLaden(Table_class* auswahl, uint8_t* puffer)
+{
+    if (!auswahl || auswahl->IsEmpty())
+        return 0;
+    if (!puffer) {
+        FehlerMelden(-1, "RohdatenLaden", kQuelle, 2308);
+        return 0;
+    }
+    return PhfDatei.RohdatenLesen(*auswahl, nullptr, puffer) == 0 ? 1 : -1;
+}
+
+int VelmorinDatenbank_klasse::RohdatenNachIndexLesen(int index, GFRohdaten_klasse& exam)
+{
+    if (index < 0 || index >= PhdDatei.EintragAnzahl())
+        return 0;
+    std::vector<uint8_t> puffer(rohblock::kGroesse);
+    Table_class eins;
+    void* wert = reinterpret_cast<void*>(intptr_t{-1});
+    eins.Add(index, wert);
+    // A failed read is no exam: the caller must not take the empty block for one.
+    if (PhfDatei.RohdatenLesen(eins, nullptr, puffer.data()) != 0)
+        return 0;
+    exam = *reinterpret_cast<const GFRohBlock*>(puffer.data());
+    exam.FormatSetzen(2);
+    return 1;
+}
+
+int VelmorinDatenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, int komprimieren, int warten,
+                                              int melden)
+{
+    if (IstSchreibgeschuetzt() || !auswahl)
+        return 0;
+    Table_class bestaetigt(1);
+    Table_class::Pos pos = auswahl->GetStartPosition();
+    while (pos) {
+        int32_t index = 0;
+        void* wert = nullptr;
+        auswahl->GetNextAssoc(pos, index, wert);
+        auto* zeile = new String_class;
+        if (PhdDatei.EintragLesen(index) == 0)
+            PhdDatei.EintragAlsText(*zeile);
+        void* text = zeile;
+        if (bestaetigt.Add(index, text))
+            bestaetigt.InsertOrdered(index, text);
+        else
+            delete zeile;
+    }
+    Datenbank_klasse::RecordsLoeschen(&bestaetigt, fragen, komprimieren, warten, melden);
+
+    const int anzahl = bestaetigt.GetCount();
+    int ergebnis = 0;
+    if (anzahl > 0) {
+        Sperre sperre;
+        ergebnis = PhdDatei.RecordLoeschen(bestaetigt) == 0 ? anzahl : -1;
+        if (ergebnis >= 0)
+            ZaehlerAktualisieren();
+    }
+    PhfDatei.StatusLesen(nullptr, 1);
+    PhdDatei.StatusLesen(nullptr, 1);
+    String_class titel = Datenbankpfad.FileTitleOfPath();
+    titel.ToUpperAscii();
+    if (titel.find("RESERVE") != std::string::npos)
+        komprimieren = 0;
+    if (melden && ergebnis >= 0) {
+        if (ergebnis > 0) {
+            String_class text;
+            text.LoadText(32802);
+            MessageDialog_class::Information(0, String_class(ergebnis) + "   " + text, 0, "", 0, 0);
+        } else {
+            MessageDialog_class::Information(55018, "", 0, "", 0, 0);
+        }
+    }
+    // Compressing after a deletion belongs to the compression of the database, which decides
+    // whether enough unreferenced records have piled up.
+    (void)komprimieren;
+    return ergebnis;
+}
+
+int VelmorinDatenbank_klasse::RecordMarkieren(void* rohblock, int markieren)
+{
+    if (IstSchreibgeschuetzt() || !rohblock)
+        return 0;
+    GFRohdaten_klasse exam(*static_cast<const GFRohBlock*>(rohblock));
+    exam.FormatSetzen(2);
+    String_class name = exam.PatientDaten()->patientName;
+    name.Trim();
+    const Datum_klasse datum = exam.UntersuchungDaten()->examDate;
+    const Zeit_klasse zeit = exam.UntersuchungDaten()->examTime;
+    // The exam is looked for among the records the directory lists: an unlisted (deleted)
+    // record of the same exam must not take the mark.
+    const int eintraege = PhdDatei.EintragAnzahl();
+    Sperre sperre;
+    for (int i = 0; i < eintraege; ++i) {
+        if (PhdDatei.EintragLesen(i) != 0)
+            continue;
+        const PhdRecord_klasse& e = PhdDatei.Eintrag();
+        if (e.Untersuchungsdatum.Gepackt != datum.Gepackt)
+            continue;
+        if (PhfDatei.RecordLesen(i) != 0)
+            continue;
+        PhfRecord_klasse& record = PhfDatei.Record();
+        String_class recordName = record.Name;
+        recordName.Trim();
+        // Hours, minutes and seconds (the packed time without its hundredths).
+        const uint32_t z = record.Untersuchungszeit.Gepackt >> 8;
+        if (recordName == name && z == (zeit.Gepackt >> 8)) {
+            PhfDatei.MarkierungSetzen(e.Nummer, markieren);
+            break;
+        }
+    }
+    PhfDatei.StatusLesen(nullptr, 1);
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "database/RunModes.h"
+
+Laufmodi& Laufmodi::Programm()
+{
+    static Laufmodi modi;
+    return modi;
+}

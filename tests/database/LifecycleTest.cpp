@@ -1,0 +1,382 @@
+// The life of a product database document: names, new, open (with the directory check), save
+// under another name, close, write protection and changes from outside.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "core/System.h"
+#include "core/Timer.h"
+#include "tests/database/DatabaseFixture.h"
+#include "tests/support/TestEnv.h"
+#include "ui/LanguageTexts.h"
+
+namespace fs = std::filesystem;
+using namespace dbtest;
+
+namespace {
+
+// A database of `anzahl` exams saved as <ordner>/<titel>.phf/.phd, closed again.
+std::string DatenbankAnlegen(const std::string& ordner, const std::string& titel, int anzahl)
+{
+    VelmorinDatenbank_klasse db;
+    EXPECT_EQ(db.Neu(), 1);
+    ExamTabelle exams;
+    for (int k = 0; k < anzahl; ++k)
+        exams.Dazu(Exam("Patient " + std::to_string(k % 3) + ", Anna", k));
+    if (anzahl > 0)
+        EXPECT_EQ(db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 1), anzahl);
+    String_class pfad = ordner + "/" + titel + ".phf";
+    EXPECT_EQ(db.Speichern(pfad, 0), 1);
+    db.Schliessen();
+    testenv::Dialogs().ClearShown();
+    return ordner + "/" + titel;
+}
+
+void NonameAufraeumen()
+{
+    const std::string ordner = System_klasse::DokumenteVerzeichnis();
+    for (const auto& e : fs::directory_iterator(ordner))
+        fs::remove(e.path());
+}
+
+}  // namespace
+
+TEST(Lifecycle, EitherFileOfThePairNamesTheDatabase)
+{
+    struct Fall {
+        const char* pfad;
+        int ergebnis;
+        const char* danach;
+    } faelle[] = {
+        {"/db/EXAMS.PHD", 1, "/db/EXAMS.phf"}, {"/db/x.PhF", 1, "/db/x.PhF"},
+        {"/db/x.txt", 0, "/db/x.txt"},         {"/db/x", 0, "/db/x"},
+        {"/db.phd/x", 0, "/db.phd/x"},
+    };
+    VelmorinDatenbank_klasse db;
+    for (const Fall& f : faelle) {
+        String_class pfad = f.pfad;
+        EXPECT_EQ(db.DateiNamePruefen(pfad), f.ergebnis) << f.pfad;
+        EXPECT_EQ(pfad, f.danach) << f.pfad;
+    }
+}
+
+TEST(Lifecycle, NewTakesTheFirstFreeNonameNumberByTheExamFile)
+{
+    NonameAufraeumen();
+    const std::string ordner = System_klasse::DokumenteVerzeichnis();
+    std::ofstream(ordner + "NONAME1.phf") << "";
+    std::ofstream(ordner + "NONAME2.phf") << "";
+    std::ofstream(ordner + "NONAME4.phd") << "";
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Neu(), 1);
+        EXPECT_EQ(db.Datenbankpfad, ordner + "NONAME3.phf");
+        EXPECT_TRUE(Vorhanden(ordner + "NONAME3.phd"));
+        EXPECT_EQ(db.NeueDatenbank, 1);
+        EXPECT_EQ(db.Geoeffnet, 1);
+        EXPECT_EQ(db.InZuletztBenutzt(), 0);
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 625);
+        // Closing a new database without exams drops its files without asking.
+        db.Schliessen();
+    }
+    EXPECT_FALSE(Vorhanden(ordner + "NONAME3.phf"));
+    EXPECT_FALSE(Vorhanden(ordner + "NONAME3.phd"));
+    EXPECT_TRUE(Vorhanden(ordner + "NONAME1.phf"));
+
+    // In read-only mode nothing is created.
+    Laufmodi::Programm().NurLesen = 1;
+    VelmorinDatenbank_klasse gesperrt;
+    EXPECT_EQ(gesperrt.Neu(), 0);
+    Laufmodi::Programm().NurLesen = 0;
+    EXPECT_EQ(testenv::Dialogs().Shown().back().textId, 4246);
+    NonameAufraeumen();
+}
+
+TEST(Lifecycle, OpeningNamesItsMessages)
+{
+    const std::string ordner = testenv::FreshDir("meldungen");
+    const std::string lang(300, 'a');
+    struct Fall {
+        std::string pfad;
+        int textId;
+        std::string text;
+    } faelle[] = {
+        {ordner + "/notes.txt", 55005, "\n\nFile extension does not fit\n\n" + ordner + "/notes.txt"},
+        {"/" + lang + ".phf", 55064,
+         "\n\n/" + lang.substr(0, 79) + "\n" + lang.substr(79, 80) + "\n" + lang.substr(159, 80)},
+    };
+    for (const Fall& f : faelle) {
+        testenv::Dialogs().ClearShown();
+        VelmorinDatenbank_klasse db;
+        EXPECT_FALSE(db.OnOpenDocument(f.pfad)) << f.pfad;
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u) << f.pfad;
+        EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, f.textId) << f.pfad;
+        EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(f.text), std::string::npos) << f.pfad;
+    }
+}
+
+TEST(Lifecycle, DeviceFilesGoToTheExchangeFolderByTheirNameAlone)
+{
+    const std::string ordner = testenv::FreshDir("geraete");
+    const std::string austausch = System_klasse::ExchangeVerzeichnis();
+    fs::create_directories(austausch);
+    std::ofstream(ordner + "/scan.dcm") << "first";
+    std::ofstream(ordner + "/field.pdi") << "pdif";
+    fs::permissions(ordner + "/field.pdi", fs::perms::owner_read, fs::perm_options::replace);
+
+    VelmorinDatenbank_klasse db;
+    EXPECT_FALSE(db.OnOpenDocument(ordner + "/scan.dcm"));
+    EXPECT_EQ(DateiInhalt(austausch + "scan.dcm"), "first");
+    // A second file of that name waits behind the first: nothing is replaced.
+    std::ofstream(ordner + "/scan.dcm") << "second";
+    EXPECT_FALSE(db.OnOpenDocument(ordner + "/scan.dcm"));
+    EXPECT_EQ(DateiInhalt(austausch + "scan.dcm"), "first");
+    // Lower-case extensions count; a read-only source gives a writable copy.
+    EXPECT_FALSE(db.OnOpenDocument(ordner + "/field.pdi"));
+    ASSERT_TRUE(Vorhanden(austausch + "field.pdi"));
+    EXPECT_NE(fs::status(austausch + "field.pdi").permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    // A name that would climb out of the folder is not handed over.
+    EXPECT_FALSE(Document_class::GeraeteDateiUebergeben(ordner + "/.."));
+    fs::remove(austausch + "scan.dcm");
+    fs::remove(austausch + "field.pdi");
+}
+
+TEST(Lifecycle, OpeningChecksTheDirectoryAgainstTheExamFile)
+{
+    const std::string ordner = testenv::FreshDir("oeffnen");
+    const std::string basis = DatenbankAnlegen(ordner, "exams", 5);
+    const std::string vorher = DateiInhalt(basis + ".phd");
+
+    enum class Schaden { Keiner, EintragMehr, RecordMehr, PhdFehlt, PhdFremd };
+    struct Fall {
+        Schaden schaden;
+        bool neuAufgebaut;
+        int eintraege;
+    } faelle[] = {
+        {Schaden::Keiner, false, 5},
+        {Schaden::EintragMehr, true, 5},  // more entries than exam records: rebuilt
+        {Schaden::RecordMehr, false, 5},  // a reserve record: the normal state
+        {Schaden::PhdFehlt, true, 5},
+        {Schaden::PhdFremd, true, 5},
+    };
+    for (const Fall& f : faelle) {
+        std::ofstream(basis + ".phd", std::ios::binary) << vorher;
+        std::string phf = DateiInhalt(basis + ".phf");
+        const std::string phfVorher = phf;
+        switch (f.schaden) {
+            case Schaden::Keiner:
+                break;
+            case Schaden::EintragMehr:
+                std::ofstream(basis + ".phd", std::ios::binary) << vorher << vorher.substr(57, 57);
+                break;
+            case Schaden::RecordMehr:
+                std::ofstream(basis + ".phf", std::ios::binary) << phf << phf.substr(0, 1280);
+                break;
+            case Schaden::PhdFehlt:
+                fs::remove(basis + ".phd");
+                break;
+            case Schaden::PhdFremd:
+                std::ofstream(basis + ".phd", std::ios::binary) << std::string(57 * 3, 'x');
+                break;
+        }
+        VelmorinDatenbank_klasse db;
+        ASSERT_TRUE(db.OnOpenDocument(basis + ".PHD")) << static_cast<int>(f.schaden);
+        EXPECT_EQ(db.EintragAnzahl(), f.eintraege) << static_cast<int>(f.schaden);
+        EXPECT_EQ(db.Datenbankpfad, basis + ".phf");
+        EXPECT_EQ(db.NeueDatenbank, 0);
+        EXPECT_EQ(DateiInhalt(basis + ".phd") != vorher, f.neuAufgebaut) << static_cast<int>(f.schaden);
+        db.Schliessen();
+        std::ofstream(basis + ".phf", std::ios::binary) << phfVorher;
+    }
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+
+    // A missing exam file: the open-failure warning names the base path; nothing is written.
+    fs::rename(basis + ".phf", basis + ".keep");
+    VelmorinDatenbank_klasse db;
+    EXPECT_EQ(db.Oeffnen(basis + ".phd"), 0);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_NE(
+        testenv::Dialogs().Shown()[0].text.find("The database \n\n" + basis + "\n\ncould not be opened."),
+        std::string::npos);
+    EXPECT_FALSE(Vorhanden(basis + ".phf"));
+}
+
+TEST(Lifecycle, SavingUnderAnotherName)
+{
+    NonameAufraeumen();
+    const std::string ordner = testenv::FreshDir("speichern");
+    const std::string dokumente = System_klasse::DokumenteVerzeichnis();
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Neu(), 1);
+    ExamTabelle exams;
+    exams.Dazu(Exam("Meier, Eva", 1));
+    ASSERT_EQ(db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 1);
+    testenv::Dialogs().ClearShown();
+
+    // A title of a generated name is refused in any letter case.
+    String_class pfad = ordner + "/noName7.phf";
+    EXPECT_EQ(db.Speichern(pfad, 0), 0);
+    EXPECT_TRUE(pfad.empty());
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].text.rfind("NONAME...  ", 0), 0u);
+    EXPECT_TRUE(Vorhanden(dokumente + "NONAME1.phf"));
+
+    // A name that is taken, with fail-if-exists: nothing changes, the old pair is open again.
+    std::ofstream(ordner + "/taken.phf") << "keep";
+    pfad = ordner + "/taken.phf";
+    EXPECT_EQ(db.Speichern(pfad, 1), 0);
+    EXPECT_EQ(DateiInhalt(ordner + "/taken.phf"), "keep");
+    EXPECT_FALSE(Vorhanden(ordner + "/taken.phd"));
+    EXPECT_EQ(db.Datenbankpfad, dokumente + "NONAME1.phf");
+    EXPECT_EQ(db.EintragAnzahl(), 1);
+
+    // The new pair opens, then the generated pair goes.
+    pfad = ordner + "/Clinic.PHD";
+    ASSERT_EQ(db.Speichern(pfad, 0), 1);
+    EXPECT_EQ(db.Datenbankpfad, ordner + "/Clinic.phf");
+    EXPECT_EQ(db.PathName(), ordner + "/Clinic.phf");
+    EXPECT_EQ(db.InZuletztBenutzt(), 1);
+    EXPECT_EQ(db.NeueDatenbank, 0);
+    EXPECT_EQ(db.EintragAnzahl(), 1);
+    EXPECT_FALSE(Vorhanden(dokumente + "NONAME1.phf"));
+    EXPECT_FALSE(Vorhanden(dokumente + "NONAME1.phd"));
+    for (const auto& e : fs::directory_iterator(ordner))
+        EXPECT_TRUE(e.path().extension() == ".phf" || e.path().extension() == ".phd") << e.path();
+
+    // Saving to its own name copies nothing.
+    const auto zeit = fs::last_write_time(ordner + "/Clinic.phf");
+    pfad = ordner + "/CLINIC.phf";
+    EXPECT_EQ(db.Speichern(pfad, 0), 1);
+    EXPECT_EQ(fs::last_write_time(ordner + "/Clinic.phf"), zeit);
+    EXPECT_EQ(db.EintragAnzahl(), 1);
+    db.Schliessen();
+}
+
+TEST(Lifecycle, ClosingANewDatabaseWithExamsAsksForANameUntilGivenUp)
+{
+    NonameAufraeumen();
+    const std::string dokumente = System_klasse::DokumenteVerzeichnis();
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Neu(), 1);
+    ExamTabelle exams;
+    exams.Dazu(Exam("Meier, Eva", 1));
+    ASSERT_EQ(db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 1);
+    // The file dialog is cancelled once, then saving is given up.
+    testenv::Dialogs().Answer(2);
+    testenv::Dialogs().Answer(12);
+    EXPECT_EQ(db.Schliessen(), 1);
+    EXPECT_EQ(db.Geoeffnet, 0);
+    EXPECT_FALSE(Vorhanden(dokumente + "NONAME1.phf"));
+    EXPECT_FALSE(Vorhanden(dokumente + "NONAME1.phd"));
+}
+
+TEST(Lifecycle, ADatabaseHeldForWritingOpensWriteProtectedAndWatchesForChanges)
+{
+    const std::string ordner = testenv::FreshDir("geschuetzt");
+    const std::string basis = DatenbankAnlegen(ordner, "shared", 3);
+
+    VelmorinDatenbank_klasse schreiber;
+    ASSERT_EQ(schreiber.Oeffnen(basis + ".phf"), 1);
+    EXPECT_EQ(schreiber.IstSchreibgeschuetzt(), 0);
+
+    Host host;
+    VelmorinDatenbank_klasse leser;
+    leser.TestlisteSetzen(&host);
+    ASSERT_EQ(leser.Oeffnen(basis + ".phf"), 1);
+    EXPECT_EQ(leser.Schreibgeschuetzt, 1);
+    leser.Initialisieren();
+    ASSERT_NE(leser.LeerlaufTimer(), nullptr);
+    EXPECT_EQ(leser.LeerlaufTimer()->Interval(), Datenbank_klasse::kLeerlaufMs);
+    EXPECT_EQ(host.datenbank, &leser);
+
+    // The writable one never looks for outside changes; a protected one refuses changes.
+    EXPECT_EQ(schreiber.AenderungVonAussenPruefen(), 0);
+    ExamTabelle exams;
+    exams.Dazu(Exam("Neu, Nina", 9));
+    EXPECT_EQ(leser.RohdatenEinfuegen(&exams.tabelle, 1, 0, 0), 0);
+
+    // Nothing changed: the idle check finds nothing.
+    leser.Leerlauf(leser.LeerlaufTimer());
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+
+    // The writer adds an exam; the check runs only while the test list is the active window.
+    ASSERT_EQ(schreiber.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 1);
+    fs::last_write_time(basis + ".phd", fs::last_write_time(basis + ".phd") + std::chrono::seconds(3));
+    host.aktiv = 0;
+    leser.Leerlauf(leser.LeerlaufTimer());
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    leser.LinkAuswahlLaeuft = 1;
+    leser.Leerlauf(leser.LeerlaufTimer());
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32003);
+    EXPECT_EQ(leser.Status.Eintraege, 4);
+    EXPECT_GE(host.nachVorne, 1);
+    EXPECT_EQ(leser.LeerlaufTimer()->Active(), 1);
+    // Taken in: the next check is quiet again.
+    leser.Leerlauf(leser.LeerlaufTimer());
+    EXPECT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    leser.Schliessen();
+    schreiber.Schliessen();
+}
+
+TEST(Lifecycle, AChangeOfExactlyOneHourIsNoChange)
+{
+    const std::string ordner = testenv::FreshDir("stunde");
+    const std::string basis = DatenbankAnlegen(ordner, "hour", 1);
+    // A stamp in the morning, so that one hour later is the same day.
+    const std::time_t jetzt = std::time(nullptr);
+    std::tm lokal{};
+    localtime_r(&jetzt, &lokal);
+    fs::last_write_time(basis + ".phd", fs::last_write_time(basis + ".phd") -
+                                            std::chrono::hours(lokal.tm_hour) + std::chrono::hours(9));
+    VelmorinDatenbank_klasse schreiber;
+    ASSERT_EQ(schreiber.Oeffnen(basis + ".phf"), 1);
+    Host host;
+    VelmorinDatenbank_klasse leser;
+    leser.TestlisteSetzen(&host);
+    ASSERT_EQ(leser.Oeffnen(basis + ".phf"), 1);
+    leser.Initialisieren();
+    fs::last_write_time(basis + ".phd", fs::last_write_time(basis + ".phd") + std::chrono::hours(1));
+    EXPECT_EQ(leser.AenderungVonAussenPruefen(), 0);
+    leser.Schliessen();
+    schreiber.Schliessen();
+}
+
+TEST(Lifecycle, TheFilterListHoldsTenAndReportsTheEleventh)
+{
+    SetLanguageTexts({{130, "x\nx\nx\nProduct databases\n.phf"}});
+    VelmorinDatenbank_klasse db;
+    for (int i = 0; i < 11; ++i)
+        db.DatenbankFilterText(130);
+    EXPECT_EQ(db.FilterAnzahl(), 10);
+    EXPECT_EQ(db.FilterMuster(9), "*.phf");
+    EXPECT_EQ(db.FilterTexte(0), "Product databases");
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::SeriousError);
+    db.DatenbankFilterText(0);
+    EXPECT_EQ(db.FilterAnzahl(), 0);
+    EXPECT_TRUE(db.FilterMuster(9).empty());
+}
+
+TEST(Lifecycle, OnlyTheDocumentsOwnFrameMayCloseIt)
+{
+    VelmorinDatenbank_klasse db;
+    QWidget eigener;
+    QWidget fremder;
+    db.Rahmen = &eigener;
+    EXPECT_TRUE(db.CanCloseFrame(&eigener, true));
+    EXPECT_FALSE(db.CanCloseFrame(&fremder, true));
+    EXPECT_FALSE(db.CanCloseFrame(&eigener, false));
+    EXPECT_FALSE(db.CanCloseFrame(nullptr, true));
+    db.SchliessenErlaubt = 1;
+    EXPECT_TRUE(db.CanCloseFrame(nullptr, false));
+    // Every database is in the list of open ones while it lives.
+    EXPECT_NE(std::find(Datenbank_klasse::OffeneDatenbanken().begin(),
+                        Datenbank_klasse::OffeneDatenbanken().end(), &db),
+              Datenbank_klasse::OffeneDatenbanken().end());
+}

@@ -1,0 +1,116 @@
+// Saving a new database under a name of the user's, killed (kill -9) at each of its write steps
+// in turn: afterwards the generated pair or the saved pair (or both) opens with every exam
+// under its own patient, and no half pair is left under the new name.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/System.h"
+#include "formats/WriteSteps.h"
+#include "tests/database/DatabaseFixture.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+using namespace dbtest;
+
+namespace {
+
+int gZiel = 0;
+int gZaehler = 0;
+
+void BeiSchrittToeten(const char*)
+{
+    if (++gZaehler == gZiel)
+        ::kill(::getpid(), SIGKILL);
+}
+
+// True when the stop came from the kill; false when the child ran to its end.
+bool Unterbrechen(const std::string& noname, const std::string& ziel, int schritt)
+{
+    const pid_t kind = ::fork();
+    if (kind == 0) {
+        gZiel = schritt;
+        formats::SchreibSchrittHakenSetzen(&BeiSchrittToeten);
+        VelmorinDatenbank_klasse db;
+        if (db.Oeffnen(noname) != 1)
+            ::_exit(2);
+        db.NeueDatenbank = 1;
+        String_class pfad = ziel;
+        ::_exit(db.Speichern(pfad, 0) == 1 ? 0 : 1);
+    }
+    int status = 0;
+    for (int i = 0; i < 3000 && ::waitpid(kind, &status, WNOHANG) != kind; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!WIFSIGNALED(status) && !WIFEXITED(status)) {
+        ::kill(kind, SIGKILL);
+        ::waitpid(kind, &status, 0);
+        ADD_FAILURE() << "the save did not end";
+        return false;
+    }
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGKILL;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return false;
+}
+
+std::vector<std::string> Gespeichert(const std::string& phf)
+{
+    VelmorinDatenbank_klasse db;
+    EXPECT_EQ(db.Oeffnen(phf), 1) << phf;
+    std::vector<std::string> namen = Namen(db);
+    std::sort(namen.begin(), namen.end());
+    db.Schliessen();
+    return namen;
+}
+
+}  // namespace
+
+TEST(SaveCrash, EveryStepLeavesAPairThatOpensWithItsExams)
+{
+    const std::vector<std::string> erwartet = {"Alt, Anna", "Berg, Bert", "Cohn, Carl"};
+    const std::string dokumente = System_klasse::DokumenteVerzeichnis();
+    for (int schritt = 1; schritt < 20; ++schritt) {
+        SCOPED_TRACE("stopped at write step " + std::to_string(schritt));
+        for (const auto& e : fs::directory_iterator(dokumente))
+            fs::remove(e.path());
+        std::string noname;
+        {
+            VelmorinDatenbank_klasse neu;
+            ASSERT_EQ(neu.Neu(), 1);
+            ExamTabelle exams;
+            for (const std::string& name : erwartet)
+                exams.Dazu(Exam(name, 4));
+            ASSERT_EQ(neu.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 3);
+            noname = neu.Datenbankpfad;
+            // Left as a crashed session leaves it: the pair stays.
+            neu.PhdDatei.Schliessen();
+            neu.PhfDatei.Schliessen();
+        }
+        testenv::Dialogs().ClearShown();
+        const std::string ordner = testenv::FreshDir("rettung" + std::to_string(schritt));
+        const std::string ziel = ordner + "/Clinic.phf";
+        const bool getoetet = Unterbrechen(noname, ziel, schritt);
+
+        const bool altDa = Vorhanden(noname);
+        const bool neuDa = Vorhanden(ziel);
+        EXPECT_TRUE(altDa || neuDa);
+        if (altDa)
+            EXPECT_EQ(Gespeichert(noname), erwartet);
+        if (neuDa) {
+            EXPECT_TRUE(Vorhanden(ordner + "/Clinic.phd"));
+            EXPECT_EQ(Gespeichert(ziel), erwartet);
+        }
+        if (!getoetet) {
+            EXPECT_FALSE(altDa);
+            EXPECT_TRUE(neuDa);
+            EXPECT_GT(schritt, 3);
+            break;
+        }
+    }
+}

@@ -1,0 +1,299 @@
+// The test-list window driven by keys, clicks and the wheel, offscreen, over a real database.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <filesystem>
+
+#include "core/Options.h"
+#include "database/DeleteDialog.h"
+#include "database/SearchDialog.h"
+#include "database/TestListBox.h"
+#include "database/TestListWindow.h"
+#include "platform/Beep.h"
+#include "platform/Clock.h"
+#include "tests/database/DatabaseFixture.h"
+#include "tests/support/TestEnv.h"
+#include "ui/LanguageTexts.h"
+
+namespace fs = std::filesystem;
+using namespace dbtest;
+
+namespace {
+
+// A database of `anzahl` exams (patients "Pnnn, Test" in name order) shown in a window whose
+// list has `zeilen` whole rows.
+struct Testliste {
+    explicit Testliste(int anzahl, int zeilen = 20, int zeilenProSeite = 0)
+    {
+        // The English texts of the tree: captions, column widths, notices.
+        EXPECT_TRUE(LoadLanguageTextFile(std::string(VELMORIN_TEST_SOURCE) +
+                                         "/../../resources/lang/V_ENGLIS/texts.txt"));
+        const std::string ordner = testenv::FreshDir("testliste" + std::to_string(anzahl));
+        {
+            VelmorinDatenbank_klasse neu;
+            neu.Neu();
+            ExamTabelle exams;
+            for (int k = 0; k < anzahl; ++k) {
+                char name[32];
+                std::snprintf(name, sizeof name, "P%03d, Test", k);
+                exams.Dazu(Exam(name, k));
+            }
+            if (anzahl > 0)
+                neu.RohdatenEinfuegen(&exams.tabelle, 0, 0, 1);
+            String_class pfad = ordner + "/list.phf";
+            neu.Speichern(pfad, 0);
+            neu.Sortieren(0);
+            neu.Schliessen();
+        }
+        if (zeilenProSeite > 0)
+            fenster.Liste()->ZeilenProSeiteSetzen(zeilenProSeite);
+        const int hoehe = fenster.Liste()->Zeilenhoehe() * zeilen;
+        fenster.Liste()->setFixedSize(640, hoehe);
+        fenster.show();
+        db.TestlisteSetzen(&fenster);
+        EXPECT_EQ(db.Oeffnen(ordner + "/list.phf"), 1);
+        EXPECT_EQ(db.Initialisieren(), 1);
+        testenv::Dialogs().ClearShown();
+        liste = fenster.Liste();
+        pieps = 0;
+        platform::SetBeepHook([this](unsigned) { ++pieps; });
+    }
+    ~Testliste()
+    {
+        platform::SetBeepHook(nullptr);
+        db.Schliessen();
+        SetLanguageTexts({});
+    }
+    std::vector<int> Gewaehlt()
+    {
+        std::vector<int> zeilen;
+        for (int z = 0; z < liste->ZeilenInfo().Anzahl; ++z)
+            if (liste->Auswahl().GetAt(z))
+                zeilen.push_back(z);
+        return zeilen;
+    }
+    void Klick(int zeile, Qt::KeyboardModifiers tasten)
+    {
+        const int y = (zeile - liste->ZeilenInfo().ErsteSichtbare) * liste->Zeilenhoehe() + 2;
+        QTest::mouseClick(liste, Qt::LeftButton, tasten, QPoint(20, y));
+    }
+
+    TestlisteFenster_klasse fenster;
+    VelmorinDatenbank_klasse db;
+    TestlisteListe_klasse* liste = nullptr;
+    int pieps = 0;
+};
+
+}  // namespace
+
+TEST(TestList, AnEmptyDatabaseShowsItsTextAndHasNoCurrentLine)
+{
+    Testliste t(0);
+    EXPECT_EQ(t.liste->ZeilenInfo().ErsteSichtbare, -1);
+    EXPECT_EQ(t.liste->AktuelleZeile(), -1);
+    QTest::keyClick(t.liste, Qt::Key_Return);
+    EXPECT_EQ(t.pieps, 1);
+    EXPECT_EQ(t.liste->AktuelleZeile(), -1);
+    EXPECT_EQ(t.fenster.Feld(4012)->text(), "0");
+}
+
+TEST(TestList, KeysAndClicksSelect)
+{
+    Testliste t(40);
+    EXPECT_EQ(t.liste->AktuelleZeile(), 0);
+    EXPECT_EQ(t.fenster.Feld(4012)->text(), "40");
+    t.Klick(5, Qt::NoModifier);
+    EXPECT_EQ(t.Gewaehlt(), (std::vector<int>{5}));
+
+    // Shift+Down twice from line 5 selects 5..7, then a plain Down only line 8.
+    QTest::keyClick(t.liste, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(t.liste, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(t.Gewaehlt(), (std::vector<int>{5, 6, 7}));
+    EXPECT_EQ(t.liste->AktuelleZeile(), 7);
+    QTest::keyClick(t.liste, Qt::Key_Down);
+    EXPECT_EQ(t.Gewaehlt(), (std::vector<int>{8}));
+
+    // Ctrl+click adds a line, and on a selected line removes it but still makes it current.
+    t.Klick(10, Qt::ControlModifier);
+    EXPECT_EQ(t.Gewaehlt(), (std::vector<int>{8, 10}));
+    t.Klick(8, Qt::ControlModifier);
+    EXPECT_EQ(t.Gewaehlt(), (std::vector<int>{10}));
+    EXPECT_EQ(t.liste->AktuelleZeile(), 8);
+
+    // Shift+click selects the range from the line current before.
+    t.Klick(12, Qt::ShiftModifier);
+    EXPECT_EQ(t.Gewaehlt(), (std::vector<int>{8, 9, 10, 11, 12}));
+    EXPECT_EQ(t.fenster.Feld(4014)->text(), " 5");
+
+    // A wheel message moves one line whatever its size.
+    QWheelEvent rad(QPointF(20, 20), t.liste->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 360),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t.liste, &rad);
+    EXPECT_EQ(t.liste->AktuelleZeile(), 11);
+
+    // Up at the first line beeps and stays.
+    QTest::keyClick(t.liste, Qt::Key_Home);
+    EXPECT_EQ(t.liste->AktuelleZeile(), 0);
+    t.pieps = 0;
+    QTest::keyClick(t.liste, Qt::Key_Up);
+    EXPECT_EQ(t.pieps, 1);
+    EXPECT_EQ(t.liste->AktuelleZeile(), 0);
+    // End shows the last line.
+    QTest::keyClick(t.liste, Qt::Key_End);
+    EXPECT_EQ(t.liste->AktuelleZeile(), 39);
+    EXPECT_EQ(t.liste->ZeilenInfo().LetzteSichtbare, 39);
+}
+
+TEST(TestList, PagingLoadsAtMostOnePagePerStep)
+{
+    Testliste t(250, 20, 100);
+    EXPECT_EQ(t.liste->SeitenAnzahl(), 3);
+    EXPECT_EQ(t.liste->ZeilenPuffer().GetCount(), 250);
+    // Beyond the last page the loader loads nothing.
+    int& seite = t.liste->PufferSeite();
+    seite = 3;
+    EXPECT_EQ(t.db.ZeilenPufferLaden(nullptr), 0);
+
+    Testliste gross(700, 20, 100);
+    EXPECT_LE(gross.liste->ZeilenPuffer().GetCount(), 300);
+    int vorher = gross.liste->Ladevorgaenge();
+    for (int schritt = 0; schritt < 40; ++schritt) {
+        QTest::keyClick(gross.liste, Qt::Key_PageDown);
+        const int jetzt = gross.liste->Ladevorgaenge();
+        EXPECT_LE(jetzt - vorher, 1) << schritt;
+        vorher = jetzt;
+        EXPECT_LE(gross.liste->ZeilenPuffer().GetCount(), 300);
+        // The lines shown are in the buffer.
+        EXPECT_NE(gross.liste->ZeilenPuffer().GetAt(gross.liste->ZeilenInfo().LetzteSichtbare), nullptr)
+            << schritt;
+    }
+    EXPECT_EQ(gross.liste->AktuelleZeile(), 699);
+    for (int schritt = 0; schritt < 200; ++schritt) {
+        QTest::keyClick(gross.liste, Qt::Key_Up);
+        const int jetzt = gross.liste->Ladevorgaenge();
+        EXPECT_LE(jetzt - vorher, 1) << schritt;
+        vorher = jetzt;
+        EXPECT_NE(gross.liste->ZeilenPuffer().GetAt(gross.liste->ZeilenInfo().ErsteSichtbare), nullptr)
+            << schritt;
+    }
+}
+
+TEST(TestList, TheDateButtonTogglesItsOrderAndCaption)
+{
+    Testliste t(5);
+    QPushButton* datum = t.fenster.SortKnopf(4024);
+    QTest::mouseClick(datum, Qt::LeftButton);
+    EXPECT_EQ(t.db.Sortierung, 1);
+    EXPECT_EQ(datum->text(), "EXAM DATE >>>");
+    QTest::mouseClick(datum, Qt::LeftButton);
+    EXPECT_EQ(t.db.Sortierung, 2);
+    EXPECT_EQ(datum->text(), "<<< EXAM DATE");
+    EXPECT_EQ(t.fenster.SortKnopf(4021)->text(), "Patient");
+    QTest::mouseClick(t.fenster.SortKnopf(4021), Qt::LeftButton);
+    EXPECT_EQ(t.db.Sortierung, 0);
+    EXPECT_EQ(t.fenster.SortKnopf(4021)->text(), "PATIENT >>>");
+    EXPECT_EQ(datum->text(), "Exam date");
+}
+
+TEST(TestList, ReserveRecordsRaiseTheNoticeAboveTheirShare)
+{
+    Testliste t(25);
+    struct Fall {
+        int eintraege;
+        int reserve;
+        bool hinweis;
+    } faelle[] = {{25, 2, false}, {200, 30, true}, {200, 20, false}, {1000, 40, false}};
+    for (const Fall& f : faelle) {
+        t.db.Status.Eintraege = f.eintraege;
+        t.db.Status.Reserve = f.reserve;
+        t.fenster.StatusAnzeigen(nullptr);
+        EXPECT_EQ(!t.fenster.Feld(4016)->isHidden(), f.hinweis) << f.eintraege << " " << f.reserve;
+        if (f.hinweis)
+            EXPECT_TRUE(t.fenster.Feld(4016)->text().startsWith(QString::number(f.reserve) + " "));
+    }
+}
+
+TEST(TestList, TheSearchDialogTakesF3AndCancelEmptiesTheText)
+{
+    DialogScript* script = DialogScript::Installed();
+    DialogScript::Install(nullptr);
+    struct Fall {
+        int art;
+        int taste;
+        int ergebnis;
+        const char* text;
+        int laenge;
+    } faelle[] = {
+        {0, Qt::Key_F3, SuchenDialog_klasse::kWeiter, "Meier, Hans-Peter", 32767},
+        {2, Qt::Key_F3, SuchenDialog_klasse::kWeiter, "31.12.2000", 10},
+        {0, Qt::Key_Escape, SuchenDialog_klasse::kAbbrechen, "", 32767},
+    };
+    for (const Fall& f : faelle) {
+        SuchenDialog_klasse dialog;
+        dialog.SuchArt = f.art;
+        dialog.Text = "";
+        QTimer::singleShot(0, &dialog, [&] {
+            auto* eingabe = dialog.findChild<QLineEdit*>("1143");
+            QTest::keyClicks(eingabe, "31.12.2000x");
+            if (f.art == 0) {
+                eingabe->clear();
+                QTest::keyClicks(eingabe, "Meier, Hans-Peter");
+            }
+            EXPECT_EQ(eingabe->maxLength(), f.laenge);
+            QTest::keyClick(eingabe, static_cast<Qt::Key>(f.taste));
+        });
+        QTimer::singleShot(5000, &dialog, [&] { dialog.done(-5); });
+        EXPECT_EQ(dialog.Ausfuehren(), f.ergebnis);
+        EXPECT_EQ(dialog.Text, f.text);
+    }
+    DialogScript::Install(script);
+}
+
+TEST(TestList, TheDeleteDialogEndsWithCancelOnEscape)
+{
+    DialogScript* script = DialogScript::Installed();
+    DialogScript::Install(nullptr);
+    LoeschenDialog_class dialog;
+    dialog.Text3 = "whole line";
+    QTimer::singleShot(0, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    QTimer::singleShot(5000, &dialog, [&] { dialog.done(-5); });
+    EXPECT_EQ(dialog.Ausfuehren(), LoeschenDialog_class::kAbbrechen);
+    LoeschenDialog_class ja;
+    QTimer::singleShot(0, &ja,
+                       [&] { QTest::mouseClick(ja.findChild<QPushButton*>("1045"), Qt::LeftButton); });
+    QTimer::singleShot(5000, &ja, [&] { ja.done(-5); });
+    EXPECT_EQ(ja.Ausfuehren(), LoeschenDialog_class::kJaAlle);
+    DialogScript::Install(script);
+}
+
+// Twenty rows at 640 pixels, Liberation Sans 16 px without antialiasing, patient order with
+// lines 3 and 4 selected and line 6 current. Checked by eye: the name, birth date, eye, exam
+// date, time and instrument/program columns start at their tab stops; selected rows are red
+// with yellow text; the current row has a dotted frame; the partly shown 21st row is absent.
+TEST(TestList, TwentyRowsMatchTheGoldenPicture)
+{
+    const int alt = ProgrammDatumsformat;
+    ProgrammDatumsformat = 1031;
+    Testliste t(30);
+    t.liste->SelektionPufferEntleeren();
+    t.liste->Selektieren(3, 0, 1);
+    t.liste->Selektieren(4, 0, 1);
+    t.liste->Selektieren(6, 0, 0);
+    const QImage bild = t.liste->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ProgrammDatumsformat = alt;
+    const std::string golden = std::string(VELMORIN_TEST_SOURCE) + "/golden/testlist-20.png";
+    if (!fs::exists(golden) && std::getenv("VELMORIN_WRITE_GOLDEN")) {
+        fs::create_directories(fs::path(golden).parent_path());
+        bild.save(QString::fromStdString(golden));
+    }
+    const QImage erwartet = QImage(QString::fromStdString(golden)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(erwartet.isNull()) << golden;
+    EXPECT_EQ(bild, erwartet);
+}

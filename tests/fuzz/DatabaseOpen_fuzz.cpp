@@ -1,0 +1,85 @@
+// Fuzz target of opening a database pair: the input is split into a directory file and an exam
+// file (the first byte tells how many 57-byte records go to the directory), written into a
+// temporary folder and opened as the program opens a database (count check, rebuild of a
+// directory that cannot be trusted); then the first page of the list is loaded and the
+// duplicate check runs against every entry. Messages go to a dialog script.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "database/ProductDatabase.h"
+#include "formats/PhdList.h"
+#include "ui/DialogScript.h"
+
+namespace {
+
+class Seite : public TestlisteListbox_klasse {
+public:
+    Seite() { info.ZeilenProSeite = 40; }
+    ~Seite() override
+    {
+        while (void* wert = puffer.GetAnyEntry()) {
+            puffer.Remove(puffer.CurrentKey);
+            delete static_cast<String_class*>(wert);
+        }
+    }
+    Table_class& ZeilenPuffer() override { return puffer; }
+    ::ZeilenInfo& ZeilenInfo() override { return info; }
+    int& PufferSeite() override { return seite; }
+    Table_class& Auswahl() override { return auswahl; }
+    String_class AktuellerEintrag(int& zeile) override
+    {
+        zeile = -1;
+        return String_class();
+    }
+    int Selektieren(int, int, int) override { return 0; }
+
+    Table_class puffer;
+    ::ZeilenInfo info;
+    int seite = 0;
+    Table_class auswahl;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static DialogScript* script = [] {
+        auto* s = new DialogScript;
+        s->onUnanswered = [](const DialogRequest&) {};
+        DialogScript::Install(s);
+        return s;
+    }();
+    static const std::string ordner = [] {
+        char vorlage[] = "/tmp/velmorin-fuzz-XXXXXX";
+        const char* pfad = mkdtemp(vorlage);
+        return std::string(pfad ? pfad : "/tmp");
+    }();
+    script->ClearShown();
+    if (size == 0)
+        return 0;
+
+    const std::size_t phdLaenge = std::min<std::size_t>(static_cast<std::size_t>(data[0]) * 57, size - 1);
+    std::ofstream(ordner + "/f.phd", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(phdLaenge));
+    std::ofstream(ordner + "/f.phf", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data + 1 + phdLaenge),
+               static_cast<std::streamsize>(size - 1 - phdLaenge));
+
+    VelmorinDatenbank_klasse db;
+    if (db.Oeffnen(ordner + "/f.phf") == 1) {
+        Seite seite;
+        db.PhdDatei.ZeilenPufferLaden(seite);
+        DuplikatSchluessel schluessel;
+        schluessel.Name = "Fuzz, Test";
+        db.PhdDatei.EintragSuchen(schluessel);
+        db.PhdDatei.Schliessen();
+        db.PhfDatei.Schliessen();
+    }
+    return 0;
+}
