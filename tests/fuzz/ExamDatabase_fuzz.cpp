@@ -45,8 +45,10 @@ public:
             return 0;
         if (removeCurrent)
             selection.Remove(current);
-        if (add)
-            selection.Add(line, reinterpret_cast<void*>(static_cast<intptr_t>(-1)));
+        if (add) {
+            void* value = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+            selection.Add(line, value);
+        }
         current = line;
         return 1;
     }
