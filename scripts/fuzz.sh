@@ -15,6 +15,7 @@ jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_FUZZ="-O1 -gline-tables-only" -DVELMORIN_FUZZ=ON -DVELMORIN_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzz -j"$jobs"
+build=$(cd "$build" && pwd)  # the targets work in a folder of their own: paths given to them are whole
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -28,7 +29,7 @@ mkdir -p "$build/fuzz-findings"
 failed=()
 for name in "${targets[@]}"; do
   program="$build/bin/fuzz_$name"
-  seeds="tests/fuzz/corpus/$name"
+  seeds="$PWD/tests/fuzz/corpus/$name"
   found="$build/fuzz-corpus/$name"
   mkdir -p "$seeds" "$found"
   common=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/fuzz-findings/$name-")

@@ -3,7 +3,7 @@
 // config folders in a fresh temporary folder (removed at exit), an offscreen Qt application,
 // C number formats, no document viewer, and scripted dialogs that never wait for a user (a
 // dialog that asks gets its default answer). fuzzenv::Next() forgets the dialogs of the last
-// input.
+// input. The working folder is the temporary folder's "work".
 #include <QApplication>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +45,8 @@ inline void Start()
         setenv("XDG_CONFIG_HOME", (std::filesystem::path(tmpl) / "config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (std::filesystem::path(tmpl) / "home").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // A relative path in an input names a file in the temporary folder, never one of the tree.
+        std::filesystem::current_path(std::filesystem::path(tmpl) / "work");
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(RootFolder(), ec);
