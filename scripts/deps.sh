@@ -11,6 +11,7 @@ packages=(
   clang-format-14
   dcmtk libdcmtk-dev
   poppler-utils
+  clang libclang-rt-14-dev llvm
 )
 missing=()
 for p in "${packages[@]}"; do

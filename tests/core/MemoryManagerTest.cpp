@@ -252,6 +252,9 @@ TEST(MemoryManager, FirstLowMemoryWarnsLaterOnTheGuiThread)
 
 TEST(MemoryManagerDeathTest, SecondFailingAllocationEndsTheProcess)
 {
+    if (testenv::kAddressSanitizer)
+        GTEST_SKIP() << "under AddressSanitizer a failing allocation ends the process before the "
+                        "program's out-of-memory handler runs";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into tests/fuzz/corpus/<Name>/ from the test
+fixtures of the tree (tests/formats/fixtures, tests/core/data) and from files the build makes
+(the language bundle and the grid files of a build folder's program folder).
+
+    python3 tests/fuzz/make_corpus.py [build folder, default build]
+
+The raw exam seeds (corpus/RawExam) are the exam files the Octopus pick-up wrote from the
+device files of the fixtures; they are kept as checked in."""
+import os
+import struct
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+tree = os.path.dirname(os.path.dirname(here))
+build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(tree, "build")
+fixtures = os.path.join(tree, "tests", "formats", "fixtures")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(name, seed, data):
+    folder = os.path.join(here, "corpus", name)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, seed), "wb") as f:
+        f.write(data)
+
+
+def octopus_files():
+    return sorted(n for n in os.listdir(fixtures) if n.endswith(".OC1"))
+
+
+# Octopus device files as they are.
+for n in octopus_files():
+    write("OctopusFile", n, read(os.path.join(fixtures, n)))
+
+# The same records as the perimeter sends them: ENQ, STX, length, data, checksum, EOT; one file
+# per seed, and two transmissions in a row.
+def frame(data):
+    checksum = (0xFFFF - sum(data)) & 0xFFFF
+    return b"\x05\x02" + struct.pack("<H", len(data)) + data + struct.pack("<H", checksum) + b"\x04"
+
+frames = []
+for n in octopus_files():
+    data = read(os.path.join(fixtures, n))[2:-2]
+    if len(data) < 3000:  # a pseudo-terminal takes about 4 KB at once
+        frames.append(frame(data))
+        write("OctopusSerial", n.replace(".OC1", ".frame"), frames[-1])
+write("OctopusSerial", "two.frame", frame(b"O123 short") + frame(b"PER"))
+write("OctopusSerial", "bad_checksum.frame", frame(b"O123")[:-3] + b"\x00\x00\x04")
+write("OctopusSerial", "no_enq.frame", b"\x02\x03\x00abc")
+
+# Exam databases: sort mode, directory length (low first), directory, exam file.
+def database(mode, phd, phf):
+    return bytes([mode]) + struct.pack("<H", len(phd)) + phd + phf
+
+patients_phd = read(os.path.join(fixtures, "patients.phd"))
+patients_phf = read(os.path.join(fixtures, "patients.phf"))
+exams_phf = read(os.path.join(fixtures, "exams.phf"))
+write("ExamDatabase", "patients", database(0, patients_phd, patients_phf))
+write("ExamDatabase", "patients_by_date", database(2, patients_phd, patients_phf))
+write("ExamDatabase", "odd_directory", database(6, read(os.path.join(fixtures, "odd.phd")), patients_phf))
+write("ExamDatabase", "no_directory", database(5, b"", exams_phf))
+write("ExamDatabase", "short_directory", database(1, patients_phd[:100], exams_phf))
+
+# Options files.
+core_data = os.path.join(tree, "tests", "core", "data")
+for n in sorted(os.listdir(core_data)):
+    if n.endswith(".opt"):
+        write("Options", n, read(os.path.join(core_data, n)))
+
+# Registry hives: the options of the defaults as the user's values, a port map and the
+# receiver's settings.
+opt = read(os.path.join(core_data, "options-defaults-9.opt"))
+write("Registry", "options.ini",
+      b"[Software\\Velmorin\\Torvale Shell\\Preferences]\r\n"
+      b"Individual settings=hex:" + opt.hex().encode() + b"\r\n"
+      b"Log Value=hex:" + opt[:8].hex().encode() + b"\r\nLanguage=hex:09000000\r\n")
+write("Registry", "ports.ini",
+      b"[HARDWARE\\DEVICEMAP\\SERIALCOMM]\r\n/dev/ttyS0=sz:COM1\r\n@=sz:COM2\r\n"
+      b"[Software\\Velmorin\\Torvale Receiver]\r\nBaud=sz:9600/9600/4800/2400\r\n"
+      b"Parity=sz:E/N/O/E\r\nName\\x3Dx=sz:a\\x0Ab\r\n[%5Cx]\r\n")
+
+# INI files.
+write("IniFile", "receiver.ini",
+      b"; receiver settings\r\n[COM1]\r\nBaud=9600\r\nParity = E \r\nName=\"quoted value\"\r\n\r\n"
+      b"[com2]\r\nbaud=4800\r\nno equals sign\r\n[Empty]\r\n")
+write("IniFile", "unix.ini", b"[a]\nk=v\n[A]\nK=second\n=no key\n[b\nx='y'\n")
+
+# Region maps.
+grid = "".join("".join("%4d" % ((r * 10 + c) % 41) for c in range(10)) + "\r\n" for r in range(10))
+write("RegionMap", "glaucoma.map",
+      ("/MAPNAME:glaucoma /DEGREEMAX:27 /DEGREEPERINDEX:6 /CENTRALPOINT:9\r\n// rows\r\n" + grid).encode())
+write("RegionMap", "quoted.map",
+      ('/DEGREEPERINDEX:30 /MAPNAME:"two words" /DEGREEMAX:30\n\n   1   2   3\n  -1  40\n   5\n').encode())
+write("RegionMap", "bad.map", b"/MAPNAME:a /DEGREEMAX:abc /DEGREEPERINDEX:0\n   1\n")
+
+# Local-socket messages.
+def message(name, wparam, lparam, text):
+    body = bytes([len(name)]) + name + struct.pack("<qqI", wparam, lparam, len(text)) + text
+    return b"VMSG" + struct.pack("<I", len(body)) + body
+
+write("LocalMessage", "delivered", message(b"VelmorinFuzzMessage", 1, -2, b"Patient, Anna"))
+write("LocalMessage", "unknown_name", message(b"Other", 0, 0, b""))
+write("LocalMessage", "two", message(b"VelmorinFuzzMessage", 5, 6, b"x" * 1100) + message(b"VelmorinFuzzMessage", 0, 0, b""))
+write("LocalMessage", "too_large", b"VMSG" + struct.pack("<I", 70000))
+
+# Files the build makes: the grid files (byte 0 picks the exam, byte 1 the age) and the
+# language bundle.
+bin_folder = os.path.join(build, "bin")
+for kind, n in ((0, "HFA3.NOR"), (1, "OCTOP3.NOR")):
+    path = os.path.join(bin_folder, n)
+    if os.path.exists(path):
+        grid_file = read(path)
+        write("NormalGrid", n, bytes([kind, 47]) + grid_file)
+        write("NormalGrid", n + ".cut", bytes([kind + 3, 90]) + grid_file[:1922 * 3 + 100])
+write("NormalGrid", "octo123_one_record", bytes([2, 30]) + bytes([125]) * 1922)
+bundle = os.path.join(bin_folder, "V_ENGLIS.rcc")
+if os.path.exists(bundle):
+    write("LanguageBundle", "V_ENGLIS.rcc", read(bundle))
