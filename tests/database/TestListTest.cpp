@@ -191,15 +191,15 @@ TEST(TestList, TheDateButtonTogglesItsOrderAndCaption)
     QPushButton* datum = t.fenster.SortKnopf(4024);
     QTest::mouseClick(datum, Qt::LeftButton);
     EXPECT_EQ(t.db.Sortierung, 1);
-    EXPECT_EQ(datum->text(), "EXAM DATE >>>");
+    EXPECT_EQ(datum->text(), "DATE >>>");
     QTest::mouseClick(datum, Qt::LeftButton);
     EXPECT_EQ(t.db.Sortierung, 2);
-    EXPECT_EQ(datum->text(), "<<< EXAM DATE");
+    EXPECT_EQ(datum->text(), "<<< DATE");
     EXPECT_EQ(t.fenster.SortKnopf(4021)->text(), "Patient");
     QTest::mouseClick(t.fenster.SortKnopf(4021), Qt::LeftButton);
     EXPECT_EQ(t.db.Sortierung, 0);
     EXPECT_EQ(t.fenster.SortKnopf(4021)->text(), "PATIENT >>>");
-    EXPECT_EQ(datum->text(), "Exam date");
+    EXPECT_EQ(datum->text(), "Date");
 }
 
 TEST(TestList, ReserveRecordsRaiseTheNoticeAboveTheirShare)
