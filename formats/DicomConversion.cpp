@@ -1,6 +1,7 @@
 // The conversion of a DICOM-OPV file into a raw exam: the head check, the head elements and the
 // messages of a failed conversion. The test points: DicomPoints.cpp; pattern and strategy
 // codes: DicomCodes.cpp.
+#include <algorithm>
 #include <cmath>
 
 #include "core/ColourName.h"
@@ -354,7 +355,7 @@ int DicomRohdaten_klasse::KopfElementeLesen(GFRohdaten_klasse& roh)
     // Test duration and stimulus count.
     beschreibung_ = "test duration in seconds";
     if (ElementSuchenAbAnfang(0x0024, 0x0088, FL, kPflicht)) {
-        const int16_t sekunden = static_cast<int16_t>(FloatLesen());
+        const int16_t sekunden = std::max<int16_t>(0, GanzzahlAusFloat(FloatLesen()));
         const int minuten = sekunden / 60;
         ergebnis.duration.Minute(minuten >= 60 ? 0 : minuten);
         ergebnis.duration.Sekunde(sekunden % 60);
@@ -371,10 +372,10 @@ int DicomRohdaten_klasse::KopfElementeLesen(GFRohdaten_klasse& roh)
     if (JaNeinSuchenAbAnfang(0x0024, 0x0106, kPflicht)) {
         beschreibung_ = "blind spot X coordinate";
         if (ElementSuchenAbAnfang(0x0024, 0x0107, FL, kPflicht))
-            ergebnis.blindSpotX = static_cast<int16_t>(FloatLesen());
+            ergebnis.blindSpotX = GanzzahlAusFloat(FloatLesen());
         beschreibung_ = "blind spot y coordinate";
         if (ElementSuchenAbAnfang(0x0024, 0x0108, FL, kPflicht))
-            ergebnis.blindSpotY = static_cast<int16_t>(FloatLesen());
+            ergebnis.blindSpotY = GanzzahlAusFloat(FloatLesen());
     }
 
     // Catch trials.
@@ -422,7 +423,7 @@ int DicomRohdaten_klasse::KopfElementeLesen(GFRohdaten_klasse& roh)
                      " Estimate Flag- real trial count is greater than 0");
             return;
         }
-        ziel.Anzahl = static_cast<int16_t>(wert);
+        ziel.Anzahl = GanzzahlAusFloat(wert);
         ziel.Gesamt = 100;
     };
     schaetzung(0x0045, 0x0046, "Flag - False negative estimate", "False negative estimate",

@@ -27,14 +27,6 @@ int16_t Grad256(float grad)
     return static_cast<int16_t>(wert);
 }
 
-int16_t Ganzzahl(float wert)
-{
-    if (!(wert > -32768.0f))
-        return -32768;
-    if (!(wert < 32767.0f))
-        return 32767;
-    return static_cast<int16_t>(wert);
-}
 }  // namespace
 
 int DicomRohdaten_klasse::TestpunkteLesen(GFRohdaten_klasse& roh)
@@ -131,7 +123,7 @@ int DicomRohdaten_klasse::TestpunkteLesen(GFRohdaten_klasse& roh)
                             beschreibung_ = "stimulus 1 value";
                             if (ElementSuchenAb(EbenenAnfang(3), 0x0024, 0x0094, FL, kPflicht)) {
                                 const float v = FloatLesen();
-                                wert.value1 = Ganzzahl(v);
+                                wert.value1 = GanzzahlAusFloat(v);
                                 zeile += Komma(v, 4) + "; ";
                             } else {
                                 fehler = 1;
@@ -154,7 +146,7 @@ int DicomRohdaten_klasse::TestpunkteLesen(GFRohdaten_klasse& roh)
                             beschreibung_ = "stimulus 2 value (retest)";
                             if (ElementSuchenAb(EbenenAnfang(3), 0x0024, 0x0096, FL, kPflicht)) {
                                 const float v = FloatLesen();
-                                wert.value2 = Ganzzahl(v);
+                                wert.value2 = GanzzahlAusFloat(v);
                                 zeile += Komma(v, 4) + "; ";
                                 zweiter = true;
                             }
@@ -193,10 +185,10 @@ int DicomRohdaten_klasse::TestpunkteLesen(GFRohdaten_klasse& roh)
                         }
                         wert.normalValue = normal;
                         zeile += "DEV; ";
-                        zeile += static_cast<int>(abweichung) == 105 ? String_class("     ")
+                        zeile += GanzzahlAusFloat(abweichung) == 105 ? String_class("     ")
                                                                      : Komma(abweichung, 5);
                         zeile += "; NORMCALC; ";
-                        zeile += static_cast<int>(normal) == 105 ? String_class("    ") : Komma(normal, 4);
+                        zeile += GanzzahlAusFloat(normal) == 105 ? String_class("    ") : Komma(normal, 4);
                         zeile += "; ";
                     }
                 }
@@ -231,7 +223,7 @@ int DicomRohdaten_klasse::TestpunkteLesen(GFRohdaten_klasse& roh)
             if (anzahl < kMaxPunkte) {
                 GFPunktLage& lage = satz.punktLage[static_cast<std::size_t>(anzahl)];
                 GFPunktErgebnis& wert = satz.punktErgebnis[static_cast<std::size_t>(anzahl)];
-                wert.value1 = Ganzzahl(fovea);
+                wert.value1 = GanzzahlAusFloat(fovea);
                 lage.x = lage.y = 0;
                 wert.value2 = wert.value3 = 105;
                 wert.normalValue = 105.0f;

@@ -35,6 +35,17 @@
 
 class GFRohdaten_klasse;
 
+// A float of the file as a 16-bit whole number: cut towards zero, saturated at the type's limits,
+// and a value that is not a number at all reads as the lowest one.
+inline int16_t GanzzahlAusFloat(float wert)
+{
+    if (!(wert > -32768.0f))
+        return -32768;
+    if (!(wert < 32767.0f))
+        return 32767;
+    return static_cast<int16_t>(wert);
+}
+
 class DicomRohdaten_klasse : public Kollektion_klasse {
 public:
     static constexpr int64_t kMaxDateiLaenge = 5000000;
