@@ -74,6 +74,22 @@ public:
     void SignifikanzLegendeZeichnen();
     void ZuverlaessigkeitZeichnen();
 
+    // Cumulative distribution, its frame and scales.
+    struct Rahmen {
+        int links = 0, oben = 0, rechts = 0, unten = 0, breite = 0, hoehe = 0;
+    };
+    void VerteilungZeichnen();
+    QPoint DiagrammRahmenZeichnen(int hVon, int hBis, int vVon, int vBis, float& sx, float& sy,
+                                  Rahmen& rahmen);
+    void SkalaSenkrechtZeichnen(Font_class& schrift, const Rahmen& rahmen, int von, int bis, int richtung,
+                                const String_class& einheit, int seite);
+    void SkalaWaagrechtZeichnen(Font_class& schrift, const Rahmen& rahmen, int von, int bis, int richtung,
+                                const String_class& einheit);
+    void NormBandZeichnen(float sx, float sy);
+    void KumulativeKurveZeichnen(const int16_t* raenge, float sx, float sy);
+    // Whether the normal band of the picture data is usable (lower limit at 0 % not below -8).
+    int NormBandGueltig = 0;
+
     // Text objects.
     void TextObjektZeichnen(int xProzent, int yProzent, int kleinWeglassen);
     // The lines of `text` for windows of `laenge` characters: a line feed in the window ends the

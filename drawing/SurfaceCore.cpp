@@ -342,10 +342,15 @@ void VirtuelleFlaeche_klasse::Zeichnen()
                     TextObjektZeichnen(1, 1, 0);
                 break;
             case 8:
+                if (skala && daten)
+                    VerteilungZeichnen();
+                else if (!daten)
+                    HinweisZeichnen();
+                break;
             case 9:
             case 10:
             case 12:
-                // Curves and time-course diagrams are not drawn by this surface yet.
+                // The time-course diagrams are not drawn by this surface yet.
                 if (!daten)
                     HinweisZeichnen();
                 break;

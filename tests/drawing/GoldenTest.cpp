@@ -13,6 +13,10 @@
 //   - grey maps: cells in their class colours and patterns inside the circle, empty cells
 //     showing the light grey background; with numbers on top for kind 3;
 //   - probability map: only symbols; legend: four rows, symbols and "P < ..." texts;
+//   - cumulative curve: frame filled grey on screen (outlined white on paper), dB scale 10 .. -30
+//     on the left with "[dB]" beside 0, rank scale below (0, 20 .. 100 "[%]", or 0 .. 20
+//     "[N]"), dotted zero line, the band in yellow (screen) or orange (paper), the falling
+//     curve white on screen and black on paper, red where it leaves the band below;
 //   - logo at zoom 2 (printer); no-data message centred for kind 14; text block at 1 % / 1 %.
 #include <gtest/gtest.h>
 
@@ -79,18 +83,29 @@ void Caption(VirtuelleFlaeche_klasse& s)
     t.Text = "Mean defect 4.2 dB, loss variance 12.1";
     t.Schrifthoehe = 5.0f;
 }
+void RankAxis(VirtuelleFlaeche_klasse& s)
+{
+    s.ProzentAchse = 0;
+}
 void NoData(VirtuelleFlaeche_klasse& s)
 {
     *s.Bild().Fehlercode() = 3;
 }
 
 const Variant kVariants[] = {
-    {"numbers", 1, 2, 1, Caption},      {"numbers_cross", 1, 1, 1, Cross},
-    {"change", 1, 2, 14, Change},       {"grey", 2, 2, 2, Nothing},
-    {"grey_numbers", 3, 2, 3, Nothing}, {"probabilities", 6, 2, 7, Nothing},
-    {"text", 7, 0, 30, Block},          {"legend", 11, 0, 0, Nothing},
-    {"logo", 13, 0, 0, Nothing},        {"no_data_kind", 14, 0, 1, Nothing},
+    {"numbers", 1, 2, 1, Caption},
+    {"numbers_cross", 1, 1, 1, Cross},
+    {"change", 1, 2, 14, Change},
+    {"grey", 2, 2, 2, Nothing},
+    {"grey_numbers", 3, 2, 3, Nothing},
+    {"probabilities", 6, 2, 7, Nothing},
+    {"text", 7, 0, 30, Block},
+    {"legend", 11, 0, 0, Nothing},
+    {"logo", 13, 0, 0, Nothing},
+    {"no_data_kind", 14, 0, 1, Nothing},
     {"no_data_code", 2, 2, 2, NoData},
+    {"cumulative", 8, 2, 8, Nothing},
+    {"cumulative_ranks", 8, 2, 8, RankAxis},
 };
 
 void Prepare(VirtuelleFlaeche_klasse& s, const Variant& v)

@@ -238,3 +238,27 @@ TEST_F(PointMapTest, WrappingBreaksAtBlanksAndHardWithoutThem)
     for (const Case& c : cases)
         EXPECT_EQ(VirtuelleFlaeche_klasse::TextUmbrechen(c.text, c.length), c.lines) << c.text;
 }
+
+TEST_F(PointMapTest, CumulativeCurveEdgeCases)
+{
+    surface.GroesseAnpassen(QSize(300, 200));
+    surface.ZeichenArt = 8;
+    surface.MassStabAktuell = 30;
+    surface.UeberschriftZeigen = 0;
+    for (int16_t points : {int16_t(0), int16_t(1)}) {
+        fixture::FillExam(surface.Bild());
+        *surface.Bild().Punktanzahl() = points;
+        surface.Zeichnen();  // frame and scales, no curve, no division by an empty range
+        EXPECT_EQ(Count(surface, 0xFFFFFF), 0) << points;
+        EXPECT_GT(Count(surface, 0x808080), 0) << points;
+    }
+    fixture::FillExam(surface.Bild());
+    surface.Zeichnen();
+    EXPECT_GT(Count(surface, 0x00FFFF), 0);        // the band
+    EXPECT_GT(Count(surface, 0x0000FF), 0);        // segments below it
+    surface.Bild().KurveUntergrenze()[0] = -8.5f;  // an unusable band: no band, no colours
+    surface.Zeichnen();
+    EXPECT_EQ(Count(surface, 0x00FFFF), 0);
+    EXPECT_EQ(Count(surface, 0x0000FF), 0);
+    EXPECT_GT(Count(surface, 0xFFFFFF), 0);
+}

@@ -43,6 +43,10 @@ inline void FillExam(BildDaten& bild)
     bild.Fangversuche[1].Grenzwert = 20;
     bild.Fangversuche[2].Prozent = -9999;  // false negatives: not measured
     bild.Fangversuche[2].Grenzwert = 20;
+    for (int j = 0; j < 21; ++j) {  // the normal band of the cumulative curve
+        bild.KurveUntergrenze()[j] = 1.0f - 0.35f * float(j);
+        bild.KurveObergrenze()[j] = 4.0f - 0.2f * float(j);
+    }
     bild.Beschriftung = "MD 4.2";
     bild.Beschriftungswert = -97.0f;
 }
