@@ -12,6 +12,7 @@
 // GUI thread only.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "drawing/VirtualDevice.h"
 #include "visualfield/PictureData.h"
@@ -87,6 +88,32 @@ public:
                                 const String_class& einheit);
     void NormBandZeichnen(float sx, float sy);
     void KumulativeKurveZeichnen(const int16_t* raenge, float sx, float sy);
+    // Time-course diagrams (box, FD and Percy plots) of a trend's exams.
+    struct VerlaufElement {
+        int32_t schluessel = 0;
+        Datum_klasse datum;
+        std::array<float, 18> werte{};  // deciles, box values, mean deviation, second index
+        std::array<float, 11> dezilSignifikanz{};
+        int unzuverlaessig = 0;
+        float zeitpunkt = 0.0f;
+        int links = 0, rechts = 0;
+        std::array<int, 18> hoehen{};
+    };
+    void VerlaufZeichnen();
+    QPoint VerlaufRahmenZeichnen(int tage, float& sx, float& sy, Rahmen& rahmen);
+    void VerlaufHoehenBerechnen(float sy);
+    void VerlaufZeitpunkteBerechnen(float sx, const Datum_klasse& erstes);
+    int VerlaufBoxBreite() const;
+    void VerlaufBoxenSetzen(int breite, int verschiebung);
+    void VerlaufKurveZeichnen(int index, const String_class& text, int gestrichelt, int signifikanzFarben,
+                              int kreuze, int dick);
+    void DatumsSkalaZeichnen(Font_class& schrift, const Rahmen& rahmen, int tage, const Datum_klasse& erstes,
+                             int verschiebung);
+    // The elements in the table's walk order, and their order by key.
+    std::vector<VerlaufElement> verlauf;
+    std::vector<int> verlaufNachSchluessel;
+    int VerlaufObergrenze = 0;
+
     // Whether the normal band of the picture data is usable (lower limit at 0 % not below -8).
     int NormBandGueltig = 0;
 

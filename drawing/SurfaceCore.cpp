@@ -350,9 +350,13 @@ void VirtuelleFlaeche_klasse::Zeichnen()
             case 9:
             case 10:
             case 12:
-                // The time-course diagrams are not drawn by this surface yet.
-                if (!daten)
+                if (daten) {
+                    VerlaufZeichnen();
+                    UeberschriftZeichnen();
+                    SignifikanzMarkeZeichnen();
+                } else {
                     HinweisZeichnen();
+                }
                 break;
             case 11:
                 LegendeZeichnen();

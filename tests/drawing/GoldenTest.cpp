@@ -17,6 +17,11 @@
 //     on the left with "[dB]" beside 0, rank scale below (0, 20 .. 100 "[%]", or 0 .. 20
 //     "[N]"), dotted zero line, the band in yellow (screen) or orange (paper), the falling
 //     curve white on screen and black on paper, red where it leaves the band below;
+//   - box, FD and Percy plots of five exams over 400 days: frame, dB scale (FD: % scale) on the
+//     left, dotted white reference line (FD: at 0 %), boxes with whiskers and median, the
+//     unreliable second exam's box yellow, the mean-deviation curve with crosses; eleven Percy
+//     curves labelled "0 " .. "100 " at their start, the even ones dotted; month labels
+//     "4/23" .. under the frame with the unit caption;
 //   - logo at zoom 2 (printer); no-data message centred for kind 14; text block at 1 % / 1 %.
 #include <gtest/gtest.h>
 
@@ -91,6 +96,10 @@ void NoData(VirtuelleFlaeche_klasse& s)
 {
     *s.Bild().Fehlercode() = 3;
 }
+void Trend(VirtuelleFlaeche_klasse& s)
+{
+    fixture::FillTrend(s.Bild(), {0, 120, 121, 300, 400});
+}
 
 const Variant kVariants[] = {
     {"numbers", 1, 2, 1, Caption},
@@ -106,6 +115,9 @@ const Variant kVariants[] = {
     {"no_data_code", 2, 2, 2, NoData},
     {"cumulative", 8, 2, 8, Nothing},
     {"cumulative_ranks", 8, 2, 8, RankAxis},
+    {"box_plot", 9, 0, 32, Trend},
+    {"fd_plot", 10, 0, 33, Trend},
+    {"percy_plot", 12, 0, 34, Trend},
 };
 
 void Prepare(VirtuelleFlaeche_klasse& s, const Variant& v)

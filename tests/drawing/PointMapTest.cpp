@@ -1,6 +1,8 @@
 // Numbers, symbols and reliability of the point maps; text objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/OptionsRecord.h"
 #include "drawing/Surface.h"
 #include "tests/drawing/SurfaceFixture.h"
@@ -261,4 +263,40 @@ TEST_F(PointMapTest, CumulativeCurveEdgeCases)
     EXPECT_EQ(Count(surface, 0x00FFFF), 0);
     EXPECT_EQ(Count(surface, 0x0000FF), 0);
     EXPECT_GT(Count(surface, 0xFFFFFF), 0);
+}
+
+TEST_F(PointMapTest, TimeCourseSpreadsOneDayAndBoundsTheBoxes)
+{
+    surface.GroesseAnpassen(QSize(400, 300));
+    fixture::FillTrend(surface.Bild(), {0, 0, 0, 60});
+    surface.ZeichenArt = 9;
+    surface.Zeichnen();
+    ASSERT_EQ(surface.verlauf.size(), 4u);
+    std::vector<float> sameDay;
+    for (const auto& e : surface.verlauf)
+        if (e.datum.Differenz(surface.verlauf[surface.verlaufNachSchluessel[0]].datum, 0) == 0)
+            sameDay.push_back(e.zeitpunkt);
+    std::sort(sameDay.begin(), sameDay.end());
+    ASSERT_EQ(sameDay.size(), 3u);
+    EXPECT_FLOAT_EQ(sameDay[0], 0.0f);
+    EXPECT_FLOAT_EQ(sameDay[1], 1.0f / 3);
+    EXPECT_FLOAT_EQ(sameDay[2], 2.0f / 3);
+    const int width = surface.VerlaufBoxBreite();
+    EXPECT_GE(width, 3);
+    EXPECT_LE(width, int(300 * 0.044));
+    for (const auto& e : surface.verlauf)
+        EXPECT_EQ(e.rechts - e.links, width);
+
+    // FD values of -102 % and 50 % fall on the bottom and the top of the value axis.
+    surface.verlauf[0].werte[17] = -102.0f;
+    surface.verlauf[1].werte[17] = 50.0f;
+    const float sy = 10.0f;
+    surface.VerlaufHoehenBerechnen(sy);
+    EXPECT_NEAR(surface.verlauf[0].hoehen[17], 31 * sy, 1);
+    EXPECT_NEAR(surface.verlauf[1].hoehen[17], -11 * sy, 1);
+
+    // Exams far apart: the widest box is still 4.4 % of the height.
+    fixture::FillTrend(surface.Bild(), {0, 400});
+    surface.Zeichnen();
+    EXPECT_EQ(surface.VerlaufBoxBreite(), int(300 * 0.044));
 }

@@ -3,6 +3,7 @@
 // deviations, grey classes and probability codes, an eye, a date, a blind spot and the
 // reliability counts.
 #include <cmath>
+#include <vector>
 
 #include "drawing/Surface.h"
 
@@ -49,6 +50,35 @@ inline void FillExam(BildDaten& bild)
     }
     bild.Beschriftung = "MD 4.2";
     bild.Beschriftungswert = -97.0f;
+}
+
+}  // namespace fixture
+
+namespace fixture {
+
+// A trend of exams on the given days after 1 March 2023 (keys in time order), each with deciles,
+// box values, mean deviation and second index drifting downwards.
+inline void FillTrend(BildDaten& bild, const std::vector<int>& tage)
+{
+    FillExam(bild);
+    Table_class schluessel;
+    for (std::size_t i = 0; i < tage.size(); ++i) {
+        void* nichts = nullptr;
+        schluessel.Add(int32_t(i + 1), nichts);
+    }
+    bild.PlotListeInitialisieren(schluessel);
+    for (std::size_t i = 0; i < tage.size(); ++i) {
+        auto* e = static_cast<TrendEintrag*>(bild.TrendListe()->GetAt(int32_t(i + 1)));
+        e->Datum.AusText("01.03.2023", 1031, 0, 0);
+        e->Datum.TageAddieren(tage[i]);
+        const float drift = -1.5f * float(i);
+        for (int d = 0; d < 11; ++d)
+            e->Dezile[d] = 6.0f - 2.2f * float(d) + drift;
+        e->Kurvenwerte = {5.0f + drift, 2.0f + drift, -1.0f + drift, -5.0f + drift, -14.0f + drift};
+        e->MD = 1.0f - drift;
+        e->FD = 20.0f + 4.0f * drift;
+        e->Unzuverlaessig = i == 1 ? 1 : 0;
+    }
 }
 
 }  // namespace fixture
