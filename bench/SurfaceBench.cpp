@@ -1,6 +1,6 @@
 // Timing of the drawing surfaces of a single-exam page: every picture of the page drawn at a
 // screen size (400 x 300, 21 colours), and one printer page (2000 x 2800, 16 colours) made of
-// the same pictures at 1000 x 900 each, AND-combined onto the page. The exam is a made-up
+// the same pictures at 1000 x 560 each, AND-combined onto the page. The exam is a made-up
 // 76-point field of a left eye with smooth deviations.
 //
 // Run a Release build: bench_surface
@@ -45,13 +45,17 @@ void FillExam(BildDaten& bild)
     *bild.Punktanzahl() = n;
     bild.TextAusgabe()->Text = "Mean defect 3.1 dB\nLoss variance 6.4 dB2";
     bild.TextAusgabe()->Schrifthoehe = 5.0f;
+    for (int j = 0; j < 21; ++j) {
+        bild.KurveUntergrenze()[j] = 1.0f - 0.35f * float(j);
+        bild.KurveObergrenze()[j] = 4.0f - 0.2f * float(j);
+    }
 }
 
 struct Picture {
     int kind, subKind, type;
 };
-const Picture kPage[] = {{1, 1, 1}, {1, 2, 2},  {2, 2, 2},  {3, 2, 3},
-                         {6, 2, 7}, {7, 0, 30}, {11, 0, 0}, {13, 0, 0}};
+const Picture kPage[] = {{1, 1, 1},  {1, 2, 2}, {2, 2, 2},  {3, 2, 3}, {6, 2, 7},
+                         {7, 0, 30}, {8, 2, 8}, {11, 0, 0}, {13, 0, 0}};
 
 void Draw(VirtuelleFlaeche_klasse& s, const Picture& p)
 {
@@ -88,10 +92,10 @@ void BM_PrinterPage(benchmark::State& state)
             VirtuelleFlaeche_klasse s(palette.get(), 4);
             s.AusgabeMedium = 2;
             s.fillColor = 0xFFFFFF;
-            s.GroesseAnpassen(QSize(1000, 900));
+            s.GroesseAnpassen(QSize(1000, 560));
             FillExam(s.Bild());
             Draw(s, kPage[i]);
-            page.DeviceEinblenden(int(i % 2) * 1000, int(i / 2) * 700, s, 0);
+            page.DeviceEinblenden(int(i % 2) * 1000, int(i / 2) * 560, s, 0);
         }
     }
 }
