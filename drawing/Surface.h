@@ -109,6 +109,9 @@ public:
                               int kreuze, int dick);
     void DatumsSkalaZeichnen(Font_class& schrift, const Rahmen& rahmen, int tage, const Datum_klasse& erstes,
                              int verschiebung);
+    // The label of a date-scale tick `schritte` units after `start` (units of 1, 30 or 365 days):
+    // day-month (US format: month/day), month/two-digit year, or the year.
+    static String_class DatumsBeschriftung(int einheit, const Datum_klasse& start, int schritte);
     // The elements in the table's walk order, and their order by key.
     std::vector<VerlaufElement> verlauf;
     std::vector<int> verlaufNachSchluessel;

@@ -307,23 +307,26 @@ void VirtuelleFlaeche_klasse::DatumsSkalaZeichnen(Font_class& schrift, const Rah
         Linie(QPoint(x, rahmen.unten), QPoint(x, rahmen.unten + strich));
         if (jedeZweite && k % 2 == 1)
             continue;
-        Datum_klasse t = erstes;
-        String_class text;
-        if (einheit == 1) {
-            t.TageAddieren(k * schritt);
-            const int tag = t.Tag(255), monat = t.Monat(255);
-            text = ProgrammDatumsformat == 1033 ? std::to_string(monat) + "/" + std::to_string(tag)
-                                                : std::to_string(tag) + "-" + std::to_string(monat);
-        } else if (einheit == 30) {
-            t = ende;
-            t.MonateAddieren(k * schritt);
-            const int jahr = t.Jahr(3333) % 100;
-            text = std::to_string(t.Monat(255)) + "/" + (jahr < 10 ? "0" : "") + std::to_string(jahr);
-        } else {
-            text = std::to_string(ende.Jahr(3333) + k * schritt);
-        }
+        const String_class text = DatumsBeschriftung(einheit, einheit == 1 ? erstes : ende, k * schritt);
         TextAusgeben(QPoint(x, rahmen.unten + strich + textHoehe / 50), text);
     }
     pen = nullptr;
     font = nullptr;
+}
+
+String_class VirtuelleFlaeche_klasse::DatumsBeschriftung(int einheit, const Datum_klasse& start, int schritte)
+{
+    Datum_klasse t = start;
+    if (einheit == 1) {
+        t.TageAddieren(schritte);
+        const int tag = t.Tag(255), monat = t.Monat(255);
+        return ProgrammDatumsformat == 1033 ? std::to_string(monat) + "/" + std::to_string(tag)
+                                            : std::to_string(tag) + "-" + std::to_string(monat);
+    }
+    if (einheit == 30) {
+        t.MonateAddieren(schritte);
+        const int jahr = t.Jahr(3333) % 100;
+        return std::to_string(t.Monat(255)) + "/" + (jahr < 10 ? "0" : "") + std::to_string(jahr);
+    }
+    return std::to_string(t.Jahr(3333) + schritte);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/Options.h"
 #include "core/OptionsRecord.h"
 #include "drawing/Surface.h"
 #include "tests/drawing/SurfaceFixture.h"
@@ -299,4 +300,29 @@ TEST_F(PointMapTest, TimeCourseSpreadsOneDayAndBoundsTheBoxes)
     fixture::FillTrend(surface.Bild(), {0, 400});
     surface.Zeichnen();
     EXPECT_EQ(surface.VerlaufBoxBreite(), int(300 * 0.044));
+}
+
+TEST_F(PointMapTest, DateScaleLabels)
+{
+    Datum_klasse start;
+    start.AusText("28.02.2007", 1031, 0, 0);
+    Datum_klasse monthStart;
+    start.TageBisMonatsende(monthStart);  // 1 March 2007
+    struct Case {
+        int unit, format;
+        const Datum_klasse* from;
+        int steps;
+        const char* text;
+    } cases[] = {
+        {1, 1031, &start, 0, "28-2"},        {1, 1031, &start, 2, "2-3"},
+        {1, 1033, &start, 2, "3/2"},         {30, 1031, &monthStart, 0, "3/07"},
+        {30, 1031, &monthStart, 11, "2/08"}, {365, 1031, &start, 3, "2010"},
+    };
+    const int saved = ProgrammDatumsformat;
+    for (const Case& c : cases) {
+        ProgrammDatumsformat = c.format;
+        EXPECT_EQ(VirtuelleFlaeche_klasse::DatumsBeschriftung(c.unit, *c.from, c.steps), c.text)
+            << c.unit << " " << c.steps;
+    }
+    ProgrammDatumsformat = saved;
 }
