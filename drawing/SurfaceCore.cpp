@@ -250,8 +250,15 @@ void VirtuelleFlaeche_klasse::AbbildungBerechnen()
 
 QPoint VirtuelleFlaeche_klasse::PunktInPixel(float x, float y) const
 {
-    return QPoint(Mittelpunkt.x() + static_cast<int16_t>(PixelProGradX * x),
-                  Mittelpunkt.y() - static_cast<int16_t>(PixelProGradY * y));
+    // Each product is truncated to a short; values beyond its range stop at its ends.
+    auto kurz = [](float v) {
+        if (!(v > -32768.0f))
+            return int16_t(-32768);
+        if (v >= 32767.0f)
+            return int16_t(32767);
+        return static_cast<int16_t>(v);
+    };
+    return QPoint(Mittelpunkt.x() + kurz(PixelProGradX * x), Mittelpunkt.y() - kurz(PixelProGradY * y));
 }
 
 int VirtuelleFlaeche_klasse::LaengeInPixel(float laenge) const

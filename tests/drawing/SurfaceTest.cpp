@@ -96,6 +96,8 @@ TEST_F(SurfaceTest, PictureMappingOnScreenAndPaper)
     s->AbbildungBerechnen();
     EXPECT_EQ(s->PunktInPixel(10.0f, 10.0f), QPoint(240, 118));  // degrees grow right and up
     EXPECT_EQ(s->PunktInPixel(-0.3f, -0.3f), QPoint(199, 159));
+    // Far outside the field the products stop at the ends of a short instead of overflowing.
+    EXPECT_EQ(s->PunktInPixel(1e9f, -1e9f), QPoint(200 + 32767, 158 + 32768));
 }
 
 TEST_F(SurfaceTest, LengthsRoundAndKeepSixPixelsOnScreen)
