@@ -1,0 +1,185 @@
+#pragma once
+// The drawing surface: one output object of an exam (numeric map, grey map, probability map,
+// legend, text block, logo, ...) drawn into an off-screen device for the screen or a printed
+// page.
+//
+// The owning window fills the picture data, sets the object type, drawing kind, sub-kind, the
+// settings and the scale, and calls Zeichnen; a picture window then shows the device's picture
+// and printing copies it onto the page. Bitmaps and brushes exist only while Zeichnen runs.
+//
+// Coordinates: `Mittelpunkt` is the pixel of 0 degrees, degrees grow to the right and upwards,
+// `PixelProGrad` is the same on both axes after AbbildungBerechnen. Colours are COLORREFs.
+// GUI thread only.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "drawing/VirtualDevice.h"
+#include "visualfield/PictureData.h"
+
+class OptionsRecord;
+
+class VirtuelleFlaeche_klasse : public VirtualDevice_class, public VelmorinLink_klasse {
+public:
+    // Screen surface (usually -1 bits per pixel) and printer surface (usually 4).
+    VirtuelleFlaeche_klasse(QObject* owner, Palette_class* palette, int16_t bitsPerPixel);
+    VirtuelleFlaeche_klasse(Palette_class* palette, int16_t bitsPerPixel);
+    ~VirtuelleFlaeche_klasse() override;
+
+    int HilfeKontextId() const;
+    void ResourcenInitialisieren();
+    void ResourcenFreigeben();
+    // Resize when the size differs from FlaechenGroesse; 1, or 0 when no picture could be made.
+    virtual int GroesseAnpassen(QSize size);
+    virtual int GroesseSetzenLogisch(QSize size) { return GroesseAnpassen(size); }
+    int GroesseAktualisieren();
+    void AbbildungBerechnen();
+    QPoint PunktInPixel(float x, float y) const;
+    int LaengeInPixel(float laenge) const;
+    // Makes `schrift` the device's font; a height above 0 sets the cell height in pixels, and
+    // a height of at most 20 makes it bold.
+    void SchriftWaehlen(Font_class& schrift, int hoehe);
+    void Zeichnen() override;
+
+    // Legends, labels, field outline and grey maps.
+    void TextAnkern(const String_class& text, uint32_t anker, Font_class& schrift, const QPoint* versatz);
+    void UeberschriftZeichnen();
+    void HinweisZeichnen();
+    void SignifikanzMarkeZeichnen();
+    void DatumZeichnen();
+    void LegendeZeichnen();
+    void LogoZeichnen();
+    void GraukarteZeichnen(int farbig);
+    int GrauWerteEintragen(Grau_klasse** a, Grau_klasse** b, Grau_klasse** c);
+    void AussenkreisZeichnen();
+    void RingeZeichnen();
+    void AchsenkreuzZeichnen();
+    void BlindenFleckZeichnen(int16_t groesse);
+    void MassStabTextZeichnen();
+    // The scale label: "  30\xB0", framed "<<   30\xB0 >>" when a plotted point lies beyond the
+    // scale (and within 90 degrees).
+    String_class MassStabText() const;
+    // Where an anchor code puts a text, and the text alignment it gives (rotated: the font turns
+    // by 90 degrees).
+    QPoint AnkerPosition(uint32_t anker, uint32_t& ausrichtung, bool& gedreht) const;
+
+    // Numeric values and probability symbols.
+    void ZahlenWerteZeichnen(int16_t aufGrau);
+    int ZahlenSchriftHoehe(int16_t anzahl) const;
+    void PunktWerteZeichnen(int16_t anzahl, int16_t punkt, QPoint position, int absolut, int aufGrau);
+    // The text of value `v` (index i) of point p, or an empty text when it is not drawn.
+    String_class ZahlenText(const BildPunkt& p, int i, float v, int absolut) const;
+    // "fneg: 12%", or the label and "-%" when the value is not measured (negative value, or a
+    // limit of 0 or below).
+    static String_class ZuverlaessigkeitText(const char* name, const FangVersuch_klasse& f);
+    void SignifikanzLegendeZeichnen();
+    void ZuverlaessigkeitZeichnen();
+
+    // Cumulative distribution, its frame and scales.
+    struct Rahmen {
+        int links = 0, oben = 0, rechts = 0, unten = 0, breite = 0, hoehe = 0;
+    };
+    void VerteilungZeichnen();
+    QPoint DiagrammRahmenZeichnen(int hVon, int hBis, int vVon, int vBis, float& sx, float& sy,
+                                  Rahmen& rahmen);
+    void SkalaSenkrechtZeichnen(Font_class& schrift, const Rahmen& rahmen, int von, int bis, int richtung,
+                                const String_class& einheit, int seite);
+    void SkalaWaagrechtZeichnen(Font_class& schrift, const Rahmen& rahmen, int von, int bis, int richtung,
+                                const String_class& einheit);
+    void NormBandZeichnen(float sx, float sy);
+    void KumulativeKurveZeichnen(const int16_t* raenge, float sx, float sy);
+    // Time-course diagrams (box, FD and Percy plots) of a trend's exams.
+    struct VerlaufElement {
+        int32_t schluessel = 0;
+        Datum_klasse datum;
+        std::array<float, 18> werte{};  // deciles, box values, mean deviation, second index
+        std::array<float, 11> dezilSignifikanz{};
+        int unzuverlaessig = 0;
+        float zeitpunkt = 0.0f;
+        int links = 0, rechts = 0;
+        std::array<int, 18> hoehen{};
+    };
+    void VerlaufZeichnen();
+    QPoint VerlaufRahmenZeichnen(int tage, float& sx, float& sy, Rahmen& rahmen);
+    void VerlaufHoehenBerechnen(float sy);
+    void VerlaufZeitpunkteBerechnen(float sx, const Datum_klasse& erstes);
+    int VerlaufBoxBreite() const;
+    void VerlaufBoxenSetzen(int breite, int verschiebung);
+    void VerlaufKurveZeichnen(int index, const String_class& text, int gestrichelt, int signifikanzFarben,
+                              int kreuze, int dick);
+    void DatumsSkalaZeichnen(Font_class& schrift, const Rahmen& rahmen, int tage, const Datum_klasse& erstes,
+                             int verschiebung);
+    // The label of a date-scale tick `schritte` units after `start` (units of 1, 30 or 365 days):
+    // day-month (US format: month/day), month/two-digit year, or the year.
+    static String_class DatumsBeschriftung(int einheit, const Datum_klasse& start, int schritte);
+    // The elements in the table's walk order, and their order by key.
+    std::vector<VerlaufElement> verlauf;
+    std::vector<int> verlaufNachSchluessel;
+    int VerlaufObergrenze = 0;
+
+    // Whether the normal band of the picture data is usable (lower limit at 0 % not below -8).
+    int NormBandGueltig = 0;
+
+    // Text objects.
+    void TextObjektZeichnen(int xProzent, int yProzent, int kleinWeglassen);
+    // The lines of `text` for windows of `laenge` characters: a line feed in the window ends the
+    // line, else it breaks at the window's last blank (both pieces trimmed); a window without a
+    // blank breaks at its end.
+    static String_class TextUmbrechen(const std::string& text, int laenge);
+
+    BildDaten& Bild() { return bild_; }
+
+    int ObjektNummer = -1;
+    int AusgabeMedium = 1;  // 1 screen, 2 printer page
+    std::array<int32_t, 2> Schluessel{};
+    int NeuZeichnenFlag = 1;
+    QSize FlaechenGroesse;
+    int16_t MassStabAktuell = 90;
+    QPoint Mittelpunkt;
+    int UeberschriftZeigen = 1;
+    int AugeZeigen = 1;
+    int16_t RandX = 0, RandY = 0;
+    float PixelProGradX = 0.0f, PixelProGradY = 0.0f;
+    int16_t Drehwinkel = 0;
+    int16_t Kippwinkel = 40;
+    std::array<uint32_t, 31> SymbolFarben{};
+    std::array<uint32_t, 19> GraustufenFarben{};
+    std::array<Bitmap_class, 11> MusterBitmaps;
+    std::array<Brush_class, 11> MusterPinsel;
+    Brush_class GrauPinsel;
+    Brush_class WeissPinsel;
+    std::array<Bitmap_class, 10> LegendenSymbole;  // set 0..9
+    std::array<Bitmap_class, 10> NummernSymbole;   // set 1..10
+    std::array<std::array<Bitmap_class, 2>, 3> SymbolPaare;
+    Bitmap_class LogoBitmap;
+    int ZeichenArt = 0;
+    int ZeichenUnterArt = 0;
+    int ObjektTyp = 0;
+    int Farbig = 1;
+    int DruckVariante = 0;
+    int KleineAbweichungAlsZeichen = 0;
+    int GruenStufenGetrennt = 0;
+    int DifferenzModus = 0;
+    int EineDezimale = 0;
+    int ZweiWerte = 0;
+    int SerienEinstellung1 = 0;  // read by the series display's drawing
+    int SerienEinstellung2 = 1;
+    int SignifikanzLegende = 0;
+    int DatumZeigen = 0;
+    int VorzeichenUmkehren = 0;
+    int ProzentAchse = 1;
+    int ZahlenUnterdruecken = 0;
+    int PlusZeichen = 0;
+    int TrendSymbol = 0;
+    int ZuverlaessigkeitZeigen = 0;
+    // The options the drawing reads (font face, the small-deviation sign and symbol-set flag);
+    // null reads as cleared options. Not owned.
+    const OptionsRecord* Optionen = nullptr;
+
+private:
+    void Initialisieren();
+    int OptionsFlag() const;
+    Pen_class LinienStift(uint32_t bildschirmFarbe) const;
+
+    BildDaten bild_;
+};

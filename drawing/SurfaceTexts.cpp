@@ -1,0 +1,100 @@
+// Text objects of the drawing surface: page texts and the caption under a numeric map.
+#include <algorithm>
+#include <cmath>
+
+#include "drawing/Surface.h"
+
+String_class VirtuelleFlaeche_klasse::TextUmbrechen(const std::string& text, int laenge)
+{
+    if (laenge < 1)
+        return String_class();
+    std::string ergebnis;
+    std::size_t pos = 0;
+    auto trimmen = [](std::string s) {
+        const auto a = s.find_first_not_of(' ');
+        if (a == std::string::npos)
+            return std::string();
+        const auto b = s.find_last_not_of(' ');
+        return s.substr(a, b - a + 1);
+    };
+    bool erste = true;
+    while (pos < text.size()) {
+        std::string zeile;
+        const std::size_t ende = std::min(text.size(), pos + std::size_t(laenge));
+        const std::size_t lf = text.find('\n', pos);
+        if (lf != std::string::npos && lf < ende) {
+            zeile = text.substr(pos, lf - pos);
+            pos = lf + 1;
+        } else if (ende == text.size()) {
+            zeile = text.substr(pos);
+            pos = text.size();
+        } else {
+            const std::size_t blank = text.rfind(' ', ende - 1);
+            if (blank != std::string::npos && blank >= pos && blank > pos) {
+                zeile = trimmen(text.substr(pos, blank - pos));
+                pos = blank + 1;
+                while (pos < text.size() && text[pos] == ' ')
+                    ++pos;
+            } else {
+                zeile = text.substr(pos, ende - pos);
+                pos = ende;
+            }
+        }
+        if (!erste)
+            ergebnis += '\n';
+        ergebnis += zeile;
+        erste = false;
+    }
+    return ergebnis;
+}
+
+void VirtuelleFlaeche_klasse::TextObjektZeichnen(int xProzent, int yProzent, int kleinWeglassen)
+{
+    BildTextAusgabe& block = *bild_.TextAusgabe();
+    String_class text = block.Text;
+    String_class pruefen = text;
+    if (pruefen.TrimIsEmpty())
+        return;
+    const float groesse = block.Schrifthoehe;
+    if (!(groesse > 0.0f && groesse <= 100.0f))
+        return;
+    const QSize bild = Groesse();
+    const int h = static_cast<int>(groesse / 100.0f * float(bild.height()));
+    if (kleinWeglassen && h < 9)
+        return;
+    Font_class& schrift = block.Schrift;
+    schrift.SetTextAlign(0);
+    schrift.SetTextColor(0x000000);
+    SchriftWaehlen(schrift, h);
+    const int u = TextAusdehnung("M").width() * 9 / 10;
+    std::vector<int> tabs;
+    if (block.Tabulatoren) {
+        for (int i = 0; i < 20; ++i) {
+            const int t = block.Tabstopps[i];
+            tabs.push_back(block.TabInProzent ? static_cast<int>(std::lround(t / 100.0 * bild.width()))
+                                              : t * u);
+        }
+    }
+    xProzent = std::clamp(xProzent, 0, 99);
+    yProzent = std::clamp(yProzent, 0, 99);
+    const QPoint ort(bild.width() * xProzent / 100, bild.height() * yProzent / 100);
+    std::string klein = text;
+    std::transform(klein.begin(), klein.end(), klein.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    if (klein.find("#RED#") != std::string::npos) {
+        schrift.SetTextColor(0x0000B8);
+        const std::size_t at = text.find("#RED#");
+        if (at != std::string::npos)
+            text.erase(at, 5);
+    }
+    font = &schrift;
+    if (block.Tabulatoren) {
+        TextZeilenAusgeben(ort, text, tabs.data(), int(tabs.size()));
+    } else {
+        const int wn = std::max(1, TextAusdehnung("n").width());
+        const int laenge = ((bild.width() - ort.x()) / wn) * 110 / 100;
+        if (laenge >= 2)
+            TextZeilenAusgeben(ort, TextUmbrechen(text, laenge), nullptr, 0);
+    }
+    font = nullptr;
+}

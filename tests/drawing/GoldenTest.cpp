@@ -1,0 +1,177 @@
+// Every drawing kind of the fixture exam at a screen size (400 x 300, 21 colours) and a printer
+// size (1200 x 1200, 16 colours), compared with frozen palette-indexed PNG files made by this
+// code. VELMORIN_WRITE_GOLDEN=1 writes them anew.
+//
+// Checked by eye when they were made (fonts Liberation, 96 dpi, no antialiasing):
+//   - numeric maps: field circle, rings at 10/20/30 degrees, axis cross; every point's value
+//     centred on its place, coloured by grey class on screen; the blind-spot triangle at
+//     (-15, -3); "  30°" centred above the field; the eye text of the left eye at the upper
+//     left; the reliability texts at the lower right (false positives red, false negatives
+//     "-%"), or the arrow cross with a red upper arm, a yellow ellipse and a dotted lower arm;
+//     the significance label "MD 4.2" in red at the upper left; the date in a white box at the
+//     top centre; the caption block under the map;
+//   - grey maps: cells in their class colours and patterns inside the circle, empty cells
+//     showing the light grey background; with numbers on top for kind 3;
+//   - probability map: only symbols; legend: four rows, symbols and "P < ..." texts;
+//   - cumulative curve: frame filled grey on screen (outlined white on paper), dB scale 10 .. -30
+//     on the left with "[dB]" beside 0, rank scale below (0, 20 .. 100 "[%]", or 0 .. 20
+//     "[N]"), dotted zero line, the band in yellow (screen) or orange (paper), the falling
+//     curve white on screen and black on paper, red where it leaves the band below;
+//   - box, FD and Percy plots of five exams over 400 days: frame, dB scale (FD: % scale) on the
+//     left, dotted white reference line (FD: at 0 %), boxes with whiskers and median, the
+//     unreliable second exam's box yellow, the mean-deviation curve with crosses; eleven Percy
+//     curves labelled "0 " .. "100 " at their start, the even ones dotted; month labels
+//     "4/23" .. under the frame with the unit caption;
+//   - logo at zoom 2 (printer); no-data message centred for kind 14; text block at 1 % / 1 %.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/Options.h"
+#include "drawing/Surface.h"
+#include "tests/drawing/SurfaceFixture.h"
+#include "ui/ResourceManager.h"
+
+namespace {
+
+std::filesystem::path GoldenFolder()
+{
+    return std::filesystem::path(__FILE__).parent_path() / "golden";
+}
+
+void CheckGolden(const std::string& name, const QImage& actual)
+{
+    const std::filesystem::path path = GoldenFolder() / (name + ".png");
+    if (std::getenv("VELMORIN_WRITE_GOLDEN")) {
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_TRUE(actual.save(QString::fromStdString(path.string()), "PNG"));
+        return;
+    }
+    QImage expected(QString::fromStdString(path.string()));
+    ASSERT_FALSE(expected.isNull()) << "golden file missing: " << path;
+    ASSERT_EQ(expected.size(), actual.size()) << name;
+    int differing = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            if ((expected.pixel(x, y) | 0xFF000000u) != (actual.pixel(x, y) | 0xFF000000u))
+                ++differing;
+    EXPECT_EQ(differing, 0) << name << " differs from " << path;
+}
+
+struct Variant {
+    const char* name;
+    int kind, subKind, type;
+    void (*adjust)(VirtuelleFlaeche_klasse&);
+};
+
+void Nothing(VirtuelleFlaeche_klasse&) {}
+void Cross(VirtuelleFlaeche_klasse& s)
+{
+    s.ZuverlaessigkeitZeigen = 1;
+}
+void Change(VirtuelleFlaeche_klasse& s)
+{
+    s.DifferenzModus = 1;
+    s.SignifikanzLegende = 1;
+}
+void Block(VirtuelleFlaeche_klasse& s)
+{
+    BildTextAusgabe& t = *s.Bild().TextAusgabe();
+    t.Text = "Patient: Example, Anna\nProgram: 32  Strategy: Normal\n#RED#Reliability: low";
+    t.Schrifthoehe = 6.0f;
+}
+void Caption(VirtuelleFlaeche_klasse& s)
+{
+    BildTextAusgabe& t = *s.Bild().TextAusgabe();
+    t.Text = "Mean defect 4.2 dB, loss variance 12.1";
+    t.Schrifthoehe = 5.0f;
+}
+void RankAxis(VirtuelleFlaeche_klasse& s)
+{
+    s.ProzentAchse = 0;
+}
+void NoData(VirtuelleFlaeche_klasse& s)
+{
+    *s.Bild().Fehlercode() = 3;
+}
+void Trend(VirtuelleFlaeche_klasse& s)
+{
+    fixture::FillTrend(s.Bild(), {0, 120, 121, 300, 400});
+}
+
+const Variant kVariants[] = {
+    {"numbers", 1, 2, 1, Caption},
+    {"numbers_cross", 1, 1, 1, Cross},
+    {"change", 1, 2, 14, Change},
+    {"grey", 2, 2, 2, Nothing},
+    {"grey_numbers", 3, 2, 3, Nothing},
+    {"probabilities", 6, 2, 7, Nothing},
+    {"text", 7, 0, 30, Block},
+    {"legend", 11, 0, 0, Nothing},
+    {"logo", 13, 0, 0, Nothing},
+    {"no_data_kind", 14, 0, 1, Nothing},
+    {"no_data_code", 2, 2, 2, NoData},
+    {"cumulative", 8, 2, 8, Nothing},
+    {"cumulative_ranks", 8, 2, 8, RankAxis},
+    {"box_plot", 9, 0, 32, Trend},
+    {"fd_plot", 10, 0, 33, Trend},
+    {"percy_plot", 12, 0, 34, Trend},
+};
+
+void Prepare(VirtuelleFlaeche_klasse& s, const Variant& v)
+{
+    fixture::FillExam(s.Bild());
+    for (int i = 0; i < *s.Bild().Punktanzahl(); ++i) {
+        BildPunkt& p = *s.Bild().PlotEintrag(int16_t(i));
+        if (v.kind == 6)
+            p.Werte[0] = float(120 + i % 5);
+    }
+    s.ZeichenArt = v.kind;
+    s.ZeichenUnterArt = v.subKind;
+    s.ObjektTyp = v.type;
+    s.MassStabAktuell = 30;
+    s.DatumZeigen = 1;
+    s.GruenStufenGetrennt = 1;
+    v.adjust(s);
+}
+
+struct GoldenTest : ::testing::Test {
+    void SetUp() override
+    {
+        manager.LoadLanguageLibrary(0x409, "", 0);
+        ProgrammDatumsformat = 1031;
+    }
+    void TearDown() override { manager.FreeLanguageLibrary(1); }
+    ResourceManager_klasse manager;
+    std::unique_ptr<Palette_class> palette = Palette_class::CreateProgramPalette();
+};
+
+}  // namespace
+
+TEST_F(GoldenTest, EveryKindOnScreen)
+{
+    for (const Variant& v : kVariants) {
+        VirtuelleFlaeche_klasse s(nullptr, palette.get(), -1);
+        s.GroesseAnpassen(QSize(400, 300));
+        Prepare(s, v);
+        s.Zeichnen();
+        EXPECT_EQ(s.SectionImage().colorCount(), 256);
+        CheckGolden(std::string("screen_") + v.name, s.SectionImage());
+    }
+}
+
+TEST_F(GoldenTest, EveryKindOnPaper)
+{
+    for (const Variant& v : kVariants) {
+        VirtuelleFlaeche_klasse s(palette.get(), 4);
+        s.AusgabeMedium = 2;
+        s.fillColor = 0xFFFFFF;
+        s.GroesseAnpassen(QSize(1200, 1200));
+        Prepare(s, v);
+        s.Zeichnen();
+        EXPECT_EQ(s.SectionImage().colorCount(), 16);
+        CheckGolden(std::string("paper_") + v.name, s.SectionImage());
+    }
+}

@@ -1,0 +1,328 @@
+// Numbers, symbols and reliability of the point maps; text objects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/Options.h"
+#include "core/OptionsRecord.h"
+#include "drawing/Surface.h"
+#include "tests/drawing/SurfaceFixture.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+QRgb At(const VirtualDevice_class& d, int x, int y)
+{
+    return d.SectionImage().pixel(x, y) | 0xFF000000u;
+}
+QRgb Rgb(uint32_t colorref)
+{
+    return qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, colorref >> 16);
+}
+
+int Count(const VirtualDevice_class& d, uint32_t colour)
+{
+    int n = 0;
+    const QImage& image = d.SectionImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (At(d, x, y) == Rgb(colour))
+                ++n;
+    return n;
+}
+
+struct PointMapTest : ::testing::Test {
+    std::unique_ptr<Palette_class> palette = Palette_class::CreateProgramPalette();
+    VirtuelleFlaeche_klasse surface{nullptr, palette.get(), -1};
+};
+
+}  // namespace
+
+TEST_F(PointMapTest, NumberTextsFollowTheSettings)
+{
+    OptionsRecord options;
+    struct Case {
+        const char* what;
+        int absolut, plus, small, decimal, reverse, difference, twoValues, trend, kind, optionFlag;
+        std::array<float, 3> werte;
+        float probability;
+        int index;
+        const char* text;
+    } cases[] = {
+        {"small deviation as sign o", 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, {-4.5f, 0, 0}, 0, 0, "o"},
+        {"small deviation as sign +", 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, {4.5f, 0, 0}, 0, 0, "+"},
+        {"just beyond the sign", 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, {-4.6f, 0, 0}, 0, 0, "-5"},
+        {"plus sign", 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, {3.0f, 0, 0}, 0, 0, "+3"},
+        {"no plus for zero", 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, {0.2f, 0, 0}, 0, 0, "0"},
+        {"negative threshold", 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, {-2.0f, 0, 0}, 0, 0, "<0"},
+        {"thresholds keep their sign", 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, {12.0f, 0, 0}, 0, 0, "12"},
+        {"reversed deviation", 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, {7.0f, 0, 0}, 0, 0, "-7"},
+        {"one decimal", 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, {-7.26f, 0, 0}, 0, 0, "-7.3"},
+        {"halves round away from zero", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, {-6.5f, 0, 0}, 0, 0, "-7"},
+        {"change", 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, {20.0f, 14.0f, 0}, 0, 0, "-6"},
+        {"change with significance +", 0, 0, 0, 0, 0, 1, 0, 0, 3, 0, {20.0f, 28.0f, 0}, 97.5f, 0, "8+"},
+        {"change with significance -", 0, 0, 0, 0, 0, 1, 0, 0, 3, 0, {20.0f, 12.0f, 0}, -99.9f, 0, "-8-"},
+        {"trend: first value is the change",
+         0,
+         0,
+         0,
+         0,
+         0,
+         1,
+         1,
+         1,
+         3,
+         0,
+         {20.0f, 12.0f, 0},
+         -99.9f,
+         0,
+         "-8"},
+        {"a code is no number", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, {104.0f, 0, 0}, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        options.SetInt32At(OptionsRecord::Offset::LeftRightAtStart, c.optionFlag);
+        surface.Optionen = &options;
+        surface.PlusZeichen = c.plus;
+        surface.KleineAbweichungAlsZeichen = c.small;
+        surface.EineDezimale = c.decimal;
+        surface.VorzeichenUmkehren = c.reverse;
+        surface.DifferenzModus = c.difference;
+        surface.ZweiWerte = c.twoValues;
+        surface.TrendSymbol = c.trend;
+        surface.ZeichenArt = c.kind;
+        BildPunkt p;
+        p.Werte = c.werte;
+        p.Wahrscheinlichkeit = c.probability;
+        EXPECT_EQ(surface.ZahlenText(p, c.index, c.werte[c.index], c.absolut), c.text) << c.what;
+    }
+}
+
+TEST_F(PointMapTest, ReliabilityTextsNeverDivideByAZeroLimit)
+{
+    struct Case {
+        int16_t value, limit;
+        const char* text;
+    } cases[] = {{12, 20, "fneg: 12%"},
+                 {-1, 20, "fneg: -%"},
+                 {-9999, 20, "fneg: -%"},
+                 {25, 0, "fneg: -%"},
+                 {25, -3, "fneg: -%"}};
+    for (const Case& c : cases) {
+        FangVersuch_klasse f;
+        f.Prozent = c.value;
+        f.Grenzwert = c.limit;
+        EXPECT_EQ(VirtuelleFlaeche_klasse::ZuverlaessigkeitText("fneg: ", f), c.text)
+            << c.value << "/" << c.limit;
+    }
+    // Drawn as the arrow cross with a zero limit everywhere: no crash, the arms dotted.
+    surface.GroesseAnpassen(QSize(300, 300));
+    fixture::FillExam(surface.Bild());
+    for (auto& f : surface.Bild().Fangversuche)
+        f.Grenzwert = 0;
+    surface.ZuverlaessigkeitZeigen = 1;
+    surface.Farbig = 0;  // numbers in black, so yellow can only be the ellipse
+    surface.MassStabAktuell = 30;
+    surface.ZeichenArt = 1;
+    surface.ZeichenUnterArt = 2;
+    surface.Zeichnen();
+    EXPECT_EQ(Count(surface, 0x00FFFF), 0);  // no ratio reached 1: no yellow ellipse
+}
+
+TEST_F(PointMapTest, ProbabilityMapsShowOnlyTheirFiveCodes)
+{
+    surface.GroesseAnpassen(QSize(300, 300));
+    fixture::FillExam(surface.Bild());
+    BildDaten& bild = surface.Bild();
+    *bild.Punktanzahl() = 2;
+    bild.PlotEintrag(0)->X = 0;
+    bild.PlotEintrag(0)->Y = 0;
+    bild.PlotEintrag(0)->Werte = {-20.0f, 105.0f, 105.0f};  // a number: not drawn on kind 6
+    bild.PlotEintrag(1)->X = 10 * 256;
+    bild.PlotEintrag(1)->Y = 10 * 256;
+    bild.PlotEintrag(1)->Werte = {120.0f, 105.0f, 105.0f};  // solid legend symbol
+    surface.ZeichenArt = 6;
+    surface.ZeichenUnterArt = 2;
+    surface.MassStabAktuell = 30;
+    surface.UeberschriftZeigen = 0;
+    surface.Zeichnen();
+    const QPoint symbol = surface.PunktInPixel(10.0f, 10.0f);
+    EXPECT_EQ(At(surface, symbol.x(), symbol.y()), Rgb(0));
+    // Nothing black near the centre point, where the number would stand.
+    const QPoint centre = surface.PunktInPixel(0, 0);
+    int black = 0;
+    for (int y = centre.y() - 8; y <= centre.y() + 8; ++y)
+        for (int x = centre.x() - 12; x <= centre.x() + 12; ++x)
+            if (At(surface, x, y) == Rgb(0))
+                ++black;
+    EXPECT_EQ(black, 0);
+}
+
+TEST_F(PointMapTest, TrendTrianglesFollowTheSignificance)
+{
+    surface.GroesseAnpassen(QSize(300, 300));
+    fixture::FillExam(surface.Bild());
+    BildDaten& bild = surface.Bild();
+    *bild.Punktanzahl() = 2;
+    bild.PlotEintrag(0)->X = -10 * 256;
+    bild.PlotEintrag(0)->Werte = {20.0f, 26.0f, 105.0f};
+    bild.PlotEintrag(0)->Wahrscheinlichkeit = 97.5f;
+    bild.PlotEintrag(1)->X = 10 * 256;
+    bild.PlotEintrag(1)->Werte = {20.0f, 12.0f, 105.0f};
+    bild.PlotEintrag(1)->Wahrscheinlichkeit = -99.9f;
+    surface.ZeichenArt = 1;
+    surface.ZeichenUnterArt = 2;
+    surface.DifferenzModus = 1;
+    surface.ZweiWerte = 1;
+    surface.TrendSymbol = 1;
+    surface.Farbig = 0;
+    surface.MassStabAktuell = 30;
+    surface.UeberschriftZeigen = 0;
+    surface.Zeichnen();
+    EXPECT_GT(Count(surface, 0x00A000), 10);  // green triangle up
+    EXPECT_GT(Count(surface, 0x3000FF), 10);  // red triangle down
+}
+
+TEST_F(PointMapTest, TextBlockSizesWrapAndColour)
+{
+    surface.GroesseAnpassen(QSize(300, 200));
+    fixture::FillExam(surface.Bild());
+    BildTextAusgabe& block = *surface.Bild().TextAusgabe();
+    surface.ZeichenArt = 7;
+    surface.ObjektTyp = 26;
+    struct Case {
+        float size;
+        const char* text;
+        bool drawn, red;
+    } cases[] = {
+        {0.0f, "Text", false, false},  {101.0f, "Text", false, false},   {10.0f, "   ", false, false},
+        {10.0f, "Text", true, false},  {10.0f, "#RED#Text", true, true}, {10.0f, "a #red# b", true, true},
+        {100.0f, "Text", true, false},
+    };
+    for (const Case& c : cases) {
+        block.Text = c.text;
+        block.Schrifthoehe = c.size;
+        surface.Zeichnen();
+        EXPECT_EQ(Count(surface, 0x000000) + Count(surface, 0x0000B8) > 0, c.drawn)
+            << c.text << " " << c.size;
+        EXPECT_EQ(Count(surface, 0x0000B8) > 0, c.red) << c.text;
+        EXPECT_EQ(Count(surface, 0x000000) > 0, c.drawn && !c.red) << c.text;
+    }
+    // A caption under a map whose font comes out below 9 pixels is left out; as a page text
+    // (kind 7) it is drawn.
+    block.Text = "Caption";
+    block.Schrifthoehe = 4.0f;  // 8 pixels of 200
+    surface.ZeichenArt = 1;
+    surface.MassStabAktuell = 30;
+    *surface.Bild().Punktanzahl() = 0;
+    surface.ZuverlaessigkeitZeigen = 1;
+    surface.UeberschriftZeigen = 0;
+    surface.AugeZeigen = 0;
+    surface.Zeichnen();
+    const int withCaption = Count(surface, 0x000000);
+    surface.ZeichenArt = 7;
+    surface.Zeichnen();
+    EXPECT_GT(Count(surface, 0x000000), withCaption);
+}
+
+TEST_F(PointMapTest, WrappingBreaksAtBlanksAndHardWithoutThem)
+{
+    struct Case {
+        const char* text;
+        int length;
+        const char* lines;
+    } cases[] = {
+        {"alpha beta gamma", 11, "alpha beta\ngamma"},
+        {"alpha\nbeta gamma", 11, "alpha\nbeta gamma"},
+        {"abcdefghijklmnop", 5, "abcde\nfghij\nklmno\np"},  // no blank: hard break, no endless walk
+        {"ab  cd", 3, "ab\ncd"},
+        {"short", 40, "short"},
+        {"", 5, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VirtuelleFlaeche_klasse::TextUmbrechen(c.text, c.length), c.lines) << c.text;
+}
+
+TEST_F(PointMapTest, CumulativeCurveEdgeCases)
+{
+    surface.GroesseAnpassen(QSize(300, 200));
+    surface.ZeichenArt = 8;
+    surface.MassStabAktuell = 30;
+    surface.UeberschriftZeigen = 0;
+    for (int16_t points : {int16_t(0), int16_t(1)}) {
+        fixture::FillExam(surface.Bild());
+        *surface.Bild().Punktanzahl() = points;
+        surface.Zeichnen();  // frame and scales, no curve, no division by an empty range
+        EXPECT_EQ(Count(surface, 0xFFFFFF), 0) << points;
+        EXPECT_GT(Count(surface, 0x808080), 0) << points;
+    }
+    fixture::FillExam(surface.Bild());
+    surface.Zeichnen();
+    EXPECT_GT(Count(surface, 0x00FFFF), 0);        // the band
+    EXPECT_GT(Count(surface, 0x0000FF), 0);        // segments below it
+    surface.Bild().KurveUntergrenze()[0] = -8.5f;  // an unusable band: no band, no colours
+    surface.Zeichnen();
+    EXPECT_EQ(Count(surface, 0x00FFFF), 0);
+    EXPECT_EQ(Count(surface, 0x0000FF), 0);
+    EXPECT_GT(Count(surface, 0xFFFFFF), 0);
+}
+
+TEST_F(PointMapTest, TimeCourseSpreadsOneDayAndBoundsTheBoxes)
+{
+    surface.GroesseAnpassen(QSize(400, 300));
+    fixture::FillTrend(surface.Bild(), {0, 0, 0, 60});
+    surface.ZeichenArt = 9;
+    surface.Zeichnen();
+    ASSERT_EQ(surface.verlauf.size(), 4u);
+    std::vector<float> sameDay;
+    for (const auto& e : surface.verlauf)
+        if (e.datum.Differenz(surface.verlauf[surface.verlaufNachSchluessel[0]].datum, 0) == 0)
+            sameDay.push_back(e.zeitpunkt);
+    std::sort(sameDay.begin(), sameDay.end());
+    ASSERT_EQ(sameDay.size(), 3u);
+    EXPECT_FLOAT_EQ(sameDay[0], 0.0f);
+    EXPECT_FLOAT_EQ(sameDay[1], 1.0f / 3);
+    EXPECT_FLOAT_EQ(sameDay[2], 2.0f / 3);
+    const int width = surface.VerlaufBoxBreite();
+    EXPECT_GE(width, 3);
+    EXPECT_LE(width, int(300 * 0.044));
+    for (const auto& e : surface.verlauf)
+        EXPECT_EQ(e.rechts - e.links, width);
+
+    // FD values of -102 % and 50 % fall on the bottom and the top of the value axis.
+    surface.verlauf[0].werte[17] = -102.0f;
+    surface.verlauf[1].werte[17] = 50.0f;
+    const float sy = 10.0f;
+    surface.VerlaufHoehenBerechnen(sy);
+    EXPECT_NEAR(surface.verlauf[0].hoehen[17], 31 * sy, 1);
+    EXPECT_NEAR(surface.verlauf[1].hoehen[17], -11 * sy, 1);
+
+    // Exams far apart: the widest box is still 4.4 % of the height.
+    fixture::FillTrend(surface.Bild(), {0, 400});
+    surface.Zeichnen();
+    EXPECT_EQ(surface.VerlaufBoxBreite(), int(300 * 0.044));
+}
+
+TEST_F(PointMapTest, DateScaleLabels)
+{
+    Datum_klasse start;
+    start.AusText("28.02.2007", 1031, 0, 0);
+    Datum_klasse monthStart;
+    start.TageBisMonatsende(monthStart);  // 1 March 2007
+    struct Case {
+        int unit, format;
+        const Datum_klasse* from;
+        int steps;
+        const char* text;
+    } cases[] = {
+        {1, 1031, &start, 0, "28-2"},        {1, 1031, &start, 2, "2-3"},
+        {1, 1033, &start, 2, "3/2"},         {30, 1031, &monthStart, 0, "3/07"},
+        {30, 1031, &monthStart, 11, "2/08"}, {365, 1031, &start, 3, "2010"},
+    };
+    const int saved = ProgrammDatumsformat;
+    for (const Case& c : cases) {
+        ProgrammDatumsformat = c.format;
+        EXPECT_EQ(VirtuelleFlaeche_klasse::DatumsBeschriftung(c.unit, *c.from, c.steps), c.text)
+            << c.unit << " " << c.steps;
+    }
+    ProgrammDatumsformat = saved;
+}

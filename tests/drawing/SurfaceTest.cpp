@@ -1,0 +1,329 @@
+// The drawing surface: defaults, picture mapping, fonts, dispatch, colour tables, help ids and
+// the placing rules of the labels.
+#include <gtest/gtest.h>
+
+#include "drawing/Surface.h"
+#include "tests/drawing/SurfaceFixture.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+QRgb At(const VirtualDevice_class& d, int x, int y)
+{
+    return d.SectionImage().pixel(x, y) | 0xFF000000u;
+}
+QRgb Rgb(uint32_t colorref)
+{
+    return qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, colorref >> 16);
+}
+
+// Pixels in the rectangle that differ from the background.
+int Ink(const VirtualDevice_class& d, QRect area, uint32_t background = 0xC0C0C0)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (At(d, x, y) != Rgb(background))
+                ++n;
+    return n;
+}
+
+struct SurfaceTest : ::testing::Test {
+    std::unique_ptr<Palette_class> palette = Palette_class::CreateProgramPalette();
+    std::unique_ptr<VirtuelleFlaeche_klasse> Screen(QSize size)
+    {
+        auto s = std::make_unique<VirtuelleFlaeche_klasse>(nullptr, palette.get(), -1);
+        s->GroesseAnpassen(size);
+        return s;
+    }
+    std::unique_ptr<VirtuelleFlaeche_klasse> Printer(QSize size)
+    {
+        auto s = std::make_unique<VirtuelleFlaeche_klasse>(palette.get(), 4);
+        s->AusgabeMedium = 2;
+        s->fillColor = 0xFFFFFF;
+        s->GroesseAnpassen(size);
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(SurfaceTest, NewSurfaceDefaultsAndResizing)
+{
+    VirtuelleFlaeche_klasse s(nullptr, palette.get(), -1);
+    EXPECT_EQ(s.MassStabAktuell, 90);
+    EXPECT_EQ(s.Kippwinkel, 40);
+    EXPECT_EQ(s.fillColor, 0xC0C0C0u);
+    EXPECT_EQ(s.NeuZeichnenFlag, 1);
+    EXPECT_EQ(s.FlaechenGroesse, QSize(8, 8));
+    s.NeuZeichnenFlag = 0;
+    EXPECT_EQ(s.GroesseAnpassen(QSize(8, 8)), 1);  // same size: flag untouched
+    EXPECT_EQ(s.NeuZeichnenFlag, 0);
+    EXPECT_EQ(s.GroesseAnpassen(QSize(50, 40)), 1);
+    EXPECT_EQ(s.NeuZeichnenFlag, 1);
+    EXPECT_EQ(s.FlaechenGroesse, QSize(50, 40));
+    EXPECT_EQ(s.GroesseAnpassen(QSize(90000, 90000)), 0);  // no picture can be made
+    EXPECT_EQ(s.NeuZeichnenFlag, 0);
+}
+
+TEST_F(SurfaceTest, PictureMappingOnScreenAndPaper)
+{
+    struct Case {
+        bool printer;
+        QSize size;
+        int16_t scale;
+        QPoint centre;
+        int randX, randY;
+        float ppg;
+    } cases[] = {
+        {false, {400, 300}, 30, {200, 158}, 40, 30, 4.0f},  // 300 x 0.53 in single precision: 158.99..
+        {false, {400, 400}, 90, {200, 211}, 40, 40, 320.0f / 2 / 90},  // 211.99998..
+        {true, {2000, 2000}, 30, {1000, 1059}, 250, 250, 25.0f},       // 1059.99994..
+        {true, {2000, 1000}, 60, {1000, 529}, 250, 125, 750.0f / 2 / 60},
+    };
+    for (const Case& c : cases) {
+        auto s = c.printer ? Printer(c.size) : Screen(c.size);
+        s->MassStabAktuell = c.scale;
+        s->AbbildungBerechnen();
+        EXPECT_EQ(s->Mittelpunkt, c.centre) << c.size.width();
+        EXPECT_EQ(s->RandX, c.randX);
+        EXPECT_EQ(s->RandY, c.randY);
+        EXPECT_FLOAT_EQ(s->PixelProGradX, c.ppg);
+        EXPECT_FLOAT_EQ(s->PixelProGradY, c.ppg);
+    }
+    auto s = Screen({400, 300});
+    s->MassStabAktuell = 30;
+    s->AbbildungBerechnen();
+    EXPECT_EQ(s->PunktInPixel(10.0f, 10.0f), QPoint(240, 118));  // degrees grow right and up
+    EXPECT_EQ(s->PunktInPixel(-0.3f, -0.3f), QPoint(199, 159));
+    // Far outside the field the products stop at the ends of a short instead of overflowing.
+    EXPECT_EQ(s->PunktInPixel(1e9f, -1e9f), QPoint(200 + 32767, 158 + 32768));
+}
+
+TEST_F(SurfaceTest, LengthsRoundAndKeepSixPixelsOnScreen)
+{
+    auto screen = Screen({400, 300});
+    auto paper = Printer({400, 300});
+    for (auto* s : {screen.get(), paper.get()}) {
+        s->MassStabAktuell = 30;
+        s->AbbildungBerechnen();
+    }
+    struct Case {
+        float degrees;
+        int onPaper, onScreen;
+    } cases[] = {{0.5f, 2, 6}, {-0.6f, -2, 6}, {2.0f, 8, 8}, {0.375f, 2, 6}};
+    // The printer's margins are wider, so its scale differs: take its own pixels per degree.
+    for (const Case& c : cases) {
+        EXPECT_EQ(screen->LaengeInPixel(c.degrees), c.onScreen) << c.degrees;
+        paper->PixelProGradY = 4.0f;
+        EXPECT_EQ(paper->LaengeInPixel(c.degrees), c.onPaper) << c.degrees;
+    }
+}
+
+TEST_F(SurfaceTest, FontHeightsUpToTwentyAreBold)
+{
+    auto s = Screen({100, 100});
+    struct Case {
+        int height;
+        bool bold;
+    } cases[] = {{20, true}, {21, false}, {8, true}};
+    for (const Case& c : cases) {
+        Font_class font;
+        s->SchriftWaehlen(font, c.height);
+        EXPECT_EQ(font.Logical().height, c.height);
+        EXPECT_EQ(font.Logical().weight > 499, c.bold) << c.height;
+        EXPECT_EQ(s->font, &font);
+    }
+    Font_class keep;
+    const int before = keep.Logical().height;
+    s->SchriftWaehlen(keep, 0);
+    EXPECT_EQ(keep.Logical().height, before);
+}
+
+TEST_F(SurfaceTest, UnknownKindIsReportedAndTheDateStillDrawn)
+{
+    auto s = Screen({300, 200});
+    fixture::FillExam(s->Bild());
+    s->ObjektTyp = 1;
+    s->DatumZeigen = 1;
+    s->ZeichenArt = 15;
+    s->Zeichnen();
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    const DialogRequest& r = testenv::Dialogs().Shown()[0];
+    EXPECT_EQ(r.kind, DialogRequest::Kind::SeriousError);
+    EXPECT_EQ(r.code, "-1");
+    EXPECT_EQ(r.line, "906");
+    EXPECT_EQ(r.file, "VFlaech0");
+    EXPECT_EQ(r.message, "Zeichnen");
+    EXPECT_EQ(s->NeuZeichnenFlag, 0);
+    // The date label: a white box at the top centre.
+    EXPECT_EQ(At(*s, s->Mittelpunkt.x(), 1), Rgb(0xFFFFFF));
+    EXPECT_GT(Ink(*s, QRect(100, 0, 100, 20), 0xFFFFFF), 0);
+}
+
+TEST_F(SurfaceTest, GreenClassesOnScreenAndPaper)
+{
+    struct Case {
+        bool printer;
+        int separate;
+        uint32_t class3, class4, symbol3, symbol4;
+    } cases[] = {
+        {false, 1, 0x00C040, 0x00A000, 0x00A000, 0x007F00},
+        {false, 0, 0x00A000, 0x00A000, 0x007F00, 0x007F00},
+        {true, 0, 0x00E800, 0x00E800, 0x007F00, 0x007F00},
+        {true, 1, 0x00E800, 0x00A000, 0x00A000, 0x007F00},
+    };
+    for (const Case& c : cases) {
+        auto s = c.printer ? Printer({60, 60}) : Screen({60, 60});
+        s->GruenStufenGetrennt = c.separate;
+        s->Zeichnen();
+        EXPECT_EQ(s->GraustufenFarben[3], c.class3) << c.printer << c.separate;
+        EXPECT_EQ(s->GraustufenFarben[4], c.class4);
+        EXPECT_EQ(s->SymbolFarben[3], c.symbol3);
+        EXPECT_EQ(s->SymbolFarben[4], c.symbol4);
+    }
+}
+
+TEST_F(SurfaceTest, HelpIdsByObjectType)
+{
+    auto s = Screen({10, 10});
+    const std::pair<int, int> cases[] = {{2, 50001}, {3, 50001},  {4, 50001}, {30, 208},   {35, 40004},
+                                         {0, 40004}, {19, 40004}, {1, 50000}, {34, 50029}, {27, 50009}};
+    for (auto [type, id] : cases) {
+        s->ObjektTyp = type;
+        EXPECT_EQ(s->HilfeKontextId(), id) << type;
+    }
+}
+
+TEST_F(SurfaceTest, AnchorCodesPlaceAndAlignTexts)
+{
+    auto s = Screen({300, 200});
+    struct Case {
+        uint32_t code;
+        QPoint at;
+        uint32_t align;
+        bool turned;
+    } cases[] = {
+        {0x101, {0, 0}, 0, false},     {0x10001, {150, 0}, 6, false},     {0x1001, {300, 0}, 2, false},
+        {0x100100, {0, 100}, 6, true}, {0x110000, {150, 100}, 30, false}, {0x101000, {300, 100}, 30, true},
+        {0x110, {0, 200}, 24, false},  {0x10010, {150, 200}, 30, false},  {0x1010, {300, 200}, 26, false},
+    };
+    for (const Case& c : cases) {
+        uint32_t align = 99;
+        bool turned = false;
+        EXPECT_EQ(s->AnkerPosition(c.code, align, turned), c.at) << std::hex << c.code;
+        EXPECT_EQ(align, c.align) << std::hex << c.code;
+        EXPECT_EQ(turned, c.turned) << std::hex << c.code;
+    }
+}
+
+TEST_F(SurfaceTest, HeadingNeedsTwoHundredAndOnePixels)
+{
+    for (auto [height, drawn] : {std::pair{200, false}, std::pair{201, true}}) {
+        auto s = Screen({300, height});
+        s->ObjektTyp = 9;  // the literal caption "Region"
+        s->UeberschriftZeichnen();
+        EXPECT_EQ(Ink(*s, QRect(0, 0, 300, height)) > 0, drawn) << height;
+    }
+}
+
+TEST_F(SurfaceTest, RingsLieAtTheScaleSteps)
+{
+    struct Case {
+        int16_t scale;
+        std::vector<int> radiiDegrees;
+    } cases[] = {{60, {30, 60}}, {30, {10, 20, 30}}, {90, {30, 60, 90}}};
+    for (const Case& c : cases) {
+        auto s = Screen({400, 300});
+        s->MassStabAktuell = c.scale;
+        s->AbbildungBerechnen();
+        s->RingeZeichnen();
+        const int cx = s->Mittelpunkt.x(), cy = s->Mittelpunkt.y();
+        // The right edge of each circle: one pixel inside its radius (edges are exclusive).
+        std::vector<int> found, expected;
+        for (int x = cx + 1; x < 400; ++x)
+            if (At(*s, x, cy) == Rgb(0x808080))
+                found.push_back(x - cx);
+        for (int r : c.radiiDegrees)
+            expected.push_back(int(r * s->PixelProGradX) - 1);
+        EXPECT_EQ(found, expected) << c.scale;
+    }
+    auto tiny = Screen({400, 300});
+    tiny->MassStabAktuell = 10;
+    tiny->AbbildungBerechnen();
+    tiny->PixelProGradX = tiny->PixelProGradY = 0.2f;  // ten degrees are two pixels: no ring
+    tiny->RingeZeichnen();
+    EXPECT_EQ(Ink(*tiny, QRect(0, 0, 400, 300)), 0);
+}
+
+TEST_F(SurfaceTest, ScaleLabelIsFramedOnlyForPointsBeyondTheScale)
+{
+    auto s = Screen({100, 100});
+    BildDaten& bild = s->Bild();
+    struct Case {
+        int16_t scale;
+        float x, y;
+        const char* text;
+    } cases[] = {
+        {90, 95.0f, 0.0f, "  90\xB0"},  // beyond 90 degrees: not counted
+        {30, 45.0f, 0.0f, "<<   30\xB0 >>"},  {30, 30.0f, 0.0f, "  30\xB0"},
+        {30, 21.5f, 21.5f, "  30\xB0"},        // 30.41 + 0.49 truncates to 30: on the circle
+        {30, 30.52f, 0.0f, "<<   30\xB0 >>"},  // 30.52 + 0.49 truncates to 31
+    };
+    for (const Case& c : cases) {
+        bild.Zuruecksetzen();
+        *bild.Punktanzahl() = 1;
+        bild.PlotEintrag(0)->X = int16_t(c.x * 256);
+        bild.PlotEintrag(0)->Y = int16_t(c.y * 256);
+        s->MassStabAktuell = c.scale;
+        EXPECT_EQ(s->MassStabText(), c.text) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(SurfaceTest, LegendRowsFollowTheHeight)
+{
+    for (auto [height, zoomed] : {std::pair{80, true}, std::pair{79, false}}) {
+        auto s = Screen({200, height});
+        fixture::FillExam(s->Bild());
+        s->ZeichenArt = 11;
+        s->Zeichnen();
+        // The solid symbol of "P < 0.5 %" at y = 6 b, b = height / 10; zoom b / 8 (1 or 0).
+        const int b = height / 10;
+        EXPECT_EQ(At(*s, 3, 6 * b + 3) == Rgb(0), zoomed) << height;
+        EXPECT_EQ(Ink(*s, QRect(0, 0, 8, height)) > 0, zoomed) << height;
+    }
+}
+
+TEST_F(SurfaceTest, TooManyPointsAreReportedWithoutDrawingThem)
+{
+    auto s = Screen({300, 300});
+    fixture::FillExam(s->Bild());
+    *s->Bild().Punktanzahl() = 400;
+    s->ZeichenArt = 1;
+    s->ZeichenUnterArt = 2;
+    s->MassStabAktuell = 30;
+    s->Zeichnen();
+    bool reported = false;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        if (r.message == "ZahlenWerteZeichnen" && r.line == "115" && r.code == "-1")
+            reported = true;
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(s->NeuZeichnenFlag, 0);
+}
+
+TEST_F(SurfaceTest, EmptyPictureDataAndOddScalesDrawNoMap)
+{
+    for (int16_t scale : {int16_t(0), int16_t(-5), int16_t(91)}) {
+        auto s = Screen({200, 200});
+        fixture::FillExam(s->Bild());
+        s->MassStabAktuell = scale;
+        s->ZeichenArt = 2;
+        s->UeberschriftZeigen = 0;
+        s->Zeichnen();  // no grey map, no division by a zero scale
+        EXPECT_EQ(s->NeuZeichnenFlag, 0);
+    }
+    auto s = Screen({200, 200});
+    s->ZeichenArt = 3;  // never filled: the no-data path
+    s->Zeichnen();
+    EXPECT_EQ(s->NeuZeichnenFlag, 0);
+}
