@@ -253,6 +253,9 @@ String_class& String_class::SetEyeText(int eye, int16_t width, int longForm, int
 String_class String_class::DisplayTypeName(int displayTypeId)
 {
     String_class name;
+    // Ids from an options file may be anything: outside the range they are unknown.
+    if (displayTypeId < 50000 || displayTypeId > 50031)
+        return name;
     const int row = displayTypeId - 50000;
     if (row == 28)
         name = "Velmorin 6-in-1";

@@ -82,6 +82,15 @@ int Zeit_klasse::Stunde(int wert)
     return vorher;
 }
 
+void Zeit_klasse::AmPmUmrechnen(int nachmittags)
+{
+    const int stunde = StundeWert();
+    if (nachmittags && stunde >= 1 && stunde <= 11)
+        Feld(24, stunde + 12);
+    else if (!nachmittags && stunde == 12)
+        Feld(24, 0);
+}
+
 void Zeit_klasse::AusText(const std::string& text)
 {
     std::string rein;

@@ -31,6 +31,9 @@ public:
     int Minute(int wert);
     // Hours: the low 8 bits are stored; returns the hours before the call.
     int Stunde(int wert);
+    // A time read from a 12-hour clock to the 24-hour clock: with `nachmittags` the hours 1 to
+    // 11 move on by 12; without it 12 o'clock becomes 0.
+    void AmPmUmrechnen(int nachmittags);
 
     // Reads "HH:MM:SS", "HHMMSS", "HH-MM" and the like: '.', ':' and '-' are dropped, then each
     // pair of characters is a part; a pair that does not start with a digit reads as 0.

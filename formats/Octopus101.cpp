@@ -331,16 +331,14 @@ int16_t Octo101Record_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel)
         ziel.FormatSetzen(0);
         ziel.FormatSetzen(2);
         FormatSetzen(2);
-        const int anzahl = daten_.pointCount;
-        if (anzahl > kPunktEintraege) {
-            octopus::FehlerZuVielePunkte("Octopus 101", anzahl, kPunktEintraege);
-            return -1;
-        }
+        // A count beyond the entries held is cut to them; the record must still hold their bytes.
+        const int anzahl = std::min<int>(daten_.pointCount, kPunktEintraege);
         const int32_t benoetigt = BenoetigteLaenge(anzahl);
         if (vorhanden_ < benoetigt) {
             octopus::FehlerZuKurz("Octopus 101", vorhanden_, benoetigt);
             return -1;
         }
+        octopus::KuerzungNotieren("Octopus 101", daten_.pointCount, kPunktEintraege);
         HeaderUebernehmen(ziel);
         punkteBegonnen = true;
         PunkteUebernehmen(ziel, anzahl);

@@ -100,9 +100,10 @@ public:
     int IstKinetisch() const;
 
     // Fills `ziel` afresh (nothing of what it held before stays) with the exam in its
-    // structured form. 0 on success; -1 when the record is refused (shorter than its fields,
-    // or counting more points than its 150 entries; OctoUmwandlungsFehlerText says which) or
-    // the conversion failed before the points. A method code of 6 or more shows a warning and
+    // structured form. 0 on success; -1 when the record is refused (shorter than its fields or
+    // than the entries it converts; OctoUmwandlungsFehlerText says so) or the conversion failed
+    // before the points. A count beyond the 150 entries converts these 150 and notes the cut
+    // (octopus::KuerzungNotieren). A method code of 6 or more shows a warning and
     // converts with white on white.
     int16_t UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel);
 

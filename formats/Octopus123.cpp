@@ -135,11 +135,10 @@ int16_t Octo123Record_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel)
             octopus::FehlerZuKurz("Octopus 1-2-3", vorhanden_, kBenoetigteLaenge);
             return -1;
         }
-        const int16_t anzahl = LiesI16(bild_.data(), kPunktAnzahl);
-        if (anzahl > kPunktEintraege) {
-            octopus::FehlerZuVielePunkte("Octopus 1-2-3", anzahl, kPunktEintraege);
-            return -1;
-        }
+        // A count beyond the entries held is cut to them.
+        const int16_t gezaehlt = LiesI16(bild_.data(), kPunktAnzahl);
+        const auto anzahl = std::min<int16_t>(gezaehlt, kPunktEintraege);
+        octopus::KuerzungNotieren("Octopus 1-2-3", gezaehlt, kPunktEintraege);
         HeaderUebernehmen(ziel);
         PunkteUebernehmen(ziel, anzahl);
         return 0;

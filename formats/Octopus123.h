@@ -36,9 +36,9 @@ public:
     int16_t PufferUebernehmen(const uint8_t* puffer, int32_t laenge);
 
     // Fills `ziel` afresh (nothing of what it held before stays) with the exam in its
-    // structured form. 0 on success; -1 when the record is refused (shorter than it must be,
-    // or counting more points than its 101 entries; OctoUmwandlungsFehlerText says which) or
-    // the conversion failed.
+    // structured form. 0 on success; -1 when the record is refused (shorter than it must be;
+    // OctoUmwandlungsFehlerText says so) or the conversion failed. A count beyond the 101
+    // entries converts these 101 and notes the cut (octopus::KuerzungNotieren).
     int16_t UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel);
 
     // Last name, ", ", first name (each trimmed; the comma also with a blank first name), at

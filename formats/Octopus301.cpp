@@ -160,17 +160,16 @@ int16_t Octo301Record_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel)
     try {
         ziel.FormatSetzen(0);
         ziel.FormatSetzen(2);
-        const int16_t anzahl =
+        // A count beyond the entries held is cut to them; the record must still hold their bytes.
+        const int16_t gezaehlt =
             vorhanden_ >= kKopfFelderEnde ? LiesI16(bild_.data(), kPunktAnzahl) : int16_t{0};
-        if (anzahl > kPunktEintraege) {
-            octopus::FehlerZuVielePunkte("Octopus 301", anzahl, kPunktEintraege);
-            return -1;
-        }
+        const auto anzahl = std::min<int16_t>(gezaehlt, kPunktEintraege);
         const int32_t benoetigt = BenoetigteLaenge(anzahl);
         if (vorhanden_ < benoetigt) {
             octopus::FehlerZuKurz("Octopus 301", vorhanden_, benoetigt);
             return -1;
         }
+        octopus::KuerzungNotieren("Octopus 301", gezaehlt, kPunktEintraege);
         HeaderUebernehmen(ziel);
         PunkteUebernehmen(ziel, anzahl);
         return 0;

@@ -34,9 +34,10 @@ public:
     int16_t PufferUebernehmen(const uint8_t* puffer, int32_t laenge);
 
     // Fills `ziel` afresh (nothing of what it held before stays) with the exam in its
-    // structured form. 0 on success; -1 when the record is refused (its header or its counted
-    // points reach beyond the bytes received, or it counts more points than its 101 entries;
-    // OctoUmwandlungsFehlerText says which) or the conversion failed.
+    // structured form. 0 on success; -1 when the record is refused (its header or the entries
+    // it converts reach beyond the bytes received; OctoUmwandlungsFehlerText says so) or the
+    // conversion failed. A count beyond the 101 entries converts these 101 and notes the cut
+    // (octopus::KuerzungNotieren).
     int16_t UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel);
 
     // Code page member of the record (850); nothing uses it.

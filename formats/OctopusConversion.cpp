@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/System.h"
 #include "visualfield/OctopusPrograms.h"
 #include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"
@@ -135,10 +136,19 @@ void NullwerteAlsDefekt(GFRohdaten_klasse& ziel)
     });
 }
 
-void FehlerZuVielePunkte(const char* geraet, int anzahl, int platz)
+void KuerzungNotieren(const char* geraet, int anzahl, int platz)
 {
-    OctoUmwandlungsFehlerText() = String_class(geraet) + " record counts " + String_class(anzahl) +
-                                  " points but holds " + String_class(platz);
+    if (anzahl <= platz)
+        return;
+    Datum_klasse heute;
+    heute.Heute();
+    Zeit_klasse jetzt;
+    jetzt.Jetzt();
+    const String_class notiz = heute.AlsText(255, 4, 0, 0, 1) + " " + jetzt.AlsText(1, ":") + "  " +
+                               String_class(geraet) + " record counts " + String_class(anzahl) +
+                               " points but holds " + String_class(platz) + ": " + String_class(platz) +
+                               " converted";
+    System_klasse::ZeileVoranstellen(System_klasse::LogVerzeichnis() + kPunktzahlNotiz, notiz, 199);
 }
 
 void FehlerZuKurz(const char* geraet, int32_t vorhanden, int32_t benoetigt)

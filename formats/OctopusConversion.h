@@ -54,9 +54,14 @@ void ErgebnisCodesSetzen(GFRohdaten_klasse& ziel);
 // First and second values of 0 become -2 (absolute defect).
 void NullwerteAlsDefekt(GFRohdaten_klasse& ziel);
 
-// Refusals: the error text for a record of the `geraet` that counts more points than it holds,
-// and for one shorter than the bytes the conversion reads.
-void FehlerZuVielePunkte(const char* geraet, int anzahl, int platz);
+// A record of the `geraet` that counts more points (`anzahl`) than the `platz` entries it holds
+// is converted with the entries it holds; the conversion notes the cut here, on top of
+// kPunktzahlNotiz in the log folder (the newest 200 notes kept). Nothing for a count that fits.
+void KuerzungNotieren(const char* geraet, int anzahl, int platz);
+inline constexpr const char* kPunktzahlNotiz = "OCTOPUS-POINT-COUNT.txt";
+
+// Refusal: the error text for a record of the `geraet` shorter than the bytes the conversion
+// reads.
 void FehlerZuKurz(const char* geraet, int32_t vorhanden, int32_t benoetigt);
 
 // The date of day, month and year as a record gives them (see Datum_klasse::Tag and friends).

@@ -3,15 +3,34 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
+#include "formats/WorkNotice.h"
 
 namespace {
 
 const char* const kQuelle = ".\\Source\\PhdFil";
+
+// The progress notice of a sort: caption, and the text made of three parts.
+constexpr int kFortschrittTitel = 40132;
+constexpr int kFortschrittTeile[] = {40133, 40135, 40134};  // text ids
+
+String_class FortschrittsText()
+{
+    String_class teile[3];
+    for (int i = 0; i < 3; ++i)
+        teile[i].LoadText(kFortschrittTeile[i]);
+    return teile[0] + teile[1] + ". " + teile[2];
+}
+
+String_class MitProzent(const String_class& text, int prozent)
+{
+    return text + "\n\n" + String_class(prozent) + "%";
+}
 
 // The fields the keys compare, taken once from an entry or a sort item.
 struct Sicht {
@@ -231,8 +250,9 @@ int PHD_File_klasse::DirectorySortieren(int sortModus, int fortschritt)
     return DirectorySortieren_C(sortModus, fortschritt);
 }
 
-int PHD_File_klasse::DirectorySortieren_C(int sortModus, int /*fortschritt*/)
+int PHD_File_klasse::DirectorySortieren_C(int sortModus, int fortschritt)
 {
+    const WaitCursor_class warten;
     if (!partner_)
         return Velmorin_klasse::FehlerMelden(-8, "DirectorySortieren_C", kQuelle, 1013);
 
@@ -274,10 +294,25 @@ int PHD_File_klasse::DirectorySortieren_C(int sortModus, int /*fortschritt*/)
     if (!partner_->Datei() && !nummern.empty())
         return -1;
 
+    // The progress notice: 10 to 80 per cent while the exams are read, 90 once they are sorted,
+    // 100 when the directory is written.
+    const String_class text = fortschritt ? FortschrittsText() : String_class();
+    std::optional<WorkNotice_class> notiz;
+    if (fortschritt)
+        notiz.emplace(kFortschrittTitel, text);
+    const auto n = static_cast<long long>(nummern.size());
+    long long gezeigt = 0;
+
     std::vector<SortierEintrag> items;
     items.reserve(nummern.size());
     std::vector<uint8_t> puffer(static_cast<std::size_t>(std::max(partner_->RecordLaenge(), 1)));
-    for (const int nummer : nummern) {
+    for (std::size_t i = 0; i < nummern.size(); ++i) {
+        const int nummer = nummern[i];
+        const long long p = (8 * static_cast<long long>(i) + 8) / n;
+        if (notiz && p > gezeigt) {
+            notiz->SetText(MitProzent(text, static_cast<int>(10 * p)));
+            gezeigt = p;
+        }
         if (partner_->RecordLesen(nummer, puffer.data()) != 0) {
             ergebnis = -1;
             continue;
@@ -299,6 +334,8 @@ int PHD_File_klasse::DirectorySortieren_C(int sortModus, int /*fortschritt*/)
     std::stable_sort(reihenfolge.begin(), reihenfolge.end(), [&](std::size_t a, std::size_t b) {
         return Vergleichen(sichten[a], sichten[b], modus, schluessel) < 0;
     });
+    if (notiz)
+        notiz->SetText(MitProzent(text, 90));
 
     // Nothing could be read although there were exams: the directory is left as it is.
     if (items.empty() && !nummern.empty())
@@ -323,6 +360,8 @@ int PHD_File_klasse::DirectorySortieren_C(int sortModus, int /*fortschritt*/)
         return Velmorin_klasse::FehlerMelden(-6, "DirectorySortieren_C", kQuelle, 1270);
     if (VerzeichnisErsetzen(bytes) != 0)
         return -6;  // reported by VerzeichnisErsetzen
+    if (notiz)
+        notiz->SetText(MitProzent(text, 100));
     return ergebnis;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "formats/PhdFile.h"
 #include "formats/PhdSort.h"
 #include "formats/PhfConvert.h"
+#include "formats/WorkNotice.h"
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
 #include "platform/ByteOrder.h"
@@ -261,6 +263,15 @@ int PHF_File_klasse::RohdatenLesen(const Table_class& auswahl, Table_class* erge
 
 int PHF_File_klasse::RohdatenEinfuegen(Table_class& bloecke, int sortiert, int duplikatPruefen, int suchModus)
 {
+    // With the duplicate check the insertion takes a while: a notice stands over the main window.
+    constexpr int kEinfuegenTitel = 40132;
+    constexpr int kEinfuegenText = 40128;
+    std::optional<WorkNotice_class> notiz;
+    if (duplikatPruefen) {
+        String_class text;
+        text.LoadText(kEinfuegenText);
+        notiz.emplace(kEinfuegenTitel, text);
+    }
     int fehler = 0;
     int letzter = -1;
     Table_class::Pos pos = bloecke.GetStartPosition();

@@ -15,6 +15,9 @@ namespace {
 //   names: length (2), hash (4), length UTF-16 characters
 //   data: length (4), bytes
 constexpr std::uint16_t kDirectory = 2;
+// Our bundles are built uncompressed; an entry that claims to be packed (zlib or zstd) would
+// have Qt inflate whatever size it claims on every read.
+constexpr std::uint16_t kCompressed = 1 | 4;
 constexpr int kDeepest = 64;
 
 std::uint64_t Be(const unsigned char* p, int bytes)
@@ -69,6 +72,8 @@ bool IsWholeResourceFile(const unsigned char* data, std::size_t size)
             for (std::uint64_t child = first; child < first + count; ++child)
                 pending.push_back({child, visit.depth + 1});
         } else {
+            if (flags & kCompressed)
+                return false;
             const std::uint64_t block = blocks + Be(node + 10, 4);
             if (block + 4 > size || block + 4 + Be(data + block, 4) > size)
                 return false;

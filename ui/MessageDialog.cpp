@@ -541,8 +541,9 @@ template <int ModalTemplate>
 void MessageDialogBuild<ModalTemplate>::RunWithHelp()
 {
     int result = DoModal();
-    while (result == kButton2 && ShowHelp(helpTopic_, helpId_)) {
-        WaitWithEvents(HelpWaitMs);
+    while (result == kButton2) {
+        if (ShowHelp(helpTopic_, helpId_))
+            WaitWithEvents(HelpWaitMs);
         result = DoModal();
     }
 }

@@ -176,7 +176,7 @@ private:
     // An OK button, and a Help button (F1 too) when there is a help id.
     void SetOkAndHelp(int helpId, const std::string& helpTopic);
     // Runs until a result other than Help (button 12); help is shown in between while there is
-    // a help system.
+    // a help system, without one Help only shows the dialog again.
     void RunWithHelp();
     // Information and Warning: OK (and Help), no answer asked of a script.
     static void Notice(DialogRequest::Kind kind, int iconId, int titleId, unsigned beep, int textId,

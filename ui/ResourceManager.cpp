@@ -32,6 +32,7 @@ struct Bundle {
     const std::string* bytes;
     QString root;
     std::string path;
+    ResourceManager_class::ModuleRecord record;  // its "version.txt", read once at registration
 };
 
 struct Registry {
@@ -90,6 +91,40 @@ void PutInUse(int handle)
     SetBundleInUse(root, ParseLanguageTexts(texts.toStdString()));
 }
 
+// The version record of a bundle, its "version.txt" (lines "name<TAB>value").
+ResourceManager_class::ModuleRecord BundleRecord(const QString& root, const std::string& path)
+{
+    ResourceManager_class::ModuleRecord record;
+    record.path = path;
+    const QByteArray content = ReadResource(":" + root.toStdString() + "/version.txt");
+    for (const QByteArray& line : content.split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        if (tab < 0)
+            continue;
+        const QByteArray name = line.left(tab);
+        const std::string value = line.mid(tab + 1).trimmed().toStdString();
+        if (name == "ProductVersion")
+            record.productVersion = value;
+        else if (name == "CompanyName")
+            record.companyName = value;
+        else if (name == "FileVersion")
+            record.fileVersion = value;
+    }
+    return record;
+}
+
+// The version record of the module: the running module's own, or that of the bundle in use.
+ResourceManager_class::ModuleRecord RecordOf(int module)
+{
+    const Registry& registry = Bundles();
+    if (module != 0 && registry.inUse != 0)
+        return registry.bundles.at(registry.inUse).record;
+    if (registry.ownRecord)
+        return *registry.ownRecord;
+    return {OwnModulePath(), moduleversion::kProductVersion, moduleversion::kCompanyName,
+            moduleversion::kFileVersion};
+}
+
 // Reads the bundle file, checks it whole and registers it; its handle, or 0.
 int Register(const std::string& path)
 {
@@ -102,7 +137,7 @@ int Register(const std::string& path)
     const QString root = RootFor(bytes.get());
     if (!QResource::registerResource(reinterpret_cast<const uchar*>(bytes->data()), root))
         return 0;
-    registry.bundles.emplace(handle, Bundle{bytes.release(), root, path});
+    registry.bundles.emplace(handle, Bundle{bytes.release(), root, path, BundleRecord(root, path)});
     return handle;
 }
 
@@ -134,36 +169,6 @@ String_class MissingBundleText(int primaryLanguage, const String_class& path)
         default:
             return "Library '" + path + "' not found !";
     }
-}
-
-// The version record of the module: the running module's own, or the bundle's "version.txt"
-// (lines "name<TAB>value").
-ResourceManager_class::ModuleRecord RecordOf(int module)
-{
-    const Registry& registry = Bundles();
-    if (module != 0 && registry.inUse != 0) {
-        ResourceManager_class::ModuleRecord record;
-        record.path = registry.bundles.at(registry.inUse).path;
-        const QByteArray content = ReadResource(BundleResourcePath("version.txt"));
-        for (const QByteArray& line : content.split('\n')) {
-            const qsizetype tab = line.indexOf('\t');
-            if (tab < 0)
-                continue;
-            const QByteArray name = line.left(tab);
-            const std::string value = line.mid(tab + 1).trimmed().toStdString();
-            if (name == "ProductVersion")
-                record.productVersion = value;
-            else if (name == "CompanyName")
-                record.companyName = value;
-            else if (name == "FileVersion")
-                record.fileVersion = value;
-        }
-        return record;
-    }
-    if (registry.ownRecord)
-        return *registry.ownRecord;
-    return {OwnModulePath(), moduleversion::kProductVersion, moduleversion::kCompanyName,
-            moduleversion::kFileVersion};
 }
 
 // An unsigned decimal number after leading blanks; 0 where none stands.

@@ -21,6 +21,11 @@ GFBerechnung_klasse::GFBerechnung_klasse()
     Initialisieren();
 }
 
+float GFBerechnung_klasse::GespeicherterWert(float wert)
+{
+    return std::isfinite(wert) && std::fabs(wert) <= kGroessterWert ? wert : kKeinWert;
+}
+
 void GFBerechnung_klasse::Initialisieren()
 {
     berechnetFlag_ = 0;

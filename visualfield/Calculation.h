@@ -98,6 +98,12 @@ public:
     static constexpr float kNichtVerfuegbar = -9999.0f;
     static constexpr float kKeinWert = 105.0f;
     static constexpr float kOhneNormwert = 104.0f;
+    // No exam holds a value beyond this many decibels (codes and markers included).
+    static constexpr float kGroessterWert = 1000.0f;
+
+    // A stored float as the calculations take it: one that is not finite or lies beyond
+    // +-kGroessterWert is kKeinWert, so no later conversion to an integer meets it.
+    static float GespeicherterWert(float wert);
 
     // Every member constructed (the exam parts with their initial values, the indices that the
     // reset leaves alone and the region means not available), then Initialisieren.

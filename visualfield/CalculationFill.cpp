@@ -54,10 +54,11 @@ private:
     int16_t wert_ = 0;
 };
 
-// The truncated value (toward zero), as the fills test values and normal values.
+// The truncated value (toward zero), as the fills test values and normal values; a value no
+// exam holds counts as "no value".
 int Ganz(float wert)
 {
-    return static_cast<int>(std::trunc(wert));
+    return static_cast<int>(std::trunc(GFBerechnung_klasse::GespeicherterWert(wert)));
 }
 
 bool IstAbsolutdefekt(float mittel)
@@ -290,7 +291,7 @@ void fill_points_kind2(GFDaten_klasse& daten, GFBerechnung_klasse& rec, int code
         GFBerechnungsPunkt& p = *rec.Punkt(i);
         if (!MesspunktUebernehmen(daten, rec, i, p))
             return;
-        p.Normwert = daten.PunktNormwert(i)->Normwert;
+        p.Normwert = GFBerechnung_klasse::GespeicherterWert(daten.PunktNormwert(i)->Normwert);
 
         if (p.Messwerte[0] <= 100.0f) {
             p.Gemessen = 1;
@@ -394,7 +395,7 @@ void fill_points_kind2_plain(GFDaten_klasse& daten, GFBerechnung_klasse& rec)
         LageUebernehmen(daten, i, p);
         if (!ImFeld(rec, i))
             return;
-        p.Normwert = daten.PunktNormwert(i)->Normwert;
+        p.Normwert = GFBerechnung_klasse::GespeicherterWert(daten.PunktNormwert(i)->Normwert);
         p.Wert = p.Normwert;
         p.Messwerte = {p.Normwert, kKeinWert, kKeinWert};
         OhneRangUndBlindfleck(p);

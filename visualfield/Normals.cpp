@@ -7,6 +7,7 @@
 #include "core/File.h"
 #include "core/System.h"
 #include "ui/MessageDialog.h"
+#include "visualfield/Calculation.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/NormalTables.h"
 #include "visualfield/RawExam.h"
@@ -422,9 +423,9 @@ int32_t GFNorm_klasse::GeraeteNormwerteUebernehmen(GFDaten_klasse& daten, GFRohd
         GFPunktNormwert* normwert = daten.PunktNormwert(i);
         if (!geliefert || !normwert)
             continue;
-        normwert->Normwert = geliefert->normalValue;
+        normwert->Normwert = GFBerechnung_klasse::GespeicherterWert(geliefert->normalValue);
         const GFPunktErgebnis* imRohsatz = roh.PunktErgebnis(i);
-        if (imRohsatz && std::trunc(imRohsatz->normalValue) != 105.0f)
+        if (imRohsatz && std::trunc(GFBerechnung_klasse::GespeicherterWert(imRohsatz->normalValue)) != 105.0f)
             ergebnis = 1;
     }
     return ergebnis;

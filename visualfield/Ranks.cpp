@@ -25,7 +25,9 @@ int16_t PunkteImRecord(GFBerechnung_klasse& rec)
 
 int16_t RangSchluessel(float wert)
 {
-    return static_cast<int16_t>(RundenWeg(static_cast<double>(wert) * 10.0));
+    // A value no exam holds ranks as "no value"; every other key fits 16 bits.
+    return static_cast<int16_t>(
+        RundenWeg(static_cast<double>(GFBerechnung_klasse::GespeicherterWert(wert)) * 10.0));
 }
 
 int16_t calculate_rank_of_points(GFBerechnung_klasse& rec, int16_t* rangfolge)

@@ -12,6 +12,7 @@
 #include "platform/ModuleUnload.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/ReceiverControl.h"
+#include "ui/HelpSystem.h"
 #include "ui/ResourceManager.h"
 #include "ui/ToolkitServices.h"
 #include "visualfield/RawExam.h"
@@ -50,6 +51,12 @@ int ReceiverModul_class::InitInstance()
     optionen_->Laden(1);
     ModulOptionenSetzen(optionen_.get());
 
+    // The module's help system, its help file in the user-interface language; the module goes
+    // on without one.
+    hilfe_.reset(HilfeSystem_klasse::CreateObject());
+    if (hilfe_)
+        hilfe_->SetHelpFile(nullptr, System_klasse::ApplikationVerzeichnis(), ProgrammSprache);
+
     // The out-of-memory handler of the process belongs to the host: the module's manager must
     // not leave its own behind, which would point into the module after it is unloaded.
     const std::new_handler handlerDesHosts = std::get_new_handler();
@@ -79,6 +86,7 @@ int ReceiverModul_class::ExitInstance()
     }
     ModulOptionenSetzen(nullptr);
     optionen_.reset();
+    hilfe_.reset();
     if (timer_) {
         timer_->Stop(timerName_);
         timer_.reset();

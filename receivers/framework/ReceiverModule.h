@@ -26,6 +26,7 @@ class MemoryManager_klasse;
 class Optionen_klasse;
 class ReceiverControl_class;
 class ResourceManager_klasse;
+class HilfeSystem_klasse;
 class Table_class;
 class Timer_class;
 
@@ -69,6 +70,8 @@ public:
     int ControlAnzahl() const;
     // 1 while the polling timer runs.
     int TimerAktiv() const;
+    // The module's help system (its help file set for the user-interface language), or null.
+    const HilfeSystem_klasse* Hilfe() const { return hilfe_.get(); }
 
 protected:
     // A new control of the build, or null when it cannot be made.
@@ -85,6 +88,7 @@ private:
     int32_t letzterHandle_ = 0;
     std::unique_ptr<ResourceManager_klasse> ressourcen_;
     std::unique_ptr<Optionen_klasse> optionen_;
+    std::unique_ptr<HilfeSystem_klasse> hilfe_;
     std::unique_ptr<MemoryManager_klasse> speicher_;
     std::unique_ptr<Table_class> controls_;
     std::unique_ptr<Timer_class> timer_;

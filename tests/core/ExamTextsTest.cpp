@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -208,6 +209,11 @@ TEST_F(ExamTextsTest, DisplayTypeNames)
         {50032, ""},
         {49999, ""},
         {0, ""},
+        // Ids an options file may hold, far outside the range.
+        {INT32_MIN, ""},
+        {INT32_MIN + 49999, ""},
+        {INT32_MAX, ""},
+        {-50000, ""},
     };
     for (const auto& [id, text] : cases)
         EXPECT_EQ(S::DisplayTypeName(id), text) << id;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -210,6 +211,21 @@ TEST_F(SettingsReport, OptionalAndConditionalLines)
         EXPECT_EQ(lines[46], "--Series Window--");
         EXPECT_EQ(lines[47], std::string("Single Window:\t\t") + c.text);
     }
+}
+
+TEST_F(SettingsReport, FavouriteDisplaysOutsideTheRangeAreUnknown)
+{
+    Optionen_klasse options;
+    options.Daten.SetFavouriteSingleDisplay(INT32_MIN);
+    options.Daten.SetFavouriteLeftRightDisplay(INT32_MAX);
+    options.Daten.SetFavouriteSeriesDisplay(49999);
+    options.Daten.SetFavouriteTrendDisplay(50032);
+    const std::vector<std::string> lines = WriteAndRead(options);
+    ASSERT_EQ(lines.size(), 59u);
+    EXPECT_EQ(lines[42], "Single Window:\t\t");
+    EXPECT_EQ(lines[43], "Left-Right Window:\t");
+    EXPECT_EQ(lines[44], "Series Window:\t\t");
+    EXPECT_EQ(lines[45], "Trend Window:\t\t");
 }
 
 TEST_F(SettingsReport, ReplacesAnOlderReport)

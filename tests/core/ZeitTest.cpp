@@ -145,3 +145,18 @@ TEST(ZeitTest, JetztTakesTheClockAndKeepsHundredths)
     EXPECT_EQ(z.Gepackt, (14u << 24) | (3u << 16) | (9u << 8) | 77u);
 }
 }  // namespace
+
+TEST(ZeitTest, AmPmUmrechnenMovesTwelveHourTimes)
+{
+    struct Fall {
+        int stunde, nachmittags, erwartet;
+    };
+    const Fall faelle[] = {{1, 1, 13}, {11, 1, 23}, {12, 1, 12}, {12, 0, 0},
+                           {1, 0, 1},  {0, 1, 0},   {13, 1, 13}};
+    for (const Fall& f : faelle) {
+        Zeit_klasse z = Um(f.stunde, 15, 0, 0);
+        z.AmPmUmrechnen(f.nachmittags);
+        EXPECT_EQ(z.Stunde(-1), f.erwartet) << f.stunde << " " << f.nachmittags;
+        EXPECT_EQ(z.Minute(-1), 15);
+    }
+}

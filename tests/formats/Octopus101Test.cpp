@@ -264,12 +264,23 @@ TEST(Octopus101Test, PointCountsAtAndBeyondTheEntriesHeld)
     EXPECT_EQ(punkte.back(), (Punkt{3814, -3814, 25, 105, 105}));
     EXPECT_EQ(voll->UntersuchungDaten()->program.Text, "G2 (1)");
 
+    // A count beyond the entries held converts the 150 entries and leaves a note.
+    octofixture::Kuerzungen();
+    for (const int16_t zaehler : {151, 160, 400, -1}) {
+        const auto gekuerzt = Umwandeln(Gepatcht("per_count150.OC1", 225, zaehler));
+        EXPECT_EQ(OctoUmwandlungsFehlerText(), "??");
+        EXPECT_EQ(Punkte(*gekuerzt), punkte) << zaehler;
+        const int gezaehlt = static_cast<uint16_t>(zaehler);
+        EXPECT_EQ(octofixture::Kuerzungen(),
+                  (std::vector<std::string>{"Octopus 101 record counts " + std::to_string(gezaehlt) +
+                                            " points but holds 150: 150 converted"}));
+    }
+
     struct Fall {
         const char* datei;
         const char* fehler;
     };
     const Fall faelle[] = {
-        {"per_count151.OC1", "Octopus 101 record counts 151 points but holds 150"},
         {"per_short.OC1", "Octopus 101 record too short: 395 of 450 bytes"},
     };
     for (const Fall& fall : faelle) {

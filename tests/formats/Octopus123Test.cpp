@@ -150,15 +150,30 @@ TEST(Octopus123Test, PointCountsAtAndBeyondTheEntriesHeld)
         int ergebnis;
         int punkte;
         const char* fehler;
+        std::vector<std::string> notizen;  // of a cut count
     };
+    const std::vector<std::string> keine;
     const Fall faelle[] = {
-        {"o123_count101.OC1", 0x7FFF, 0, 101, "??"},
-        {"o123_left_g1.OC1", 0, 0, 0, "??"},
-        {"o123_left_g1.OC1", -3, 0, 0, "??"},
-        {"o123_count102.OC1", 0x7FFF, -1, 0, "Octopus 1-2-3 record counts 102 points but holds 101"},
-        {"o123_count500.OC1", 0x7FFF, -1, 0, "Octopus 1-2-3 record counts 500 points but holds 101"},
-        {"o123_short.OC1", 0x7FFF, -1, 0, "Octopus 1-2-3 record too short: 962 of 1727 bytes"},
+        {"o123_count101.OC1", 0x7FFF, 0, 101, "??", keine},
+        {"o123_left_g1.OC1", 0, 0, 0, "??", keine},
+        {"o123_left_g1.OC1", -3, 0, 0, "??", keine},
+        // A count beyond the entries held converts the 101 entries and leaves a note.
+        {"o123_count102.OC1",
+         0x7FFF,
+         0,
+         101,
+         "??",
+         {"Octopus 1-2-3 record counts 102 points but holds 101: 101 converted"}},
+        {"o123_count500.OC1",
+         0x7FFF,
+         0,
+         101,
+         "??",
+         {"Octopus 1-2-3 record counts 500 points but holds 101: 101 converted"}},
+        {"o123_short.OC1", 0x7FFF, -1, 0, "Octopus 1-2-3 record too short: 962 of 1727 bytes", keine},
+        {"o123_short.OC1", 500, -1, 0, "Octopus 1-2-3 record too short: 962 of 1727 bytes", keine},
     };
+    octofixture::Kuerzungen();
     for (const Fall& fall : faelle) {
         std::vector<uint8_t> datei = Datei(fall.datei);
         if (fall.zaehler != 0x7FFF)
@@ -167,7 +182,15 @@ TEST(Octopus123Test, PointCountsAtAndBeyondTheEntriesHeld)
         EXPECT_EQ(Umwandeln(datei, exam), fall.ergebnis) << fall.datei << " " << fall.zaehler;
         EXPECT_EQ(std::max<int>(*exam.PunktAnzahl(), 0), fall.punkte) << fall.datei;
         EXPECT_EQ(OctoUmwandlungsFehlerText(), fall.fehler) << fall.datei;
+        EXPECT_EQ(octofixture::Kuerzungen(), fall.notizen) << fall.datei << " " << fall.zaehler;
     }
+
+    // The cut record carries the same points as the one that counts them right.
+    GFRohdaten_klasse gekuerzt, richtig;
+    ASSERT_EQ(Umwandeln(Datei("o123_count500.OC1"), gekuerzt), 0);
+    ASSERT_EQ(Umwandeln(Datei("o123_count101.OC1"), richtig), 0);
+    EXPECT_EQ(Punkte(gekuerzt), Punkte(richtig));
+    octofixture::Kuerzungen();
 
     GFRohdaten_klasse voll;
     ASSERT_EQ(Umwandeln(Datei("o123_count101.OC1"), voll), 0);

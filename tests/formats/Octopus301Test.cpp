@@ -162,13 +162,28 @@ TEST(Octopus301Test, PointCountsAtAndBeyondTheEntriesHeld)
     EXPECT_EQ(punkte.front(), (Punkt{0, 0, 10, 105, 105}));
     EXPECT_EQ(punkte.back(), (Punkt{2560, -2560, 20, 105, 105}));
 
+    // A count beyond the entries held converts the 101 entries and leaves a note.
+    octofixture::Kuerzungen();
+    for (const int16_t zaehler : {102, 150, 32767}) {
+        std::vector<uint8_t> datei = Datei("o301_count101.OC1");
+        octofixture::I16(datei, kRecord + 496, zaehler);
+        GFRohdaten_klasse gekuerzt;
+        ASSERT_EQ(Umwandeln(datei, gekuerzt, Octo301Record_klasse::kDateiLeseLaenge), 0) << zaehler;
+        EXPECT_EQ(OctoUmwandlungsFehlerText(), "??");
+        EXPECT_EQ(Punkte(gekuerzt), punkte) << zaehler;
+        EXPECT_EQ(octofixture::Kuerzungen(),
+                  (std::vector<std::string>{"Octopus 301 record counts " + std::to_string(zaehler) +
+                                            " points but holds 101: 101 converted"}));
+    }
+
     struct Fall {
         const char* datei;
         int32_t laenge;  // bytes received, -1 for the whole file
         const char* fehler;
     };
     const Fall faelle[] = {
-        {"o301_count102.OC1", -1, "Octopus 301 record counts 102 points but holds 101"},
+        // Cut to the 101 entries held, the record must still hold their bytes.
+        {"o301_count102.OC1", kRecord + 4323, "Octopus 301 record too short: 4323 of 4324 bytes"},
         {"o301_short.OC1", -1, "Octopus 301 record too short: 562 of 832 bytes"},
         {"o301_count101.OC1", kRecord + 4323, "Octopus 301 record too short: 4323 of 4324 bytes"},
         {"o301_count101.OC1", kRecord + 300, "Octopus 301 record too short: 300 of 510 bytes"},
@@ -181,6 +196,7 @@ TEST(Octopus301Test, PointCountsAtAndBeyondTheEntriesHeld)
         EXPECT_LE(*exam.PunktAnzahl(), 0);
         EXPECT_EQ(exam.PatientDaten()->patientName, "");
     }
+    EXPECT_TRUE(octofixture::Kuerzungen().empty());  // a refused record leaves no note
     GFRohdaten_klasse genau;
     EXPECT_EQ(Umwandeln(Datei("o301_count101.OC1"), genau, kRecord + 4324), 0);
 }

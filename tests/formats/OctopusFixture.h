@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/System.h"
+#include "formats/OctopusConversion.h"
 #include "visualfield/RawExam.h"
 
 namespace octofixture {
@@ -40,6 +42,24 @@ inline std::vector<Punkt> Punkte(GFRohdaten_klasse& exam)
         punkte.push_back({l->x, l->y, e->value1, e->value2, e->value3});
     }
     return punkte;
+}
+
+// The notes of point counts cut by the conversions, newest first, each without its date and
+// time; the notes are removed, so the next call sees only newer ones.
+inline std::vector<std::string> Kuerzungen()
+{
+    const std::string pfad = System_klasse::LogVerzeichnis() + octopus::kPunktzahlNotiz;
+    std::vector<std::string> notizen;
+    std::ifstream in(pfad, std::ios::binary);
+    for (std::string zeile; std::getline(in, zeile);) {
+        if (!zeile.empty() && zeile.back() == '\r')
+            zeile.pop_back();
+        const auto trenner = zeile.find("  ");
+        notizen.push_back(trenner == std::string::npos ? zeile : zeile.substr(trenner + 2));
+    }
+    in.close();
+    std::filesystem::remove(pfad);
+    return notizen;
 }
 
 inline std::ostream& operator<<(std::ostream& os, const Punkt& p)

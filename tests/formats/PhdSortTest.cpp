@@ -7,8 +7,10 @@
 #include "formats/PhdFile.h"
 #include "formats/PhdSort.h"
 #include "formats/PhfFile.h"
+#include "tests/formats/NoticeRecorder.h"
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/LanguageTexts.h"
 
 using phdtest::DateiLesen;
 using phdtest::DateiSchreiben;
@@ -145,6 +147,38 @@ TEST(PhdSort, OrdersOfTheModes)
     // Back to mode 0 gives the fixture's bytes again.
     ASSERT_EQ(db.phd.DirectorySortieren(0, 0), 0);
     EXPECT_EQ(DateiLesen(db.phdPfad), DateiLesen(phdtest::FixturePfad("patients.phd")));
+}
+
+// A sort asked to show its progress puts up a notice with the percentages read (seven exams:
+// 10 to 80 per cent in eighths), 90 once sorted and 100 when written, under the wait cursor.
+TEST(PhdSort, ProgressNoticeOverTheSort)
+{
+    SetLanguageTexts(
+        {{40132, "Datenbank"}, {40133, "Sortieren"}, {40134, "Dauert."}, {40135, " bitte warten"}});
+    const std::string ordner = testenv::FreshDir("sort-fortschritt");
+    Datenbank db(ordner);
+    db.Kopieren("patients.phf", "patients.phd");
+    ASSERT_EQ(db.Oeffnen(0), 0);
+
+    const std::string text = "Sortieren bitte warten. Dauert.";
+    std::vector<noticetest::Gezeigt> erwartet{{"Datenbank", text, true}};
+    for (const char* prozent : {"10", "20", "30", "40", "50", "60", "80", "90", "100"})
+        erwartet.push_back({"Datenbank", text + "\n\n" + prozent + "%", true});
+    {
+        noticetest::NotizRecorder recorder;
+        ASSERT_EQ(db.phd.DirectorySortieren(2, 1), 0);
+        EXPECT_EQ(recorder.gezeigt, erwartet);
+    }
+    EXPECT_EQ(noticetest::NotizRecorder::Sichtbar(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Without progress nothing is shown.
+    {
+        noticetest::NotizRecorder recorder;
+        ASSERT_EQ(db.phd.DirectorySortieren(0, 0), 0);
+        EXPECT_TRUE(recorder.gezeigt.empty());
+    }
+    SetLanguageTexts({});
 }
 
 TEST(PhdSort, EntriesWithoutRecordLeaveAShorterDirectory)

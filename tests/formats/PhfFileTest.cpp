@@ -8,6 +8,7 @@
 
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
+#include "tests/formats/NoticeRecorder.h"
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
@@ -195,7 +196,20 @@ TEST(PhfFile, InsertsRawExamsWithoutDuplicates)
     ASSERT_EQ(db.phf.Neu(db.phfPfad, 0), 0);
     ASSERT_EQ(db.phd.Neu(db.phdPfad, 0, 0, 0), 0);
     Table_class kopie(bloecke);
-    EXPECT_GE(db.phf.RohdatenEinfuegen(kopie, 1, 1, 0), 0);
+    SetLanguageTexts({{543, "Left"},
+                      {544, "Right"},
+                      {547, "Both"},
+                      {40128, "Untersuchungen werden eingetragen"},
+                      {40132, "Datenbank"}});
+    {
+        // With the duplicate check a notice stands over the insertion.
+        noticetest::NotizRecorder recorder;
+        EXPECT_GE(db.phf.RohdatenEinfuegen(kopie, 1, 1, 0), 0);
+        EXPECT_EQ(
+            recorder.gezeigt,
+            (std::vector<noticetest::Gezeigt>{{"Datenbank", "Untersuchungen werden eingetragen", false}}));
+    }
+    EXPECT_EQ(noticetest::NotizRecorder::Sichtbar(), 0);
     EXPECT_EQ(kopie.GetCount(), 7);
     EXPECT_EQ(db.phf.RecordAnzahl(), 7);
     EXPECT_EQ(db.phd.AnzahlPruefen(), 0);
@@ -222,7 +236,9 @@ TEST(PhfFile, InsertsRawExamsWithoutDuplicates)
     Table_class leer;
     void* nichts = nullptr;
     leer.Add(3, nichts);
+    noticetest::NotizRecorder ohneNotiz;
     EXPECT_EQ(db.phf.RohdatenEinfuegen(leer, 1, 0, 0), -2);
+    EXPECT_TRUE(ohneNotiz.gezeigt.empty());  // without the duplicate check no notice
     EXPECT_EQ(leer.GetCount(), 0);
     BloeckeFreigeben(bloecke);
     SetLanguageTexts({});

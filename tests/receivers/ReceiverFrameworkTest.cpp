@@ -7,10 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/Options.h"
 #include "core/Registry.h"
 #include "core/System.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
+#include "platform/SystemLanguage.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/OctopusLink.h"
 #include "receivers/octopus/OctoControl.h"
@@ -18,6 +20,7 @@
 #include "tests/platform/PtyPeer.h"
 #include "tests/receivers/OctoDeviceFiles.h"
 #include "tests/support/TestEnv.h"
+#include "ui/HelpSystem.h"
 #include "ui/LanguageTexts.h"
 #include "visualfield/RawExam.h"
 #include "visualfield/RawExamFile.h"
@@ -129,6 +132,17 @@ TEST_F(ReceiverFramework, HandlesAndFileInterfaces)
     EXPECT_EQ(modul.ControlAnzahl(), 0);
     EXPECT_EQ(modul.TimerAktiv(), 0);
     EXPECT_EQ(modul.ControlOeffnen(second, 0), 0);
+}
+
+// The module has a help system of its own while it is loaded, for the user-interface language.
+TEST_F(ReceiverFramework, TheModuleHasItsHelpSystemWhileLoaded)
+{
+    ASSERT_NE(modul.Hilfe(), nullptr);
+    const int sprache = ProgrammSprache != 0 ? ProgrammSprache : platform::SystemLanguageId();
+    const char* datei = (sprache & 0xFF) == 7 ? "V_GERMAN.CHM" : "V_ENGLIS.CHM";
+    EXPECT_EQ(modul.Hilfe()->HelpFile(), System_klasse::ApplikationVerzeichnis() + datei);
+    modul.ExitInstance();
+    EXPECT_EQ(modul.Hilfe(), nullptr);
 }
 
 // Without a control the tick only re-arms. The start-up clean-up runs at the first tick that

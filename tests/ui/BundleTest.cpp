@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <fstream>
@@ -147,4 +148,29 @@ TEST(BundleTest, TextsAreCodePage1252WithTheirEscapes)
               "\xDC"
               "bersicht");
     EXPECT_EQ(german.at(47).find("%1") != std::string::npos, true);  // the place of the point count
+}
+
+// Both bundles carry the report button's icon and the grey pattern of greyed pictures.
+TEST(BundleTest, BothBundlesCarryTheReportIconAndTheGreyPattern)
+{
+    for (const uint16_t language : {7, 9}) {
+        SCOPED_TRACE(language);
+        ResourceManager_klasse manager;
+        ASSERT_EQ(manager.LoadLanguageLibrary(language, "", 0), 1);
+        const QImage icon(QString::fromStdString(BundleResourcePath("icons/294.png")));
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.size(), QSize(16, 16));
+        EXPECT_TRUE(icon.hasAlphaChannel());
+        EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);            // clear around the sheet
+        EXPECT_EQ(icon.pixel(5, 2), qRgb(255, 255, 255));  // paper
+
+        const QImage muster(QString::fromStdString(BundleResourcePath("bitmaps/234.bmp")));
+        ASSERT_FALSE(muster.isNull());
+        EXPECT_EQ(muster.size(), QSize(8, 8));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(muster.pixel(x, y) & 0xFFFFFF, (x + y) % 2 == 0 ? 0xFFFFFFu : 0x808080u)
+                    << x << "," << y;
+        manager.FreeLanguageLibrary(1);
+    }
 }

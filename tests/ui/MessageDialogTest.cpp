@@ -496,7 +496,15 @@ TEST_F(RealDialogTest, NoticesBlockKeysAndShowHelpInALoop)
          {Press(Qt::Key_F1), Press(Qt::Key_F1), Click("button1")},
          {"OK", "Hilfe"},
          2},
-        {"without a help system Help ends it", true, 55, 0, 0, false, {Click("button2")}, {"OK", "Hilfe"}, 0},
+        {"without a help system Help only shows the warning again",
+         true,
+         55,
+         0,
+         0,
+         false,
+         {Click("button2"), Click("button2"), Click("button1")},
+         {"OK", "Hilfe"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -182,6 +182,13 @@ TEST_F(ResourceManagerTest, ADamagedBundleCountsAsMissing)
     SetBe32(loop, tree + 10, 0);
     std::string nameBeyondEnd = good;
     SetBe32(nameBeyondEnd, tree + 22, 0x7FFFFFF0u);
+    // File entries marked compressed (zlib 1, zstd 4): Qt would inflate any size they claim.
+    std::string zlib = good, zstd = good;
+    for (std::size_t n = 1; n < nodes; ++n)
+        if ((static_cast<unsigned char>(good[tree + n * 22 + 5]) & 2) == 0) {
+            zlib[tree + n * 22 + 5] = static_cast<char>(good[tree + n * 22 + 5] | 1);
+            zstd[tree + n * 22 + 5] = static_cast<char>(good[tree + n * 22 + 5] | 4);
+        }
 
     const struct {
         const char* what;
@@ -196,6 +203,8 @@ TEST_F(ResourceManagerTest, ADamagedBundleCountsAsMissing)
         {"child beyond the end", childBeyondEnd},
         {"tree with a loop", loop},
         {"name beyond the end", nameBeyondEnd},
+        {"compressed entries", zlib},
+        {"zstd entries", zstd},
     };
     const std::string folder = testenv::FreshDir("damaged-bundle");
     for (const auto& c : cases) {

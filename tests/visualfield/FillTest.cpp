@@ -262,6 +262,23 @@ TEST(DeviationFill, MissingNormalValue)
     EXPECT_EQ(rec.Punkt(3)->Wert, 104.0f);  // a normal value below 1 is no normal value
 }
 
+TEST(DeviationFill, ANormalValueNoExamHoldsIsNoValue)
+{
+    // Damaged files deliver anything in the float fields; such a value never reaches an integer.
+    const float faelle[] = {std::nanf(""), INFINITY, -INFINITY, -6.49e32f, 6.49e32f, 1001.0f, -3.0e9f};
+    for (float normwert : faelle) {
+        auto daten = Exam({{kX, kY, 25, 27, normwert}, {kX, -kY, 0, 0, normwert}});
+        GFBerechnung_klasse rec;
+        Abweichungen(*daten, rec);
+        const GFBerechnungsPunkt& p = *rec.Punkt(0);
+        EXPECT_EQ(p.Normwert, 105.0f) << normwert;
+        EXPECT_EQ(p.Wert, 104.0f) << normwert;
+        EXPECT_EQ(p.Messwerte[0], 104.0f) << normwert;
+        // An absolute defect without a normal value takes the defect normal value.
+        EXPECT_EQ(rec.Punkt(1)->Normwert, 28.0f) << normwert;
+    }
+}
+
 TEST(DeviationFill, FirstPhaseMissing)
 {
     struct Fall {

@@ -405,6 +405,7 @@ TEST(Normals, SourceByInstrumentAndStimulus)
          30.5f},
         {"Oculus none delivered", {36, 3, 15, 0.2f, 10, 0}, probe, {}, 0, 0, leer, hfa, kKeinWert},
         {"M700 delivered", {19, 3, 15, 0.2f, 10, 0}, probe, {29.0f}, 0, 1, leer, hfa, 29.0f},
+        {"M700 damaged", {19, 3, 15, 0.2f, 10, 0}, probe, {-6.49e32f}, 0, 0, leer, hfa, kKeinWert},
         {"Tomey delivered", {44, 3, 15, 0.2f, 10, 0}, probe, {28.0f}, 0, 1, leer, hfa, 28.0f},
         {"KOWA delivered", {37, 3, 15, 0.2f, 10, 0}, probe, {27.0f}, 0, 1, leer, kowa, 27.0f},
         {"type 3: no source", {3, 3, 15, 0.2f, 10, 0}, probe, {30.0f}, 0, 0, leer, keine, kKeinWert},

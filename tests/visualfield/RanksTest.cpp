@@ -1,6 +1,7 @@
 // Ranks of the points and the individual sensitivity.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "tests/visualfield/CalculationFixture.h"
@@ -36,6 +37,9 @@ TEST(Ranks, KeyIsTenTimesTheValueRoundedHalfAwayFromZero)
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(RangSchluessel(f.wert), f.schluessel) << f.wert;
+    // A value no exam holds keys as "no value" (105).
+    for (float wert : {std::nanf(""), -INFINITY, -6.49e32f, 4.0e4f})
+        EXPECT_EQ(RangSchluessel(wert), 1050) << wert;
 }
 
 TEST(Ranks, HighestValueFirstSkippingBlindSpotAndCodes)

@@ -1,0 +1,146 @@
+#include "receivers/framework/DeviceFiles.h"
+
+#include <algorithm>
+
+#include "core/File.h"
+#include "core/Options.h"
+#include "core/System.h"
+#include "receivers/framework/ModuleState.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+constexpr int kTextNichtLoeschbar = 55074;  // a file could not be deleted
+
+String_class GrossGetrimmt(String_class text)
+{
+    text.Trim();
+    text.ToUpper(0);
+    return text;
+}
+}  // namespace
+
+int DateiVorhanden(const String_class& pfad)
+{
+    File_klasse datei;
+    datei.NameSetzen(pfad);
+    return datei.Existiert() == 1 ? 1 : 0;
+}
+
+String_class FreierDateiName(const String_class& pfad)
+{
+    if (!DateiVorhanden(pfad))
+        return pfad;
+    const String_class ordner = pfad.FolderOfPath();
+    const String_class name = pfad.FileNameOfPath();
+    const std::size_t punkt = name.rfind('.');
+    const String_class stamm = punkt == std::string::npos ? name : String_class(name.substr(0, punkt));
+    const String_class endung =
+        punkt == std::string::npos ? String_class() : String_class(name.substr(punkt));
+    for (int n = 2; n < 10000; ++n) {
+        const String_class kandidat = ordner + stamm + "_" + String_class(n) + endung;
+        if (!DateiVorhanden(kandidat))
+            return kandidat;
+    }
+    return pfad;
+}
+
+std::vector<String_class> DateienDesMusters(const String_class& muster)
+{
+    System_klasse suche;
+    List_class& liste = suche.DateiListeErstellen(muster.c_str());
+    std::vector<String_class> dateien;
+    liste.First();
+    while (auto* pfad = static_cast<String_class*>(liste.Next()))
+        dateien.push_back(*pfad);
+    return dateien;
+}
+
+int DateiKopieren(const String_class& quelle, const String_class& ziel)
+{
+    File_klasse datei;
+    datei.NameSetzen(quelle);
+    return datei.Kopieren(ziel, 0) == 1 ? 1 : 0;
+}
+
+int DateiLoeschen(const String_class& pfad)
+{
+    File_klasse datei;
+    datei.NameSetzen(pfad);
+    return datei.Loeschen(0) ? 1 : 0;
+}
+
+int DateiUmbenennenFrei(const String_class& alt, const String_class& neu)
+{
+    if (DateiVorhanden(neu))
+        return 0;
+    File_klasse datei;
+    datei.NameSetzen(alt);
+    return datei.Umbenennen(neu, 0) == 1 ? 1 : 0;
+}
+
+int DateiAnfangLesen(const String_class& pfad, void* puffer, int groesse)
+{
+    File_klasse datei;
+    datei.NameSetzen(pfad);
+    const int64_t laenge = datei.Groesse();
+    if (laenge <= 0)
+        return 0;
+    const int anzahl = static_cast<int>(std::min<int64_t>(laenge, groesse));
+    datei.RecordLaenge() = anzahl;
+    if (datei.Oeffnen("rb") != 0)
+        return 0;
+    const int gelesen = datei.RecordLesen(0, puffer) == 0 ? anzahl : 0;
+    datei.Schliessen();
+    return gelesen;
+}
+
+Optionen_klasse* OptionenNeuGelesen(Optionen_klasse& ersatz)
+{
+    Optionen_klasse* optionen = ModulOptionen();
+    if (!optionen)
+        optionen = &ersatz;
+    optionen->Einlesen();
+    return optionen;
+}
+
+void DateienVerschieben(const String_class& quelle, const String_class& ziel, const String_class& endung,
+                        int& keinLoeschenMehr)
+{
+    if (GrossGetrimmt(quelle) == GrossGetrimmt(ziel))
+        return;
+    String_class zielOrdner = ziel;
+    zielOrdner.AddBackslash();
+    for (const String_class& datei : DateienDesMusters(quelle + "*" + "." + endung)) {
+        const String_class kopie = FreierDateiName(zielOrdner + datei.FileNameOfPath());
+        if (!DateiKopieren(datei, kopie) || keinLoeschenMehr)
+            continue;
+        if (!DateiLoeschen(datei)) {
+            MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + datei, 0, "", 0, 0);
+            keinLoeschenMehr = 1;
+        }
+    }
+}
+
+void MarkierteDateienZurueckbenennen(const String_class& verzeichnis, const String_class& endung)
+{
+    for (const String_class& datei : DateienDesMusters(verzeichnis + "*" + "." + endung)) {
+        const String_class ordner = datei.FolderOfPath();
+        String_class name = datei.FileNameOfPath();
+        String_class aktuell = datei;
+        while (!name.empty() && name[0] == '^') {
+            name.erase(0, 1);
+            if (DateiUmbenennenFrei(aktuell, ordner + name)) {
+                aktuell = ordner + name;
+                continue;
+            }
+            const String_class ersatz = ordner + "x" + name;
+            if (DateiUmbenennenFrei(aktuell, ersatz)) {
+                aktuell = ersatz;
+                name = "x" + name;
+                continue;
+            }
+            MessageDialog_class::Warning(0, "Cannot rename " + ersatz, 0, "", 0, 0);
+            break;
+        }
+    }
+}

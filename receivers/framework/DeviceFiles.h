@@ -1,0 +1,44 @@
+#pragma once
+// File steps of the receivers' pick-up of device files, shared by the plug-ins.
+//
+// A device file found in a watched folder is moved into the receive folder (never replacing a
+// file waiting there), renamed to "^" + its name while it is converted, copied to the backup and
+// log folders and deleted only once its copies are safe. At the start of a plug-in the files
+// still carrying the "^" mark get their names back.
+//
+// Everything here runs on the host's GUI thread (the polling tick). File errors are the file
+// layer's; the results say only whether a step succeeded.
+#include <vector>
+
+#include "core/StringClass.h"
+
+class Optionen_klasse;
+
+// The path itself when no file has that name, else the first free name with "_2", "_3" ...
+// before the extension.
+String_class FreierDateiName(const String_class& pfad);
+// The files of a pattern (Windows wildcards), in the order the file search lists them.
+std::vector<String_class> DateienDesMusters(const String_class& muster);
+// 1 when a file of that name exists.
+int DateiVorhanden(const String_class& pfad);
+// Copies the file to `ziel`, replacing a file of that name; 1 when copied.
+int DateiKopieren(const String_class& quelle, const String_class& ziel);
+// 1 when deleted.
+int DateiLoeschen(const String_class& pfad);
+// Renames a file unless the new name is taken; 1 when renamed.
+int DateiUmbenennenFrei(const String_class& alt, const String_class& neu);
+// Reads up to `groesse` bytes from the start of the file into `puffer`; the number read (0 for a
+// file that is empty or cannot be read).
+int DateiAnfangLesen(const String_class& pfad, void* puffer, int groesse);
+// The module's options (or `ersatz` while the module has none), read afresh.
+Optionen_klasse* OptionenNeuGelesen(Optionen_klasse& ersatz);
+
+// Moves the files source + "*." + extension into the target folder; nothing when both name the
+// same folder. A file waiting in the target is never replaced (the copy gets "_2" ...); a source
+// file is deleted only after its copy was made. When a deletion fails the user is told (text
+// 55074) and `keinLoeschenMehr` is set; from then on files are only copied.
+void DateienVerschieben(const String_class& quelle, const String_class& ziel, const String_class& endung,
+                        int& keinLoeschenMehr);
+// Files folder + "*." + extension whose names begin with "^" get their own names back; a name
+// taken meanwhile is never replaced (the file is then named "x" + its name).
+void MarkierteDateienZurueckbenennen(const String_class& verzeichnis, const String_class& endung);

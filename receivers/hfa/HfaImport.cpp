@@ -1,0 +1,114 @@
+#include "receivers/hfa/HfaImport.h"
+
+#include "core/Options.h"
+#include "core/System.h"
+#include "formats/HfaRecord.h"
+#include "formats/SerialPort.h"
+#include "receivers/framework/DeviceFiles.h"
+#include "receivers/framework/ModuleState.h"
+#include "ui/MessageDialog.h"
+#include "visualfield/RawExam.h"
+#include "visualfield/RawExamFile.h"
+
+namespace {
+// Language texts.
+constexpr int kTextImportFehler = 35;       // heading of the import error prompt
+constexpr int kTextNichtLoeschbar = 55074;  // a file could not be deleted
+
+const char* const kEndung = "hfa";
+const char* const kOctopusEndung = "OC1";
+const char* const kLetzteDatei = "LastRawdata.";
+}  // namespace
+
+HfaImport_klasse::HfaImport_klasse(SerielleSchnittstelle_klasse& geraet) : geraet_(geraet) {}
+
+HfaImport_klasse::~HfaImport_klasse() = default;
+
+String_class HfaImport_klasse::Empfangsverzeichnis()
+{
+    String_class verzeichnis = EmpfangsVerzeichnis();
+    if (verzeichnis.IsBlank())
+        verzeichnis = System_klasse::ExchangeVerzeichnis();
+    verzeichnis.AddBackslash();
+    return verzeichnis;
+}
+
+int HfaImport_klasse::Abfragen()
+{
+    const String_class empfang = Empfangsverzeichnis();
+    DateienVerschieben(System_klasse::ExchangeVerzeichnis(), empfang, kOctopusEndung);
+    DateienImportieren(empfang + "*" + "." + kEndung);
+    System_klasse::PollingStempelSchreiben(empfang);
+    return 1;
+}
+
+void HfaImport_klasse::DateienVerschieben(const String_class& quelle, const String_class& ziel,
+                                          const String_class& endung)
+{
+    ::DateienVerschieben(quelle, ziel, endung, keinLoeschenMehr_);
+}
+
+void HfaImport_klasse::DateienUmbenennen()
+{
+    MarkierteDateienZurueckbenennen(Empfangsverzeichnis(), kEndung);
+}
+
+void HfaImport_klasse::DateienImportieren(const String_class& muster)
+{
+    for (const String_class& datei : DateienDesMusters(muster)) {
+        const String_class name = datei.FileNameOfPath();
+        if (name.empty() || name[0] == '^')
+            continue;
+        const String_class inArbeit = datei.FolderOfPath() + "^" + name;
+        if (!DateiUmbenennenFrei(datei, inArbeit))
+            continue;
+        DateiUmwandeln(inArbeit, datei);
+    }
+    String_class ueberschrift;
+    ueberschrift.LoadText(kTextImportFehler);
+    System_klasse::ImportFehlerBerichtMelden(ueberschrift, ImportFehlerAnzahl());
+}
+
+void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String_class& anzeigeName)
+{
+    // Characters the file does not have read as '0', which decode to zero bytes.
+    puffer_.fill('0');
+    DateiAnfangLesen(inArbeit, puffer_.data(), kPufferGroesse);
+
+    // Every file starts from a fresh raw exam: nothing of the previous file is carried over.
+    HfaRohdaten_klasse hfa(geraet_.Einstellungen().datumsFormat);
+    GFRohdaten_klasse roh;
+    String_class fehlerText;
+    if (hfa.NachGfRohdaten(kPufferGroesse, puffer_.data(), roh) == 0) {
+        const String_class ordner = inArbeit.FolderOfPath();
+        const String_class reportName = roh.Report_Name();
+        GfRohdatFile_klasse rohdatei;
+        if (!reportName.empty() && rohdatei.Schreiben(roh, ordner + reportName + "." + "gftemp") == 0) {
+            Optionen_klasse ersatz;
+            Optionen_klasse* optionen = OptionenNeuGelesen(ersatz);
+            bool gesichert = true;
+            const String_class backup = optionen->BackupVerzeichnis();
+            if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank())
+                gesichert =
+                    DateiKopieren(inArbeit, FreierDateiName(backup + reportName + "." + kEndung)) == 1;
+            DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + kLetzteDatei + kEndung + ".bak");
+            // Without its backup copy the device file stays (under its "^" name).
+            if (gesichert && !DateiLoeschen(inArbeit))
+                MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + inArbeit, 0, "", 0, 0);
+            return;
+        }
+        fehlerText = "raw exam not written";
+    } else {
+        fehlerText = hfa.FehlerText();
+    }
+
+    const String_class frage = "Severious error when converting the file\n\n" + anzeigeName +
+                               "\n\nDelete the file that made the trouble ?";
+    if (MessageDialog_class::Question(0, frage, 0, 0, 0, "") != kDialogYes)
+        return;  // stays under its "^" name until the next load
+    // The report moves the file into "ErrorFiles": it is deleted only once its copy is made.
+    ++ImportFehlerAnzahl();
+    System_klasse::ImportFehlerBerichtErstellen(geraet_.PortName(), inArbeit, "??", "?", fehlerText);
+    if (DateiVorhanden(inArbeit))
+        MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + inArbeit, 0, "", 0, 0);
+}

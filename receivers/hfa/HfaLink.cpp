@@ -1,0 +1,111 @@
+#include "receivers/hfa/HfaLink.h"
+
+#include <cstring>
+
+#include "core/Options.h"
+#include "core/System.h"
+#include "platform/Clock.h"
+#include "receivers/framework/ModuleState.h"
+
+namespace {
+constexpr char kEot = 0x04;
+
+// Transmission limits.
+constexpr int kKuerzesteMitEot = 400;  // EOT after this many or fewer: too short
+constexpr int kLaengsteOhneEot = 600;  // silence after more than this many: complete
+constexpr int kLeitungsRauschen = 20;  // silence after this many or fewer: noise, dropped
+
+// Language texts of the reception warning.
+constexpr int kTextEmpfangsFehler = 35;
+constexpr int kTextWiederholen = 31;
+
+String_class Text(int id)
+{
+    return String_class().LoadText(id);
+}
+
+String_class Nullen(int wert, int16_t breite)
+{
+    return String_class().FormatZeroPadded(wert, breite, 0);
+}
+}  // namespace
+
+std::atomic<uint16_t>& HfaPerimeter_klasse::EmpfangsZaehler()
+{
+    static std::atomic<uint16_t> zaehler{0};
+    return zaehler;
+}
+
+HfaPerimeter_klasse::HfaPerimeter_klasse() : puffer_(std::make_unique<char[]>(kPufferGroesse))
+{
+    Einstellungen().datumsFormat = ProgrammDatumsformat == 1033 ? 1033 : 1031;
+}
+
+HfaPerimeter_klasse::~HfaPerimeter_klasse() = default;
+
+bool HfaPerimeter_klasse::Gestoppt()
+{
+    return !SchnittstelleOffen() || !EmpfangAktiv();
+}
+
+int HfaPerimeter_klasse::UebertragungEmpfangen()
+{
+    anzahl_ = 0;
+    for (;;) {
+        unsigned char zeichen = 0;
+        if (!ZeichenLesen(zeichen)) {
+            if (anzahl_ > kLaengsteOhneEot)
+                return kUebertragungGut;
+            if (anzahl_ <= kLeitungsRauschen) {
+                anzahl_ = 0;
+                return kUebertragungGut;
+            }
+            return kLesefehler;
+        }
+        if (zeichen == kEot)
+            return anzahl_ <= kKuerzesteMitEot ? kLesefehler : kUebertragungGut;
+        puffer_[static_cast<std::size_t>(anzahl_++)] = static_cast<char>(zeichen);
+        if (anzahl_ >= kPufferGroesse)
+            return kPufferVoll;
+    }
+}
+
+int HfaPerimeter_klasse::EmpfangenUndSpeichern()
+{
+    for (;;) {
+        std::memset(puffer_.get(), 0, kPufferGroesse);
+        DateiName().clear();
+
+        int ergebnis = UebertragungEmpfangen();
+        if (ergebnis == kLesefehler && anzahl_ == 0 && !Gestoppt())
+            ergebnis = UebertragungEmpfangen();
+        // A stop ends the reception at once; a port closed under it is no line fault.
+        if (Gestoppt())
+            return 1;
+
+        if (ergebnis != kUebertragungGut) {
+            const char* fehlerText = ergebnis == kLesefehler   ? "read error"
+                                     : ergebnis == kPufferVoll ? "buffer overflow error"
+                                                               : "unknown error";
+            WarnungZeigen(
+                Text(kTextEmpfangsFehler) + "\n\n" + Text(kTextWiederholen) + "\n\n <" + fehlerText + ">", 0);
+            return 1;
+        }
+
+        const uint16_t nummer = static_cast<uint16_t>(EmpfangsZaehler().fetch_add(1) + 1);
+        if (anzahl_ == 0)
+            continue;  // nothing but line noise came
+        platform::LocalDateTime jetzt;
+        platform::LocalNow(jetzt);
+        String_class verzeichnis = EmpfangsVerzeichnis();
+        if (verzeichnis.empty())
+            verzeichnis = System_klasse::ExchangeVerzeichnis();
+        verzeichnis.AddBackslash();
+        DateiName() = verzeichnis + Nullen(nummer, 3) + Nullen(jetzt.minute, 2) + Nullen(jetzt.second, 2) +
+                      PortEndung(Einstellungen().port) + "." + kEndung;
+        DateiEndung() = kEndung;
+        const String_class gewuenscht = DateiName();
+        if (DatenSpeichern(anzahl_, puffer_.get()).empty())
+            WarnungZeigen(Text(kTextEmpfangsFehler) + "\n\n <file not stored: " + gewuenscht + ">", 0);
+    }
+}

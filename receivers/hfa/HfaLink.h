@@ -1,0 +1,59 @@
+#pragma once
+// The HFA device object and its serial link.
+//
+// An HFA perimeter sends each exam as one transmission of hexadecimal text (formats/HfaRecord.h)
+// ended by EOT (0x04); the receiver listens only and never sends a byte. A reception
+// (EmpfangenUndSpeichern, run by the worker when characters arrive) takes transmissions one after
+// the other and stores each complete one, without its EOT, as a device file
+// "<counter><minute><second>.COM<port>.hfa" in the receive folder:
+//
+//   - EOT after more than 400 characters: complete; EOT after 400 or fewer: "read error";
+//   - silence after more than 600 characters: complete (the perimeter left out the EOT);
+//     silence after 21 to 600: "read error"; silence after 20 or fewer: line noise, dropped,
+//     and the reception goes on listening;
+//   - 6000 characters without EOT: "buffer overflow error".
+//
+// A failed transmission ends the reception with a warning (queued to the GUI thread when this
+// runs on the worker). The reception also ends, at once and without a warning, when the port
+// is closed or the reception is no longer active (the receiver control stops).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "formats/SerialPort.h"
+
+class HfaPerimeter_klasse : public SerielleSchnittstelle_klasse {
+public:
+    static constexpr int kPufferGroesse = 6000;
+    static constexpr const char* kEndung = "hfa";
+
+    // Results of UebertragungEmpfangen.
+    enum : int {
+        kUebertragungGut = 0,
+        kPufferVoll = 1,  // 6000 characters without EOT
+        kLesefehler = 5,  // too short, or broken off
+    };
+
+    HfaPerimeter_klasse();
+    ~HfaPerimeter_klasse() override;
+
+    // One reception: transmissions until one fails or the link stops. Always 1.
+    int EmpfangenUndSpeichern() override;
+    // One transmission into the receive buffer; see the results above.
+    virtual int UebertragungEmpfangen();
+
+    // The characters stored during the current transmission and the buffer holding them.
+    int16_t ZeichenAnzahl() const { return anzahl_; }
+    const char* Puffer() const { return puffer_.get(); }
+
+    // Numbers the stored files; one counter for all HFA devices of the library, 0 at load,
+    // wrapping after 65535.
+    static std::atomic<uint16_t>& EmpfangsZaehler();
+
+private:
+    // 1 when the link has been stopped (port closed or reception no longer active).
+    bool Gestoppt();
+
+    int16_t anzahl_ = 0;
+    std::unique_ptr<char[]> puffer_;
+};

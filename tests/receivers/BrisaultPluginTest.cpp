@@ -1,0 +1,197 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "core/Registry.h"
+#include "core/System.h"
+#include "platform/FileVersion.h"
+#include "platform/Registry.h"
+#include "tests/platform/PtyPeer.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+const char* const kPlugin = BRISAULT_PATH;
+const std::string kFixtures = HFA_FIXTURES;
+
+using InitFunktion = int32_t (*)(int32_t);
+using ExitFunktion = int32_t (*)(int32_t);
+using ResetFunktion = int32_t (*)(int32_t, int32_t);
+using VersionFunktion = const char* (*)();
+
+std::set<std::string> DefinedDynamicSymbols(const std::string& library)
+{
+    std::set<std::string> names;
+    const std::string command = "nm -D --defined-only '" + library + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return names;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        const std::size_t blank = text.rfind(' ');
+        names.insert(blank == std::string::npos ? text : text.substr(blank + 1));
+    }
+    pclose(pipe);
+    return names;
+}
+
+int CountEntries(const char* folder)
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+int RunningTimers()
+{
+    int count = 0;
+    for (const QTimer* timer : QCoreApplication::instance()->findChildren<QTimer*>())
+        count += timer->isActive() ? 1 : 0;
+    return count;
+}
+
+void ProcessEventsFor(int ms)
+{
+    const auto start = Clock::now();
+    while (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int CountExams(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        count += entry.path().extension() == ".gftemp" ? 1 : 0;
+    return count;
+}
+
+// Runs the host's event loop until `count` exams lie in the folder or `seconds` have passed.
+bool WaitForExams(const std::string& folder, int count, int seconds)
+{
+    const auto start = Clock::now();
+    while (CountExams(folder) < count && Clock::now() - start < std::chrono::seconds(seconds))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return CountExams(folder) >= count;
+}
+
+template <class T>
+T Symbol(void* library, const char* name)
+{
+    return reinterpret_cast<T>(dlsym(library, name));
+}
+}  // namespace
+
+// Only the three entry points and the version query are visible outside the library.
+TEST(BrisaultPlugin, ExportsOnlyItsEntryPoints)
+{
+    EXPECT_EQ(fs::path(kPlugin).filename(), "Brisault.so");
+    EXPECT_EQ(DefinedDynamicSymbols(kPlugin),
+              (std::set<std::string>{"ExitSpecialInstance", "InitSpecialInstance", "Reset",
+                                     "VelmorinModuleVersion"}));
+}
+
+// A host's life with the plug-in: load by absolute path, a file interface and a COM port whose
+// perimeter sends one exam, the polling tick converting it and a device file dropped into the
+// exchange folder, the receivers deleted, the library unloaded. Nothing is sent to the
+// perimeter, and afterwards no thread, timer or open file of the plug-in is left.
+TEST(BrisaultPlugin, LoadRunAndUnloadCleanly)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.Ok());
+    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0),
+              1);
+    const std::string exchange = System_klasse::ExchangeVerzeichnis();
+    fs::create_directories(exchange);
+    for (const auto& entry : fs::directory_iterator(exchange))
+        if (entry.path().extension() == ".gftemp" || entry.path().extension() == ".hfa")
+            fs::remove(entry.path());
+    const std::string fixture = Read(kFixtures + "/hfa_1031_right.hfa");
+    ASSERT_FALSE(fixture.empty());
+
+    ProcessEventsFor(50);
+    const int threads = CountEntries("/proc/self/task");
+    const int files = CountEntries("/proc/self/fd");
+    const int timers = RunningTimers();
+
+    void* library = dlopen(kPlugin, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto init = Symbol<InitFunktion>(library, "InitSpecialInstance");
+    const auto exit = Symbol<ExitFunktion>(library, "ExitSpecialInstance");
+    const auto reset = Symbol<ResetFunktion>(library, "Reset");
+    const auto version = Symbol<VersionFunktion>(library, "VelmorinModuleVersion");
+    ASSERT_TRUE(init && exit && reset && version);
+    EXPECT_STREQ(version(), platform::OwnFileVersion());
+
+    const int32_t file = init(0);
+    ASSERT_NE(file, 0);
+    EXPECT_EQ(reset(file, 0), 1);
+    EXPECT_GT(RunningTimers(), timers);
+
+    const int32_t com = init(1);
+    ASSERT_NE(com, 0);
+    EXPECT_EQ(reset(com, 0), 1);
+    EXPECT_EQ(CountEntries("/proc/self/task"), threads + 1);  // its worker
+
+    // The perimeter sends one exam; the tick converts it. The worker drops what came before it
+    // began to wait, so the perimeter sends again when nothing arrived.
+    for (int versuch = 0; versuch < 3 && CountExams(exchange) == 0; ++versuch) {
+        ProcessEventsFor(300);
+        ASSERT_TRUE(peer.Send(fixture + "\x04"));
+        WaitForExams(exchange, 1, 5);
+    }
+    const int received = CountExams(exchange);
+    EXPECT_GE(received, 1);
+    // A device file dropped into the exchange folder is converted as well.
+    std::ofstream(exchange + "dropped.hfa", std::ios::binary) << fixture;
+    const auto dropped = Clock::now();
+    while (fs::exists(exchange + "dropped.hfa") && Clock::now() - dropped < std::chrono::seconds(10))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(fs::exists(exchange + "dropped.hfa"));
+    EXPECT_GE(CountExams(exchange), received + 1);
+    EXPECT_EQ(peer.ReceiveAll(100), "");
+
+    const auto stop = Clock::now();
+    EXPECT_EQ(exit(com), 1);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stop).count(), 1000);
+    EXPECT_EQ(exit(com), 0);
+    EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+    EXPECT_EQ(exit(file), 1);
+
+    EXPECT_EQ(dlclose(library), 0);
+    EXPECT_EQ(dlopen(kPlugin, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library is still loaded";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ProcessEventsFor(100);
+    EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+    EXPECT_EQ(CountEntries("/proc/self/fd"), files);
+    EXPECT_EQ(RunningTimers(), timers);
+
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
+                                    peer.SlavePath());
+    for (const auto& entry : fs::directory_iterator(exchange))
+        if (entry.path().extension() == ".gftemp")
+            fs::remove(entry.path());
+}

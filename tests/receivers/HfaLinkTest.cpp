@@ -1,0 +1,226 @@
+// The HFA serial link on a pseudo terminal whose master plays the perimeter: which transmissions
+// are stored, which end the reception with a warning, the file names, and the stop.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Registry.h"
+#include "platform/Clock.h"
+#include "platform/Registry.h"
+#include "receivers/framework/ModuleState.h"
+#include "receivers/hfa/HfaLink.h"
+#include "tests/platform/PtyPeer.h"
+#include "tests/support/TestEnv.h"
+#include "ui/LanguageTexts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+const std::string EOT = "\x04";
+
+long long MsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::vector<std::string> Files(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Hex text of `n` characters, as a perimeter sends it.
+std::string Zeichen(std::size_t n)
+{
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i)
+        text += "0123456789ABCDEF"[i % 16];
+    return text;
+}
+
+// An HFA device on COM2, the slave of a pseudo terminal. Short line time-outs and a clock
+// standing just before a full second keep the silence after a transmission cheap (three tries
+// of about 0.1 s).
+class HfaLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.Ok());
+        ASSERT_EQ(
+            RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM2", nullptr, 0),
+            1);
+        SetLanguageTexts({{31, "Please send the exam again."}, {35, "HFA reception failed."}});
+        platform::SetFixedLocalTime({2026, 3, 4, 10, 4, 7, 99});
+        folder = testenv::FreshDir("hfa-link") + "/";
+        EmpfangsVerzeichnisSetzen(folder);
+        HfaPerimeter_klasse::EmpfangsZaehler() = 0;
+        ASSERT_EQ(device.Oeffnen(2, 9600, 'E', 7, 1, 'N', 100, 1031), 0);
+        device.EmpfangAktiv() = 1;
+    }
+    void TearDown() override
+    {
+        device.Schliessen();
+        EmpfangsVerzeichnisSetzen("");
+        platform::ClearFixedLocalTime();
+        platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
+                                        peer.SlavePath());
+        SetLanguageTexts({});
+    }
+
+    std::vector<std::string> Warnings() const
+    {
+        std::vector<std::string> texts;
+        for (const DialogRequest& shown : testenv::Dialogs().Shown())
+            texts.push_back(shown.text);
+        return texts;
+    }
+
+    PtyPeer peer;
+    HfaPerimeter_klasse device;
+    std::string folder;
+};
+}  // namespace
+
+// One reception per case. A reception that ends by itself reports its reason; one that goes on
+// listening is stopped once the perimeter has sent everything and the files are there.
+TEST_F(HfaLink, TransmissionsStoredOrRefused)
+{
+    struct Case {
+        const char* name;
+        std::string script;              // what the perimeter sends
+        std::vector<std::size_t> sizes;  // the stored files, in counter order
+        const char* warning;             // the reason of the warning, or null (still listening)
+    };
+    const Case cases[] = {
+        {"401 characters and EOT", Zeichen(401) + EOT, {401}, nullptr},
+        {"400 characters and EOT", Zeichen(400) + EOT, {}, "<read error>"},
+        {"700 characters, then silence", Zeichen(700), {700}, nullptr},
+        {"15 characters of noise, then silence", Zeichen(15), {}, nullptr},
+        {"30 characters, then silence", Zeichen(30), {}, "<read error>"},
+        {"EOT first: read once more", EOT + Zeichen(450) + EOT, {450}, nullptr},
+        {"EOT, then EOT again", EOT + EOT, {}, "<read error>"},
+        {"6000 characters without EOT", Zeichen(6000) + EOT, {}, "<buffer overflow error>"},
+        {"two transmissions", Zeichen(500) + EOT + Zeichen(600) + EOT, {500, 600}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove(entry.path());
+        testenv::Dialogs().ClearShown();
+        HfaPerimeter_klasse::EmpfangsZaehler() = 0;
+        ASSERT_EQ(device.Oeffnen(2, 9600, 'E', 7, 1, 'N', 100, 1031), 0);
+        device.EmpfangAktiv() = 1;
+
+        auto sent = std::async(std::launch::async, [&] { return peer.Send(c.script, 10000); });
+        auto reception = std::async(std::launch::async, [&] { return device.EmpfangenUndSpeichern(); });
+        ASSERT_TRUE(sent.get());
+        if (c.warning) {
+            ASSERT_EQ(reception.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        } else {
+            const auto start = Clock::now();
+            while (Files(folder).size() < c.sizes.size() && MsSince(start) < 10000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // Still listening after the silence that followed.
+            EXPECT_EQ(reception.wait_for(std::chrono::milliseconds(800)), std::future_status::timeout);
+            device.EmpfangAktiv() = 0;
+            ASSERT_EQ(reception.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+        }
+        EXPECT_EQ(reception.get(), 1);
+        QCoreApplication::processEvents();
+
+        const std::vector<std::string> files = Files(folder);
+        ASSERT_EQ(files.size(), c.sizes.size());
+        const std::string script = c.script.substr(c.script[0] == EOT[0] ? 1 : 0);
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(files[i], "00" + std::to_string(i + 1) + "0407.COM2.hfa");
+            EXPECT_EQ(Read(folder + files[i]), script.substr(at, c.sizes[i]));
+            at += c.sizes[i] + 1;
+        }
+
+        const std::vector<std::string> warnings = Warnings();
+        if (!c.warning) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0],
+                      std::string("HFA reception failed.\n\nPlease send the exam again.\n\n ") + c.warning);
+        }
+        // The receiver only listens.
+        EXPECT_EQ(peer.ReceiveAll(50), "");
+    }
+}
+
+// Names: counter (three digits, wider numbers keep their last three), minute, second, port. The
+// counter wraps after 65535; a name that is taken already is never replaced.
+TEST_F(HfaLink, FileNames)
+{
+    HfaPerimeter_klasse::EmpfangsZaehler() = 999;
+    ASSERT_TRUE(peer.Send(Zeichen(401) + EOT + Zeichen(402) + EOT));
+    auto reception = std::async(std::launch::async, [&] { return device.EmpfangenUndSpeichern(); });
+    const auto start = Clock::now();
+    while (Files(folder).size() < 2 && MsSince(start) < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    device.Schliessen();
+    ASSERT_EQ(reception.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    EXPECT_EQ(Files(folder), (std::vector<std::string>{"0000407.COM2.hfa", "0010407.COM2.hfa"}));
+
+    ASSERT_EQ(device.Oeffnen(2, 9600, 'E', 7, 1, 'N', 100, 1031), 0);
+    HfaPerimeter_klasse::EmpfangsZaehler() = 65535;
+    ASSERT_TRUE(peer.Send(Zeichen(403) + EOT));
+    reception = std::async(std::launch::async, [&] { return device.EmpfangenUndSpeichern(); });
+    while (Files(folder).size() < 3 && MsSince(start) < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    device.Schliessen();
+    ASSERT_EQ(reception.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    EXPECT_EQ(Files(folder),
+              (std::vector<std::string>{"0000407.COM2.hfa", "0000407.COM2_2.hfa", "0010407.COM2.hfa"}));
+    EXPECT_EQ(Read(folder + "0000407.COM2_2.hfa").size(), 403u);
+    EXPECT_TRUE(Warnings().empty());
+}
+
+// The port closed in the middle of a transmission (the control stops): the reception ends at
+// once, stores nothing and shows nothing.
+TEST_F(HfaLink, ClosingEndsAReceptionAtOnce)
+{
+    ASSERT_EQ(device.Oeffnen(2, 9600, 'E', 7, 1, 'N', 5000, 1031), 0);
+    device.EmpfangAktiv() = 1;
+    ASSERT_TRUE(peer.Send(Zeichen(300)));
+    auto reception = std::async(std::launch::async, [&] { return device.EmpfangenUndSpeichern(); });
+    const auto waited = Clock::now();
+    while (device.ZeichenAnzahl() < 300 && MsSince(waited) < 3000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(reception.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+
+    const auto start = Clock::now();
+    device.Schliessen();
+    ASSERT_EQ(reception.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    EXPECT_LT(MsSince(start), 500);
+    EXPECT_EQ(reception.get(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Warnings().empty());
+    EXPECT_TRUE(Files(folder).empty());
+    EXPECT_EQ(peer.ReceiveAll(50), "");
+}
