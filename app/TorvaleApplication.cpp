@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -278,8 +280,10 @@ int TorvaleApplikation_klasse::HauptfensterErzeugen()
 {
     const int installed = ModulversionenPruefen();
     Schritt("installation check");
-    if (!installed)
+    if (!installed) {
+        Beendigungscode = 1;  // the program ends unsuccessfully
         return 0;
+    }
     mainWindow_ = new ProgrammFenster_klasse();
     SetMainWindow(mainWindow_);
     SetShellHooks(this);
@@ -468,6 +472,17 @@ QObject* TorvaleApplikation_klasse::DatenbankZuFensterSuchen(QWidget* window)
 
 void TorvaleApplikation_klasse::SitzungBeenden()
 {
+    sessionEnded_ = true;
+    // A modal step that runs now (a question of the start-up, a warning) ends as closed.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(2);
+        else
+            modal->close();
+    }
     if (DatabaseServices_class* services = DatabaseServices())
         services->AlleDatenbankFensterSchliessen(0);
     if (QWidget* window = MainWindow()) {

@@ -65,6 +65,8 @@ public:
     void SitzungBeenden();
     // Routes SIGTERM and SIGHUP of the process to SitzungBeenden.
     static void SitzungsSignaleEinrichten();
+    // True once the session ended: a start-up that is still running does not enter the loop.
+    bool SitzungBeendet() const { return sessionEnded_; }
 
     // Scratch databases this process made; only these are deleted at exit.
     static void ScratchDateiMerken(const String_class& path);
@@ -88,6 +90,7 @@ private:
     RecentFiles_class recent_;
     bool prepared_ = false;
     bool closingAll_ = false;
+    bool sessionEnded_ = false;
     std::unique_ptr<MemoryManager_klasse> memory_;
     std::unique_ptr<ResourceManager_klasse> resources_;
     std::unique_ptr<Optionen_klasse> options_;

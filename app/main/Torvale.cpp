@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     platform::UseCNumericLocale();
     TorvaleApplikation_klasse application;
     TorvaleApplikation_klasse::SitzungsSignaleEinrichten();
-    if (application.InitInstance())
+    if (application.InitInstance() && !application.SitzungBeendet())
         QApplication::exec();
     return application.ExitInstance();
 }

@@ -235,7 +235,7 @@ TEST_F(Started, APluginOfAnotherVersionEndsTheStartBeforeTheWindowIsShown)
     // The exit processing still runs and writes the last-file record.
     const std::string record = System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat";
     fs::remove(record);
-    app->ExitInstance();
+    EXPECT_NE(app->ExitInstance(), 0);
     EXPECT_TRUE(fs::exists(record));
 }
 
