@@ -333,6 +333,17 @@ TEST_F(Started, InternalEventsRunOnceAfterThePosterReturnsWithTheirEffects)
     EXPECT_TRUE(databases.log.empty());
 }
 
+TEST_F(Started, ClosingAllAsksTheDocumentsAndWarnsWhenOneRefuses)
+{
+    ASSERT_TRUE(Start(""));
+    EXPECT_EQ(app->AlleDokumenteSchliessen(), 1);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    databases.mayClose = 0;
+    EXPECT_EQ(app->AlleDokumenteSchliessen(), 0);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32853);
+}
+
 TEST_F(Started, CodesWithoutAnActionAreLoggedNotShown)
 {
     ASSERT_TRUE(Start(""));
