@@ -1,0 +1,522 @@
+#include "app/TorvaleApplication.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <csignal>
+
+#include "app/CommandSwitches.h"
+#include "app/DatabaseServices.h"
+#include "app/DocumentTemplates.h"
+#include "app/Events.h"
+#include "app/InstallationCheck.h"
+#include "app/Placement.h"
+#include "app/ScriptHandler.h"
+#include "core/List.h"
+#include "core/MemoryManager.h"
+#include "core/Options.h"
+#include "core/System.h"
+#include "core/Table.h"
+#include "platform/CommandLine.h"
+#include "platform/FileSystem.h"
+#include "platform/FileVersion.h"
+#include "platform/LocalMessages.h"
+#include "platform/OpenDocument.h"
+#include "shell/CommandIds.h"
+#include "shell/ProgramWindow.h"
+#include "ui/DrawingObjects.h"
+#include "ui/HelpSystem.h"
+#include "ui/MessageBox.h"
+#include "ui/MessageCapture.h"
+#include "ui/MessageDialog.h"
+#include "ui/ResourceManager.h"
+
+namespace {
+TorvaleApplikation_klasse* g_torvale = nullptr;  // set by StartVorbereiten
+TorvaleApplikation_klasse* g_object = nullptr;   // set by the constructor
+
+constexpr int kNotAllClosedText = 32853;
+constexpr int kLogNotWrittenText = 55075;
+
+std::vector<String_class>& ScratchFiles()
+{
+    static std::vector<String_class> files;
+    return files;
+}
+
+constexpr const char* kResetQuestion =
+    "The commandline parameter /RESET has been found. The option settings are reset to default values. "
+    "Are you sure?";
+constexpr const char* kResetDone =
+    "The reset of the option values is finished. Restart TORVALE.EXE without the parameter /RESET.";
+constexpr const char* kInstallationWarning =
+    "The program installation is not correct. One or more modules are missing or have another version. "
+    "Repeat the setup of the latest version. You may have to turn off your virus protection during the "
+    "setup. "
+    "This has to be done very carefully  !! \n\n";
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    if (g_signalPipe[0] >= 0) [[maybe_unused]]
+        auto written = ::write(g_signalPipe[0], &byte, 1);
+}
+
+// A word of the command line that names a file: not a switch, or an existing file.
+String_class FileWord(const String_class& commandLine)
+{
+    const std::vector<std::string> words = KommandozeilenWorte(commandLine);
+    for (std::size_t i = 1; i < words.size(); ++i) {  // the program path comes first
+        const std::string& word = words[i];
+        if (word.empty())
+            continue;
+        if (word[0] != '/' || (platform::Exists(word) && !platform::IsFolder(word)))
+            return String_class(word);
+    }
+    return String_class();
+}
+
+void Show(QWidget* window, int command)
+{
+    switch (command) {
+        case 2:
+            window->showMinimized();
+            break;
+        case 3:
+            window->showMaximized();
+            break;
+        default:
+            window->showNormal();
+            break;
+    }
+}
+}  // namespace
+
+TorvaleApplikation_klasse::TorvaleApplikation_klasse()
+{
+    g_object = this;
+    Beendigungscode = 0;
+    NeustartKennung = 0;
+}
+
+TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
+{
+    if (ShellHooks() == this)
+        SetShellHooks(nullptr);
+    if (g_object == this)
+        g_object = nullptr;
+    if (g_torvale == this)
+        g_torvale = nullptr;
+}
+
+TorvaleApplikation_klasse* TorvaleApplikation_klasse::Instance()
+{
+    return g_object;
+}
+
+bool TorvaleApplikation_klasse::InitInstance()
+{
+    Kommandozeile = String_class(platform::ProcessCommandLine());
+    Schritt("command line");
+
+    // Single instance: a running instance takes the command line over.
+    const bool multi =
+        SchalterVorhanden(Kommandozeile, "/__MULTI__") || SchalterVorhanden(Kommandozeile, "/__NOTIFY__");
+    NeustartKennung = SchalterVorhanden(Kommandozeile, "/__NOTIFY__");
+    if (!multi && platform::WindowExists(MessageCapture_class::kShellTitle)) {
+        platform::WindowMessage message{kCommandlineName, -1, 0, Kommandozeile};
+        platform::SendWindowMessage(MessageCapture_class::kShellTitle, message);
+        Schritt("handed over");
+        return false;
+    }
+    StartupWindow = new MessageCapture_class(multi ? String_class(MessageCapture_class::kTemporaryTitle)
+                                                   : String_class(MessageCapture_class::kShellTitle));
+    Schritt("single instance");
+
+    if (SchalterVorhanden(Kommandozeile, "/COMMAND:"))
+        return false;
+    fileToOpen_ = FileWord(Kommandozeile);
+    recent_.Laden();
+    Schritt("recent files");
+
+    if (!StartVorbereiten(Kommandozeile))
+        return false;
+    if (!Registrieren(1))
+        return false;
+    if (help_)
+        help_->HilfeFensterVorbereiten(Rechteck_klasse(), 1);
+    if (!HauptfensterErzeugen() || !mainWindow_)
+        return false;
+    if (!mainWindow_->RahmenGeladen)
+        return false;
+
+    mainWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    mainWindow_->showNormal();
+    mainWindow_->setAcceptDrops(true);
+    Schritt("shown");
+    if (!Registrieren(0))
+        return false;
+
+    // The own command line goes the road of a handed-over one: internal event -1000.
+    QCoreApplication::postEvent(StartupWindow,
+                                new platform::WindowMessageEvent(CommandlineMessage(), -1, 0, Kommandozeile));
+    Schritt("command line sent");
+
+    bool placed = false;
+    const QRect area = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->availableGeometry()
+                           : QRect(0, 0, 1024, 740);
+    if (const auto rect = KommandozeilenPlatzierung(Kommandozeile, area.width(), area.height())) {
+        mainWindow_->setGeometry(*rect);
+        mainWindow_->repaint();
+        placed = true;
+    }
+    if (!placed) {
+        if (const int command = KommandozeilenShowBefehl(Kommandozeile)) {
+            Show(mainWindow_, command);
+            placed = true;
+        }
+    }
+    if (!placed)
+        Show(mainWindow_, ProgrammFenster_klasse::ErsterShowBefehl());
+    Schritt("placement");
+
+    if (!fileToOpen_.empty())
+        OpenDocumentFile(fileToOpen_);
+    Schritt("started");
+    return true;
+}
+
+int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
+{
+    g_torvale = this;
+    prepared_ = true;
+    memory_ = std::make_unique<MemoryManager_klasse>(String_class("TORVALE"));
+    Schritt("memory manager");
+
+    ProgrammSprache = System_klasse::SystemSprache();
+    ProgrammDatumsformat = ProgrammSprache;
+    Zustand() = ProgrammZustand();
+    ProgrammParameter = String_class();
+
+    const String_class folder = System_klasse::ApplikationVerzeichnis();
+    if (folder.empty())
+        return 0;
+
+    resources_ = std::make_unique<ResourceManager_klasse>();
+    ResourceManager_klasse::SetInstance(resources_.get());
+    resources_->LoadLanguageLibrary(static_cast<uint16_t>(System_klasse::SystemSprache()), folder, 1);
+    Schritt("resource manager");
+
+    options_ = std::make_unique<Optionen_klasse>();
+    Schritt("options");
+    if (SchalterVorhanden(commandLine, "/RESET")) {
+        if (MessageDialog_class::Question(0, kResetQuestion, 0, 0, 0, "") == 6) {
+            options_->StandardSetzen();
+            MessageDialog_class::Information(0, kResetDone, 0, "", 0, 0);
+            options_.reset();
+            Schritt("options reset");
+            return 0;
+        }
+    }
+    options_->Laden(0);
+    Zustand().NurLesenModus = options_->Daten.ViewingMode();
+    Schritt("options loaded");
+
+    resources_->LoadLanguageLibrary(static_cast<uint16_t>(ProgrammSprache), folder, 1);
+    Schritt("language");
+
+    help_.reset(HilfeSystem_klasse::CreateObject());
+    if (help_) {
+        help_->SetHelpFile(this, folder, ProgrammSprache);
+        SetHelpSystem(help_.get());
+    }
+    Schritt("help system");
+
+    if (SchalterVorhanden(commandLine, "/?")) {
+        const char* language = System_klasse::SystemSprache() == 1031 ? "de" : "en";
+        platform::OpenDocument(folder + "help/" + language + "/index.html", folder);
+        Schritt("help shown");
+        return 0;
+    }
+    return 1;
+}
+
+int TorvaleApplikation_klasse::Registrieren(int templates)
+{
+    int result = 1;
+    if (templates == 1) {
+        result = DokumentVorlagenRegistrieren(this);
+        Schritt("templates");
+    }
+    if (eventTable_) {
+        result = ExterneEreignisseRegistrieren(eventTable_.get());
+        Schritt("event names");
+    }
+    return result;
+}
+
+int TorvaleApplikation_klasse::ModulversionenPruefen()
+{
+    const String_class folder = PluginOrdner.empty() ? System_klasse::ApplikationVerzeichnis() : PluginOrdner;
+    std::string first;
+    if (PluginVersionenPruefen(folder, platform::OwnFileVersion(), first))
+        return 1;
+    const std::string text =
+        std::string(kInstallationWarning) + " PC: " + System_klasse::Computername() + "\n\n Path: " + folder;
+    MessageKleinerDialog_class::Warning(0, text, 0, "", 0, 0);
+    return 0;
+}
+
+int TorvaleApplikation_klasse::HauptfensterErzeugen()
+{
+    const int installed = ModulversionenPruefen();
+    Schritt("installation check");
+    if (!installed) {
+        Beendigungscode = 1;  // the program ends unsuccessfully
+        return 0;
+    }
+    mainWindow_ = new ProgrammFenster_klasse();
+    SetMainWindow(mainWindow_);
+    SetShellHooks(this);
+    Schritt("main window");
+
+    messageBox_ = std::make_unique<MessageBox_class>(nullptr, 1);
+    Schritt("message box");
+    scripts_ = std::make_unique<SkriptHandler_klasse>();
+    Schritt("script handler");
+    eventTable_ = std::make_unique<Table_class>();
+    Schritt("event table");
+    databases_ = std::make_unique<List_class>(10);
+    Schritt("database list");
+    targets_ = std::make_unique<Table_class>();
+    Schritt("target table");
+    palette_ = Palette_class::CreateProgramPalette();
+    Schritt("palette");
+
+    mainWindow_->ToolbarInitialisieren();
+    mainWindow_->ToolbarZustandAktualisieren();
+    Schritt("toolbar");
+    return 1;
+}
+
+int TorvaleApplikation_klasse::ExitInstance()
+{
+    if (StartupWindow) {
+        AufraeumenBeiEnde();
+        delete StartupWindow;
+        StartupWindow = nullptr;
+    }
+    // Normally gone with the message loop; a start that ended early may leave it.
+    delete mainWindow_.data();
+    return Beendigungscode;
+}
+
+void TorvaleApplikation_klasse::ScratchDateiMerken(const String_class& path)
+{
+    ScratchFiles().push_back(path);
+}
+
+int TorvaleApplikation_klasse::AufraeumenBeiEnde()
+{
+    if (!g_torvale)
+        return 1;
+    const String_class lastFile = recent_.Eintrag(0, 1);
+    if (!System_klasse::TextDateiSchreiben(System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat",
+                                           lastFile)) {
+        MessageDialog_class::Warning(
+            kLogNotWrittenText,
+            "\n\n" + System_klasse::ExchangeVerzeichnis() + "\n\nPC Name:   " + System_klasse::Computername(),
+            0, "", 0, 0);
+    }
+    // Scratch databases: only those this process made.
+    for (const String_class& path : ScratchFiles())
+        std::remove(path.c_str());
+    ScratchFiles().clear();
+    recent_.Speichern();
+
+    // The objects, each in its own guard; receivers and the script handler go before the
+    // options they may still save.
+    auto guarded = [](auto&& step) {
+        try {
+            step();
+        } catch (...) {
+        }
+    };
+    guarded([this] { palette_.reset(); });
+    guarded([this] { messageBox_.reset(); });
+    guarded([this] { scripts_.reset(); });
+    guarded([this] { options_.reset(); });
+    guarded([this] { eventTable_.reset(); });
+    guarded([this] { databases_.reset(); });
+    guarded([this] { targets_.reset(); });
+    guarded([this] {
+        if (help_)
+            help_->HilfeZustandLoeschen();
+        SetHelpSystem(nullptr);
+        help_.reset();
+    });
+    if (resources_) {
+        resources_->FreeLanguageLibrary(1);
+        ResourceManager_klasse::SetInstance(nullptr);
+        resources_.reset();
+    }
+    memory_.reset();
+    if (ShellHooks() == this)
+        SetShellHooks(nullptr);
+    Schritt("cleaned up");
+    return 1;
+}
+
+int TorvaleApplikation_klasse::SchliessenBestaetigen(int all)
+{
+    if (all == 0) {
+        MessageDialog_class::Warning(kNotAllClosedText, "", 0, "", 0, 0);
+        return 0;
+    }
+    return 1;
+}
+
+int TorvaleApplikation_klasse::AlleDokumenteSchliessen()
+{
+    DatabaseServices_class* services = DatabaseServices();
+    const int all = services ? services->DarfSchliessen() : 1;
+    if (closingAll_)
+        return 0;
+    closingAll_ = true;
+    const int confirmed = SchliessenBestaetigen(all);
+    closingAll_ = false;
+    return all || confirmed ? 1 : 0;
+}
+
+void TorvaleApplikation_klasse::Beenden(int code)
+{
+    Beendigungscode = code;
+    if (QWidget* window = MainWindow())
+        window->close();
+}
+
+QObject* TorvaleApplikation_klasse::NeuesDokument()
+{
+    if (ErsteVorlage() && ErsteVorlage()->Oeffnen)
+        return ErsteVorlage()->Oeffnen(String_class());
+    return nullptr;
+}
+
+int TorvaleApplikation_klasse::OpenDocumentFile(const String_class& path)
+{
+    DocumentLink_class* link = VorlageZuDatei(path);
+    if (!link || !link->Oeffnen)
+        return 0;
+    if (!link->Oeffnen(path))
+        return 0;
+    recent_.Hinzufuegen(path);
+    return 1;
+}
+
+String_class TorvaleApplikation_klasse::ZuletztGeoeffneteDatei(int index, int fullPath) const
+{
+    return recent_.Eintrag(index, fullPath);
+}
+
+int TorvaleApplikation_klasse::ZuletztGeoeffneteDateiEntfernen(int index)
+{
+    return recent_.Entfernen(index);
+}
+
+void TorvaleApplikation_klasse::EreignisNachschlagen(const WindowMessageRecord& message)
+{
+    if (!eventTable_)
+        return;
+    ApplicationEvent event;
+    if (!EreignisAufbauen(*eventTable_, message.message, message.wParam, message.lParam,
+                          message.fromOtherProcess, event))
+        return;
+    ExternesEreignis(&event);
+}
+
+void TorvaleApplikation_klasse::InternesEreignis(int code, intptr_t value)
+{
+    if (scripts_)
+        scripts_->InternesEreignis(static_cast<int16_t>(code), value);
+}
+
+void TorvaleApplikation_klasse::ExternesEreignis(ApplicationEvent* event)
+{
+    if (scripts_)
+        scripts_->ExternesEreignis(event);
+}
+
+int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
+{
+    if (commandId != cmd::kAppExit || !mainWindow_)
+        return 0;
+    QMetaObject::invokeMethod(
+        mainWindow_, [window = mainWindow_] { window->close(); }, Qt::QueuedConnection);
+    return 1;
+}
+
+QObject* TorvaleApplikation_klasse::DatenbankZuFensterSuchen(QWidget* window)
+{
+    DatabaseServices_class* services = DatabaseServices();
+    return services ? services->DatenbankZuFensterSuchen(window) : nullptr;
+}
+
+void TorvaleApplikation_klasse::SitzungBeenden()
+{
+    sessionEnded_ = true;
+    // A modal step that runs now (a question of the start-up, a warning) ends as closed.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(2);
+        else
+            modal->close();
+    }
+    if (DatabaseServices_class* services = DatabaseServices())
+        services->AlleDatenbankFensterSchliessen(0);
+    if (QWidget* window = MainWindow()) {
+        if (auto* frame = dynamic_cast<MainFrame_class*>(window)) {
+            frame->SitzungBeenden();
+            return;
+        }
+        window->close();
+    }
+    QCoreApplication::quit();
+}
+
+void TorvaleApplikation_klasse::SitzungsSignaleEinrichten()
+{
+    if (g_signalPipe[0] >= 0)
+        return;
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return;
+    g_signalPipe[0] = pair[0];
+    g_signalPipe[1] = pair[1];
+    auto* notifier = new QSocketNotifier(pair[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char byte = 0;
+        [[maybe_unused]] auto got = ::read(g_signalPipe[1], &byte, 1);
+        if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
+            app->SitzungBeenden();
+        else
+            QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The main program's application object: the start-up in its fixed order (InitInstance with
+// the hooks StartVorbereiten, Registrieren and HauptfensterErzeugen), the application-wide
+// objects, the event dispatch of the main window's registered messages, and the exit
+// processing (ExitInstance with AufraeumenBeiEnde). The program has one, made by its entry
+// point after the Qt application object. GUI thread only.
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/RecentFiles.h"
+#include "core/StringClass.h"
+#include "shell/ProgramWindow.h"
+#include "shell/ShellHooks.h"
+#include "ui/Application.h"
+
+class HilfeSystem_klasse;
+class List_class;
+class MemoryManager_klasse;
+class MessageBox_class;
+class Optionen_klasse;
+class Palette_class;
+class ResourceManager_klasse;
+class SkriptHandler_klasse;
+class Table_class;
+struct ApplicationEvent;
+
+class TorvaleApplikation_klasse : public Application_class, public ShellHooks_class {
+public:
+    TorvaleApplikation_klasse();
+    ~TorvaleApplikation_klasse() override;
+
+    static TorvaleApplikation_klasse* Instance();
+
+    // The start-up; false ends the program (ExitInstance still runs).
+    bool InitInstance();
+    // The exit processing; the process exit code.
+    int ExitInstance();
+
+    int StartVorbereiten(const String_class& commandLine);
+    int Registrieren(int templates);
+    int HauptfensterErzeugen();
+    int AufraeumenBeiEnde();
+    // The installation check of the plug-in versions; 1 when it passes, else the warning and 0.
+    int ModulversionenPruefen();
+
+    int AlleDokumenteSchliessen();
+    int SchliessenBestaetigen(int all);
+    void Beenden(int code);
+    QObject* NeuesDokument();
+    int OpenDocumentFile(const String_class& path) override;
+    String_class ZuletztGeoeffneteDatei(int index, int fullPath) const;
+    int ZuletztGeoeffneteDateiEntfernen(int index);
+    RecentFiles_class& ZuletztGeoeffnet() { return recent_; }
+
+    void EreignisNachschlagen(const WindowMessageRecord& message) override;
+    void InternesEreignis(int code, intptr_t value) override;
+    void ExternesEreignis(ApplicationEvent* event);
+    int AnwendungsBefehl(int commandId) override;
+    QObject* DatenbankZuFensterSuchen(QWidget* window) override;
+
+    // The end of the session (SIGTERM, SIGHUP): the databases close without asking, the main
+    // window closes and the program ends through the ordinary exit processing.
+    void SitzungBeenden();
+    // Routes SIGTERM and SIGHUP of the process to SitzungBeenden.
+    static void SitzungsSignaleEinrichten();
+    // True once the session ended: a start-up that is still running does not enter the loop.
+    bool SitzungBeendet() const { return sessionEnded_; }
+
+    // Scratch databases this process made; only these are deleted at exit.
+    static void ScratchDateiMerken(const String_class& path);
+
+    // Where the installation check looks for the plug-ins; empty: the program folder.
+    String_class PluginOrdner;
+    // The start-up steps in the order they ran.
+    std::vector<std::string> Ablauf;
+    int Beendigungscode = 0;
+    int NeustartKennung = 0;
+
+    ProgrammFenster_klasse* Hauptfenster() const { return mainWindow_; }
+    SkriptHandler_klasse* SkriptHandler() const { return scripts_.get(); }
+    Optionen_klasse* Optionen() const { return options_.get(); }
+    Table_class* Ereignistabelle() const { return eventTable_.get(); }
+
+private:
+    void Schritt(const char* name) { Ablauf.emplace_back(name); }
+
+    String_class fileToOpen_;
+    RecentFiles_class recent_;
+    bool prepared_ = false;
+    bool closingAll_ = false;
+    bool sessionEnded_ = false;
+    std::unique_ptr<MemoryManager_klasse> memory_;
+    std::unique_ptr<ResourceManager_klasse> resources_;
+    std::unique_ptr<Optionen_klasse> options_;
+    std::unique_ptr<HilfeSystem_klasse> help_;
+    QPointer<ProgrammFenster_klasse> mainWindow_;
+    std::unique_ptr<MessageBox_class> messageBox_;
+    std::unique_ptr<SkriptHandler_klasse> scripts_;
+    std::unique_ptr<Table_class> eventTable_;
+    std::unique_ptr<List_class> databases_;
+    std::unique_ptr<Table_class> targets_;
+    std::unique_ptr<Palette_class> palette_;
+};

@@ -1,0 +1,16 @@
+// The main program Torvale.
+#include <QApplication>
+
+#include "app/TorvaleApplication.h"
+#include "platform/Locale.h"
+
+int main(int argc, char** argv)
+{
+    QApplication qt(argc, argv);
+    platform::UseCNumericLocale();
+    TorvaleApplikation_klasse application;
+    TorvaleApplikation_klasse::SitzungsSignaleEinrichten();
+    if (application.InitInstance() && !application.SitzungBeendet())
+        QApplication::exec();
+    return application.ExitInstance();
+}

@@ -1,0 +1,211 @@
+#include "shell/ChildFrame.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "platform/LocalMessages.h"
+#include "shell/MainFrame.h"
+#include "shell/Menu.h"
+#include "shell/MenuResources.h"
+#include "ui/Application.h"
+#include "ui/FormTexts.h"
+
+namespace {
+MainFrame_class* MainFrame()
+{
+    auto* app = Application_class::Instance();
+    return app ? dynamic_cast<MainFrame_class*>(app->MainWindow()) : nullptr;
+}
+
+// The child's content area: its paint event reaches the frame's Zeichnen while the contents
+// exist.
+class ChildCanvas : public QWidget {
+public:
+    explicit ChildCanvas(ChildFrame_class* frame) : frame_(frame) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (frame_->InhaltBereit)
+            frame_->Zeichnen(event->rect());
+    }
+
+private:
+    ChildFrame_class* frame_;
+};
+}  // namespace
+
+ChildFrame_class::ChildFrame_class()
+{
+    menu_ = new Menu_klasse();
+    setWidget(new ChildCanvas(this));
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+ChildFrame_class::~ChildFrame_class()
+{
+    delete menu_;
+    delete loadedMenu_;
+}
+
+bool ChildFrame_class::InMdiArea()
+{
+    if (mdiArea())
+        return true;
+    MainFrame_class* frame = MainFrame();
+    if (!frame)
+        return false;
+    mainWindow_ = frame;
+    frame->Client()->addSubWindow(this);
+    PostUserInterface(frame);
+    return true;
+}
+
+int ChildFrame_class::Erzeugen()
+{
+    if (!InMdiArea())
+        return 0;
+    if (!menu_->Handle()) {
+        loadedMenu_ = MenueErstellen(kChildMenuId);
+        menu_->Attach(loadedMenu_);
+    }
+    return 1;
+}
+
+void ChildFrame_class::MenuUebernehmen(QMenu* menu)
+{
+    if (!menu_->Handle())
+        menu_->Attach(menu);
+}
+
+int ChildFrame_class::AuftragAusfuehren()
+{
+    return requestCode_;
+}
+
+void ChildFrame_class::Show()
+{
+    if (!InMdiArea())
+        return;
+    if (!inShowWindow_)
+        show();
+}
+
+void ChildFrame_class::Hide()
+{
+    if (!inShowWindow_)
+        hide();
+}
+
+int ChildFrame_class::Close()
+{
+    if (!closing_)
+        close();
+    return 1;
+}
+
+void ChildFrame_class::NachVorneHolen()
+{
+    if (inActivation_ || !mdiArea())
+        return;
+    raise();
+    mdiArea()->setActiveSubWindow(this);
+}
+
+int ChildFrame_class::AuftragPosten(int code)
+{
+    requestCode_ = code;
+    QPointer<ChildFrame_class> self(this);
+    return QMetaObject::invokeMethod(
+               this,
+               [self] {
+                   if (self)
+                       self->AuftragAusfuehren();
+               },
+               Qt::QueuedConnection)
+               ? 1
+               : 0;
+}
+
+void ChildFrame_class::TitelSetzen(const String_class& text)
+{
+    String_class own = TitelText;
+    own.Trim();
+    setWindowTitle(WindowText(own.empty() ? text : TitelText));
+}
+
+void ChildFrame_class::PostUserInterface(QWidget* mainWindow)
+{
+    if (mainWindow && Application_class::UserInterfaceMessage() != 0)
+        QCoreApplication::postEvent(
+            mainWindow, new platform::WindowMessageEvent(Application_class::UserInterfaceMessage(), 0, 0));
+}
+
+void ChildFrame_class::closeEvent(QCloseEvent* event)
+{
+    QPointer<QWidget> mainWindow = mainWindow_;
+    closing_ = 1;
+    MainFrame_class* frame = dynamic_cast<MainFrame_class*>(mainWindow.data());
+    const bool sessionEnds = frame && frame->SitzungEndet();
+    if (Close() != 0 || sessionEnds) {
+        hide();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    PostUserInterface(mainWindow);
+}
+
+void ChildFrame_class::showEvent(QShowEvent* event)
+{
+    inShowWindow_ = true;
+    QMdiSubWindow::showEvent(event);
+    if (InhaltBereit)
+        Show();
+    inShowWindow_ = false;
+}
+
+void ChildFrame_class::hideEvent(QHideEvent* event)
+{
+    inShowWindow_ = true;
+    QMdiSubWindow::hideEvent(event);
+    if (InhaltBereit)
+        Hide();
+    inShowWindow_ = false;
+}
+
+void ChildFrame_class::resizeEvent(QResizeEvent* event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    if (InhaltBereit)
+        Resize();
+}
+
+void ChildFrame_class::keyPressEvent(QKeyEvent* event)
+{
+    TastenRecord record;
+    record.taste = event->key();
+    record.wiederholung = event->isAutoRepeat() ? 1 : 0;
+    record.flags = static_cast<int32_t>(event->modifiers());
+    const QString text = event->text();
+    record.zeichen = text.isEmpty() ? 0 : text.at(0).unicode();
+    TasteVerarbeiten(record);
+    QMdiSubWindow::keyPressEvent(event);
+}
+
+void ChildFrame_class::Aktivierung(bool activated)
+{
+    inActivation_ = true;
+    try {
+        if (activated)
+            NachVorneHolen();
+        else
+            Deaktiviert();
+    } catch (...) {
+    }
+    inActivation_ = false;
+}

@@ -1,0 +1,290 @@
+#include "shell/MainFrame.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "platform/ErrorOutput.h"
+#include "platform/LocalMessages.h"
+#include "shell/ChildFrame.h"
+#include "shell/CommandIds.h"
+#include "shell/Menu.h"
+#include "shell/MenuResources.h"
+#include "shell/ShellHooks.h"
+#include "ui/Application.h"
+#include "ui/FormTexts.h"
+
+namespace {
+QColor FromColorRef(uint32_t c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+constexpr int kFrameTitleText = 128;
+}  // namespace
+
+MainFrameClient_class::MainFrameClient_class(MainFrame_class* frame) : frame_(frame) {}
+
+void MainFrameClient_class::paintEvent(QPaintEvent* event)
+{
+    QMdiArea::paintEvent(event);
+    QPainter painter(viewport());
+    frame_->ClientHintergrundLoeschen(&painter, event->rect());
+}
+
+MainFrame_class::MainFrame_class()
+{
+    client_ = new MainFrameClient_class(this);
+    setCentralWidget(client_);
+    connect(client_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { ChildActivated(w); });
+
+    toolbar_ = new ToolBar_class(this);
+    toolbar_->setWindowTitle("Velmorin");
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+    statusbar_ = new StatusBar_class(this);
+    setStatusBar(statusbar_);
+    statusbar_->AddPane(0, 1);
+    for (int indicator : {59137, 59138, 59139})
+        statusbar_->AddPane(indicator);
+
+    defaultMenu_ = new Menu_klasse();
+    defaultMenuHandle_ = MenueErstellen(kMainMenuId);
+    defaultMenu_->Attach(defaultMenuHandle_);
+    MenuSetzen(defaultMenu_);
+    connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {
+        if (const int id = Menu_class::ActionId(action))
+            Befehl(id);
+    });
+    TitelSetzen(String_class());
+    RahmenGeladen = 1;
+}
+
+MainFrame_class::~MainFrame_class()
+{
+    // The children go with the base class; their activation changes come too late for us.
+    disconnect(client_, nullptr, this, nullptr);
+    current_ = nullptr;
+    delete defaultMenu_;
+    delete defaultMenuHandle_;
+}
+
+void MainFrame_class::ClientHintergrundLoeschen(QPainter* painter, const QRect& rect)
+{
+    erasePainter_ = painter;
+    eraseRect_ = rect;
+    ClientHintergrundZeichnen(rect);
+    erasePainter_ = nullptr;
+}
+
+void MainFrame_class::HintergrundFuellen(int hatch, uint32_t colour, uint32_t background)
+{
+    if (!erasePainter_)
+        return;
+    erasePainter_->fillRect(eraseRect_, FromColorRef(background));
+    if (hatch != 0) {
+        static const Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                                  Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        const int index = (hatch >= 0 && hatch < 6) ? hatch : 0;
+        erasePainter_->fillRect(eraseRect_, QBrush(FromColorRef(colour), kHatches[index]));
+    }
+}
+
+String_class MainFrame_class::Titel() const
+{
+    if (!title_.empty())
+        return title_;
+    return TextOfWindow(windowTitle());
+}
+
+void MainFrame_class::TitelSetzen(const String_class& text)
+{
+    if (!text.empty()) {
+        setWindowTitle(WindowText(text));
+        title_ = text;
+        return;
+    }
+    String_class loaded;
+    loaded.LoadText(kFrameTitleText);
+    const std::size_t cut = loaded.find_first_of("%1");
+    if (cut != std::string::npos)
+        loaded.resize(cut);
+    title_ = loaded;
+    setWindowTitle(WindowText(loaded));
+}
+
+void MainFrame_class::Anzeigen()
+{
+    if (!inShowWindow_)
+        show();
+}
+
+void MainFrame_class::Verbergen()
+{
+    if (!inShowWindow_)
+        hide();
+}
+
+void MainFrame_class::MenuSetzen(Menu_class* menu)
+{
+    if (!menu || !menu->Handle()) {
+        current_ = menu;
+        menuBar()->update();
+        return;
+    }
+    if (!current_ || current_->Handle() != menu->Handle()) {
+        menuBar()->clear();
+        const QList<QAction*> actions = menu->Handle()->actions();
+        for (QAction* action : actions)
+            menuBar()->addAction(action);
+    }
+    current_ = menu;
+    menuBar()->update();
+}
+
+int MainFrame_class::IstAktivesKind(QWidget* window) const
+{
+    QMdiSubWindow* active = client_->activeSubWindow();
+    return active && window && active == window ? 1 : 0;
+}
+
+void MainFrame_class::Nebeneinander(int horizontal)
+{
+    const QList<QMdiSubWindow*> children = client_->subWindowList();
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* child : children)
+        if (child->isVisible() && !child->isMinimized())
+            shown.append(child);
+    if (shown.isEmpty())
+        return;
+    const QRect area = client_->viewport()->rect();
+    const int n = static_cast<int>(shown.size());
+    for (int i = 0; i < n; ++i) {
+        shown[i]->showNormal();
+        if (horizontal)
+            shown[i]->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
+        else
+            shown[i]->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+    }
+}
+
+int MainFrame_class::Befehl(int commandId)
+{
+    int taken = 0;
+    if (commandId != cmd::kNoRouting) {
+        Menu_class* menu = current_ ? current_ : defaultMenu_;
+        if (menu)
+            taken |= menu->Befehl(commandId);
+    }
+    Application_class* app = Application_class::Instance();
+    switch (commandId) {
+        case cmd::kCancel:
+            AbbruchBefehl();
+            taken = 1;
+            break;
+        case cmd::kHelp:
+            if (app)
+                app->HilfeAufrufen(nullptr, 3, 0);
+            taken = 1;
+            break;
+        case cmd::kHelpIndex:
+            if (app)
+                app->HilfeAufrufen(nullptr, 3, 1);
+            taken = 1;
+            break;
+        case cmd::kHelpFinder:
+            if (app)
+                app->HilfeAufrufen(nullptr, 11, 0);
+            taken = 1;
+            break;
+        default:
+            break;
+    }
+    if (ShellHooks_class* hooks = ShellHooks())
+        taken |= hooks->AnwendungsBefehl(commandId);
+    return taken;
+}
+
+void MainFrame_class::SitzungBeenden()
+{
+    sessionEnding_ = true;
+    close();
+}
+
+bool MainFrame_class::event(QEvent* event)
+{
+    auto* message = dynamic_cast<platform::WindowMessageEvent*>(event);
+    if (!message)
+        return QMainWindow::event(event);
+    const int id = message->Message();
+    if (id == Application_class::InternalMessage()) {
+        if (message->fromOtherProcess)
+            platform::WriteErrorLineRaw("Torvale: an internal event from another process was ignored");
+        else if (ShellHooks_class* hooks = ShellHooks())
+            hooks->InternesEreignis(static_cast<int>(message->wParam), message->lParam);
+    }
+    if (id == Application_class::UserInterfaceMessage())
+        BedienungAktualisieren();
+    if (Application_class* app = Application_class::Instance()) {
+        WindowMessageRecord record;
+        record.window = this;
+        record.message = id;
+        record.wParam = message->wParam;
+        record.lParam = message->lParam;
+        record.fromOtherProcess = message->fromOtherProcess;
+        app->EreignisNachschlagen(record);
+    }
+    return true;
+}
+
+void MainFrame_class::closeEvent(QCloseEvent* event)
+{
+    // A snapshot of the children, each asked once; the first that refuses stops the closing
+    // (at the end of a session none may refuse).
+    const QList<QMdiSubWindow*> children = client_->subWindowList();
+    for (QMdiSubWindow* child : children) {
+        QPointer<QMdiSubWindow> guard(child);
+        if (guard && !guard->close() && !sessionEnding_) {
+            event->ignore();
+            return;
+        }
+    }
+    VorSchliessen();
+    QMainWindow::closeEvent(event);
+    event->accept();
+}
+
+void MainFrame_class::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    client_->viewport()->update();
+    GroesseGeaendert();
+}
+
+void MainFrame_class::showEvent(QShowEvent* event)
+{
+    inShowWindow_ = true;
+    QMainWindow::showEvent(event);
+    Anzeigen();
+    inShowWindow_ = false;
+}
+
+void MainFrame_class::hideEvent(QHideEvent* event)
+{
+    inShowWindow_ = true;
+    QMainWindow::hideEvent(event);
+    Verbergen();
+    inShowWindow_ = false;
+}
+
+void MainFrame_class::ChildActivated(QMdiSubWindow* child)
+{
+    if (auto* previous = dynamic_cast<ChildFrame_class*>(lastActive_.data()); previous && previous != child)
+        previous->Aktivierung(false);
+    lastActive_ = child;
+    auto* frame = dynamic_cast<ChildFrame_class*>(child);
+    if (frame)
+        frame->Aktivierung(true);
+    Menu_klasse* menu = frame ? frame->Menu() : nullptr;
+    MenuSetzen(menu && menu->Handle() ? static_cast<Menu_class*>(menu) : defaultMenu_);
+}

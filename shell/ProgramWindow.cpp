@@ -1,0 +1,265 @@
+#include "shell/ProgramWindow.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <cstdlib>
+
+#include "core/StringClass.h"
+#include "platform/ByteOrder.h"
+#include "platform/LocalMessages.h"
+#include "platform/Registry.h"
+#include "shell/CommandIds.h"
+#include "shell/Menu.h"
+#include "shell/ShellHooks.h"
+#include "ui/Application.h"
+#include "ui/MessageCapture.h"
+#include "ui/MessageDialog.h"
+#include "ui/ResourceManager.h"
+
+extern int32_t ProgrammSprache;
+
+namespace {
+constexpr const char* kPlacementKey = "Software\\Velmorin\\Torvale Shell\\MainFrame";
+constexpr const char* kPlacementValue = "WP";
+constexpr int kEndQuestionText = 537;
+int g_firstShow = 1;
+
+// The tool-bar buttons and their commands.
+constexpr int kButtons[] = {57600, 57601, 57604, 57607, 57616, 57635, 57634, 57637, 32829, 40011,
+                            40020, 40022, 32833, 32834, 32835, 32836, 32837, 40111, 40112, 40113,
+                            40114, 40115, 40116, 40117, 40120, 40122, 40123, 4241};
+constexpr int kEnabled = 4;
+constexpr int kGreyed = 16;
+}  // namespace
+
+ProgrammZustand& Zustand()
+{
+    static ProgrammZustand state;
+    return state;
+}
+
+std::string FensterPlatzierung::Bytes() const
+{
+    std::string bytes(44, '\0');
+    auto* b = reinterpret_cast<uint8_t*>(bytes.data());
+    const int32_t fields[] = {static_cast<int32_t>(laenge),
+                              static_cast<int32_t>(flags),
+                              static_cast<int32_t>(showCmd),
+                              minX,
+                              minY,
+                              maxX,
+                              maxY,
+                              links,
+                              oben,
+                              rechts,
+                              unten};
+    for (int i = 0; i < 11; ++i)
+        platform::SchreibI32(b, i * 4, fields[i]);
+    return bytes;
+}
+
+bool FensterPlatzierung::AusBytes(const std::string& bytes, FensterPlatzierung& p)
+{
+    if (bytes.size() != 44)
+        return false;
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    p.laenge = platform::LiesU32(b, 0);
+    p.flags = platform::LiesU32(b, 4);
+    p.showCmd = platform::LiesU32(b, 8);
+    p.minX = platform::LiesI32(b, 12);
+    p.minY = platform::LiesI32(b, 16);
+    p.maxX = platform::LiesI32(b, 20);
+    p.maxY = platform::LiesI32(b, 24);
+    p.links = platform::LiesI32(b, 28);
+    p.oben = platform::LiesI32(b, 32);
+    p.rechts = platform::LiesI32(b, 36);
+    p.unten = platform::LiesI32(b, 40);
+    return true;
+}
+
+ProgrammFenster_klasse::ProgrammFenster_klasse() : CommonWindow_class(this)
+{
+    for (int id : kButtons)
+        Werkzeugleiste()->AddButton(id);
+    connect(Werkzeugleiste(), &QToolBar::actionTriggered, this, [this](QAction* action) {
+        if (const int id = action->data().toInt())
+            Befehl(id);
+    });
+    // The saved placement gives the normal position and size; the start-up shows the window.
+    g_firstShow = 1;
+    platform::RegistryValue value;
+    FensterPlatzierung placement;
+    if (platform::Registry::ReadValue(platform::RegistryHive::CurrentUser, kPlacementKey, kPlacementValue,
+                                      value) &&
+        FensterPlatzierung::AusBytes(value.data, placement)) {
+        g_firstShow = placement.showCmd == 2 ? 1 : static_cast<int>(placement.showCmd);
+        if (placement.rechts > placement.links && placement.unten > placement.oben)
+            setGeometry(placement.links, placement.oben, placement.rechts - placement.links,
+                        placement.unten - placement.oben);
+    }
+    lastUsable_ = QSize(0, 0);
+}
+
+ProgrammFenster_klasse::~ProgrammFenster_klasse() = default;
+
+int ProgrammFenster_klasse::ErsterShowBefehl()
+{
+    return g_firstShow;
+}
+
+const char* ProgrammFenster_klasse::PlatzierungsSchluessel()
+{
+    return kPlacementKey;
+}
+
+const char* ProgrammFenster_klasse::KeineDatenbankText()
+{
+    return ProgrammSprache == 1031 ? "KEINE DATENBANK OFFEN" : "NO OPEN DATABASE";
+}
+
+void ProgrammFenster_klasse::ToolbarInitialisieren()
+{
+    TitelAktualisieren();
+    for (int id : {57607, 57635, 57634, 57637, 32833, 32834, 40123})
+        Werkzeugleiste()->SetButtonState(id, kGreyed);
+}
+
+void ProgrammFenster_klasse::MenueZustandAktualisieren()
+{
+    Menu_klasse* menu = StandardMenu();
+    if (!Application_class::Instance() || !menu || !menu->Handle())
+        return;
+    const QList<QAction*> top = menu->Handle()->actions();
+    for (QAction* entry : top) {
+        if (!entry->menu())
+            continue;
+        const QList<QAction*> items = entry->menu()->actions();
+        for (QAction* item : items) {
+            const int id = Menu_class::ActionId(item);
+            if (id == 57600 || id == 57601 || id == 57607)
+                item->setEnabled(!(id == 57600 && Zustand().NurLesenModus));
+        }
+    }
+}
+
+void ProgrammFenster_klasse::BedienungAktualisieren()
+{
+    MenueZustandAktualisieren();
+    ToolbarZustandAktualisieren();
+}
+
+void ProgrammFenster_klasse::UpdateToolbar()
+{
+    // The perimeter buttons follow the receiver manager, which the receiver work adds.
+}
+
+void ProgrammFenster_klasse::ToolbarZustandAktualisieren()
+{
+    if (!Application_class::Instance())
+        return;
+    ToolBar_class* bar = Werkzeugleiste();
+    auto set = [bar](std::initializer_list<int> ids, int state) {
+        for (int id : ids)
+            bar->SetButtonState(id, state);
+    };
+    UpdateToolbar();
+    ShellHooks_class* hooks = ShellHooks();
+    QObject* database = hooks ? hooks->DatenbankZuFensterSuchen(nullptr) : nullptr;
+    TitelAktualisieren();
+    const ProgrammZustand& state = Zustand();
+    set({40011}, kGreyed);
+    set({57600, 57601}, kEnabled);
+    set({57604, 40022, 40020}, kGreyed);
+    set({57616}, kEnabled);
+    if (state.NurLesenModus)
+        set({57600, 57604, 40022, 40020}, kGreyed);
+    if (!state.Standarddatenbank.empty())
+        set({57600, 57601, 57604, 40022, 40020, 57616}, kGreyed);
+    set({57635, 57634, 57637, 32829, 40122}, kGreyed);
+    set({32835, 32836, 32837, 57607}, kGreyed);
+    (void)database;
+    set({40120}, state.Linkmodus.empty() ? kGreyed : kEnabled);
+    set({4241}, state.NurLesenModus ? kEnabled : kGreyed);
+}
+
+void ProgrammFenster_klasse::AnzeigeButtonsFreigeben(int flag)
+{
+    Werkzeugleiste()->SetButtonState(cmd::kDisplaySeriesButton, flag ? kEnabled : kGreyed);
+    Werkzeugleiste()->SetButtonState(cmd::kDisplaySwitchButton, flag ? kEnabled : kGreyed);
+}
+
+QSize ProgrammFenster_klasse::NutzflaecheErmitteln() const
+{
+    return Client()->size();
+}
+
+int ProgrammFenster_klasse::PositionGeaendert()
+{
+    const QSize usable = NutzflaecheErmitteln();
+    if (std::abs(usable.width() - lastUsable_.width()) > 20 ||
+        std::abs(usable.height() - lastUsable_.height()) > 20) {
+        lastUsable_ = usable;
+        return 1;
+    }
+    return 0;
+}
+
+void ProgrammFenster_klasse::TitelAktualisieren()
+{
+    String_class title;
+    if (ResourceManager_klasse* resources = ResourceManager_klasse::Instance())
+        title = resources->ModulTitelErmitteln(1);
+    if (Zustand().NurLesenModus) {
+        String_class closing(" *** ViewingMode");
+        closing.ToUpper(0);
+        title += closing;
+    }
+    TitelSetzen(title);
+}
+
+void ProgrammFenster_klasse::ClientHintergrundZeichnen(const QRect&)
+{
+    HintergrundFuellen(0, 0, 0x808080);
+    ShellHooks_class* hooks = ShellHooks();
+    if (hooks && hooks->DatenbankZuFensterSuchen(nullptr))
+        return;
+    QPainter* painter = ErasePainter();
+    if (!painter)
+        return;
+    const QSize usable = NutzflaecheErmitteln();
+    painter->setPen(QColor(0xF0, 0xF0, 0xD0));
+    const QString text = QString::fromLatin1(KeineDatenbankText());
+    const int width = painter->fontMetrics().horizontalAdvance(text);
+    painter->drawText(usable.width() / 2 - width / 2, usable.height() / 2 + painter->fontMetrics().ascent(),
+                      text);
+}
+
+void ProgrammFenster_klasse::AbbruchBefehl()
+{
+    if (MessageKleinerDialog_class::Question(kEndQuestionText, "", 0, 0, 0, "") != 6)
+        return;
+    Application_class* app = Application_class::Instance();
+    if (app && app->StartupWindow)
+        app->StartupWindow->Deactivate();
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+int ProgrammFenster_klasse::VorSchliessen()
+{
+    FensterPlatzierung placement;
+    placement.showCmd = isMaximized() ? 3 : (isMinimized() ? 2 : 1);
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    placement.links = normal.left();
+    placement.oben = normal.top();
+    placement.rechts = normal.left() + normal.width();
+    placement.unten = normal.top() + normal.height();
+    platform::RegistryValue value;
+    value.type = platform::RegistryType::Binary;
+    value.data = placement.Bytes();
+    platform::Registry::WriteValue(platform::RegistryHive::CurrentUser, kPlacementKey, kPlacementValue,
+                                   value);
+    return 1;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The program's main window: the one MainFrame_class of the program. It paints the grey client
+// background with the notice that no database is open, composes the title, keeps the enable
+// states of the tool-bar buttons and of three menu items, asks before the cancel command ends
+// the program, and saves and restores its placement ("WP" of section "MainFrame", a 44-byte
+// window-placement record). GUI thread only.
+#include <QSize>
+#include <cstdint>
+#include <string>
+
+#include "shell/MainFrame.h"
+#include "ui/CommonWindow.h"
+
+// Program-wide state the window reads (the application control owns and sets it).
+struct ProgrammZustand {
+    int NurLesenModus = 0;
+    String_class Linkmodus;
+    String_class Standarddatenbank;
+};
+ProgrammZustand& Zustand();
+
+// The 44-byte window-placement record.
+struct FensterPlatzierung {
+    uint32_t laenge = 44;
+    uint32_t flags = 0;
+    uint32_t showCmd = 1;
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    int32_t links = 0, oben = 0, rechts = 0, unten = 0;
+
+    std::string Bytes() const;
+    // False for a value of another length.
+    static bool AusBytes(const std::string& bytes, FensterPlatzierung& placement);
+};
+
+class ProgrammFenster_klasse : public MainFrame_class, public CommonWindow_class {
+public:
+    ProgrammFenster_klasse();
+    ~ProgrammFenster_klasse() override;
+
+    // The show command the start-up uses without a placement on the command line: the saved
+    // one (a saved minimised state becomes normal), 1 without a saved placement.
+    static int ErsterShowBefehl();
+    // The profile key and value name of the saved placement.
+    static const char* PlatzierungsSchluessel();
+
+    ToolBar_class* Toolbar() const { return Werkzeugleiste(); }
+    void ToolbarInitialisieren();
+    void MenueZustandAktualisieren();
+    void ToolbarZustandAktualisieren();
+    void UpdateToolbar();
+    void AnzeigeButtonsFreigeben(int flag);
+    int PositionGeaendert();
+    QSize NutzflaecheErmitteln() const;
+    virtual void TitelAktualisieren();
+    int16_t Platzhalter() { return 0; }
+
+    void ClientHintergrundZeichnen(const QRect& rect) override;
+    void BedienungAktualisieren() override;
+    void AbbruchBefehl() override;
+    int VorSchliessen() override;
+
+    // The text the client area shows without a database, in the language in use.
+    static const char* KeineDatenbankText();
+
+private:
+    QSize lastUsable_;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// What the frames and menus need of the application control above them: the application fills
+// this interface at start-up (SetShellHooks); without it the frames carry internal events, the
+// end-of-program command and the database questions out as nothing and answer "no database".
+#include <cstdint>
+
+class QWidget;
+class QObject;
+
+class ShellHooks_class {
+public:
+    virtual ~ShellHooks_class() = default;
+    // An internal event the main window received (in-process only).
+    virtual void InternesEreignis(int code, intptr_t value) = 0;
+    // A command that the frame's ordinary routing offers the application; 1 when handled.
+    virtual int AnwendungsBefehl(int commandId) = 0;
+    // The database document a window belongs to (null: the main window's active child); null
+    // when there is none.
+    virtual QObject* DatenbankZuFensterSuchen(QWidget* window) = 0;
+};
+
+ShellHooks_class* ShellHooks();
+void SetShellHooks(ShellHooks_class* hooks);

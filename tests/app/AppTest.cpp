@@ -1,0 +1,452 @@
+// The application control: start-up order and its failures, the installation check, the
+// placement switches, internal and external events, the idle tick, templates and the exit.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "app/CommandSwitches.h"
+#include "app/DatabaseServices.h"
+#include "app/DocumentTemplates.h"
+#include "app/Events.h"
+#include "app/InstallationCheck.h"
+#include "app/Placement.h"
+#include "app/ScriptHandler.h"
+#include "app/TorvaleApplication.h"
+#include "core/Options.h"
+#include "core/System.h"
+#include "core/Table.h"
+#include "platform/CommandLine.h"
+#include "platform/FileVersion.h"
+#include "platform/LocalMessages.h"
+#include "platform/OpenDocument.h"
+#include "shell/ChildFrame.h"
+#include "shell/ProgramWindow.h"
+#include "tests/support/TestEnv.h"
+#include "ui/ResourceManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A plug-in file carrying a version mark, as the build puts one into every module.
+void WritePlugin(const std::string& folder, const char* name, const std::string& version)
+{
+    std::ofstream out(folder + name, std::ios::binary);
+    out << "ELF....." << '\x7f' << "VLM-FILEVERSION:" << version << '\x7f' << "....";
+}
+
+std::string PluginFolder(const std::string& name, const std::string& version)
+{
+    const std::string folder = testenv::FreshDir(name) + "/";
+    for (const char* file : kPluginFiles)
+        WritePlugin(folder, file, version);
+    return folder;
+}
+
+TEST(Switches, OnlyWordsThatBeginWithTheKeyAreSwitches)
+{
+    const String_class line("Torvale \"/data/My Reset/x.phf\" /x:10 /showmaximized /data/reset/a.phf");
+    EXPECT_EQ(SchalterVorhanden(line, "/RESET"), 0);
+    EXPECT_EQ(SchalterVorhanden(line, "/SHOWMAXIMIZED"), 1);
+    String_class value;
+    EXPECT_EQ(SchalterWert(line, "/X:", value), 1);
+    EXPECT_EQ(value, "10");
+    EXPECT_EQ(KommandozeilenWorte(line)[1], "/data/My Reset/x.phf");
+}
+
+TEST(Placement, CommandLinePlacementFollowsTheRules)
+{
+    const struct {
+        const char* line;
+        std::optional<QRect> rect;
+    } cases[] = {
+        {"T /X:10 /Y:10 /DX:50 /DY:5000", QRect(10, 10, 200, 730)},
+        {"T /X:10 /Y:10 /DX:50", std::nullopt},
+        {"T /X:-5 /Y:10 /DX:300 /DY:300", std::nullopt},
+        {"T /X:2000 /Y:900 /DX:300 /DY:300", QRect(0, 0, 300, 300)},
+        {"T /X:900 /Y:10 /DX:300 /DY:300", QRect(900, 10, 124, 300)},
+        {"T /X:65546 /Y:0 /DX:300 /DY:300", QRect(10, 0, 300, 300)},  // read as a 16-bit number
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KommandozeilenPlatzierung(String_class(c.line), 1024, 740), c.rect) << c.line;
+    EXPECT_EQ(KommandozeilenShowBefehl(String_class("T /SHOWNORMAL /SHOWMAXIMIZED")), 3);
+    EXPECT_EQ(KommandozeilenShowBefehl(String_class("T /SHOWNORMAL")), 1);
+    EXPECT_EQ(KommandozeilenShowBefehl(String_class("T")), 0);
+}
+
+TEST(Installation, EveryPluginMustCarryTheProgramsFirstThreeNumbers)
+{
+    std::string first;
+    const std::string good = PluginFolder("plugins-good", "3.7.0.9");
+    EXPECT_EQ(PluginVersionenPruefen(good, "3.7.0.1", first), 1);
+
+    const std::string other = PluginFolder("plugins-other", "3.7.0.1");
+    WritePlugin(other, "Kalvenor.so", "3.6.0.1");
+    EXPECT_EQ(PluginVersionenPruefen(other, "3.7.0.1", first), 0);
+    EXPECT_EQ(first, "Kalvenor.so");
+
+    const std::string missing = PluginFolder("plugins-missing", "3.7.0.1");
+    fs::remove(missing + "Semtiva.so");
+    EXPECT_EQ(PluginVersionenPruefen(missing, "3.7.0.1", first), 0);
+    EXPECT_EQ(first, "Semtiva.so");
+
+    const std::string unmarked = PluginFolder("plugins-unmarked", "3.7.0.1");
+    std::ofstream(unmarked + "Brisault.so") << "no mark";
+    EXPECT_EQ(PluginVersionenPruefen(unmarked, "3.7.0.1", first), 0);
+    EXPECT_EQ(first, "Brisault.so");
+}
+
+// A database world for the events: windows map to their database objects.
+class FakeDatabases : public DatabaseServices_class {
+public:
+    QObject* DatenbankZuFensterSuchen(QWidget* window) override
+    {
+        auto it = owner.find(window);
+        return it == owner.end() ? nullptr : it->second;
+    }
+    void DokumentSchliessen(QObject* database) override
+    {
+        log.push_back("close " + database->objectName().toStdString());
+    }
+    void AlleDatenbankFensterSchliessen(int) override { log.push_back("close all"); }
+    int HatDisplayManager(QObject*) override { return 1; }
+    int AnzeigeGesperrt(QObject* database) override { return database->property("locked").toBool() ? 1 : 0; }
+    void DisplaysVerstecken(QObject* database) override
+    {
+        log.push_back("hide " + database->objectName().toStdString());
+    }
+    void SerieInRichtung(QObject* database, int direction) override
+    {
+        log.push_back("series " + database->objectName().toStdString() + " " + std::to_string(direction));
+    }
+    int DarfSchliessen() override { return mayClose; }
+
+    std::map<QWidget*, QObject*> owner;
+    std::vector<std::string> log;
+    int mayClose = 1;
+};
+
+struct Started : ::testing::Test {
+    void SetUp() override
+    {
+        plugins = PluginFolder("plugins", platform::OwnFileVersion());
+        SetDatabaseServices(&databases);
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        SetDatabaseServices(nullptr);
+        platform::ClearCommandLineOverride();
+    }
+    bool Start(const std::string& arguments)
+    {
+        platform::SetCommandLineOverride("/opt/velmorin/Torvale /__MULTI__ " + arguments);
+        app = std::make_unique<TorvaleApplikation_klasse>();
+        app->PluginOrdner = plugins;
+        return app->InitInstance();
+    }
+    ChildFrame_class* Child(const char* database)
+    {
+        auto* child = new ChildFrame_class();
+        child->Erzeugen();
+        child->show();
+        auto* object = new QObject(child);
+        object->setObjectName(database);
+        databases.owner[child] = object;
+        QCoreApplication::processEvents();
+        return child;
+    }
+
+    std::string plugins;
+    FakeDatabases databases;
+    std::unique_ptr<TorvaleApplikation_klasse> app;
+};
+
+TEST_F(Started, TheStartUpRunsItsStepsInOrderAndShowsTheMainWindow)
+{
+    ASSERT_TRUE(Start(""));
+    const std::vector<std::string> expected{"command line",
+                                            "single instance",
+                                            "recent files",
+                                            "memory manager",
+                                            "resource manager",
+                                            "options",
+                                            "options loaded",
+                                            "language",
+                                            "help system",
+                                            "templates",
+                                            "installation check",
+                                            "main window",
+                                            "message box",
+                                            "script handler",
+                                            "event table",
+                                            "database list",
+                                            "target table",
+                                            "palette",
+                                            "toolbar",
+                                            "shown",
+                                            "event names",
+                                            "command line sent",
+                                            "placement",
+                                            "started"};
+    EXPECT_EQ(app->Ablauf, expected);
+    ProgrammFenster_klasse* window = app->Hauptfenster();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_NE(ResourceManager_klasse::Instance(), nullptr);
+    // The module title and version; the viewing mode of the options is named after it.
+    const String_class viewing = Zustand().NurLesenModus ? String_class(" *** VIEWINGMODE") : String_class();
+    EXPECT_EQ(window->Titel(), ResourceManager_klasse::Instance()->ModulTitelErmitteln(1) + viewing);
+    EXPECT_NE(window->Titel().find(ResourceManager_klasse::Instance()->VersionsTextErmitteln(1)),
+              std::string::npos);
+    EXPECT_EQ(app->Ereignistabelle()->GetCount(), 21);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
+
+TEST_F(Started, PlacementSwitchesPlaceOrShowTheMainWindow)
+{
+    ASSERT_TRUE(Start("/X:10 /Y:10 /DX:50 /DY:300"));
+    EXPECT_EQ(app->Hauptfenster()->geometry().topLeft(), QPoint(10, 10));
+    EXPECT_EQ(app->Hauptfenster()->geometry().width(), 200);
+    app->ExitInstance();
+    app.reset();
+
+    ASSERT_TRUE(Start("/X:10 /Y:10 /DX:50 /SHOWMAXIMIZED"));
+    EXPECT_TRUE(app->Hauptfenster()->isMaximized());
+}
+
+TEST_F(Started, APluginOfAnotherVersionEndsTheStartBeforeTheWindowIsShown)
+{
+    WritePlugin(plugins, "Brisault.so", "9.9.9.9");
+    EXPECT_FALSE(Start(""));
+    EXPECT_EQ(app->Hauptfenster(), nullptr);
+    EXPECT_EQ(app->Ablauf.back(), "installation check");
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("The program installation is not correct."),
+              std::string::npos);
+    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(" Path: "), std::string::npos);
+    // The exit processing still runs and writes the last-file record.
+    const std::string record = System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat";
+    fs::remove(record);
+    EXPECT_NE(app->ExitInstance(), 0);
+    EXPECT_TRUE(fs::exists(record));
+}
+
+TEST_F(Started, ACommandForARunningInstanceThatFindsNoneEndsWithoutTouchingAnything)
+{
+    const std::string record = System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat";
+    fs::remove(record);
+    EXPECT_FALSE(Start("/COMMAND:SHOW"));
+    EXPECT_EQ(app->Ablauf, (std::vector<std::string>{"command line", "single instance"}));
+    app->ExitInstance();
+    EXPECT_FALSE(fs::exists(record));
+}
+
+TEST_F(Started, ResetAnsweredNoStartsAndAnsweredYesResetsAndEnds)
+{
+    testenv::Dialogs().Answer(7);
+    ASSERT_TRUE(Start("/RESET"));
+    EXPECT_NE(app->Hauptfenster(), nullptr);
+    app->ExitInstance();
+    app.reset();
+
+    testenv::Dialogs().Answer(6);
+    testenv::Dialogs().Answer(1);
+    EXPECT_FALSE(Start("/reset"));
+    EXPECT_EQ(app->Ablauf.back(), "options reset");
+    EXPECT_EQ(app->Hauptfenster(), nullptr);
+}
+
+TEST_F(Started, HelpSwitchOpensTheHelpOfTheSystemLanguageAndEnds)
+{
+    platform::TakeOpenedDocuments();
+    EXPECT_FALSE(Start("/?"));
+    EXPECT_EQ(app->Ablauf.back(), "help shown");
+    const auto opened = platform::TakeOpenedDocuments();
+    ASSERT_EQ(opened.size(), 1u);
+}
+
+TEST_F(Started, ShutdownWritesTheLastFileAndRemovesOnlyWhatThisProcessMade)
+{
+    ASSERT_TRUE(Start(""));
+    const std::string data = System_klasse::DokumenteVerzeichnis();
+    const std::string ours = data + "NONAME1.PHF";
+    const std::string theirs = data + "NONAME2.PHF";
+    std::ofstream(ours) << "x";
+    std::ofstream(theirs) << "x";
+    TorvaleApplikation_klasse::ScratchDateiMerken(ours);
+    app->ZuletztGeoeffnet().Hinzufuegen("/data/one.phf");
+    app->ExitInstance();
+    EXPECT_FALSE(fs::exists(ours));
+    EXPECT_TRUE(fs::exists(theirs));
+    EXPECT_EQ(System_klasse::ErsteZeileLesen(System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat"),
+              "/data/one.phf");
+    EXPECT_EQ(ResourceManager_klasse::Instance(), nullptr);
+    fs::remove(theirs);
+}
+
+TEST_F(Started, InternalEventsRunOnceAfterThePosterReturnsWithTheirEffects)
+{
+    ASSERT_TRUE(Start(""));
+    ChildFrame_class* first = Child("one");
+    ChildFrame_class* second = Child("two");
+    QObject* two = databases.owner[second];
+    QObject* one = databases.owner[first];
+    app->Hauptfenster()->Client()->setActiveSubWindow(first);
+
+    const struct {
+        int code;
+        intptr_t value;
+        const char* effect;  // null: none
+    } cases[] = {
+        {-1005, reinterpret_cast<intptr_t>(two), "close two"},
+        {-1005, 0, "close one"},
+        {-1008, 0, "close all"},
+        {-1012, 0, "hide one"},
+        {-1012, reinterpret_cast<intptr_t>(second), "hide two"},
+        {-1009, 2, "series one 2"},
+        {-1002, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        databases.log.clear();
+        app->InternesEreignisSenden(c.code, c.value);
+        EXPECT_TRUE(databases.log.empty()) << c.code;  // not inside the post
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const std::vector<std::string> expected =
+            c.effect ? std::vector<std::string>{c.effect} : std::vector<std::string>{};
+        EXPECT_EQ(databases.log, expected) << c.code;
+    }
+
+    // A display-locked database keeps its displays.
+    one->setProperty("locked", true);
+    databases.log.clear();
+    app->InternesEreignisSenden(-1012, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(databases.log.empty());
+}
+
+TEST_F(Started, ClosingAllAsksTheDocumentsAndWarnsWhenOneRefuses)
+{
+    ASSERT_TRUE(Start(""));
+    EXPECT_EQ(app->AlleDokumenteSchliessen(), 1);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    databases.mayClose = 0;
+    EXPECT_EQ(app->AlleDokumenteSchliessen(), 0);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32853);
+}
+
+TEST_F(Started, CodesWithoutAnActionAreLoggedNotShown)
+{
+    ASSERT_TRUE(Start(""));
+    for (int code : {-1010, -1004, -1003, -1024, -999, 5}) {
+        app->SkriptHandler()->LetzterFehlerCode = 0;
+        app->InternesEreignis(code, 0);
+        EXPECT_EQ(app->SkriptHandler()->LetzterFehlerCode, -11) << code;
+        EXPECT_EQ(app->SkriptHandler()->LetzteFehlerZeile, 1176) << code;
+    }
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
+
+TEST_F(Started, TheIdleTickNeverOverlapsItself)
+{
+    ASSERT_TRUE(Start(""));
+    SkriptHandler_klasse* scripts = app->SkriptHandler();
+    ASSERT_TRUE(scripts->Timer()->Active());
+    EXPECT_EQ(scripts->Timer()->Interval(), 3000);
+    int passes = 0;
+    int activeDuringPass = -1;
+    scripts->Import = [&] {
+        ++passes;
+        activeDuringPass = scripts->Timer()->Active();
+        // A long pass: the loop runs meanwhile, and no second tick starts.
+        QTest::qWait(50);
+    };
+    scripts->TimerAbgelaufen(nullptr);
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(activeDuringPass, 0);
+    EXPECT_TRUE(scripts->Timer()->Active());
+}
+
+TEST_F(Started, SigtermEndsTheProgramThroughTheOrdinaryExit)
+{
+    ASSERT_TRUE(Start(""));
+    ChildFrame_class* child = Child("one");
+    QPointer<ChildFrame_class> guard(child);
+    QPointer<ProgrammFenster_klasse> window(app->Hauptfenster());
+    TorvaleApplikation_klasse::SitzungsSignaleEinrichten();
+    ::raise(SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 5000));
+    ASSERT_FALSE(databases.log.empty());
+    EXPECT_EQ(databases.log.front(), "close all");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    const std::string record = System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat";
+    fs::remove(record);
+    app->ExitInstance();
+    EXPECT_TRUE(fs::exists(record));
+}
+
+TEST(Events, RegisteringTwiceKeepsTheFirstIdsAndLookupsGiveTheirData)
+{
+    Table_class table;
+    EXPECT_EQ(ExterneEreignisseRegistrieren(&table), 1);
+    EXPECT_EQ(ExterneEreignisseRegistrieren(&table), 0);
+    EXPECT_EQ(table.GetCount(), 21);
+    EXPECT_EQ(ExterneEreignisseRegistrieren(nullptr), 1);
+
+    const int popup = platform::RegisteredMessageId("MSG_POPUP_APP");
+    const int open = platform::RegisteredMessageId("GDT_OpenPatient");
+    const int single = platform::RegisteredMessageId("Velmorin event: Display single");
+    intptr_t array[] = {2, 111, 222};
+    const struct {
+        int message;
+        intptr_t w, l;
+        bool other;
+        bool event;
+        std::map<int, intptr_t> data;
+    } cases[] = {
+        {popup, 5, 6, false, true, {}},
+        {open, 42, 0x7000, true, true, {{1, 42}}},
+        {single, 0, reinterpret_cast<intptr_t>(array), false, true, {{1, 111}, {2, 222}}},
+        {single, 0, 0, false, true, {}},
+        {single, 0, 0x7000, true, true, {}},  // another process's number is never an address
+        {platform::RegisterMessageName("Another program's message"), 0, 0, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        ApplicationEvent event;
+        EXPECT_EQ(EreignisAufbauen(table, c.message, c.w, c.l, c.other, event), c.event) << c.message;
+        EXPECT_EQ(event.Daten, c.data) << c.message;
+    }
+    EXPECT_STREQ(EreignisNameZuCode(35021), "MSG_POPUP_APP");
+    EXPECT_STREQ(EreignisNameZuCode(1), "?");
+}
+
+TEST(Templates, TheProductTemplateComesOnceAndFilesFindTheirTemplateByExtension)
+{
+    DokumentVorlagen().clear();
+    DokumentVorlagenRegistrieren(nullptr);
+    DokumentVorlagenRegistrieren(nullptr);
+    int product = 0;
+    int octopus = 0;
+    for (auto& link : DokumentVorlagen()) {
+        product += link->RessourcenId == kProduktDatenbankVorlage;
+        octopus += link->RessourcenId == kOcto101Vorlage;
+    }
+    EXPECT_EQ(product, 1);
+    EXPECT_EQ(octopus, 2);
+    ASSERT_NE(VorlageZuDatei("/data/Clinic.PHF"), nullptr);
+    EXPECT_EQ(VorlageZuDatei("/data/Clinic.PHF")->RessourcenId, kProduktDatenbankVorlage);
+    EXPECT_EQ(VorlageZuDatei("/data/exam.pvd")->RessourcenId, kOcto101Vorlage);
+    EXPECT_EQ(VorlageZuDatei("/data/phf"), nullptr);
+}
+
+}  // namespace
