@@ -68,7 +68,7 @@ void VirtuelleFlaeche_klasse::Initialisieren()
 
 int VirtuelleFlaeche_klasse::OptionsFlag() const
 {
-    return Optionen ? Optionen->Int32At(OptionsRecord::Offset::LeftRightAtStart) : 0;
+    return Optionen ? Optionen->OctopusStyleIndices() : 0;
 }
 
 int VirtuelleFlaeche_klasse::HilfeKontextId() const

@@ -80,7 +80,7 @@ TEST_F(PointMapTest, NumberTextsFollowTheSettings)
         {"a code is no number", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, {104.0f, 0, 0}, 0, 0, ""},
     };
     for (const Case& c : cases) {
-        options.SetInt32At(OptionsRecord::Offset::LeftRightAtStart, c.optionFlag);
+        options.SetOctopusStyleIndices(c.optionFlag);
         surface.Optionen = &options;
         surface.PlusZeichen = c.plus;
         surface.KleineAbweichungAlsZeichen = c.small;
