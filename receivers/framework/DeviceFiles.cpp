@@ -94,6 +94,15 @@ int DateiAnfangLesen(const String_class& pfad, void* puffer, int groesse)
     return gelesen;
 }
 
+String_class EmpfangsOrdner()
+{
+    String_class verzeichnis = EmpfangsVerzeichnis();
+    if (verzeichnis.IsBlank())
+        verzeichnis = System_klasse::ExchangeVerzeichnis();
+    verzeichnis.AddBackslash();
+    return verzeichnis;
+}
+
 Optionen_klasse* OptionenNeuGelesen(Optionen_klasse& ersatz)
 {
     Optionen_klasse* optionen = ModulOptionen();

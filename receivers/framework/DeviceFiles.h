@@ -30,6 +30,9 @@ int DateiUmbenennenFrei(const String_class& alt, const String_class& neu);
 // Reads up to `groesse` bytes from the start of the file into `puffer`; the number read (0 for a
 // file that is empty or cannot be read).
 int DateiAnfangLesen(const String_class& pfad, void* puffer, int groesse);
+// The module's receive folder (the default exchange folder while none is set), with its closing
+// backslash.
+String_class EmpfangsOrdner();
 // The module's options (or `ersatz` while the module has none), read afresh.
 Optionen_klasse* OptionenNeuGelesen(Optionen_klasse& ersatz);
 

@@ -26,11 +26,7 @@ HfaImport_klasse::~HfaImport_klasse() = default;
 
 String_class HfaImport_klasse::Empfangsverzeichnis()
 {
-    String_class verzeichnis = EmpfangsVerzeichnis();
-    if (verzeichnis.IsBlank())
-        verzeichnis = System_klasse::ExchangeVerzeichnis();
-    verzeichnis.AddBackslash();
-    return verzeichnis;
+    return EmpfangsOrdner();
 }
 
 int HfaImport_klasse::Abfragen()
