@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "core/Options.h"
 #include "core/Table.h"
 #include "formats/PhdFile.h"
@@ -412,18 +413,10 @@ BENCHMARK(Sortieren)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
     // Everything the program would write goes into a temporary root; dialogs are only recorded.
-    char vorlage[] = "/tmp/velmorin-bench-XXXXXX";
-    if (!mkdtemp(vorlage))
+    gOrdner = benchrahmen::Beginnen(argc, argv);
+    if (gOrdner.empty())
         return 1;
-    gOrdner = vorlage;
-    setenv("VELMORIN_ROOT", vorlage, 1);
-    setenv("HOME", vorlage, 1);
-    setenv("XDG_CONFIG_HOME", vorlage, 1);
     DialogScript dialoge;
     InstallToolkitServices();
     DialogScript::Install(&dialoge);
@@ -441,13 +434,8 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    for (const DialogRequest& r : dialoge.Shown()) {
-        std::fprintf(stderr, "dialog: %s %s %s %s\n", r.text.c_str(), r.file.c_str(), r.message.c_str(),
-                     r.code.c_str());
+    if (benchrahmen::DialogeMelden(dialoge))
         ergebnis = 1;
-    }
-    DialogScript::Install(nullptr);
-    std::error_code fehler;
-    std::filesystem::remove_all(gOrdner, fehler);
+    benchrahmen::Beenden(gOrdner);
     return ergebnis;
 }
