@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/Options.h"
 #include "core/System.h"
 #include "formats/Octopus101.h"
 #include "formats/Octopus123.h"
@@ -20,8 +19,6 @@ namespace {
 constexpr int kTextImportFehler = 38;           // heading of the import error prompt
 constexpr int kTextKinetischAbgelehnt = 55065;  // kinetic Octopus 101 exams are not imported
 constexpr int kTextNichtLoeschbar = 55074;      // a file could not be deleted
-
-const char* const kLetzteDatei = "LastRawdata.";
 }  // namespace
 
 OctoImport_klasse::OctoImport_klasse(const SerielleSchnittstelle_klasse& geraet) : geraet_(geraet) {}
@@ -63,15 +60,9 @@ void OctoImport_klasse::DateienImportieren(const String_class& verzeichnis)
 
 void OctoImport_klasse::DateiImportieren(const String_class& muster)
 {
-    for (const String_class& datei : DateienDesMusters(muster)) {
-        const String_class name = datei.FileNameOfPath();
-        if (name.empty() || name[0] == '^')
-            continue;
-        const String_class inArbeit = datei.FolderOfPath() + "^" + name;
-        if (!DateiUmbenennenFrei(datei, inArbeit))
-            continue;
-        DateiUmwandeln(inArbeit, datei);
-    }
+    DateienInArbeitNehmen(muster, [this](const String_class& inArbeit, const String_class& gefunden) {
+        DateiUmwandeln(inArbeit, gefunden);
+    });
     String_class ueberschrift;
     ueberschrift.LoadText(kTextImportFehler);
     System_klasse::ImportFehlerBerichtMelden(ueberschrift, ImportFehlerAnzahl());
@@ -150,20 +141,11 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
         const String_class reportName = roh.Report_Name();
         GfRohdatFile_klasse rohdatei;
         if (rohdatei.Schreiben(roh, ordner + reportName + "." + "gftemp") == 0) {
-            Optionen_klasse ersatz;
-            Optionen_klasse* optionen = OptionenNeuGelesen(ersatz);
-            bool gesichert = true;
-            const String_class backup = optionen->BackupVerzeichnis();
-            if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank())
-                gesichert =
-                    DateiKopieren(inArbeit, FreierDateiName(backup + reportName + "." + kEndung)) == 1;
-            DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + kLetzteDatei + kEndung + ".bak");
+            const bool gesichert = KopienAblegen(inArbeit, reportName, kEndung) == 1;
             // Without its backup copy the device file stays (under its "^" name).
             loeschen = gesichert;
         } else {
-            const String_class frage = "Severious error when converting the file\n\n" + anzeigeName +
-                                       "\n\nDelete the file that made the trouble ?";
-            loeschen = MessageDialog_class::Question(0, frage, 0, 0, 0, "") == kDialogYes;
+            loeschen = FehlerhafteDateiLoeschenFragen(anzeigeName) == 1;
         }
     } else {
         ++ImportFehlerAnzahl();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/File.h"
-#include "core/Options.h"
 #include "core/System.h"
 #include "formats/DicomReader.h"
 #include "formats/ImportLog.h"
@@ -115,14 +114,8 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
     PdifRohdaten_klasse pdif;
     DicomRohdaten_klasse dicom;
 
-    for (const String_class& pfad : DateienDesMusters(muster)) {
-        const String_class name = pfad.FileNameOfPath();
-        if (name.empty() || name[0] == '^')
-            continue;
-        const String_class ordner = pfad.FolderOfPath();
-        const String_class inArbeit = ordner + "^" + name;
-        if (!DateiUmbenennenFrei(pfad, inArbeit))
-            continue;
+    DateienInArbeitNehmen(muster, [&](const String_class& inArbeit, const String_class& pfad) {
+        const String_class ordner = inArbeit.FolderOfPath();
 
         GFRohdaten_klasse roh;
         ImportFehlerText() = "??";
@@ -145,20 +138,11 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
             const String_class reportName = roh.Report_Name();
             GfRohdatFile_klasse rohdatei;
             if (!reportName.empty() && rohdatei.Schreiben(roh, ordner + reportName + "." + "gftemp") == 0) {
-                Optionen_klasse ersatz;
-                Optionen_klasse* optionen = OptionenNeuGelesen(ersatz);
-                bool gesichert = true;
-                const String_class backup = optionen->BackupVerzeichnis();
-                if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank())
-                    gesichert =
-                        DateiKopieren(inArbeit, FreierDateiName(backup + reportName + "." + endung)) == 1;
-                DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + "LastRawdata." + endung + ".bak");
+                const bool gesichert = KopienAblegen(inArbeit, reportName, endung) == 1;
                 // Without its backup copy the device file stays (under its "^" name).
                 loeschen = gesichert;
             } else {
-                const String_class frage = "Severious error when converting the file\n\n" + pfad +
-                                           "\n\nDelete the file that made the trouble ?";
-                loeschen = MessageDialog_class::Question(0, frage, 0, 0, 0, "") == kDialogYes;
+                loeschen = FehlerhafteDateiLoeschenFragen(pfad) == 1;
             }
         } else {
             ++fehlerAnzahl;
@@ -187,7 +171,7 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
 
         if (loeschen && !DateiLoeschen(inArbeit))
             MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + inArbeit, 0, "", 0, 0);
-    }
+    });
 
     String_class ueberschrift;
     ueberschrift.LoadText(kTextImportFehler);
