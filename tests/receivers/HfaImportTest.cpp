@@ -25,6 +25,8 @@
 
 namespace fs = std::filesystem;
 using empfangstest::BackupSetzen;
+using empfangstest::EmpfangZuruecksetzen;
+using empfangstest::ImportSpurenLoeschen;
 using empfangstest::Names;
 using empfangstest::TextOf;
 
@@ -62,19 +64,12 @@ protected:
         receive = testenv::FreshDir("hfa-receive") + "/";
         EmpfangsVerzeichnisSetzen(receive);
         log = System_klasse::LogVerzeichnis();
-        fs::remove_all(log + "ErrorFiles");
-        fs::remove(log + "IMPORT-ERROR-REPORT.txt");
-        fs::remove(log + "LastRawdata.hfa.bak");
+        ImportSpurenLoeschen(log, {"hfa"});
         BackupSetzen(0, "");
         ImportFehlerAnzahl() = 0;
         device.Einstellungen().datumsFormat = 1031;
     }
-    void TearDown() override
-    {
-        BackupSetzen(0, "");
-        EmpfangsVerzeichnisSetzen("");
-        SetLanguageTexts({});
-    }
+    void TearDown() override { EmpfangZuruecksetzen(); }
 
     std::vector<std::string> Exams() { return Names(receive, ".gftemp"); }
 

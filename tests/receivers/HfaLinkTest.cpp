@@ -24,6 +24,8 @@
 #include "ui/LanguageTexts.h"
 
 namespace fs = std::filesystem;
+using empfangstest::ComZuordnen;
+using empfangstest::ComZuordnungLoeschen;
 using empfangstest::Files;
 using empfangstest::MsSince;
 using empfangstest::TextOf;
@@ -51,9 +53,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.Ok());
-        ASSERT_EQ(
-            RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM2", nullptr, 0),
-            1);
+        ASSERT_EQ(ComZuordnen(peer.SlavePath(), "COM2"), 1);
         SetLanguageTexts({{31, "Please send the exam again."}, {35, "HFA reception failed."}});
         platform::SetFixedLocalTime({2026, 3, 4, 10, 4, 7, 99});
         folder = testenv::FreshDir("hfa-link") + "/";
@@ -67,8 +67,7 @@ protected:
         device.Schliessen();
         EmpfangsVerzeichnisSetzen("");
         platform::ClearFixedLocalTime();
-        platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
-                                        peer.SlavePath());
+        ComZuordnungLoeschen(peer.SlavePath());
         SetLanguageTexts({});
     }
 

@@ -21,15 +21,13 @@
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
+using empfangstest::ComZuordnen;
+using empfangstest::ComZuordnungLoeschen;
 using empfangstest::CountEntries;
 using empfangstest::DefinedDynamicSymbols;
-using empfangstest::ExitFunktion;
-using empfangstest::InitFunktion;
+using empfangstest::EinstiegeSuchen;
 using empfangstest::ProcessEventsFor;
-using empfangstest::ResetFunktion;
 using empfangstest::RunningTimers;
-using empfangstest::Symbol;
-using empfangstest::VersionFunktion;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -54,8 +52,7 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
 {
     PtyPeer peer;
     ASSERT_TRUE(peer.Ok());
-    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0),
-              1);
+    ASSERT_EQ(ComZuordnen(peer.SlavePath(), "COM1"), 1);
     const std::string exchange = System_klasse::ExchangeVerzeichnis();
     fs::create_directories(exchange);
     for (const auto& entry : fs::directory_iterator(exchange))
@@ -70,10 +67,7 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
 
     void* library = dlopen(kPlugin, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    const auto init = Symbol<InitFunktion>(library, "InitSpecialInstance");
-    const auto exit = Symbol<ExitFunktion>(library, "ExitSpecialInstance");
-    const auto reset = Symbol<ResetFunktion>(library, "Reset");
-    const auto version = Symbol<VersionFunktion>(library, "VelmorinModuleVersion");
+    const auto [init, exit, reset, version] = EinstiegeSuchen(library);
     ASSERT_TRUE(init && exit && reset && version);
     EXPECT_STREQ(version(), platform::OwnFileVersion());
 
@@ -118,8 +112,7 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
     EXPECT_EQ(CountEntries("/proc/self/fd"), files);
     EXPECT_EQ(RunningTimers(), timers);
 
-    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
-                                    peer.SlavePath());
+    ComZuordnungLoeschen(peer.SlavePath());
     for (const auto& entry : fs::directory_iterator(exchange))
         if (entry.path().extension() == ".gftemp")
             fs::remove(entry.path());

@@ -24,6 +24,8 @@
 
 namespace fs = std::filesystem;
 using empfangstest::BackupSetzen;
+using empfangstest::EmpfangZuruecksetzen;
+using empfangstest::ImportSpurenLoeschen;
 using empfangstest::Names;
 using empfangstest::ShownKinds;
 using empfangstest::TextOf;
@@ -58,18 +60,11 @@ protected:
         for (const std::string& dir : {exchange, windowsData})
             for (const std::string& name : Names(dir, ".OC1"))
                 fs::remove(dir + name);
-        fs::remove_all(log + "ErrorFiles");
-        fs::remove(log + "IMPORT-ERROR-REPORT.txt");
-        fs::remove(log + "LastRawdata.OC1.bak");
+        ImportSpurenLoeschen(log, {"OC1"});
         BackupSetzen(0, "");
         ImportFehlerAnzahl() = 0;
     }
-    void TearDown() override
-    {
-        BackupSetzen(0, "");
-        EmpfangsVerzeichnisSetzen("");
-        SetLanguageTexts({});
-    }
+    void TearDown() override { EmpfangZuruecksetzen(); }
 
     // The exam of the only "gftemp" file of the receive folder.
     void ReadOnlyExam(GFRohdaten_klasse& exam)

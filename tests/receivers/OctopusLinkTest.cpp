@@ -21,6 +21,8 @@
 #include "ui/LanguageTexts.h"
 
 namespace fs = std::filesystem;
+using empfangstest::ComZuordnen;
+using empfangstest::ComZuordnungLoeschen;
 using empfangstest::Files;
 using empfangstest::MsSince;
 using empfangstest::TextOf;
@@ -71,9 +73,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.Ok());
-        ASSERT_EQ(
-            RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0),
-            1);
+        ASSERT_EQ(ComZuordnen(peer.SlavePath(), "COM1"), 1);
         SetLanguageTexts({{28, "Interface"},
                           {29, "cannot be opened"},
                           {30, "setting not valid"},
@@ -89,8 +89,7 @@ protected:
     {
         device.Schliessen();
         EmpfangsVerzeichnisSetzen("");
-        platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
-                                        peer.SlavePath());
+        ComZuordnungLoeschen(peer.SlavePath());
         SetLanguageTexts({});
     }
 

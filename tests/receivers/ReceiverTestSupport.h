@@ -12,14 +12,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/Options.h"
+#include "core/Registry.h"
+#include "platform/Registry.h"
+#include "receivers/framework/ModuleState.h"
 #include "tests/support/TestEnv.h"
 #include "ui/DialogScript.h"
+#include "ui/LanguageTexts.h"
 
 namespace empfangstest {
 
@@ -76,6 +81,35 @@ inline void BackupSetzen(int an, const std::string& ordner)
     optionen.Setzen();
 }
 
+// Removes what earlier pick-ups left in the log folder: the error files, the import error
+// report and the last device file of each extension ("LastRawdata." + extension + ".bak").
+inline void ImportSpurenLoeschen(const std::string& log, std::initializer_list<const char*> endungen)
+{
+    std::filesystem::remove_all(log + "ErrorFiles");
+    std::filesystem::remove(log + "IMPORT-ERROR-REPORT.txt");
+    for (const char* endung : endungen)
+        std::filesystem::remove(log + "LastRawdata." + endung + ".bak");
+}
+
+// The backup option, the receive folder and the language texts back as the tests found them.
+inline void EmpfangZuruecksetzen()
+{
+    BackupSetzen(0, "");
+    EmpfangsVerzeichnisSetzen("");
+    SetLanguageTexts({});
+}
+
+// Lists the pseudo terminal's slave as the port `com` in the serial port map; 1 when stored.
+inline int ComZuordnen(const std::string& slave, const char* com)
+{
+    return RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, slave, com, nullptr, 0);
+}
+
+inline void ComZuordnungLoeschen(const std::string& slave)
+{
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey, slave);
+}
+
 // The kinds and the texts of the dialogs shown so far.
 inline std::vector<DialogRequest::Kind> ShownKinds()
 {
@@ -103,6 +137,21 @@ template <class T>
 T Symbol(void* library, const char* name)
 {
     return reinterpret_cast<T>(dlsym(library, name));
+}
+
+struct Einstiege {
+    InitFunktion init;
+    ExitFunktion exit;
+    ResetFunktion reset;
+    VersionFunktion version;
+};
+
+// The three entry points and the version query of a loaded plug-in (null where one is missing).
+inline Einstiege EinstiegeSuchen(void* library)
+{
+    return {Symbol<InitFunktion>(library, "InitSpecialInstance"),
+            Symbol<ExitFunktion>(library, "ExitSpecialInstance"), Symbol<ResetFunktion>(library, "Reset"),
+            Symbol<VersionFunktion>(library, "VelmorinModuleVersion")};
 }
 
 // The names of the dynamic symbols the library defines, as nm lists them.

@@ -25,6 +25,8 @@
 
 namespace fs = std::filesystem;
 using empfangstest::BackupSetzen;
+using empfangstest::EmpfangZuruecksetzen;
+using empfangstest::ImportSpurenLoeschen;
 using empfangstest::Names;
 using empfangstest::ShownKinds;
 using empfangstest::TextOf;
@@ -61,10 +63,7 @@ protected:
             for (const char* ending : {".pdi", ".dcm", ".dat"})
                 for (const std::string& name : Names(dir, ending))
                     fs::remove(dir + name);
-        fs::remove_all(log + "ErrorFiles");
-        fs::remove(log + "IMPORT-ERROR-REPORT.txt");
-        fs::remove(log + "LastRawdata.pdi.bak");
-        fs::remove(log + "LastRawdata.dcm.bak");
+        ImportSpurenLoeschen(log, {"pdi", "dcm"});
         BackupSetzen(0, "");
         PdifFehlerAnzahl() = DicomFehlerAnzahl() = 0;
         perimeter = std::make_unique<PdifPerimeter_klasse>();
@@ -73,9 +72,7 @@ protected:
     void TearDown() override
     {
         perimeter.reset();
-        BackupSetzen(0, "");
-        EmpfangsVerzeichnisSetzen("");
-        SetLanguageTexts({});
+        EmpfangZuruecksetzen();
     }
 
     std::string receive, exchange, windowsData, log;
