@@ -113,6 +113,14 @@ struct Datenbank {
         const int geoeffnet = phd.Oeffnen(PhdPfad(titel));
         return geoeffnet != 0 ? geoeffnet : phd.AnzahlPruefen();
     }
+    // Opens it for a benchmark; false, the benchmark skipped with an error, when that fails.
+    bool FuerMessungOeffnen(benchmark::State& state, const std::string& titel = "bench")
+    {
+        if (Oeffnen(titel) == 0)
+            return true;
+        state.SkipWithError("open failed");
+        return false;
+    }
 
     PHD_File_klasse phd{nullptr};
     PHF_File_klasse phf{nullptr};
@@ -189,10 +197,8 @@ void OeffnenUndErsteSeite(benchmark::State& state)
 {
     for (auto _ : state) {
         Datenbank db;
-        if (db.Oeffnen() != 0) {
-            state.SkipWithError("open failed");
+        if (!db.FuerMessungOeffnen(state))
             break;
-        }
         Liste liste;
         benchmark::DoNotOptimize(db.phd.ZeilenPufferLaden(liste));
     }
@@ -202,10 +208,8 @@ BENCHMARK(OeffnenUndErsteSeite)->Unit(benchmark::kMillisecond);
 void NamenssucheBinaer(benchmark::State& state)
 {
     Datenbank db;
-    if (db.Oeffnen() != 0) {
-        state.SkipWithError("open failed");
+    if (!db.FuerMessungOeffnen(state))
         return;
-    }
     const String_class name = Name(4321);
     for (auto _ : state) {
         if (db.phd.ZeileSuchenBinaer(name) < 0)
@@ -217,10 +221,8 @@ BENCHMARK(NamenssucheBinaer)->Unit(benchmark::kMicrosecond);
 void NamenssucheLinear(benchmark::State& state)
 {
     Datenbank db;
-    if (db.Oeffnen() != 0) {
-        state.SkipWithError("open failed");
+    if (!db.FuerMessungOeffnen(state))
         return;
-    }
     // A name no entry has: the search reads every entry once.
     for (auto _ : state)
         benchmark::DoNotOptimize(db.phd.ZeileSuchenLinear("Nobody, Nemo", 0));
@@ -232,10 +234,8 @@ BENCHMARK(NamenssucheLinear)->Unit(benchmark::kMillisecond)->Iterations(5);
 void SortiertEinfuegen(benchmark::State& state)
 {
     Datenbank db;
-    if (db.Oeffnen() != 0) {
-        state.SkipWithError("open failed");
+    if (!db.FuerMessungOeffnen(state))
         return;
-    }
     static int neu = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -258,10 +258,8 @@ BENCHMARK(SortiertEinfuegen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Ite
 void ImportDurchgang(benchmark::State& state)
 {
     Datenbank db;
-    if (db.Oeffnen() != 0) {
-        state.SkipWithError("open failed");
+    if (!db.FuerMessungOeffnen(state))
         return;
-    }
     static int durchgang = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -290,10 +288,8 @@ void DuplikatPruefung(benchmark::State& state)
     const int exams = static_cast<int>(state.range(0));
     const std::string titel = exams == kPatienten * kProPatient ? "bench" : "dup" + std::to_string(exams);
     Datenbank db;
-    if (db.Oeffnen(titel) != 0) {
-        state.SkipWithError("open failed");
+    if (!db.FuerMessungOeffnen(state, titel))
         return;
-    }
     GFRohdaten_klasse exam;
     ExamFuellen(exam, 17, 300);
     exam.FormatSetzen(1);
@@ -397,10 +393,8 @@ BENCHMARK(SqliteImportDurchgang)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)-
 void Sortieren(benchmark::State& state)
 {
     Datenbank db;
-    if (db.Oeffnen() != 0) {
-        state.SkipWithError("open failed");
+    if (!db.FuerMessungOeffnen(state))
         return;
-    }
     int k = 0;
     for (auto _ : state) {
         if (db.phd.DirectorySortieren(k++ % 2 == 0 ? 2 : 0, 0) != 0)
