@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "core/Options.h"
 #include "ui/DialogScript.h"
 #include "ui/ToolkitServices.h"
@@ -176,17 +177,10 @@ BENCHMARK(Rechenkette)->Arg(kStrategien[0])->Arg(kStrategien[1])->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
     // Everything the program would write goes into a temporary root; dialogs are only recorded.
-    char vorlage[] = "/tmp/velmorin-bench-XXXXXX";
-    if (!mkdtemp(vorlage))
+    const std::string wurzel = benchrahmen::Beginnen(argc, argv);
+    if (wurzel.empty())
         return 1;
-    setenv("VELMORIN_ROOT", vorlage, 1);
-    setenv("HOME", vorlage, 1);
-    setenv("XDG_CONFIG_HOME", vorlage, 1);
     DialogScript dialoge;
     InstallToolkitServices();
     DialogScript::Install(&dialoge);
@@ -206,13 +200,8 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    for (const DialogRequest& r : dialoge.Shown()) {
-        std::fprintf(stderr, "dialog: %s %s %s %s\n", r.text.c_str(), r.file.c_str(), r.message.c_str(),
-                     r.code.c_str());
+    if (benchrahmen::DialogeMelden(dialoge))
         ergebnis = 1;
-    }
-    DialogScript::Install(nullptr);
-    std::error_code fehler;
-    std::filesystem::remove_all(vorlage, fehler);
+    benchrahmen::Beenden(wurzel);
     return ergebnis;
 }

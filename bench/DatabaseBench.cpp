@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "core/Options.h"
 #include "core/Table.h"
 #include "formats/PhdFile.h"
@@ -112,6 +113,14 @@ struct Datenbank {
         const int geoeffnet = phd.Oeffnen(PhdPfad(titel));
         return geoeffnet != 0 ? geoeffnet : phd.AnzahlPruefen();
     }
+    // Opens it for a benchmark; false, the benchmark skipped with an error, when that fails.
+    bool FuerMessungOeffnen(benchmark::State& state, const std::string& titel = "bench")
+    {
+        if (Oeffnen(titel) == 0)
+            return true;
+        state.SkipWithError("open failed");
+        return false;
+    }
 
     PHD_File_klasse phd{nullptr};
     PHF_File_klasse phf{nullptr};
@@ -188,10 +197,8 @@ void OeffnenUndErsteSeite(benchmark::State& state)
 {
     for (auto _ : state) {
         Datenbank db;
-        if (db.Oeffnen() != 0) {
-            state.SkipWithError("open failed");
+        if (!db.FuerMessungOeffnen(state))
             break;
-        }
         Liste liste;
         benchmark::DoNotOptimize(db.phd.ZeilenPufferLaden(liste));
     }
@@ -201,10 +208,8 @@ BENCHMARK(OeffnenUndErsteSeite)->Unit(benchmark::kMillisecond);
 void NamenssucheBinaer(benchmark::State& state)
 {
     Datenbank db;
-    if (db.Oeffnen() != 0) {
-        state.SkipWithError("open failed");
+    if (!db.FuerMessungOeffnen(state))
         return;
-    }
     const String_class name = Name(4321);
     for (auto _ : state) {
         if (db.phd.ZeileSuchenBinaer(name) < 0)
@@ -216,10 +221,8 @@ BENCHMARK(NamenssucheBinaer)->Unit(benchmark::kMicrosecond);
 void NamenssucheLinear(benchmark::State& state)
 {
     Datenbank db;
-    if (db.Oeffnen() != 0) {
-        state.SkipWithError("open failed");
+    if (!db.FuerMessungOeffnen(state))
         return;
-    }
     // A name no entry has: the search reads every entry once.
     for (auto _ : state)
         benchmark::DoNotOptimize(db.phd.ZeileSuchenLinear("Nobody, Nemo", 0));
@@ -231,10 +234,8 @@ BENCHMARK(NamenssucheLinear)->Unit(benchmark::kMillisecond)->Iterations(5);
 void SortiertEinfuegen(benchmark::State& state)
 {
     Datenbank db;
-    if (db.Oeffnen() != 0) {
-        state.SkipWithError("open failed");
+    if (!db.FuerMessungOeffnen(state))
         return;
-    }
     static int neu = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -257,10 +258,8 @@ BENCHMARK(SortiertEinfuegen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Ite
 void ImportDurchgang(benchmark::State& state)
 {
     Datenbank db;
-    if (db.Oeffnen() != 0) {
-        state.SkipWithError("open failed");
+    if (!db.FuerMessungOeffnen(state))
         return;
-    }
     static int durchgang = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -289,10 +288,8 @@ void DuplikatPruefung(benchmark::State& state)
     const int exams = static_cast<int>(state.range(0));
     const std::string titel = exams == kPatienten * kProPatient ? "bench" : "dup" + std::to_string(exams);
     Datenbank db;
-    if (db.Oeffnen(titel) != 0) {
-        state.SkipWithError("open failed");
+    if (!db.FuerMessungOeffnen(state, titel))
         return;
-    }
     GFRohdaten_klasse exam;
     ExamFuellen(exam, 17, 300);
     exam.FormatSetzen(1);
@@ -396,10 +393,8 @@ BENCHMARK(SqliteImportDurchgang)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)-
 void Sortieren(benchmark::State& state)
 {
     Datenbank db;
-    if (db.Oeffnen() != 0) {
-        state.SkipWithError("open failed");
+    if (!db.FuerMessungOeffnen(state))
         return;
-    }
     int k = 0;
     for (auto _ : state) {
         if (db.phd.DirectorySortieren(k++ % 2 == 0 ? 2 : 0, 0) != 0)
@@ -412,18 +407,10 @@ BENCHMARK(Sortieren)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
     // Everything the program would write goes into a temporary root; dialogs are only recorded.
-    char vorlage[] = "/tmp/velmorin-bench-XXXXXX";
-    if (!mkdtemp(vorlage))
+    gOrdner = benchrahmen::Beginnen(argc, argv);
+    if (gOrdner.empty())
         return 1;
-    gOrdner = vorlage;
-    setenv("VELMORIN_ROOT", vorlage, 1);
-    setenv("HOME", vorlage, 1);
-    setenv("XDG_CONFIG_HOME", vorlage, 1);
     DialogScript dialoge;
     InstallToolkitServices();
     DialogScript::Install(&dialoge);
@@ -441,13 +428,8 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    for (const DialogRequest& r : dialoge.Shown()) {
-        std::fprintf(stderr, "dialog: %s %s %s %s\n", r.text.c_str(), r.file.c_str(), r.message.c_str(),
-                     r.code.c_str());
+    if (benchrahmen::DialogeMelden(dialoge))
         ergebnis = 1;
-    }
-    DialogScript::Install(nullptr);
-    std::error_code fehler;
-    std::filesystem::remove_all(gOrdner, fehler);
+    benchrahmen::Beenden(gOrdner);
     return ergebnis;
 }

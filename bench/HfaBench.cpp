@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "formats/HfaRecord.h"
 #include "ui/DialogScript.h"
 #include "visualfield/RawExam.h"
@@ -95,30 +96,17 @@ BENCHMARK(Dekodieren)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
     // Everything the program would write goes into a temporary root; dialogs are only recorded.
-    char vorlage[] = "/tmp/velmorin-bench-XXXXXX";
-    if (!mkdtemp(vorlage))
+    const std::string wurzel = benchrahmen::Beginnen(argc, argv);
+    if (wurzel.empty())
         return 1;
-    setenv("VELMORIN_ROOT", vorlage, 1);
-    setenv("HOME", vorlage, 1);
-    setenv("XDG_CONFIG_HOME", vorlage, 1);
     DialogScript dialoge;
     DialogScript::Install(&dialoge);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    int ergebnis = 0;
-    for (const DialogRequest& r : dialoge.Shown()) {
-        std::fprintf(stderr, "dialog: %s\n", r.text.c_str());
-        ergebnis = 1;
-    }
-    DialogScript::Install(nullptr);
-    std::error_code fehler;
-    std::filesystem::remove_all(vorlage, fehler);
+    const int ergebnis = benchrahmen::DialogeMelden(dialoge);
+    benchrahmen::Beenden(wurzel);
     return ergebnis;
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "bench/BenchMain.h"
 #include "drawing/print/PrinterObject.h"
 #include "ui/DialogScript.h"
 #include "ui/VirtualDeviceView.h"
@@ -82,24 +83,15 @@ BENCHMARK(SeiteDrucken)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTi
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    gOrdner = benchrahmen::Beginnen(argc, argv);
+    if (gOrdner.empty())
         return 1;
-    char vorlage[] = "/tmp/velmorin-bench-XXXXXX";
-    if (!mkdtemp(vorlage))
-        return 1;
-    gOrdner = vorlage;
-    setenv("VELMORIN_ROOT", vorlage, 1);
-    setenv("HOME", vorlage, 1);
-    setenv("XDG_CONFIG_HOME", vorlage, 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     DialogScript dialoge;
     DialogScript::Install(&dialoge);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    DialogScript::Install(nullptr);
-    std::error_code fehler;
-    std::filesystem::remove_all(gOrdner, fehler);
+    benchrahmen::Beenden(gOrdner);
     return 0;
 }

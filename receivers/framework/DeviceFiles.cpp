@@ -94,6 +94,15 @@ int DateiAnfangLesen(const String_class& pfad, void* puffer, int groesse)
     return gelesen;
 }
 
+String_class EmpfangsOrdner()
+{
+    String_class verzeichnis = EmpfangsVerzeichnis();
+    if (verzeichnis.IsBlank())
+        verzeichnis = System_klasse::ExchangeVerzeichnis();
+    verzeichnis.AddBackslash();
+    return verzeichnis;
+}
+
 Optionen_klasse* OptionenNeuGelesen(Optionen_klasse& ersatz)
 {
     Optionen_klasse* optionen = ModulOptionen();
@@ -118,6 +127,40 @@ void DateienVerschieben(const String_class& quelle, const String_class& ziel, co
             MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + datei, 0, "", 0, 0);
             keinLoeschenMehr = 1;
         }
+    }
+}
+
+int KopienAblegen(const String_class& inArbeit, const String_class& reportName, const String_class& endung)
+{
+    Optionen_klasse ersatz;
+    Optionen_klasse* optionen = OptionenNeuGelesen(ersatz);
+    int gesichert = 1;
+    const String_class backup = optionen->BackupVerzeichnis();
+    if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank())
+        gesichert = DateiKopieren(inArbeit, FreierDateiName(backup + reportName + "." + endung));
+    DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + "LastRawdata." + endung + ".bak");
+    return gesichert;
+}
+
+int FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName)
+{
+    const String_class frage = "Severious error when converting the file\n\n" + anzeigeName +
+                               "\n\nDelete the file that made the trouble ?";
+    return MessageDialog_class::Question(0, frage, 0, 0, 0, "") == kDialogYes ? 1 : 0;
+}
+
+void DateienInArbeitNehmen(
+    const String_class& muster,
+    const std::function<void(const String_class& inArbeit, const String_class& gefunden)>& umwandeln)
+{
+    for (const String_class& datei : DateienDesMusters(muster)) {
+        const String_class name = datei.FileNameOfPath();
+        if (name.empty() || name[0] == '^')
+            continue;
+        const String_class inArbeit = datei.FolderOfPath() + "^" + name;
+        if (!DateiUmbenennenFrei(datei, inArbeit))
+            continue;
+        umwandeln(inArbeit, datei);
     }
 }
 

@@ -8,6 +8,7 @@
 //
 // Everything here runs on the host's GUI thread (the polling tick). File errors are the file
 // layer's; the results say only whether a step succeeded.
+#include <functional>
 #include <vector>
 
 #include "core/StringClass.h"
@@ -30,6 +31,9 @@ int DateiUmbenennenFrei(const String_class& alt, const String_class& neu);
 // Reads up to `groesse` bytes from the start of the file into `puffer`; the number read (0 for a
 // file that is empty or cannot be read).
 int DateiAnfangLesen(const String_class& pfad, void* puffer, int groesse);
+// The module's receive folder (the default exchange folder while none is set), with its closing
+// backslash.
+String_class EmpfangsOrdner();
 // The module's options (or `ersatz` while the module has none), read afresh.
 Optionen_klasse* OptionenNeuGelesen(Optionen_klasse& ersatz);
 
@@ -39,6 +43,19 @@ Optionen_klasse* OptionenNeuGelesen(Optionen_klasse& ersatz);
 // 55074) and `keinLoeschenMehr` is set; from then on files are only copied.
 void DateienVerschieben(const String_class& quelle, const String_class& ziel, const String_class& endung,
                         int& keinLoeschenMehr);
+// The copies of a converted device file (under its "^" name `inArbeit`): to the options' backup
+// folder as report name + "." + extension (a free name; only when the backup switch is on and
+// a folder is set), and as "LastRawdata." + extension + ".bak" to the log folder. 1 unless the
+// backup copy was due and failed (the device file must then stay).
+int KopienAblegen(const String_class& inArbeit, const String_class& reportName, const String_class& endung);
+// Asks whether the device file whose exam could not be written is to be deleted; 1 for yes.
+int FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName);
+// Every file of the pattern whose name does not begin with "^" is renamed to "^" + its name
+// (a file that cannot be is left for the next poll) and handed to `umwandeln` with its "^"
+// name and its name as found.
+void DateienInArbeitNehmen(
+    const String_class& muster,
+    const std::function<void(const String_class& inArbeit, const String_class& gefunden)>& umwandeln);
 // Files folder + "*." + extension whose names begin with "^" get their own names back; a name
 // taken meanwhile is never replaced (the file is then named "x" + its name).
 void MarkierteDateienZurueckbenennen(const String_class& verzeichnis, const String_class& endung);

@@ -1,6 +1,5 @@
 #include "receivers/hfa/HfaImport.h"
 
-#include "core/Options.h"
 #include "core/System.h"
 #include "formats/HfaRecord.h"
 #include "formats/SerialPort.h"
@@ -17,7 +16,6 @@ constexpr int kTextNichtLoeschbar = 55074;  // a file could not be deleted
 
 const char* const kEndung = "hfa";
 const char* const kOctopusEndung = "OC1";
-const char* const kLetzteDatei = "LastRawdata.";
 }  // namespace
 
 HfaImport_klasse::HfaImport_klasse(SerielleSchnittstelle_klasse& geraet) : geraet_(geraet) {}
@@ -26,11 +24,7 @@ HfaImport_klasse::~HfaImport_klasse() = default;
 
 String_class HfaImport_klasse::Empfangsverzeichnis()
 {
-    String_class verzeichnis = EmpfangsVerzeichnis();
-    if (verzeichnis.IsBlank())
-        verzeichnis = System_klasse::ExchangeVerzeichnis();
-    verzeichnis.AddBackslash();
-    return verzeichnis;
+    return EmpfangsOrdner();
 }
 
 int HfaImport_klasse::Abfragen()
@@ -55,15 +49,9 @@ void HfaImport_klasse::DateienUmbenennen()
 
 void HfaImport_klasse::DateienImportieren(const String_class& muster)
 {
-    for (const String_class& datei : DateienDesMusters(muster)) {
-        const String_class name = datei.FileNameOfPath();
-        if (name.empty() || name[0] == '^')
-            continue;
-        const String_class inArbeit = datei.FolderOfPath() + "^" + name;
-        if (!DateiUmbenennenFrei(datei, inArbeit))
-            continue;
-        DateiUmwandeln(inArbeit, datei);
-    }
+    DateienInArbeitNehmen(muster, [this](const String_class& inArbeit, const String_class& gefunden) {
+        DateiUmwandeln(inArbeit, gefunden);
+    });
     String_class ueberschrift;
     ueberschrift.LoadText(kTextImportFehler);
     System_klasse::ImportFehlerBerichtMelden(ueberschrift, ImportFehlerAnzahl());
@@ -84,14 +72,7 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
         const String_class reportName = roh.Report_Name();
         GfRohdatFile_klasse rohdatei;
         if (!reportName.empty() && rohdatei.Schreiben(roh, ordner + reportName + "." + "gftemp") == 0) {
-            Optionen_klasse ersatz;
-            Optionen_klasse* optionen = OptionenNeuGelesen(ersatz);
-            bool gesichert = true;
-            const String_class backup = optionen->BackupVerzeichnis();
-            if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank())
-                gesichert =
-                    DateiKopieren(inArbeit, FreierDateiName(backup + reportName + "." + kEndung)) == 1;
-            DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + kLetzteDatei + kEndung + ".bak");
+            const bool gesichert = KopienAblegen(inArbeit, reportName, kEndung) == 1;
             // Without its backup copy the device file stays (under its "^" name).
             if (gesichert && !DateiLoeschen(inArbeit))
                 MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + inArbeit, 0, "", 0, 0);
@@ -102,9 +83,7 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
         fehlerText = hfa.FehlerText();
     }
 
-    const String_class frage = "Severious error when converting the file\n\n" + anzeigeName +
-                               "\n\nDelete the file that made the trouble ?";
-    if (MessageDialog_class::Question(0, frage, 0, 0, 0, "") != kDialogYes)
+    if (!FehlerhafteDateiLoeschenFragen(anzeigeName))
         return;  // stays under its "^" name until the next load
     // The report moves the file into "ErrorFiles": it is deleted only once its copy is made.
     ++ImportFehlerAnzahl();

@@ -1,18 +1,14 @@
 #include "receivers/octopus/OctopusImport.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string_view>
-#include <vector>
 
-#include "core/File.h"
-#include "core/Options.h"
 #include "core/System.h"
 #include "formats/Octopus101.h"
 #include "formats/Octopus123.h"
 #include "formats/Octopus301.h"
 #include "formats/OctopusConversion.h"
 #include "formats/SerialPort.h"
+#include "receivers/framework/DeviceFiles.h"
 #include "receivers/framework/ModuleState.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"
@@ -23,106 +19,6 @@ namespace {
 constexpr int kTextImportFehler = 38;           // heading of the import error prompt
 constexpr int kTextKinetischAbgelehnt = 55065;  // kinetic Octopus 101 exams are not imported
 constexpr int kTextNichtLoeschbar = 55074;      // a file could not be deleted
-
-const char* const kLetzteDatei = "LastRawdata.";
-
-String_class GrossGetrimmt(String_class text)
-{
-    text.Trim();
-    text.ToUpper(0);
-    return text;
-}
-
-bool Vorhanden(const String_class& pfad)
-{
-    File_klasse datei;
-    datei.NameSetzen(pfad);
-    return datei.Existiert() == 1;
-}
-
-// The path itself when no file has that name, else the first free name with "_2", "_3" ...
-// before the extension.
-String_class FreierName(const String_class& pfad)
-{
-    if (!Vorhanden(pfad))
-        return pfad;
-    const String_class ordner = pfad.FolderOfPath();
-    const String_class name = pfad.FileNameOfPath();
-    const std::size_t punkt = name.rfind('.');
-    const String_class stamm = punkt == std::string::npos ? name : String_class(name.substr(0, punkt));
-    const String_class endung =
-        punkt == std::string::npos ? String_class() : String_class(name.substr(punkt));
-    for (int n = 2; n < 10000; ++n) {
-        const String_class kandidat = ordner + stamm + "_" + String_class(n) + endung;
-        if (!Vorhanden(kandidat))
-            return kandidat;
-    }
-    return pfad;
-}
-
-// The files of a pattern, as the file search lists them.
-std::vector<String_class> DateienDesMusters(const String_class& muster)
-{
-    System_klasse suche;
-    List_class& liste = suche.DateiListeErstellen(muster.c_str());
-    std::vector<String_class> dateien;
-    liste.First();
-    while (auto* pfad = static_cast<String_class*>(liste.Next()))
-        dateien.push_back(*pfad);
-    return dateien;
-}
-
-// Copies the file to `ziel`, replacing a file of that name; 1 when copied.
-int Kopieren(const String_class& quelle, const String_class& ziel)
-{
-    File_klasse datei;
-    datei.NameSetzen(quelle);
-    return datei.Kopieren(ziel, 0) == 1 ? 1 : 0;
-}
-
-int Loeschen(const String_class& pfad)
-{
-    File_klasse datei;
-    datei.NameSetzen(pfad);
-    return datei.Loeschen(0) ? 1 : 0;
-}
-
-// Renames a file unless the new name is taken; 1 when renamed.
-int Umbenennen(const String_class& alt, const String_class& neu)
-{
-    if (Vorhanden(neu))
-        return 0;
-    File_klasse datei;
-    datei.NameSetzen(alt);
-    return datei.Umbenennen(neu, 0) == 1 ? 1 : 0;
-}
-
-// Reads up to `groesse` bytes from the start of the file; the number read (0 for a file that
-// cannot be opened or read, which the file layer reports itself).
-int DateiLesen(const String_class& pfad, uint8_t* puffer, int groesse)
-{
-    File_klasse datei;
-    datei.NameSetzen(pfad);
-    const int64_t laenge = datei.Groesse();
-    if (laenge <= 0)
-        return 0;
-    const int anzahl = static_cast<int>(std::min<int64_t>(laenge, groesse));
-    datei.RecordLaenge() = anzahl;
-    if (datei.Oeffnen("rb") != 0)
-        return 0;
-    const int gelesen = datei.RecordLesen(0, puffer) == 0 ? anzahl : 0;
-    datei.Schliessen();
-    return gelesen;
-}
-
-Optionen_klasse* OptionenNeuGelesen(Optionen_klasse& ersatz)
-{
-    Optionen_klasse* optionen = ModulOptionen();
-    if (!optionen)
-        optionen = &ersatz;
-    optionen->Einlesen();
-    return optionen;
-}
 }  // namespace
 
 OctoImport_klasse::OctoImport_klasse(const SerielleSchnittstelle_klasse& geraet) : geraet_(geraet) {}
@@ -131,11 +27,7 @@ OctoImport_klasse::~OctoImport_klasse() = default;
 
 String_class OctoImport_klasse::Empfangsverzeichnis()
 {
-    String_class verzeichnis = EmpfangsVerzeichnis();
-    if (verzeichnis.IsBlank())
-        verzeichnis = System_klasse::ExchangeVerzeichnis();
-    verzeichnis.AddBackslash();
-    return verzeichnis;
+    return EmpfangsOrdner();
 }
 
 int OctoImport_klasse::Abfragen()
@@ -151,44 +43,12 @@ int OctoImport_klasse::Abfragen()
 void OctoImport_klasse::DateienVerschieben(const String_class& quelle, const String_class& ziel,
                                            const String_class& endung)
 {
-    if (GrossGetrimmt(quelle) == GrossGetrimmt(ziel))
-        return;
-    String_class zielOrdner = ziel;
-    zielOrdner.AddBackslash();
-    for (const String_class& datei : DateienDesMusters(quelle + "*" + "." + endung)) {
-        // A file waiting in the target under the same name is never replaced.
-        const String_class kopie = FreierName(zielOrdner + datei.FileNameOfPath());
-        if (!Kopieren(datei, kopie) || keinLoeschenMehr_)
-            continue;
-        if (!Loeschen(datei)) {
-            MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + datei, 0, "", 0, 0);
-            keinLoeschenMehr_ = 1;
-        }
-    }
+    ::DateienVerschieben(quelle, ziel, endung, keinLoeschenMehr_);
 }
 
 void OctoImport_klasse::DateienUmbenennen()
 {
-    for (const String_class& datei : DateienDesMusters(Empfangsverzeichnis() + "*" + "." + kEndung)) {
-        const String_class ordner = datei.FolderOfPath();
-        String_class name = datei.FileNameOfPath();
-        String_class aktuell = datei;
-        while (!name.empty() && name[0] == '^') {
-            name.erase(0, 1);
-            if (Umbenennen(aktuell, ordner + name)) {
-                aktuell = ordner + name;
-                continue;
-            }
-            const String_class ersatz = ordner + "x" + name;
-            if (Umbenennen(aktuell, ersatz)) {
-                aktuell = ersatz;
-                name = "x" + name;
-                continue;
-            }
-            MessageDialog_class::Warning(0, "Cannot rename " + ersatz, 0, "", 0, 0);
-            break;
-        }
-    }
+    MarkierteDateienZurueckbenennen(Empfangsverzeichnis(), kEndung);
 }
 
 void OctoImport_klasse::DateienImportieren(const String_class& verzeichnis)
@@ -200,15 +60,9 @@ void OctoImport_klasse::DateienImportieren(const String_class& verzeichnis)
 
 void OctoImport_klasse::DateiImportieren(const String_class& muster)
 {
-    for (const String_class& datei : DateienDesMusters(muster)) {
-        const String_class name = datei.FileNameOfPath();
-        if (name.empty() || name[0] == '^')
-            continue;
-        const String_class inArbeit = datei.FolderOfPath() + "^" + name;
-        if (!Umbenennen(datei, inArbeit))
-            continue;
-        DateiUmwandeln(inArbeit, datei);
-    }
+    DateienInArbeitNehmen(muster, [this](const String_class& inArbeit, const String_class& gefunden) {
+        DateiUmwandeln(inArbeit, gefunden);
+    });
     String_class ueberschrift;
     ueberschrift.LoadText(kTextImportFehler);
     System_klasse::ImportFehlerBerichtMelden(ueberschrift, ImportFehlerAnzahl());
@@ -241,7 +95,7 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
 {
     // Bytes the file does not have read as '0'; the records are told how many came.
     puffer_.fill('0');
-    const int gelesen = DateiLesen(inArbeit, puffer_.data(), kPufferGroesse);
+    const int gelesen = DateiAnfangLesen(inArbeit, puffer_.data(), kPufferGroesse);
     const Art art = ArtErkennen(puffer_.data(), gelesen);
 
     // Every file starts from fresh objects: nothing of the previous file is carried over.
@@ -287,19 +141,11 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
         const String_class reportName = roh.Report_Name();
         GfRohdatFile_klasse rohdatei;
         if (rohdatei.Schreiben(roh, ordner + reportName + "." + "gftemp") == 0) {
-            Optionen_klasse ersatz;
-            Optionen_klasse* optionen = OptionenNeuGelesen(ersatz);
-            bool gesichert = true;
-            const String_class backup = optionen->BackupVerzeichnis();
-            if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank())
-                gesichert = Kopieren(inArbeit, FreierName(backup + reportName + "." + kEndung)) == 1;
-            Kopieren(inArbeit, System_klasse::LogVerzeichnis() + kLetzteDatei + kEndung + ".bak");
+            const bool gesichert = KopienAblegen(inArbeit, reportName, kEndung) == 1;
             // Without its backup copy the device file stays (under its "^" name).
             loeschen = gesichert;
         } else {
-            const String_class frage = "Severious error when converting the file\n\n" + anzeigeName +
-                                       "\n\nDelete the file that made the trouble ?";
-            loeschen = MessageDialog_class::Question(0, frage, 0, 0, 0, "") == kDialogYes;
+            loeschen = FehlerhafteDateiLoeschenFragen(anzeigeName) == 1;
         }
     } else {
         ++ImportFehlerAnzahl();
@@ -323,6 +169,6 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
                                                     OctoUmwandlungsFehlerText());
     }
 
-    if (loeschen && !Loeschen(inArbeit))
+    if (loeschen && !DateiLoeschen(inArbeit))
         MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + inArbeit, 0, "", 0, 0);
 }

@@ -16,6 +16,7 @@
 #include "receivers/framework/ModuleState.h"
 #include "receivers/hfa/HfaImport.h"
 #include "receivers/hfa/HfaLink.h"
+#include "tests/receivers/ReceiverTestSupport.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageDialog.h"
@@ -23,33 +24,14 @@
 #include "visualfield/RawExamFile.h"
 
 namespace fs = std::filesystem;
+using empfangstest::BackupSetzen;
+using empfangstest::EmpfangZuruecksetzen;
+using empfangstest::ImportSpurenLoeschen;
+using empfangstest::Names;
+using empfangstest::TextOf;
 
 namespace {
 const std::string kFixtures = HFA_FIXTURES;
-
-std::vector<std::string> Names(const std::string& dir, const std::string& ending = "")
-{
-    std::vector<std::string> names;
-    if (!fs::exists(dir))
-        return names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() &&
-            (ending.empty() || (name.size() >= ending.size() &&
-                                name.compare(name.size() - ending.size(), ending.size(), ending) == 0)))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void Write(const std::string& path, const std::string& bytes)
 {
@@ -82,28 +64,12 @@ protected:
         receive = testenv::FreshDir("hfa-receive") + "/";
         EmpfangsVerzeichnisSetzen(receive);
         log = System_klasse::LogVerzeichnis();
-        fs::remove_all(log + "ErrorFiles");
-        fs::remove(log + "IMPORT-ERROR-REPORT.txt");
-        fs::remove(log + "LastRawdata.hfa.bak");
+        ImportSpurenLoeschen(log, {"hfa"});
         BackupSetzen(0, "");
         ImportFehlerAnzahl() = 0;
         device.Einstellungen().datumsFormat = 1031;
     }
-    void TearDown() override
-    {
-        BackupSetzen(0, "");
-        EmpfangsVerzeichnisSetzen("");
-        SetLanguageTexts({});
-    }
-
-    static void BackupSetzen(int an, const std::string& ordner)
-    {
-        Optionen_klasse optionen;
-        optionen.Einlesen();
-        optionen.Daten.SetBackupSwitch(an);
-        optionen.Daten.SetBackupFolder(ordner);
-        optionen.Setzen();
-    }
+    void TearDown() override { EmpfangZuruecksetzen(); }
 
     std::vector<std::string> Exams() { return Names(receive, ".gftemp"); }
 
@@ -133,7 +99,7 @@ TEST_F(HfaImport, ConvertsTransmissionFiles)
         fs::remove_all(receive);
         fs::create_directories(receive);
         device.Einstellungen().datumsFormat = c.dateFormat;
-        const std::string fixture = Read(kFixtures + "/" + c.file);
+        const std::string fixture = TextOf(kFixtures + "/" + c.file);
         ASSERT_FALSE(fixture.empty());
         Write(receive + "0010407.COM2.hfa", fixture);
 
@@ -180,7 +146,7 @@ TEST_F(HfaImport, ConvertsTransmissionFiles)
             EXPECT_EQ(exam.PunktLage(i)->x, xs[i] * 256) << i;
             EXPECT_EQ(exam.PunktLage(i)->y, ys[i] * 256) << i;
         }
-        EXPECT_EQ(Read(log + "LastRawdata.hfa.bak"), fixture);
+        EXPECT_EQ(TextOf(log + "LastRawdata.hfa.bak"), fixture);
         EXPECT_TRUE(fs::exists(receive + "RxDLL_LastPolling.dat"));
         EXPECT_TRUE(testenv::Dialogs().Shown().empty());
     }
@@ -190,7 +156,7 @@ TEST_F(HfaImport, ConvertsTransmissionFiles)
 // Two exams of the same report name both arrive.
 TEST_F(HfaImport, BackupsAndRepeatedExams)
 {
-    const std::string fixture = Read(kFixtures + "/hfa_1031_right.hfa");
+    const std::string fixture = TextOf(kFixtures + "/hfa_1031_right.hfa");
     const std::string backup = testenv::FreshDir("hfa-backup") + "/";
     BackupSetzen(1, backup);
     Write(receive + "0010407.COM2.hfa", fixture);
@@ -201,7 +167,7 @@ TEST_F(HfaImport, BackupsAndRepeatedExams)
     EXPECT_TRUE(Names(receive, ".hfa").empty());
     const std::vector<std::string> copies = Names(backup);
     ASSERT_EQ(copies.size(), 2u);
-    EXPECT_EQ(Read(backup + copies[0]), fixture);
+    EXPECT_EQ(TextOf(backup + copies[0]), fixture);
     EXPECT_EQ(copies[0].substr(0, copies[0].size() - 4), exams[0].substr(0, exams[0].size() - 7));
 
     BackupSetzen(1, "/proc/no-such-folder/");
@@ -214,7 +180,7 @@ TEST_F(HfaImport, BackupsAndRepeatedExams)
 // A patient id with separators never adds a folder to the exam's name.
 TEST_F(HfaImport, PatientIdCannotLeaveTheFolder)
 {
-    const std::string fixture = Read(kFixtures + "/hfa_1031_right.hfa");
+    const std::string fixture = TextOf(kFixtures + "/hfa_1031_right.hfa");
     Write(receive + "0010407.COM2.hfa", MitPatientenId(fixture, "../../x/y"));
     import.Abfragen();
     ASSERT_EQ(Exams().size(), 1u);
@@ -225,7 +191,7 @@ TEST_F(HfaImport, PatientIdCannotLeaveTheFolder)
 // entry, "no" keeps it under its "^" name, never offered again until the start-up clean-up.
 TEST_F(HfaImport, FailedFiles)
 {
-    const std::string fixture = Read(kFixtures + "/hfa_1031_right.hfa");
+    const std::string fixture = TextOf(kFixtures + "/hfa_1031_right.hfa");
     std::string binaer;
     for (int i = 0; i < 7000; ++i)
         binaer += static_cast<char>((i * 37) & 0xFF);
@@ -253,13 +219,13 @@ TEST_F(HfaImport, FailedFiles)
         EXPECT_TRUE(Names(receive, ".hfa").empty());
         const std::vector<std::string> kept = Names(log + "ErrorFiles");
         ASSERT_EQ(kept.size(), 1u);
-        EXPECT_EQ(Read(log + "ErrorFiles/" + kept[0]), c.file);
+        EXPECT_EQ(TextOf(log + "ErrorFiles/" + kept[0]), c.file);
         ASSERT_GE(testenv::Dialogs().Shown().size(), 1u);
         EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(
                       "Severious error when converting the file\n\n" + receive +
                       "bad.COM2.hfa\n\nDelete the file that made the trouble ?"),
                   std::string::npos);
-        EXPECT_NE(Read(log + "IMPORT-ERROR-REPORT.txt"), "");
+        EXPECT_NE(TextOf(log + "IMPORT-ERROR-REPORT.txt"), "");
     }
 
     // Kept: no question at the next polls; the start-up clean-up gives the name back.
@@ -286,6 +252,6 @@ TEST_F(HfaImport, MovesOctopusFilesOfTheExchangeFolderIn)
     import.Abfragen();
     EXPECT_FALSE(fs::exists(exchange + "octo.OC1"));
     EXPECT_EQ(Names(receive, ".OC1"), (std::vector<std::string>{"octo.OC1", "octo_2.OC1"}));
-    EXPECT_EQ(Read(receive + "octo_2.OC1"), "octopus bytes");
+    EXPECT_EQ(TextOf(receive + "octo_2.OC1"), "octopus bytes");
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }

@@ -19,37 +19,22 @@
 #include "receivers/framework/ModuleState.h"
 #include "receivers/hfa/HfaLink.h"
 #include "tests/platform/PtyPeer.h"
+#include "tests/receivers/ReceiverTestSupport.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 
 namespace fs = std::filesystem;
+using empfangstest::ComZuordnen;
+using empfangstest::ComZuordnungLoeschen;
+using empfangstest::Files;
+using empfangstest::MsSince;
+using empfangstest::TextOf;
+using empfangstest::Warnings;
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string EOT = "\x04";
-
-long long MsSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-std::vector<std::string> Files(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Hex text of `n` characters, as a perimeter sends it.
 std::string Zeichen(std::size_t n)
@@ -68,9 +53,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.Ok());
-        ASSERT_EQ(
-            RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM2", nullptr, 0),
-            1);
+        ASSERT_EQ(ComZuordnen(peer.SlavePath(), "COM2"), 1);
         SetLanguageTexts({{31, "Please send the exam again."}, {35, "HFA reception failed."}});
         platform::SetFixedLocalTime({2026, 3, 4, 10, 4, 7, 99});
         folder = testenv::FreshDir("hfa-link") + "/";
@@ -84,17 +67,8 @@ protected:
         device.Schliessen();
         EmpfangsVerzeichnisSetzen("");
         platform::ClearFixedLocalTime();
-        platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
-                                        peer.SlavePath());
+        ComZuordnungLoeschen(peer.SlavePath());
         SetLanguageTexts({});
-    }
-
-    std::vector<std::string> Warnings() const
-    {
-        std::vector<std::string> texts;
-        for (const DialogRequest& shown : testenv::Dialogs().Shown())
-            texts.push_back(shown.text);
-        return texts;
     }
 
     PtyPeer peer;
@@ -156,7 +130,7 @@ TEST_F(HfaLink, TransmissionsStoredOrRefused)
         std::size_t at = 0;
         for (std::size_t i = 0; i < files.size(); ++i) {
             EXPECT_EQ(files[i], "00" + std::to_string(i + 1) + "0407.COM2.hfa");
-            EXPECT_EQ(Read(folder + files[i]), script.substr(at, c.sizes[i]));
+            EXPECT_EQ(TextOf(folder + files[i]), script.substr(at, c.sizes[i]));
             at += c.sizes[i] + 1;
         }
 
@@ -197,7 +171,7 @@ TEST_F(HfaLink, FileNames)
     ASSERT_EQ(reception.wait_for(std::chrono::seconds(3)), std::future_status::ready);
     EXPECT_EQ(Files(folder),
               (std::vector<std::string>{"0000407.COM2.hfa", "0000407.COM2_2.hfa", "0010407.COM2.hfa"}));
-    EXPECT_EQ(Read(folder + "0000407.COM2_2.hfa").size(), 403u);
+    EXPECT_EQ(TextOf(folder + "0000407.COM2_2.hfa").size(), 403u);
     EXPECT_TRUE(Warnings().empty());
 }
 

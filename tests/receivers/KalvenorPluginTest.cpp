@@ -17,66 +17,22 @@
 #include "platform/Registry.h"
 #include "tests/platform/PtyPeer.h"
 #include "tests/receivers/OctoDeviceFiles.h"
+#include "tests/receivers/ReceiverTestSupport.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
+using empfangstest::ComZuordnen;
+using empfangstest::ComZuordnungLoeschen;
+using empfangstest::CountEntries;
+using empfangstest::DefinedDynamicSymbols;
+using empfangstest::EinstiegeSuchen;
+using empfangstest::ProcessEventsFor;
+using empfangstest::RunningTimers;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 const char* const kPlugin = KALVENOR_PATH;
 
-using InitFunktion = int32_t (*)(int32_t);
-using ExitFunktion = int32_t (*)(int32_t);
-using ResetFunktion = int32_t (*)(int32_t, int32_t);
-using VersionFunktion = const char* (*)();
-
-std::set<std::string> DefinedDynamicSymbols(const std::string& library)
-{
-    std::set<std::string> names;
-    const std::string command = "nm -D --defined-only '" + library + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return names;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        const std::size_t blank = text.rfind(' ');
-        names.insert(blank == std::string::npos ? text : text.substr(blank + 1));
-    }
-    pclose(pipe);
-    return names;
-}
-
-int CountEntries(const char* folder)
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
-        ++count;
-    return count;
-}
-
-int RunningTimers()
-{
-    int count = 0;
-    for (const QTimer* timer : QCoreApplication::instance()->findChildren<QTimer*>())
-        count += timer->isActive() ? 1 : 0;
-    return count;
-}
-
-void ProcessEventsFor(int ms)
-{
-    const auto start = Clock::now();
-    while (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-template <class T>
-T Symbol(void* library, const char* name)
-{
-    return reinterpret_cast<T>(dlsym(library, name));
-}
 }  // namespace
 
 // Only the three entry points and the version query are visible outside the library.
@@ -96,8 +52,7 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
 {
     PtyPeer peer;
     ASSERT_TRUE(peer.Ok());
-    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0),
-              1);
+    ASSERT_EQ(ComZuordnen(peer.SlavePath(), "COM1"), 1);
     const std::string exchange = System_klasse::ExchangeVerzeichnis();
     fs::create_directories(exchange);
     for (const auto& entry : fs::directory_iterator(exchange))
@@ -112,10 +67,7 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
 
     void* library = dlopen(kPlugin, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    const auto init = Symbol<InitFunktion>(library, "InitSpecialInstance");
-    const auto exit = Symbol<ExitFunktion>(library, "ExitSpecialInstance");
-    const auto reset = Symbol<ResetFunktion>(library, "Reset");
-    const auto version = Symbol<VersionFunktion>(library, "VelmorinModuleVersion");
+    const auto [init, exit, reset, version] = EinstiegeSuchen(library);
     ASSERT_TRUE(init && exit && reset && version);
     EXPECT_STREQ(version(), platform::OwnFileVersion());
 
@@ -160,8 +112,7 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
     EXPECT_EQ(CountEntries("/proc/self/fd"), files);
     EXPECT_EQ(RunningTimers(), timers);
 
-    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
-                                    peer.SlavePath());
+    ComZuordnungLoeschen(peer.SlavePath());
     for (const auto& entry : fs::directory_iterator(exchange))
         if (entry.path().extension() == ".gftemp")
             fs::remove(entry.path());

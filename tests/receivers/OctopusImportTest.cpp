@@ -15,6 +15,7 @@
 #include "receivers/framework/OctopusLink.h"
 #include "receivers/octopus/OctopusImport.h"
 #include "tests/receivers/OctoDeviceFiles.h"
+#include "tests/receivers/ReceiverTestSupport.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageDialog.h"
@@ -22,33 +23,15 @@
 #include "visualfield/RawExamFile.h"
 
 namespace fs = std::filesystem;
+using empfangstest::BackupSetzen;
+using empfangstest::EmpfangZuruecksetzen;
+using empfangstest::ImportSpurenLoeschen;
+using empfangstest::Names;
+using empfangstest::ShownKinds;
+using empfangstest::TextOf;
 using octodatei::Bytes;
 
 namespace {
-std::vector<std::string> Names(const std::string& dir, const std::string& ending = "")
-{
-    std::vector<std::string> names;
-    if (!fs::exists(dir))
-        return names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() &&
-            (ending.empty() || (name.size() >= ending.size() &&
-                                name.compare(name.size() - ending.size(), ending.size(), ending) == 0)))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string TextOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Point {
     int x, y, v1, v2;
     bool operator==(const Point&) const = default;
@@ -77,27 +60,11 @@ protected:
         for (const std::string& dir : {exchange, windowsData})
             for (const std::string& name : Names(dir, ".OC1"))
                 fs::remove(dir + name);
-        fs::remove_all(log + "ErrorFiles");
-        fs::remove(log + "IMPORT-ERROR-REPORT.txt");
-        fs::remove(log + "LastRawdata.OC1.bak");
+        ImportSpurenLoeschen(log, {"OC1"});
         BackupSetzen(0, "");
         ImportFehlerAnzahl() = 0;
     }
-    void TearDown() override
-    {
-        BackupSetzen(0, "");
-        EmpfangsVerzeichnisSetzen("");
-        SetLanguageTexts({});
-    }
-
-    static void BackupSetzen(int an, const std::string& ordner)
-    {
-        Optionen_klasse optionen;
-        optionen.Einlesen();
-        optionen.Daten.SetBackupSwitch(an);
-        optionen.Daten.SetBackupFolder(ordner);
-        optionen.Setzen();
-    }
+    void TearDown() override { EmpfangZuruecksetzen(); }
 
     // The exam of the only "gftemp" file of the receive folder.
     void ReadOnlyExam(GFRohdaten_klasse& exam)
@@ -115,14 +82,6 @@ protected:
             points.push_back({exam.PunktLage(i)->x, exam.PunktLage(i)->y, exam.PunktErgebnis(i)->value1,
                               exam.PunktErgebnis(i)->value2});
         return points;
-    }
-
-    std::vector<DialogRequest::Kind> ShownKinds() const
-    {
-        std::vector<DialogRequest::Kind> kinds;
-        for (const DialogRequest& r : testenv::Dialogs().Shown())
-            kinds.push_back(r.kind);
-        return kinds;
     }
 
     OctoPerimeter_klasse device;

@@ -16,21 +16,23 @@
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/OctopusLink.h"
 #include "tests/platform/PtyPeer.h"
+#include "tests/receivers/ReceiverTestSupport.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 
 namespace fs = std::filesystem;
+using empfangstest::ComZuordnen;
+using empfangstest::ComZuordnungLoeschen;
+using empfangstest::Files;
+using empfangstest::MsSince;
+using empfangstest::TextOf;
+using empfangstest::Warnings;
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string ENQ = "\x05", STX = "\x02", EOT = "\x04";
 const std::string ACK = "\x06", NAK = "\x15";
-
-long long MsSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
 
 std::string Le16(unsigned value)
 {
@@ -52,23 +54,6 @@ std::string Frame(const std::string& data)
     return STX + Le16(static_cast<unsigned>(data.size())) + data + Le16(Checksum(data)) + EOT;
 }
 
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-std::vector<std::string> Files(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string Hex(const std::string& bytes)
 {
     std::string text;
@@ -88,9 +73,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.Ok());
-        ASSERT_EQ(
-            RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0),
-            1);
+        ASSERT_EQ(ComZuordnen(peer.SlavePath(), "COM1"), 1);
         SetLanguageTexts({{28, "Interface"},
                           {29, "cannot be opened"},
                           {30, "setting not valid"},
@@ -106,8 +89,7 @@ protected:
     {
         device.Schliessen();
         EmpfangsVerzeichnisSetzen("");
-        platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
-                                        peer.SlavePath());
+        ComZuordnungLoeschen(peer.SlavePath());
         SetLanguageTexts({});
     }
 
@@ -118,14 +100,6 @@ protected:
         EXPECT_EQ(device.EmpfangenUndSpeichern(), 1);
         EXPECT_TRUE(sent.get());
         return peer.ReceiveAll(100);
-    }
-
-    std::vector<std::string> Warnings() const
-    {
-        std::vector<std::string> texts;
-        for (const DialogRequest& shown : testenv::Dialogs().Shown())
-            texts.push_back(shown.text);
-        return texts;
     }
 
     PtyPeer peer;
@@ -185,7 +159,7 @@ TEST_F(OctopusLink, TransmissionsAndTheirAnswers)
             expectedNames.push_back("00" + std::to_string(i + 1) + name);
         ASSERT_EQ(Files(folder), expectedNames);
         for (std::size_t i = 0; i < c.files.size(); ++i)
-            EXPECT_EQ(Hex(Read(folder + expectedNames[i])), Hex(c.files[i])) << expectedNames[i];
+            EXPECT_EQ(Hex(TextOf(folder + expectedNames[i])), Hex(c.files[i])) << expectedNames[i];
 
         const std::vector<std::string> warnings = Warnings();
         if (!c.warning) {
@@ -211,8 +185,8 @@ TEST_F(OctopusLink, FileNames)
     Reception(ENQ + Frame("z"));
     EXPECT_EQ(Files(folder),
               (std::vector<std::string>{"0002030.COM1.OC1", "0002030.COM1_2.OC1", "0012030.COM1.OC1"}));
-    EXPECT_EQ(Read(folder + "0002030.COM1.OC1").substr(2, 1), "x");
-    EXPECT_EQ(Read(folder + "0002030.COM1_2.OC1").substr(2, 1), "z");
+    EXPECT_EQ(TextOf(folder + "0002030.COM1.OC1").substr(2, 1), "x");
+    EXPECT_EQ(TextOf(folder + "0002030.COM1_2.OC1").substr(2, 1), "z");
     EXPECT_TRUE(Warnings().empty());
 }
 

@@ -16,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/pdif_dicom/PdifPerimeter.h"
+#include "tests/receivers/ReceiverTestSupport.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageDialog.h"
@@ -23,6 +24,12 @@
 #include "visualfield/RawExamFile.h"
 
 namespace fs = std::filesystem;
+using empfangstest::BackupSetzen;
+using empfangstest::EmpfangZuruecksetzen;
+using empfangstest::ImportSpurenLoeschen;
+using empfangstest::Names;
+using empfangstest::ShownKinds;
+using empfangstest::TextOf;
 
 namespace {
 const fs::path kFixtures = fs::path(__FILE__).parent_path().parent_path() / "formats" / "fixtures";
@@ -30,30 +37,6 @@ const fs::path kFixtures = fs::path(__FILE__).parent_path().parent_path() / "for
 void Ablegen(const std::string& fixtur, const std::string& ziel)
 {
     fs::copy_file(kFixtures / fixtur, ziel, fs::copy_options::overwrite_existing);
-}
-
-std::vector<std::string> Names(const std::string& dir, const std::string& ending = "")
-{
-    std::vector<std::string> names;
-    if (!fs::exists(dir))
-        return names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() &&
-            (ending.empty() || (name.size() >= ending.size() &&
-                                name.compare(name.size() - ending.size(), ending.size(), ending) == 0)))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string TextOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The pick-up with its own receive folder; the watched folders and the log folder emptied of
@@ -80,10 +63,7 @@ protected:
             for (const char* ending : {".pdi", ".dcm", ".dat"})
                 for (const std::string& name : Names(dir, ending))
                     fs::remove(dir + name);
-        fs::remove_all(log + "ErrorFiles");
-        fs::remove(log + "IMPORT-ERROR-REPORT.txt");
-        fs::remove(log + "LastRawdata.pdi.bak");
-        fs::remove(log + "LastRawdata.dcm.bak");
+        ImportSpurenLoeschen(log, {"pdi", "dcm"});
         BackupSetzen(0, "");
         PdifFehlerAnzahl() = DicomFehlerAnzahl() = 0;
         perimeter = std::make_unique<PdifPerimeter_klasse>();
@@ -92,26 +72,7 @@ protected:
     void TearDown() override
     {
         perimeter.reset();
-        BackupSetzen(0, "");
-        EmpfangsVerzeichnisSetzen("");
-        SetLanguageTexts({});
-    }
-
-    static void BackupSetzen(int an, const std::string& ordner)
-    {
-        Optionen_klasse optionen;
-        optionen.Einlesen();
-        optionen.Daten.SetBackupSwitch(an);
-        optionen.Daten.SetBackupFolder(ordner);
-        optionen.Setzen();
-    }
-
-    std::vector<DialogRequest::Kind> ShownKinds() const
-    {
-        std::vector<DialogRequest::Kind> kinds;
-        for (const DialogRequest& r : testenv::Dialogs().Shown())
-            kinds.push_back(r.kind);
-        return kinds;
+        EmpfangZuruecksetzen();
     }
 
     std::string receive, exchange, windowsData, log;

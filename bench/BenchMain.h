@@ -1,0 +1,53 @@
+#pragma once
+// The frame every benchmark program's main shares: the command line, a temporary root for
+// everything the program would write, dialogs only recorded, and the tidy-up at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "ui/DialogScript.h"
+
+namespace benchrahmen {
+
+// Reads the benchmark options of the command line and makes a new temporary root that
+// VELMORIN_ROOT, HOME and XDG_CONFIG_HOME name; the root, or "" when an argument is unknown or
+// no root could be made.
+inline std::string Beginnen(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return "";
+    char vorlage[] = "/tmp/velmorin-bench-XXXXXX";
+    if (!mkdtemp(vorlage))
+        return "";
+    setenv("VELMORIN_ROOT", vorlage, 1);
+    setenv("HOME", vorlage, 1);
+    setenv("XDG_CONFIG_HOME", vorlage, 1);
+    return vorlage;
+}
+
+// Prints every dialog the script recorded; 1 when there was one (a benchmark must not ask).
+inline int DialogeMelden(const DialogScript& dialoge)
+{
+    int ergebnis = 0;
+    for (const DialogRequest& r : dialoge.Shown()) {
+        std::fprintf(stderr, "dialog: %s %s %s %s\n", r.text.c_str(), r.file.c_str(), r.message.c_str(),
+                     r.code.c_str());
+        ergebnis = 1;
+    }
+    return ergebnis;
+}
+
+// Takes the dialog script out and removes the temporary root.
+inline void Beenden(const std::string& wurzel)
+{
+    DialogScript::Install(nullptr);
+    std::error_code fehler;
+    std::filesystem::remove_all(wurzel, fehler);
+}
+
+}  // namespace benchrahmen
