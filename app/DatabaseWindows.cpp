@@ -1,5 +1,6 @@
 #include "app/DatabaseWindows.h"
 
+#include <QMdiArea>
 #include <vector>
 
 #include "app/TorvaleApplication.h"
@@ -61,6 +62,9 @@ DatenbankRahmen_klasse* DatenbankRahmen_klasse::Oeffnen(const String_class& path
     if (path.empty())
         TorvaleApplikation_klasse::ScratchDateiMerken(database.Datenbankpfad);
     frame->TitelSetzen(database.Datenbankpfad);
+    // The test list's own size is a few lines: the frame starts over the whole client area.
+    if (QMdiArea* area = frame->mdiArea())
+        frame->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
     frame->show();
     frame->NachVorneHolen();
     return frame;

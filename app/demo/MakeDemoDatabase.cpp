@@ -35,7 +35,7 @@ struct Visit {
     int instrument;  // 0 HFA, 1 Octopus, 15 Oculus
     int programCode;
     const char* program;
-    int eye;  // 1 right, 2 left
+    int eye;  // 1 left, 2 right
     int day, month, year;
     int hour, minute;
     int progress;  // decibels lost since the first visit
