@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -34,6 +33,7 @@
 #include "shell/CommandIds.h"
 #include "shell/ProgramWindow.h"
 #include "ui/DrawingObjects.h"
+#include "ui/FileDialog.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageBox.h"
 #include "ui/MessageCapture.h"
@@ -480,11 +480,19 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
             NeuesDokument();
             return 1;
         case cmd::kFileOpen: {
-            const QString path = QFileDialog::getOpenFileName(
-                mainWindow_, QString(), QString::fromStdString(System_klasse::DokumenteVerzeichnis()),
-                QStringLiteral("Databases (*.phf)"));
-            if (!path.isEmpty())
-                OpenDocumentFile(String_class(path.toStdString()));
+            // The file type as the product database template's text gives it.
+            String_class text;
+            text.LoadText(kProduktDatenbankVorlage);
+            String_class description;
+            String_class extension;
+            text.GetToken(3, '\n', description);
+            text.GetToken(4, '\n', extension);
+            FileDialog_class::AddFilter(extension.empty() ? String_class("*.phf") : "*" + extension,
+                                        description);
+            FileDialog_class::SetHideReadOnly(1);
+            FileDialog_class dialog(1, "", System_klasse::DokumenteVerzeichnis(), mainWindow_);
+            if (dialog.DoModal() == FileDialog_class::kOk)
+                OpenDocumentFile(dialog.GetPathName());
             return 1;
         }
         case cmd::kFileClose:

@@ -549,3 +549,30 @@ TEST_F(WithDatabases, ShutdownDeletesOnlyTheEmptyNonamePairsThisProcessMade)
     for (const char* name : {"NONAME1.phf", "NONAME1.phd", "NONAME3.phf", "NONAME3.phd"})
         fs::remove(data + name);
 }
+
+TEST_F(WithDatabases, TwoDatabasesGetTwoFramesAndClosingAllClosesBoth)
+{
+    const std::string folder = testenv::FreshDir("two");
+    for (const char* name : {"One", "Two"}) {
+        fs::copy_file(VELMORIN_DEMO_DATABASE, folder + "/" + name + ".phf");
+        fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"),
+                      folder + "/" + name + ".phd");
+    }
+    ASSERT_TRUE(Start(folder + "/One.phf"));
+    EXPECT_EQ(app->OpenDocumentFile(folder + "/Two.phf"), 1);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(app->DatenbankZuFensterSuchen(frames[0]->Testliste()->Liste()), frames[0]);
+    EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), frames[1]);
+
+    // File Open cancelled opens nothing.
+    testenv::Dialogs().Answer(2);
+    EXPECT_EQ(app->AnwendungsBefehl(cmd::kFileOpen), 1);
+    EXPECT_EQ(Frames().size(), 2u);
+
+    // Each database closes once, although a closed frame is deleted only later.
+    DatabaseServices()->AlleDatenbankFensterSchliessen(0);
+    EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), nullptr);
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_TRUE(Datenbank_klasse::OffeneDatenbanken().empty());
+}
