@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "app/DatabaseWindows.h"
+
 bool DocumentLink_class::Passt(const String_class& path) const
 {
     if (path.size() < Endung.size() + 1 || path[path.size() - Endung.size() - 1] != '.')
@@ -30,9 +32,13 @@ DocumentLink_class* ErsteVorlage()
 int DokumentVorlagenRegistrieren(TorvaleApplikation_klasse*)
 {
     auto& templates = DokumentVorlagen();
-    if (!ErsteVorlage())
-        templates.insert(templates.begin(),
-                         std::make_unique<DocumentLink_class>(kProduktDatenbankVorlage, "phf"));
+    if (!ErsteVorlage()) {
+        auto link = std::make_unique<DocumentLink_class>(kProduktDatenbankVorlage, "phf");
+        link->Oeffnen = [](const String_class& path) -> QObject* {
+            return DatenbankRahmen_klasse::Oeffnen(path);
+        };
+        templates.insert(templates.begin(), std::move(link));
+    }
     templates.push_back(std::make_unique<DocumentLink_class>(kOcto101Vorlage, "pvd"));
     return 1;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Document templates: which kind of database document a file opens as, by its extension, in a
 // test-list window. 130 is the product database (".phf"), 132 the read-only Octopus 101 exam
-// file (".pvd"). The database work gives each template the function that opens a file as its
-// document; until then a template opens nothing.
+// file (".pvd"). The product database template opens its file (an empty path: a new NONAME
+// database) in a child frame of the main window (app/DatabaseWindows.h); a template without an
+// opening function opens nothing.
 #include <functional>
 #include <memory>
 #include <string>

@@ -13,6 +13,7 @@
 
 #include "app/CommandSwitches.h"
 #include "app/DatabaseServices.h"
+#include "app/DatabaseWindows.h"
 #include "app/DocumentTemplates.h"
 #include "app/Events.h"
 #include "app/InstallationCheck.h"
@@ -23,6 +24,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "core/Table.h"
+#include "database/RunModes.h"
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/FileVersion.h"
@@ -31,6 +33,7 @@
 #include "shell/CommandIds.h"
 #include "shell/ProgramWindow.h"
 #include "ui/DrawingObjects.h"
+#include "ui/FileDialog.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageBox.h"
 #include "ui/MessageCapture.h"
@@ -229,6 +232,10 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     }
     options_->Laden(0);
     Zustand().NurLesenModus = options_->Daten.ViewingMode();
+    Laufmodi& modes = Laufmodi::Programm();
+    modes.Optionen = options_.get();
+    modes.NurLesen = Zustand().NurLesenModus ? 1 : 0;
+    modes.Kommandozeile = commandLine;
     Schritt("options loaded");
 
     resources_->LoadLanguageLibrary(static_cast<uint16_t>(ProgrammSprache), folder, 1);
@@ -287,6 +294,8 @@ int TorvaleApplikation_klasse::HauptfensterErzeugen()
     mainWindow_ = new ProgrammFenster_klasse();
     SetMainWindow(mainWindow_);
     SetShellHooks(this);
+    if (!DatabaseServices())
+        SetDatabaseServices(&DatenbankDienste_klasse::Programm());
     Schritt("main window");
 
     messageBox_ = std::make_unique<MessageBox_class>(nullptr, 1);
@@ -337,9 +346,13 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
             "\n\n" + System_klasse::ExchangeVerzeichnis() + "\n\nPC Name:   " + System_klasse::Computername(),
             0, "", 0, 0);
     }
-    // Scratch databases: only those this process made.
-    for (const String_class& path : ScratchFiles())
-        std::remove(path.c_str());
+    // Scratch databases: only the NONAME pairs this process made, and only while they hold no exam.
+    for (const String_class& phf : ScratchFiles()) {
+        if (!platform::Exists(phf) || !DatenbankOhneUntersuchung(phf))
+            continue;
+        std::remove(phf.c_str());
+        std::remove((phf.FolderOfPath() + phf.FileTitleOfPath() + ".phd").c_str());
+    }
     ScratchFiles().clear();
     recent_.Speichern();
 
@@ -354,7 +367,10 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     guarded([this] { palette_.reset(); });
     guarded([this] { messageBox_.reset(); });
     guarded([this] { scripts_.reset(); });
-    guarded([this] { options_.reset(); });
+    guarded([this] {
+        Laufmodi::Programm().Optionen = nullptr;
+        options_.reset();
+    });
     guarded([this] { eventTable_.reset(); });
     guarded([this] { databases_.reset(); });
     guarded([this] { targets_.reset(); });
@@ -372,6 +388,8 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     memory_.reset();
     if (ShellHooks() == this)
         SetShellHooks(nullptr);
+    if (DatabaseServices() == &DatenbankDienste_klasse::Programm())
+        SetDatabaseServices(nullptr);
     Schritt("cleaned up");
     return 1;
 }
@@ -457,6 +475,34 @@ void TorvaleApplikation_klasse::ExternesEreignis(ApplicationEvent* event)
 
 int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
 {
+    switch (commandId) {
+        case cmd::kFileNew:
+            NeuesDokument();
+            return 1;
+        case cmd::kFileOpen: {
+            // The file type as the product database template's text gives it.
+            String_class text;
+            text.LoadText(kProduktDatenbankVorlage);
+            String_class description;
+            String_class extension;
+            text.GetToken(3, '\n', description);
+            text.GetToken(4, '\n', extension);
+            FileDialog_class::AddFilter(extension.empty() ? String_class("*.phf") : "*" + extension,
+                                        description);
+            FileDialog_class::SetHideReadOnly(1);
+            FileDialog_class dialog(1, "", System_klasse::DokumenteVerzeichnis(), mainWindow_);
+            if (dialog.DoModal() == FileDialog_class::kOk)
+                OpenDocumentFile(dialog.GetPathName());
+            return 1;
+        }
+        case cmd::kFileClose:
+            if (DatabaseServices_class* services = DatabaseServices())
+                if (QObject* database = services->DatenbankZuFensterSuchen(nullptr))
+                    services->DokumentSchliessen(database);
+            return 1;
+        default:
+            break;
+    }
     if (commandId != cmd::kAppExit || !mainWindow_)
         return 0;
     QMetaObject::invokeMethod(

@@ -68,7 +68,8 @@ public:
     // True once the session ended: a start-up that is still running does not enter the loop.
     bool SitzungBeendet() const { return sessionEnded_; }
 
-    // Scratch databases this process made; only these are deleted at exit.
+    // NONAME databases this process made (their ".phf" paths); at exit each pair that holds no
+    // exam is deleted, nothing else.
     static void ScratchDateiMerken(const String_class& path);
 
     // Where the installation check looks for the plug-ins; empty: the program folder.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <csignal>
@@ -11,6 +12,7 @@
 
 #include "app/CommandSwitches.h"
 #include "app/DatabaseServices.h"
+#include "app/DatabaseWindows.h"
 #include "app/DocumentTemplates.h"
 #include "app/Events.h"
 #include "app/InstallationCheck.h"
@@ -20,14 +22,20 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "core/Table.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "database/TestListBox.h"
+#include "database/TestListWindow.h"
 #include "platform/CommandLine.h"
 #include "platform/FileVersion.h"
 #include "platform/LocalMessages.h"
 #include "platform/OpenDocument.h"
 #include "shell/ChildFrame.h"
+#include "shell/CommandIds.h"
 #include "shell/ProgramWindow.h"
 #include "tests/support/TestEnv.h"
 #include "ui/ResourceManager.h"
+#include "visualfield/RawExam.h"
 
 namespace fs = std::filesystem;
 
@@ -450,3 +458,121 @@ TEST(Templates, TheProductTemplateComesOnceAndFilesFindTheirTemplateByExtension)
 }
 
 }  // namespace
+
+// The program's own database services instead of the stand-ins above.
+struct WithDatabases : Started {
+    void SetUp() override
+    {
+        Started::SetUp();
+        SetDatabaseServices(nullptr);
+    }
+    std::vector<DatenbankRahmen_klasse*> Frames()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<DatenbankRahmen_klasse*> frames;
+        for (QMdiSubWindow* child : app->Hauptfenster()->Client()->subWindowList())
+            if (auto* frame = dynamic_cast<DatenbankRahmen_klasse*>(child))
+                frames.push_back(frame);
+        return frames;
+    }
+};
+
+TEST_F(WithDatabases, TheDemoDatabaseOnTheCommandLineShowsItsTestList)
+{
+    const std::string folder = testenv::FreshDir("demo");
+    fs::copy_file(VELMORIN_DEMO_DATABASE, folder + "/Demo.phf");
+    fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), folder + "/Demo.phd");
+    ASSERT_TRUE(Start(folder + "/Demo.phf"));
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 12);
+    EXPECT_EQ(frames[0]->Testliste()->Liste()->ZeilenInfo().Anzahl, 12);
+    EXPECT_EQ(frames[0]->Testliste()->Feld(4012)->text(), "12");
+    EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), frames[0]);
+    EXPECT_EQ(app->ZuletztGeoeffneteDatei(0, 1), folder + "/Demo.phf");
+
+    frames[0]->close();
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), nullptr);
+    EXPECT_TRUE(fs::exists(folder + "/Demo.phd"));
+}
+
+TEST_F(WithDatabases, ShutdownDeletesOnlyTheEmptyNonamePairsThisProcessMade)
+{
+    ASSERT_TRUE(Start(""));
+    const std::string data = System_klasse::DokumenteVerzeichnis();
+    std::ofstream(data + "NONAME1.phf") << "";
+    std::ofstream(data + "NONAME1.phd") << "";
+    // A fresh installation starts in viewing mode, where File New makes nothing.
+    EXPECT_EQ(Laufmodi::Programm().NurLesen, 1);
+    EXPECT_EQ(app->AnwendungsBefehl(cmd::kFileNew), 1);
+    EXPECT_TRUE(Frames().empty());
+    Laufmodi::Programm().NurLesen = 0;
+    EXPECT_EQ(app->AnwendungsBefehl(cmd::kFileNew), 1);
+    EXPECT_EQ(app->AnwendungsBefehl(cmd::kFileNew), 1);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0]->Datenbank()->Datenbankpfad, data + "NONAME2.phf");
+    EXPECT_EQ(frames[1]->Datenbank()->Datenbankpfad, data + "NONAME3.phf");
+
+    GFRohdaten_klasse exam;
+    exam.FormatSetzen(2);
+    exam.PatientDaten()->patientName = "Kept, Exam";
+    exam.PatientDaten()->birthDate.Jahr(1960);
+    exam.PatientDaten()->birthDate.Monat(5);
+    exam.PatientDaten()->birthDate.Tag(6);
+    GFUntersuchungsTeil_klasse& visit = *exam.UntersuchungDaten();
+    visit.eye = 1;
+    visit.program.Code = 5;
+    visit.program.Text = "24-2";
+    visit.examDate.Jahr(2024);
+    visit.examDate.Monat(2);
+    visit.examDate.Tag(3);
+    *exam.PunktAnzahl() = 1;
+    *exam.PunktLage(0) = {768, 768};
+    *exam.PunktErgebnis(0) = {28, 105, 105, 30.0f};
+    exam.FormatSetzen(1);
+    Table_class exams;
+    void* block = exam.Kopf();
+    exams.Add(0, block);
+    EXPECT_GT(frames[1]->Datenbank()->RohdatenEinfuegen(&exams, 0, 0, 1), 0);
+
+    app->ExitInstance();
+    EXPECT_TRUE(fs::exists(data + "NONAME1.phf"));
+    EXPECT_TRUE(fs::exists(data + "NONAME1.phd"));
+    EXPECT_FALSE(fs::exists(data + "NONAME2.phf"));
+    EXPECT_FALSE(fs::exists(data + "NONAME2.phd"));
+    EXPECT_TRUE(fs::exists(data + "NONAME3.phf"));
+    EXPECT_TRUE(fs::exists(data + "NONAME3.phd"));
+    app.reset();
+    for (const char* name : {"NONAME1.phf", "NONAME1.phd", "NONAME3.phf", "NONAME3.phd"})
+        fs::remove(data + name);
+}
+
+TEST_F(WithDatabases, TwoDatabasesGetTwoFramesAndClosingAllClosesBoth)
+{
+    const std::string folder = testenv::FreshDir("two");
+    for (const char* name : {"One", "Two"}) {
+        fs::copy_file(VELMORIN_DEMO_DATABASE, folder + "/" + name + ".phf");
+        fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"),
+                      folder + "/" + name + ".phd");
+    }
+    ASSERT_TRUE(Start(folder + "/One.phf"));
+    EXPECT_EQ(app->OpenDocumentFile(folder + "/Two.phf"), 1);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(app->DatenbankZuFensterSuchen(frames[0]->Testliste()->Liste()), frames[0]);
+    EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), frames[1]);
+
+    // File Open cancelled opens nothing.
+    testenv::Dialogs().Answer(2);
+    EXPECT_EQ(app->AnwendungsBefehl(cmd::kFileOpen), 1);
+    EXPECT_EQ(Frames().size(), 2u);
+
+    // Each database closes once, although a closed frame is deleted only later.
+    DatabaseServices()->AlleDatenbankFensterSchliessen(0);
+    EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), nullptr);
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_TRUE(Datenbank_klasse::OffeneDatenbanken().empty());
+}
