@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
@@ -48,6 +49,12 @@ ChildFrame_class::ChildFrame_class()
 
 ChildFrame_class::~ChildFrame_class()
 {
+    // The area announces the next active child only after this object is gone; the main frame
+    // must not hold on to our menu until then. (While the main frame itself is being destroyed,
+    // the cast finds no main frame and nothing is asked of it.)
+    if (QMdiArea* area = mdiArea())
+        if (auto* frame = dynamic_cast<MainFrame_class*>(area->window()))
+            frame->MenuVergessen(menu_);
     delete menu_;
     delete loadedMenu_;
 }

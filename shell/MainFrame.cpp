@@ -142,6 +142,14 @@ void MainFrame_class::MenuSetzen(Menu_class* menu)
     menuBar()->update();
 }
 
+void MainFrame_class::MenuVergessen(Menu_class* menu)
+{
+    if (!menu || current_ != menu)
+        return;
+    current_ = nullptr;
+    MenuSetzen(defaultMenu_);
+}
+
 int MainFrame_class::IstAktivesKind(QWidget* window) const
 {
     QMdiSubWindow* active = client_->activeSubWindow();

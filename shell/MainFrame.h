@@ -57,6 +57,9 @@ public:
     // Installs a menu object: the menu bar shows its menu; null or a menu object without a
     // menu is only remembered. The same menu again changes nothing.
     void MenuSetzen(Menu_class* menu);
+    // A child frame going away hands its menu back: when it is the menu in use, the frame's own
+    // menu takes its place, so nothing refers to the menu after it is deleted.
+    void MenuVergessen(Menu_class* menu);
     Menu_class* AktuellesMenu() const { return current_; }
     int HilfeModusPruefen() const { return 1; }
     int IstAktivesKind(QWidget* window) const;

@@ -246,6 +246,17 @@ TEST_F(Shell, TheActiveChildsMenuIsShownAndTheSameMenuChangesNothing)
     EXPECT_EQ(window->menuBar()->actions(), before);
 }
 
+TEST_F(Shell, ADeletedChildLeavesNoMenuBehind)
+{
+    // The area names the next active child only after the closed one is gone; until then the
+    // main frame must not point at the closed child's menu (a use after free under ASan).
+    Child* a = OpenChild();
+    window->Client()->setActiveSubWindow(a);
+    ASSERT_EQ(window->AktuellesMenu(), a->Menu());
+    delete a;
+    EXPECT_EQ(window->AktuellesMenu(), window->StandardMenu());
+}
+
 TEST_F(Shell, CascadeAndTileArrangeTheChildren)
 {
     Child* a = OpenChild();
