@@ -29,6 +29,7 @@ using empfangstest::EinstiegeSuchen;
 using empfangstest::ProcessEventsFor;
 using empfangstest::RunningTimers;
 using empfangstest::TextOf;
+using empfangstest::ThreadsSettlingAt;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -123,14 +124,14 @@ TEST(BrisaultPlugin, LoadRunAndUnloadCleanly)
     EXPECT_EQ(exit(com), 1);
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stop).count(), 1000);
     EXPECT_EQ(exit(com), 0);
-    EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+    EXPECT_EQ(ThreadsSettlingAt(threads), threads);
     EXPECT_EQ(exit(file), 1);
 
     EXPECT_EQ(dlclose(library), 0);
     EXPECT_EQ(dlopen(kPlugin, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library is still loaded";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ProcessEventsFor(100);
-    EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+    EXPECT_EQ(ThreadsSettlingAt(threads), threads);
     EXPECT_EQ(CountEntries("/proc/self/fd"), files);
     EXPECT_EQ(RunningTimers(), timers);
 

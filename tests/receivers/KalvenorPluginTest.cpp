@@ -28,6 +28,7 @@ using empfangstest::DefinedDynamicSymbols;
 using empfangstest::EinstiegeSuchen;
 using empfangstest::ProcessEventsFor;
 using empfangstest::RunningTimers;
+using empfangstest::ThreadsSettlingAt;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -99,7 +100,7 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
     EXPECT_EQ(exit(com), 1);
     EXPECT_EQ(exit(com), 0);
     EXPECT_EQ(reset(com, 0), 0);
-    EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+    EXPECT_EQ(ThreadsSettlingAt(threads), threads);
     EXPECT_EQ(exit(file), 1);
 
     EXPECT_EQ(dlclose(library), 0);
@@ -108,7 +109,7 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
     // (as a host's running event loop would run them) without touching it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ProcessEventsFor(100);
-    EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+    EXPECT_EQ(ThreadsSettlingAt(threads), threads);
     EXPECT_EQ(CountEntries("/proc/self/fd"), files);
     EXPECT_EQ(RunningTimers(), timers);
 

@@ -182,6 +182,19 @@ inline int CountEntries(const char* folder)
     return count;
 }
 
+// The threads of this process once their count has come to `expected` (a joined thread can
+// stay listed for a moment after the join returns), or after two seconds, whatever it is then.
+inline int ThreadsSettlingAt(int expected)
+{
+    const auto start = std::chrono::steady_clock::now();
+    int count = CountEntries("/proc/self/task");
+    while (count != expected && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        count = CountEntries("/proc/self/task");
+    }
+    return count;
+}
+
 inline int RunningTimers()
 {
     int count = 0;
