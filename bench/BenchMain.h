@@ -21,12 +21,12 @@ inline std::string Beginnen(int& argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return "";
-    char vorlage[] = "/tmp/velmorin-bench-XXXXXX";
-    if (!mkdtemp(vorlage))
+    std::string vorlage = (std::filesystem::temp_directory_path() / "velmorin-bench-XXXXXX").string();
+    if (!mkdtemp(vorlage.data()))
         return "";
-    setenv("VELMORIN_ROOT", vorlage, 1);
-    setenv("HOME", vorlage, 1);
-    setenv("XDG_CONFIG_HOME", vorlage, 1);
+    setenv("VELMORIN_ROOT", vorlage.c_str(), 1);
+    setenv("HOME", vorlage.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", vorlage.c_str(), 1);
     return vorlage;
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/BenchMain.h"
 #include "core/Options.h"
 #include "drawing/Surface.h"
 #include "platform/Locale.h"
@@ -105,15 +106,9 @@ BENCHMARK(BM_PrinterPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const std::string wurzel = benchrahmen::Beginnen(argc, argv);
+    if (wurzel.empty())
         return 1;
-    char vorlage[] = "/tmp/velmorin-bench-XXXXXX";
-    if (!mkdtemp(vorlage))
-        return 1;
-    setenv("VELMORIN_ROOT", vorlage, 1);
-    setenv("HOME", vorlage, 1);
-    setenv("XDG_CONFIG_HOME", vorlage, 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     platform::UseCNumericLocale();
@@ -124,13 +119,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    int ergebnis = 0;
-    for (const DialogRequest& r : dialoge.Shown()) {
-        std::fprintf(stderr, "dialog: %s %s %s\n", r.text.c_str(), r.message.c_str(), r.code.c_str());
-        ergebnis = 1;
-    }
-    DialogScript::Install(nullptr);
-    std::error_code fehler;
-    std::filesystem::remove_all(vorlage, fehler);
+    const int ergebnis = benchrahmen::DialogeMelden(dialoge);
+    benchrahmen::Beenden(wurzel);
     return ergebnis;
 }

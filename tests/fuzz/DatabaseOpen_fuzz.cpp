@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return s;
     }();
     static const std::string ordner = [] {
-        char vorlage[] = "/tmp/velmorin-fuzz-XXXXXX";
-        const char* pfad = mkdtemp(vorlage);
-        return std::string(pfad ? pfad : "/tmp");
+        std::string vorlage = (std::filesystem::temp_directory_path() / "velmorin-fuzz-XXXXXX").string();
+        const char* pfad = mkdtemp(vorlage.data());
+        return pfad ? std::string(pfad) : std::filesystem::temp_directory_path().string();
     }();
     script->ClearShown();
     if (size == 0)

@@ -1,22 +1,16 @@
 // Fuzz target of the DICOM-OPV reader: any bytes as a ".dcm" file, walked and converted into a
-// raw exam. Messages go to a dialog script, so nothing waits for a user.
+// raw exam. Messages go to the dialog script of the fuzz environment, so nothing waits for a user.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "formats/DicomReader.h"
-#include "ui/DialogScript.h"
+#include "tests/fuzz/FuzzEnv.h"
 #include "visualfield/RawExam.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static DialogScript* script = [] {
-        auto* s = new DialogScript;
-        s->onUnanswered = [](const DialogRequest&) {};
-        DialogScript::Install(s);
-        return s;
-    }();
-    script->ClearShown();
+    fuzzenv::Next();
 
     // The reader gets exactly the file's bytes, as the pick-up's buffer holds them.
     const std::vector<uint8_t> datei(data, data + size);

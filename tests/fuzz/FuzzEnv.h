@@ -3,7 +3,7 @@
 // config folders in a fresh temporary folder (removed at exit), an offscreen Qt application,
 // C number formats, no document viewer, and scripted dialogs that never wait for a user (a
 // dialog that asks gets its default answer). fuzzenv::Next() forgets the dialogs of the last
-// input. The working folder is the temporary folder's "work".
+// input. The working folder is the temporary folder's inputs sub-folder.
 #include <QApplication>
 #include <cstdint>
 #include <cstdlib>
@@ -13,9 +13,13 @@
 
 #include "platform/Locale.h"
 #include "platform/OpenDocument.h"
+#include "tests/support/TempRoot.h"
 #include "ui/DialogScript.h"
 
 namespace fuzzenv {
+
+// The sub-folder of the temporary folder that holds the files made from an input.
+inline constexpr const char* kInputs = "inputs";
 
 inline std::string& RootFolder()
 {
@@ -32,21 +36,16 @@ inline DialogScript& Dialogs()
 inline void Start()
 {
     static const bool started = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "velmorin-fuzz-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
+        const std::string tmpl = testenv::MakeTempRoot("velmorin-fuzz", {kInputs});
+        if (tmpl.empty())
             std::abort();
         RootFolder() = tmpl;
-        for (const char* sub : {"root", "home", "config", "work"})
-            std::filesystem::create_directories(std::filesystem::path(tmpl) / sub);
         std::filesystem::permissions(std::filesystem::path(tmpl) / "home", std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace);
-        setenv("VELMORIN_ROOT", (std::filesystem::path(tmpl) / "root").c_str(), 1);
-        setenv("HOME", (std::filesystem::path(tmpl) / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (std::filesystem::path(tmpl) / "config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (std::filesystem::path(tmpl) / "home").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         // A relative path in an input names a file in the temporary folder, never one of the tree.
-        std::filesystem::current_path(std::filesystem::path(tmpl) / "work");
+        std::filesystem::current_path(std::filesystem::path(tmpl) / kInputs);
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(RootFolder(), ec);
@@ -74,10 +73,11 @@ inline void Next()
     Dialogs().ClearShown();
 }
 
-// A folder for the target's files: "<temporary folder>/work/", with a trailing '/'.
+// The folder for the target's files (the inputs sub-folder of the temporary folder), with a
+// trailing '/'.
 inline std::string WorkFolder()
 {
-    return RootFolder() + "/work/";
+    return (std::filesystem::path(RootFolder()) / kInputs).string() + '/';
 }
 
 // Writes the bytes as the file `path` (replacing it).

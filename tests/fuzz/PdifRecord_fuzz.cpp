@@ -1,22 +1,16 @@
 // Fuzz target of the PDIF record: any bytes as a ".pdi" file, decoded and converted into a raw
-// exam. Messages go to a dialog script, so nothing waits for a user.
+// exam. Messages go to the dialog script of the fuzz environment, so nothing waits for a user.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "formats/PdifRecord.h"
-#include "ui/DialogScript.h"
+#include "tests/fuzz/FuzzEnv.h"
 #include "visualfield/RawExam.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static DialogScript* script = [] {
-        auto* s = new DialogScript;
-        s->onUnanswered = [](const DialogRequest&) {};
-        DialogScript::Install(s);
-        return s;
-    }();
-    script->ClearShown();
+    fuzzenv::Next();
 
     const std::vector<uint8_t> datei(data, data + size);
     PdifRohdaten_klasse pdif;

@@ -1,27 +1,18 @@
 // Print scripts are files users edit: any bytes must read as lines and keyword values without
 // a crash, an endless loop or a read outside the text.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "drawing/print/PrintScriptFile.h"
+#include "tests/fuzz/FuzzEnv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string pfad = [] {
-        char muster[] = "/tmp/printscript_fuzz_XXXXXX";
-        const int fd = mkstemp(muster);
-        if (fd >= 0)
-            close(fd);
-        return std::string(muster);
-    }();
-    if (FILE* f = std::fopen(pfad.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    fuzzenv::Next();
+    const std::string pfad = fuzzenv::WorkFolder() + "script.txt";
+    fuzzenv::WriteFile(pfad, data, size);
 
     PrintSkriptFile_klasse skript;
     skript.FehlerAnzeigen() = 0;

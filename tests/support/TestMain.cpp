@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "platform/OpenDocument.h"
+#include "tests/support/TempRoot.h"
 #include "tests/support/TestEnv.h"
 #include "ui/ToolkitServices.h"
 
@@ -55,15 +56,9 @@ std::string FreshDir(const std::string& name)
 
 int main(int argc, char** argv)
 {
-    std::string tmpl = (fs::temp_directory_path() / "velmorin-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data()))
+    g_root = testenv::MakeTempRoot("velmorin-test");
+    if (g_root.empty())
         return 2;
-    g_root = tmpl;
-    for (const char* sub : {"root", "home", "config"})
-        fs::create_directories(fs::path(g_root) / sub);
-    setenv("VELMORIN_ROOT", (fs::path(g_root) / "root").c_str(), 1);
-    setenv("HOME", (fs::path(g_root) / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (fs::path(g_root) / "config").c_str(), 1);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 

@@ -1,0 +1,29 @@
+#pragma once
+// The private folder a test or fuzz program runs in: a fresh "<temp>/<prefix>-XXXXXX" holding
+// root/, home/ and config/ (plus any further sub-folders asked for), with VELMORIN_ROOT, HOME and
+// XDG_CONFIG_HOME pointed into it, so nothing of the user's is touched.
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+namespace testenv {
+
+// The folder made, or "" when none could be made.
+inline std::string MakeTempRoot(const char* prefix, std::initializer_list<const char*> further = {})
+{
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (!mkdtemp(folder.data()))
+        return std::string();
+    for (const char* sub : {"root", "home", "config"})
+        fs::create_directories(fs::path(folder) / sub);
+    for (const char* sub : further)
+        fs::create_directories(fs::path(folder) / sub);
+    setenv("VELMORIN_ROOT", (fs::path(folder) / "root").c_str(), 1);
+    setenv("HOME", (fs::path(folder) / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (fs::path(folder) / "config").c_str(), 1);
+    return folder;
+}
+
+}  // namespace testenv
