@@ -173,8 +173,6 @@ int64_t DicomRohdaten_klasse::ElementEnde(int tiefe)
         }
     }
     if (ende > dateiLaenge_) {
-        String_class laenge;
-        laenge.FormatFloat(static_cast<float>(kopf.laenge4), 0, 0, 0, 1, 0);
         LogZeile(String_class("***\n") + "This element is responsible for a pointer out of range.\n\n" + "(" +
                  Hex4(kopf.gruppe) + "," + Hex4(kopf.element) +
                  ")    type: " + FesterText(reinterpret_cast<const uint8_t*>(kopf.vr), 2, 2) +
