@@ -18,11 +18,15 @@
 #include "visualfield/PictureData.h"
 
 class OptionsRecord;
+class Printer_class;
 
 class VirtuelleFlaeche_klasse : public VirtualDevice_class, public VelmorinLink_klasse {
 public:
-    // Screen surface (usually -1 bits per pixel) and printer surface (usually 4).
+    // Screen surface (usually -1 bits per pixel) and printer surface (usually 4): the printer
+    // surface of `drucker` asks it whether it prints in colour; one made without a printer asks
+    // the application's printer (AktuellerDrucker), when there is one.
     VirtuelleFlaeche_klasse(QObject* owner, Palette_class* palette, int16_t bitsPerPixel);
+    VirtuelleFlaeche_klasse(Printer_class& drucker, Palette_class* palette, int16_t bitsPerPixel);
     VirtuelleFlaeche_klasse(Palette_class* palette, int16_t bitsPerPixel);
     ~VirtuelleFlaeche_klasse() override;
 
@@ -93,7 +97,9 @@ public:
         int32_t schluessel = 0;
         Datum_klasse datum;
         std::array<float, 18> werte{};  // deciles, box values, mean deviation, second index
-        std::array<float, 11> dezilSignifikanz{};
+        // The signed trend significance in percent by value index: 0..10 the deciles', 16 the
+        // mean deviation's, 17 the second index's (the reference values the trend fill keeps).
+        std::array<float, 18> signifikanz{};
         int unzuverlaessig = 0;
         float zeitpunkt = 0.0f;
         int links = 0, rechts = 0;
@@ -179,7 +185,10 @@ public:
 private:
     void Initialisieren();
     int OptionsFlag() const;
+    // On a printer page with colour asked: whether the printer prints in colour.
+    void FarbdruckErfragen();
     Pen_class LinienStift(uint32_t bildschirmFarbe) const;
 
     BildDaten bild_;
+    Printer_class* drucker_ = nullptr;
 };

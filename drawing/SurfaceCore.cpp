@@ -4,6 +4,8 @@
 #include "core/OptionsRecord.h"
 #include "drawing/Surface.h"
 #include "drawing/SurfaceBitmaps.h"
+#include "drawing/print/PrinterObject.h"
+#include "formats/WorkNotice.h"
 
 namespace {
 
@@ -30,6 +32,13 @@ bool LoadInto(Bitmap_class& bitmap, int id)
 
 VirtuelleFlaeche_klasse::VirtuelleFlaeche_klasse(QObject* owner, Palette_class* palette, int16_t bitsPerPixel)
     : VirtualDevice_class(palette, owner, bitsPerPixel)
+{
+    Initialisieren();
+}
+
+VirtuelleFlaeche_klasse::VirtuelleFlaeche_klasse(Printer_class& drucker, Palette_class* palette,
+                                                 int16_t bitsPerPixel)
+    : VirtualDevice_class(palette, bitsPerPixel), drucker_(&drucker)
 {
     Initialisieren();
 }
@@ -281,8 +290,19 @@ void VirtuelleFlaeche_klasse::SchriftWaehlen(Font_class& schrift, int hoehe)
     }
 }
 
+void VirtuelleFlaeche_klasse::FarbdruckErfragen()
+{
+    if (AusgabeMedium != 2 || !Farbig)
+        return;
+    const Printer_class* drucker = drucker_ ? drucker_ : AktuellerDrucker;
+    if (drucker)
+        Farbig = drucker->Farbdruck() ? 1 : 0;
+}
+
 void VirtuelleFlaeche_klasse::Zeichnen()
 {
+    const WaitCursor_class warten;
+    FarbdruckErfragen();
     GroesseAktualisieren();
     ResourcenInitialisieren();
     Block block(*this);

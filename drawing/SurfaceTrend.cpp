@@ -46,6 +46,10 @@ void VirtuelleFlaeche_klasse::VerlaufZeichnen()
             el.werte[11 + k] = e.Kurvenwerte[k];
         el.werte[16] = e.MD;
         el.werte[17] = e.FD;
+        for (int k = 0; k < 11; ++k)
+            el.signifikanz[k] = e.Bezugsdezile[k];
+        el.signifikanz[16] = e.BezugMD;
+        el.signifikanz[17] = e.BezugFD;
         el.unzuverlaessig = e.Unzuverlaessig;
         verlauf.push_back(el);
     }
@@ -213,8 +217,8 @@ void VirtuelleFlaeche_klasse::VerlaufKurveZeichnen(int index, const String_class
     SchriftWaehlen(schrift, Groesse().height() / 40);
     schrift.SetTextAlign(26);
     uint32_t farbe = 0x000000;
-    if (signifikanzFarben && index < 11) {
-        const float s = verlauf.front().dezilSignifikanz[index];
+    if (signifikanzFarben) {
+        const float s = verlauf.front().signifikanz[index];
         if (s <= -90)
             farbe = 0x0000B8;
         else if (s >= 90)

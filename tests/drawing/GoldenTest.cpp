@@ -22,6 +22,9 @@
 //     unreliable second exam's box yellow, the mean-deviation curve with crosses; eleven Percy
 //     curves labelled "0 " .. "100 " at their start, the even ones dotted; month labels
 //     "4/23" .. under the frame with the unit caption;
+//   - curve colours by trend significance (fixture: deciles 0 at +95, 50 at +89.9, 60 at -89.9,
+//     90 at -90, 100 at -99.9; second index at -99.9): the Percy curve "0" and its label green,
+//     "90" and "100" red, "50" and "60" black like the others; the FD curve, its crosses red;
 //   - logo at zoom 2 (printer); no-data message centred for kind 14; text block at 1 % / 1 %.
 #include <gtest/gtest.h>
 

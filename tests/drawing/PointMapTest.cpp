@@ -326,3 +326,40 @@ TEST_F(PointMapTest, DateScaleLabels)
     }
     ProgrammDatumsformat = saved;
 }
+
+TEST_F(PointMapTest, TimeCourseCurvesTakeTheColourOfTheFirstExamsSignificance)
+{
+    surface.GroesseAnpassen(QSize(400, 300));
+    struct Case {
+        int kind, index;
+        float first, others;
+        uint32_t colour;  // 0: black
+    } cases[] = {
+        {12, 5, -95.0f, 95.0f, 0x0000B8}, {12, 5, 90.0f, -99.9f, 0x00A000}, {12, 10, -90.0f, 0.0f, 0x0000B8},
+        {12, 0, -89.9f, -99.9f, 0},       {10, 17, -95.0f, 0.0f, 0x0000B8}, {10, 17, 97.5f, 0.0f, 0x00A000},
+        {9, 16, 99.9f, 99.9f, 0},  // the mean-deviation curve of the box plot is never coloured
+    };
+    for (const Case& c : cases) {
+        fixture::FillTrend(surface.Bild(), {0, 120, 300});
+        surface.ZeichenArt = c.kind;
+        surface.Zeichnen();  // finds the first exam of the table's walk
+        const int32_t first = surface.verlauf.front().schluessel;
+        for (int32_t key = 1; key <= 3; ++key) {
+            auto* e = static_cast<TrendEintrag*>(surface.Bild().TrendListe()->GetAt(key));
+            const float s = key == first ? c.first : c.others;
+            e->Bezugsdezile.fill(0.0f);
+            e->BezugMD = e->BezugFD = 0.0f;
+            if (c.index <= 10)
+                e->Bezugsdezile[c.index] = s;
+            else if (c.index == 16)
+                e->BezugMD = s;
+            else
+                e->BezugFD = s;
+        }
+        surface.Zeichnen();
+        if (c.kind != 9) {  // the boxes are dark red
+            EXPECT_EQ(Count(surface, 0x0000B8) > 0, c.colour == 0x0000B8) << c.kind << " " << c.index;
+        }
+        EXPECT_EQ(Count(surface, 0x00A000) > 0, c.colour == 0x00A000) << c.kind << " " << c.index;
+    }
+}

@@ -14,8 +14,10 @@
 #include <thread>
 
 #include "core/System.h"
+#include "drawing/Surface.h"
 #include "drawing/print/PrintPage.h"
 #include "drawing/print/PrinterObject.h"
+#include "tests/drawing/SurfaceFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/VirtualDeviceView.h"
 
@@ -283,6 +285,74 @@ TEST(Printer, TheStatusTextNamesPrinterPortAndColour)
     farbig.LoadText(576);
     vorlage.Replace("%1", "Ward-3", 1, 1).Replace("%2", "lpt1x", 1, 1).Replace("%3", farbig, 1, 1);
     EXPECT_EQ(drucker.StatusText(), titel + vorlage);
+}
+
+}  // namespace
+
+namespace {
+
+// Colours in the picture other than black, white and greys.
+int BunteFarben(const VirtualDeviceView_class& flaeche)
+{
+    const QImage& bild = flaeche.SectionImage();
+    int bunt = 0;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x) {
+            const QRgb p = bild.pixel(x, y);
+            if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))
+                ++bunt;
+        }
+    return bunt;
+}
+
+TEST(Printer, APrinterSurfaceDrawsInColourOnlyWhenThePrinterPrintsInColour)
+{
+    auto palette = Palette_class::CreateProgramPalette();
+    Printer_klasse drucker;
+    auto e = PdfSeite(testenv::TempRoot(), QSize(400, 560), 72);
+    auto graukarte = [&](VirtuelleFlaeche_klasse& s) {
+        fixture::FillExam(s.Bild());
+        s.AusgabeMedium = 2;
+        s.fillColor = 0xFFFFFF;
+        s.ZeichenArt = 2;
+        s.ZeichenUnterArt = 2;
+        s.ObjektTyp = 2;
+        s.MassStabAktuell = 30;
+        s.GroesseAnpassen(QSize(300, 300));
+        s.Zeichnen();
+    };
+    struct Fall {
+        int farbe;
+        bool eigenerDrucker;
+        int farbig;
+    };
+    for (const Fall& f : {Fall{1, true, 1}, Fall{0, true, 0}, Fall{0, false, 0}, Fall{1, false, 1}}) {
+        e.farbe = f.farbe;
+        Einrichten(drucker, e);
+        AktuellerDrucker = f.eigenerDrucker ? nullptr : &drucker;
+        std::unique_ptr<VirtuelleFlaeche_klasse> s =
+            f.eigenerDrucker ? std::make_unique<VirtuelleFlaeche_klasse>(drucker, palette.get(), 4)
+                             : std::make_unique<VirtuelleFlaeche_klasse>(palette.get(), 4);
+        graukarte(*s);
+        EXPECT_EQ(s->Farbig, f.farbig) << f.farbe << f.eigenerDrucker;
+        EXPECT_EQ(BunteFarben(*s) > 0, f.farbig == 1) << f.farbe << f.eigenerDrucker;
+        // A second drawing does not turn the colour on again.
+        s->Zeichnen();
+        EXPECT_EQ(s->Farbig, f.farbig);
+    }
+    AktuellerDrucker = nullptr;
+
+    // A screen picture, or a printer picture with no printer at all, keeps its colour setting.
+    e.farbe = 0;
+    Einrichten(drucker, e);
+    VirtuelleFlaeche_klasse schirm(nullptr, palette.get(), -1);
+    fixture::FillExam(schirm.Bild());
+    schirm.ZeichenArt = 2;
+    schirm.Zeichnen();
+    EXPECT_EQ(schirm.Farbig, 1);
+    VirtuelleFlaeche_klasse ohneDrucker(palette.get(), 4);
+    graukarte(ohneDrucker);
+    EXPECT_EQ(ohneDrucker.Farbig, 1);
 }
 
 }  // namespace

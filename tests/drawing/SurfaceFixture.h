@@ -57,7 +57,8 @@ inline void FillExam(BildDaten& bild)
 namespace fixture {
 
 // A trend of exams on the given days after 1 March 2023 (keys in time order), each with deciles,
-// box values, mean deviation and second index drifting downwards.
+// box values, mean deviation and second index drifting downwards, and the trend significances
+// of the deciles, the mean deviation and the second index.
 inline void FillTrend(BildDaten& bild, const std::vector<int>& tage)
 {
     FillExam(bild);
@@ -78,6 +79,11 @@ inline void FillTrend(BildDaten& bild, const std::vector<int>& tage)
         e->MD = 1.0f - drift;
         e->FD = 20.0f + 4.0f * drift;
         e->Unzuverlaessig = i == 1 ? 1 : 0;
+        // The trend significances, the same in every exam: the best decile rises (green), the
+        // deciles 90 and 100 fall (red), 50 and 60 stay just inside; the second index falls (red).
+        e->Bezugsdezile = {95.0f, 0.0f, 0.0f, 0.0f, 0.0f, 89.9f, -89.9f, 0.0f, 0.0f, -90.0f, -99.9f};
+        e->BezugMD = -97.5f;
+        e->BezugFD = -99.9f;
     }
 }
 
