@@ -59,6 +59,8 @@ struct TrendEintrag {
     std::array<float, 5> Kurvenwerte{};  // values at the ranks of 0, 16, 50, 84 and 100 %
     float MD = 0.0f;
     float FD = 0.0f;
+    // The reference values of the caller's index table; the trend display hands in each
+    // index's signed trend significance (percent), which colours the time-course curves.
     std::array<float, 11> Bezugsdezile{};
     std::array<int32_t, 5> Trendfelder1{};
     float BezugMD = 0.0f;
