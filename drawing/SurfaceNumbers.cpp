@@ -176,6 +176,7 @@ void VirtuelleFlaeche_klasse::PunktWerteZeichnen(int16_t anzahl, int16_t punkt, 
                 break;
             case 125:
             case 126:
+                vergroesserbar = true;  // the triangles take the large cell's size
                 break;
             case 201:
             case 202:

@@ -159,7 +159,7 @@ TEST_F(PointMapTest, ProbabilityMapsShowOnlyTheirFiveCodes)
 
 TEST_F(PointMapTest, TrendTrianglesFollowTheSignificance)
 {
-    surface.GroesseAnpassen(QSize(300, 300));
+    surface.GroesseAnpassen(QSize(1200, 1200));
     fixture::FillExam(surface.Bild());
     BildDaten& bild = surface.Bild();
     *bild.Punktanzahl() = 2;
@@ -180,6 +180,24 @@ TEST_F(PointMapTest, TrendTrianglesFollowTheSignificance)
     surface.Zeichnen();
     EXPECT_GT(Count(surface, 0x00A000), 10);  // green triangle up
     EXPECT_GT(Count(surface, 0x3000FF), 10);  // red triangle down
+
+    // The triangle stands in the second line of the point, in a cell of the symbol size: the
+    // large cell of 16 once the small one would be zoomed twice.
+    Font_class schrift;
+    surface.SchriftWaehlen(schrift, surface.ZahlenSchriftHoehe(2));
+    schrift.SetBold(1);
+    surface.font = &schrift;
+    const int h100 = surface.TextAusdehnung("100").height();
+    surface.font = nullptr;
+    const int d = h100 / 8 >= 2 ? 16 * std::max(1, int(h100 / 16.0 + 0.2)) : 8 * std::max(1, h100 / 8);
+    const QPoint p = surface.PunktInPixel(-10, bild.PlotEintrag(0)->Y / 256.0f);
+    int top = 1200;
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 600; ++x)
+            if (At(surface, x, y) == Rgb(0x00A000))
+                top = std::min(top, y);
+    ASSERT_GE(h100, 24);                                              // big enough for the large cell
+    EXPECT_EQ(top + 1, p.y() - d / 2 + int(0.5 * d * 1.18)) << h100;  // the outline is 2 wide
 }
 
 TEST_F(PointMapTest, TextBlockSizesWrapAndColour)
