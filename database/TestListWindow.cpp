@@ -145,6 +145,8 @@ TestlisteFenster_klasse::TestlisteFenster_klasse(QWidget* parent) : QWidget(pare
     fuss->setContentsMargins(4, 4, 4, 4);
     gruppe_ = new QGroupBox(this);
     gruppe_->setObjectName("4010");
+    // The box gives way to the buttons (LayoutAnpassen) instead of holding the window wide.
+    gruppe_->setMinimumWidth(1);
     auto* zahlen = new QHBoxLayout(gruppe_);
     auto feld = [this, zahlen](const char* name) {
         auto* label = new QLabel(gruppe_);
@@ -522,29 +524,46 @@ void TestlisteFenster_klasse::StatusAnzeigen(Table_class* auswahl)
     gewaehlt_->setText(QString::fromStdString(gewaehlt));
     auto zeigen = [this](const String_class& text) {
         hinweis_->setText(WindowText(text));
-        hinweis_->show();
-        hinweisBild_->show();
         hinweisGezeigt_ = 1;
     };
-    hinweis_->hide();
-    hinweisBild_->hide();
     hinweisGezeigt_ = 0;
     if (Zeilenfehler) {
         zeigen(Text(kHinweisTexte[0]));
         if (HilfeSystem_klasse* hilfe = Hilfe())
             hilfe->HilfeAnzeigen("IDX_", 56, 0);
-        return;
+    } else if (datenbank_) {
+        const int reserve = std::max(datenbank_->Status.Reserve, 0);
+        const int belegt = std::max(datenbank_->Status.Eintraege, 0);
+        const double anteil = reserve + belegt > 0 ? reserve * 100.0 / (reserve + belegt) : 0.0;
+        if ((reserve > 20 && anteil > 5.0) || System_klasse::DebugModus()) {
+            String_class text = Text(kHinweisTexte[1]);
+            text.Replace("%1", String_class(reserve), 1, 0);
+            zeigen(text);
+        }
     }
-    if (!datenbank_)
-        return;
-    const int reserve = std::max(datenbank_->Status.Reserve, 0);
-    const int belegt = std::max(datenbank_->Status.Eintraege, 0);
-    const double anteil = reserve + belegt > 0 ? reserve * 100.0 / (reserve + belegt) : 0.0;
-    if ((reserve > 20 && anteil > 5.0) || System_klasse::DebugModus()) {
-        String_class text = Text(kHinweisTexte[1]);
-        text.Replace("%1", String_class(reserve), 1, 0);
-        zeigen(text);
-    }
+    LayoutAnpassen();
+}
+
+void TestlisteFenster_klasse::LayoutAnpassen()
+{
+    // Room for the three buttons first, then the count box, then the notice.
+    int frei = width() - 8;
+    for (Button_class* knopf : {anzeigen_, suchen_, hilfe_})
+        frei -= knopf->sizeHint().width();
+    const bool gruppe = frei >= gruppe_->sizeHint().width();
+    if (gruppe)
+        frei -= gruppe_->sizeHint().width();
+    gruppe_->setVisible(gruppe);
+    const int hinweisBreite = hinweisBild_->width() + hinweis_->fontMetrics().averageCharWidth() * 12;
+    const bool hinweis = hinweisGezeigt_ && frei >= hinweisBreite;
+    hinweis_->setVisible(hinweis);
+    hinweisBild_->setVisible(hinweis);
+}
+
+void TestlisteFenster_klasse::resizeEvent(QResizeEvent* ereignis)
+{
+    QWidget::resizeEvent(ereignis);
+    LayoutAnpassen();
 }
 
 void TestlisteFenster_klasse::TasteVerarbeiten(int taste)

@@ -94,6 +94,9 @@ public:
     void MenuUndKoepfeAktualisieren();
     // The counts of entries and selected lines, and the notices of load errors and reserve.
     void StatusAnzeigen(Table_class* auswahl);
+    // The count box and the notice give way to the buttons when the window is too narrow for
+    // them; the notice comes back only while one is shown.
+    void LayoutAnpassen();
 
     // --- Input --------------------------------------------------------------------------------
     // A letter or digit typed in the list: in a product database sorted by patient, jumps to
@@ -111,6 +114,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* ereignis) override;
+    void resizeEvent(QResizeEvent* ereignis) override;
 
 private:
     // Captions and tool tips from the language texts in use.

@@ -711,6 +711,45 @@ TEST_F(WithDatabases, TheActiveTestListEnablesAndChecksTheMenuByItsRules)
     list->MenuAktualisieren();
     EXPECT_TRUE(ActionOf(rules, 57600)->isEnabled());
     modi.NurLesen = 0;
+
+    // The active protected window notices the other's insert at its idle check.
+    GFRohdaten_klasse exam;
+    exam.FormatSetzen(2);
+    exam.PatientDaten()->patientName = "Later, Lena";
+    exam.PatientDaten()->birthDate.Jahr(1970);
+    exam.PatientDaten()->birthDate.Monat(1);
+    exam.PatientDaten()->birthDate.Tag(2);
+    GFUntersuchungsTeil_klasse& visit = *exam.UntersuchungDaten();
+    visit.eye = 2;
+    visit.program.Code = 5;
+    visit.program.Text = "24-2";
+    visit.examDate.Jahr(2025);
+    visit.examDate.Monat(3);
+    visit.examDate.Tag(4);
+    *exam.PunktAnzahl() = 1;
+    *exam.PunktLage(0) = {768, 768};
+    *exam.PunktErgebnis(0) = {28, 105, 105, 30.0f};
+    exam.FormatSetzen(1);
+    Table_class exams;
+    void* block = exam.Kopf();
+    exams.Add(0, block);
+    ASSERT_EQ(frame->Datenbank()->RohdatenEinfuegen(&exams, 0, 0, 1), 1);
+    const std::string phd = folder + "/Demo.phd";
+    fs::last_write_time(phd, fs::last_write_time(phd) + std::chrono::seconds(3));
+    testenv::Dialogs().ClearShown();
+    second->Datenbank()->Leerlauf(second->Datenbank()->LeerlaufTimer());
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32003);
+    EXPECT_EQ(second->Testliste()->Feld(4012)->text(), "13");
+    EXPECT_EQ(second->windowTitle(), WindowText("[" + mark + "]   " + demo));
+
+    // Both frames fit the main window's client area, at most 750 x 900.
+    for (DatenbankRahmen_klasse* f : {frame, second}) {
+        EXPECT_LE(f->width(), 750);
+        EXPECT_LE(f->height(), 900);
+        EXPECT_TRUE(
+            QRect(QPoint(0, 0), app->Hauptfenster()->Client()->viewport()->size()).contains(f->geometry()));
+    }
     second->close();
 }
 

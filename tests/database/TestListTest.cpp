@@ -222,6 +222,27 @@ TEST(TestList, ReserveRecordsRaiseTheNoticeAboveTheirShare)
         if (f.hinweis)
             EXPECT_TRUE(t.fenster.Feld(4016)->text().startsWith(QString::number(f.reserve) + " "));
     }
+
+    // A window too narrow for the count box hides it rather than squeezing it; widened again,
+    // box and notice come back.
+    t.db.Status.Eintraege = 200;
+    t.db.Status.Reserve = 30;
+    t.fenster.StatusAnzeigen(nullptr);
+    t.liste->setMinimumWidth(0);
+    t.liste->setMaximumWidth(QWIDGETSIZE_MAX);
+    auto* gruppe = t.fenster.findChild<QWidget*>("4010");
+    ASSERT_NE(gruppe, nullptr);
+    for (int breite : {1200, 300, 1200}) {
+        t.fenster.resize(breite, t.fenster.height());
+        QApplication::processEvents();
+        if (breite == 1200) {
+            EXPECT_TRUE(gruppe->isVisible());
+            EXPECT_TRUE(t.fenster.Feld(4016)->isVisible());
+        }
+        if (gruppe->isVisible())
+            EXPECT_GE(gruppe->width(), gruppe->sizeHint().width()) << breite;
+        EXPECT_TRUE(t.fenster.Knopf(4005)->isVisible()) << breite;
+    }
 }
 
 TEST(TestList, TheSearchDialogTakesF3AndCancelEmptiesTheText)
