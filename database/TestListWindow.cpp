@@ -16,6 +16,7 @@
 
 #include "core/Options.h"
 #include "core/System.h"
+#include "core/Velmorin.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListBox.h"
@@ -670,6 +671,9 @@ int TestlisteFenster_klasse::HilfeKnopfHandler(void*)
 
 void TestlisteFenster_klasse::KontextmenuZeigen(const QPoint& bildschirm)
 {
-    if (rahmen_)
-        rahmen_->KontextmenuZeigen(this, bildschirm);
+    if (!rahmen_ || !rahmen_->AktuellesMenu()) {
+        Velmorin_klasse::FehlerMelden(-3, "MausKlick", "TstLiBox", 1557);
+        return;
+    }
+    rahmen_->KontextmenuZeigen(this, bildschirm);
 }

@@ -449,3 +449,12 @@ TEST(TestList, AWriteProtectedDatabaseMarksItsTitleAndTellsWhenReceiversAreSet)
     EXPECT_NE(zweite.Sortierung, 5);
     zweite.Schliessen();
 }
+
+TEST(TestList, ARightClickWithoutAFrameMenuIsReported)
+{
+    Testliste t(3);
+    QTest::mouseClick(t.liste, Qt::RightButton, Qt::NoModifier, QPoint(20, 5));
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::SeriousError);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].line, "1557");
+}
