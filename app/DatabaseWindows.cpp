@@ -1,6 +1,11 @@
 #include "app/DatabaseWindows.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMimeData>
+#include <algorithm>
 #include <vector>
 
 #include "app/TorvaleApplication.h"
@@ -10,7 +15,10 @@
 #include "formats/PhfFile.h"
 #include "platform/FileSystem.h"
 #include "shell/MainFrame.h"
+#include "shell/Menu.h"
+#include "shell/ProgramWindow.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowSupport.h"
 
 namespace {
 MainFrame_class* MainFrame()
@@ -51,6 +59,7 @@ DatenbankRahmen_klasse* DatenbankRahmen_klasse::Oeffnen(const String_class& path
     database.ErsteAnsicht = frame->list_;
     database.TestlisteSetzen(frame->list_);
     database.FensterHinzufuegen(frame);
+    frame->list_->RahmenSetzen(frame);
     const bool opened = path.empty() ? database.OnNewDocument() : database.OnOpenDocument(path);
     if (!opened || !database.Initialisieren()) {
         if (opened)
@@ -61,10 +70,11 @@ DatenbankRahmen_klasse* DatenbankRahmen_klasse::Oeffnen(const String_class& path
     }
     if (path.empty())
         TorvaleApplikation_klasse::ScratchDateiMerken(database.Datenbankpfad);
-    frame->TitelSetzen(database.Datenbankpfad);
-    // The test list's own size is a few lines: the frame starts over the whole client area.
-    if (QMdiArea* area = frame->mdiArea())
-        frame->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+    // At most 750 x 900, and never beyond the main window's client area.
+    if (QMdiArea* area = frame->mdiArea()) {
+        const QSize client = area->viewport()->size();
+        frame->setGeometry(QRect(0, 0, std::min(750, client.width()), std::min(900, client.height())));
+    }
     frame->show();
     frame->NachVorneHolen();
     return frame;
@@ -81,6 +91,104 @@ int DatenbankRahmen_klasse::Close()
         database_->Schliessen();
     }
     return 1;
+}
+
+void DatenbankRahmen_klasse::NachVorneHolen()
+{
+    ChildFrame_class::NachVorneHolen();
+    MainFrame_class* main = MainFrame();
+    if (main && Menu() && Menu()->Handle() && main->AktuellesMenu() != Menu())
+        main->MenuSetzen(Menu());
+    list_->Aktiviert();
+}
+
+void DatenbankRahmen_klasse::Deaktiviert()
+{
+    list_->Deaktiviert();
+}
+
+QMenu* DatenbankRahmen_klasse::AktuellesMenu()
+{
+    MainFrame_class* main = MainFrame();
+    return main && Menu() && main->AktuellesMenu() == Menu() ? Menu()->Handle() : nullptr;
+}
+
+void DatenbankRahmen_klasse::TitelUndIconSetzen(const String_class& titel, int iconId)
+{
+    ChildFrame_class::TitelSetzen(titel);
+    const QIcon fallback = iconId == 32000 ? SystemIcon(32515) : QIcon();
+    const QIcon icon = BundleIcon(iconId, fallback);
+    if (!icon.isNull() || iconId != 32000)
+        setWindowIcon(icon);
+}
+
+void DatenbankRahmen_klasse::ToolbarZustandAktualisieren()
+{
+    if (auto* main = dynamic_cast<ProgrammFenster_klasse*>(MainFrame()))
+        main->ToolbarZustandAktualisieren();
+}
+
+void DatenbankRahmen_klasse::ToolbarKnopfSetzen(int commandId, int freigegeben)
+{
+    if (MainFrame_class* main = MainFrame())
+        main->Werkzeugleiste()->SetButtonState(
+            commandId, freigegeben ? ToolBar_class::kEnabled : ToolBar_class::kIndeterminate);
+}
+
+void DatenbankRahmen_klasse::KontextmenuZeigen(QWidget* besitzer, const QPoint& bildschirm)
+{
+    Menu_class* menu = MainFrame() ? MainFrame()->AktuellesMenu() : nullptr;
+    if (!menu || menu != Menu())
+        return;
+    if (!popup_)
+        popup_.reset(PopupMenuErzeugen());
+    if (!popup_->UntermenuUebernehmen(menu, 1))
+        return;
+    popup_->UpdateHandlerSetzen(HandlerLink_class(this, &DatenbankRahmen_klasse::KontextBefehl));
+    popup_->PopupZeigen(0, besitzer, bildschirm.x(), bildschirm.y(), 0);
+    popup_->UpdateHandlerSetzen(HandlerLink_class());
+}
+
+int DatenbankRahmen_klasse::KontextBefehl(void* popup)
+{
+    auto* quelle = static_cast<Menu_class*>(popup);
+    const int id = quelle ? static_cast<int>(quelle->LastCommandId()) : 0;
+    if (quelle)
+        quelle->UpdateHandlerSetzen(HandlerLink_class());
+    switch (id) {
+        case 32838:
+        case 32852:
+        case 32827:
+        case 32829:
+        case 32830:
+        case 32831:
+        case 57634:
+        case 57635:
+        case 57637:
+            Menu()->Befehl(id);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int DatenbankRahmen_klasse::ZwischenablageHatUntersuchungen()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && data->hasFormat(kUntersuchungenMime) ? 1 : 0;
+}
+
+String_class DatenbankRahmen_klasse::LinkDatenbankName()
+{
+    // The practice-software links come with the interface manager; none yet.
+    return String_class();
+}
+
+int DatenbankRahmen_klasse::IstLinkTestliste()
+{
+    return 0;
 }
 
 QObject* DatenbankDienste_klasse::DatenbankZuFensterSuchen(QWidget* window)

@@ -7,12 +7,17 @@
 
 #include "app/DatabaseServices.h"
 #include "core/StringClass.h"
+#include "database/TestListFrame.h"
 #include "shell/ChildFrame.h"
 
+class PopupMenu_klasse;
 class TestlisteFenster_klasse;
 class VelmorinDatenbank_klasse;
 
-class DatenbankRahmen_klasse : public ChildFrame_class {
+// The clipboard's MIME type of exams in the program's own format.
+inline constexpr const char* kUntersuchungenMime = "application/x-velmorin-visualfield-2.0";
+
+class DatenbankRahmen_klasse : public ChildFrame_class, public TestlisteRahmen {
 public:
     DatenbankRahmen_klasse();
     ~DatenbankRahmen_klasse() override;
@@ -26,9 +31,28 @@ public:
 
     // Closes the database once, as the frame closes; never refuses.
     int Close() override;
+    // MDI activation: the frame's menu becomes the main window's, then the test list sets its
+    // states; deactivation only tells the test list.
+    void NachVorneHolen() override;
+    void Deaktiviert() override;
+
+    // --- What the test list asks of its frame ------------------------------------------------
+    QMenu* AktuellesMenu() override;
+    void TitelUndIconSetzen(const String_class& titel, int iconId) override;
+    void ToolbarZustandAktualisieren() override;
+    void ToolbarKnopfSetzen(int commandId, int freigegeben) override;
+    void KontextmenuZeigen(QWidget* besitzer, const QPoint& bildschirm) override;
+    int ZwischenablageHatUntersuchungen() override;
+    String_class LinkDatenbankName() override;
+    int IstLinkTestliste() override;
+    PopupMenu_klasse* Kontextmenu() const { return popup_.get(); }
 
 private:
+    // The context menu's command runs once as a command of the frame's menu object.
+    int KontextBefehl(void* popup);
+
     std::unique_ptr<VelmorinDatenbank_klasse> database_;
+    std::unique_ptr<PopupMenu_klasse> popup_;
     TestlisteFenster_klasse* list_ = nullptr;
     bool closed_ = false;
 };

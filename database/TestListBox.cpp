@@ -16,6 +16,7 @@
 #include "platform/Beep.h"
 #include "platform/OpenDocument.h"
 #include "ui/Application.h"
+#include "ui/Controls.h"
 
 namespace {
 
@@ -610,6 +611,7 @@ void TestlisteListe_klasse::FensterMelden()
 {
     BildlaufleisteAktualisieren();
     if (fenster_) {
+        fenster_->MenuAktualisieren();
         fenster_->SpaltenKoepfeAktualisieren();
         fenster_->StatusAnzeigen(&auswahl_);
     }
@@ -766,6 +768,11 @@ int TestlisteListe_klasse::TasteGedrueckt(int taste, Qt::KeyboardModifiers taste
 
 void TestlisteListe_klasse::keyPressEvent(QKeyEvent* ereignis)
 {
+    // Tab leaves the list for the window's show button.
+    if (ereignis->key() == Qt::Key_Tab && fenster_ && fenster_->Knopf(4005)) {
+        fenster_->Knopf(4005)->setFocus(Qt::TabFocusReason);
+        return;
+    }
     if (!TasteGedrueckt(ereignis->key(), ereignis->modifiers()))
         QWidget::keyPressEvent(ereignis);
 }
@@ -775,6 +782,45 @@ void TestlisteListe_klasse::mousePressEvent(QMouseEvent* ereignis)
     setFocus();
     MausKlick(ereignis->button() == Qt::LeftButton ? 1 : 2, static_cast<int>(ereignis->position().y()), 1,
               ereignis->modifiers());
+}
+
+void TestlisteListe_klasse::mouseReleaseEvent(QMouseEvent* ereignis)
+{
+    // The context menu opens when the right button comes up.
+    if (ereignis->button() == Qt::RightButton && fenster_ && !Aenderung())
+        fenster_->KontextmenuZeigen(ereignis->globalPosition().toPoint());
+}
+
+int TestlisteListe_klasse::TasteWeiterleiten(void* knopf)
+{
+    const auto* quelle = static_cast<Button_class*>(knopf);
+    if (!quelle)
+        return 0;
+    Qt::KeyboardModifiers tasten;
+    if (quelle->Key.Shift)
+        tasten |= Qt::ShiftModifier;
+    if (quelle->Key.Ctrl)
+        tasten |= Qt::ControlModifier;
+    int taste = 0;
+    switch (quelle->Key.KeyCode) {
+        case 33:
+            taste = Qt::Key_PageUp;
+            break;
+        case 34:
+            taste = Qt::Key_PageDown;
+            break;
+        case 38:
+            taste = Qt::Key_Up;
+            break;
+        case 40:
+            taste = Qt::Key_Down;
+            break;
+        default:
+            return 0;
+    }
+    TasteGedrueckt(taste, tasten);
+    setFocus();
+    return 0;
 }
 
 void TestlisteListe_klasse::mouseDoubleClickEvent(QMouseEvent* ereignis)

@@ -73,6 +73,9 @@ public:
     void MausRad(int delta);
     // 1 when the key was handled.
     int TasteGedrueckt(int taste, Qt::KeyboardModifiers tasten);
+    // Key handler of the window's buttons: Page Up/Down, Up and Down go to the list, which then
+    // takes the focus; other keys are ignored.
+    int TasteWeiterleiten(void* knopf);
 
     int Zeilenhoehe() const { return zeilenhoehe_; }
     int ZeilenProSeite() const { return info_.ZeilenProSeite; }
@@ -89,6 +92,7 @@ protected:
     void resizeEvent(QResizeEvent* ereignis) override;
     void keyPressEvent(QKeyEvent* ereignis) override;
     void mousePressEvent(QMouseEvent* ereignis) override;
+    void mouseReleaseEvent(QMouseEvent* ereignis) override;
     void mouseDoubleClickEvent(QMouseEvent* ereignis) override;
     void wheelEvent(QWheelEvent* ereignis) override;
     bool focusNextPrevChild(bool) override { return false; }

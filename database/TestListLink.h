@@ -43,4 +43,7 @@ public:
     virtual void NeueUntersuchungenMelden() = 0;
     // The status texts, the menu state and the column captions follow the database.
     virtual void StatusAktualisieren() = 0;
+    // The import filed `anzahl` exams: a short notice over the main window (flag: the shorter
+    // form). A host without a notice shows nothing.
+    virtual void ImportMeldungZeigen(int /*anzahl*/, int /*flag*/) {}
 };

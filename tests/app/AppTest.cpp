@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/CommandSwitches.h"
 #include "app/DatabaseServices.h"
@@ -32,8 +38,10 @@
 #include "platform/OpenDocument.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandIds.h"
+#include "shell/Menu.h"
 #include "shell/ProgramWindow.h"
 #include "tests/support/TestEnv.h"
+#include "ui/FormTexts.h"
 #include "ui/ResourceManager.h"
 #include "visualfield/RawExam.h"
 
@@ -575,4 +583,208 @@ TEST_F(WithDatabases, TwoDatabasesGetTwoFramesAndClosingAllClosesBoth)
     EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), nullptr);
     EXPECT_TRUE(Frames().empty());
     EXPECT_TRUE(Datenbank_klasse::OffeneDatenbanken().empty());
+}
+
+namespace {
+// The demo database under the name, in a fresh folder; the ".phf" path.
+std::string DemoCopy(const std::string& folder, const char* name)
+{
+    fs::copy_file(VELMORIN_DEMO_DATABASE, folder + "/" + name + ".phf");
+    fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), folder + "/" + name + ".phd");
+    return folder + "/" + name + ".phf";
+}
+
+QAction* ActionOf(QMenu* menu, int id)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction* found = ActionOf(action->menu(), id))
+                return found;
+        } else if (Menu_class::ActionId(action) == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+// The rules run on the frame's own menu while its test list is active. Menu 131 carries only a
+// few of the commands, so a sub-menu with every command the rules name is added to it.
+TEST_F(WithDatabases, TheActiveTestListEnablesAndChecksTheMenuByItsRules)
+{
+    const std::string folder = testenv::FreshDir("rules");
+    const std::string demo = DemoCopy(folder, "Demo");
+    ASSERT_TRUE(Start(""));
+    Laufmodi& modi = Laufmodi::Programm();
+    modi.NurLesen = 0;
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    DatenbankRahmen_klasse* frame = frames[0];
+    TestlisteFenster_klasse* list = frame->Testliste();
+    EXPECT_EQ(app->Hauptfenster()->AktuellesMenu(), frame->Menu());
+    EXPECT_EQ(frame->windowTitle().toStdString(), demo);
+
+    const int ids[] = {57600, 57601, 57604, 57607, 40022, 40035, 40020, 32831, 32830, 32829, 32838, 32852,
+                       57634, 57635, 32827, 57637, 32813, 32814, 32815, 32816, 32817, 32818, 32819, 32821};
+    QMenu* rules = frame->Menu()->Handle()->addMenu("rules");
+    for (int id : ids)
+        rules->addAction(QString::number(id))->setData(id);
+    auto enabled = [&] {
+        std::set<int> on;
+        for (int id : ids)
+            if (ActionOf(rules, id)->isEnabled())
+                on.insert(id);
+        return on;
+    };
+    const std::set<int> lookUp = {57601, 40022, 32831, 32830, 32829, 32838, 32852};
+    std::set<int> writable = lookUp;
+    writable.insert(
+        {57600, 57604, 40035, 57634, 57635, 32827, 32813, 32814, 32815, 32816, 32817, 32818, 32819, 32821});
+    std::set<int> viewing = lookUp;
+    viewing.insert(40035);
+    std::set<int> pasteOnly = writable;
+    for (int id : {57634, 57635, 32827})
+        pasteOnly.erase(id);
+    pasteOnly.insert(57637);
+    std::set<int> linked = writable;
+    linked.erase(40035);
+    linked.insert(40020);
+    struct Case {
+        const char* what;
+        int viewingMode;
+        const char* link;
+        bool selection;
+        bool clipboard;
+        std::set<int> on;
+    } cases[] = {
+        {"writable, a line selected", 0, "", true, false, writable},
+        {"viewing mode", 1, "", true, false, viewing},
+        {"nothing selected, exams on the clipboard", 0, "", false, true, pasteOnly},
+        {"practice-software link", 0, "GDT", true, false, linked},
+    };
+    for (const Case& c : cases) {
+        modi.NurLesen = c.viewingMode;
+        modi.LinkName = c.link;
+        if (c.selection)
+            list->Liste()->Selektieren(0, 1, 1);
+        else
+            list->Liste()->SelektionPufferEntleeren();
+        auto* data = new QMimeData();
+        data->setData(c.clipboard ? kUntersuchungenMime : "text/plain", "x");
+        QGuiApplication::clipboard()->setMimeData(data);
+        list->MenuAktualisieren();
+        EXPECT_EQ(enabled(), c.on) << c.what;
+        // The child menu's own items follow the same rules.
+        EXPECT_EQ(ActionOf(frame->Menu()->Handle(), 57600)->isEnabled(), c.on.count(57600) == 1) << c.what;
+        // The tool bar's copy button follows the selection.
+        list->SpaltenKoepfeAktualisieren();
+        const int copy = app->Hauptfenster()->Werkzeugleiste()->GetButtonState(57634);
+        EXPECT_EQ((copy & ToolBar_class::kEnabled) != 0, c.selection && !c.viewingMode) << c.what;
+    }
+    modi.NurLesen = 0;
+    modi.LinkName = "";
+    QGuiApplication::clipboard()->clear();
+
+    // The radio mark follows the sort mode the header buttons choose.
+    QTest::mouseClick(list->SortKnopf(4024), Qt::LeftButton);
+    EXPECT_TRUE(ActionOf(rules, 32815)->isChecked());
+    EXPECT_FALSE(ActionOf(rules, 32813)->isChecked());
+    QTest::mouseClick(list->SortKnopf(4024), Qt::LeftButton);
+    EXPECT_TRUE(ActionOf(rules, 32816)->isChecked());
+    EXPECT_FALSE(ActionOf(rules, 32815)->isChecked());
+
+    // A second window over the same files opens write-protected, with the title mark; the
+    // first one, no longer active, leaves the menu alone.
+    ASSERT_NE(DatenbankRahmen_klasse::Oeffnen(demo), nullptr);
+    frames = Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    DatenbankRahmen_klasse* second = frames[1];
+    EXPECT_EQ(app->Hauptfenster()->AktuellesMenu(), second->Menu());
+    String_class mark;
+    mark.LoadText(32010);
+    EXPECT_FALSE(mark.empty());
+    EXPECT_EQ(second->windowTitle(), WindowText("[" + mark + "]   " + demo));
+    EXPECT_FALSE(second->windowIcon().isNull());
+    EXPECT_FALSE(ActionOf(second->Menu()->Handle(), 57634) == nullptr);
+    modi.NurLesen = 1;
+    list->MenuAktualisieren();
+    EXPECT_TRUE(ActionOf(rules, 57600)->isEnabled());
+    modi.NurLesen = 0;
+
+    // The active protected window notices the other's insert at its idle check.
+    GFRohdaten_klasse exam;
+    exam.FormatSetzen(2);
+    exam.PatientDaten()->patientName = "Later, Lena";
+    exam.PatientDaten()->birthDate.Jahr(1970);
+    exam.PatientDaten()->birthDate.Monat(1);
+    exam.PatientDaten()->birthDate.Tag(2);
+    GFUntersuchungsTeil_klasse& visit = *exam.UntersuchungDaten();
+    visit.eye = 2;
+    visit.program.Code = 5;
+    visit.program.Text = "24-2";
+    visit.examDate.Jahr(2025);
+    visit.examDate.Monat(3);
+    visit.examDate.Tag(4);
+    *exam.PunktAnzahl() = 1;
+    *exam.PunktLage(0) = {768, 768};
+    *exam.PunktErgebnis(0) = {28, 105, 105, 30.0f};
+    exam.FormatSetzen(1);
+    Table_class exams;
+    void* block = exam.Kopf();
+    exams.Add(0, block);
+    ASSERT_EQ(frame->Datenbank()->RohdatenEinfuegen(&exams, 0, 0, 1), 1);
+    const std::string phd = folder + "/Demo.phd";
+    fs::last_write_time(phd, fs::last_write_time(phd) + std::chrono::seconds(3));
+    testenv::Dialogs().ClearShown();
+    second->Datenbank()->Leerlauf(second->Datenbank()->LeerlaufTimer());
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32003);
+    EXPECT_EQ(second->Testliste()->Feld(4012)->text(), "13");
+    EXPECT_EQ(second->windowTitle(), WindowText("[" + mark + "]   " + demo));
+
+    // Both frames fit the main window's client area, at most 750 x 900.
+    for (DatenbankRahmen_klasse* f : {frame, second}) {
+        EXPECT_LE(f->width(), 750);
+        EXPECT_LE(f->height(), 900);
+        EXPECT_TRUE(
+            QRect(QPoint(0, 0), app->Hauptfenster()->Client()->viewport()->size()).contains(f->geometry()));
+    }
+    second->close();
+}
+
+// A right click in the list opens sub-menu 1 of the frame's menu (the edit menu); its command
+// reaches the frame's menu object once.
+TEST_F(WithDatabases, ARightClickInTheListOpensTheEditMenuAndRunsItsCommand)
+{
+    const std::string folder = testenv::FreshDir("popup");
+    const std::string demo = DemoCopy(folder, "Demo");
+    ASSERT_TRUE(Start(""));
+    Laufmodi::Programm().NurLesen = 0;
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    DatenbankRahmen_klasse* frame = frames[0];
+    TestlisteListe_klasse* list = frame->Testliste()->Liste();
+
+    std::vector<int> shown;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        for (QAction* action : popup->actions())
+            shown.push_back(Menu_class::ActionId(action));
+        popup->setActiveAction(ActionOf(popup, cmd::kEditCopy));
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    // Never left open.
+    QTimer::singleShot(3000, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QTest::mouseClick(list, Qt::RightButton, Qt::NoModifier, QPoint(20, 5));
+    EXPECT_EQ(shown, (std::vector<int>{cmd::kEditCopy}));
+    EXPECT_EQ(frame->Menu()->LastCommandId(), static_cast<unsigned>(cmd::kEditCopy));
+    ASSERT_NE(frame->Kontextmenu(), nullptr);
+    EXPECT_EQ(frame->Kontextmenu()->owner.data(), static_cast<QWidget*>(frame->Testliste()));
 }

@@ -13,6 +13,7 @@
 
 #include "core/Options.h"
 #include "database/DeleteDialog.h"
+#include "database/RunModes.h"
 #include "database/SearchDialog.h"
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
@@ -20,7 +21,9 @@
 #include "platform/Clock.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/Controls.h"
 #include "ui/LanguageTexts.h"
+#include "ui/MessageBox.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;
@@ -215,8 +218,30 @@ TEST(TestList, ReserveRecordsRaiseTheNoticeAboveTheirShare)
         t.db.Status.Reserve = f.reserve;
         t.fenster.StatusAnzeigen(nullptr);
         EXPECT_EQ(!t.fenster.Feld(4016)->isHidden(), f.hinweis) << f.eintraege << " " << f.reserve;
+        EXPECT_EQ(!t.fenster.Feld(4015)->isHidden(), f.hinweis) << f.eintraege << " " << f.reserve;
         if (f.hinweis)
             EXPECT_TRUE(t.fenster.Feld(4016)->text().startsWith(QString::number(f.reserve) + " "));
+    }
+
+    // A window too narrow for the count box hides it rather than squeezing it; widened again,
+    // box and notice come back.
+    t.db.Status.Eintraege = 200;
+    t.db.Status.Reserve = 30;
+    t.fenster.StatusAnzeigen(nullptr);
+    t.liste->setMinimumWidth(0);
+    t.liste->setMaximumWidth(QWIDGETSIZE_MAX);
+    auto* gruppe = t.fenster.findChild<QWidget*>("4010");
+    ASSERT_NE(gruppe, nullptr);
+    for (int breite : {1200, 300, 1200}) {
+        t.fenster.resize(breite, t.fenster.height());
+        QApplication::processEvents();
+        if (breite == 1200) {
+            EXPECT_TRUE(gruppe->isVisible());
+            EXPECT_TRUE(t.fenster.Feld(4016)->isVisible());
+        }
+        if (gruppe->isVisible())
+            EXPECT_GE(gruppe->width(), gruppe->sizeHint().width()) << breite;
+        EXPECT_TRUE(t.fenster.Knopf(4005)->isVisible()) << breite;
     }
 }
 
@@ -296,4 +321,140 @@ TEST(TestList, TwentyRowsMatchTheGoldenPicture)
     const QImage erwartet = QImage(QString::fromStdString(golden)).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(erwartet.isNull()) << golden;
     EXPECT_EQ(bild, erwartet);
+}
+
+TEST(TestList, TheShowButtonSelectsThePatientsExamsAndLoadsThem)
+{
+    Testliste t(12);
+    t.Klick(4, Qt::NoModifier);
+    ASSERT_EQ(t.db.Rohdatentabelle.GetCount(), 0);
+    QTest::mouseClick(t.fenster.Knopf(4005), Qt::LeftButton);
+    // Each patient has one exam: the selection is the current line, and it is loaded.
+    EXPECT_EQ(t.Gewaehlt(), (std::vector<int>{4}));
+    EXPECT_EQ(t.db.Rohdatentabelle.GetCount(), 1);
+    EXPECT_EQ(t.fenster.Feld(4014)->text(), " 1");
+    EXPECT_EQ(t.pieps, 0);
+
+    // An empty database has no current line: the button only beeps.
+    Testliste leer(0);
+    QTest::mouseClick(leer.fenster.Knopf(4005), Qt::LeftButton);
+    EXPECT_EQ(leer.pieps, 1);
+    EXPECT_EQ(leer.db.Rohdatentabelle.GetCount(), 0);
+}
+
+TEST(TestList, TheSearchButtonOpensTheSearchAndTheButtonsPassPagingKeysToTheList)
+{
+    Testliste t(40);
+    t.fenster.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&t.fenster));
+    testenv::Dialogs().Answer(SuchenDialog_klasse::kAbbrechen);
+    QTest::mouseClick(t.fenster.Knopf(4007), Qt::LeftButton);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::Question);
+
+    // Down on a button moves the list's current line; other keys stay with the button.
+    for (int id : {4005, 4007, 57670}) {
+        Button_class* knopf = t.fenster.Knopf(id);
+        knopf->setFocus();
+        const int vorher = t.liste->AktuelleZeile();
+        QTest::keyClick(knopf, Qt::Key_Down);
+        EXPECT_EQ(t.liste->AktuelleZeile(), vorher + 1) << id;
+        EXPECT_TRUE(t.liste->hasFocus()) << id;
+        QTest::keyClick(knopf, Qt::Key_Right);
+        EXPECT_EQ(t.liste->AktuelleZeile(), vorher + 1) << id;
+    }
+    EXPECT_EQ(t.Gewaehlt(), (std::vector<int>{3}));
+    t.liste->setFocus();
+    // Tab in the list goes to the show button.
+    QTest::keyClick(t.liste, Qt::Key_Tab);
+    EXPECT_TRUE(t.fenster.Knopf(4005)->hasFocus());
+}
+
+TEST(TestList, TypedLettersJumpOnlyInNameOrder)
+{
+    Testliste t(30);
+    t.fenster.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&t.fenster));
+    // Sorted by exam date, newest first: a letter does not search.
+    QTest::mouseClick(t.fenster.SortKnopf(4024), Qt::LeftButton);
+    QTest::mouseClick(t.fenster.SortKnopf(4024), Qt::LeftButton);
+    ASSERT_EQ(t.db.Sortierung, 2);
+    t.Klick(6, Qt::NoModifier);
+    QTest::keyClick(t.liste, Qt::Key_P);
+    EXPECT_EQ(t.liste->AktuelleZeile(), 6);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+
+    QTest::mouseClick(t.fenster.SortKnopf(4021), Qt::LeftButton);
+    ASSERT_EQ(t.db.Sortierung, 0);
+    // The sort hands the focus to the show button.
+    EXPECT_TRUE(t.fenster.Knopf(4005)->hasFocus());
+    // Every name starts with "P": the search goes on from the line after the current one.
+    t.Klick(6, Qt::NoModifier);
+    QTest::keyClick(t.liste, Qt::Key_P);
+    EXPECT_EQ(t.liste->AktuelleZeile(), 7);
+}
+
+TEST(TestList, TheImportNoticeShowsTheCountBeforeItsText)
+{
+    Testliste t(3);
+    struct Fall {
+        int anzahl;
+        int flag;
+        const char* text;
+    } faelle[] = {{5, 0, "5  new exams were filed in the database."},
+                  {2, 1, "2  New exams were filed."},
+                  {0, 1, "New exams were filed."},
+                  {-1, 0, "new exams were filed in the database."}};
+    for (const Fall& f : faelle) {
+        t.fenster.ImportMeldungZeigen(f.anzahl, f.flag);
+        ASSERT_NE(t.fenster.ImportMeldung(), nullptr);
+        EXPECT_EQ(t.fenster.ImportMeldung()->Text, f.text) << f.anzahl;
+        EXPECT_EQ(t.fenster.ImportMeldung()->DisplaySeconds(), 3);
+        EXPECT_TRUE(t.fenster.ImportMeldung()->Window()->isVisible());
+    }
+}
+
+TEST(TestList, AWriteProtectedDatabaseMarksItsTitleAndTellsWhenReceiversAreSet)
+{
+    Testliste t(3);
+    EXPECT_EQ(t.fenster.windowTitle().toStdString(), t.db.Datenbankpfad);
+    EXPECT_EQ(t.fenster.SortKnopf(4021)->toolTip(), "Sort by patient name");
+    EXPECT_EQ(t.fenster.Liste()->toolTip(), "Database Window");
+
+    // A second window over the same files, while the first holds them for writing.
+    Optionen_klasse optionen;
+    optionen.Daten.SetConfiguredDevice(2, 1);
+    Laufmodi::Programm().Optionen = &optionen;
+    struct Zurueck {
+        ~Zurueck() { Laufmodi::Programm().Optionen = nullptr; }
+    } zurueck;
+    TestlisteFenster_klasse fenster;
+    VelmorinDatenbank_klasse zweite;
+    zweite.TestlisteSetzen(&fenster);
+    ASSERT_EQ(zweite.Oeffnen(t.db.Datenbankpfad), 1);
+    ASSERT_EQ(zweite.Initialisieren(), 1);
+    EXPECT_EQ(fenster.windowTitle().toStdString(), "[Write-protected]   " + zweite.Datenbankpfad);
+    fenster.show();
+    QTest::qWaitForWindowExposed(&fenster);
+    for (int k = 0; k < 100 && testenv::Dialogs().Shown().empty(); ++k)
+        QTest::qWait(20);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32005);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::InformationTimed);
+
+    // Sorting is refused with its reason.
+    QTest::mouseClick(fenster.SortKnopf(4022), Qt::LeftButton);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 2u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[1].textId, 32002);
+    EXPECT_NE(zweite.Sortierung, 5);
+    zweite.Schliessen();
+}
+
+TEST(TestList, ARightClickWithoutAFrameMenuIsReported)
+{
+    Testliste t(3);
+    QTest::mouseClick(t.liste, Qt::RightButton, Qt::NoModifier, QPoint(20, 5));
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::SeriousError);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].line, "1557");
 }
