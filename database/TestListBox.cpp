@@ -48,7 +48,7 @@ struct Warten {
 
 }  // namespace
 
-TestlisteListe_klasse::TestlisteListe_klasse(QWidget* parent) : QWidget(parent)
+TestlisteListe_klasse::TestlisteListe_klasse(QWidget* parent) : ListboxControl_class(parent)
 {
     setObjectName("4000");
     QFont schrift("Liberation Sans");
@@ -58,7 +58,6 @@ TestlisteListe_klasse::TestlisteListe_klasse(QWidget* parent) : QWidget(parent)
     zeilenhoehe_ = std::max(1, QFontMetrics(schrift).height() * 11 / 10);
     const QScreen* schirm = QGuiApplication::primaryScreen();
     info_.ZeilenProSeite = schirm ? schirm->geometry().height() / zeilenhoehe_ : 0;
-    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
 }
 
@@ -148,6 +147,7 @@ int TestlisteListe_klasse::Aufbauen()
     info_.ClientHoehe = height();
     BildlaufleisteAktualisieren();
     gebaut_ = true;
+    ZeichnenErlauben(1);
     update();
     aktuell_ = -1;
     aktuellerText_.clear();
@@ -533,13 +533,17 @@ void TestlisteListe_klasse::ZeileNeuZeichnen(int zeile)
         update(0, zeilenhoehe_ * (zeile - info_.ErsteSichtbare), width(), zeilenhoehe_);
 }
 
-void TestlisteListe_klasse::paintEvent(QPaintEvent* ereignis)
+void TestlisteListe_klasse::Paint(const QRect& bereich)
 {
-    QPainter maler(this);
-    const QColor grund = palette().color(QPalette::Base);
-    maler.fillRect(ereignis->rect(), grund);
-    if (!gebaut_)
+    if (!gebaut_ || !AktiverMaler())
         return;
+    QPainter& maler = *AktiverMaler();
+    // The list draws in its own font, with transparent text backgrounds.
+    maler.setFont(font());
+    maler.setBackgroundMode(Qt::TransparentMode);
+    maler.setBrush(Qt::NoBrush);
+    maler.setPen(Qt::black);
+    const QColor grund = palette().color(QPalette::Base);
     if (info_.ErsteSichtbare < 0) {
         String_class leer;
         leer.LoadText(kLeerText);
@@ -579,7 +583,7 @@ void TestlisteListe_klasse::paintEvent(QPaintEvent* ereignis)
     const int n = Sichtbar();
     for (int r = 0; r <= n; ++r) {
         const int oben = zeilenhoehe_ * r;
-        if (oben + zeilenhoehe_ <= ereignis->rect().top() || oben > ereignis->rect().bottom())
+        if (oben + zeilenhoehe_ <= bereich.top() || oben > bereich.bottom())
             continue;
         const int zeile = info_.ErsteSichtbare + r;
         zeichnen(zeile, auswahl_.GetAt(zeile) != nullptr, false);
@@ -588,7 +592,7 @@ void TestlisteListe_klasse::paintEvent(QPaintEvent* ereignis)
         zeichnen(aktuell_, auswahl_.GetAt(aktuell_) != nullptr, true);
 }
 
-void TestlisteListe_klasse::resizeEvent(QResizeEvent*)
+void TestlisteListe_klasse::GroesseGeaendert()
 {
     info_.ClientBreite = width();
     info_.ClientHoehe = height();
@@ -764,9 +768,41 @@ int TestlisteListe_klasse::TasteGedrueckt(int taste, Qt::KeyboardModifiers taste
     return 1;
 }
 
+void TestlisteListe_klasse::MausKlick(const MausEreignis& ereignis)
+{
+    Qt::KeyboardModifiers tasten;
+    if (ereignis.Shift)
+        tasten |= Qt::ShiftModifier;
+    if (ereignis.Ctrl)
+        tasten |= Qt::ControlModifier;
+    if (ereignis.Alt)
+        tasten |= Qt::AltModifier;
+    MausKlick(ereignis.Rechts ? 2 : 1, ereignis.Druck.y(), ereignis.Klicks, tasten);
+}
+
+void TestlisteListe_klasse::MausRad(const MausEreignis& ereignis)
+{
+    MausRad(ereignis.Rad);
+}
+
+void TestlisteListe_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
+{
+    Qt::KeyboardModifiers tasten;
+    if (ereignis.Shift)
+        tasten |= Qt::ShiftModifier;
+    if (ereignis.Ctrl)
+        tasten |= Qt::ControlModifier;
+    if (ereignis.Alt)
+        tasten |= Qt::AltModifier;
+    behandelt_ = TasteGedrueckt(ereignis.Taste, tasten) != 0;
+}
+
 void TestlisteListe_klasse::keyPressEvent(QKeyEvent* ereignis)
 {
-    if (!TasteGedrueckt(ereignis->key(), ereignis->modifiers()))
+    behandelt_ = true;
+    ListboxControl_class::keyPressEvent(ereignis);
+    // A key the list does not take goes on to the window.
+    if (!behandelt_)
         QWidget::keyPressEvent(ereignis);
 }
 
@@ -781,10 +817,4 @@ void TestlisteListe_klasse::mouseDoubleClickEvent(QMouseEvent* ereignis)
 {
     MausKlick(ereignis->button() == Qt::LeftButton ? 1 : 2, static_cast<int>(ereignis->position().y()), 2,
               ereignis->modifiers());
-}
-
-void TestlisteListe_klasse::wheelEvent(QWheelEvent* ereignis)
-{
-    // One line per wheel message, whatever its size.
-    MausRad(ereignis->angleDelta().y());
 }
