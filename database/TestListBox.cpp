@@ -49,7 +49,7 @@ struct Warten {
 
 }  // namespace
 
-TestlisteListe_klasse::TestlisteListe_klasse(QWidget* parent) : QWidget(parent)
+TestlisteListe_klasse::TestlisteListe_klasse(QWidget* parent) : ListboxControl_class(parent)
 {
     setObjectName("4000");
     QFont schrift("Liberation Sans");
@@ -59,7 +59,6 @@ TestlisteListe_klasse::TestlisteListe_klasse(QWidget* parent) : QWidget(parent)
     zeilenhoehe_ = std::max(1, QFontMetrics(schrift).height() * 11 / 10);
     const QScreen* schirm = QGuiApplication::primaryScreen();
     info_.ZeilenProSeite = schirm ? schirm->geometry().height() / zeilenhoehe_ : 0;
-    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
 }
 
@@ -149,6 +148,7 @@ int TestlisteListe_klasse::Aufbauen()
     info_.ClientHoehe = height();
     BildlaufleisteAktualisieren();
     gebaut_ = true;
+    ZeichnenErlauben(1);
     update();
     aktuell_ = -1;
     aktuellerText_.clear();
@@ -534,13 +534,17 @@ void TestlisteListe_klasse::ZeileNeuZeichnen(int zeile)
         update(0, zeilenhoehe_ * (zeile - info_.ErsteSichtbare), width(), zeilenhoehe_);
 }
 
-void TestlisteListe_klasse::paintEvent(QPaintEvent* ereignis)
+void TestlisteListe_klasse::Paint(const QRect& bereich)
 {
-    QPainter maler(this);
-    const QColor grund = palette().color(QPalette::Base);
-    maler.fillRect(ereignis->rect(), grund);
-    if (!gebaut_)
+    if (!gebaut_ || !AktiverMaler())
         return;
+    QPainter& maler = *AktiverMaler();
+    // The list draws in its own font, with transparent text backgrounds.
+    maler.setFont(font());
+    maler.setBackgroundMode(Qt::TransparentMode);
+    maler.setBrush(Qt::NoBrush);
+    maler.setPen(Qt::black);
+    const QColor grund = palette().color(QPalette::Base);
     if (info_.ErsteSichtbare < 0) {
         String_class leer;
         leer.LoadText(kLeerText);
@@ -580,7 +584,7 @@ void TestlisteListe_klasse::paintEvent(QPaintEvent* ereignis)
     const int n = Sichtbar();
     for (int r = 0; r <= n; ++r) {
         const int oben = zeilenhoehe_ * r;
-        if (oben + zeilenhoehe_ <= ereignis->rect().top() || oben > ereignis->rect().bottom())
+        if (oben + zeilenhoehe_ <= bereich.top() || oben > bereich.bottom())
             continue;
         const int zeile = info_.ErsteSichtbare + r;
         zeichnen(zeile, auswahl_.GetAt(zeile) != nullptr, false);
@@ -589,7 +593,7 @@ void TestlisteListe_klasse::paintEvent(QPaintEvent* ereignis)
         zeichnen(aktuell_, auswahl_.GetAt(aktuell_) != nullptr, true);
 }
 
-void TestlisteListe_klasse::resizeEvent(QResizeEvent*)
+void TestlisteListe_klasse::GroesseGeaendert()
 {
     info_.ClientBreite = width();
     info_.ClientHoehe = height();
@@ -766,6 +770,35 @@ int TestlisteListe_klasse::TasteGedrueckt(int taste, Qt::KeyboardModifiers taste
     return 1;
 }
 
+void TestlisteListe_klasse::MausKlick(const MausEreignis& ereignis)
+{
+    Qt::KeyboardModifiers tasten;
+    if (ereignis.Shift)
+        tasten |= Qt::ShiftModifier;
+    if (ereignis.Ctrl)
+        tasten |= Qt::ControlModifier;
+    if (ereignis.Alt)
+        tasten |= Qt::AltModifier;
+    MausKlick(ereignis.Rechts ? 2 : 1, ereignis.Druck.y(), ereignis.Klicks, tasten);
+}
+
+void TestlisteListe_klasse::MausRad(const MausEreignis& ereignis)
+{
+    MausRad(ereignis.Rad);
+}
+
+void TestlisteListe_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
+{
+    Qt::KeyboardModifiers tasten;
+    if (ereignis.Shift)
+        tasten |= Qt::ShiftModifier;
+    if (ereignis.Ctrl)
+        tasten |= Qt::ControlModifier;
+    if (ereignis.Alt)
+        tasten |= Qt::AltModifier;
+    behandelt_ = TasteGedrueckt(ereignis.Taste, tasten) != 0;
+}
+
 void TestlisteListe_klasse::keyPressEvent(QKeyEvent* ereignis)
 {
     // Tab leaves the list for the window's show button.
@@ -773,7 +806,10 @@ void TestlisteListe_klasse::keyPressEvent(QKeyEvent* ereignis)
         fenster_->Knopf(4005)->setFocus(Qt::TabFocusReason);
         return;
     }
-    if (!TasteGedrueckt(ereignis->key(), ereignis->modifiers()))
+    behandelt_ = true;
+    ListboxControl_class::keyPressEvent(ereignis);
+    // A key the list does not take goes on to the window.
+    if (!behandelt_)
         QWidget::keyPressEvent(ereignis);
 }
 
@@ -827,10 +863,4 @@ void TestlisteListe_klasse::mouseDoubleClickEvent(QMouseEvent* ereignis)
 {
     MausKlick(ereignis->button() == Qt::LeftButton ? 1 : 2, static_cast<int>(ereignis->position().y()), 2,
               ereignis->modifiers());
-}
-
-void TestlisteListe_klasse::wheelEvent(QWheelEvent* ereignis)
-{
-    // One line per wheel message, whatever its size.
-    MausRad(ereignis->angleDelta().y());
 }

@@ -9,17 +9,16 @@
 //
 // Rows: the font is Liberation Sans (metric twin of Arial) at 16 pixels; a row is 11/10 of its
 // text height. Scroll positions run from 0 to 10000 whatever the number of lines. GUI thread.
-#include <QWidget>
-
 #include "core/HandlerLink.h"
 #include "core/StringClass.h"
 #include "core/Table.h"
+#include "database/ListboxControl.h"
 #include "formats/PhdList.h"
 
 class QScrollBar;
 class TestlisteFenster_klasse;
 
-class TestlisteListe_klasse : public QWidget, public TestlisteListbox_klasse {
+class TestlisteListe_klasse : public ListboxControl_class, public TestlisteListbox_klasse {
 public:
     explicit TestlisteListe_klasse(QWidget* parent = nullptr);
     ~TestlisteListe_klasse() override;
@@ -68,6 +67,9 @@ public:
     void SichtbarenBereichSetzen(int hoehe);
 
     // --- Input (the records of the list control) ---------------------------------------------
+    void MausKlick(const MausEreignis& ereignis) override;
+    void MausRad(const MausEreignis& ereignis) override;
+    void TasteGedrueckt(const TastenEreignis& ereignis) override;
     // Left (1) or right (2) button at y with the number of clicks and the modifier keys.
     void MausKlick(int knopf, int y, int klicks, Qt::KeyboardModifiers tasten);
     void MausRad(int delta);
@@ -87,15 +89,14 @@ public:
     // Number of page loads since the box was made (each call of the page loader).
     int Ladevorgaenge() const { return ladevorgaenge_; }
 
+    void Paint(const QRect& update) override;
+    void GroesseGeaendert() override;
+
 protected:
-    void paintEvent(QPaintEvent* ereignis) override;
-    void resizeEvent(QResizeEvent* ereignis) override;
     void keyPressEvent(QKeyEvent* ereignis) override;
     void mousePressEvent(QMouseEvent* ereignis) override;
     void mouseReleaseEvent(QMouseEvent* ereignis) override;
     void mouseDoubleClickEvent(QMouseEvent* ereignis) override;
-    void wheelEvent(QWheelEvent* ereignis) override;
-    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void ZeileNeuZeichnen(int zeile);
@@ -118,6 +119,7 @@ private:
     int ladeSeite_ = 0;
     int ladevorgaenge_ = 0;
     bool gebaut_ = false;
+    bool behandelt_ = false;
     HandlerLink_class hook_;
     HandlerLink_class laden_;
     HandlerLink_class selektieren_;
