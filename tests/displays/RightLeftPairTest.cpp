@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/Table.h"
-#include "displays/RightLeftPair.h"
+#include "displays/rightleft/RightLeftPair.h"
 #include "drawing/Surface.h"
 #include "tests/displays/PairFixture.h"
 #include "visualfield/Calculation.h"

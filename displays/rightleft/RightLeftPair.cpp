@@ -1,4 +1,4 @@
-#include "displays/RightLeftPair.h"
+#include "displays/rightleft/RightLeftPair.h"
 
 #include <algorithm>
 #include <vector>
