@@ -1,0 +1,402 @@
+#include "displays/base/DisplayWindow.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <exception>
+
+#include "displays/base/PictureWindow.h"
+#include "displays/base/ZoomDialog.h"
+#include "drawing/Surface.h"
+#include "ui/Bars.h"
+#include "visualfield/ExamData.h"
+#include "visualfield/RawExam.h"
+
+namespace {
+constexpr const char* kQuelle = "DispFen";
+}  // namespace
+
+int Untersuchungstyp(GFDaten_klasse& exam)
+{
+    return exam.ParameterTeil()->strategy.strategyKind;
+}
+
+int Typ3Flag(GFDaten_klasse& exam)
+{
+    return exam.ParameterTeil()->strategy.strategyShort;
+}
+
+DisplayFenster_klasse::DisplayFenster_klasse(QWidget* view)
+    : CommonFormView_class(view), CommonWindow_class(view)
+{
+}
+
+DisplayFenster_klasse::~DisplayFenster_klasse()
+{
+    AusgabeObjekteListeLeeren();
+    ExamDatenLeeren();
+}
+
+CommonFormView_class* DisplayFenster_klasse::FormView()
+{
+    return nullptr;
+}
+
+// --- Exams ------------------------------------------------------------------------------------
+
+int16_t DisplayFenster_klasse::SetData(const std::vector<const GFRohBlock*>& records)
+{
+    Selektion.RemoveAll();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!records[i])
+            continue;
+        void* wert = const_cast<GFRohBlock*>(records[i]);
+        Selektion.Add(static_cast<int32_t>(i), wert);
+    }
+    GFDatenListeErstellen(Selektion);
+    GFDatenListeCheck();
+    AusgabeObjekteListeTerminieren();
+    return 0;
+}
+
+int16_t DisplayFenster_klasse::GFDatenListeErstellen(Table_class&)
+{
+    AktualisierenFlag = 1;
+    GFDatenListeEntleeren();
+    Table_class::Pos pos = Selektion.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        Selektion.GetNextAssoc(pos, key, wert);
+        if (!wert)
+            continue;
+        try {
+            GFRohdaten_klasse roh;
+            roh = *static_cast<const GFRohBlock*>(wert);
+            roh.FormatSetzen(2);
+            auto* daten = new GFDaten_klasse(roh);
+            daten->NormwerteBerechnen(roh);
+            void* eintrag = daten;
+            if (GFDatenListe.GetAt(key) || !GFDatenListe.Add(key, eintrag))
+                delete daten;
+        } catch (...) {
+            Velmorin_klasse::FehlerMelden(-1, "GFDatenListeErstellen", kQuelle, 458);
+        }
+    }
+    return 0;
+}
+
+int16_t DisplayFenster_klasse::GFDatenListeEntleeren()
+{
+    return ExamDatenLeeren();
+}
+
+int16_t DisplayFenster_klasse::ExamDatenLeeren()
+{
+    int16_t geloescht = 0;
+    while (!GFDatenListe.IsEmpty()) {
+        auto* daten = static_cast<GFDaten_klasse*>(GFDatenListe.GetAnyEntry());
+        const int32_t key = GFDatenListe.CurrentKey;
+        // An entry without an object is reported and still leaves the list.
+        if (!daten)
+            Velmorin_klasse::FehlerMelden(-1, "GFDatenListeEntleeren", kQuelle, 498);
+        GFDatenListe.Remove(key);
+        if (daten) {
+            delete daten;
+            ++geloescht;
+        }
+    }
+    return geloescht;
+}
+
+int16_t DisplayFenster_klasse::GFDatenListeCheck()
+{
+    return 0;
+}
+
+GFDaten_klasse* DisplayFenster_klasse::ErsteUntersuchung()
+{
+    Table_class::Pos pos = GFDatenListe.GetStartPosition();
+    if (!pos)
+        return nullptr;
+    int32_t key = 0;
+    void* wert = nullptr;
+    GFDatenListe.GetNextAssoc(pos, key, wert);
+    return static_cast<GFDaten_klasse*>(wert);
+}
+
+int DisplayFenster_klasse::UntersuchungsTyp()
+{
+    int typ = -1;
+    Table_class::Pos pos = GFDatenListe.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        GFDatenListe.GetNextAssoc(pos, key, wert);
+        if (!wert)
+            continue;
+        const int t = Untersuchungstyp(*static_cast<GFDaten_klasse*>(wert));
+        if (typ == -1)
+            typ = t;
+        else if (typ != t)
+            return 0;
+    }
+    return typ == -1 ? 0 : typ;
+}
+
+int16_t DisplayFenster_klasse::Typ3FlagAlle()
+{
+    if (GFDatenListe.IsEmpty())
+        return 0;
+    Table_class::Pos pos = GFDatenListe.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        GFDatenListe.GetNextAssoc(pos, key, wert);
+        auto* daten = static_cast<GFDaten_klasse*>(wert);
+        if (daten && Untersuchungstyp(*daten) == 3 && Typ3Flag(*daten) == 0)
+            return 0;
+    }
+    return 1;
+}
+
+int16_t DisplayFenster_klasse::Typ3FlagEiner()
+{
+    Table_class::Pos pos = GFDatenListe.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        GFDatenListe.GetNextAssoc(pos, key, wert);
+        auto* daten = static_cast<GFDaten_klasse*>(wert);
+        if (daten && Untersuchungstyp(*daten) == 3 && Typ3Flag(*daten) == 1)
+            return 1;
+    }
+    return 0;
+}
+
+// --- Output objects ---------------------------------------------------------------------------
+
+int16_t DisplayFenster_klasse::AusgabeObjekteListeInitialisieren()
+{
+    return 0;
+}
+
+int16_t DisplayFenster_klasse::AusgabeObjekteListeAktualisieren(int)
+{
+    return 0;
+}
+
+void DisplayFenster_klasse::AusgabeObjekteListeTerminieren()
+{
+    AusgabeObjekteListeLeeren();
+}
+
+void DisplayFenster_klasse::AusgabeObjekteListeLeeren()
+{
+    while (!AusgabeObjekteListe.IsEmpty()) {
+        auto* objekt = static_cast<AusgabeObjekt*>(AusgabeObjekteListe.GetAnyEntry());
+        const int32_t key = AusgabeObjekteListe.CurrentKey;
+        AusgabeObjekteListe.Remove(key);
+        if (!objekt || (!objekt->bild && !objekt->flaeche)) {
+            Velmorin_klasse::FehlerMelden(-1, "AusgabeObjekteListeTerminieren", kQuelle, 658);
+            delete objekt;
+            continue;
+        }
+        if (objekt->bild) {
+            objekt->bild->FlaecheLoeschen();
+            objekt->bild->hide();
+        } else {
+            delete objekt->flaeche;
+        }
+        delete objekt;
+    }
+}
+
+void DisplayFenster_klasse::AusgabeObjektEintragen(int32_t schluessel, BildFenster_klasse* bild)
+{
+    void* wert = new AusgabeObjekt{bild, nullptr};
+    if (!AusgabeObjekteListe.Add(schluessel, wert))
+        delete static_cast<AusgabeObjekt*>(wert);
+}
+
+void DisplayFenster_klasse::AusgabeObjektEintragen(int32_t schluessel, VirtuelleFlaeche_klasse* flaeche)
+{
+    void* wert = new AusgabeObjekt{nullptr, flaeche};
+    if (!AusgabeObjekteListe.Add(schluessel, wert)) {
+        delete static_cast<AusgabeObjekt*>(wert);
+        delete flaeche;
+    }
+}
+
+AusgabeObjekt* DisplayFenster_klasse::AusgabeObjektHolen(int32_t schluessel)
+{
+    return static_cast<AusgabeObjekt*>(AusgabeObjekteListe.GetAt(schluessel));
+}
+
+VirtuelleFlaeche_klasse* DisplayFenster_klasse::FlaecheVon(const AusgabeObjekt& objekt)
+{
+    return objekt.bild ? objekt.bild->Flaeche() : objekt.flaeche;
+}
+
+void DisplayFenster_klasse::AusgabeObjekteListeInvalidisieren() {}
+
+int16_t DisplayFenster_klasse::RadiusMaxInAllenFlaechen(int16_t art)
+{
+    int16_t groesster = 0;
+    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
+        if (!wert) {
+            Velmorin_klasse::FehlerMelden(-1, "RadiusMaxInAllenFlaechen", kQuelle, 840);
+            continue;
+        }
+        VirtuelleFlaeche_klasse* flaeche = FlaecheVon(*static_cast<AusgabeObjekt*>(wert));
+        if (flaeche)
+            groesster = std::max(groesster, flaeche->Bild().RadiusMax(art));
+    }
+    return groesster;
+}
+
+// --- Tool bar, commands, zoom -----------------------------------------------------------------
+
+int16_t DisplayFenster_klasse::HandlerSetzen()
+{
+    return 0;
+}
+
+void DisplayFenster_klasse::ToolBarAktualisieren() {}
+
+int16_t DisplayFenster_klasse::NichtBelegt()
+{
+    return 0;
+}
+
+int DisplayFenster_klasse::ToolBarBefehl(int, ToolBar_class*)
+{
+    return 0;
+}
+
+int DisplayFenster_klasse::PopupMenuAktualisieren(QMenu*)
+{
+    return 0;
+}
+
+int DisplayFenster_klasse::CheckToolBarButton(int)
+{
+    return 0;
+}
+
+int DisplayFenster_klasse::ToolBarButtonUmsetzen(int)
+{
+    return 0;
+}
+
+void DisplayFenster_klasse::SetToolBarButton(int id)
+{
+    id = CheckToolBarButton(id);
+    const int befehl = ToolBarButtonUmsetzen(id);
+    ToolBar_class* bar = ToolBar();
+    if (befehl == 0 || !bar)
+        return;
+    bar->PressedIndex = bar->CommandToIndex(befehl);
+    if (bar->PressedIndex != -1)
+        ToolBarBefehl(0, bar);
+    else
+        ToolBarBefehl(befehl);
+}
+
+int DisplayFenster_klasse::ToolBarButtonPruefen(int id)
+{
+    if (id <= 0)
+        return id;
+    ToolBar_class* bar = ToolBar();
+    return bar && bar->HasButton(id) ? id : 0;
+}
+
+int16_t DisplayFenster_klasse::Zoom(int dialog, int16_t massStab, const QPoint* position)
+{
+    const QPoint standard = BildschirmPositionErmitteln() + QPoint(80, 60);
+    const int alt = MassStab;
+    if (MassStab < 1)
+        MassStab = RadiusMaxInAllenFlaechen(0);
+    if (massStab < 1) {
+        massStab = static_cast<int16_t>(MassStab);
+        dialog = 1;
+    }
+    // The steps start from the scale in force: with none set yet, from the picture's radius
+    // just taken (stepping from 0 would jump to 1 degree).
+    const int ausgang = alt < 1 ? MassStab : alt;
+    const int basis = ausgang / 5 * 5;
+    int wert = massStab;
+    if (massStab == kZoomEin) {
+        if (ausgang < 6)
+            wert = ausgang;
+        else
+            wert = ausgang % 5 == 0 ? basis - 5 : basis;
+    } else if (massStab == kZoomAus) {
+        wert = basis + 5;
+    }
+    wert = std::clamp(wert, 1, 90);
+    if (!dialog) {
+        MassStab = wert;
+    } else {
+        ZoomDialog_klasse zoom(FensterHolen());
+        *zoom.MassStab() = static_cast<int16_t>(wert);
+        *zoom.Auswahl() = RadiusMaxInAllenFlaechen(0);
+        *zoom.Position() = position ? *position : standard;
+        zoom.exec();
+        MassStab = *zoom.MassStab();
+    }
+    if (MassStab != alt)
+        AusgabeObjekteListeInvalidisieren();
+    return static_cast<int16_t>(MassStab);
+}
+
+int DisplayFenster_klasse::Print()
+{
+    return 1;
+}
+
+// --- Form-view answers ------------------------------------------------------------------------
+
+void DisplayFenster_klasse::Show()
+{
+    LayoutBerechnen();
+    CommonFormView_class::Show();
+}
+
+void DisplayFenster_klasse::Hide() {}
+
+int DisplayFenster_klasse::Close()
+{
+    AusgabeObjekteListeTerminieren();
+    return 1;
+}
+
+void DisplayFenster_klasse::Aktiviert() {}
+void DisplayFenster_klasse::Deaktiviert() {}
+void DisplayFenster_klasse::BildFensterZeichnen(BildFenster_klasse*) {}
+void DisplayFenster_klasse::MausKlick(const MausEreignis&) {}
+
+void DisplayFenster_klasse::FensterRechteckeHolen()
+{
+    if (Rechteck_klasse* form = FormRechteck())
+        FormRechteckWert = *form;
+    if (Rechteck_klasse* bild = BildRechteck())
+        BildRechteckWert = *bild;
+    else
+        BildRechteckWert = FormRechteckWert;
+    Raender.RaenderSetzen(FormRechteckWert, BildRechteckWert);
+    AnzeigeRechteck.SetzenAusGroesse(*this);
+    HandlerSetzen();
+}
+
+void DisplayFenster_klasse::LayoutBerechnen()
+{
+    Rechteck_klasse flaeche;
+    flaeche.SetzenAusGroesse(*this);
+    flaeche.Verkleinern(Raender.Links, Raender.Oben, Raender.Rechts, Raender.Unten);
+    AnzeigeRechteck.Verhaeltnis = BildRechteckWert.Verhaeltnis;
+    Rechteck_klasse::Einpassen(flaeche, AnzeigeRechteck);
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The display-window base: what the single, right/left, series and trend display windows
+// share. A display window derives first from the module form view of its kind (a QWidget built
+// from its form) and second from DisplayFenster_klasse; both carry CommonFormView_class as one
+// virtual base (displays/base/CommonFormView.h).
+//
+// A display control drives a window in this order:
+//   1. SetData(records): the raw exam blocks of the selection, a null entry for a left-out
+//      exam; position i is the exam's key in Selektion and GFDatenListe. Then DatenGesetzt = 1.
+//   2. Show() (through the CommonFormView_class part).
+//   3. Update: AktualisierenFlag = 1, AusgabeObjekteListeAktualisieren(-1) (-1: the current
+//      output-object choice).
+//   4. SetToolBarButton / CheckToolBarButton for a menu choice, Zoom(0, scale) for the scale
+//      commands, Print.
+//   5. Hide(), Close(), then the destructor.
+//
+// The window owns the exam data objects it builds, the drawing surfaces of its output objects
+// and their picture windows' surfaces; the raw blocks stay the caller's. Output objects are
+// entered in AusgabeObjekteListe either as a picture window (BildFenster_klasse) or as a bare
+// drawing surface (VirtuelleFlaeche_klasse); each entry is a tagged value, so the kind of an
+// entry is always known. GUI thread only.
+#include <QPoint>
+#include <cstdint>
+#include <vector>
+
+#include "core/Options.h"
+#include "core/Table.h"
+#include "core/Utilities.h"
+#include "displays/base/CommonFormView.h"
+#include "ui/CommonWindow.h"
+#include "visualfield/RawBlock.h"
+
+class BildFenster_klasse;
+class GFDaten_klasse;
+class VirtuelleFlaeche_klasse;
+
+// The value of an AusgabeObjekteListe entry: a picture window (not owned; its surface is) or a
+// bare surface (owned).
+struct AusgabeObjekt {
+    BildFenster_klasse* bild = nullptr;
+    VirtuelleFlaeche_klasse* flaeche = nullptr;
+};
+
+class DisplayFenster_klasse : public CommonWindow_class, public virtual CommonFormView_class {
+public:
+    // Tool-bar commands of the zoom steps.
+    static constexpr int16_t kZoomEin = 1111;
+    static constexpr int16_t kZoomAus = 2222;
+
+    explicit DisplayFenster_klasse(QWidget* view);
+    ~DisplayFenster_klasse() override;
+
+    virtual CommonFormView_class* FormView();
+    virtual void SetToolBarButton(int id);
+    virtual int CheckToolBarButton(int id);
+    virtual int ToolBarButtonUmsetzen(int id);
+    virtual int UntersuchungsTyp();
+    virtual int16_t SetData(const std::vector<const GFRohBlock*>& records);
+    virtual int16_t GFDatenListeErstellen(Table_class& selektion);
+    virtual int16_t GFDatenListeEntleeren();
+    virtual int16_t GFDatenListeCheck();
+    virtual int16_t Typ3FlagAlle();
+    virtual int16_t Typ3FlagEiner();
+    virtual int16_t AusgabeObjekteListeInitialisieren();
+    virtual int16_t AusgabeObjekteListeAktualisieren(int auswahl);
+    virtual void AusgabeObjekteListeTerminieren();
+    virtual void AusgabeObjekteListeInvalidisieren();
+    virtual int16_t HandlerSetzen();
+    virtual void ToolBarAktualisieren();
+    virtual int16_t NichtBelegt();
+    // A command id, or (id 0 with the bar) the button at the tool bar's pressed index.
+    virtual int ToolBarBefehl(int id, ToolBar_class* bar = nullptr);
+    virtual int PopupMenuAktualisieren(QMenu* menu);
+    // `dialog` non-zero shows the zoom dialog; a scale below 1 shows it anyway; kZoomEin and
+    // kZoomAus step the scale. `position` (screen) places the dialog; null: beside the window.
+    virtual int16_t Zoom(int dialog, int16_t massStab, const QPoint* position = nullptr);
+    virtual int Print();
+
+    // CommonFormView_class answers of the base.
+    void Show() override;
+    void Hide() override;
+    int Close() override;
+    void Aktiviert() override;
+    void Deaktiviert() override;
+    void LayoutBerechnen() override;
+    void BildFensterZeichnen(BildFenster_klasse* bild) override;
+    void MausKlick(const MausEreignis& ereignis) override;
+    void FensterRechteckeHolen() override;
+
+    int* AktualisierenFlagZeiger() { return &AktualisierenFlag; }
+    int* PaletteInitialisiertZeiger() { return &PaletteInitialisiert; }
+    int* ModusZeiger() { return &Modus; }
+    int* MassStabZeiger() { return &MassStab; }
+    Rechteck_klasse* AnzeigeRechteckZeiger() { return &AnzeigeRechteck; }
+    Table_class* ListenTabelleZeiger() { return &ListenTabelle; }
+    Table_class* SelektionZeiger() { return &Selektion; }
+    Table_class* GFDatenListeZeiger() { return &GFDatenListe; }
+    Table_class* AusgabeObjekteListeZeiger() { return &AusgabeObjekteListe; }
+
+    // The id when the form's tool bar has a button for it (ids of 0 and below as they are);
+    // else 0.
+    int ToolBarButtonPruefen(int id);
+    // The largest picture radius over every output object's picture data; 0 when none.
+    int16_t RadiusMaxInAllenFlaechen(int16_t art);
+
+    // Entering, finding and removing output objects.
+    void AusgabeObjektEintragen(int32_t schluessel, BildFenster_klasse* bild);
+    void AusgabeObjektEintragen(int32_t schluessel, VirtuelleFlaeche_klasse* flaeche);
+    AusgabeObjekt* AusgabeObjektHolen(int32_t schluessel);
+    // The surface of an entry: the picture window's, or the bare one; null when none.
+    static VirtuelleFlaeche_klasse* FlaecheVon(const AusgabeObjekt& objekt);
+    // The exam data of the first entry of GFDatenListe in the table's walk order; null when
+    // the list is empty.
+    GFDaten_klasse* ErsteUntersuchung();
+
+    int AktualisierenFlag = 0;
+    int PaletteInitialisiert = 0;
+    int Modus = 1;
+    int Anzeigeoption = 1;
+    int DruckMonochrom = 0;
+    int Druck30Grad = 0;
+    int DruckBeideAugen = 0;
+    int KopfMitAuge = 1;
+    int MassStab = 0;
+    int Typ2Gezeigt = 0;
+    int EigeneWahl = 0;
+    Rechteck_klasse Raender;
+    Rechteck_klasse FormRechteckWert;
+    Rechteck_klasse BildRechteckWert;
+    Rechteck_klasse AnzeigeRechteck;
+    Table_class ListenTabelle;
+    Table_class Selektion;            // position -> const GFRohBlock*
+    Table_class GFDatenListe;         // position -> owned GFDaten_klasse*
+    Table_class AusgabeObjekteListe;  // key -> owned AusgabeObjekt*
+    Optionen_klasse Optionen;
+
+protected:
+    // The terminate step of the base itself (the destructor runs this one).
+    void AusgabeObjekteListeLeeren();
+    int16_t ExamDatenLeeren();
+};
+
+// The test type of an exam (2 screening with defect classes, 3 with its own flag) and that flag.
+int Untersuchungstyp(GFDaten_klasse& exam);
+int Typ3Flag(GFDaten_klasse& exam);

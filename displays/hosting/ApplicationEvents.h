@@ -1,0 +1,80 @@
+#pragma once
+// The application events of the displays: what the user did in a display (show this exam in
+// another display, select exams of a series) travels as a registered message to the
+// application's own event dispatch, which rebuilds the event record from the message's word
+// block and acts on it.
+//
+// The record (displays::ApplicationEvent) carries the event id and a table of entries; the
+// poster (EreignisPoster_klasse, one per display control) turns it into the block: word 0 the
+// count n, words 1..n the entries in the table's walk order, each the entry's value, or its key
+// when the value is 0 or -1 (a display that sends record numbers enters them with -1). The
+// words are pointer-sized, as the application's dispatch reads them. Each posted message owns
+// its block, so a second event posted before the first was handled leaves the first intact.
+//
+// Results of Post: 0 posted; -4 more entries than the capacity of the last exam hand-over;
+// -3 an event id without a registered message; -2 no window to post to. Failures are reported
+// through the common error report with the poster's source name. GUI thread only.
+#include <QPointer>
+#include <cstdint>
+#include <vector>
+
+#include "core/StringClass.h"
+#include "core/Table.h"
+#include "platform/LocalMessages.h"
+
+class QObject;
+
+namespace displays {
+
+// Event ids the displays post.
+enum : int {
+    kSelectSeries = 32769,
+    kDisplaySingle = 32835,
+    kDisplayOdOs = 32836,
+    kDisplayTrend = 32837,
+    kDisplaySecondWindow = 32845,
+};
+
+struct ApplicationEvent {
+    String_class Text;
+    String_class Ereignisname;
+    int32_t Flag = 1;
+    int32_t Reserve = -1;
+    int32_t Ereignisid = -1;
+    Table_class Eintraege;
+    int32_t Wert1 = 0;
+    int32_t Wert2 = 0;
+    int32_t Wert3 = 0;
+};
+
+// The registered name of a display event id; null for any other id.
+const char* EreignisName(int ereignisId);
+// The block of an event: [n, entry 1, ..., entry n].
+std::vector<intptr_t> EreignisBlock(const ApplicationEvent& ereignis);
+
+// A posted display event: a window message whose lParam points at the block it owns.
+class EreignisNachricht : public platform::WindowMessageEvent {
+public:
+    EreignisNachricht(int message, std::vector<intptr_t> block);
+    const std::vector<intptr_t>& Block() const { return block_; }
+
+private:
+    std::vector<intptr_t> block_;
+};
+
+class EreignisPoster_klasse {
+public:
+    explicit EreignisPoster_klasse(const char* quelle) : quelle_(quelle) {}
+
+    // The number of exams of the last hand-over: events with more entries are refused.
+    int Kapazitaet = 0;
+    // Where events go; null: the application's main window.
+    QPointer<QObject> Ziel;
+
+    int Post(const ApplicationEvent& ereignis);
+
+private:
+    const char* quelle_;
+};
+
+}  // namespace displays
