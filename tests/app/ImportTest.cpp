@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/ImportCheck.h"
@@ -13,6 +14,8 @@
 #include "core/System.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
 #include "visualfield/RawBlock.h"
@@ -267,4 +270,74 @@ TEST(ImportCheck, TheBlockMustBeOneWellFormedExam)
     }
     EXPECT_EQ(ImportBlockPruefen(reinterpret_cast<const uint8_t*>(good.data()), good.size() - 1), 0);
     EXPECT_EQ(ImportBlockPruefen(nullptr, 0), 0);
+}
+
+TEST_F(ImportPass, TheMonthsBackupIsMadeOnceAndLastMonthsTurnsReadOnly)
+{
+    const struct Case {
+        const char* name;
+        int year, month;
+        const char* made;
+        const char* previous;
+    } cases[] = {
+        {"March", 2024, 3, "VelmorinBackup-Import-2024-03", "VelmorinBackup-Import-2024-02"},
+        {"January", 2025, 1, "VelmorinBackup-Import-2025-01", "VelmorinBackup-Import-2024-12"},
+    };
+    // The folder without its trailing separator: one is added.
+    OptionenSetzen(5, 2, backup.substr(0, backup.size() - 1));
+    int n = 100;
+    for (const Case& c : cases) {
+        for (const char* stem : {c.previous}) {
+            std::ofstream(backup + stem + ".phf") << "";
+            std::ofstream(backup + stem + ".phd") << "";
+        }
+        platform::SetFixedLocalTime({c.year, c.month, 15, 10, 0, 0, 0});
+        Schreiben(exchange, c.name, ++n);
+        scripts->ImportRoutine();
+        platform::ClearFixedLocalTime();
+        EXPECT_EQ(Eintraege(backup + c.made + ".phf"), 1) << c.name;
+        EXPECT_EQ(platform::ReadOnlyState(backup + c.previous + ".phf"), 1) << c.name;
+        EXPECT_EQ(platform::ReadOnlyState(backup + c.previous + ".phd"), 1) << c.name;
+    }
+    EXPECT_EQ(db->EintragAnzahl(), 2);
+
+    // Importing into the backup database itself makes no second copy.
+    db->Schliessen();
+    db.reset();
+    target = BackupPhf();
+    Oeffnen();
+    const int before = db->EintragAnzahl();
+    Schreiben(exchange, "into-backup", ++n);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), before + 1);
+    EXPECT_TRUE(Mit(exchange, "gftemp").empty());
+}
+
+TEST_F(ImportPass, ABackupThatCannotBeMadeIsWarnedAboutAndTheImportGoesOn)
+{
+    OptionenSetzen(5, 2, testenv::TempRoot() + "/no/such/folder/");
+    Schreiben(exchange, "one", 1);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 1);
+    EXPECT_TRUE(Mit(exchange, "gftemp").empty());
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown().back().text.rfind("The IMPORT-BACKUP is not working.", 0), 0u);
+}
+
+TEST_F(ImportPass, ExamsTheDatabaseRefusesAreSetAsideNeverDeleted)
+{
+    // A database at its limit of 64000 exam records.
+    db->Schliessen();
+    db.reset();
+    fs::resize_file(target, static_cast<uintmax_t>(63990) * 1280);
+    Oeffnen();
+    for (int n = 1; n <= 10; ++n)
+        Schreiben(exchange, "full" + std::to_string(n), n);
+    scripts->ImportRoutine();
+    EXPECT_EQ(scripts->LetzteImportAnzahl, 0);
+    EXPECT_EQ(Mit(exchange, ".error-gftemp").size(), 10u);
+    std::vector<int> ids;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        ids.push_back(r.textId);
+    EXPECT_EQ(ids, (std::vector<int>{55066, 62400}));
 }
