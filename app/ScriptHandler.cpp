@@ -37,6 +37,8 @@ SkriptHandler_klasse::SkriptHandler_klasse()
     const String_class line =
         System_klasse::ErsteZeileLesen(System_klasse::ExchangeVerzeichnis() + "AutomaticPrint.txt");
     AutomatischDrucken = line.empty() ? 0 : 1;
+    // Exams left taken by a program that ended in the middle of a pass wait again.
+    VerwaisteDateienZurueckgeben();
     timer_ = std::make_unique<Timer_class>();
     timer_->SetHandler(HandlerLink_class(this, &SkriptHandler_klasse::TimerAbgelaufen));
     timer_->Start(kIntervallMs, kTimerName);
@@ -56,6 +58,8 @@ int SkriptHandler_klasse::TimerAbgelaufen(void*)
         inTick_ = true;
         if (Import)
             Import();
+        else
+            ImportRoutine();
         inTick_ = false;
     }
     timer_->Start(kIntervallMs, kTimerName);

@@ -7,14 +7,20 @@
 // GUI thread only.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/StringClass.h"
 #include "core/Timer.h"
 #include "core/Velmorin.h"
 
 struct ApplicationEvent;
+class GFRohdaten_klasse;
 class InterfaceManager_klasse;
+class Table_class;
+class VelmorinDatenbank_klasse;
 
 class SkriptHandler_klasse : public VelmorinLink_klasse {
 public:
@@ -31,9 +37,28 @@ public:
     InterfaceManager_klasse* InterfaceManager() const { return nullptr; }
     Timer_class* Timer() const { return timer_.get(); }
 
+    // --- Import of received exam files (Import.cpp, ImportBackup.cpp) -------------------------
+    // One import pass over the "gftemp" files of the exchange folder; the result is ignored.
+    int ImportRoutine();
+    // Enters a copy of the exam's block into the table under the block's handle, the file's
+    // path kept beside it; 1 when entered.
+    int PufferListeEintragEinfuegen(GFRohdaten_klasse& exam, Table_class& table, String_class path);
+    // Empties the table and frees its blocks; with `deleteFiles` the files of its entries are
+    // deleted (one that stays becomes ".error-gftemp", warning 55073). 1 when no file stayed.
+    int ImportPufferFreigeben(Table_class& table, int deleteFiles);
+    // This pass's backup database name (empty: no backup), the month's database made when needed.
+    String_class ImportBackupVorbereiten(const String_class& targetName);
+    // Inserts the table's exams into the backup database; 1 when the insertion went through.
+    int ImportBackupSchreiben(const String_class& name, Table_class& table);
+    // Every "gfactiv" file of the exchange folder that no pass of this program owns goes back to
+    // "gftemp" (marked as recovered: its exam may be in a database already). Returns the count.
+    int VerwaisteDateienZurueckgeben();
+    // The exams counted by the last pass (tests and the benchmark read it).
+    int LetzteImportAnzahl = 0;
+
     int AutomatischDrucken = 0;
     int WartendeAnzeige = 0;
-    // The import pass of received exam files; empty until the import work sets it.
+    // Replaces the import pass of the tick when set (tests of the tick itself).
     std::function<void()> Import;
     // The last error report logged (code and line), 0 when none.
     int LetzterFehlerCode = 0;
@@ -41,6 +66,21 @@ public:
 
 private:
     void FehlerProtokollieren(int code, int line);
+
+    // One exam taken by a pass: its block and the full path of its "gfactiv" file.
+    struct ImportEintrag {
+        void* block = nullptr;
+        std::string pfad;
+        bool wiederhergestellt = false;  // came back after a pass that did not end
+    };
+    // What a pass does with a taken file at its end.
+    enum class Verbleib { Loeschen, Zurueck, Fehler };
+    void Verbleiben(const ImportEintrag& eintrag, Verbleib verbleib, std::vector<std::string>& fehler);
+
+    std::map<int32_t, ImportEintrag> eintraege_;
+    bool importLaeuft_ = false;
+    int letzteEmpfaengerAntwort_ = 0;
+    int64_t letzteImportMeldung_ = 0;
 
     std::unique_ptr<Timer_class> timer_;
     bool inTick_ = false;

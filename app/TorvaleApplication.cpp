@@ -18,6 +18,7 @@
 #include "app/Events.h"
 #include "app/InstallationCheck.h"
 #include "app/Placement.h"
+#include "app/ReceiverManager.h"
 #include "app/ScriptHandler.h"
 #include "core/List.h"
 #include "core/MemoryManager.h"
@@ -302,6 +303,9 @@ int TorvaleApplikation_klasse::HauptfensterErzeugen()
     Schritt("message box");
     scripts_ = std::make_unique<SkriptHandler_klasse>();
     Schritt("script handler");
+    receivers_ = std::make_unique<ReceiverManager_klasse>();
+    ReceiverManager_klasse::ProgrammSetzen(receivers_.get());
+    Schritt("receiver manager");
     eventTable_ = std::make_unique<Table_class>();
     Schritt("event table");
     databases_ = std::make_unique<List_class>(10);
@@ -310,6 +314,8 @@ int TorvaleApplikation_klasse::HauptfensterErzeugen()
     Schritt("target table");
     palette_ = Palette_class::CreateProgramPalette();
     Schritt("palette");
+    receivers_->EmpfaengerAktivieren(1, 1);
+    Schritt("receivers");
 
     mainWindow_->ToolbarInitialisieren();
     mainWindow_->ToolbarZustandAktualisieren();
@@ -367,6 +373,11 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     guarded([this] { palette_.reset(); });
     guarded([this] { messageBox_.reset(); });
     guarded([this] { scripts_.reset(); });
+    guarded([this] {
+        if (receivers_)
+            receivers_->Freigeben();
+        receivers_.reset();
+    });
     guarded([this] {
         Laufmodi::Programm().Optionen = nullptr;
         options_.reset();
@@ -514,6 +525,11 @@ QObject* TorvaleApplikation_klasse::DatenbankZuFensterSuchen(QWidget* window)
 {
     DatabaseServices_class* services = DatabaseServices();
     return services ? services->DatenbankZuFensterSuchen(window) : nullptr;
+}
+
+std::string TorvaleApplikation_klasse::EmpfaengerTitel()
+{
+    return receivers_ ? std::string(receivers_->TitelZusatz()) : std::string();
 }
 
 void TorvaleApplikation_klasse::SitzungBeenden()

@@ -23,7 +23,9 @@ class Optionen_klasse;
 class Palette_class;
 class ResourceManager_klasse;
 class SkriptHandler_klasse;
+class ReceiverManager_klasse;
 class Table_class;
+class VelmorinDatenbank_klasse;
 struct ApplicationEvent;
 
 class TorvaleApplikation_klasse : public Application_class, public ShellHooks_class {
@@ -60,6 +62,12 @@ public:
     int AnwendungsBefehl(int commandId) override;
     QObject* DatenbankZuFensterSuchen(QWidget* window) override;
 
+    // The target of an import pass (ImportTarget.cpp): whether one can exist, which it is (null
+    // when none; the exams then wait), and the waiting-exams signal.
+    static int ZieldatenbankVorhanden();
+    static VelmorinDatenbank_klasse* ZieldatenbankWaehlen(Table_class& collected);
+    static void WartendeDatenMelden();
+
     // The end of the session (SIGTERM, SIGHUP): the databases close without asking, the main
     // window closes and the program ends through the ordinary exit processing.
     void SitzungBeenden();
@@ -81,6 +89,9 @@ public:
 
     ProgrammFenster_klasse* Hauptfenster() const { return mainWindow_; }
     SkriptHandler_klasse* SkriptHandler() const { return scripts_.get(); }
+    ReceiverManager_klasse* Empfaenger() const { return receivers_.get(); }
+    // The receiver part of the main window's title.
+    std::string EmpfaengerTitel() override;
     Optionen_klasse* Optionen() const { return options_.get(); }
     Table_class* Ereignistabelle() const { return eventTable_.get(); }
 
@@ -99,6 +110,7 @@ private:
     QPointer<ProgrammFenster_klasse> mainWindow_;
     std::unique_ptr<MessageBox_class> messageBox_;
     std::unique_ptr<SkriptHandler_klasse> scripts_;
+    std::unique_ptr<ReceiverManager_klasse> receivers_;
     std::unique_ptr<Table_class> eventTable_;
     std::unique_ptr<List_class> databases_;
     std::unique_ptr<Table_class> targets_;

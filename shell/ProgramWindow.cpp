@@ -211,6 +211,12 @@ void ProgrammFenster_klasse::TitelAktualisieren()
     String_class title;
     if (ResourceManager_klasse* resources = ResourceManager_klasse::Instance())
         title = resources->ModulTitelErmitteln(1);
+    const std::string receivers = ShellHooks() ? ShellHooks()->EmpfaengerTitel() : std::string();
+    if (!receivers.empty() && !Zustand().NurLesenModus) {
+        String_class word;
+        word.LoadText(40100);
+        title += " *** " + word + " " + receivers;
+    }
     if (Zustand().NurLesenModus) {
         String_class closing(" *** ViewingMode");
         closing.ToUpper(0);

@@ -3,6 +3,7 @@
 // this interface at start-up (SetShellHooks); without it the frames carry internal events, the
 // end-of-program command and the database questions out as nothing and answer "no database".
 #include <cstdint>
+#include <string>
 
 class QWidget;
 class QObject;
@@ -17,6 +18,8 @@ public:
     // The database document a window belongs to (null: the main window's active child); null
     // when there is none.
     virtual QObject* DatenbankZuFensterSuchen(QWidget* window) = 0;
+    // The receiver part of the main window's title; empty when nothing receives.
+    virtual std::string EmpfaengerTitel() { return std::string(); }
 };
 
 ShellHooks_class* ShellHooks();

@@ -121,3 +121,13 @@ write("NormalGrid", "octo123_one_record", bytes([2, 30]) + bytes([125]) * 1922)
 bundle = os.path.join(bin_folder, "V_ENGLIS.rcc")
 if os.path.exists(bundle):
     write("LanguageBundle", "V_ENGLIS.rcc", read(bundle))
+
+# The import's block check: the raw exam seeds as they are, and cut, lengthened and with a
+# patient name that fills its field.
+raw = os.path.join(here, "corpus", "RawExam")
+for n in sorted(os.listdir(raw)):
+    write("ImportBlock", n, read(os.path.join(raw, n)))
+first = read(os.path.join(raw, "exam1.gftemp"))
+write("ImportBlock", "short.bin", first[:100])
+write("ImportBlock", "long.bin", first + b"x")
+write("ImportBlock", "unterminated.bin", first[:184] + b"A" * 64 + first[248:])

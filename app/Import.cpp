@@ -1,0 +1,517 @@
+// The import of received exam files: one pass per idle tick takes at most 31 "gftemp" files of
+// the exchange folder, files their exams into the target database and its monthly backup, and
+// disposes of each file by what became of its exam:
+// - in the target (inserted, or found there already): the file is deleted;
+// - the target could not take anything (none chosen, closed or write-protected meanwhile): the
+//   file waits again as "gftemp";
+// - refused for any other reason (the record limit, a failed write, an exception, an exam the
+//   database cannot convert): the file is set aside as ".error-gftemp", with one notice per pass.
+// A file is deleted only once its exam is in a database. A file taken by a program that ended in
+// the middle of a pass comes back marked as recovered; its exam is looked up in the target before
+// it is inserted, so that it is never filed twice.
+#include <sys/stat.h>
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <set>
+
+#include "app/ImportCheck.h"
+#include "app/ReceiverManager.h"
+#include "app/ScriptHandler.h"
+#include "app/TorvaleApplication.h"
+#include "core/MemoryManager.h"
+#include "core/Options.h"
+#include "core/Table.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "database/TestListWindow.h"
+#include "formats/PhfRecord.h"
+#include "formats/WorkNotice.h"
+#include "platform/Beep.h"
+#include "platform/ByteOrder.h"
+#include "platform/FileSystem.h"
+#include "platform/FreeName.h"
+#include "shell/ProgramWindow.h"
+#include "ui/Application.h"
+#include "ui/Bars.h"
+#include "ui/MessageDialog.h"
+#include "visualfield/RawBlock.h"
+#include "visualfield/RawExam.h"
+#include "visualfield/RawExamFile.h"
+
+namespace {
+constexpr const char* kQuelle = ".\\Source\\Import";
+constexpr const char* kWartendMuster = "*.gftemp";
+constexpr const char* kAktivMuster = "*.gfactiv";
+constexpr const char* kWartend = ".gftemp";
+constexpr const char* kAktiv = ".gfactiv";
+constexpr const char* kFehlerEndung = ".error-gftemp";
+constexpr const char* kWiederMarke = ".recovered";
+constexpr int kMehrAls = 30;  // a pass takes at most 31 files
+constexpr int kImportTaste = 40123;
+constexpr int kGrau = 16;
+constexpr int kNichtLoeschbarText = 55073;
+constexpr int kMeldungText = 40125;
+constexpr int kMeldungWiederText = 40127;
+constexpr int kAbgelegtText = 62400;
+constexpr int kNotizSekunden = 3;
+constexpr int kNotizAbstand = 30;
+
+Optionen_klasse* ProgrammOptionen()
+{
+    return Laufmodi::Programm().Optionen;
+}
+
+String_class Austausch()
+{
+    if (Optionen_klasse* optionen = ProgrammOptionen())
+        return optionen->AustauschVerzeichnis();
+    Optionen_klasse eigene;
+    eigene.Einlesen();
+    return eigene.AustauschVerzeichnis();
+}
+
+// The path without its last extension.
+std::string OhneEndung(const std::string& pfad)
+{
+    const std::size_t slash = pfad.rfind('/');
+    const std::size_t punkt = pfad.rfind('.');
+    return punkt == std::string::npos || (slash != std::string::npos && punkt < slash)
+               ? pfad
+               : pfad.substr(0, punkt);
+}
+
+bool DateiDa(const std::string& pfad)
+{
+    struct stat info {};
+    return ::lstat(pfad.c_str(), &info) == 0;
+}
+
+// Renames without replacing a file of the new name.
+bool Umbenennen(const std::string& von, const std::string& nach)
+{
+    if (DateiDa(nach))
+        return false;
+    return std::rename(von.c_str(), nach.c_str()) == 0;
+}
+
+// The file becomes "<path without extension>.error-gftemp" (a file of that name goes first).
+bool Beiseitelegen(const std::string& pfad)
+{
+    const std::string ziel = OhneEndung(pfad) + kFehlerEndung;
+    std::remove(ziel.c_str());
+    return std::rename(pfad.c_str(), ziel.c_str()) == 0;
+}
+
+// The first regular file of the pattern not yet seen in this pass.
+std::string ErsteDatei(const std::string& ordner, const char* muster, const std::set<std::string>& gesehen)
+{
+    for (const platform::DirEntry& eintrag : platform::FindEntries(ordner, muster)) {
+        if (eintrag.isFolder || gesehen.count(eintrag.name))
+            continue;
+        return eintrag.name;
+    }
+    return std::string();
+}
+
+// The bytes of a file of exactly one raw exam block.
+bool BlockLesen(const std::string& pfad, std::vector<uint8_t>& bytes)
+{
+    struct stat info {};
+    if (::lstat(pfad.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != rohblock::kGroesse)
+        return false;
+    std::ifstream in(pfad, std::ios::binary);
+    bytes.assign(rohblock::kGroesse, 0);
+    in.read(reinterpret_cast<char*>(bytes.data()), rohblock::kGroesse);
+    return in.gcount() == rohblock::kGroesse;
+}
+
+// True when the database lists the exam of the block (same patient, eye, exam date and time).
+bool UntersuchungVorhanden(VelmorinDatenbank_klasse& datenbank, const void* block)
+{
+    GFRohdaten_klasse roh(*static_cast<const GFRohBlock*>(block));
+    roh.FormatSetzen(2);
+    if (datenbank.PhfDatei.Record().UmwandlungVonGfRohdaten(roh) != 0)
+        return false;
+    DuplikatSchluessel schluessel;
+    schluessel.NurUntersuchung = 0;
+    datenbank.PhfDatei.DuplikatSchluesselFuellen(schluessel);
+    return datenbank.PhdDatei.EintragSuchen(schluessel) >= 0;
+}
+
+// The database is still open in the program (a modal step may have closed it).
+bool Gueltig(const VelmorinDatenbank_klasse* datenbank)
+{
+    for (const Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken())
+        if (offen == datenbank)
+            return true;
+    return false;
+}
+
+ProgrammFenster_klasse* Fenster()
+{
+    Application_class* app = Application_class::Instance();
+    return app ? dynamic_cast<ProgrammFenster_klasse*>(app->MainWindow()) : nullptr;
+}
+
+void Taste(int zustand)
+{
+    if (ProgrammFenster_klasse* fenster = Fenster())
+        if (ToolBar_class* leiste = fenster->Toolbar())
+            leiste->SetButtonState(kImportTaste, zustand);
+}
+
+QWidget* AktivesKind()
+{
+    ProgrammFenster_klasse* fenster = Fenster();
+    QMdiSubWindow* kind = fenster ? fenster->Client()->activeSubWindow() : nullptr;
+    return kind ? kind->widget() : nullptr;
+}
+
+// The import notice: the count (when above 0), two blanks and the text, over the main window
+// for three seconds; the pass does not wait for it.
+void ImportMeldungZeigen(int anzahl, int textId)
+{
+    String_class text;
+    text.LoadText(textId);
+    if (anzahl > 0)
+        text = String_class(static_cast<long>(anzahl)) + "  " + text;
+    auto* notiz = new WorkNotice_class(0, text);
+    QTimer::singleShot(kNotizSekunden * 1000, [notiz] { delete notiz; });
+}
+
+void HauptfensterNachVorne()
+{
+    if (ProgrammFenster_klasse* fenster = Fenster()) {
+        fenster->raise();
+        fenster->activateWindow();
+    }
+}
+}  // namespace
+
+int SkriptHandler_klasse::PufferListeEintragEinfuegen(GFRohdaten_klasse& exam, Table_class& table,
+                                                      String_class path)
+{
+    try {
+        exam.FormatSetzen(1);
+        if (!exam.Kopf())
+            return 0;
+        MemoryManager_klasse& speicher = GFRohdaten_klasse::SpeicherVerwalter();
+        auto* block = static_cast<uint8_t*>(speicher.Alloc(rohblock::kGroesse, 1));
+        if (!block) {
+            FehlerMelden(-1, "PufferListeEintragEinfuegen", kQuelle, 2210);
+            return 0;
+        }
+        std::memcpy(block, exam.Kopf()->data(), rohblock::kGroesse);
+        const int32_t handle = speicher.MemoryHandleAusPointer(block);
+        platform::SchreibI32(block, rohblock::kBlockHandle, handle);
+        platform::SchreibI32(block, 24, 1);
+        platform::SchreibI32(block, 28, 1);
+        std::memset(block + rohblock::kFileName, 0, rohblock::kFileNameWidth);
+        std::memcpy(block + rohblock::kFileName, path.data(),
+                    std::min<std::size_t>(path.size(), rohblock::kFileNameWidth - 1));
+        if (table.GetAt(handle)) {
+            FehlerMelden(-2, "PufferListeEintragEinfuegen", kQuelle, 2231);
+            speicher.Free(block);
+            return 0;
+        }
+        void* wert = block;
+        table.Add(handle, wert);
+        eintraege_[handle] = ImportEintrag{block, path, path.find(kWiederMarke) != std::string::npos};
+        return 1;
+    } catch (...) {
+        FehlerMelden(-4, "PufferListeEintragEinfuegen", kQuelle, 2240);
+        return 0;
+    }
+}
+
+int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFiles)
+{
+    std::string geblieben;
+    MemoryManager_klasse& speicher = GFRohdaten_klasse::SpeicherVerwalter();
+    while (!table.IsEmpty()) {
+        Table_class::Pos pos = table.GetStartPosition();
+        int32_t schluessel = 0;
+        void* wert = nullptr;
+        table.GetNextAssoc(pos, schluessel, wert);
+        table.Remove(schluessel);
+        const auto eintrag = eintraege_.find(schluessel);
+        if (deleteFiles && eintrag != eintraege_.end()) {
+            const std::string& pfad = eintrag->second.pfad;
+            std::remove(pfad.c_str());
+            if (DateiDa(pfad)) {
+                geblieben = pfad;
+                Beiseitelegen(pfad);
+            }
+        }
+        if (eintrag != eintraege_.end())
+            eintraege_.erase(eintrag);
+        if (wert)
+            speicher.Free(wert);
+    }
+    if (!geblieben.empty())
+        MessageDialog_class::Warning(kNichtLoeschbarText,
+                                     "\n\nFile name:   " + geblieben +
+                                         "\n\nIt was tried to rename the file to *.error.\n\nCheck write "
+                                         "permission in the EXCHANGE DIRECTORY !",
+                                     0, "", 0, 0);
+    return geblieben.empty() ? 1 : 0;
+}
+
+void SkriptHandler_klasse::Verbleiben(const ImportEintrag& eintrag, Verbleib verbleib,
+                                      std::vector<std::string>& fehler)
+{
+    switch (verbleib) {
+        case Verbleib::Loeschen:
+            break;  // ImportPufferFreigeben deletes it
+        case Verbleib::Zurueck: {
+            std::string vergeben;
+            platform::MoveToFreeName(eintrag.pfad, OhneEndung(eintrag.pfad) + kWartend, vergeben);
+            break;
+        }
+        case Verbleib::Fehler:
+            if (Beiseitelegen(eintrag.pfad))
+                fehler.push_back(OhneEndung(eintrag.pfad) + kFehlerEndung);
+            break;
+    }
+}
+
+int SkriptHandler_klasse::VerwaisteDateienZurueckgeben()
+{
+    const std::string ordner = Austausch();
+    std::set<std::string> eigene;
+    for (const auto& [schluessel, eintrag] : eintraege_)
+        eigene.insert(eintrag.pfad);
+    int zurueck = 0;
+    for (const platform::DirEntry& datei : platform::FindEntries(ordner, kAktivMuster)) {
+        const std::string pfad = ordner + datei.name;
+        if (datei.isFolder || eigene.count(pfad))
+            continue;
+        std::string stamm = OhneEndung(pfad);
+        if (stamm.find(kWiederMarke) == std::string::npos)
+            stamm += kWiederMarke;
+        std::string vergeben;
+        if (platform::MoveToFreeName(pfad, stamm + kWartend, vergeben))
+            ++zurueck;
+    }
+    return zurueck;
+}
+
+int SkriptHandler_klasse::ImportRoutine()
+{
+    if (Zustand().NurLesenModus || Laufmodi::Programm().NurLesen || ModalMessageFlag())
+        return 0;
+    if (Optionen_klasse* optionen = ProgrammOptionen())
+        optionen->Einlesen();
+    ReceiverManager_klasse* manager = ReceiverManager_klasse::Programm();
+    const int konfiguriert =
+        manager ? manager->EmpfaengerKonfiguriert() : ReceiverManager_klasse().EmpfaengerKonfiguriert();
+    if (konfiguriert != letzteEmpfaengerAntwort_)
+        if (ProgrammFenster_klasse* fenster = Fenster())
+            fenster->ToolbarZustandAktualisieren();
+    letzteEmpfaengerAntwort_ = konfiguriert;
+    if (!konfiguriert || importLaeuft_)
+        return 0;
+    importLaeuft_ = true;
+    LetzteImportAnzahl = 0;
+
+    Table_class gesammelt;
+    std::map<int32_t, Verbleib> verbleib;
+    std::vector<std::string> abgelegt;
+
+    // The common end: every block freed, every file of this pass where its fate puts it, and
+    // every taken file no pass owns back to waiting.
+    auto ende = [&] {
+        for (const auto& [schluessel, eintrag] : eintraege_) {
+            const auto v = verbleib.find(schluessel);
+            if (v == verbleib.end() || v->second != Verbleib::Loeschen)
+                Verbleiben(eintrag, v == verbleib.end() ? Verbleib::Zurueck : v->second, abgelegt);
+        }
+        // Only the files to delete are still under their taken name.
+        Table_class loeschen;
+        Table_class behalten;
+        for (const auto& [schluessel, eintrag] : eintraege_) {
+            const auto v = verbleib.find(schluessel);
+            void* wert = eintrag.block;
+            (v != verbleib.end() && v->second == Verbleib::Loeschen ? loeschen : behalten)
+                .Add(schluessel, wert);
+        }
+        ImportPufferFreigeben(loeschen, 1);
+        ImportPufferFreigeben(behalten, 0);
+        eintraege_.clear();
+        gesammelt.RemoveAll();
+        if (!abgelegt.empty()) {
+            std::string liste;
+            for (const std::string& pfad : abgelegt)
+                liste += "\n" + pfad;
+            MessageDialog_class::Warning(kAbgelegtText, "\n" + liste, 0, "", 0, 0);
+        }
+        VerwaisteDateienZurueckgeben();
+        importLaeuft_ = false;
+        return 0;
+    };
+
+    const std::string ordner = Austausch();
+    if (ErsteDatei(ordner, kWartendMuster, {}).empty()) {
+        Taste(kGrau);
+        return ende();
+    }
+    if (!TorvaleApplikation_klasse::ZieldatenbankVorhanden())
+        return ende();
+
+    // Collect.
+    std::set<std::string> gesehen;
+    std::vector<std::string> unlesbar;
+    bool umbenennenGewarnt = false;
+    for (;;) {
+        const std::string name = ErsteDatei(ordner, kWartendMuster, gesehen);
+        if (name.empty())
+            break;
+        gesehen.insert(name);
+        const std::string pfad = ordner + name;
+        std::vector<uint8_t> bytes;
+        GFRohdaten_klasse exam;
+        GfRohdatFile_klasse datei;
+        if (!BlockLesen(pfad, bytes) || !ImportBlockPruefen(bytes.data(), bytes.size()) ||
+            datei.Lesen(exam, pfad) != 0) {
+            unlesbar.push_back(pfad);
+            Beiseitelegen(pfad);
+            continue;
+        }
+        const std::string aktiv = OhneEndung(pfad) + kAktiv;
+        if (DateiDa(aktiv))
+            continue;
+        if (!Umbenennen(pfad, aktiv)) {
+            if (!umbenennenGewarnt)
+                MessageDialog_class::Warning(0, "Cannot rename this file:\n\n" + aktiv, 0, "", 0, 0);
+            umbenennenGewarnt = true;
+            continue;
+        }
+        PufferListeEintragEinfuegen(exam, gesammelt, aktiv);
+        if (gesammelt.GetCount() > kMehrAls)
+            break;
+    }
+    if (!unlesbar.empty()) {
+        std::string liste;
+        for (const std::string& pfad : unlesbar)
+            liste += "\n" + pfad;
+        MessageDialog_class::Information(0, "File unreadable\n" + liste, 0, "", 0, 0);
+    }
+    QWidget* aktivesKind = AktivesKind();
+
+    VelmorinDatenbank_klasse* ziel = TorvaleApplikation_klasse::ZieldatenbankWaehlen(gesammelt);
+    if (!ziel)
+        return ende();
+    const String_class zielName = ziel->Datenbankpfad;
+    const String_class backup = ImportBackupVorbereiten(zielName);
+
+    // What became of the exams the database did not keep in the table: found there, or refused.
+    auto nichtGenommen = [&](int32_t schluessel, void* block) {
+        const bool da = Gueltig(ziel) && UntersuchungVorhanden(*ziel, block);
+        verbleib[schluessel] = da ? Verbleib::Loeschen : Verbleib::Fehler;
+    };
+    int anzahl = 0;
+    if (Gueltig(ziel) && ziel->Geoeffnet && !ziel->IstSchreibgeschuetzt()) {
+        try {
+            // Exams of recovered files that the target holds already are done.
+            for (const auto& [schluessel, eintrag] : eintraege_) {
+                if (eintrag.wiederhergestellt && UntersuchungVorhanden(*ziel, eintrag.block)) {
+                    gesammelt.Remove(schluessel);
+                    verbleib[schluessel] = Verbleib::Loeschen;
+                }
+            }
+            const int genommen = gesammelt.IsEmpty() ? 0 : ziel->RohdatenEinfuegen(&gesammelt, 1, 0, 0);
+            if (genommen <= 0) {
+                // Nothing stored: a target that became unusable keeps the exams waiting; a refusal
+                // of a usable one (the record limit) sets them aside.
+                const bool gesperrt =
+                    !Gueltig(ziel) || ziel->IstSchreibgeschuetzt() || Laufmodi::Programm().NurLesen;
+                Table_class::Pos pos = gesammelt.GetStartPosition();
+                while (pos) {
+                    int32_t schluessel = 0;
+                    void* wert = nullptr;
+                    gesammelt.GetNextAssoc(pos, schluessel, wert);
+                    verbleib[schluessel] = gesperrt ? Verbleib::Zurueck : Verbleib::Fehler;
+                }
+                gesammelt.RemoveAll();
+            } else {
+                for (const auto& [schluessel, eintrag] : eintraege_) {
+                    if (verbleib.count(schluessel))
+                        continue;
+                    if (gesammelt.GetAt(schluessel))
+                        verbleib[schluessel] = Verbleib::Loeschen;
+                    else
+                        nichtGenommen(schluessel, eintrag.block);
+                }
+            }
+            anzahl = gesammelt.GetCount();
+            if (!backup.empty() && !gesammelt.IsEmpty()) {
+                Table_class sicherung;
+                Table_class::Pos pos = gesammelt.GetStartPosition();
+                while (pos) {
+                    int32_t schluessel = 0;
+                    void* wert = nullptr;
+                    gesammelt.GetNextAssoc(pos, schluessel, wert);
+                    sicherung.Add(schluessel, wert);
+                }
+                ImportBackupSchreiben(backup, sicherung);
+            }
+        } catch (...) {
+            FehlerMelden(-2, "ImportRoutine", kQuelle, 2120);
+            for (const auto& [schluessel, eintrag] : eintraege_) {
+                if (verbleib.count(schluessel))
+                    continue;
+                try {
+                    nichtGenommen(schluessel, eintrag.block);
+                } catch (...) {
+                    verbleib[schluessel] = Verbleib::Fehler;
+                }
+            }
+            anzahl = 0;
+            for (const auto& [schluessel, v] : verbleib)
+                anzahl += v == Verbleib::Loeschen && gesammelt.GetAt(schluessel) ? 1 : 0;
+        }
+    }
+    LetzteImportAnzahl = anzahl;
+
+    // The import notice.
+    if (anzahl > 0) {
+        platform::MessageBeep(platform::kBeepHand);
+        const Optionen_klasse* optionen = ProgrammOptionen();
+        const int zeigen = optionen ? optionen->Daten.ImportWithoutShowing() : 0;
+        TestlisteFenster_klasse* liste =
+            Gueltig(ziel) ? dynamic_cast<TestlisteFenster_klasse*>(ziel->TestlisteFenster()) : nullptr;
+        const std::time_t jetzt = std::time(nullptr);
+        if (zeigen == 0) {
+            if (liste)
+                ImportMeldungZeigen(anzahl, kMeldungText);
+            HauptfensterNachVorne();
+        } else {
+            const bool faellig = jetzt - letzteImportMeldung_ > kNotizAbstand;
+            if (!dynamic_cast<TestlisteFenster_klasse*>(aktivesKind)) {
+                if (faellig) {
+                    ImportMeldungZeigen(anzahl, kMeldungText);
+                    if (liste)
+                        liste->raise();
+                    HauptfensterNachVorne();
+                } else {
+                    ImportMeldungZeigen(anzahl, kMeldungWiederText);
+                }
+            } else if (faellig) {
+                ImportMeldungZeigen(0, kMeldungWiederText);
+            }
+            if (faellig)
+                letzteImportMeldung_ = jetzt;
+        }
+    }
+    if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
+        if (!backup.empty() && app->ZuletztGeoeffneteDatei(0, 1) == backup)
+            app->ZuletztGeoeffneteDateiEntfernen(0);
+    return ende();
+}

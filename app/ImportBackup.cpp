@@ -1,0 +1,89 @@
+// The monthly import backup: every exam an import pass files is filed a second time into
+// "VelmorinBackup-Import-YYYY-MM.phf" in the backup folder of the options. The first pass of a
+// month makes the month's database and makes last month's pair read-only. The backup database
+// is opened for each use without a window and closed again; while the import opens or makes it,
+// the database shows none of its own messages.
+#include "app/ScriptHandler.h"
+#include "core/Options.h"
+#include "core/System.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "platform/FileSystem.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+// The run mode of a backup step for the life of the object.
+class StillerSchritt {
+public:
+    StillerSchritt() : vorher_(Laufmodi::Programm().BackupImport) { Laufmodi::Programm().BackupImport = 1; }
+    ~StillerSchritt() { Laufmodi::Programm().BackupImport = vorher_; }
+
+private:
+    int vorher_;
+};
+
+void Namen(String_class& name, String_class& stamm)
+{
+    if (Optionen_klasse* optionen = Laufmodi::Programm().Optionen) {
+        name = optionen->BackupImportDateiname();
+        stamm = optionen->BackupImportDateinameVormonat();
+        return;
+    }
+    Optionen_klasse eigene;
+    eigene.Einlesen();
+    name = eigene.BackupImportDateiname();
+    stamm = eigene.BackupImportDateinameVormonat();
+}
+}  // namespace
+
+String_class SkriptHandler_klasse::ImportBackupVorbereiten(const String_class& targetName)
+{
+    String_class name;
+    String_class stamm;
+    Namen(name, stamm);
+    if (targetName == name)
+        name = String_class();
+    if (name.empty())
+        return name;
+
+    bool offen = false;
+    bool gesperrt = false;
+    {
+        StillerSchritt still;
+        VelmorinDatenbank_klasse datenbank;
+        if (platform::Exists(name)) {
+            offen = datenbank.Oeffnen(name) == 1;
+        } else if (datenbank.Neu() == 1) {
+            String_class pfad = name;
+            offen = datenbank.Speichern(pfad, 1) == 1;
+            if (offen) {
+                System_klasse::SchreibschutzSetzen((stamm + ".phf").c_str());
+                System_klasse::SchreibschutzSetzen((stamm + ".phd").c_str());
+            }
+        }
+        if (offen)
+            gesperrt = datenbank.IstSchreibgeschuetzt() != 0;
+        datenbank.Schliessen();
+    }
+    if (!offen) {
+        MessageDialog_class::Warning(0,
+                                     "The IMPORT-BACKUP is not working. Reason: the Backup-File...\n\n     " +
+                                         name +
+                                         "\n\n...could not be opened properly with write permission. Please "
+                                         "check everything.",
+                                     0, "", 0, 0);
+        return String_class();
+    }
+    return gesperrt ? String_class() : name;
+}
+
+int SkriptHandler_klasse::ImportBackupSchreiben(const String_class& name, Table_class& table)
+{
+    StillerSchritt still;
+    VelmorinDatenbank_klasse datenbank;
+    if (datenbank.Oeffnen(name) != 1)
+        return 0;
+    const int ergebnis = datenbank.RohdatenEinfuegen(&table, 0, 0, 1);
+    datenbank.Schliessen();
+    return ergebnis >= 0 ? 1 : 0;
+}

@@ -1,0 +1,125 @@
+// Where the exams of an import pass go: the one open database that can take them. The choice
+// among several writable databases belongs to the target-database dialog; until the program has
+// it, several candidates are no target and the exams wait, as they do without any.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <ctime>
+#include <vector>
+
+#include "app/TorvaleApplication.h"
+#include "database/ProductDatabase.h"
+#include "shell/ProgramWindow.h"
+#include "ui/Application.h"
+#include "ui/Bars.h"
+#include "ui/HelpSystem.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+constexpr int kWartendeTaste = 40123;
+constexpr int kWartendText = 40124;
+constexpr int kNurLesenText = 4247;
+constexpr int kAn = 4;
+constexpr int kGrau = 16;
+
+struct WarteSignal {
+    bool ersterBlink = true;
+    bool ersteMeldung = true;
+    bool geblinkt = false;
+    std::time_t letzterBlink = 0;
+    std::time_t letzteMeldung = 0;
+};
+WarteSignal& Signal()
+{
+    static WarteSignal signal;
+    return signal;
+}
+
+ProgrammFenster_klasse* Fenster()
+{
+    Application_class* app = Application_class::Instance();
+    return app ? dynamic_cast<ProgrammFenster_klasse*>(app->MainWindow()) : nullptr;
+}
+
+void Taste(int zustand)
+{
+    if (ProgrammFenster_klasse* fenster = Fenster())
+        if (ToolBar_class* leiste = fenster->Toolbar())
+            leiste->SetButtonState(kWartendeTaste, zustand);
+}
+
+void Pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Every open, writable product database.
+std::vector<VelmorinDatenbank_klasse*> Kandidaten()
+{
+    std::vector<VelmorinDatenbank_klasse*> kandidaten;
+    for (Datenbank_klasse* datenbank : Datenbank_klasse::OffeneDatenbanken()) {
+        auto* produkt = dynamic_cast<VelmorinDatenbank_klasse*>(datenbank);
+        if (produkt && produkt->Geoeffnet && !produkt->IstSchreibgeschuetzt())
+            kandidaten.push_back(produkt);
+    }
+    return kandidaten;
+}
+}  // namespace
+
+int TorvaleApplikation_klasse::ZieldatenbankVorhanden()
+{
+    if (!Datenbank_klasse::OffeneDatenbanken().empty() && !Kandidaten().empty()) {
+        Taste(kGrau);
+        return 1;
+    }
+    WartendeDatenMelden();
+    return 0;
+}
+
+VelmorinDatenbank_klasse* TorvaleApplikation_klasse::ZieldatenbankWaehlen(Table_class&)
+{
+    const std::vector<VelmorinDatenbank_klasse*> kandidaten = Kandidaten();
+    VelmorinDatenbank_klasse* ziel = kandidaten.size() == 1 ? kandidaten.front() : nullptr;
+    if (ziel && (!ziel->Geoeffnet || ziel->IstSchreibgeschuetzt()))
+        ziel = nullptr;
+    if (ziel)
+        Taste(kGrau);
+    else
+        WartendeDatenMelden();
+    return ziel;
+}
+
+void TorvaleApplikation_klasse::WartendeDatenMelden()
+{
+    WarteSignal& s = Signal();
+    const std::time_t jetzt = std::time(nullptr);
+    const bool blinken = s.ersterBlink || jetzt - s.letzterBlink > 3;
+    const bool melden = s.ersteMeldung || jetzt - s.letzteMeldung > 30;
+    ProgrammFenster_klasse* fenster = Fenster();
+    if (!fenster || !fenster->Toolbar())
+        return;
+    if (blinken) {
+        for (int zustand : {kAn, kGrau, kAn, kGrau}) {
+            Taste(zustand);
+            fenster->update();
+            Pause(150);
+        }
+        Taste(kAn);
+        s.geblinkt = true;
+        s.ersterBlink = false;
+        s.letzterBlink = jetzt;
+    }
+    if (melden) {
+        if (Application_class* app = Application_class::Instance())
+            if (HilfeSystem_klasse* hilfe = app->HelpSystem())
+                hilfe->HilfeAnzeigen("ID_", kWartendeTaste, 1);
+        MessageDialog_class::InformationTimed(kWartendText, "\n\n    ", 5, 1, kWartendeTaste, "ID_");
+        if (Zustand().NurLesenModus)
+            MessageDialog_class::Warning(kNurLesenText, "", 0, "", 0, 0);
+        s.ersteMeldung = false;
+        s.letzteMeldung = jetzt;
+    }
+}

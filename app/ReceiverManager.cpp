@@ -1,0 +1,276 @@
+#include "app/ReceiverManager.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include "app/ReceiverInstance.h"
+#include "core/Options.h"
+#include "core/System.h"
+#include "database/RunModes.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+ReceiverManager_klasse* g_manager = nullptr;
+
+constexpr int kAktivText = 32870;
+constexpr int kAgentStartText = 32871;
+constexpr int kAgentNichtGestartetText = 32872;
+constexpr int kAgentAntwortetNichtText = 32873;
+constexpr int kMehrereText = 40104;
+constexpr int kAgentTests = 3;
+constexpr int kAgentWarteMs = 2000;
+constexpr int kErsterPort = 1;
+constexpr int kLetzterPort = 6;
+
+bool AgentProgrammStarten()
+{
+    const QString program = QString::fromStdString(System_klasse::ApplikationVerzeichnis() + "Lumdrake");
+    return QProcess::startDetached(program, {});
+}
+
+void EreignisseWarten(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The program's options when it has them, else a record of this call's own.
+class OptionenZugriff {
+public:
+    OptionenZugriff() : optionen_(Laufmodi::Programm().Optionen)
+    {
+        if (!optionen_) {
+            eigene_ = std::make_unique<Optionen_klasse>();
+            eigene_->Einlesen();
+            optionen_ = eigene_.get();
+        }
+    }
+    Optionen_klasse& operator*() const { return *optionen_; }
+    Optionen_klasse* operator->() const { return optionen_; }
+
+private:
+    Optionen_klasse* optionen_;
+    std::unique_ptr<Optionen_klasse> eigene_;
+};
+
+// Reads the stores afresh, lets `aendern` change the fields this program owns, and saves only
+// when a field changed.
+template <typename F>
+void FelderSpeichern(F aendern)
+{
+    OptionenZugriff optionen;
+    optionen->Einlesen();
+    const OptionsRecord vorher = optionen->Daten;
+    aendern(optionen->Daten);
+    if (optionen->Daten != vorher)
+        optionen->Setzen();
+}
+
+String_class Austausch()
+{
+    OptionenZugriff optionen;
+    return optionen->AustauschVerzeichnis();
+}
+
+int GebundenerTyp(int port)
+{
+    OptionenZugriff optionen;
+    return optionen->Daten.BoundDevice(port);
+}
+}  // namespace
+
+bool (*ReceiverManager_klasse::AgentStarten)() = AgentProgrammStarten;
+void (*ReceiverManager_klasse::Warten)(int) = EreignisseWarten;
+
+ReceiverManager_klasse::ReceiverManager_klasse() = default;
+
+ReceiverManager_klasse::~ReceiverManager_klasse()
+{
+    AlleEntladen();
+    if (g_manager == this)
+        g_manager = nullptr;
+}
+
+ReceiverManager_klasse* ReceiverManager_klasse::Programm()
+{
+    return g_manager;
+}
+
+void ReceiverManager_klasse::ProgrammSetzen(ReceiverManager_klasse* manager)
+{
+    g_manager = manager;
+}
+
+ReceiverInstanz_klasse* ReceiverManager_klasse::Bindung(int16_t port) const
+{
+    return static_cast<ReceiverInstanz_klasse*>(const_cast<Table_class&>(bindungen_).GetAt(port));
+}
+
+int ReceiverManager_klasse::PollingAktuell() const
+{
+    return System_klasse::PollingAktiv(Austausch());
+}
+
+int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
+{
+    {
+        OptionenZugriff optionen;
+        optionen->Einlesen();
+    }
+    AlleEntladen();
+    const int active = PollingAktuell();
+    if (!PollingAktuell())
+        PortsZuruecksetzen();
+
+    OptionenZugriff optionen;
+    const int agentUsed = optionen->Daten.AgentUsed();
+    if (active) {
+        if (!agentUsed && showMessages)
+            MessageKleinerDialog_class::InformationTimed(kAktivText, "", 5, 1, 0, "");
+        return 0;
+    }
+    if (agentUsed) {
+        if (!optionen->Daten.AgentAutostart()) {
+            MessageKleinerDialog_class::Warning(kAgentNichtGestartetText, "", 0, "", 0, 0);
+            return 0;
+        }
+        MessageKleinerDialog_class::InformationTimed(kAgentStartText, "", 3, 1, 0, "");
+        if (AgentStarten()) {
+            for (int i = 0; i < kAgentTests; ++i) {
+                Warten(kAgentWarteMs);
+                if (PollingAktuell())
+                    return 0;
+            }
+        }
+        MessageKleinerDialog_class::Warning(kAgentAntwortetNichtText, "", 0, "", 0, 0);
+        return 0;
+    }
+
+    PortsZuruecksetzen();
+    FelderSpeichern([mode](OptionsRecord& daten) { daten.SetReceiverActivation(mode); });
+    int versuche = 0;
+    int erfolge = 0;
+    for (int16_t port = kErsterPort; port <= kLetzterPort; ++port) {
+        OptionenZugriff aktuell;
+        const int typ = aktuell->Daten.ConfiguredDevice(port);
+        if (typ == kKeinGeraet)
+            continue;
+        ++versuche;
+        erfolge += PortVerbinden(port, typ, 0) ? 1 : 0;
+    }
+    const int16_t ergebnis = static_cast<int16_t>(erfolge == versuche ? erfolge : -erfolge);
+    if (erfolge != versuche)
+        MessageDialog_class::InformationTimed(
+            0, "Not all interfaces could be activated. Please check the Perimeter settings and COM PORTS", 5,
+            1, 0, "");
+    return ergebnis;
+}
+
+int ReceiverManager_klasse::PortVerbinden(int16_t port, int deviceType, int showReport)
+{
+    const bool hatteBindungen = !bindungen_.IsEmpty();
+    if (ReceiverInstanz_klasse* alt = Bindung(port)) {
+        alt->Entladen();
+        bindungen_.Remove(port);
+        delete alt;
+    }
+    FelderSpeichern([port](OptionsRecord& daten) { daten.SetBoundDevice(port, kKeinGeraet); });
+    if (deviceType == kKeinGeraet) {
+        if (hatteBindungen && bindungen_.IsEmpty())
+            System_klasse::PollingStempelLoeschen(Austausch());
+        return 1;
+    }
+    auto bindung = std::make_unique<ReceiverInstanz_klasse>(port, deviceType);
+    if (!bindung->Laden(showReport)) {
+        bindung->Entladen();
+        return 0;
+    }
+    System_klasse::PollingStempelSchreiben(Austausch());
+    void* wert = bindung.release();
+    bindungen_.Add(port, wert);
+    FelderSpeichern([port, deviceType](OptionsRecord& daten) { daten.SetBoundDevice(port, deviceType); });
+    return 1;
+}
+
+int ReceiverManager_klasse::GeraeteTyp(int16_t port) const
+{
+    const ReceiverInstanz_klasse* bindung = Bindung(port);
+    return bindung ? bindung->Geraetetyp : kKeinGeraet;
+}
+
+int ReceiverManager_klasse::EmpfaengerKonfiguriert() const
+{
+    OptionenZugriff optionen;
+    for (int port = kErsterPort; port <= kLetzterPort; ++port)
+        if (optionen->Daten.BoundDevice(port) != kKeinGeraet)
+            return 1;
+    return 0;
+}
+
+void ReceiverManager_klasse::PortsBelegt(int flags[8]) const
+{
+    OptionenZugriff optionen;
+    for (int port = 1; port <= 7; ++port)
+        flags[port] = optionen->Daten.BoundDevice(port) != kKeinGeraet ? 1 : 0;
+}
+
+String_class ReceiverManager_klasse::TitelZusatz() const
+{
+    String_class text;
+    int gezaehlt = 0;
+    for (int port = kErsterPort; port <= kLetzterPort; ++port) {
+        const int typ = GebundenerTyp(port);
+        if (typ == kKeinGeraet)
+            continue;
+        ++gezaehlt;
+        text = String_class::DeviceDisplayName(typ);
+    }
+    if (gezaehlt >= 2) {
+        String_class mehrere;
+        mehrere.LoadText(kMehrereText);
+        text = text + " " + mehrere;
+    }
+    if (AgentAktiv())
+        text = text + " (Lumdrake active)";
+    return text;
+}
+
+int ReceiverManager_klasse::AgentAktiv() const
+{
+    return bindungen_.IsEmpty() && PollingAktuell() ? 1 : 0;
+}
+
+void ReceiverManager_klasse::AlleEntladen()
+{
+    while (!bindungen_.IsEmpty()) {
+        Table_class::Pos pos = bindungen_.GetStartPosition();
+        int32_t port = 0;
+        void* wert = nullptr;
+        bindungen_.GetNextAssoc(pos, port, wert);
+        bindungen_.Remove(port);
+        auto* bindung = static_cast<ReceiverInstanz_klasse*>(wert);
+        if (bindung)
+            bindung->Entladen();
+        delete bindung;
+    }
+}
+
+void ReceiverManager_klasse::PortsZuruecksetzen()
+{
+    FelderSpeichern([](OptionsRecord& daten) {
+        for (int port = kErsterPort; port <= kLetzterPort; ++port)
+            daten.SetBoundDevice(port, kKeinGeraet);
+        daten.SetReceiverActivation(0);
+    });
+}
+
+void ReceiverManager_klasse::Freigeben()
+{
+    if (bindungen_.IsEmpty())
+        return;
+    AlleEntladen();
+    System_klasse::PollingStempelLoeschen(Austausch());
+    PortsZuruecksetzen();
+}

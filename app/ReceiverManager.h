@@ -1,0 +1,67 @@
+#pragma once
+// The receiver module manager: at start-up it decides whether this program receives perimeter
+// data itself (it binds the configured ports to their plug-ins), leaves the receiving to the
+// agent program, or starts the agent; it keeps the bindings per port, binds and unbinds single
+// ports for the perimeter options page, gives the window title its receiver part and unloads
+// everything at exit.
+//
+// At most one process receives at a time. The polling stamp "RxDLL_LastPolling.dat" in the
+// exchange folder, which every receiving plug-in rewrites on each poll, tells whether a
+// receiver is active (System_klasse::PollingAktiv); a successful binding writes it at once. The
+// options record, shared with the agent, carries the device type bound on each port
+// (offsets 17 + 4p) and the activation mode (13); each change is saved field by field, so the
+// program, the agent and the plug-ins do not undo each other's fields. GUI thread only.
+#include <cstdint>
+#include <memory>
+
+#include "core/StringClass.h"
+#include "core/Table.h"
+
+class ReceiverInstanz_klasse;
+
+class ReceiverManager_klasse {
+public:
+    static constexpr int kKeinGeraet = 4;
+
+    ReceiverManager_klasse();
+    ~ReceiverManager_klasse();  // unloads what is still bound, without touching the options
+    ReceiverManager_klasse(const ReceiverManager_klasse&) = delete;
+    ReceiverManager_klasse& operator=(const ReceiverManager_klasse&) = delete;
+
+    // The program's manager (made by the start-up), or null.
+    static ReceiverManager_klasse* Programm();
+    static void ProgrammSetzen(ReceiverManager_klasse* manager);
+
+    // The start-up activation: the number of ports bound when all succeeded, minus the number
+    // bound when some failed, 0 when nothing was to be bound or another process receives.
+    int16_t EmpfaengerAktivieren(int mode, int showMessages);
+    // Unbinds the port, then binds it to the device type (4: leaves it unbound); 1 or 0.
+    int PortVerbinden(int16_t port, int deviceType, int showReport);
+    // The device type bound on the port in this program; 4 when none.
+    int GeraeteTyp(int16_t port) const;
+    // 1 when any of ports 1..6 has a bound device type other than 4 in the options record.
+    int EmpfaengerKonfiguriert() const;
+    // flags[p] = 1 when port p (1..7) has a bound device type other than 4; flags[0] untouched.
+    void PortsBelegt(int flags[8]) const;
+    // The receiver part of the main window's title (may be empty).
+    String_class TitelZusatz() const;
+    // 1 when this program has no binding and the polling stamp is fresh (the agent receives).
+    int AgentAktiv() const;
+    int PollingAktuell() const;
+    int ModuleGeladen() const { return bindungen_.IsEmpty() ? 0 : 1; }
+    void AlleEntladen();
+    // Bound device type of ports 1..6 := 4, activation mode := 0, saved.
+    void PortsZuruecksetzen();
+    // At exit: with bindings, unloads them, deletes the stamp and resets the ports.
+    void Freigeben();
+
+    // How the agent program is started and waited for (tests replace them): the start returns
+    // false when the program could not be started; the wait lets the event loop run.
+    static bool (*AgentStarten)();
+    static void (*Warten)(int milliseconds);
+
+private:
+    ReceiverInstanz_klasse* Bindung(int16_t port) const;
+
+    Table_class bindungen_;
+};

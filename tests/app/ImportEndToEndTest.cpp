@@ -1,0 +1,201 @@
+// The main road inside the program: the Octopus plug-in Kalvenor.so of the program folder bound
+// to a port by the start-up, a perimeter's exam arriving over the file interface or over the
+// serial line (a pseudo terminal playing the perimeter), the plug-in's exam file imported by the
+// program's idle tick into the open database and its monthly backup, nothing left behind; and
+// the waiting signal while no database is open.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "app/DatabaseServices.h"
+#include "app/InstallationCheck.h"
+#include "app/ReceiverInstance.h"
+#include "app/ReceiverManager.h"
+#include "app/ScriptHandler.h"
+#include "app/TorvaleApplication.h"
+#include "core/Options.h"
+#include "core/Registry.h"
+#include "core/System.h"
+#include "database/ProductDatabase.h"
+#include "platform/CommandLine.h"
+#include "platform/FileVersion.h"
+#include "platform/Registry.h"
+#include "shell/ProgramWindow.h"
+#include "tests/app/ImportFiles.h"
+#include "tests/platform/PtyPeer.h"
+#include "tests/receivers/OctoDeviceFiles.h"
+#include "tests/support/TestEnv.h"
+#include "ui/Bars.h"
+
+namespace fs = std::filesystem;
+using namespace importtest;
+
+namespace {
+
+VelmorinDatenbank_klasse* OpenDatabase()
+{
+    for (Datenbank_klasse* db : Datenbank_klasse::OffeneDatenbanken())
+        if (auto* product = dynamic_cast<VelmorinDatenbank_klasse*>(db))
+            return product;
+    return nullptr;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        exchange = System_klasse::ExchangeVerzeichnis();
+        fs::create_directories(exchange);
+        Aufraeumen(exchange);
+        fs::remove(exchange + "RxDLL_LastPolling.dat");
+        backup = testenv::FreshDir("e2e-backup") + "/";
+        // The installation check reads the plug-ins' versions from a folder of stand-ins.
+        plugins = testenv::FreshDir("e2e-plugins") + "/";
+        for (const char* file : kPluginFiles)
+            std::ofstream(plugins + file, std::ios::binary)
+                << '\x7f' << "VLM-FILEVERSION:" << platform::OwnFileVersion() << '\x7f';
+        ReceiverInstanz_klasse::Pluginordner().clear();
+        target = testenv::FreshDir("e2e-target") + "/received.phf";
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Neu(), 1);
+        String_class path = target;
+        ASSERT_EQ(db.Speichern(path, 0), 1);
+        db.Schliessen();
+        testenv::Dialogs().ClearShown();
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        SetDatabaseServices(nullptr);
+        platform::ClearCommandLineOverride();
+        Aufraeumen(exchange);
+    }
+    void Configure(int port)
+    {
+        Optionen_klasse options;
+        options.Einlesen();
+        for (int p = 0; p <= 8; ++p)
+            options.Daten.SetConfiguredDevice(p, p == port ? 2 : 4);
+        options.Daten.SetAgentUsed(0);
+        options.Daten.SetBackupFolder(backup);
+        options.Daten.SetViewingMode(0);
+        options.Setzen();
+    }
+    bool Start()
+    {
+        platform::SetCommandLineOverride("/opt/velmorin/Torvale /__MULTI__");
+        app = std::make_unique<TorvaleApplikation_klasse>();
+        app->PluginOrdner = plugins;
+        return app->InitInstance();
+    }
+    // Runs the event loop (the plug-in's polling tick and the program's idle tick) until the
+    // database holds `count` exams; false after `seconds`.
+    bool WaitForExams(VelmorinDatenbank_klasse* db, int count, int seconds)
+    {
+        return QTest::qWaitFor([&] { return db->EintragAnzahl() >= count; }, seconds * 1000);
+    }
+    std::string BackupPhf() const
+    {
+        Optionen_klasse options;
+        options.Einlesen();
+        return options.BackupImportDateiname();
+    }
+    void ExpectImported(VelmorinDatenbank_klasse* db)
+    {
+        EXPECT_EQ(db->EintragAnzahl(), 1);
+        EXPECT_EQ(Patienten(*db), std::vector<std::string>{"MUSTER, ERIKA"});
+        EXPECT_TRUE(Mit(exchange, ".OC1").empty());
+        EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+        EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
+        EXPECT_EQ(Eintraege(BackupPhf()), 1);
+    }
+
+    std::string exchange;
+    std::string backup;
+    std::string plugins;
+    std::string target;
+    std::unique_ptr<TorvaleApplikation_klasse> app;
+};
+
+}  // namespace
+
+TEST_F(EndToEnd, AnExamDroppedForTheFileInterfaceEndsInTheOpenDatabase)
+{
+    Configure(5);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(app->Empfaenger(), nullptr);
+    EXPECT_EQ(app->Empfaenger()->GeraeteTyp(5), 2);
+    EXPECT_NE(app->Hauptfenster()->Titel().find(String_class::DeviceDisplayName(2)), std::string::npos);
+    ASSERT_EQ(app->OpenDocumentFile(target), 1);
+    VelmorinDatenbank_klasse* db = OpenDatabase();
+    ASSERT_NE(db, nullptr);
+
+    octodatei::Write(exchange + "exam.OC1", octodatei::O123());
+    // The plug-in's tick converts, the program's next tick imports: two ticks of 3 s each.
+    ASSERT_TRUE(WaitForExams(db, 1, 10));
+    ExpectImported(db);
+
+    const std::string kalvenor = System_klasse::ApplikationVerzeichnis() + "Kalvenor.so";
+    app->ExitInstance();
+    app.reset();
+    EXPECT_FALSE(fs::exists(exchange + "RxDLL_LastPolling.dat"));
+    Optionen_klasse options;
+    options.Einlesen();
+    EXPECT_EQ(options.Daten.BoundDevice(5), 4);
+    EXPECT_EQ(dlopen(kalvenor.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST_F(EndToEnd, AnExamSentOverTheSerialLineEndsInTheOpenDatabase)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.Ok());
+    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0),
+              1);
+    Configure(1);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(app->Empfaenger()->GeraeteTyp(1), 2);
+    ASSERT_EQ(app->OpenDocumentFile(target), 1);
+    VelmorinDatenbank_klasse* db = OpenDatabase();
+    ASSERT_NE(db, nullptr);
+
+    const octodatei::Bytes file = octodatei::O123();
+    const std::string transmission = "\x05\x02" + std::string(file.begin(), file.end()) + "\x04";
+    ASSERT_TRUE(peer.Send(transmission, 5000));
+    ASSERT_TRUE(WaitForExams(db, 1, 12));
+    ExpectImported(db);
+    app->ExitInstance();
+    app.reset();
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey,
+                                    peer.SlavePath());
+}
+
+TEST_F(EndToEnd, WithoutADatabaseTheExamsWaitAndTheSignalComesAtMostEveryThirtySeconds)
+{
+    Configure(5);
+    ASSERT_TRUE(Start());
+    SkriptHandler_klasse* scripts = app->SkriptHandler();
+    scripts->Timer()->Stop(SkriptHandler_klasse::kTimerName);
+    Schreiben(exchange, "waiting", 1);
+    testenv::Dialogs().ClearShown();
+    scripts->ImportRoutine();
+    scripts->ImportRoutine();
+    EXPECT_EQ(Mit(exchange, ".gftemp"), std::vector<std::string>{"waiting.gftemp"});
+    std::vector<int> ids;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        ids.push_back(r.textId);
+    EXPECT_EQ(ids, std::vector<int>{40124});
+    EXPECT_EQ(app->Hauptfenster()->Toolbar()->GetButtonState(40123), 4);
+
+    // A database opens: the next pass imports and the button greys.
+    ASSERT_EQ(app->OpenDocumentFile(target), 1);
+    scripts->ImportRoutine();
+    EXPECT_EQ(OpenDatabase()->EintragAnzahl(), 1);
+    EXPECT_EQ(app->Hauptfenster()->Toolbar()->GetButtonState(40123), 16);
+}

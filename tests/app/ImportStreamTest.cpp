@@ -1,0 +1,129 @@
+// A stream of 200 received exams while the importing program is killed (kill -9) again and
+// again at random moments: after the last restart every exam is in the database exactly once,
+// and no received file is left. The importing program is a child process running import passes
+// into its open database; the test writes the exam files as a receiver does and kills the child.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "app/ScriptHandler.h"
+#include "core/System.h"
+#include "database/ProductDatabase.h"
+#include "tests/app/ImportFiles.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+using namespace importtest;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kExams = 200;
+
+// The importing program: opens the database and runs passes until nothing is left to import
+// and `done` exists (or until it is killed).
+[[noreturn]] void Importer(const std::string& phf, const std::string& exchange, const std::string& done)
+{
+    int result = 1;
+    {
+        VelmorinDatenbank_klasse db;
+        if (db.Oeffnen(phf) == 1) {
+            SkriptHandler_klasse scripts;
+            scripts.Timer()->Stop(SkriptHandler_klasse::kTimerName);
+            for (;;) {
+                scripts.ImportRoutine();
+                if (fs::exists(done) && Mit(exchange, ".gftemp").empty() && Mit(exchange, ".gfactiv").empty())
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            result = 0;
+            db.Schliessen();
+        }
+    }
+    ::_exit(result);
+}
+
+pid_t StartImporter(const std::string& phf, const std::string& exchange, const std::string& done)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        Importer(phf, exchange, done);
+    return child;
+}
+
+}  // namespace
+
+TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
+{
+    const std::string exchange = System_klasse::ExchangeVerzeichnis();
+    fs::create_directories(exchange);
+    Aufraeumen(exchange);
+    OptionenSetzen(5, 2, testenv::FreshDir("stream-backup") + "/");
+    const std::string phf = testenv::FreshDir("stream") + "/stream.phf";
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Neu(), 1);
+        String_class path = phf;
+        ASSERT_EQ(db.Speichern(path, 0), 1);
+        db.Schliessen();
+    }
+    testenv::Dialogs().ClearShown();
+    const std::string done = testenv::FreshDir("stream-done") + "/done";
+
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> burst(1, 12);
+    std::uniform_int_distribution<int> lifeMs(5, 120);
+    const auto start = Clock::now();
+    int written = 0;
+    int kills = 0;
+    while (written < kExams) {
+        const pid_t child = StartImporter(phf, exchange, done);
+        ASSERT_GT(child, 0);
+        for (int i = burst(random); i > 0 && written < kExams; --i) {
+            ++written;
+            ASSERT_FALSE(Schreiben(exchange, "stream" + std::to_string(written), written).empty());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(lifeMs(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ++kills;
+        ASSERT_LT(Clock::now() - start, std::chrono::seconds(50)) << "after " << written << " exams";
+    }
+
+    // The last start runs until everything is imported.
+    std::ofstream(done) << "";
+    const pid_t last = StartImporter(phf, exchange, done);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 3000 && !ended; ++i) {
+        ended = ::waitpid(last, &status, WNOHANG) == last;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        ::kill(last, SIGKILL);
+        ::waitpid(last, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the last importer did not finish";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(kills, 10);
+
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Oeffnen(phf), 1);
+    std::vector<std::string> expected;
+    for (int n = 1; n <= kExams; ++n)
+        expected.push_back("Patient " + std::to_string(n) + ", Anna");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Patienten(db), expected);
+    db.Schliessen();
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+    EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
+    EXPECT_TRUE(Mit(exchange, ".error-gftemp").empty());
+}

@@ -1,0 +1,343 @@
+// The import pass of received exam files into an open database, its monthly backup, and what
+// becomes of each file: imported or found there already (deleted), unreadable (set aside with
+// one notice a pass), no usable target (left waiting), taken by a pass that never ended (back
+// and filed once).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/ImportCheck.h"
+#include "app/ScriptHandler.h"
+#include "core/Options.h"
+#include "core/System.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "tests/app/ImportFiles.h"
+#include "tests/support/TestEnv.h"
+#include "visualfield/RawBlock.h"
+
+namespace fs = std::filesystem;
+using namespace importtest;
+
+namespace {
+
+class ImportPass : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        exchange = System_klasse::ExchangeVerzeichnis();
+        fs::create_directories(exchange);
+        Aufraeumen(exchange);
+        backup = testenv::FreshDir("backup") + "/";
+        OptionenSetzen(5, 2, backup);
+        options = std::make_unique<Optionen_klasse>();
+        options->Einlesen();
+        Laufmodi::Programm().Optionen = options.get();
+        target = testenv::FreshDir("target") + "/exams.phf";
+        Oeffnen();
+        scripts = std::make_unique<SkriptHandler_klasse>();
+        scripts->Timer()->Stop(SkriptHandler_klasse::kTimerName);
+    }
+    void TearDown() override
+    {
+        scripts.reset();
+        if (db)
+            db->Schliessen();
+        db.reset();
+        Aufraeumen(exchange);
+        Laufmodi::Programm().NurLesen = 0;
+        Laufmodi::Programm().Optionen = nullptr;
+        options.reset();
+    }
+    void Oeffnen()
+    {
+        db = std::make_unique<VelmorinDatenbank_klasse>();
+        if (fs::exists(target)) {
+            ASSERT_EQ(db->Oeffnen(target), 1);
+        } else {
+            ASSERT_EQ(db->Neu(), 1);
+            String_class path = target;
+            ASSERT_EQ(db->Speichern(path, 0), 1);
+        }
+        testenv::Dialogs().ClearShown();
+    }
+    std::string BackupPhf() const
+    {
+        Optionen_klasse optionen;
+        optionen.Einlesen();
+        return optionen.BackupImportDateiname();
+    }
+
+    std::string exchange;
+    std::string backup;
+    std::string target;
+    std::unique_ptr<Optionen_klasse> options;
+    std::unique_ptr<VelmorinDatenbank_klasse> db;
+    std::unique_ptr<SkriptHandler_klasse> scripts;
+};
+
+}  // namespace
+
+TEST_F(ImportPass, ExamsGoIntoTheDatabaseAndTheMonthsBackupAndTheirFilesGo)
+{
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_FALSE(Schreiben(exchange, "exam" + std::to_string(n), n).empty());
+    scripts->ImportRoutine();
+    EXPECT_EQ(scripts->LetzteImportAnzahl, 3);
+    EXPECT_EQ(db->EintragAnzahl(), 3);
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+    EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
+    ASSERT_TRUE(fs::exists(BackupPhf()));
+    EXPECT_EQ(Eintraege(BackupPhf()), 3);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+
+    // A later pass of the month files into the same backup.
+    Schreiben(exchange, "exam4", 4);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 4);
+    EXPECT_EQ(Eintraege(BackupPhf()), 4);
+}
+
+TEST_F(ImportPass, APassTakesAtMostThirtyOneFiles)
+{
+    for (int n = 1; n <= 32; ++n)
+        Schreiben(exchange, "exam" + std::to_string(n), n);
+    scripts->ImportRoutine();
+    EXPECT_EQ(scripts->LetzteImportAnzahl, 31);
+    EXPECT_EQ(Mit(exchange, ".gftemp").size(), 1u);
+    scripts->ImportRoutine();
+    EXPECT_EQ(scripts->LetzteImportAnzahl, 1);
+    EXPECT_EQ(db->EintragAnzahl(), 32);
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+}
+
+TEST_F(ImportPass, UnreadableFilesAreSetAsideWithOneNoticeAndTheOthersGoOn)
+{
+    const std::string good = Bytes(7);
+    std::string forged = good;
+    forged.replace(rohblock::kPatientName, rohblock::kPatientNameWidth,
+                   std::string(rohblock::kPatientNameWidth, 'A'));
+    const struct {
+        const char* stem;
+        std::string bytes;
+    } bad[] = {
+        {"truncated", good.substr(0, 100)}, {"short", good.substr(0, rohblock::kGroesse - 1)},
+        {"overlong", good + "x"},           {"garbage", std::string(rohblock::kGroesse, '\x5a')},
+        {"unterminated", forged},
+    };
+    for (const auto& b : bad)
+        DateiSchreiben(exchange + b.stem + ".gftemp", b.bytes);
+    Schreiben(exchange, "good1", 1);
+    Schreiben(exchange, "good2", 2);
+
+    scripts->ImportRoutine();
+    EXPECT_EQ(scripts->LetzteImportAnzahl, 2);
+    EXPECT_EQ(db->EintragAnzahl(), 2);
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+    EXPECT_EQ(Mit(exchange, ".error-gftemp"),
+              (std::vector<std::string>{"garbage.error-gftemp", "overlong.error-gftemp", "short.error-gftemp",
+                                        "truncated.error-gftemp", "unterminated.error-gftemp"}));
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    const std::string& notice = testenv::Dialogs().Shown()[0].text;
+    EXPECT_NE(notice.find("File unreadable"), std::string::npos);
+    for (const auto& b : bad)
+        EXPECT_NE(notice.find(exchange + b.stem + ".gftemp"), std::string::npos) << b.stem;
+
+    // A later pass does not look at them again.
+    testenv::Dialogs().ClearShown();
+    scripts->ImportRoutine();
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(Mit(exchange, ".error-gftemp").size(), 5u);
+}
+
+TEST_F(ImportPass, AnExamTheDatabaseHasCountsNothingAndItsFileGoes)
+{
+    Schreiben(exchange, "first", 5);
+    scripts->ImportRoutine();
+    ASSERT_EQ(db->EintragAnzahl(), 1);
+    testenv::Dialogs().ClearShown();
+
+    Schreiben(exchange, "again", 5);
+    scripts->ImportRoutine();
+    EXPECT_EQ(scripts->LetzteImportAnzahl, 0);
+    EXPECT_EQ(db->EintragAnzahl(), 1);
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+    EXPECT_TRUE(Mit(exchange, ".error-gftemp").empty());
+    EXPECT_EQ(Eintraege(BackupPhf()), 1);
+}
+
+TEST_F(ImportPass, WithoutAUsableTargetEveryFileWaits)
+{
+    Schreiben(exchange, "a", 1);
+    Schreiben(exchange, "b", 2);
+    // A write-protected database is no target.
+    db->Schliessen();
+    db.reset();
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::remove);
+    Oeffnen();
+    ASSERT_EQ(db->IstSchreibgeschuetzt(), 1);
+    scripts->ImportRoutine();
+    EXPECT_EQ(Mit(exchange, ".gftemp"), (std::vector<std::string>{"a.gftemp", "b.gftemp"}));
+    EXPECT_EQ(db->EintragAnzahl(), 0);
+
+    // No database open at all: the same.
+    db->Schliessen();
+    db.reset();
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+    scripts->ImportRoutine();
+    EXPECT_EQ(Mit(exchange, ".gftemp"), (std::vector<std::string>{"a.gftemp", "b.gftemp"}));
+    EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
+
+    // No port bound: nothing is looked at.
+    Oeffnen();
+    OptionenSetzen(0, 4, backup);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 0);
+    EXPECT_EQ(Mit(exchange, ".gftemp").size(), 2u);
+}
+
+TEST_F(ImportPass, AFileStillBeingWrittenIsLeftAlone)
+{
+    const std::string bytes = Bytes(3);
+    DateiSchreiben(exchange + "coming.gftemp.part", bytes.substr(0, 4000));
+    Schreiben(exchange, "done", 4);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 1);
+    EXPECT_EQ(Mit(exchange, ".part"), (std::vector<std::string>{"coming.gftemp.part"}));
+    EXPECT_EQ(fs::file_size(exchange + "coming.gftemp.part"), 4000u);
+}
+
+TEST_F(ImportPass, FilesOfAPassThatNeverEndedComeBackAndAreFiledOnce)
+{
+    // Exams are filed even when the database has them ("No double exams" off): only the
+    // recovered file's own exam is looked up.
+    options->Daten.SetNoDoubleExams(0);
+    options->Setzen();
+    // The killed pass had filed exam 1 already but not exam 2.
+    Schreiben(exchange, "one", 1);
+    scripts->ImportRoutine();
+    ASSERT_EQ(db->EintragAnzahl(), 1);
+    DateiSchreiben(exchange + "one.gfactiv", Bytes(1));
+    DateiSchreiben(exchange + "two.gfactiv", Bytes(2));
+    // A "gftemp" of the same name waits already: the one coming back takes another name.
+    Schreiben(exchange, "two", 3);
+
+    scripts = std::make_unique<SkriptHandler_klasse>();  // the program starts again
+    scripts->Timer()->Stop(SkriptHandler_klasse::kTimerName);
+    EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
+    EXPECT_EQ(Mit(exchange, ".gftemp"),
+              (std::vector<std::string>{"one.recovered.gftemp", "two.gftemp", "two.recovered.gftemp"}));
+    scripts->ImportRoutine();
+    EXPECT_EQ(scripts->LetzteImportAnzahl, 2);
+    EXPECT_EQ(Patienten(*db),
+              (std::vector<std::string>{"Patient 1, Anna", "Patient 2, Anna", "Patient 3, Anna"}));
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+}
+
+TEST(ImportCheck, TheBlockMustBeOneWellFormedExam)
+{
+    const std::string good = Bytes(9);
+    ASSERT_EQ(good.size(), static_cast<std::size_t>(rohblock::kGroesse));
+    struct Case {
+        const char* name;
+        int offset;
+        std::string bytes;
+        int expected;
+    } cases[] = {
+        {"as written", 0, "", 1},
+        {"block size word", rohblock::kBlockSize, std::string("\x01\x00\x00\x00", 4), 0},
+        {"head word", rohblock::kHeadValue, std::string("\x21\x00\x00\x00", 4), 0},
+        {"patient id without end", rohblock::kPatientId, std::string(rohblock::kPatientIdWidth, 'x'), 0},
+        {"diagnosis without end", rohblock::kDiagnosis, std::string(rohblock::kDiagnosisWidth, 'x'), 0},
+        {"eye letter", rohblock::kEye, std::string("X\x00", 2), 0},
+        {"no eye", rohblock::kEye, std::string("N\x00", 2), 1},
+        {"point count 401", rohblock::kPointCount, std::string("\x91\x01", 2), 0},
+        {"point count -1", rohblock::kPointCount, std::string("\xff\xff", 2), 0},
+        {"point count 400", rohblock::kPointCount, std::string("\x90\x01", 2), 1},
+        {"exam month 13", rohblock::kExamDate + rohblock::kDateMonth, std::string("\x0d\x00\x00\x00", 4), 0},
+        {"exam day 32", rohblock::kExamDate + rohblock::kDateDay, std::string("\x20\x00\x00\x00", 4), 0},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        bytes.replace(static_cast<std::size_t>(c.offset), c.bytes.size(), c.bytes);
+        EXPECT_EQ(ImportBlockPruefen(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                  c.expected)
+            << c.name;
+    }
+    EXPECT_EQ(ImportBlockPruefen(reinterpret_cast<const uint8_t*>(good.data()), good.size() - 1), 0);
+    EXPECT_EQ(ImportBlockPruefen(nullptr, 0), 0);
+}
+
+TEST_F(ImportPass, TheMonthsBackupIsMadeOnceAndLastMonthsTurnsReadOnly)
+{
+    const struct Case {
+        const char* name;
+        int year, month;
+        const char* made;
+        const char* previous;
+    } cases[] = {
+        {"March", 2024, 3, "VelmorinBackup-Import-2024-03", "VelmorinBackup-Import-2024-02"},
+        {"January", 2025, 1, "VelmorinBackup-Import-2025-01", "VelmorinBackup-Import-2024-12"},
+    };
+    // The folder without its trailing separator: one is added.
+    OptionenSetzen(5, 2, backup.substr(0, backup.size() - 1));
+    int n = 100;
+    for (const Case& c : cases) {
+        for (const char* stem : {c.previous}) {
+            std::ofstream(backup + stem + ".phf") << "";
+            std::ofstream(backup + stem + ".phd") << "";
+        }
+        platform::SetFixedLocalTime({c.year, c.month, 15, 10, 0, 0, 0});
+        Schreiben(exchange, c.name, ++n);
+        scripts->ImportRoutine();
+        platform::ClearFixedLocalTime();
+        EXPECT_EQ(Eintraege(backup + c.made + ".phf"), 1) << c.name;
+        EXPECT_EQ(platform::ReadOnlyState(backup + c.previous + ".phf"), 1) << c.name;
+        EXPECT_EQ(platform::ReadOnlyState(backup + c.previous + ".phd"), 1) << c.name;
+    }
+    EXPECT_EQ(db->EintragAnzahl(), 2);
+
+    // Importing into the backup database itself makes no second copy.
+    db->Schliessen();
+    db.reset();
+    target = BackupPhf();
+    Oeffnen();
+    const int before = db->EintragAnzahl();
+    Schreiben(exchange, "into-backup", ++n);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), before + 1);
+    EXPECT_TRUE(Mit(exchange, "gftemp").empty());
+}
+
+TEST_F(ImportPass, ABackupThatCannotBeMadeIsWarnedAboutAndTheImportGoesOn)
+{
+    OptionenSetzen(5, 2, testenv::TempRoot() + "/no/such/folder/");
+    Schreiben(exchange, "one", 1);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 1);
+    EXPECT_TRUE(Mit(exchange, "gftemp").empty());
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown().back().text.rfind("The IMPORT-BACKUP is not working.", 0), 0u);
+}
+
+TEST_F(ImportPass, ExamsTheDatabaseRefusesAreSetAsideNeverDeleted)
+{
+    // A database at its limit of 64000 exam records.
+    db->Schliessen();
+    db.reset();
+    fs::resize_file(target, static_cast<uintmax_t>(63990) * 1280);
+    Oeffnen();
+    for (int n = 1; n <= 10; ++n)
+        Schreiben(exchange, "full" + std::to_string(n), n);
+    scripts->ImportRoutine();
+    EXPECT_EQ(scripts->LetzteImportAnzahl, 0);
+    EXPECT_EQ(Mit(exchange, ".error-gftemp").size(), 10u);
+    std::vector<int> ids;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        ids.push_back(r.textId);
+    EXPECT_EQ(ids, (std::vector<int>{55066, 62400}));
+}

@@ -1,0 +1,309 @@
+// Binding the configured ports to their receiver plug-ins: the library a device type chooses,
+// loading only by absolute path and only of the program's version, the failures and their
+// warnings, the polling stamp, the bound types in the options record, the title part, and
+// everything unbound again at exit.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/ReceiverInstance.h"
+#include "app/ReceiverManager.h"
+#include "core/Options.h"
+#include "core/System.h"
+#include "platform/FileVersion.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFakeFolder = FAKE_PLUGIN_FOLDER;
+
+std::string Stamp()
+{
+    return System_klasse::ExchangeVerzeichnis() + "RxDLL_LastPolling.dat";
+}
+
+// The options record as stored now.
+OptionsRecord Stored()
+{
+    Optionen_klasse options;
+    options.Einlesen();
+    return options.Daten;
+}
+
+void Configure(std::initializer_list<std::pair<int, int>> ports, int agentUsed = 0)
+{
+    Optionen_klasse options;
+    options.Einlesen();
+    for (int p = 0; p <= 8; ++p)
+        options.Daten.SetConfiguredDevice(p, 4);
+    for (int p = 0; p <= 7; ++p)
+        options.Daten.SetBoundDevice(p, 4);
+    for (const auto& [port, device] : ports)
+        options.Daten.SetConfiguredDevice(port, device);
+    options.Daten.SetAgentUsed(agentUsed);
+    options.Daten.SetAgentAutostart(0);
+    options.Setzen();
+}
+
+std::string Log()
+{
+    std::ifstream in(testenv::TempRoot() + "/fake.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Binding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(System_klasse::ExchangeVerzeichnis());
+        fs::remove(Stamp());
+        fs::remove(testenv::TempRoot() + "/fake.log");
+        setenv("FAKE_RECEIVER_LOG", (testenv::TempRoot() + "/fake.log").c_str(), 1);
+        unsetenv("FAKE_RECEIVER_MODE");
+        ReceiverInstanz_klasse::Pluginordner() = kFakeFolder;
+        Configure({});
+    }
+    void TearDown() override
+    {
+        ReceiverInstanz_klasse::Pluginordner().clear();
+        unsetenv("FAKE_RECEIVER_MODE");
+        fs::remove(Stamp());
+    }
+};
+
+}  // namespace
+
+TEST(ReceiverLibrary, TheDeviceGroupChoosesTheLibrary)
+{
+    const struct {
+        int device;
+        const char* library;
+    } cases[] = {{0, "Brisault.so"},
+                 {13, "Brisault.so"},
+                 {2, "Kalvenor.so"},
+                 {17, "Kalvenor.so"},
+                 {42, "Kalvenor.so"},
+                 {20, "Kalvenor.so"},
+                 {14, "Semtiva.so"},
+                 {30, "Semtiva.so"},
+                 {34, "Semtiva.so"},
+                 {45, "Semtiva.so"},
+                 {1, ""},
+                 {4, ""},
+                 {9, ""},
+                 {46, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReceiverInstanz_klasse::BibliothekName(c.device), c.library) << c.device;
+}
+
+TEST_F(Binding, AFilePortLoadsItsLibraryByPathAndOpensItsReceiver)
+{
+    ReceiverInstanz_klasse file(5, 2);
+    ASSERT_EQ(file.Laden(0), 1);
+    EXPECT_EQ(file.Modulpfad(), kFakeFolder + "Kalvenor.so");
+    EXPECT_EQ(file.Instanz, 7);
+    EXPECT_EQ(file.Laden(0), 1);  // loaded already: nothing again
+    file.Entladen();
+    EXPECT_EQ(Log(), "init 0\nreset 7 0\nexit 7\n");
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+
+    // Port 7 binds nothing and says nothing.
+    ReceiverInstanz_klasse seven(7, 2);
+    EXPECT_EQ(seven.Laden(0), 0);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
+
+TEST_F(Binding, FailuresAreWarnedAndLeaveNothingLoaded)
+{
+    const std::string display = String_class::DeviceDisplayName(2);
+    String_class text32;
+    text32.LoadText(32);
+    String_class text32851;
+    text32851.LoadText(32851);
+    const std::string otherVersion = testenv::FreshDir("other-version") + "/";
+    std::ofstream(otherVersion + "Kalvenor.so") << "\x7fVLM-FILEVERSION:3.6.0.1\x7f";
+    const std::string empty = testenv::FreshDir("no-plugins") + "/";
+    const struct Case {
+        const char* name;
+        int16_t port;
+        int device;
+        const char* mode;
+        std::string folder;
+        std::string log;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"init fails",
+         1,
+         2,
+         "init0",
+         kFakeFolder,
+         "init 1\n",
+         {"COM1 interface: " + display + "\n\n" + text32}},
+        {"reset fails",
+         2,
+         2,
+         "reset0",
+         kFakeFolder,
+         "init 2\nreset 7 0\nexit 7\n",
+         {"COM2 interface: " + display + "\n\n" + text32}},
+        {"unknown device",
+         5,
+         1,
+         "",
+         kFakeFolder,
+         "",
+         {"unknown device type", "***  Connection failure  " + String_class::DeviceDisplayName(1) +
+                                     "  ***\n\n" + text32851 + "\n\nModul Name:  "}},
+        {"missing library",
+         5,
+         2,
+         "",
+         empty,
+         "",
+         {"***  Connection failure  " + display + "  ***\n\n" + text32851 + "\n\nModul Name:  KALVENOR.SO"}},
+        {"other version",
+         5,
+         2,
+         "",
+         otherVersion,
+         "",
+         {"***  Connection failure  " + display + "  ***\n\n" + text32851 + "\n\nModul Name:  KALVENOR.SO"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(testenv::TempRoot() + "/fake.log");
+        testenv::Dialogs().ClearShown();
+        setenv("FAKE_RECEIVER_MODE", c.mode, 1);
+        ReceiverInstanz_klasse::Pluginordner() = c.folder;
+        ReceiverInstanz_klasse binding(c.port, c.device);
+        EXPECT_EQ(binding.Laden(0), 0) << c.name;
+        EXPECT_FALSE(binding.Geladen()) << c.name;
+        EXPECT_EQ(Log(), c.log) << c.name;
+        std::vector<std::string> shown;
+        for (const DialogRequest& r : testenv::Dialogs().Shown())
+            shown.push_back(r.text);
+        EXPECT_EQ(shown, c.warnings) << c.name;
+    }
+}
+
+TEST_F(Binding, ThePortsBindStampAndShowTheirDeviceAndExitUnbindsThem)
+{
+    Configure({{1, 2}, {5, 17}});
+    ReceiverManager_klasse manager;
+    EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 2);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    EXPECT_TRUE(fs::exists(Stamp()));
+    EXPECT_EQ(Stored().BoundDevice(1), 2);
+    EXPECT_EQ(Stored().BoundDevice(5), 17);
+    EXPECT_EQ(Stored().ReceiverActivation(), 1);
+    EXPECT_EQ(manager.GeraeteTyp(1), 2);
+    EXPECT_EQ(manager.GeraeteTyp(3), 4);
+    EXPECT_EQ(manager.EmpfaengerKonfiguriert(), 1);
+    EXPECT_EQ(manager.AgentAktiv(), 0);
+    int flags[8] = {9, 0, 0, 0, 0, 0, 0, 0};
+    manager.PortsBelegt(flags);
+    EXPECT_EQ(std::vector<int>(flags, flags + 8), (std::vector<int>{9, 1, 0, 0, 0, 1, 0, 0}));
+    // The highest bound port names the device; more than one port adds text 40104.
+    String_class more;
+    more.LoadText(40104);
+    EXPECT_EQ(manager.TitelZusatz(), String_class::DeviceDisplayName(17) + " " + more);
+    EXPECT_EQ(Log(), "init 1\nreset 7 0\ninit 0\nreset 7 0\n");
+
+    // Unbinding one port keeps the stamp while another stays bound.
+    EXPECT_EQ(manager.PortVerbinden(5, 4, 0), 1);
+    EXPECT_TRUE(fs::exists(Stamp()));
+    EXPECT_EQ(manager.TitelZusatz(), String_class::DeviceDisplayName(2));
+
+    manager.Freigeben();
+    EXPECT_FALSE(fs::exists(Stamp()));
+    EXPECT_EQ(manager.ModuleGeladen(), 0);
+    for (int p = 1; p <= 6; ++p)
+        EXPECT_EQ(Stored().BoundDevice(p), 4) << p;
+    EXPECT_EQ(Stored().ReceiverActivation(), 0);
+    EXPECT_EQ(Log(), "init 1\nreset 7 0\ninit 0\nreset 7 0\nexit 7\nexit 7\n");
+    EXPECT_EQ(dlopen((kFakeFolder + "Kalvenor.so").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+
+    // With nothing bound, the exit leaves the bound types (they may be the agent's).
+    {
+        Optionen_klasse options;
+        options.Einlesen();
+        options.Daten.SetBoundDevice(2, 0);
+        options.Setzen();
+    }
+    manager.Freigeben();
+    EXPECT_EQ(Stored().BoundDevice(2), 0);
+}
+
+TEST_F(Binding, AFreshStampOfAnotherProcessBindsNothing)
+{
+    Configure({{5, 2}});
+    System_klasse::PollingStempelSchreiben(System_klasse::ExchangeVerzeichnis());
+    ReceiverManager_klasse manager;
+    EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 0);
+    EXPECT_EQ(manager.ModuleGeladen(), 0);
+    EXPECT_EQ(Log(), "");
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32870);
+    EXPECT_EQ(manager.AgentAktiv(), 1);
+    EXPECT_NE(manager.TitelZusatz().find(" (Lumdrake active)"), std::string::npos);
+
+    // With the agent option the same start-up says nothing.
+    testenv::Dialogs().ClearShown();
+    Configure({{5, 2}}, 1);
+    EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 0);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
+
+TEST_F(Binding, OneFailingPortOfTwoGivesMinusTheSuccesses)
+{
+    Configure({{1, 2}, {2, 1}});
+    ReceiverManager_klasse manager;
+    EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), -1);
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown().back().text,
+              "Not all interfaces could be activated. Please check the Perimeter settings and COM PORTS");
+    EXPECT_EQ(manager.GeraeteTyp(1), 2);
+    EXPECT_EQ(manager.GeraeteTyp(2), 4);
+    manager.Freigeben();
+}
+
+TEST_F(Binding, AnAgentThatDoesNotAnswerIsWarnedAbout)
+{
+    Configure({{5, 2}}, 1);
+    {
+        Optionen_klasse options;
+        options.Einlesen();
+        options.Daten.SetAgentAutostart(1);
+        options.Setzen();
+    }
+    int started = 0;
+    int waited = 0;
+    static int* startedCount = nullptr;
+    static int* waitedCount = nullptr;
+    startedCount = &started;
+    waitedCount = &waited;
+    auto* const oldStart = ReceiverManager_klasse::AgentStarten;
+    auto* const oldWait = ReceiverManager_klasse::Warten;
+    ReceiverManager_klasse::AgentStarten = [] {
+        ++*startedCount;
+        return true;
+    };
+    ReceiverManager_klasse::Warten = [](int ms) { *waitedCount += ms; };
+    ReceiverManager_klasse manager;
+    EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 0);
+    ReceiverManager_klasse::AgentStarten = oldStart;
+    ReceiverManager_klasse::Warten = oldWait;
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(waited, 6000);
+    std::vector<int> ids;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        ids.push_back(r.textId);
+    EXPECT_EQ(ids, (std::vector<int>{32871, 32873}));
+    EXPECT_EQ(manager.ModuleGeladen(), 0);
+}
