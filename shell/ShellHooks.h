@@ -4,6 +4,8 @@
 // end-of-program command and the database questions out as nothing and answer "no database".
 #include <cstdint>
 
+#include "core/StringClass.h"
+
 class QWidget;
 class QObject;
 
@@ -17,6 +19,9 @@ public:
     // The database document a window belongs to (null: the main window's active child); null
     // when there is none.
     virtual QObject* DatenbankZuFensterSuchen(QWidget* window) = 0;
+    // Entry `index` of the recent-file list (with fullPath 0 only the file name); empty when
+    // there is none.
+    virtual String_class ZuletztGeoeffneteDatei(int, int) const { return String_class(); }
 };
 
 ShellHooks_class* ShellHooks();
