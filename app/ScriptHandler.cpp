@@ -7,6 +7,7 @@
 
 #include "app/DatabaseServices.h"
 #include "app/Events.h"
+#include "app/InternalEvents.h"
 #include "core/System.h"
 #include "platform/ErrorOutput.h"
 #include "shell/ProgramWindow.h"
@@ -134,6 +135,8 @@ void SkriptHandler_klasse::InternesEreignis(int16_t code, intptr_t argument)
         default:
             if (code < -1023 || code > -1000)
                 FehlerProtokollieren(-11, 1176);
+            else
+                DatenbankEreignis(code, database);
             // The other codes belong to the displays, the search, the links, the restart and the
             // command line; they do nothing until that work is here.
             break;

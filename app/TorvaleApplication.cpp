@@ -6,16 +6,20 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 
 #include "app/CommandSwitches.h"
 #include "app/DatabaseServices.h"
 #include "app/DatabaseWindows.h"
 #include "app/DocumentTemplates.h"
+#include "app/EditCommands.h"
 #include "app/Events.h"
+#include "app/FileTypes.h"
 #include "app/InstallationCheck.h"
 #include "app/Placement.h"
 #include "app/ReceiverManager.h"
@@ -25,7 +29,9 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "core/Table.h"
+#include "database/Clipboard.h"
 #include "database/RunModes.h"
+#include "drawing/print/PrinterObject.h"
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/FileVersion.h"
@@ -36,6 +42,7 @@
 #include "ui/DrawingObjects.h"
 #include "ui/FileDialog.h"
 #include "ui/HelpSystem.h"
+#include "ui/InfoWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/MessageCapture.h"
 #include "ui/MessageDialog.h"
@@ -66,6 +73,25 @@ constexpr const char* kInstallationWarning =
     "This has to be done very carefully  !! \n\n";
 
 int g_signalPipe[2] = {-1, -1};
+
+// The printer object finishes the documents it prints (bounded; the events run meanwhile) and
+// goes.
+void DruckerBeenden()
+{
+    if (!AktuellerDrucker)
+        return;
+    constexpr int kLaengstesWartenMs = 30000;
+    constexpr int kSchrittMs = 20;
+    for (int gewartet = 0; AktuellerDrucker->Beschaeftigt() && gewartet < kLaengstesWartenMs;
+         gewartet += kSchrittMs) {
+        QEventLoop schritt;
+        QTimer::singleShot(kSchrittMs, &schritt, &QEventLoop::quit);
+        schritt.exec();
+    }
+    AktuellerDrucker->ThreadStoppen(true);
+    delete AktuellerDrucker;
+    AktuellerDrucker = nullptr;
+}
 
 void OnSignal(int)
 {
@@ -165,6 +191,7 @@ bool TorvaleApplikation_klasse::InitInstance()
     mainWindow_->setAttribute(Qt::WA_DeleteOnClose);
     mainWindow_->showNormal();
     mainWindow_->setAcceptDrops(true);
+    DateitypenRegistrieren();
     Schritt("shown");
     if (!Registrieren(0))
         return false;
@@ -299,6 +326,9 @@ int TorvaleApplikation_klasse::HauptfensterErzeugen()
         SetDatabaseServices(&DatenbankDienste_klasse::Programm());
     Schritt("main window");
 
+    clipboard_ = std::make_unique<ZwischenAblage_klasse>();
+    Zwischenablage = clipboard_.get();
+    Schritt("clipboard");
     messageBox_ = std::make_unique<MessageBox_class>(nullptr, 1);
     Schritt("message box");
     scripts_ = std::make_unique<SkriptHandler_klasse>();
@@ -312,6 +342,7 @@ int TorvaleApplikation_klasse::HauptfensterErzeugen()
     Schritt("database list");
     targets_ = std::make_unique<Table_class>();
     Schritt("target table");
+    InfoFenster = nullptr;
     palette_ = Palette_class::CreateProgramPalette();
     Schritt("palette");
     receivers_->EmpfaengerAktivieren(1, 1);
@@ -370,7 +401,12 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
         } catch (...) {
         }
     };
+    guarded([] { DruckerBeenden(); });
     guarded([this] { palette_.reset(); });
+    guarded([this] {
+        Zwischenablage = nullptr;
+        clipboard_.reset();
+    });
     guarded([this] { messageBox_.reset(); });
     guarded([this] { scripts_.reset(); });
     guarded([this] {
@@ -390,6 +426,11 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
             help_->HilfeZustandLoeschen();
         SetHelpSystem(nullptr);
         help_.reset();
+    });
+    guarded([] {
+        if (InfoFenster)
+            InfoFenster->DestroyWindow();
+        InfoFenster = nullptr;
     });
     if (resources_) {
         resources_->FreeLanguageLibrary(1);
@@ -486,6 +527,8 @@ void TorvaleApplikation_klasse::ExternesEreignis(ApplicationEvent* event)
 
 int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
 {
+    if (BearbeitenBefehl(commandId))
+        return 1;
     switch (commandId) {
         case cmd::kFileNew:
             NeuesDokument();

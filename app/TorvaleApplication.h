@@ -21,6 +21,7 @@ class MemoryManager_klasse;
 class MessageBox_class;
 class Optionen_klasse;
 class Palette_class;
+class ZwischenAblage_klasse;
 class ResourceManager_klasse;
 class SkriptHandler_klasse;
 class ReceiverManager_klasse;
@@ -52,7 +53,7 @@ public:
     void Beenden(int code);
     QObject* NeuesDokument();
     int OpenDocumentFile(const String_class& path) override;
-    String_class ZuletztGeoeffneteDatei(int index, int fullPath) const;
+    String_class ZuletztGeoeffneteDatei(int index, int fullPath) const override;
     int ZuletztGeoeffneteDateiEntfernen(int index);
     RecentFiles_class& ZuletztGeoeffnet() { return recent_; }
 
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<Optionen_klasse> options_;
     std::unique_ptr<HilfeSystem_klasse> help_;
     QPointer<ProgrammFenster_klasse> mainWindow_;
+    std::unique_ptr<ZwischenAblage_klasse> clipboard_;
     std::unique_ptr<MessageBox_class> messageBox_;
     std::unique_ptr<SkriptHandler_klasse> scripts_;
     std::unique_ptr<ReceiverManager_klasse> receivers_;

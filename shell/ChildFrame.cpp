@@ -1,21 +1,36 @@
 #include "shell/ChildFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include "platform/LocalMessages.h"
+#include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/Menu.h"
 #include "shell/MenuResources.h"
 #include "ui/Application.h"
+#include "ui/DialogHelp.h"
 #include "ui/FormTexts.h"
+#include "ui/HelpSystem.h"
+#include "ui/ResourceManager.h"
+#include "ui/WindowSupport.h"
 
 namespace {
+// The title change that waits, shared by every child frame.
+String_class g_deferredTitle;
+int g_deferredMark = 0;
+bool g_blanking = false;
+constexpr int kHelpPauseMs = 50;
+
 MainFrame_class* MainFrame()
 {
     auto* app = Application_class::Instance();
@@ -68,6 +83,7 @@ bool ChildFrame_class::InMdiArea()
         return false;
     mainWindow_ = frame;
     frame->Client()->addSubWindow(this);
+    IconSetzen(kIconId);
     PostUserInterface(frame);
     return true;
 }
@@ -192,8 +208,73 @@ void ChildFrame_class::resizeEvent(QResizeEvent* event)
         Resize();
 }
 
+void ChildFrame_class::IconSetzen(int id)
+{
+    const QIcon icon = BundleIcon(id & 0xFFFF, QIcon());
+    if (!icon.isNull())
+        setWindowIcon(icon);
+}
+
+bool ChildFrame_class::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowTitleChange && !g_blanking && g_deferredMark == 0) {
+        // The title shows as blanks first; the text follows once the queue has run up to here.
+        const QString title = windowTitle();
+        g_deferredTitle = TextOfWindow(title);
+        g_deferredMark = 1;
+        g_blanking = true;
+        setWindowTitle(QString(title.size(), QLatin1Char(' ')));
+        g_blanking = false;
+        QPointer<ChildFrame_class> self(this);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (self) {
+                    const String_class text = g_deferredTitle;
+                    self->TitelSetzen(text);
+                }
+                g_deferredMark = 0;
+            },
+            Qt::QueuedConnection);
+    }
+    return QMdiSubWindow::event(event);
+}
+
+void ChildFrame_class::HilfeBefehl()
+{
+    QWidget* target = nullptr;
+    MainFrame_class* frame = dynamic_cast<MainFrame_class*>(mdiArea() ? mdiArea()->window() : nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    if (frame && focus && (focus == frame || frame->isAncestorOf(focus)))
+        target = this;
+    else if (qobject_cast<QDialog*>(QApplication::activeWindow()))
+        target = QApplication::activeWindow();
+    // F1 inside an open menu has no target.
+    Menu_class* menu = frame ? frame->AktuellesMenu() : nullptr;
+    if (menu && menu->HervorgehobenerEintrag())
+        target = nullptr;
+    Application_class* app = Application_class::Instance();
+    if (app && target) {
+        if (const int id = target->property(DialogHelp_class::kContextHelpProperty).toInt())
+            app->HilfeAufrufen(target, 1, id);
+        return;
+    }
+    if (app && app->HelpSystem())
+        app->HelpSystem()->CloseAll();
+    QPointer<MainFrame_class> guard(frame);
+    QTimer::singleShot(kHelpPauseMs, QCoreApplication::instance(), [guard] {
+        if (guard)
+            guard->Befehl(cmd::kHelp);
+    });
+}
+
 void ChildFrame_class::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        HilfeBefehl();
+        event->accept();
+        return;
+    }
     TastenRecord record;
     record.taste = event->key();
     record.wiederholung = event->isAutoRepeat() ? 1 : 0;

@@ -4,6 +4,11 @@
 // request carried out later, and hooks for painting, showing, hiding, closing, activation,
 // resizing and keys. The main window learns of creation and of every close through "Velmorin
 // event: User Interface". GUI thread only.
+//
+// Titles are deferred: a new title shows first as as many blanks as it has characters and is
+// set (through TitelSetzen) once the events posted before it have run. One title change is
+// pending at a time for all child frames together; a change while one is pending is applied at
+// once.
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <cstdint>
@@ -59,8 +64,16 @@ public:
 
     // Called by the main frame when the MDI activation changes.
     void Aktivierung(bool activated);
+    // F1: the context help of the child (or of the active dialog), else the program's help.
+    void HilfeBefehl();
+    // The icon the child shows: picture `id` of the language bundle in use.
+    void IconSetzen(int id);
+
+    // The child frames' icon.
+    static constexpr int kIconId = 107;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

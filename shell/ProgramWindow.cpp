@@ -1,12 +1,19 @@
 #include "shell/ProgramWindow.h"
 
+#include <QBitmap>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
+#include <algorithm>
 #include <cstdlib>
 
+#include "core/Options.h"
 #include "core/StringClass.h"
+#include "database/Database.h"
+#include "database/RunModes.h"
 #include "platform/ByteOrder.h"
 #include "platform/LocalMessages.h"
 #include "platform/Registry.h"
@@ -14,9 +21,12 @@
 #include "shell/Menu.h"
 #include "shell/ShellHooks.h"
 #include "ui/Application.h"
+#include "ui/HelpSystem.h"
+#include "ui/LanguageTexts.h"
 #include "ui/MessageCapture.h"
 #include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
+#include "ui/WindowUtilities.h"
 
 extern int32_t ProgrammSprache;
 
@@ -26,11 +36,28 @@ constexpr const char* kPlacementValue = "WP";
 constexpr int kEndQuestionText = 537;
 int g_firstShow = 1;
 
-// The tool-bar buttons and their commands.
+// The tool-bar buttons and their commands, in the order of their pictures in the tool-bar
+// bitmap of the language bundle (16 x 15 each, side by side; light grey is see-through).
 constexpr int kButtons[] = {57600, 57601, 57604, 57607, 57616, 57635, 57634, 57637, 32829, 40011,
                             40020, 40022, 32833, 32834, 32835, 32836, 32837, 40111, 40112, 40113,
                             40114, 40115, 40116, 40117, 40120, 40122, 40123, 4241};
+constexpr int kToolbarBitmap = 128;
+constexpr int kPerimeterStartPort = 7;
+constexpr int kButtonWidth = 16;
+constexpr int kButtonHeight = 15;
+constexpr QRgb kSeeThrough = 0xFFC0C0C0;
 constexpr int kEnabled = 4;
+
+// Picture `index` of the tool-bar bitmap; no icon when the bundle has none.
+QIcon ButtonBild(const QImage& strip, int index)
+{
+    if (strip.isNull() || (index + 1) * kButtonWidth > strip.width() || strip.height() < kButtonHeight)
+        return QIcon();
+    const QImage picture = strip.copy(index * kButtonWidth, 0, kButtonWidth, kButtonHeight);
+    QPixmap pixmap = QPixmap::fromImage(picture);
+    pixmap.setMask(QBitmap::fromImage(picture.createMaskFromColor(kSeeThrough, Qt::MaskInColor)));
+    return QIcon(pixmap);
+}
 constexpr int kGreyed = 16;
 }  // namespace
 
@@ -81,8 +108,11 @@ bool FensterPlatzierung::AusBytes(const std::string& bytes, FensterPlatzierung& 
 
 ProgrammFenster_klasse::ProgrammFenster_klasse() : CommonWindow_class(this)
 {
+    const std::string stripPath = BundleResourcePath("bitmaps/" + std::to_string(kToolbarBitmap) + ".bmp");
+    const QImage strip = stripPath.empty() ? QImage() : QImage(QString::fromStdString(stripPath));
+    int index = 0;
     for (int id : kButtons)
-        Werkzeugleiste()->AddButton(id);
+        Werkzeugleiste()->AddButton(id, ButtonBild(strip, index++));
     connect(Werkzeugleiste(), &QToolBar::actionTriggered, this, [this](QAction* action) {
         if (const int id = action->data().toInt())
             Befehl(id);
@@ -166,20 +196,43 @@ void ProgrammFenster_klasse::ToolbarZustandAktualisieren()
     };
     UpdateToolbar();
     ShellHooks_class* hooks = ShellHooks();
+    // The frame of a database stands for its test list: with one active, T and P hold.
     QObject* database = hooks ? hooks->DatenbankZuFensterSuchen(nullptr) : nullptr;
+    QMdiSubWindow* active = Client()->activeSubWindow();
+    const bool testList = database && database == active;
+    Datenbank_klasse* documents = nullptr;
+    for (Datenbank_klasse* open : Datenbank_klasse::OffeneDatenbanken())
+        if (active && open->EnthaeltFenster(active))
+            documents = open;
     TitelAktualisieren();
     const ProgrammZustand& state = Zustand();
+    const bool recent = hooks && !hooks->ZuletztGeoeffneteDatei(0, 0).empty();
+    if (!recent)
+        bar->SetButtonInfo(cmd::kFileMru1, "---");
     set({40011}, kGreyed);
     set({57600, 57601}, kEnabled);
     set({57604, 40022, 40020}, kGreyed);
     set({57616}, kEnabled);
+    if (testList)
+        set({57604, 40022}, kEnabled);
+    if (!recent)
+        set({57616}, kGreyed);
     if (state.NurLesenModus)
         set({57600, 57604, 40022, 40020}, kGreyed);
     if (!state.Standarddatenbank.empty())
         set({57600, 57601, 57604, 40022, 40020, 57616}, kGreyed);
     set({57635, 57634, 57637, 32829, 40122}, kGreyed);
+    if (!Datenbank_klasse::OffeneDatenbanken().empty()) {
+        set({57635, 57634, 57637, 32829}, kEnabled);
+        const Optionen_klasse* options = Laufmodi::Programm().Optionen;
+        if (options && options->Daten.ConfiguredDevice(kPerimeterStartPort) != OptionsRecord::kNoDevice)
+            set({40122}, kEnabled);
+    }
+    if (state.NurLesenModus)
+        set({57635, 57634, 57637}, kGreyed);
     set({32835, 32836, 32837, 57607}, kGreyed);
-    (void)database;
+    if (documents && documents->Status.Eintraege > 0)
+        set({32835, 32836}, kEnabled);
     set({40120}, state.Linkmodus.empty() ? kGreyed : kEnabled);
     set({4241}, state.NurLesenModus ? kEnabled : kGreyed);
 }
@@ -193,6 +246,41 @@ void ProgrammFenster_klasse::AnzeigeButtonsFreigeben(int flag)
 QSize ProgrammFenster_klasse::NutzflaecheErmitteln() const
 {
     return Client()->size();
+}
+
+QRect ProgrammFenster_klasse::NebenHilfeRechteck(int desktopWidth, int desktopHeight)
+{
+    constexpr int kMinWidth = 1000;
+    constexpr int kMinHeight = 750;
+    constexpr int kBottomMargin = 40;
+    int w = std::max(desktopWidth * 6 / 10, kMinWidth);
+    w = std::min(w, desktopWidth - 2);
+    int h = std::max(desktopHeight * 6 / 10, kMinHeight);
+    const int y = std::max((desktopHeight - kBottomMargin) - h, 0);
+    h = (desktopHeight - kBottomMargin) - y;
+    return QRect(0, y, w, h);
+}
+
+void ProgrammFenster_klasse::NebenHilfeAnordnen()
+{
+    Rechteck_klasse desktop;
+    DesktopRechteck(desktop);
+    const QRect place = NebenHilfeRechteck(desktop.Rechts, desktop.Unten);
+    showNormal();
+    setGeometry(place);
+    show();
+    Application_class* app = Application_class::Instance();
+    if (HilfeSystem_klasse* help = app ? app->HelpSystem() : nullptr) {
+        help->CloseAll();
+        const QRect frame = frameGeometry();
+        Rechteck_klasse own;
+        own.Links = frame.left();
+        own.Oben = frame.top();
+        own.Rechts = frame.left() + frame.width();
+        own.Unten = frame.top() + frame.height();
+        own.Berechnen();
+        help->HilfeFensterVorbereiten(own, 0);
+    }
 }
 
 int ProgrammFenster_klasse::PositionGeaendert()

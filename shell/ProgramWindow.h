@@ -51,6 +51,12 @@ public:
     void AnzeigeButtonsFreigeben(int flag);
     int PositionGeaendert();
     QSize NutzflaecheErmitteln() const;
+    // Makes room for the help window: the window goes to the left edge at its size below and
+    // the help system places its window beside it.
+    void NebenHilfeAnordnen();
+    // That placement on a desktop of width W and height H: at least 1000 x 750 (not wider than
+    // W - 2), 40 pixels above the bottom, not above the top.
+    static QRect NebenHilfeRechteck(int desktopWidth, int desktopHeight);
     virtual void TitelAktualisieren();
     int16_t Platzhalter() { return 0; }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/StringClass.h"
+
 class QWidget;
 class QObject;
 
@@ -20,6 +22,9 @@ public:
     virtual QObject* DatenbankZuFensterSuchen(QWidget* window) = 0;
     // The receiver part of the main window's title; empty when nothing receives.
     virtual std::string EmpfaengerTitel() { return std::string(); }
+    // Entry `index` of the recent-file list (with fullPath 0 only the file name); empty when
+    // there is none.
+    virtual String_class ZuletztGeoeffneteDatei(int, int) const { return String_class(); }
 };
 
 ShellHooks_class* ShellHooks();

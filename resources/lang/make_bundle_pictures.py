@@ -4,7 +4,12 @@
 - "icons/294.png": the image of the report button of the message dialogs, 16 x 16 pixels
   (RGBA): a sheet of paper with a folded corner, lines of text and a red seal;
 - "bitmaps/234.bmp": the grey pattern that greyed pictures are ANDed with, 8 x 8 pixels
-  (24 bits a pixel, bottom-up rows), a checker of white and middle grey.
+  (24 bits a pixel, bottom-up rows), a checker of white and middle grey;
+- "icons/107.png": the icon of the child windows, 32 x 32 pixels (RGBA): a sheet with a
+  visual-field grey scale (a disc of four shades) and the blind spot;
+- "bitmaps/128.bmp": the tool bar, one 16 x 15 picture a button side by side (24 bits a
+  pixel), in the order of TOOLBAR_BUTTONS; light grey (192, 192, 192) is the see-through
+  background.
 
     make_bundle_pictures.py OUTPUT_FOLDER
 
@@ -54,6 +59,197 @@ def report_icon():
     return rows
 
 
+def child_icon():
+    """32 rows of 32 RGBA pixels: a sheet with a grey-scale visual field."""
+    size = 32
+    rows = [[CLEAR] * size for _ in range(size)]
+    for y in range(1, 31):
+        for x in range(3, 29):
+            rows[y][x] = EDGE if x in (3, 28) or y in (1, 30) else PAPER
+    shades = ((40, 40, 40), (90, 90, 90), (150, 150, 150), (210, 210, 210))
+    cx, cy, radius = 15.5, 15.5, 10.5
+    for y in range(32):
+        for x in range(32):
+            dx, dy = x - cx, y - cy
+            d2 = dx * dx + dy * dy
+            if d2 > radius * radius:
+                continue
+            # Darker towards the edge and in the lower nasal quadrant.
+            ring = min(3, int((d2 ** 0.5) / radius * 4))
+            shade = shades[3 - ring] if not (dx < 0 and dy > 0) else shades[max(0, 2 - ring)]
+            rows[y][x] = shade + (255,)
+    for y in range(14, 18):  # the blind spot
+        for x in range(20, 23):
+            rows[y][x] = (0, 0, 0, 255)
+    for i in range(32):  # the axes
+        if rows[15][i] != CLEAR and 5 <= i <= 26:
+            rows[15][i] = LINE
+        if rows[i][15] != CLEAR and 5 <= i <= 26:
+            rows[i][15] = LINE
+    return rows
+
+
+# The tool bar's buttons, by command id, in the order of their pictures.
+TOOLBAR_BUTTONS = (57600, 57601, 57604, 57607, 57616, 57635, 57634, 57637, 32829, 40011, 40020, 40022,
+                   32833, 32834, 32835, 32836, 32837, 40111, 40112, 40113, 40114, 40115, 40116, 40117,
+                   40120, 40122, 40123, 4241)
+BUTTON_W, BUTTON_H = 16, 15
+BACK = (192, 192, 192)
+INK = (0, 0, 0)
+WHITE = (255, 255, 255)
+BLUE = (0, 0, 160)
+RED = (190, 0, 0)
+GREEN = (0, 130, 0)
+YELLOW = (230, 200, 0)
+DARK = (96, 96, 96)
+DIGITS = {  # 3 x 5
+    1: ("010", "110", "010", "010", "111"), 2: ("111", "001", "111", "100", "111"),
+    3: ("111", "001", "011", "001", "111"), 4: ("101", "101", "111", "001", "001"),
+    5: ("111", "100", "111", "001", "111"), 6: ("111", "100", "111", "101", "111"),
+}
+
+
+class Button:
+    def __init__(self):
+        self.px = [[BACK] * BUTTON_W for _ in range(BUTTON_H)]
+
+    def dot(self, x, y, c):
+        if 0 <= x < BUTTON_W and 0 <= y < BUTTON_H:
+            self.px[y][x] = c
+
+    def box(self, x0, y0, x1, y1, edge, fill=None):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                if x in (x0, x1) or y in (y0, y1):
+                    self.dot(x, y, edge)
+                elif fill is not None:
+                    self.dot(x, y, fill)
+
+    def line(self, x0, y0, x1, y1, c):
+        steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(steps + 1):
+            self.dot(round(x0 + (x1 - x0) * i / steps), round(y0 + (y1 - y0) * i / steps), c)
+
+    def disc(self, cx, cy, r, c, ring=False):
+        for y in range(BUTTON_H):
+            for x in range(BUTTON_W):
+                d2 = (x - cx) ** 2 + (y - cy) ** 2
+                if d2 <= r * r and (not ring or d2 >= (r - 1.2) ** 2):
+                    self.dot(x, y, c)
+
+    def digit(self, n, x0, y0, c):
+        for y, row in enumerate(DIGITS[n]):
+            for x, bit in enumerate(row):
+                if bit == "1":
+                    self.dot(x0 + x, y0 + y, c)
+
+    def page(self, x0=3, y0=1, x1=11, y1=13):
+        self.box(x0, y0, x1, y1, INK, WHITE)
+
+
+def draw_button(command):
+    b = Button()
+    if command == 57600:  # new: a blank sheet with a star
+        b.page()
+        b.line(10, 0, 14, 4, YELLOW)
+        b.line(14, 0, 10, 4, YELLOW)
+    elif command == 57601:  # open: a folder
+        b.box(1, 4, 13, 12, INK, YELLOW)
+        b.box(1, 2, 6, 4, INK, YELLOW)
+    elif command == 57604:  # save as: a disk
+        b.box(2, 1, 13, 13, INK, BLUE)
+        b.box(4, 1, 11, 5, INK, WHITE)
+        b.box(5, 9, 10, 13, INK, DARK)
+    elif command == 57607:  # print: a printer
+        b.box(4, 1, 11, 5, INK, WHITE)
+        b.box(1, 5, 14, 10, INK, DARK)
+        b.box(4, 10, 11, 13, INK, WHITE)
+    elif command == 57616:  # the last file: a sheet with the digit 1
+        b.page()
+        b.digit(1, 6, 5, BLUE)
+    elif command == 57635:  # cut: scissors
+        b.line(4, 1, 10, 9, INK)
+        b.line(11, 1, 5, 9, INK)
+        b.disc(4, 11, 2.3, INK, ring=True)
+        b.disc(11, 11, 2.3, INK, ring=True)
+    elif command == 57634:  # copy: two sheets
+        b.page(1, 1, 8, 10)
+        b.page(6, 4, 13, 13)
+    elif command == 57637:  # paste: a clipboard with a sheet
+        b.box(2, 2, 11, 13, INK, (170, 120, 60))
+        b.box(5, 1, 8, 3, INK, DARK)
+        b.page(7, 6, 14, 14)
+    elif command == 32829:  # patient: a head and shoulders
+        b.disc(7.5, 4, 3, (230, 180, 140))
+        b.box(2, 9, 13, 14, INK, BLUE)
+    elif command == 40011:  # view: an eye
+        for x in range(1, 15):
+            h = 4 - abs(x - 7.5) * 4 / 7
+            b.dot(x, round(7 - h), INK)
+            b.dot(x, round(7 + h), INK)
+        b.disc(7.5, 7, 2.2, BLUE)
+    elif command == 40020:  # copy in link mode: two chain links
+        b.box(1, 5, 8, 9, INK)
+        b.box(6, 5, 14, 9, INK)
+    elif command == 40022:  # CSV export: a table
+        b.box(1, 2, 14, 12, INK, WHITE)
+        for y in (5, 8):
+            b.line(1, y, 14, y, INK)
+        for x in (5, 10):
+            b.line(x, 2, x, 12, INK)
+    elif command == 32833:  # series: bars
+        for i, h in enumerate((6, 9, 4, 11)):
+            b.box(1 + i * 4, 13 - h, 3 + i * 4, 13, INK, BLUE)
+    elif command == 32834:  # switch the display: two arrows
+        b.line(1, 4, 14, 4, INK)
+        b.line(11, 1, 14, 4, INK)
+        b.line(1, 10, 14, 10, INK)
+        b.line(1, 10, 4, 13, INK)
+    elif command == 32835:  # single exam: one field
+        b.disc(7.5, 7, 6, DARK)
+        b.disc(7.5, 7, 3, WHITE)
+    elif command == 32836:  # right and left eye: two fields
+        b.disc(3.5, 7, 3.5, DARK)
+        b.disc(11.5, 7, 3.5, DARK)
+    elif command == 32837:  # trend: a falling line over an axis
+        b.line(1, 1, 1, 13, INK)
+        b.line(1, 13, 14, 13, INK)
+        b.line(2, 3, 7, 6, RED)
+        b.line(7, 6, 14, 11, RED)
+    elif 40111 <= command <= 40116:  # a perimeter on port n
+        b.disc(7.5, 9, 6, DARK, ring=True)
+        b.line(1, 14, 14, 14, INK)
+        b.digit(command - 40110, 6, 6, BLUE)
+    elif command == 40117:  # the agent: a perimeter with a clock hand
+        b.disc(7.5, 7, 6, GREEN, ring=True)
+        b.line(7, 7, 7, 3, INK)
+        b.line(7, 7, 10, 7, INK)
+    elif command == 40120:  # the practice link: a plug
+        b.box(3, 5, 10, 11, INK, DARK)
+        b.line(11, 6, 14, 6, INK)
+        b.line(11, 10, 14, 10, INK)
+        b.line(1, 8, 3, 8, INK)
+    elif command == 40122:  # start the perimeter: a triangle
+        for y in range(2, 13):
+            w = 6 - abs(y - 7.5)
+            b.line(4, y, round(4 + w * 1.6), y, GREEN)
+    elif command == 40123:  # the import: an arrow into a tray
+        b.line(7, 1, 7, 9, BLUE)
+        b.line(4, 6, 7, 9, BLUE)
+        b.line(10, 6, 7, 9, BLUE)
+        b.box(1, 10, 14, 13, INK, WHITE)
+    elif command == 4241:  # viewing mode: a padlock
+        b.box(3, 7, 12, 13, INK, YELLOW)
+        b.box(5, 2, 10, 7, INK)
+    return b.px
+
+
+def toolbar():
+    """15 rows, every button's 16 columns side by side."""
+    pictures = [draw_button(command) for command in TOOLBAR_BUTTONS]
+    return [sum((picture[y] for picture in pictures), []) for y in range(BUTTON_H)]
+
+
 def png(rows):
     height, width = len(rows), len(rows[0])
     raw = b"".join(b"\0" + b"".join(bytes(p) for p in row) for row in rows)
@@ -96,6 +292,8 @@ def main():
     folder = sys.argv[1]
     write(os.path.join(folder, "icons", "294.png"), png(report_icon()))
     write(os.path.join(folder, "bitmaps", "234.bmp"), bmp(grey_pattern()))
+    write(os.path.join(folder, "icons", "107.png"), png(child_icon()))
+    write(os.path.join(folder, "bitmaps", "128.bmp"), bmp(toolbar()))
 
 
 if __name__ == "__main__":

@@ -21,27 +21,33 @@
 #include "app/DatabaseWindows.h"
 #include "app/DocumentTemplates.h"
 #include "app/Events.h"
+#include "app/FileTypes.h"
 #include "app/InstallationCheck.h"
 #include "app/Placement.h"
 #include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
+#include "app/WindowOperations.h"
 #include "core/Options.h"
 #include "core/System.h"
 #include "core/Table.h"
+#include "database/Clipboard.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
+#include "drawing/print/PrinterObject.h"
 #include "platform/CommandLine.h"
 #include "platform/FileVersion.h"
 #include "platform/LocalMessages.h"
 #include "platform/OpenDocument.h"
+#include "platform/Root.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandIds.h"
 #include "shell/Menu.h"
 #include "shell/ProgramWindow.h"
 #include "tests/support/TestEnv.h"
 #include "ui/FormTexts.h"
+#include "ui/AboutBox.h"
 #include "ui/ResourceManager.h"
 #include "visualfield/RawExam.h"
 
@@ -200,6 +206,7 @@ TEST_F(Started, TheStartUpRunsItsStepsInOrderAndShowsTheMainWindow)
                                             "templates",
                                             "installation check",
                                             "main window",
+                                            "clipboard",
                                             "message box",
                                             "script handler",
                                             "receiver manager",
@@ -789,4 +796,125 @@ TEST_F(WithDatabases, ARightClickInTheListOpensTheEditMenuAndRunsItsCommand)
     EXPECT_EQ(frame->Menu()->LastCommandId(), static_cast<unsigned>(cmd::kEditCopy));
     ASSERT_NE(frame->Kontextmenu(), nullptr);
     EXPECT_EQ(frame->Kontextmenu()->owner.data(), static_cast<QWidget*>(frame->Testliste()));
+TEST_F(Started, TheApplicationObjectsOfStartAndUseGoAtTheExit)
+{
+    ASSERT_TRUE(Start(""));
+    ASSERT_NE(Zwischenablage, nullptr);
+    // The printer and the info window come with their first use; the exit takes them too.
+    AktuellerDrucker = new Printer_klasse();
+    InfoFenster = new StartInfo_klasse(app->Hauptfenster());
+    app->ExitInstance();
+    EXPECT_EQ(Zwischenablage, nullptr);
+    EXPECT_EQ(AktuellerDrucker, nullptr);
+    EXPECT_EQ(InfoFenster, nullptr);
+    EXPECT_EQ(app->Ablauf.back(), "cleaned up");
+    app.reset();
+}
+
+TEST_F(Started, TheFileTypesAreRegisteredWithTheDesktopOfTheUser)
+{
+    ASSERT_TRUE(Start(""));
+    const std::string data = std::string(getenv("HOME")) + "/.local/share/";
+    std::ifstream desktopFile(data + "applications/velmorin-torvale.desktop");
+    const std::string desktop((std::istreambuf_iterator<char>(desktopFile)), {});
+    EXPECT_NE(desktop.find("MimeType=application/x-velmorin-database;application/x-velmorin-octopus101;"),
+              std::string::npos);
+    EXPECT_NE(desktop.find("Exec=" + DesktopExec(platform::ProgramPath()) + "\n"), std::string::npos);
+    std::ifstream mimeFile(data + "mime/packages/velmorin-torvale.xml");
+    const std::string mime((std::istreambuf_iterator<char>(mimeFile)), {});
+    EXPECT_NE(mime.find("<glob pattern=\"*.phf\"/>"), std::string::npos);
+    EXPECT_NE(mime.find("<glob pattern=\"*.pvd\"/>"), std::string::npos);
+
+    // A program path is quoted and escaped as a desktop entry wants it; a control character
+    // registers nothing.
+    EXPECT_EQ(DesktopExec("/opt/My Apps/Torvale"), "\"/opt/My Apps/Torvale\" %f");
+    EXPECT_EQ(DesktopExec("/opt/a\"b$c%d\\e/Torvale"), "\"/opt/a\\\\\"b\\\\$c%%d\\\\\\\\e/Torvale\" %f");
+    EXPECT_EQ(DesktopExec("/opt/a\nb/Torvale"), "");
+}
+
+TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
+{
+    const std::string folder = testenv::FreshDir("edit");
+    fs::copy_file(VELMORIN_DEMO_DATABASE, folder + "/One.phf");
+    fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), folder + "/One.phd");
+    // A fresh installation runs in viewing mode; the databases open writable after it.
+    ASSERT_TRUE(Start(""));
+    Laufmodi::Programm().NurLesen = 0;
+    ASSERT_EQ(app->OpenDocumentFile(folder + "/One.phf"), 1);
+    EXPECT_EQ(app->AnwendungsBefehl(cmd::kFileNew), 1);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    MainFrameClient_class* area = app->Hauptfenster()->Client();
+    // The child icon and the tool-bar pictures come from the language bundle.
+    EXPECT_FALSE(frames[0]->windowIcon().isNull());
+    for (QAction* button : app->Hauptfenster()->Toolbar()->actions())
+        EXPECT_FALSE(button->icon().isNull()) << button->data().toInt();
+
+    area->setActiveSubWindow(frames[0]);
+    for (int line : {0, 4, 7})
+        frames[0]->Testliste()->Liste()->Selektieren(line, 0, 1);
+    ASSERT_EQ(frames[0]->Testliste()->Liste()->Auswahl().GetCount(), 3);
+    EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditCopy), 1);
+    EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
+
+    area->setActiveSubWindow(frames[1]);
+    EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditPaste), 1);
+    EXPECT_EQ(frames[1]->Datenbank()->EintragAnzahl(), 3);
+
+    // Cut takes them out of the first database after copying them.
+    area->setActiveSubWindow(frames[0]);
+    for (int line : {0, 4, 7})
+        frames[0]->Testliste()->Liste()->Selektieren(line, 0, 1);
+    testenv::Dialogs().Answer(1045);  // yes to all
+    EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditCut), 1);
+    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 9);
+    EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
+
+    // In viewing mode a database takes no exams.
+    Laufmodi::Programm().NurLesen = 1;
+    area->setActiveSubWindow(frames[1]);
+    testenv::Dialogs().ClearShown();
+    app->AnwendungsBefehl(cmd::kEditPaste);
+    EXPECT_EQ(frames[1]->Datenbank()->EintragAnzahl(), 3);
+    Laufmodi::Programm().NurLesen = 0;
+}
+
+TEST_F(WithDatabases, ReopeningAllWindowsOpensEachDatabaseAgainAndCascades)
+{
+    const std::string folder = testenv::FreshDir("reopen");
+    for (const char* name : {"One", "Two"}) {
+        fs::copy_file(VELMORIN_DEMO_DATABASE, folder + "/" + name + ".phf");
+        fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"),
+                      folder + "/" + name + ".phd");
+    }
+    ASSERT_TRUE(Start(""));
+    // With none open the notice comes all the same.
+    testenv::Dialogs().ClearShown();
+    AlleDatenbankFensterWiederOeffnen(1);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_TRUE(Frames().empty());
+
+    ASSERT_EQ(app->OpenDocumentFile(folder + "/One.phf"), 1);
+    ASSERT_EQ(app->OpenDocumentFile(folder + "/Two.phf"), 1);
+    const auto before = Frames();
+    ASSERT_EQ(before.size(), 2u);
+    testenv::Dialogs().ClearShown();
+    AlleDatenbankFensterWiederOeffnen(0);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    const auto after = Frames();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0]->Datenbank()->Datenbankpfad, folder + "/One.phf");
+    EXPECT_EQ(after[1]->Datenbank()->Datenbankpfad, folder + "/Two.phf");
+    EXPECT_EQ(after[0]->Datenbank()->EintragAnzahl(), 12);
+    EXPECT_NE(after[0]->pos(), after[1]->pos());  // cascaded
+    EXPECT_EQ(Datenbank_klasse::OffeneDatenbanken().size(), 2u);
+}
+
+TEST_F(Started, TheMainWindowComesToTheFrontAndStaysMaximised)
+{
+    ASSERT_TRUE(Start("/SHOWMAXIMIZED"));
+    ASSERT_TRUE(app->Hauptfenster()->isMaximized());
+    HauptfensterNachVorne();
+    EXPECT_TRUE(app->Hauptfenster()->isVisible());
+    EXPECT_TRUE(app->Hauptfenster()->isMaximized());
 }

@@ -108,6 +108,14 @@ write("LocalMessage", "unknown_name", message(b"Other", 0, 0, b""))
 write("LocalMessage", "two", message(b"VelmorinFuzzMessage", 5, 6, b"x" * 1100) + message(b"VelmorinFuzzMessage", 0, 0, b""))
 write("LocalMessage", "too_large", b"VMSG" + struct.pack("<I", 70000))
 
+# The clipboard's private format: raw exam blocks one after the other (from the raw exam seeds).
+def raw_exam(n):
+    return read(os.path.join(here, "corpus", "RawExam", "exam%d.gftemp" % n))
+
+write("Clipboard", "one-exam", raw_exam(1))
+write("Clipboard", "three-exams-one-twice", raw_exam(2) + raw_exam(3) + raw_exam(2))
+write("Clipboard", "zero-block-and-rest", bytes(15328) + raw_exam(4) + raw_exam(5)[:4672])
+
 # Files the build makes: the grid files (byte 0 picks the exam, byte 1 the age) and the
 # language bundle.
 bin_folder = os.path.join(build, "bin")

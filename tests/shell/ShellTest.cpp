@@ -28,7 +28,9 @@ public:
     {
         looked.push_back(message.message);
     }
+    void HilfeAufrufen(QWidget*, int command, int data) override { help.emplace_back(command, data); }
     std::vector<int> looked;
+    std::vector<std::pair<int, int>> help;
 };
 
 class RecordingHooks : public ShellHooks_class {
@@ -310,17 +312,55 @@ TEST_F(Shell, APostedRequestRunsOnceLater)
     EXPECT_EQ(child->requests, 1);
 }
 
-TEST_F(Shell, AStoredTitleTextWinsOverGivenTitles)
+TEST_F(Shell, TitlesShowBlankFirstAndAStoredTitleTextWins)
 {
     Child* child = OpenChild();
     child->TitelSetzen("Test");
+    EXPECT_EQ(child->windowTitle(), "    ");
+    QCoreApplication::processEvents();
     EXPECT_EQ(child->windowTitle(), "Test");
+
     child->TitelText = "Kept";
     child->TitelSetzen("Other");
+    QCoreApplication::processEvents();
     EXPECT_EQ(child->windowTitle(), "Kept");
     child->TitelText = "   ";
     child->TitelSetzen("Other");
+    QCoreApplication::processEvents();
     EXPECT_EQ(child->windowTitle(), "Other");
+
+    // While one change waits, a change of any child is applied at once.
+    Child* second = OpenChild();
+    child->TitelSetzen("First");
+    second->TitelSetzen("Second");
+    EXPECT_EQ(child->windowTitle(), "     ");
+    EXPECT_EQ(second->windowTitle(), "Second");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child->windowTitle(), "First");
+    EXPECT_EQ(second->windowTitle(), "Second");
+}
+
+TEST_F(Shell, FOneInAChildAsksForItsContextHelpOrTheProgramsHelp)
+{
+    Child* child = OpenChild();
+    QApplication::setActiveWindow(window);
+    child->setFocus();
+    child->setProperty("contextHelpId", 4711);
+    QTest::keyClick(child, Qt::Key_F1);
+    const std::vector<std::pair<int, int>> context{{1, 4711}};
+    EXPECT_EQ(app.help, context);
+
+    // The focus outside the main window: no target, so the program's help after a short pause.
+    QWidget outside;
+    outside.show();
+    QApplication::setActiveWindow(&outside);
+    outside.setFocus();
+    app.help.clear();
+    child->HilfeBefehl();
+    EXPECT_TRUE(app.help.empty());
+    QTest::qWait(150);
+    const std::vector<std::pair<int, int>> program{{3, 0}};
+    EXPECT_EQ(app.help, program);
 }
 
 TEST_F(Shell, AnEmptyFrameTitleComesFromTheFrameTextCutBeforePercentOrOne)
@@ -434,3 +474,9 @@ TEST_F(Shell, TheCancelCommandAsksBeforeItEndsTheProgram)
 }
 
 }  // namespace
+
+TEST(ProgramWindow, ThePlaceBesideTheHelpKeepsItsMinimumAndTheBottomMargin)
+{
+    EXPECT_EQ(ProgrammFenster_klasse::NebenHilfeRechteck(1920, 1080), QRect(0, 290, 1152, 750));
+    EXPECT_EQ(ProgrammFenster_klasse::NebenHilfeRechteck(1024, 768), QRect(0, 0, 1000, 728));
+}

@@ -23,6 +23,8 @@ inline std::string MakeTempRoot(const char* prefix, std::initializer_list<const 
     setenv("VELMORIN_ROOT", (fs::path(folder) / "root").c_str(), 1);
     setenv("HOME", (fs::path(folder) / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (fs::path(folder) / "config").c_str(), 1);
+    // The user's data folder is then "~/.local/share" of that home.
+    unsetenv("XDG_DATA_HOME");
     return folder;
 }
 
