@@ -46,8 +46,8 @@
 #include "shell/Menu.h"
 #include "shell/ProgramWindow.h"
 #include "tests/support/TestEnv.h"
-#include "ui/FormTexts.h"
 #include "ui/AboutBox.h"
+#include "ui/FormTexts.h"
 #include "ui/ResourceManager.h"
 #include "visualfield/RawExam.h"
 
@@ -796,6 +796,8 @@ TEST_F(WithDatabases, ARightClickInTheListOpensTheEditMenuAndRunsItsCommand)
     EXPECT_EQ(frame->Menu()->LastCommandId(), static_cast<unsigned>(cmd::kEditCopy));
     ASSERT_NE(frame->Kontextmenu(), nullptr);
     EXPECT_EQ(frame->Kontextmenu()->owner.data(), static_cast<QWidget*>(frame->Testliste()));
+}
+
 TEST_F(Started, TheApplicationObjectsOfStartAndUseGoAtTheExit)
 {
     ASSERT_TRUE(Start(""));
