@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -203,6 +204,19 @@ TEST(TestList, TheDateButtonTogglesItsOrderAndCaption)
     EXPECT_EQ(t.db.Sortierung, 0);
     EXPECT_EQ(t.fenster.SortKnopf(4021)->text(), "PATIENT >>>");
     EXPECT_EQ(datum->text(), "Date");
+}
+
+TEST(TestList, TheHeaderButtonsStandOverTheirColumns)
+{
+    Testliste t(5);
+    t.fenster.layout()->activate();
+    const int ids[] = {4021, 4022, 4023, 4024, 4025};
+    for (int i = 0; i < 5; ++i) {
+        const QPushButton* knopf = t.fenster.SortKnopf(ids[i]);
+        const int links = t.liste->mapTo(&t.fenster, QPoint(t.liste->TabulatorStop(i), 0)).x();
+        EXPECT_EQ(knopf->x(), links) << ids[i];
+        EXPECT_EQ(knopf->width(), t.liste->TabulatorStop(i + 1) - t.liste->TabulatorStop(i)) << ids[i];
+    }
 }
 
 TEST(TestList, ReserveRecordsRaiseTheNoticeAboveTheirShare)
