@@ -127,6 +127,7 @@ TestlisteFenster_klasse::TestlisteFenster_klasse(QWidget* parent) : QWidget(pare
     raster->setContentsMargins(0, 0, 0, 0);
     raster->setSpacing(0);
     auto* kopf = new QHBoxLayout;
+    kopf_ = kopf;
     for (int i = 0; i < 6; ++i) {
         knoepfe_[i] = new QPushButton(this);
         knoepfe_[i]->setObjectName(QString::number(kKnopfIds[i]));
@@ -238,6 +239,7 @@ int TestlisteFenster_klasse::RueckrufeSetzen(const HandlerLink_class& zeilenHook
     }
     const int ergebnis =
         liste_->Initialisieren(this, leiste_, zeilenHook, pufferLaden, selektieren, auswahlLaden);
+    KoepfeAusrichten();
     for (Button_class* knopf : {anzeigen_, suchen_, hilfe_})
         knopf->SetKeyHandler(HandlerLink_class(liste_, &TestlisteListe_klasse::TasteWeiterleiten));
     anzeigen_->SetClickHandler(HandlerLink_class(this, &TestlisteFenster_klasse::AnzeigenKnopfHandler));
@@ -251,9 +253,22 @@ int TestlisteFenster_klasse::RueckrufeSetzen(const HandlerLink_class& zeilenHook
     return ergebnis;
 }
 
+void TestlisteFenster_klasse::KoepfeAusrichten()
+{
+    const int links = liste_->TabulatorStop(0);
+    for (int i = 0; i < 5; ++i)
+        if (liste_->TabulatorStop(i + 1) <= liste_->TabulatorStop(i))
+            return;
+    kopf_->setContentsMargins(links, 0, 0, 0);
+    for (int i = 0; i < 5; ++i)
+        knoepfe_[i]->setFixedWidth(liste_->TabulatorStop(i + 1) - liste_->TabulatorStop(i));
+    kopf_->setStretchFactor(knoepfe_[5], 1);
+}
+
 int TestlisteFenster_klasse::Aktualisieren()
 {
     const int ergebnis = liste_->Aufbauen();
+    KoepfeAusrichten();
     TitelAktualisieren();
     MenuAktualisieren();
     SpaltenKoepfeAktualisieren();

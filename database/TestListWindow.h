@@ -36,6 +36,7 @@
 class Button_class;
 class MessageBox_class;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -119,6 +120,8 @@ protected:
 private:
     // Captions and tool tips from the language texts in use.
     void TexteSetzen();
+    // Each header button stands over its column: from its tab stop to the next one.
+    void KoepfeAusrichten();
     // The current line's text read as a number: 0 when it does not start with one.
     int AktuelleZahl();
 
@@ -127,6 +130,7 @@ private:
     TestlisteListe_klasse* liste_ = nullptr;
     QScrollBar* leiste_ = nullptr;
     QPushButton* knoepfe_[6] = {};
+    QHBoxLayout* kopf_ = nullptr;
     Button_class* anzeigen_ = nullptr;
     Button_class* suchen_ = nullptr;
     Button_class* hilfe_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "database/RunModes.h"
 #include "database/SearchDialog.h"
 #include "database/TestListBox.h"
+#include "database/TestListFrame.h"
 #include "database/TestListWindow.h"
 #include "platform/Beep.h"
 #include "platform/Clock.h"
@@ -203,6 +205,19 @@ TEST(TestList, TheDateButtonTogglesItsOrderAndCaption)
     EXPECT_EQ(t.db.Sortierung, 0);
     EXPECT_EQ(t.fenster.SortKnopf(4021)->text(), "PATIENT >>>");
     EXPECT_EQ(datum->text(), "Date");
+}
+
+TEST(TestList, TheHeaderButtonsStandOverTheirColumns)
+{
+    Testliste t(5);
+    t.fenster.layout()->activate();
+    const int ids[] = {4021, 4022, 4023, 4024, 4025};
+    for (int i = 0; i < 5; ++i) {
+        const QPushButton* knopf = t.fenster.SortKnopf(ids[i]);
+        const int links = t.liste->mapTo(&t.fenster, QPoint(t.liste->TabulatorStop(i), 0)).x();
+        EXPECT_EQ(knopf->x(), links) << ids[i];
+        EXPECT_EQ(knopf->width(), t.liste->TabulatorStop(i + 1) - t.liste->TabulatorStop(i)) << ids[i];
+    }
 }
 
 TEST(TestList, ReserveRecordsRaiseTheNoticeAboveTheirShare)
@@ -457,4 +472,52 @@ TEST(TestList, ARightClickWithoutAFrameMenuIsReported)
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::SeriousError);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].line, "1557");
+}
+
+namespace {
+// A frame of the practice-software link: its database is the one shown.
+struct LinkRahmen : TestlisteRahmen {
+    QMenu* AktuellesMenu() override { return nullptr; }
+    void TitelUndIconSetzen(const String_class& text, int id) override
+    {
+        titel = text;
+        icon = id;
+    }
+    void NachVorneHolen() override {}
+    void ToolbarZustandAktualisieren() override {}
+    void ToolbarKnopfSetzen(int, int) override {}
+    void KontextmenuZeigen(QWidget*, const QPoint&) override {}
+    int ZwischenablageHatUntersuchungen() override { return 0; }
+    String_class LinkDatenbankName() override { return name; }
+    int IstLinkTestliste() override { return 1; }
+
+    String_class name;
+    String_class titel;
+    int icon = 0;
+};
+}  // namespace
+
+TEST(TestList, ThePracticeSoftwaresListNamesItsPatientAndAsksBeforeHandingOver)
+{
+    Testliste t(5);
+    LinkRahmen rahmen;
+    rahmen.name = t.db.Datenbankpfad;
+    t.fenster.RahmenSetzen(&rahmen);
+    t.db.LinkName = "Meier, Eva";
+    t.db.LinkPatientenID = "77";
+    ASSERT_EQ(t.db.Initialisieren(), 1);
+    EXPECT_EQ(t.fenster.Knopf(4005)->text(), "HAND OVER");
+    EXPECT_EQ(rahmen.titel, "Meier, Eva (ID 77) - " + t.db.Datenbankpfad);
+    EXPECT_EQ(rahmen.icon, 130);
+
+    t.liste->Selektieren(1, 0, 1);
+    testenv::Dialogs().Answer(7);
+    QTest::mouseClick(t.fenster.Knopf(4005), Qt::LeftButton);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::Question);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].text,
+              "2  exams are handed over to the practice software. Continue?");
+    // Nothing is loaded for the displays.
+    EXPECT_EQ(t.db.Rohdatentabelle.GetCount(), 0);
+    t.fenster.RahmenSetzen(nullptr);
 }
