@@ -356,4 +356,16 @@ TEST(PictureListBox, CaptionsMarkTodayAndCrossesMarkExclusions)
     // The excluded exam (row 1) is crossed in yellow through the centre of its inner rectangle.
     EXPECT_EQ(bild.pixelColor(50, 147), QColor(255, 255, 0));
     EXPECT_EQ(gelbIn(QRect(0, 220, 100, 30)), 0);
+
+    // Mode 1 with one column: all pictures on one line, the captions near 95 % of the height.
+    b.ModusSetzen(1);
+    ASSERT_EQ(b.Zellengroesse(), 300);
+    const QImage zeile = b.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int oben = zeile.height();
+    for (int y = 0; y < zeile.height(); ++y)
+        for (int x = 0; x < zeile.width(); ++x)
+            if (zeile.pixelColor(x, y) == QColor(255, 255, 0))
+                oben = std::min(oben, y);
+    EXPECT_GT(oben, 240);  // the caption box starts two thirds of a text height above
+    EXPECT_LT(oben, 300 * 95 / 100);
 }
