@@ -135,6 +135,8 @@ public:
     BildTextAusgabe TextAusgabe_;
     String_class Beschriftung;
     float Beschriftungswert = 0.0f;
+    // The exam is left out of the trend: drawn greyed and crossed in the picture lists.
+    int32_t Ausschlussmarke = 0;
     float BlindfleckX_ = 100.0f;
     float BlindfleckY_ = 100.0f;
     int16_t Punktanzahl_ = 0;
