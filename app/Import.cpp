@@ -357,13 +357,26 @@ int SkriptHandler_klasse::ImportRoutine()
         return 0;
     };
 
+    // Whatever goes wrong, the pass ends through the common end: no file stays taken and the
+    // next tick runs again.
+    try {
+        Durchgang(gesammelt, verbleib);
+        return ende();
+    } catch (...) {
+        FehlerMelden(-2, "ImportRoutine", kQuelle, 2121);
+        return ende();
+    }
+}
+
+bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, Verbleib>& verbleib)
+{
     const std::string ordner = Austausch();
     if (ErsteDatei(ordner, kWartendMuster, {}).empty()) {
         Taste(kGrau);
-        return ende();
+        return true;
     }
     if (!TorvaleApplikation_klasse::ZieldatenbankVorhanden())
-        return ende();
+        return true;
 
     // Collect.
     std::set<std::string> gesehen;
@@ -407,7 +420,7 @@ int SkriptHandler_klasse::ImportRoutine()
 
     VelmorinDatenbank_klasse* ziel = TorvaleApplikation_klasse::ZieldatenbankWaehlen(gesammelt);
     if (!ziel)
-        return ende();
+        return true;
     const String_class zielName = ziel->Datenbankpfad;
     const String_class backup = ImportBackupVorbereiten(zielName);
 
@@ -513,5 +526,5 @@ int SkriptHandler_klasse::ImportRoutine()
     if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
         if (!backup.empty() && app->ZuletztGeoeffneteDatei(0, 1) == backup)
             app->ZuletztGeoeffneteDateiEntfernen(0);
-    return ende();
+    return true;
 }

@@ -76,6 +76,8 @@ private:
     // What a pass does with a taken file at its end.
     enum class Verbleib { Loeschen, Zurueck, Fehler };
     void Verbleiben(const ImportEintrag& eintrag, Verbleib verbleib, std::vector<std::string>& fehler);
+    // The pass from the search for files to the import notice; the common end follows it.
+    bool Durchgang(Table_class& gesammelt, std::map<int32_t, Verbleib>& verbleib);
 
     std::map<int32_t, ImportEintrag> eintraege_;
     bool importLaeuft_ = false;

@@ -341,3 +341,18 @@ TEST_F(ImportPass, ExamsTheDatabaseRefusesAreSetAsideNeverDeleted)
         ids.push_back(r.textId);
     EXPECT_EQ(ids, (std::vector<int>{55066, 62400}));
 }
+
+TEST_F(ImportPass, WithTwoWritableDatabasesTheExamsWaitForTheChoice)
+{
+    VelmorinDatenbank_klasse second;
+    ASSERT_EQ(second.Neu(), 1);
+    testenv::Dialogs().ClearShown();
+    Schreiben(exchange, "a", 1);
+    scripts->ImportRoutine();
+    EXPECT_EQ(Mit(exchange, "gftemp"), std::vector<std::string>{"a.gftemp"});
+    EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
+    EXPECT_EQ(db->EintragAnzahl(), 0);
+    second.Schliessen();
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 1);
+}
