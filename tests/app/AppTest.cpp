@@ -494,6 +494,7 @@ TEST_F(WithDatabases, TheDemoDatabaseOnTheCommandLineShowsItsTestList)
     const auto frames = Frames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 12);
+    EXPECT_EQ(frames[0]->windowTitle().toStdString(), folder + "/Demo.phf");
     EXPECT_EQ(frames[0]->Testliste()->Liste()->ZeilenInfo().Anzahl, 12);
     EXPECT_EQ(frames[0]->Testliste()->Feld(4012)->text(), "12");
     EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), frames[0]);
