@@ -707,3 +707,22 @@ TEST_F(Started, TheMainWindowComesToTheFrontAndStaysMaximised)
     EXPECT_TRUE(app->Hauptfenster()->isVisible());
     EXPECT_TRUE(app->Hauptfenster()->isMaximized());
 }
+
+TEST_F(Started, TheNewVersionNoticeTakesItsMarkerAwayAndOffersWhatIsNew)
+{
+    ASSERT_TRUE(Start(""));
+    const std::string marker = System_klasse::ExchangeVerzeichnis() + "NewVersion.txt";
+    // Without the marker nothing is asked.
+    testenv::Dialogs().ClearShown();
+    app->InternesEreignisSenden(-1022, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+
+    std::ofstream(marker) << "4.9";
+    testenv::Dialogs().Answer(7);
+    app->InternesEreignisSenden(-1022, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fs::exists(marker));
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 40003);
+}
