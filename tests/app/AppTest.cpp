@@ -659,12 +659,23 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 9);
     EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
 
-    // In viewing mode a database takes no exams.
+    // In viewing mode a database takes no exams; one opened in it is write-protected, and the
+    // notice says why.
     Laufmodi::Programm().NurLesen = 1;
     area->setActiveSubWindow(frames[1]);
-    testenv::Dialogs().ClearShown();
     app->AnwendungsBefehl(cmd::kEditPaste);
     EXPECT_EQ(frames[1]->Datenbank()->EintragAnzahl(), 3);
+    fs::copy_file(folder + "/One.phf", folder + "/Viewed.phf");
+    fs::copy_file(folder + "/One.phd", folder + "/Viewed.phd");
+    ASSERT_EQ(app->OpenDocumentFile(folder + "/Viewed.phf"), 1);
+    const auto viewed = Frames();
+    ASSERT_EQ(viewed.size(), 3u);
+    area->setActiveSubWindow(viewed[2]);
+    testenv::Dialogs().ClearShown();
+    app->AnwendungsBefehl(cmd::kEditPaste);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 4242);
+    EXPECT_EQ(viewed[2]->Datenbank()->EintragAnzahl(), 9);
     Laufmodi::Programm().NurLesen = 0;
 }
 
