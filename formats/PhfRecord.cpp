@@ -270,7 +270,11 @@ void PhfRecord_klasse::FormatSetzen(int modus)
             a[kPupille] = static_cast<uint8_t>((zehntel << 4) | (ganz & 0x0F));
         }
 
-        const int dauer = static_cast<int>(StimulusDauer * 10.0f);
+        // A duration beyond any whole number (or none at all) of a received block stores 0.
+        const float zehntelSekunden = StimulusDauer * 10.0f;
+        const int dauer = zehntelSekunden > -2147483648.0f && zehntelSekunden < 2147483648.0f
+                              ? static_cast<int>(zehntelSekunden)
+                              : 0;
         a[kStimulus] = static_cast<uint8_t>((dauer << 4) | (StimulusGroesse & 0x0F));
         a[kFixationFarbe] = static_cast<uint8_t>((StimulusFarbe << 4) | (FixationsZiel & 0x0F));
         a[kHintergrund] = static_cast<uint8_t>((Hintergrund << 4) | (ParameterCode & 0x0F));

@@ -28,6 +28,7 @@ done
 [ "$named" = 1 ] || set -- "$data/Demo.phf" "$@"
 export VELMORIN_ROOT="$root"
 export XDG_CONFIG_HOME="$root/config"
+unset XDG_DATA_HOME  # the file types are registered in the private home
 export XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}"
 export HOME="$root/home"
 exec "$build/bin/Torvale" "$@"

@@ -217,7 +217,12 @@ void ChildFrame_class::IconSetzen(int id)
 
 bool ChildFrame_class::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowTitleChange && !g_blanking && g_deferredMark == 0) {
+    // A title set again as it stands (the window system does so when it makes the window) is
+    // no change.
+    const bool changed = event->type() == QEvent::WindowTitleChange && windowTitle() != shownTitle_;
+    if (event->type() == QEvent::WindowTitleChange)
+        shownTitle_ = windowTitle();
+    if (changed && !g_blanking && g_deferredMark == 0) {
         // The title shows as blanks first; the text follows once the queue has run up to here.
         const QString title = windowTitle();
         g_deferredTitle = TextOfWindow(title);

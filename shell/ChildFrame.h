@@ -87,6 +87,7 @@ private:
     Menu_klasse* menu_ = nullptr;
     QMenu* loadedMenu_ = nullptr;  // the child menu Erzeugen loaded (owned)
     QPointer<QWidget> mainWindow_;
+    QString shownTitle_;  // the title the window shows
     int requestCode_ = 0;
     int closing_ = 0;
     bool inShowWindow_ = false;

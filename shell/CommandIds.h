@@ -15,6 +15,7 @@ constexpr int kHelpFinder = 57667;
 constexpr int kCancel = 32760;
 constexpr int kNoRouting = 32768;
 constexpr int kHelp = 40000;
+constexpr int kHelpKey = 57670;  // F1
 constexpr int kFileClose = 32844;
 constexpr int kWindowCascade = 40012;
 constexpr int kWindowTileVertical = 40013;

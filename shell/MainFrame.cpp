@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPaintEvent>
@@ -195,6 +196,11 @@ int MainFrame_class::Befehl(int commandId)
                 app->HilfeAufrufen(nullptr, 3, 0);
             taken = 1;
             break;
+        case cmd::kHelpKey:
+            if (app)
+                app->HilfeAufrufen(nullptr, 3, 0);
+            taken = 1;
+            break;
         case cmd::kHelpIndex:
             if (app)
                 app->HilfeAufrufen(nullptr, 3, 1);
@@ -260,6 +266,16 @@ void MainFrame_class::closeEvent(QCloseEvent* event)
     VorSchliessen();
     QMainWindow::closeEvent(event);
     event->accept();
+}
+
+void MainFrame_class::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        Befehl(cmd::kHelpKey);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainFrame_class::resizeEvent(QResizeEvent* event)

@@ -504,6 +504,7 @@ TEST_F(WithDatabases, TheDemoDatabaseOnTheCommandLineShowsItsTestList)
     const auto frames = Frames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 12);
+    EXPECT_EQ(frames[0]->windowTitle().toStdString(), folder + "/Demo.phf");
     EXPECT_EQ(frames[0]->Testliste()->Liste()->ZeilenInfo().Anzahl, 12);
     EXPECT_EQ(frames[0]->Testliste()->Feld(4012)->text(), "12");
     EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), frames[0]);
@@ -872,12 +873,23 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 9);
     EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
 
-    // In viewing mode a database takes no exams.
+    // In viewing mode a database takes no exams; one opened in it is write-protected, and the
+    // notice says why.
     Laufmodi::Programm().NurLesen = 1;
     area->setActiveSubWindow(frames[1]);
-    testenv::Dialogs().ClearShown();
     app->AnwendungsBefehl(cmd::kEditPaste);
     EXPECT_EQ(frames[1]->Datenbank()->EintragAnzahl(), 3);
+    fs::copy_file(folder + "/One.phf", folder + "/Viewed.phf");
+    fs::copy_file(folder + "/One.phd", folder + "/Viewed.phd");
+    ASSERT_EQ(app->OpenDocumentFile(folder + "/Viewed.phf"), 1);
+    const auto viewed = Frames();
+    ASSERT_EQ(viewed.size(), 3u);
+    area->setActiveSubWindow(viewed[2]);
+    testenv::Dialogs().ClearShown();
+    app->AnwendungsBefehl(cmd::kEditPaste);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 4242);
+    EXPECT_EQ(viewed[2]->Datenbank()->EintragAnzahl(), 9);
     Laufmodi::Programm().NurLesen = 0;
 }
 
@@ -919,4 +931,23 @@ TEST_F(Started, TheMainWindowComesToTheFrontAndStaysMaximised)
     HauptfensterNachVorne();
     EXPECT_TRUE(app->Hauptfenster()->isVisible());
     EXPECT_TRUE(app->Hauptfenster()->isMaximized());
+}
+
+TEST_F(Started, TheNewVersionNoticeTakesItsMarkerAwayAndOffersWhatIsNew)
+{
+    ASSERT_TRUE(Start(""));
+    const std::string marker = System_klasse::ExchangeVerzeichnis() + "NewVersion.txt";
+    // Without the marker nothing is asked.
+    testenv::Dialogs().ClearShown();
+    app->InternesEreignisSenden(-1022, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+
+    std::ofstream(marker) << "4.9";
+    testenv::Dialogs().Answer(7);
+    app->InternesEreignisSenden(-1022, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fs::exists(marker));
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 40003);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,13 @@ TEST(PhfRecord, NibbleBytesKeepOnlyTheirLowEightBits)
     lang.StimulusGroesse = 3;
     s = Schreiben(lang, 850);
     EXPECT_EQ(s[phf::kStimulus], 0x03);
+
+    // A duration no whole number holds (a damaged pasted block) stores 0 tenths.
+    for (float dauer : {1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+        lang.StimulusDauer = dauer;
+        s = Schreiben(lang, 850);
+        EXPECT_EQ(s[phf::kStimulus], 0x03) << dauer;
+    }
 
     // Colour 0 reads as the instrument's standard colour; instrument 2 always does.
     Satz farbe{};

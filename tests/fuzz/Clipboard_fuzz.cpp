@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzenv::Next();
     static Optionen_klasse* options = [] {
         auto* made = new Optionen_klasse;  // lives as long as the process
-        made->Daten.SetNoDoubleExams(1);
+        // Without the duplicate check: its notice box would set the desktop's fonts up, whose
+        // memory the sanitizer takes for a leak of the input (the check has its own target).
+        made->Daten.SetNoDoubleExams(0);
         Laufmodi::Programm().Optionen = made;
         Laufmodi::Programm().NurLesen = 0;
         return made;

@@ -361,6 +361,11 @@ TEST_F(Shell, FOneInAChildAsksForItsContextHelpOrTheProgramsHelp)
     QTest::qWait(150);
     const std::vector<std::pair<int, int>> program{{3, 0}};
     EXPECT_EQ(app.help, program);
+
+    // F1 on the main window itself: the program's help at once.
+    app.help.clear();
+    QTest::keyClick(window, Qt::Key_F1);
+    EXPECT_EQ(app.help, program);
 }
 
 TEST_F(Shell, AnEmptyFrameTitleComesFromTheFrameTextCutBeforePercentOrOne)
