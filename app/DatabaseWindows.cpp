@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/TorvaleApplication.h"
+#include "database/Clipboard.h"
 #include "database/ProductDatabase.h"
 #include "database/TestListWindow.h"
 #include "formats/PhdFile.h"
@@ -116,9 +117,9 @@ QMenu* DatenbankRahmen_klasse::AktuellesMenu()
 void DatenbankRahmen_klasse::TitelUndIconSetzen(const String_class& titel, int iconId)
 {
     ChildFrame_class::TitelSetzen(titel);
-    const QIcon fallback = iconId == 32000 ? SystemIcon(32515) : QIcon();
-    const QIcon icon = BundleIcon(iconId, fallback);
-    if (!icon.isNull() || iconId != 32000)
+    // Without the bundle's picture the frame keeps its own icon.
+    const QIcon icon = BundleIcon(iconId, QIcon());
+    if (!icon.isNull())
         setWindowIcon(icon);
 }
 
@@ -177,7 +178,7 @@ int DatenbankRahmen_klasse::ZwischenablageHatUntersuchungen()
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    return data && data->hasFormat(kUntersuchungenMime) ? 1 : 0;
+    return data && data->hasFormat(ZwischenAblage_klasse::kMimeTyp) ? 1 : 0;
 }
 
 String_class DatenbankRahmen_klasse::LinkDatenbankName()

@@ -14,9 +14,6 @@ class PopupMenu_klasse;
 class TestlisteFenster_klasse;
 class VelmorinDatenbank_klasse;
 
-// The clipboard's MIME type of exams in the program's own format.
-inline constexpr const char* kUntersuchungenMime = "application/x-velmorin-visualfield-2.0";
-
 class DatenbankRahmen_klasse : public ChildFrame_class, public TestlisteRahmen {
 public:
     DatenbankRahmen_klasse();

@@ -7,6 +7,9 @@
   (24 bits a pixel, bottom-up rows), a checker of white and middle grey;
 - "icons/107.png": the icon of the child windows, 32 x 32 pixels (RGBA): a sheet with a
   visual-field grey scale (a disc of four shades) and the blind spot;
+- "icons/130.png": the icon of a database's test-list window, 32 x 32 pixels (RGBA): a sheet
+  with the lines of a list;
+- "icons/32000.png": the same sheet for a write-protected database, crossed by a red bar;
 - "bitmaps/128.bmp": the tool bar, one 16 x 15 picture a button side by side (24 bits a
   pixel), in the order of TOOLBAR_BUTTONS; light grey (192, 192, 192) is the see-through
   background.
@@ -86,6 +89,25 @@ def child_icon():
             rows[15][i] = LINE
         if rows[i][15] != CLEAR and 5 <= i <= 26:
             rows[i][15] = LINE
+    return rows
+
+
+def list_icon(protected):
+    """32 rows of 32 RGBA pixels: a sheet with list lines; crossed in red when write-protected."""
+    size = 32
+    rows = [[CLEAR] * size for _ in range(size)]
+    for y in range(1, 31):
+        for x in range(3, 29):
+            rows[y][x] = EDGE if x in (3, 28) or y in (1, 30) else PAPER
+    for y in range(6, 27, 4):  # the lines of the list, the first as the header
+        for x in range(7, 25):
+            rows[y][x] = EDGE if y == 6 else LINE
+            rows[y + 1][x] = EDGE if y == 6 else LINE
+    if protected:
+        for i in range(4, 28):
+            for w in range(-1, 2):
+                if 0 <= i + w < size:
+                    rows[i + w][i] = SEAL
     return rows
 
 
@@ -294,6 +316,8 @@ def main():
     write(os.path.join(folder, "bitmaps", "234.bmp"), bmp(grey_pattern()))
     write(os.path.join(folder, "icons", "107.png"), png(child_icon()))
     write(os.path.join(folder, "bitmaps", "128.bmp"), bmp(toolbar()))
+    write(os.path.join(folder, "icons", "130.png"), png(list_icon(False)))
+    write(os.path.join(folder, "icons", "32000.png"), png(list_icon(True)))
 
 
 if __name__ == "__main__":

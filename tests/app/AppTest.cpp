@@ -504,7 +504,8 @@ TEST_F(WithDatabases, TheDemoDatabaseOnTheCommandLineShowsItsTestList)
     const auto frames = Frames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 12);
-    EXPECT_EQ(frames[0]->windowTitle().toStdString(), folder + "/Demo.phf");
+    // A fresh installation runs in viewing mode: the database is write-protected.
+    EXPECT_EQ(frames[0]->windowTitle().toStdString(), "[Write-protected]   " + folder + "/Demo.phf");
     EXPECT_EQ(frames[0]->Testliste()->Liste()->ZeilenInfo().Anzahl, 12);
     EXPECT_EQ(frames[0]->Testliste()->Feld(4012)->text(), "12");
     EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), frames[0]);
@@ -681,7 +682,7 @@ TEST_F(WithDatabases, TheActiveTestListEnablesAndChecksTheMenuByItsRules)
         else
             list->Liste()->SelektionPufferEntleeren();
         auto* data = new QMimeData();
-        data->setData(c.clipboard ? kUntersuchungenMime : "text/plain", "x");
+        data->setData(c.clipboard ? ZwischenAblage_klasse::kMimeTyp : "text/plain", "x");
         QGuiApplication::clipboard()->setMimeData(data);
         list->MenuAktualisieren();
         EXPECT_EQ(enabled(), c.on) << c.what;
