@@ -23,7 +23,8 @@ namespace {
 
 void CheckGolden(const std::string& name, const QImage& actual)
 {
-    const std::filesystem::path path = std::filesystem::path(VELMORIN_DRAWING_GOLDEN) / (name + ".png");
+    const std::filesystem::path path =
+        std::filesystem::path(VELMORIN_DRAWING_TESTS) / "golden" / (name + ".png");
     if (std::getenv("VELMORIN_WRITE_GOLDEN")) {
         ASSERT_TRUE(actual.save(QString::fromStdString(path.string()), "PNG"));
         return;
