@@ -21,8 +21,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include "core/Options.h"
+#include "core/System.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/single/SingleWindow.h"
 #include "drawing/Surface.h"
@@ -319,6 +323,41 @@ TEST_F(SingleDisplayTest, BadExamsShowWithoutCrashing)
     Anzeigen(leer, {});
     EXPECT_FALSE(testenv::Dialogs().Shown().empty());
     testenv::Dialogs().ClearShown();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SingleDisplayTest, AddressBlockFromTheOptionsOrYournameDat)
+{
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    Anzeigen(fenster, {exam.get()});
+    VirtuelleFlaeche_klasse flaeche(nullptr, nullptr, -1);
+
+    // No extra lines in the options: the first five lines of "YOURNAME.DAT", each cut at 99
+    // characters.
+    const std::string pfad = System_klasse::ApplikationVerzeichnis() + "YOURNAME.DAT";
+    const std::string lang(150, 'x');
+    {
+        std::ofstream datei(pfad);
+        datei << "Dr. A. Example\n" << lang << "\n\nEye Street 1\n1234 Town\nline 6\nline 7\n";
+    }
+    fenster.BildObjektBerechnen(&flaeche, 37);
+    std::remove(pfad.c_str());
+    EXPECT_EQ(flaeche.Bild().TextAusgabe()->Text,
+              "Dr. A. Example\n" + std::string(99, 'x') + "\nEye Street 1\n1234 Town\n");
+    EXPECT_EQ(flaeche.ZeichenArt, 7);
+
+    // The options' extra lines win.
+    Optionen_klasse optionen;
+    optionen.Einlesen();
+    std::memcpy(optionen.Daten.RawBytes() + 2380, "Clinic", 7);
+    std::memcpy(optionen.Daten.RawBytes() + 2430, "Town", 5);
+    optionen.Setzen();
+    fenster.BildObjektBerechnen(&flaeche, 37);
+    EXPECT_EQ(flaeche.Bild().TextAusgabe()->Text, "Clinic\nTown");
 }
 
 }  // namespace
