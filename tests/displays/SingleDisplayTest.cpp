@@ -300,7 +300,8 @@ TEST_F(SingleDisplayTest, BadExamsShowWithoutCrashing)
         {"one point", {.punkte = 1}},
         {"208 points", {.punkte = 208}},
         {"400 points", {.punkte = 400}},
-        {"no birth date or normals", {.programCode = 250, .program = "X"}},
+        {"unknown instrument, no normals", {.instrumentType = 40}},
+        {"a point beyond the field", {.jenseits = true}},
     };
     for (const Fall& f : faelle) {
         auto exam = Exam(f.art);
@@ -310,6 +311,12 @@ TEST_F(SingleDisplayTest, BadExamsShowWithoutCrashing)
             fenster.AusgabeObjekteListeAktualisieren(auswahl);
             const QImage bild = fenster.grab().toImage();
             EXPECT_FALSE(bild.isNull()) << f.name << " " << auswahl;
+        }
+        if (f.art.jenseits) {
+            fenster.AusgabeObjekteListeAktualisieren(50001);
+            const BildDaten& bild = fenster.AusgabeObjektHolen(0)->bild->Flaeche()->Bild();
+            EXPECT_EQ(bild.Fehlercode_, 5) << f.name;
+            EXPECT_EQ(bild.GueltigFlag_, 0) << f.name;
         }
         if (f.art.punkte >= 208) {
             fenster.AusgabeObjekteListeAktualisieren(50001);
@@ -358,6 +365,43 @@ TEST_F(SingleDisplayTest, AddressBlockFromTheOptionsOrYournameDat)
     optionen.Setzen();
     fenster.BildObjektBerechnen(&flaeche, 37);
     EXPECT_EQ(flaeche.Bild().TextAusgabe()->Text, "Clinic\nTown");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SingleDisplayTest, MouseClicksReachPicturesOrTheDisplay)
+{
+    struct Fenster : EinzelFenster_klasse {
+        void MausKlick(const MausEreignis& m) override { klicks.push_back(m); }
+        std::vector<MausEreignis> klicks;
+    };
+    auto exam = Exam();
+    Fenster fenster;
+    Anzeigen(fenster, {exam.get()});
+    const QPoint gross = fenster.BildFensterMitId(202)->geometry().center();
+    const QPoint klein = fenster.BildFensterMitId(201)->geometry().center();
+    // Left: pressed on one picture, released on another -> the display.
+    QTest::mousePress(&fenster, Qt::LeftButton, {}, gross);
+    QTest::mouseRelease(&fenster, Qt::LeftButton, {}, klein);
+    ASSERT_EQ(fenster.klicks.size(), 1u);
+    EXPECT_EQ(fenster.klicks[0].left, 1);
+    EXPECT_EQ(fenster.klicks[0].start, gross);
+    EXPECT_EQ(fenster.klicks[0].end, klein);
+    // Right: two different pictures -> nobody; a right click on one picture with no menu id
+    // only beeps.
+    QTest::mousePress(&fenster, Qt::RightButton, {}, gross);
+    QTest::mouseRelease(&fenster, Qt::RightButton, {}, klein);
+    EXPECT_EQ(fenster.klicks.size(), 1u);
+    *fenster.BildFensterMitId(202)->PopupMenuId() = 0;
+    int beeps = 0;
+    auto alt = platform::SetBeepHook([&](unsigned) { ++beeps; });
+    QTest::mousePress(&fenster, Qt::RightButton, {}, gross);
+    QTest::mouseRelease(&fenster, Qt::RightButton, {}, gross);
+    platform::SetBeepHook(alt);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(fenster.klicks.size(), 1u);
 }
 
 }  // namespace
