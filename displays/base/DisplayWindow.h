@@ -19,6 +19,10 @@
 // entered in AusgabeObjekteListe either as a picture window (BildFenster_klasse) or as a bare
 // drawing surface (VirtuelleFlaeche_klasse); each entry is a tagged value, so the kind of an
 // entry is always known. GUI thread only.
+//
+// A display kind builds the shared CommonFormView_class with no window (its widget does not
+// exist yet then); its module form view makes itself the window:
+//     EinzelFenster_klasse() : CommonFormView_class(), DisplayFenster_klasse(this) {}
 #include <QPoint>
 #include <cstdint>
 #include <vector>

@@ -65,6 +65,7 @@ public:
     VirtuelleFlaeche_klasse* Flaeche() const { return flaeche_; }
     int* PopupMenuId() { return &popupMenuId_; }
     int ControlId() const { return controlId_; }
+    void SetControlId(int id) { controlId_ = id; }
 
     void Zeichnen(const QRect& update) override;
     void MausKlick(const MausEreignis& ereignis) override;

@@ -63,6 +63,11 @@ inline std::unique_ptr<GFRohBlock> Exam(const ExamArt& art = {})
     kennung.examDate.Jahr(art.jahr);
     kennung.examTime.Stunde(14);
     kennung.examTime.Minute(32);
+    GFParameterTeil_klasse& parameter = *roh.Parameter();
+    parameter.stimulusSize = 3;  // Goldmann III white, 200 ms, 10 cd/m2
+    parameter.stimulusColour = 15;
+    parameter.stimulusDuration = art.instrumentType == 12 ? 0.1f : 0.2f;
+    parameter.backgroundLuminance = 10.0f;
     roh.Parameter()->strategy.strategyKind = art.testType;
     roh.Parameter()->strategy.strategyShort = static_cast<int16_t>(art.typ3Flag);
     const auto raster = Raster(art.punkte);

@@ -1,0 +1,427 @@
+#include "displays/base/ModuleForm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <array>
+#include <cstring>
+
+#include "core/StringClass.h"
+#include "displays/base/PictureWindow.h"
+#include "platform/ByteOrder.h"
+#include "ui/Bars.h"
+#include "ui/Controls.h"
+#include "ui/FormTexts.h"
+#include "ui/WindowUtilities.h"
+#include "ui_RightLeftForm.h"
+#include "ui_SingleForm.h"
+
+namespace {
+
+// The captions of the 3-D buttons 230 (tilt +), 231 (tilt -), 233 (turn +), 232 (turn -),
+// 234 (reset).
+const char* KnopfText(int id)
+{
+    switch (id) {
+        case 230:
+            return "\xe2\x96\xb2";
+        case 231:
+            return "\xe2\x96\xbc";
+        case 232:
+            return "\xe2\x97\x80";
+        case 233:
+            return "\xe2\x96\xb6";
+        default:
+            return "\xe2\x97\x8f";
+    }
+}
+
+QString Text(int id)
+{
+    String_class text;
+    text.LoadText(id);
+    QString t = WindowText(text);
+    const int umbruch = t.indexOf('\n');
+    return umbruch >= 0 ? t.mid(umbruch + 1) : t;
+}
+
+// x, y, cx, cy of a form header (offset 10) or a control header (offset 8) in pixels.
+Rechteck_klasse AusKopf(const uint8_t* kopf, int offset)
+{
+    Rechteck_klasse r;
+    r.Links = platform::LiesI16(kopf, offset);
+    r.Oben = platform::LiesI16(kopf, offset + 2);
+    r.Rechts = r.Links + platform::LiesI16(kopf, offset + 4);
+    r.Unten = r.Oben + platform::LiesI16(kopf, offset + 6);
+    r.Berechnen();
+    return r;
+}
+
+}  // namespace
+
+TastenEreignis TastenEreignisAusQt(const QKeyEvent& e)
+{
+    TastenEreignis t;
+    t.shift = e.modifiers() & Qt::ShiftModifier ? 1 : 0;
+    t.ctrl = e.modifiers() & Qt::ControlModifier ? 1 : 0;
+    t.alt = e.modifiers() & Qt::AltModifier ? 1 : 0;
+    t.repeat = static_cast<int16_t>(e.isAutoRepeat() ? 2 : 1);
+    const bool pad = e.modifiers() & Qt::KeypadModifier;
+    const int k = e.key();
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        t.key = static_cast<uint8_t>((pad ? 0x60 : 0x30) + (k - Qt::Key_0));
+    else if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        t.key = static_cast<uint8_t>(0x41 + (k - Qt::Key_A));
+    else if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        t.key = static_cast<uint8_t>(0x70 + (k - Qt::Key_F1));
+    else if (k == Qt::Key_Left)
+        t.key = 0x25;
+    else if (k == Qt::Key_Up)
+        t.key = 0x26;
+    else if (k == Qt::Key_Right)
+        t.key = 0x27;
+    else if (k == Qt::Key_Down)
+        t.key = 0x28;
+    else if (k == Qt::Key_Plus)
+        t.key = pad ? 0x6B : 0xBB;
+    else if (k == Qt::Key_Minus)
+        t.key = pad ? 0x6D : 0xBD;
+    else if (k == Qt::Key_Return || k == Qt::Key_Enter)
+        t.key = 0x0D;
+    return t;
+}
+
+const std::vector<int>& ToolBarBefehle(int toolBarId)
+{
+    static const std::vector<int> kEinzel = {50000, 50001, 50005, 50020, 50007, 50028, 50031, 0,
+                                             50183, 50188, 50189, 0,     50181, 50186, 50187, 0,
+                                             50180, 4410,  32836, 32837, 0,     57670, 40001};
+    static const std::vector<int> kRechtsLinks = {50000, 50001, 50005, 50006, 50018, 50019, 50024, 50025,
+                                                  50026, 0,     50183, 50188, 50189, 0,     50181, 50186,
+                                                  50187, 0,     50180, 4410,  0,     57670, 40001};
+    static const std::vector<int> kKeine;
+    if (toolBarId == 228)
+        return kEinzel;
+    if (toolBarId == 200)
+        return kRechtsLinks;
+    return kKeine;
+}
+
+// --- ModulForm_class --------------------------------------------------------------------------
+
+ModulForm_class::ModulForm_class(int templateId, int toolBarId)
+    : templateId_(templateId), toolBarId_(toolBarId)
+{
+    Fenster = this;
+    popup_ = new QMenu(this);
+    toolBar_ = new ToolBar_class(this);
+    toolBar_->setObjectName("toolbar");
+    toolBar_->hide();
+    QObject::connect(popup_, &QMenu::triggered, this, [this](QAction* a) { MenuBefehl(a->data().toInt()); });
+    setProperty("contextHelpId", 0x20000 + templateId);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+ModulForm_class::~ModulForm_class()
+{
+    Schliessend = 1;
+}
+
+void ModulForm_class::Binden(const std::vector<int>& bildIds, const std::vector<int>& knopfIds)
+{
+    for (int id : bildIds)
+        for (BildFenster_klasse* bild : findChildren<BildFenster_klasse*>())
+            if (bild->property(kControlIdProperty).toInt() == id) {
+                bild->SetControlId(id);
+                bilder_.push_back(bild);
+                bild->installEventFilter(this);
+            }
+    for (int id : knopfIds)
+        for (Button_class* knopf : findChildren<Button_class*>())
+            if (knopf->property(kControlIdProperty).toInt() == id)
+                knoepfe_.push_back(knopf);
+    ApplyFormTexts(this);
+    PopupMenuFuellen(popup_);
+}
+
+BildFenster_klasse* ModulForm_class::BildFensterMitId(int controlId) const
+{
+    for (BildFenster_klasse* bild : bilder_)
+        if (bild->ControlId() == controlId)
+            return bild;
+    return nullptr;
+}
+
+Button_class* ModulForm_class::KnopfMitId(int controlId) const
+{
+    for (Button_class* knopf : knoepfe_)
+        if (knopf->property(kControlIdProperty).toInt() == controlId)
+            return knopf;
+    return nullptr;
+}
+
+void ModulForm_class::ErstesUpdate()
+{
+    if (Initialisiert)
+        return;
+    for (Button_class* knopf : knoepfe_)
+        knopf->setText(QString::fromUtf8(KnopfText(knopf->property(kControlIdProperty).toInt())));
+    FormRechteckeLesen(hatBildRechteck_);
+    FensterRechteckeHolen();
+    Initialisiert = 1;
+}
+
+void ModulForm_class::FormRechteckeLesen(int bildFlaecheId)
+{
+    uint8_t kopf[18] = {};
+    if (!DialogVorlageLesen(templateId_, kopf))
+        return;
+    formRechteck_ = AusKopf(kopf, 10);
+    if (bildFlaecheId && DialogElementVorlageLesen(templateId_, bildFlaecheId, kopf))
+        bildRechteck_ = AusKopf(kopf, 8);
+    if (DialogElementVorlageLesen(templateId_, 217, kopf)) {
+        toolBarRechteck_ = AusKopf(kopf, 8);
+        toolBarRechteck_.Unten = kToolBarHoehe;
+        toolBarRechteck_.Berechnen();
+    }
+}
+
+Rechteck_klasse* ModulForm_class::BildRechteck()
+{
+    return hatBildRechteck_ ? &bildRechteck_ : nullptr;
+}
+
+void ModulForm_class::ToolBarErzeugen()
+{
+    if (!toolBar_->actions().isEmpty())
+        return;
+    for (int id : ToolBarBefehle(toolBarId_)) {
+        if (id == 0) {
+            toolBar_->AddButton(0);
+            continue;
+        }
+        String_class text;
+        text.LoadText(id);
+        QString beschriftung = WindowText(text);
+        const int umbruch = beschriftung.indexOf('\n');
+        if (umbruch >= 0)
+            beschriftung = beschriftung.left(umbruch);
+        toolBar_->AddButton(id, QIcon(), String_class(TextOfWindow(beschriftung)));
+    }
+    toolBar_->EnableToolTips(1);
+    toolBar_->setGeometry(toolBarRechteck_.Links, toolBarRechteck_.Oben, width(), kToolBarHoehe);
+    toolBar_->show();
+}
+
+void ModulForm_class::PopupMenuFuellen(QMenu*) {}
+
+BildFenster_klasse* ModulForm_class::BildFensterAnPunkt(QPoint punkt) const
+{
+    for (BildFenster_klasse* bild : bilder_)
+        if (bild->isVisible() && bild->geometry().contains(punkt))
+            return bild;
+    return nullptr;
+}
+
+void ModulForm_class::BildFensterNeuZeichnen(int controlId)
+{
+    for (BildFenster_klasse* bild : bilder_)
+        if (bild->ControlId() == controlId) {
+            BildFensterZeichnen(bild);
+            bild->update();
+        }
+}
+
+void ModulForm_class::PostApplicationEvent(const displays::ApplicationEvent& ereignis)
+{
+    if (Control)
+        Control->PostApplicationEvent(ereignis);
+}
+
+void ModulForm_class::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (!Initialisiert)
+        return;
+    if (toolBar_)
+        toolBar_->setGeometry(toolBarRechteck_.Links, toolBarRechteck_.Oben, width(),
+                              toolBarRechteck_.Unten - toolBarRechteck_.Oben);
+    LayoutBerechnen();
+}
+
+void ModulForm_class::closeEvent(QCloseEvent* e)
+{
+    Schliessend = 1;
+    const int schliessen = Close();
+    Schliessend = 0;
+    if (schliessen) {
+        hide();
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void ModulForm_class::paintEvent(QPaintEvent* e)
+{
+    if (DatenGesetzt)
+        FormZeichnen(e->rect());
+}
+
+MausEreignis ModulForm_class::Ereignis(QPoint start, QPoint ende, Qt::KeyboardModifiers modifiers) const
+{
+    MausEreignis m;
+    m.shift = modifiers & Qt::ShiftModifier ? 1 : 0;
+    m.ctrl = modifiers & Qt::ControlModifier ? 1 : 0;
+    m.alt = modifiers & Qt::AltModifier ? 1 : 0;
+    m.start = start;
+    m.startScreen = mapToGlobal(start);
+    m.end = ende;
+    m.endScreen = mapToGlobal(ende);
+    return m;
+}
+
+void ModulForm_class::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) {
+        if (Control && Control->FokusFenster())
+            Control->FokusFenster()->setFocus();
+        else
+            setFocus();
+        LinksStart = p;
+    } else if (e->button() == Qt::RightButton) {
+        RechtsStart = p;
+    }
+    e->accept();
+}
+
+void ModulForm_class::mouseReleaseEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) {
+        MausEreignis m = Ereignis(LinksStart, p, e->modifiers());
+        m.left = 1;
+        m.clicks = 1;
+        BildFenster_klasse* oben = BildFensterAnPunkt(p);
+        BildFenster_klasse* unten = BildFensterAnPunkt(LinksStart);
+        LinksStart = QPoint();
+        if (oben && unten && oben == unten)
+            oben->MausKlick(m);
+        else if (oben && unten)
+            MausKlick(m);
+    } else if (e->button() == Qt::RightButton) {
+        MausEreignis m = Ereignis(RechtsStart, p, e->modifiers());
+        m.right = 1;
+        m.clicks = 1;
+        BildFenster_klasse* oben = BildFensterAnPunkt(p);
+        BildFenster_klasse* unten = BildFensterAnPunkt(RechtsStart);
+        RechtsStart = QPoint();
+        if (!oben || !unten)
+            MausKlick(m);
+        else if (oben == unten)
+            oben->MausKlick(m);
+    }
+    e->accept();
+}
+
+void ModulForm_class::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const QPoint p = e->position().toPoint();
+    MausEreignis m = Ereignis(p, p, e->modifiers());
+    m.left = 1;
+    m.clicks = 2;
+    if (BildFenster_klasse* bild = BildFensterAnPunkt(p))
+        bild->MausKlick(m);
+    else
+        MausKlick(m);
+    e->accept();
+}
+
+void ModulForm_class::keyPressEvent(QKeyEvent* e)
+{
+    const TastenEreignis t = TastenEreignisAusQt(*e);
+    if (Control && t.key)
+        Control->TasteGedrueckt(t);
+    QWidget::keyPressEvent(e);
+}
+
+bool ModulForm_class::eventFilter(QObject* watched, QEvent* e)
+{
+    // Mouse events on a picture window are the form's, in its own coordinates.
+    const QEvent::Type t = e->type();
+    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+        t == QEvent::MouseButtonDblClick) {
+        auto* bild = static_cast<QWidget*>(watched);
+        auto* m = static_cast<QMouseEvent*>(e);
+        QMouseEvent umgesetzt(t, bild->mapTo(this, m->position().toPoint()), m->globalPosition(), m->button(),
+                              m->buttons(), m->modifiers());
+        if (t == QEvent::MouseButtonPress)
+            mousePressEvent(&umgesetzt);
+        else if (t == QEvent::MouseButtonRelease)
+            mouseReleaseEvent(&umgesetzt);
+        else
+            mouseDoubleClickEvent(&umgesetzt);
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// --- The kinds --------------------------------------------------------------------------------
+
+EinzelModulForm_class::EinzelModulForm_class() : ModulForm_class(161, 228)
+{
+    static const bool registriert = [] {
+        RegisterDialogForm<Ui::SingleForm>(161);
+        return true;
+    }();
+    (void)registriert;
+    Ui::SingleForm form;
+    form.setupUi(this);
+    hatBildRechteck_ = 205;
+    Binden({202, 203, 207, 201, 206, 208, 204}, {230, 231, 233, 232, 234});
+}
+
+void EinzelModulForm_class::PopupMenuFuellen(QMenu* menu)
+{
+    for (int id : {50000, 50001, 50005, 50020, 50007, 50006, 50010, 50011, 50018, 50028, 50031}) {
+        QAction* a = menu->addAction(Text(id));
+        a->setData(id);
+    }
+}
+
+RechtsLinksModulForm_class::RechtsLinksModulForm_class() : ModulForm_class(162, 200)
+{
+    static const bool registriert = [] {
+        RegisterDialogForm<Ui::RightLeftForm>(162);
+        return true;
+    }();
+    (void)registriert;
+    Ui::RightLeftForm form;
+    form.setupUi(this);
+    hatBildRechteck_ = 0;
+    Binden({204, 201, 205, 206, 202, 203}, {230, 231, 233, 232, 234});
+    uint8_t kopf[18] = {};
+    if (DialogElementVorlageLesen(162, 211, kopf))
+        links211_ = AusKopf(kopf, 8);
+    if (DialogElementVorlageLesen(162, 208, kopf))
+        rechts208_ = AusKopf(kopf, 8);
+}
+
+Rechteck_klasse* RechtsLinksModulForm_class::TeilRechteck(int controlId)
+{
+    return controlId == 211 ? &links211_ : &rechts208_;
+}
+
+void RechtsLinksModulForm_class::PopupMenuFuellen(QMenu* menu)
+{
+    for (int id : {50000, 50001, 50005, 50006, 50018, 50019, 50024, 50025, 50026}) {
+        QAction* a = menu->addAction(Text(id));
+        a->setData(id);
+    }
+}

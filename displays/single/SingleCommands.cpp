@@ -1,0 +1,445 @@
+// The single display's commands: tool bar, pop-up menu, keys, the 3-D buttons and help.
+#include <QAction>
+#include <QMenu>
+#include <algorithm>
+
+#include "core/Options.h"
+#include "core/System.h"
+#include "displays/base/PictureWindow.h"
+#include "displays/hosting/ApplicationEvents.h"
+#include "displays/single/SingleWindow.h"
+#include "drawing/Surface.h"
+#include "platform/Beep.h"
+#include "ui/Application.h"
+#include "ui/Bars.h"
+#include "ui/Controls.h"
+#include "ui/HelpSystem.h"
+#include "ui/MessageDialog.h"
+#include "ui/WindowUtilities.h"
+
+namespace {
+
+constexpr int kFrageStartwahl = 4411;  // text id
+
+HilfeSystem_klasse* Hilfesystem()
+{
+    Application_class* app = Application_class::Instance();
+    return app ? app->HelpSystem() : nullptr;
+}
+
+void InternesEreignis(int code)
+{
+    if (Application_class* app = Application_class::Instance())
+        app->InternesEreignisSenden(code, 0);
+}
+
+}  // namespace
+
+int16_t EinzelFenster_klasse::HandlerSetzen()
+{
+    ToolBar()->SetClickHandler(HandlerLink_class(this, &EinzelFenster_klasse::ToolBarGeklickt));
+    for (Button_class* knopf : Knoepfe())
+        knopf->SetClickHandler(HandlerLink_class(this, &EinzelFenster_klasse::KnopfGeklickt));
+    if (QMenu* menu = PopupMenu())
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { PopupMenuAktualisieren(menu); });
+    ToolBarAktualisieren();
+    return 0;
+}
+
+int EinzelFenster_klasse::ToolBarGeklickt(void* sender)
+{
+    return ToolBarBefehl(0, static_cast<ToolBar_class*>(sender));
+}
+
+int EinzelFenster_klasse::KnopfGeklickt(void* sender)
+{
+    return DreiDKnopfGedrueckt(static_cast<Button_class*>(sender));
+}
+
+void EinzelFenster_klasse::ToolBarAktualisieren()
+{
+    ToolBar_class* bar = ToolBar();
+    if (!bar)
+        return;
+    bar->SetButtonState(50008, ToolBar_class::kEnabled);
+    bar->SetButtonState(50001, ToolBar_class::kEnabled);
+    const int s = UntersuchungsTyp() == 2 ? ToolBar_class::kIndeterminate : ToolBar_class::kEnabled;
+    for (int id : {50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010, 50028, 50031})
+        bar->SetButtonState(id, s);
+    bar->SetButtonState(AktuellesAusgabeObjekt, ToolBar_class::kPressed);
+    bar->SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+    bar->SetButtonState(50188, Schalter50188 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+    bar->SetButtonState(50189, Schalter50189 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+    for (Button_class* knopf : Knoepfe())
+        knopf->setVisible(AktuellesAusgabeObjekt == 50007);
+}
+
+int EinzelFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
+{
+    if (!menu)
+        return 0;
+    const bool grau = UntersuchungsTyp() == 2;
+    static constexpr int kIds[] = {50000, 50018, 50006, 50005, 50020, 50007, 50011, 50010, 50028, 50031};
+    for (QAction* a : menu->actions())
+        if (std::find(std::begin(kIds), std::end(kIds), a->data().toInt()) != std::end(kIds))
+            a->setEnabled(!grau);
+    return 0;
+}
+
+void EinzelFenster_klasse::Hilfe(const char* praefix, int nummer, int flag)
+{
+    HilfeSystem_klasse* hilfe = Hilfesystem();
+    if (!hilfe)
+        return;
+    hilfe->HilfeAnzeigen(praefix, nummer, flag);
+    hilfe->HilfeNachVorne();
+}
+
+int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
+{
+    if (bar && bar == ToolBar()) {
+        id = bar->GetItemID(bar->PressedIndex);
+        if (bar->GetButtonState(id) & ToolBar_class::kIndeterminate)
+            id = 0;
+    }
+    ToolBar_class* eigene = ToolBar();
+    auto zustand = [eigene](int befehl, int s) {
+        if (eigene)
+            eigene->SetButtonState(befehl, s);
+    };
+    switch (id) {
+        case 50000:
+        case 50001:
+        case 50005:
+        case 50007:
+        case 50020:
+        case 50028:
+        case 50031:
+            AusgabeObjekteListeAktualisieren(id);
+            break;
+        case 50181:
+            zustand(50181, ToolBar_class::kPressed);
+            Zoom(1, static_cast<int16_t>(MassStab));
+            zustand(50181, ToolBar_class::kEnabled);
+            break;
+        case 50186:
+        case 50187:
+            zustand(id, ToolBar_class::kPressed);
+            Zoom(0, id == 50186 ? kZoomEin : kZoomAus);
+            zustand(id, ToolBar_class::kEnabled);
+            break;
+        case displays::kDisplayOdOs:
+        case displays::kDisplayTrend: {
+            // The record number comes from the first picture; without pictures there is none
+            // to hand on, and the command only beeps.
+            VirtuelleFlaeche_klasse* flaeche = nullptr;
+            Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
+            if (pos) {
+                int32_t key = 0;
+                void* wert = nullptr;
+                AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
+                if (wert)
+                    flaeche = FlaecheVon(*static_cast<AusgabeObjekt*>(wert));
+            }
+            if (!flaeche) {
+                platform::MessageBeep(platform::kBeepOk);
+                break;
+            }
+            ListenTabelle.RemoveAll();
+            void* minusEins = reinterpret_cast<void*>(intptr_t(-1));
+            ListenTabelle.Add(flaeche->ObjektNummer, minusEins);
+            displays::ApplicationEvent ereignis;
+            ereignis.Ereignisid = id;
+            Table_class::Pos p = ListenTabelle.GetStartPosition();
+            while (p) {
+                int32_t key = 0;
+                void* wert = nullptr;
+                ListenTabelle.GetNextAssoc(p, key, wert);
+                ereignis.Eintraege.Add(key, wert);
+            }
+            PostApplicationEvent(ereignis);
+            break;
+        }
+        case 50180:
+            zustand(50180, ToolBar_class::kPressed);
+            Print(0);
+            zustand(50180, ToolBar_class::kEnabled);
+            break;
+        case 50183:
+            Anzeigeoption = !Anzeigeoption;
+            AusgabeObjekteListeAktualisieren(-1);
+            break;
+        case 50188:
+            Schalter50188 = !Schalter50188;
+            AusgabeObjekteListeAktualisieren(-1);
+            break;
+        case 50189:
+            Schalter50189 = !Schalter50189;
+            AusgabeObjekteListeAktualisieren(-1);
+            break;
+        case 4410:
+            if (MessageDialog_class::Question(kFrageStartwahl, "", 0, 0, 0, "") == 6) {
+                Optionen.Einlesen();
+                Optionen.Daten.SetFavouriteSingleDisplay(AktuellesAusgabeObjekt);
+                Optionen.Setzen();
+            }
+            break;
+        case 57670:
+            Hilfe("IDX_", 6, 0);
+            break;
+        case 40001: {
+            const int a = AktuellesAusgabeObjekt;
+            if (a == 50001 && Typ2Gezeigt)
+                Hilfe("ID_", 50033, 1);
+            else if (a == 50000)
+                Hilfe("IDX_", 10, 1);
+            else if (a == 50001)
+                Hilfe("IDX_", 11, 1);
+            else if (a == 50005)
+                Hilfe("IDX_", 17, 1);
+            else if (a == 50020)
+                Hilfe("IDX_", 18, 1);
+            else if (a == 50007)
+                Hilfe("IDX_", 21, 1);
+            else
+                Hilfe("ID_", a, 1);
+            break;
+        }
+        case 0:
+            platform::MessageBeep(platform::kBeepOk);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+VirtuelleFlaeche_klasse* EinzelFenster_klasse::DreiDFlaeche()
+{
+    if (AktuellesAusgabeObjekt != 50007)
+        return nullptr;
+    AusgabeObjekt* objekt = AusgabeObjektHolen(0);
+    return objekt && objekt->bild ? objekt->bild->Flaeche() : nullptr;
+}
+
+void EinzelFenster_klasse::Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kipp)
+{
+    // The turn stays within a full circle, the tilt between flat (90) and edge-on (0).
+    f.Drehwinkel = static_cast<int16_t>(((f.Drehwinkel + dreh) % 360 + 360) % 360);
+    f.Kippwinkel = static_cast<int16_t>(std::clamp(f.Kippwinkel + kipp, 0, 90));
+}
+
+void EinzelFenster_klasse::TasteGedrueckt(const TastenEreignis& taste)
+{
+    const int k = taste.key;
+    if (VirtuelleFlaeche_klasse* f = DreiDFlaeche()) {
+        bool gedreht = true;
+        switch (k) {
+            case 0x25:
+                Winkel(*f, -5, 0);
+                break;
+            case 0x26:
+                Winkel(*f, 0, -5);
+                break;
+            case 0x27:
+                Winkel(*f, 5, 0);
+                break;
+            case 0x28:
+                Winkel(*f, 0, 5);
+                break;
+            case 0x6B:
+                Winkel(*f, 45, 0);
+                break;
+            case 0x6D:
+                Winkel(*f, -45, 0);
+                break;
+            default:
+                gedreht = false;
+        }
+        if (gedreht) {
+            AusgabeObjekteListeInvalidisieren();
+            return;
+        }
+    }
+    if (taste.ctrl) {
+        switch (k) {
+            case 0x39:
+            case 0x52:
+            case 0x78:
+                AusgabeObjekteListeAktualisieren(50032);
+                break;
+            case 0x6B:
+            case 0xBB:
+                Zoom(0, kZoomEin);
+                break;
+            case 0x6D:
+                Zoom(0, kZoomAus);
+                break;
+            case 0x74:
+                InternesEreignis(-1021);
+                break;
+            case 0x7A:
+                if (System_klasse::DebugModus())
+                    AusgabeObjekteListeAktualisieren(50004);
+                break;
+            case 0x7B:
+                if (System_klasse::DebugModus())
+                    AusgabeObjekteListeAktualisieren(50030);
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    switch (k) {
+        case 0x31:
+        case 0x61:
+            Zoom(0, 10);
+            return;
+        case 0x33:
+        case 0x63:
+            Zoom(0, 30);
+            return;
+        case 0x36:
+        case 0x66:
+            Zoom(0, 60);
+            return;
+        case 0x39:
+        case 0x69:
+            Zoom(0, 90);
+            return;
+        case 0x6B:
+        case 0xBB:
+            if (AktuellesAusgabeObjekt != 50007)
+                AusgabeObjekteListeAktualisieren(50020);
+            return;
+        case 0x73:
+        case 0x78:
+            InternesEreignis(-1021);
+            return;
+        default:
+            break;
+    }
+    const bool deutsch = ProgrammSprache == 1031;
+    const int f = deutsch ? 'F' : 'C', kk = deutsch ? 'K' : 'M', w = deutsch ? 'W' : 'P';
+    if (k == f) {
+        AusgabeObjekteListeAktualisieren(50005);
+        return;
+    }
+    if (k == kk) {
+        AusgabeObjekteListeAktualisieren(50011);
+        return;
+    }
+    if (k == w) {
+        AusgabeObjekteListeAktualisieren(50018);
+        return;
+    }
+    switch (k) {
+        case 'A':
+            AusgabeObjekteListeAktualisieren(50008);
+            break;
+        case 'B':
+            AusgabeObjekteListeAktualisieren(50011);
+            break;
+        case 'D':
+            AusgabeObjekteListeAktualisieren(50001);
+            break;
+        case 'G':
+            AusgabeObjekteListeAktualisieren(50006);
+            break;
+        case 'H':
+            AusgabeObjekteListeAktualisieren(50007);
+            break;
+        case 'I':
+            AusgabeObjekteListeAktualisieren(50010);
+            break;
+        case 'R':
+            AusgabeObjekteListeAktualisieren(50000);
+            break;
+        case 'S':
+        case 'T':
+            AusgabeObjekteListeAktualisieren(50031);
+            break;
+        case 'Y':
+            AusgabeObjekteListeAktualisieren(50028);
+            break;
+        case 'Q':
+            Anzeigeoption = !Anzeigeoption;
+            if (ToolBar_class* bar = ToolBar())
+                bar->SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+            AusgabeObjekteListeInvalidisieren();
+            break;
+        case 'Z':
+            if (ToolBar_class* bar = ToolBar())
+                bar->SetButtonState(50181, ToolBar_class::kPressed);
+            Zoom(1, static_cast<int16_t>(MassStab));
+            if (ToolBar_class* bar = ToolBar())
+                bar->SetButtonState(50181, ToolBar_class::kEnabled);
+            break;
+        default:
+            break;
+    }
+}
+
+int16_t EinzelFenster_klasse::DreiDKnopfGedrueckt(Button_class* knopf)
+{
+    if (knopf)
+        knopf->clearFocus();
+    VirtuelleFlaeche_klasse* f = DreiDFlaeche();
+    if (f && knopf) {
+        switch (knopf->property(kControlIdProperty).toInt()) {
+            case 230:
+                Winkel(*f, 0, 5);
+                break;
+            case 231:
+                Winkel(*f, 0, -5);
+                break;
+            case 232:
+                Winkel(*f, -5, 0);
+                break;
+            case 233:
+                Winkel(*f, 5, 0);
+                break;
+            case 234:
+                f->Drehwinkel = 0;
+                f->Kippwinkel = 30;
+                break;
+            default:
+                break;
+        }
+    }
+    AusgabeObjekteListeInvalidisieren();
+    return 0;
+}
+
+void EinzelFenster_klasse::DreiDKnoepfePlatzieren()
+{
+    AusgabeObjekt* objekt = AusgabeObjektHolen(0);
+    if (!objekt || !objekt->bild)
+        return;
+    const QRect r = objekt->bild->geometry();
+    const int X = r.x(), Y = r.y(), W = r.width(), H = r.height();
+    Button_class* b230 = KnopfMitId(230);
+    Button_class* b234 = KnopfMitId(234);
+    if (!b230 || !b234)
+        return;
+    const int BW = b230->width(), BH = b230->height();
+    auto setze = [this](int id, int x, int y) {
+        if (Button_class* k = KnopfMitId(id))
+            k->move(x, y);
+    };
+    setze(231, X + W - BW - 2, Y + H / 2 - BH / 2 + 1);
+    setze(230, X + W - BW - 2, Y + H / 2 + BH / 2);
+    setze(232, X + W / 2 - BW / 2 + 1, Y + H - BH - 2);
+    setze(233, X + W / 2 + BW / 2, Y + H - BH - 2);
+    setze(234, X + W - b234->width() - 2, Y + H - b234->height() - 2);
+    for (Button_class* k : Knoepfe())
+        k->raise();
+}
+
+void EinzelFenster_klasse::BildFensterZeichnen(BildFenster_klasse* bild)
+{
+    if (bild && bild->ControlId() == 202)
+        for (Button_class* k : Knoepfe())
+            k->update();
+}

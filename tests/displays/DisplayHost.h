@@ -1,0 +1,95 @@
+#pragma once
+// The display tests' host: a display window created, handed its exams and updated in the
+// order a display control drives it, at a pinned size with Liberation Sans 8 pt drawn without
+// antialiasing; the language bundle in use; grabs compared with frozen PNG files made by this
+// code (VELMORIN_WRITE_GOLDEN=1 writes them anew).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Options.h"
+#include "displays/base/ModuleForm.h"
+#include "displays/hosting/ApplicationEvents.h"
+#include "ui/ResourceManager.h"
+#include "visualfield/RawBlock.h"
+
+namespace anzeigetest {
+
+inline void CheckGolden(const std::string& name, const QImage& actual)
+{
+    const std::filesystem::path path = std::filesystem::path(VELMORIN_DISPLAYS_GOLDEN) / (name + ".png");
+    if (std::getenv("VELMORIN_WRITE_GOLDEN")) {
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_TRUE(actual.save(QString::fromStdString(path.string()), "PNG"));
+        return;
+    }
+    QImage expected(QString::fromStdString(path.string()));
+    ASSERT_FALSE(expected.isNull()) << "golden file missing: " << path;
+    ASSERT_EQ(expected.size(), actual.size()) << name;
+    int differing = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            if ((expected.pixel(x, y) | 0xFF000000u) != (actual.pixel(x, y) | 0xFF000000u))
+                ++differing;
+    EXPECT_EQ(differing, 0) << name << " differs from " << path;
+}
+
+// A display control for tests: keys go straight to the window, events to a poster whose
+// capacity is the number of exams handed over.
+class TestSteuerung : public AnzeigeSteuerung_class {
+public:
+    explicit TestSteuerung(CommonFormView_class* fenster) : fenster_(fenster) {}
+    void PostApplicationEvent(const displays::ApplicationEvent& e) override { Ergebnis = Poster.Post(e); }
+    void TasteGedrueckt(const TastenEreignis& t) override { fenster_->TasteGedrueckt(t); }
+    displays::EreignisPoster_klasse Poster{"EinControl"};
+    int Ergebnis = 1;
+
+private:
+    CommonFormView_class* fenster_;
+};
+
+// Language bundle, options file and a pinned font for the time of a test.
+class DisplayEnvironment : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager_.LoadLanguageLibrary(0x409, "", 0);
+        ProgrammSprache = 9;
+        alteSchrift_ = QApplication::font();
+        QFont schrift("Liberation Sans");
+        schrift.setPixelSize(11);
+        schrift.setStyleStrategy(QFont::NoAntialias);
+        QApplication::setFont(schrift);
+    }
+    void TearDown() override
+    {
+        QApplication::setFont(alteSchrift_);
+        manager_.FreeLanguageLibrary(1);
+    }
+
+    // Hands the exams over and updates, as the control does; the window shown at 660 x 476.
+    template <class Fenster>
+    void Anzeigen(Fenster& fenster, const std::vector<const GFRohBlock*>& exams)
+    {
+        fenster.resize(660, 476);
+        fenster.ErstesUpdate();
+        fenster.ToolBarErzeugen();
+        fenster.SetData(exams);
+        fenster.DatenGesetzt = 1;
+        fenster.Show();
+        fenster.AktualisierenFlag = 1;
+        fenster.AusgabeObjekteListeAktualisieren(-1);
+    }
+
+    ResourceManager_klasse manager_;
+    QFont alteSchrift_;
+};
+
+}  // namespace anzeigetest

@@ -1,0 +1,324 @@
+// The single-exam display on made-up exams: every choice grabbed and compared with its golden
+// picture, the start choice on new data, the screening exam's few choices, keys, commands and
+// bad exams.
+//
+// Checked by eye when the goldens were made (660 x 476, Liberation Sans 11 px, aliased):
+//   - the tool bar across the top with the choice buttons, the current choice pressed;
+//   - three-picture choices: the large picture on the left (202), two small ones on the right
+//     (201 above, 204 below); 50000 the thresholds in black with GREYABS and the exam block;
+//     50001 the coloured deviations; 50005 grey scale, cumulative curve with its band and the
+//     index block; 50007 the 3-D grey relief turned 45 degrees with "+X"/"+Y " and the five
+//     small buttons at the right and bottom edge of the relief; 50020 grey scale with
+//     deviation classes; 50004 normal values with one decimal; 50030 and 50032 numbers only;
+//   - six-picture choices 50028 and 50031 in a 3 x 2 raster;
+//   - the Octopus exam's grey scales with deviation classes (GREYREL+) and its cumulative
+//     curve without "[%]";
+//   - the screening exam: 50001 shows the deviations as numbers (type 5) and the exam block,
+//     the third picture hidden; every other choice shows the same;
+//   - the test-type-3 exam with its flag keeps the start choice of the options.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include "core/Options.h"
+#include "displays/base/PictureWindow.h"
+#include "displays/single/SingleWindow.h"
+#include "drawing/Surface.h"
+#include "platform/Beep.h"
+#include "platform/ByteOrder.h"
+#include "tests/displays/DisplayHost.h"
+#include "tests/displays/ExamFixture.h"
+#include "tests/support/TestEnv.h"
+#include "ui/Bars.h"
+#include "ui/Controls.h"
+
+namespace {
+
+using namespace anzeigetest;
+
+struct SingleDisplayTest : DisplayEnvironment {
+    // The start choice in the options record the window reads.
+    void StartWahl(int auswahl)
+    {
+        Optionen_klasse optionen;
+        optionen.Einlesen();
+        optionen.Daten.SetFavouriteSingleDisplay(auswahl);
+        optionen.Setzen();
+    }
+    std::vector<int> SichtbareBilder(EinzelFenster_klasse& f)
+    {
+        std::vector<int> ids;
+        for (BildFenster_klasse* b : f.BildFensterListe())
+            if (!b->isHidden())
+                ids.push_back(b->ControlId());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+};
+
+TEST_F(SingleDisplayTest, EveryChoiceOfEveryExamMatchesItsGolden)
+{
+    struct Untersuchung {
+        const char* name;
+        ExamArt art;
+    };
+    const Untersuchung exams[] = {
+        {"hfa", {}},
+        {"octopus", {.instrumentType = 12, .programCode = 32, .program = "G1"}},
+        {"screening", {.testType = 2}},
+        {"type3", {.testType = 3, .typ3Flag = 1}},
+    };
+    const int auswahlen[] = {50000, 50001, 50004, 50005, 50007, 50020, 50028, 50030, 50031, 50032};
+    for (const Untersuchung& u : exams) {
+        auto exam = Exam(u.art);
+        EinzelFenster_klasse fenster;
+        Anzeigen(fenster, {exam.get()});
+        for (int auswahl : auswahlen) {
+            fenster.AusgabeObjekteListeAktualisieren(auswahl);
+            const bool screening = u.art.testType == 2;
+            const int erwartet = !screening || auswahl == 50030 || auswahl == 50032 ? auswahl : 50001;
+            EXPECT_EQ(fenster.AktuellesAusgabeObjekt, erwartet) << u.name << " " << auswahl;
+            if (screening && erwartet == 50001)
+                EXPECT_EQ(SichtbareBilder(fenster), (std::vector<int>{201, 202})) << u.name << " " << auswahl;
+            CheckGolden(std::string("single_") + u.name + "_" + std::to_string(auswahl),
+                        fenster.grab().toImage());
+        }
+    }
+}
+
+TEST_F(SingleDisplayTest, NewDataStartsWithAbsoluteValuesUnlessATypeThreeFlagIsSet)
+{
+    // The start choice of the options is replaced on new data (pinned as it stands).
+    StartWahl(50005);
+    auto hfa = Exam();
+    EinzelFenster_klasse fenster;
+    EXPECT_EQ(fenster.AktuellesAusgabeObjekt, 50005);
+    Anzeigen(fenster, {hfa.get()});
+    EXPECT_EQ(fenster.AktuellesAusgabeObjekt, 50000);
+    EXPECT_EQ(fenster.Darstellungsvariante, 4);
+
+    StartWahl(50009);
+    auto typ3 = Exam({.testType = 3, .typ3Flag = 1});
+    EinzelFenster_klasse zweites;
+    zweites.resize(660, 476);
+    zweites.ErstesUpdate();
+    zweites.SetData({typ3.get()});
+    zweites.AktualisierenFlag = 1;
+    zweites.AusgabeObjekteListeAktualisieren(-1);
+    EXPECT_EQ(zweites.AktuellesAusgabeObjekt, 50009);
+    ASSERT_NE(zweites.AusgabeObjektHolen(0), nullptr);
+    EXPECT_EQ(zweites.AusgabeObjektHolen(0)->bild->Flaeche()->ObjektTyp, 27);
+    // A request for 50009 is refused by the check and shown as the default 50005.
+    zweites.AusgabeObjekteListeAktualisieren(50000);
+    zweites.AusgabeObjekteListeAktualisieren(50009);
+    EXPECT_EQ(zweites.AktuellesAusgabeObjekt, 50005);
+}
+
+TEST_F(SingleDisplayTest, LayoutsSwitchBetweenThreeAndSixPictures)
+{
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    Anzeigen(fenster, {exam.get()});
+    EXPECT_EQ(SichtbareBilder(fenster), (std::vector<int>{201, 202, 204}));
+    fenster.AusgabeObjekteListeAktualisieren(50031);
+    EXPECT_EQ(fenster.Darstellungsvariante, 5);
+    EXPECT_EQ(SichtbareBilder(fenster), (std::vector<int>{201, 203, 204, 206, 207, 208}));
+    EXPECT_EQ(fenster.AusgabeObjekteListe.GetCount(), 6);
+    fenster.AusgabeObjekteListeAktualisieren(50000);
+    EXPECT_EQ(fenster.AusgabeObjekteListe.GetCount(), 3);
+    // The same choice again without a pending update does nothing.
+    EXPECT_EQ(fenster.AusgabeObjekteListeAktualisieren(50000), 0);
+}
+
+TEST_F(SingleDisplayTest, ScreeningExamGreysTheOtherChoices)
+{
+    auto exam = Exam({.testType = 2});
+    EinzelFenster_klasse fenster;
+    Anzeigen(fenster, {exam.get()});
+    ToolBar_class* bar = fenster.ToolBar();
+    EXPECT_EQ(bar->GetButtonState(50005) & ToolBar_class::kIndeterminate, ToolBar_class::kIndeterminate);
+    EXPECT_EQ(bar->GetButtonState(50001) & ToolBar_class::kIndeterminate, 0);
+    EXPECT_EQ(fenster.Typ2Gezeigt, 1);
+
+    // A click on an indeterminate button beeps and changes nothing.
+    std::vector<unsigned> beeps;
+    auto alt = platform::SetBeepHook([&](unsigned t) { beeps.push_back(t); });
+    bar->PressedIndex = bar->CommandToIndex(50005);
+    fenster.ToolBarBefehl(0, bar);
+    platform::SetBeepHook(alt);
+    EXPECT_EQ(beeps.size(), 1u);
+    EXPECT_EQ(fenster.AktuellesAusgabeObjekt, 50001);
+
+    QMenu* menu = fenster.PopupMenu();
+    fenster.PopupMenuAktualisieren(menu);
+    for (QAction* a : menu->actions())
+        EXPECT_EQ(a->isEnabled(), a->data().toInt() == 50001) << a->data().toInt();
+}
+
+TEST_F(SingleDisplayTest, KeysChooseZoomAndTurn)
+{
+    struct Fall {
+        int sprache;
+        Qt::Key key;
+        Qt::KeyboardModifiers mod;
+        int auswahl;   // expected choice afterwards, 0: unchanged
+        int massStab;  // expected scale afterwards, 0: unchanged
+    };
+    const Fall faelle[] = {
+        {1031, Qt::Key_F, Qt::NoModifier, 50005, 0},   {1031, Qt::Key_C, Qt::NoModifier, 0, 0},
+        {1031, Qt::Key_W, Qt::NoModifier, 50031, 0},   {9, Qt::Key_C, Qt::NoModifier, 50005, 0},
+        {9, Qt::Key_P, Qt::NoModifier, 50031, 0},      {9, Qt::Key_F, Qt::NoModifier, 0, 0},
+        {9, Qt::Key_Y, Qt::NoModifier, 50028, 0},      {9, Qt::Key_D, Qt::NoModifier, 50001, 0},
+        {9, Qt::Key_R, Qt::ControlModifier, 50032, 0}, {9, Qt::Key_9, Qt::ControlModifier, 50032, 0},
+        {9, Qt::Key_1, Qt::NoModifier, 0, 10},         {9, Qt::Key_3, Qt::KeypadModifier, 0, 30},
+        {9, Qt::Key_6, Qt::NoModifier, 0, 60},         {9, Qt::Key_9, Qt::NoModifier, 0, 90},
+        {9, Qt::Key_Plus, Qt::NoModifier, 50020, 0},   {9, Qt::Key_F11, Qt::ControlModifier, 0, 0},
+    };
+    auto exam = Exam();
+    for (const Fall& f : faelle) {
+        EinzelFenster_klasse fenster;
+        TestSteuerung steuerung(&fenster);
+        fenster.Control = &steuerung;
+        Anzeigen(fenster, {exam.get()});
+        ProgrammSprache = f.sprache;
+        const int vorher = fenster.AktuellesAusgabeObjekt;
+        const int massVorher = fenster.MassStab;
+        QTest::keyClick(&fenster, f.key, f.mod);
+        EXPECT_EQ(fenster.AktuellesAusgabeObjekt, f.auswahl ? f.auswahl : vorher)
+            << f.sprache << " " << f.key;
+        EXPECT_EQ(fenster.MassStab, f.massStab ? f.massStab : massVorher) << f.sprache << " " << f.key;
+    }
+}
+
+TEST_F(SingleDisplayTest, ThreeDimensionalViewTurnsOnlyInItsChoice)
+{
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    TestSteuerung steuerung(&fenster);
+    fenster.Control = &steuerung;
+    Anzeigen(fenster, {exam.get()});
+    VirtuelleFlaeche_klasse* f = fenster.AusgabeObjektHolen(0)->bild->Flaeche();
+    QTest::keyClick(&fenster, Qt::Key_Left);
+    EXPECT_EQ(f->Drehwinkel, 0);
+    EXPECT_FALSE(fenster.KnopfMitId(234)->isVisible());
+
+    fenster.AusgabeObjekteListeAktualisieren(50007);
+    f = fenster.AusgabeObjektHolen(0)->bild->Flaeche();
+    EXPECT_TRUE(fenster.KnopfMitId(234)->isVisible());
+    QTest::keyClick(&fenster, Qt::Key_Left);
+    EXPECT_EQ(f->Drehwinkel, 355);
+    QTest::keyClick(&fenster, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(f->Drehwinkel, 40);
+    EXPECT_EQ(fenster.AktuellesAusgabeObjekt, 50007);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(&fenster, Qt::Key_Down);
+    EXPECT_EQ(f->Kippwinkel, 90);  // never past flat
+    QTest::mouseClick(fenster.KnopfMitId(234), Qt::LeftButton);
+    EXPECT_EQ(f->Drehwinkel, 0);
+    EXPECT_EQ(f->Kippwinkel, 30);
+    QTest::mouseClick(fenster.KnopfMitId(231), Qt::LeftButton);
+    EXPECT_EQ(f->Kippwinkel, 25);
+
+    // The buttons sit at the right and bottom edges of the relief.
+    const QRect relief = fenster.BildFensterMitId(202)->geometry();
+    const QRect reset = fenster.KnopfMitId(234)->geometry();
+    EXPECT_EQ(reset.right(), relief.right() - 2);
+    EXPECT_EQ(reset.bottom(), relief.bottom() - 2);
+}
+
+TEST_F(SingleDisplayTest, ShowInOtherDisplayPostsTheRecordNumber)
+{
+    struct Empfaenger : QObject {
+        bool event(QEvent* e) override
+        {
+            if (auto* n = dynamic_cast<displays::EreignisNachricht*>(e)) {
+                bloecke.push_back(n->Block());
+                nachrichten.push_back(n->Message());
+                return true;
+            }
+            return QObject::event(e);
+        }
+        std::vector<std::vector<intptr_t>> bloecke;
+        std::vector<int> nachrichten;
+    } empfaenger;
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    TestSteuerung steuerung(&fenster);
+    steuerung.Poster.Ziel = &empfaenger;
+    steuerung.Poster.Kapazitaet = 1;
+    fenster.Control = &steuerung;
+    Anzeigen(fenster, {exam.get()});
+    for (int schluessel : {0, 1, 2})
+        fenster.AusgabeObjektHolen(schluessel)->bild->Flaeche()->ObjektNummer = 1234;
+    fenster.ToolBarBefehl(32836);
+    fenster.ToolBarBefehl(32837);
+    EXPECT_EQ(steuerung.Ergebnis, 0);
+    QCoreApplication::sendPostedEvents(&empfaenger);
+    ASSERT_EQ(empfaenger.bloecke.size(), 2u);
+    EXPECT_EQ(empfaenger.bloecke[0], (std::vector<intptr_t>{1, 1234}));
+    EXPECT_EQ(empfaenger.nachrichten[0], platform::RegisterMessageName("Velmorin event: Display OD/OS"));
+    EXPECT_EQ(empfaenger.nachrichten[1], platform::RegisterMessageName("Velmorin event: Display Trend"));
+
+    // A control without exams refuses an event with entries.
+    steuerung.Poster.Kapazitaet = 0;
+    fenster.ToolBarBefehl(32836);
+    EXPECT_EQ(steuerung.Ergebnis, -4);
+}
+
+TEST_F(SingleDisplayTest, StartChoiceIsStoredOnYes)
+{
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    Anzeigen(fenster, {exam.get()});
+    fenster.AusgabeObjekteListeAktualisieren(50020);
+    testenv::Dialogs().Answer(7);
+    fenster.ToolBarBefehl(4410);
+    Optionen_klasse nein;
+    nein.Einlesen();
+    EXPECT_NE(platform::LiesI32(nein.Daten.RawBytes(), 2574), 50020);
+    testenv::Dialogs().Answer(6);
+    fenster.ToolBarBefehl(4410);
+    Optionen_klasse ja;
+    ja.Einlesen();
+    EXPECT_EQ(platform::LiesI32(ja.Daten.RawBytes(), 2574), 50020);
+}
+
+TEST_F(SingleDisplayTest, BadExamsShowWithoutCrashing)
+{
+    struct Fall {
+        const char* name;
+        ExamArt art;
+    };
+    const Fall faelle[] = {
+        {"no points", {.punkte = 0}},
+        {"one point", {.punkte = 1}},
+        {"208 points", {.punkte = 208}},
+        {"400 points", {.punkte = 400}},
+        {"no birth date or normals", {.programCode = 250, .program = "X"}},
+    };
+    for (const Fall& f : faelle) {
+        auto exam = Exam(f.art);
+        EinzelFenster_klasse fenster;
+        Anzeigen(fenster, {exam.get()});
+        for (int auswahl : {50000, 50001, 50005, 50007, 50020, 50028, 50031, 50032}) {
+            fenster.AusgabeObjekteListeAktualisieren(auswahl);
+            const QImage bild = fenster.grab().toImage();
+            EXPECT_FALSE(bild.isNull()) << f.name << " " << auswahl;
+        }
+        if (f.art.punkte >= 208) {
+            fenster.AusgabeObjekteListeAktualisieren(50001);
+            String_class text;
+            text.LoadText(48);
+            EXPECT_EQ(fenster.AusgabeObjektHolen(0)->bild->Flaeche()->Bild().Beschriftung, text) << f.name;
+        }
+    }
+    // No exam at all: reported, the pictures carry no record number.
+    EinzelFenster_klasse leer;
+    Anzeigen(leer, {});
+    EXPECT_FALSE(testenv::Dialogs().Shown().empty());
+    testenv::Dialogs().ClearShown();
+}
+
+}  // namespace
