@@ -50,6 +50,9 @@ public:
     void LegendeZeichnen();
     void LogoZeichnen();
     void GraukarteZeichnen(int farbig);
+    // The three-dimensional grey picture (drawing kind 5), turned by Drehwinkel and tilted by
+    // Kippwinkel; needs a scale of 1..90 and valid picture data.
+    void GrauBildZeichnen();
     int GrauWerteEintragen(Grau_klasse** a, Grau_klasse** b, Grau_klasse** c);
     void AussenkreisZeichnen();
     void RingeZeichnen();

@@ -335,8 +335,9 @@ void VirtuelleFlaeche_klasse::Zeichnen()
                 SignifikanzMarkeZeichnen();
                 break;
             case 5:
-                // The three-dimensional picture belongs to the series display's drawing.
-                if (!daten)
+                if (skala && daten)
+                    GrauBildZeichnen();
+                else if (!daten)
                     HinweisZeichnen();
                 UeberschriftZeichnen();
                 break;

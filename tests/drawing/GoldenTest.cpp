@@ -38,7 +38,7 @@ namespace {
 
 std::filesystem::path GoldenFolder()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "golden";
+    return std::filesystem::path(VELMORIN_DRAWING_TESTS) / "golden";
 }
 
 void CheckGolden(const std::string& name, const QImage& actual)

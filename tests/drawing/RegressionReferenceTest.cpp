@@ -23,7 +23,7 @@ std::vector<std::string> Split(const std::string& text, char separator)
 
 std::ifstream Reference()
 {
-    return std::ifstream(std::filesystem::path(__FILE__).parent_path() / "reference" / "statistics.txt");
+    return std::ifstream(std::filesystem::path(VELMORIN_DRAWING_TESTS) / "reference" / "statistics.txt");
 }
 
 }  // namespace
