@@ -451,6 +451,8 @@ int16_t RechtsLinksFenster_klasse::HandlerSetzen()
     for (int id : kKnoepfe)
         if (Button_class* knopf = KnopfMitId(id))
             knopf->SetClickHandler(HandlerLink_class(this, &RechtsLinksFenster_klasse::DreiDKlick));
+    if (QMenu* menu = PopupMenu())
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { PopupMenuAktualisieren(menu); });
     ToolBarAktualisieren();
     return 0;
 }

@@ -64,6 +64,7 @@ public:
     void MausKlick(const MausEreignis& ereignis) override;
     void TasteGedrueckt(const TastenEreignis& ereignis) override;
     void FensterRechteckeHolen() override;
+    void MenuBefehl(int id) override { ToolBarBefehl(id); }
 
     int* AktuellesAusgabeObjektZeiger() { return &AktuellesAusgabeObjekt; }
 

@@ -32,7 +32,9 @@
 #include "platform/ByteOrder.h"
 #include "tests/displays/DisplayHost.h"
 #include "tests/displays/ExamFixture.h"
+#include "tests/support/TestEnv.h"
 #include "ui/Bars.h"
+#include "ui/Controls.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/RawExam.h"
 
@@ -293,6 +295,83 @@ TEST_F(RightLeftWindowTest, ScreeningPairsAcceptOnlyTheirChoices)
     // The defect classes of a screening exam are drawn as numbers (type 5).
     EXPECT_EQ(Flaeche(0)->ObjektTyp, 5);
     EXPECT_EQ(w.Typ2Gezeigt, 1);
+}
+
+TEST_F(RightLeftWindowTest, KeysChooseByLanguageAndTurnTheReliefOnlyIn3D)
+{
+    auto links = Auge(1, 0);
+    auto rechts = Auge(2, 1);
+    RechtsLinksFenster_klasse& w = Oeffnen({links.get(), rechts.get()});
+    auto taste = [&](int key, int ctrl = 0) {
+        TastenEreignis t;
+        t.key = static_cast<uint8_t>(key);
+        t.ctrl = ctrl;
+        w.TasteGedrueckt(t);
+    };
+    struct Fall {
+        int sprache;
+        int key;
+        int wahl;
+    };
+    const Fall faelle[] = {
+        {1031, 'F', 50005}, {1031, 'K', 50011}, {1031, 'W', 50018}, {9, 'C', 50005}, {9, 'M', 50011},
+        {9, 'P', 50018},    {9, 'A', 50008},    {9, 'D', 50001},    {9, 'G', 50006}, {9, 'I', 50010},
+        {9, 'R', 50000},    {9, 0xBB, 50020},   {9, 'H', 50007},
+    };
+    for (const Fall& f : faelle) {
+        ProgrammSprache = f.sprache;
+        taste(f.key);
+        EXPECT_EQ(w.AktuellesAusgabeObjekt, f.wahl) << f.sprache << " " << char(f.key);
+    }
+    ProgrammSprache = 9;
+    taste('W');  // a German letter in English does nothing
+    EXPECT_EQ(w.AktuellesAusgabeObjekt, 50007);
+
+    // In the 3-D view the arrows turn and tilt every picture, tilt kept within 0..90; numeric
+    // "+" turns by 45 degrees instead of choosing 50020.
+    taste(0x25);
+    taste(0x6B);
+    for (int i = 0; i < 20; ++i)
+        taste(0x28);
+    for (int32_t k : {0, 1}) {
+        EXPECT_EQ(Flaeche(k)->Drehwinkel, 40) << k;
+        EXPECT_EQ(Flaeche(k)->Kippwinkel, 90) << k;
+    }
+    EXPECT_EQ(w.AktuellesAusgabeObjekt, 50007);
+    EXPECT_TRUE(w.KnopfMitId(234)->isVisible());
+    w.DreiDKnopfGedrueckt(234);
+    EXPECT_EQ(Flaeche(1)->Drehwinkel, 0);
+    EXPECT_EQ(Flaeche(1)->Kippwinkel, 30);
+
+    // Outside it the arrows change nothing; digits set the scale; Ctrl with "+" zooms a step.
+    taste('D');
+    taste(0x25);
+    EXPECT_EQ(Flaeche(0)->Drehwinkel, 0);
+    EXPECT_FALSE(w.KnopfMitId(234)->isVisible());
+    taste('3');
+    EXPECT_EQ(w.MassStab, 30);
+    taste(0x6B, 1);
+    EXPECT_EQ(w.MassStab, 25);
+    EXPECT_EQ(Flaeche(0)->MassStabAktuell, 25);
+}
+
+TEST_F(RightLeftWindowTest, TheStartChoiceIsStoredOnYes)
+{
+    auto links = Auge(1, 0);
+    auto rechts = Auge(2, 1);
+    RechtsLinksFenster_klasse& w = Oeffnen({links.get(), rechts.get()});
+    w.MenuBefehl(50026);
+    EXPECT_EQ(w.AktuellesAusgabeObjekt, 50026);
+    testenv::Dialogs().Answer(7);
+    w.ToolBarBefehl(4410);
+    Optionen_klasse nein;
+    nein.Einlesen();
+    EXPECT_EQ(nein.Daten.Int32At(OptionsRecord::Offset::FavouriteLeftRight), 50005);
+    testenv::Dialogs().Answer(6);
+    w.ToolBarBefehl(4410);
+    Optionen_klasse ja;
+    ja.Einlesen();
+    EXPECT_EQ(ja.Daten.Int32At(OptionsRecord::Offset::FavouriteLeftRight), 50026);
 }
 
 }  // namespace
