@@ -374,4 +374,40 @@ TEST_F(RightLeftWindowTest, TheStartChoiceIsStoredOnYes)
     EXPECT_EQ(ja.Daten.Int32At(OptionsRecord::Offset::FavouriteLeftRight), 50026);
 }
 
+TEST_F(RightLeftWindowTest, BadPairsShowWithoutCrashing)
+{
+    struct Fall {
+        const char* name;
+        ExamArt art;
+    };
+    const Fall faelle[] = {
+        {"no points", {.punkte = 0}},
+        {"one point", {.punkte = 1}},
+        {"208 points", {.punkte = 208}},
+        {"400 points", {.punkte = 400}},
+        {"no normal values", {.programCode = 250, .program = "X"}},
+    };
+    for (const Fall& f : faelle) {
+        auto links = Auge(1, 0, f.art);
+        auto rechts = Auge(2, 1, f.art);
+        RechtsLinksFenster_klasse& w = Oeffnen({links.get(), rechts.get()});
+        for (int wahl : {50000, 50001, 50004, 50005, 50007, 50008, 50010, 50011, 50018, 50020, 50024, 50025,
+                         50026, 50030}) {
+            w.AusgabeObjekteListeAktualisieren(wahl);
+            EXPECT_FALSE(w.grab().toImage().isNull()) << f.name << " " << wahl;
+        }
+        if (f.art.punkte >= 208) {
+            w.AusgabeObjekteListeAktualisieren(50001);
+            String_class text;
+            text.LoadText(48);
+            EXPECT_EQ(Flaeche(0)->Bild().Beschriftung, text) << f.name;
+        }
+        // Nothing is reported, but the picture radius of a full 400-point field.
+        for (const DialogRequest& r : testenv::Dialogs().Shown())
+            if (f.art.punkte != 400 || r.message.find("RadiusMax") == std::string::npos)
+                ADD_FAILURE() << f.name << ": " << r.file << " " << r.message << " " << r.code;
+        testenv::Dialogs().ClearShown();
+    }
+}
+
 }  // namespace
