@@ -110,8 +110,6 @@ void VirtuelleFlaeche_klasse::GrauBildZeichnen()
     brush = nullptr;
 
     // The axis labels, at the height of the first value met along each axis.
-    const uint32_t textFarbe = textColor;
-    textColor = 0xC0C0C0;
     int wertX = kLeer, wertY = kLeer;
     for (int j = kN; j >= -kN && wertX == kLeer; --j)
         wertX = gitter[kN][j + kN].wert;
@@ -120,11 +118,11 @@ void VirtuelleFlaeche_klasse::GrauBildZeichnen()
     Font_class schrift;
     SchriftWaehlen(schrift, 18);
     schrift.SetItalic(1);
+    schrift.SetTextColor(0xC0C0C0);
     font = &schrift;
     const double aussen = double(Runden(1.07 * kN)) / kN;
     TextAusgeben(Punkt(p, dreh, aussen, 0.0, wertX), "+X");
     TextAusgeben(Punkt(p, dreh, 0.0, aussen, wertY), "+Y ");
     schrift.SetItalic(0);
     font = nullptr;
-    textColor = textFarbe;
 }

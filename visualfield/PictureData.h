@@ -10,6 +10,7 @@
 // Grey classes 1 (best) to 10 (worst; 5 and 8 are never given to deviations), symbol codes 15
 // to 21. The object is large (three 63 x 63 grids, 400 plot entries): made once with its
 // surface, reset between exams, never copied. GUI thread only.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -111,8 +112,10 @@ public:
     int32_t* Auge() { return &Auge_; }
     Datum_klasse* Untersuchungsdatum() { return &Untersuchungsdatum_; }
     int32_t* Fehlercode() { return &Fehlercode_; }
-    BildPunkt* PlotEintrag(int16_t i) { return &Punkte[i]; }     // 0..399, not checked
-    Grau_klasse* Graufeld(int16_t i) { return &Graufelder[i]; }  // 0..2, not checked
+    // Indices often come from counts read from files: one outside 0..399 (0..2) reaches the
+    // nearest entry, never memory beyond the array.
+    BildPunkt* PlotEintrag(int16_t i) { return &Punkte[std::size_t(std::clamp<int>(i, 0, kMaxPunkte - 1))]; }
+    Grau_klasse* Graufeld(int16_t i) { return &Graufelder[std::size_t(std::clamp<int>(i, 0, 2))]; }
     BildTextAusgabe* TextAusgabe() { return &TextAusgabe_; }
     float* BlindfleckX() { return &BlindfleckX_; }
     float* BlindfleckY() { return &BlindfleckY_; }

@@ -20,7 +20,8 @@ struct ExamArt {
     std::string program = "30-2";
     int testType = 0;  // 2 screening, 3 with its own flag
     int typ3Flag = 0;
-    int punkte = 76;  // 0..400; beyond 76 the grid goes on further out
+    int punkte = 76;        // 0..400; beyond 76 the grid goes on further out
+    bool jenseits = false;  // the last point at 95 degrees, beyond the field
     int tag = 17;
     int monat = 5;
     int jahr = 2024;
@@ -70,7 +71,9 @@ inline std::unique_ptr<GFRohBlock> Exam(const ExamArt& art = {})
     parameter.backgroundLuminance = 10.0f;
     roh.Parameter()->strategy.strategyKind = art.testType;
     roh.Parameter()->strategy.strategyShort = static_cast<int16_t>(art.typ3Flag);
-    const auto raster = Raster(art.punkte);
+    auto raster = Raster(art.punkte);
+    if (art.jenseits && !raster.empty())
+        raster.back() = {95, 0};
     *roh.PunktAnzahl() = static_cast<int16_t>(raster.size());
     for (std::size_t i = 0; i < raster.size(); ++i) {
         const auto [x, y] = raster[i];

@@ -21,8 +21,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include "core/Options.h"
+#include "core/System.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/single/SingleWindow.h"
 #include "drawing/Surface.h"
@@ -296,7 +300,8 @@ TEST_F(SingleDisplayTest, BadExamsShowWithoutCrashing)
         {"one point", {.punkte = 1}},
         {"208 points", {.punkte = 208}},
         {"400 points", {.punkte = 400}},
-        {"no birth date or normals", {.programCode = 250, .program = "X"}},
+        {"unknown instrument, no normals", {.instrumentType = 40}},
+        {"a point beyond the field", {.jenseits = true}},
     };
     for (const Fall& f : faelle) {
         auto exam = Exam(f.art);
@@ -306,6 +311,12 @@ TEST_F(SingleDisplayTest, BadExamsShowWithoutCrashing)
             fenster.AusgabeObjekteListeAktualisieren(auswahl);
             const QImage bild = fenster.grab().toImage();
             EXPECT_FALSE(bild.isNull()) << f.name << " " << auswahl;
+        }
+        if (f.art.jenseits) {
+            fenster.AusgabeObjekteListeAktualisieren(50001);
+            const BildDaten& bild = fenster.AusgabeObjektHolen(0)->bild->Flaeche()->Bild();
+            EXPECT_EQ(bild.Fehlercode_, 5) << f.name;
+            EXPECT_EQ(bild.GueltigFlag_, 0) << f.name;
         }
         if (f.art.punkte >= 208) {
             fenster.AusgabeObjekteListeAktualisieren(50001);
@@ -319,6 +330,78 @@ TEST_F(SingleDisplayTest, BadExamsShowWithoutCrashing)
     Anzeigen(leer, {});
     EXPECT_FALSE(testenv::Dialogs().Shown().empty());
     testenv::Dialogs().ClearShown();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SingleDisplayTest, AddressBlockFromTheOptionsOrYournameDat)
+{
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    Anzeigen(fenster, {exam.get()});
+    VirtuelleFlaeche_klasse flaeche(nullptr, nullptr, -1);
+
+    // No extra lines in the options: the first five lines of "YOURNAME.DAT", each cut at 99
+    // characters.
+    const std::string pfad = System_klasse::ApplikationVerzeichnis() + "YOURNAME.DAT";
+    const std::string lang(150, 'x');
+    {
+        std::ofstream datei(pfad);
+        datei << "Dr. A. Example\n" << lang << "\n\nEye Street 1\n1234 Town\nline 6\nline 7\n";
+    }
+    fenster.BildObjektBerechnen(&flaeche, 37);
+    std::remove(pfad.c_str());
+    EXPECT_EQ(flaeche.Bild().TextAusgabe()->Text,
+              "Dr. A. Example\n" + std::string(99, 'x') + "\nEye Street 1\n1234 Town\n");
+    EXPECT_EQ(flaeche.ZeichenArt, 7);
+
+    // The options' extra lines win.
+    Optionen_klasse optionen;
+    optionen.Einlesen();
+    std::memcpy(optionen.Daten.RawBytes() + 2380, "Clinic", 7);
+    std::memcpy(optionen.Daten.RawBytes() + 2430, "Town", 5);
+    optionen.Setzen();
+    fenster.BildObjektBerechnen(&flaeche, 37);
+    EXPECT_EQ(flaeche.Bild().TextAusgabe()->Text, "Clinic\nTown");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SingleDisplayTest, MouseClicksReachPicturesOrTheDisplay)
+{
+    struct Fenster : EinzelFenster_klasse {
+        void MausKlick(const MausEreignis& m) override { klicks.push_back(m); }
+        std::vector<MausEreignis> klicks;
+    };
+    auto exam = Exam();
+    Fenster fenster;
+    Anzeigen(fenster, {exam.get()});
+    const QPoint gross = fenster.BildFensterMitId(202)->geometry().center();
+    const QPoint klein = fenster.BildFensterMitId(201)->geometry().center();
+    // Left: pressed on one picture, released on another -> the display.
+    QTest::mousePress(&fenster, Qt::LeftButton, {}, gross);
+    QTest::mouseRelease(&fenster, Qt::LeftButton, {}, klein);
+    ASSERT_EQ(fenster.klicks.size(), 1u);
+    EXPECT_EQ(fenster.klicks[0].left, 1);
+    EXPECT_EQ(fenster.klicks[0].start, gross);
+    EXPECT_EQ(fenster.klicks[0].end, klein);
+    // Right: two different pictures -> nobody; a right click on one picture with no menu id
+    // only beeps.
+    QTest::mousePress(&fenster, Qt::RightButton, {}, gross);
+    QTest::mouseRelease(&fenster, Qt::RightButton, {}, klein);
+    EXPECT_EQ(fenster.klicks.size(), 1u);
+    *fenster.BildFensterMitId(202)->PopupMenuId() = 0;
+    int beeps = 0;
+    auto alt = platform::SetBeepHook([&](unsigned) { ++beeps; });
+    QTest::mousePress(&fenster, Qt::RightButton, {}, gross);
+    QTest::mouseRelease(&fenster, Qt::RightButton, {}, gross);
+    platform::SetBeepHook(alt);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(fenster.klicks.size(), 1u);
 }
 
 }  // namespace

@@ -365,3 +365,12 @@ TEST(PictureDataTest, PointCountsBeyondTheEntriesStayInsideTheArrays)
     testenv::Dialogs().ClearShown();
 }
 }  // namespace
+
+TEST(PictureDataAccessors, IndicesOutsideTheArraysStayInside)
+{
+    auto bild = std::make_unique<BildDaten>();
+    EXPECT_EQ(bild->PlotEintrag(400), bild->PlotEintrag(399));
+    EXPECT_EQ(bild->PlotEintrag(-1), bild->PlotEintrag(0));
+    EXPECT_EQ(bild->Graufeld(3), bild->Graufeld(2));
+    EXPECT_EQ(bild->Graufeld(-5), bild->Graufeld(0));
+}
