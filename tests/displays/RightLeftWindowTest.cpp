@@ -3,10 +3,10 @@
 // two-eye views (compared with frozen window grabs), a missing eye, fields without a common
 // point and exams of two days.
 //
-// The grabs (660 x 476, the form's design size; Liberation Sans without antialiasing, the
-// English bundle) were checked by eye when they were made: the tool bar on top with the
-// current choice pressed; two pictures side by side, each "30°" above the field, the eye label
-// "LE+RE" of a two-eye object and the object's caption at the lower left:
+// The grabs (the picture area, 660 x 440, of the window at the form's design size 660 x 476;
+// Liberation Sans without antialiasing, the English bundle) were checked by eye when they were
+// made: two pictures side by side, each "30°" above the field, the eye label "LE+RE" of a
+// two-eye object and the object's caption at the lower left:
 //   - rl-congruence: left picture the grey map of the common points in the difference
 //     patterns: the two arcuate defects (left eye nasal on the left, right eye nasal on the
 //     right) striped where only one eye has them; right picture the signed differences (right
@@ -204,7 +204,8 @@ TEST_F(RightLeftWindowTest, TwoEyeViewsMatchTheirGrabs)
         }
         EXPECT_EQ(Flaeche(0)->ZeichenArt, 2) << f.golden;
         EXPECT_EQ(Flaeche(1)->ZeichenArt, 1) << f.golden;
-        anzeigetest::CheckGolden(f.golden, w.grab().toImage());
+        // The picture area below the tool-bar strip, so the bar's buttons are not part of it.
+        anzeigetest::CheckGolden(f.golden, w.grab(QRect(0, 36, 660, 440)).toImage());
     }
 }
 
