@@ -15,7 +15,7 @@ namespace displays {
 
 namespace {
 
-constexpr const char* kQuelle = ".\\Source\\RLFen";
+constexpr const char* kQuelle = "RLFen";
 constexpr int16_t kZeileInitialisieren = 1212;
 constexpr int16_t kZeileTerminieren = 1240;
 

@@ -6,6 +6,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "database/RunModes.h"
+#include "displays/base/PictureSteps.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/single/SingleWindow.h"
 #include "drawing/Surface.h"
@@ -22,26 +23,6 @@
 namespace {
 
 constexpr const char* kQuelle = EinzelFenster_klasse::kQuelle;
-
-// Instrument codes of the Octopus family.
-bool OctopusFamilie(int code)
-{
-    switch (code) {
-        case 1:
-        case 2:
-        case 7:
-        case 8:
-        case 9:
-        case 12:
-        case 17:
-        case 18:
-        case 20:
-        case 21:
-            return true;
-        default:
-            return false;
-    }
-}
 
 bool EinerVon(int typ, std::initializer_list<int> liste)
 {
@@ -112,7 +93,7 @@ int16_t EinzelFenster_klasse::BildObjektBerechnen(VirtuelleFlaeche_klasse* flaec
         GFBerechnung_klasse rec;
         rec.Initialisieren();
         fill_calculation_header(*exam, rec);
-        TypSchritte(f, *exam, rec, typ);
+        BildSchritte(f, *exam, rec, typ, {.sechsBilder = Darstellungsvariante == 5, .optionen = &Optionen});
         BildDatenKopfFuellen(rec, bild);
         BildDatenAusBerechnungKopieren(rec, bild);
         bild.AbweichungsStufenSetzen();
@@ -144,219 +125,4 @@ int16_t EinzelFenster_klasse::BildObjektBerechnen(VirtuelleFlaeche_klasse* flaec
     if (!Schalter50189)
         f.GruenStufenGetrennt = 0;
     return 0;
-}
-
-void EinzelFenster_klasse::TypSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam,
-                                       GFBerechnung_klasse& rec, int& typ)
-{
-    auto art = [&f](int zeichenart, int werteart) {
-        f.ZeichenArt = zeichenart;
-        f.ZeichenUnterArt = werteart;
-    };
-    auto octopusRegel = [&] {
-        if (OctopusFamilie(exam.UntersuchungsTeil()->instrumentType) && typ != 15) {
-            f.ZahlenUnterdruecken = 1;
-            typ = 15;
-        }
-    };
-    switch (typ) {
-        case 0:
-            break;
-        case 1:
-            fill_points_kind1(exam, rec);
-            if (Darstellungsvariante == 5)
-                remove_excluded_points(rec);
-            art(1, 1);
-            f.Farbig = 0;
-            f.ZweiWerte = 1;
-            break;
-        case 2:
-            fill_points_kind2(exam, rec, 0);
-            text_point_counts(rec, 1, "");
-            art(1, 2);
-            break;
-        case 3:
-            fill_points_kind2(exam, rec, 0);
-            remove_excluded_points(rec);
-            art(1, 2);
-            f.KleineAbweichungAlsZeichen = 0;
-            f.Farbig = 0;
-            break;
-        case 4:
-            fill_points_kind2(exam, rec, 0);
-            text_point_counts(rec, 1, "");
-            art(1, 2);
-            f.KleineAbweichungAlsZeichen = 0;
-            f.Farbig = 1;
-            break;
-        case 5:
-        case 6:
-            fill_points_kind2(exam, rec, 0);
-            text_point_counts(rec, 1, "");
-            art(1, 2);
-            f.Farbig = 0;
-            break;
-        case 7:
-            fill_points_kind2(exam, rec, 0);
-            remove_excluded_points(rec);
-            calculate_individual_sensitivity(15.0f, rec);
-            art(1, 3);
-            f.KleineAbweichungAlsZeichen = 0;
-            f.Farbig = 0;
-            break;
-        case 8:
-            fill_points_kind2_plain(exam, rec);
-            art(1, 4);
-            f.EineDezimale = 1;
-            f.Farbig = 0;
-            break;
-        case 9: {
-            fill_points_kind2(exam, rec, 0);
-            remove_excluded_points(rec);
-            const String_class pfad = System_klasse::ErsteZeileLesen(System_klasse::ExchangeVerzeichnis() +
-                                                                     String_class("SornRegionPath.txt"));
-            read_region_map(rec, pfad, 0);
-            fill_points_kind6(rec);
-            art(1, 6);
-            f.EineDezimale = 0;
-            f.Farbig = 0;
-            f.KleineAbweichungAlsZeichen = 0;
-            break;
-        }
-        case 10:
-            fill_points_kind5(exam, rec);
-            art(1, 5);
-            f.EineDezimale = 1;
-            f.KleineAbweichungAlsZeichen = 0;
-            f.ZweiWerte = 1;
-            f.Farbig = 0;
-            break;
-        case 13:
-            fill_points_kind1(exam, rec);
-            art(2, 1);
-            f.Farbig = 0;
-            octopusRegel();
-            break;
-        case 14:
-        case 15:
-            fill_points_kind2(exam, rec, 1);
-            art(2, 2);
-            octopusRegel();
-            break;
-        case 20:
-            fill_points_kind2(exam, rec, 1);
-            art(5, 2);
-            break;
-        case 24:
-            fill_points_kind2(exam, rec, 0);
-            remove_excluded_points(rec);
-            calculate_probability_map(rec);
-            art(6, 2);
-            break;
-        case 25:
-            fill_points_kind2(exam, rec, 0);
-            remove_excluded_points(rec);
-            calculate_individual_sensitivity(15.0f, rec);
-            calculate_probability_map(rec);
-            art(6, 3);
-            break;
-        case 26:
-            text_exam_header(rec, 0);
-            art(7, 0);
-            break;
-        case 27:
-            art(7, 0);
-            break;
-        case 28: {
-            fill_points_kind2(exam, rec, 1);
-            remove_excluded_points(rec);
-            calculate_short_term_fluctuation(exam, rec);
-            calculate_global_indices(rec, Untersuchungstyp(exam) == 2 ? 1 : 0);
-            const OptionsRecord* optionen = Programmoptionen();
-            const int octopusIndizes = optionen ? optionen->OctopusStyleIndices() : 0;
-            const int vorzeichen = optionen ? optionen->ByteAt(OptionsRecord::Offset::DefectValueSign) : 0;
-            text_indices_line(rec, octopusIndizes, vorzeichen, "", 0);
-            art(7, 2);
-            break;
-        }
-        case 31:
-            fill_points_kind2(exam, rec, 1);
-            remove_excluded_points(rec);
-            if (OctopusFamilie(exam.UntersuchungsTeil()->instrumentType))
-                f.ProzentAchse = 0;
-            art(8, 2);
-            break;
-        case 35: {
-            String_class auge;
-            auge.SetEyeText(exam.UntersuchungsTeil()->eye, -1, 1, 0);
-            text_page_header(rec, auge);
-            art(7, 0);
-            break;
-        }
-        case 36:
-            text_footer_maker(rec);
-            art(7, 0);
-            break;
-        case 37:
-            Adressblock(rec);
-            art(7, 0);
-            break;
-        case 38:
-            text_probability_legend(rec);
-            art(11, 0);
-            break;
-        case 39:
-            art(13, 0);
-            break;
-        case 40:
-            text_exam_header_table(rec);
-            art(7, 0);
-            break;
-        case 41:
-            text_patient_id(rec);
-            art(7, 0);
-            break;
-        case 43:
-            text_program_stimulus_strategy(rec);
-            art(7, 0);
-            break;
-        case 44:
-            text_horizontal_line(rec);
-            art(7, 0);
-            break;
-        default:
-            Velmorin_klasse::FehlerMelden(-7, "BildObjektBerechnen", kQuelle, 1180);
-            art(0, 0);
-            break;
-    }
-}
-
-void EinzelFenster_klasse::Adressblock(GFBerechnung_klasse& rec)
-{
-    TextAusgabe_klasse& ausgabe = *rec.TextAusgabe();
-    ausgabe.Schrifthoehe = 25.0f;
-    ausgabe.Text = "";
-    Optionen.Einlesen();
-    String_class text = Optionen.Zusatzzeile1();
-    for (const String_class& zeile :
-         {Optionen.Zusatzzeile2(), Optionen.Zusatzzeile3(), Optionen.Zusatzzeile4()})
-        if (zeile.HasText())
-            text = text + String_class("\n") + zeile;
-    if (!text.HasText()) {
-        File_klasse datei;
-        datei.NameSetzen(System_klasse::ApplikationVerzeichnis() + String_class("YOURNAME.DAT"));
-        if (datei.Existiert() && datei.Oeffnen("rt") == 0) {
-            for (int zeile = 0; zeile < 5; ++zeile) {
-                // A line is cut at 99 characters.
-                char puffer[100];
-                std::memset(puffer, 0, sizeof(puffer));
-                datei.ZeileLesen(zeile, puffer, sizeof(puffer));
-                puffer[99] = 0;
-                if (puffer[0])
-                    text = text + String_class(puffer) + String_class("\n");
-            }
-            datei.Schliessen();
-        }
-    }
-    ausgabe.Text = text;
 }

@@ -81,7 +81,5 @@ private:
     // The surface of the picture window with key 0 while the 3-D choice is shown; else null.
     VirtuelleFlaeche_klasse* DreiDFlaeche();
     void Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kipp);
-    void TypSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung_klasse& rec, int& typ);
-    void Adressblock(GFBerechnung_klasse& rec);
     void Hilfe(const char* praefix, int nummer, int flag);
 };

@@ -1,0 +1,34 @@
+#pragma once
+// The steps of one output-object type of a one-exam picture: the single display computes every
+// picture so, the right/left display its one-eye pictures. The caller resets the picture data,
+// sets the surface's start settings and fills the record's header; BildSchritte then runs the
+// calculations of the type on the record and sets the drawing kind, the kind of values and the
+// settings of the type; the caller copies the record into the picture data afterwards.
+//
+// Octopus rule: a grey scale (13, 14) of an Octopus-family exam continues as type 15 (grey
+// scale with deviation classes, numbers suppressed); `typ` then holds 15.
+//
+// The right/left variant differs in: type 4 is drawn without colour, type 9 is not computed (a
+// type the display does not compute is reported, -3 there, -7 in the single display), INDICES
+// ranks the points before the indices, CUMULATIVE keeps the kind of values 0, HEADER_PAGE
+// carries text 152 instead of the exam's eye. GUI thread only.
+class GFBerechnung_klasse;
+class GFDaten_klasse;
+class Optionen_klasse;
+class VirtuelleFlaeche_klasse;
+
+struct BildSchrittArt {
+    bool rechtsLinks = false;
+    // The single display's six-picture layout: NUMABS leaves out the excluded points.
+    bool sechsBilder = false;
+    // The window's own options: the address block reads its extra lines.
+    Optionen_klasse* optionen = nullptr;
+};
+
+void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung_klasse& rec, int& typ,
+                  const BildSchrittArt& variante);
+// The address block (ADRESSE): the four extra lines of the options, else the first five lines of
+// "YOURNAME.DAT" in the program folder, each cut at 99 characters.
+void AdressblockFuellen(GFBerechnung_klasse& rec, Optionen_klasse& optionen);
+// The instrument codes of the Octopus family.
+bool OctopusFamilie(int code);

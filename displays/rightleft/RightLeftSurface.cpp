@@ -1,0 +1,148 @@
+// One output object of the right/left display: the picture data and settings of one drawing
+// surface, from one exam of the pair (the one-eye objects, as the single display computes
+// them, with the differences of this display) or from both (the two-eye objects,
+// displays/rightleft/RightLeftPair.h).
+#include <memory>
+
+#include "core/Options.h"
+#include "core/OptionsRecord.h"
+#include "database/RunModes.h"
+#include "displays/base/PictureSteps.h"
+#include "displays/base/PictureWindow.h"
+#include "displays/rightleft/RightLeftPair.h"
+#include "displays/rightleft/RightLeftWindow.h"
+#include "drawing/Surface.h"
+#include "visualfield/Calculation.h"
+#include "visualfield/CalculationFill.h"
+#include "visualfield/ExamData.h"
+#include "visualfield/PictureFill.h"
+
+namespace {
+
+constexpr int kTextBemerkung = 33014;
+constexpr int kTextVielePunkte = 48;
+constexpr int kVielePunkte = 208;
+constexpr float kHinweisWert = -99.0f;
+
+// The application's options record, when the program has loaded one.
+const OptionsRecord* AnwendungsOptionen()
+{
+    Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
+    return optionen ? &optionen->Daten : nullptr;
+}
+
+// The remark flag of the test parameters: a remark on the exam asks for text 33014.
+bool Bemerkung(GFDaten_klasse& exam)
+{
+    return exam.ParameterTeil()->parameterShort1 != 0;
+}
+
+bool InListe(int typ, std::initializer_list<int> liste)
+{
+    for (int t : liste)
+        if (t == typ)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int16_t RechtsLinksFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey,
+                                                             VirtuelleFlaeche_klasse* flaeche, int typ,
+                                                             char zweitesBild)
+{
+    if (!flaeche)
+        return -1;
+    VirtuelleFlaeche_klasse& s = *flaeche;
+    BildDaten& bild = s.Bild();
+    auto* exam = static_cast<GFDaten_klasse*>(GFDatenListe.GetAt(examKey));
+    const OptionsRecord* anwendung = AnwendungsOptionen();
+
+    auto schluss = [&]() {
+        if (s.AusgabeMedium == 2 && DruckMonochrom) {
+            s.Farbig = 0;
+            s.DruckVariante = 1;
+        }
+        if (!Schalter50188)
+            s.KleineAbweichungAlsZeichen = 0;
+        if (!Schalter50189)
+            s.GruenStufenGetrennt = 0;
+        if (DatumVerschieden)
+            s.DatumZeigen = 1;
+        return int16_t(0);
+    };
+
+    if (!exam) {
+        *bild.BerechnetFlag() = 0;
+        return schluss();
+    }
+
+    // Test type 2: the numeric maps show the defect classes; other objects are computed, then
+    // marked invalid.
+    bool ungueltig = false;
+    if (Untersuchungstyp(*exam) == 2) {
+        Typ2Gezeigt = 1;
+        if (typ == 1 || typ == 2)
+            typ = 5;
+        else if (!InListe(typ, {5, 6, 10, 26, 35, 36, 37, 39, 40, 41, 42, 43, 44}))
+            ungueltig = true;
+    }
+
+    bild.Zuruecksetzen();
+    s.ZeichenArt = 0;
+    s.ZeichenUnterArt = 0;
+    s.ObjektTyp = typ;
+    s.Farbig = 1;
+    s.DruckVariante = 0;
+    s.KleineAbweichungAlsZeichen = 1;
+    s.GruenStufenGetrennt = 1;
+    s.DifferenzModus = 0;
+    s.EineDezimale = 0;
+    s.ZweiWerte = 0;
+    s.SignifikanzLegende = 0;
+    s.VorzeichenUmkehren =
+        anwendung ? static_cast<int8_t>(anwendung->ByteAt(OptionsRecord::Offset::DefectValueSign)) : 0;
+    s.ZahlenUnterdruecken = 0;
+    s.Optionen = anwendung;
+    s.PlusZeichen = 0;
+    s.TrendSymbol = 0;
+    s.ZuverlaessigkeitZeigen = Anzeigeoption;
+
+    if (displays::IstZweiAugenObjekt(typ)) {
+        // A missing eye or no common point ends the object there, without the final settings.
+        const int32_t status =
+            displays::ZweiAugenObjektBerechnen(GFDatenListe, TemporaerDatenListe, s, typ, zweitesBild);
+        if (status == displays::kStatusAugeFehlt || status == displays::kStatusKeinGemeinsamerPunkt)
+            return 0;
+        return schluss();
+    }
+
+    auto rec = std::make_unique<GFBerechnung_klasse>();
+    fill_calculation_header(*exam, *rec);
+    int arbeitsTyp = typ;
+    BildSchritte(s, *exam, *rec, arbeitsTyp, {.rechtsLinks = true, .optionen = &Optionen});
+
+    if (ungueltig) {
+        *rec->GueltigFlag() = 0;
+        *rec->Fehlercode() = 9;
+    }
+    BildDatenKopfFuellen(*rec, bild);
+    BildDatenAusBerechnungKopieren(*rec, bild);
+    bild.AbweichungsStufenSetzen();
+    if (arbeitsTyp == 15) {
+        s.ZeichenArt = 3;
+        bild.AbweichungsStufenSetzen();
+    }
+
+    if (InListe(arbeitsTyp, {2, 3, 4, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
+        if (Bemerkung(*exam))
+            bild.Beschriftung.LoadText(kTextBemerkung);
+        bild.Beschriftungswert = kHinweisWert;
+    }
+    if (InListe(arbeitsTyp, {2, 3, 4, 5, 6, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
+        if (*bild.Punktanzahl() >= kVielePunkte)
+            bild.Beschriftung.LoadText(kTextVielePunkte);
+        bild.Beschriftungswert = kHinweisWert;
+    }
+    return schluss();
+}

@@ -1,0 +1,786 @@
+#include "displays/rightleft/RightLeftWindow.h"
+
+#include <QMenu>
+#include <algorithm>
+#include <vector>
+
+#include "core/OptionsRecord.h"
+#include "core/System.h"
+#include "displays/base/PictureWindow.h"
+#include "displays/rightleft/RightLeftPair.h"
+#include "drawing/Surface.h"
+#include "platform/Beep.h"
+#include "ui/Application.h"
+#include "ui/Bars.h"
+#include "ui/Controls.h"
+#include "ui/HelpSystem.h"
+#include "ui/MessageDialog.h"
+#include "visualfield/ExamData.h"
+
+namespace {
+
+constexpr const char* kQuelle = "RLFen";
+
+// Output-object types (print-script codes).
+constexpr int kNumAbs = 1, kNumRel = 2, kNumNrm = 8, kTyp10 = 10, kGreyAbs = 13, kGreyRel = 14,
+              kGreyRelPlus = 15, k3DimRel = 20, kProbRel = 24, kProbInd = 25, kCommonData = 26,
+              kIntelliTx = 27, kIndices = 28, kCumulative = 31;
+
+constexpr int kStartWahlOffset = OptionsRecord::Offset::FavouriteLeftRight;
+constexpr int kFarbsatzOffset = OptionsRecord::Offset::TwoNormalColours;
+
+// Picture window control ids of the form.
+constexpr int kBild204 = 204, kBild201 = 201, kBild205 = 205, kBild206 = 206, kBild202 = 202, kBild203 = 203;
+constexpr int kAlleBilder[] = {kBild204, kBild201, kBild205, kBild206, kBild202, kBild203};
+constexpr int kKnoepfe[] = {230, 231, 233, 232, 234};
+
+bool IstWahl(int id, std::initializer_list<int> liste)
+{
+    return std::find(liste.begin(), liste.end(), id) != liste.end();
+}
+
+// The object type both pictures of a two-picture choice show; 0 for another choice.
+int TypDerWahl(int wahl)
+{
+    switch (wahl) {
+        case 50000:
+            return kNumAbs;
+        case 50001:
+            return kNumRel;
+        case 50004:
+            return kNumNrm;
+        case 50005:
+            return kGreyRel;
+        case 50006:
+            return kGreyAbs;
+        case 50007:
+            return k3DimRel;
+        case 50008:
+            return kCommonData;
+        case 50009:
+            return kIntelliTx;
+        case 50010:
+            return kIndices;
+        case 50011:
+            return kCumulative;
+        case 50020:
+            return kGreyRelPlus;
+        case 50030:
+            return kTyp10;
+        default:
+            return 0;
+    }
+}
+
+int LayoutDerWahl(int wahl)
+{
+    if (TypDerWahl(wahl))
+        return RechtsLinksFenster_klasse::kZweiBilder;
+    if (wahl == 50018 || wahl == 50019)
+        return RechtsLinksFenster_klasse::kVierBilder;
+    if (wahl == 50024 || wahl == 50025 || wahl == 50026)
+        return RechtsLinksFenster_klasse::kZweiAugenBilder;
+    return 0;
+}
+
+void HilfeZeigen(const char* praefix, int nummer, int flag)
+{
+    Application_class* app = Application_class::Instance();
+    HilfeSystem_klasse* hilfe = app ? app->HelpSystem() : nullptr;
+    if (!hilfe)
+        return;
+    hilfe->HilfeAnzeigen(praefix, nummer, flag);
+    hilfe->HilfeNachVorne();
+}
+
+void InternesEreignisSenden(int code, intptr_t wert)
+{
+    if (Application_class* app = Application_class::Instance())
+        app->InternesEreignisSenden(code, wert);
+}
+
+}  // namespace
+
+RechtsLinksFenster_klasse::RechtsLinksFenster_klasse(QWidget* parent)
+    : CommonFormView_class(nullptr), RechtsLinksModulForm_class(), DisplayFenster_klasse(this)
+{
+    Fenster = this;
+    if (parent)
+        setParent(parent);
+    Optionen.Einlesen();
+    AktuellesAusgabeObjekt = Optionen.Daten.Int32At(kStartWahlOffset);
+    Schalter50189 = Optionen.Daten.Int32At(kFarbsatzOffset);
+}
+
+RechtsLinksFenster_klasse::~RechtsLinksFenster_klasse()
+{
+    displays::TemporaerDatenListeTerminieren(TemporaerDatenListe);
+}
+
+CommonFormView_class* RechtsLinksFenster_klasse::FormView()
+{
+    return this;
+}
+
+// --- Choices ----------------------------------------------------------------------------------
+
+int RechtsLinksFenster_klasse::CheckToolBarButton(int id)
+{
+    if (id <= 0)
+        return id;
+    if (id < 50000 || id > 50050) {
+        if (id == 57670 || id == 40001)
+            return id;
+        return ToolBarButtonPruefen(id);
+    }
+    if (!IstWahl(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
+                      50020, 50024, 50025, 50026, 50030}))
+        return 0;
+    if (GFDatenListe.GetCount() < 2 && IstWahl(id, {50024, 50025, 50026}))
+        return 0;
+    if (UntersuchungsTyp() == 2 && !IstWahl(id, {50001, 50008, 50004, 50030}))
+        return 0;
+    return id;
+}
+
+int RechtsLinksFenster_klasse::ToolBarButtonUmsetzen(int id)
+{
+    if (id == -1)
+        id = AktuellesAusgabeObjekt;
+    else if (id == 0)
+        id = 50005;
+    if (id < 50000 || id > 50050)
+        return id;
+    if (Typ3FlagEiner() == 0 && AktualisierenFlag)
+        id = 50006;
+    if (AktualisierenFlag) {
+        Typ2Gezeigt = 0;
+        EigeneWahl = 1;
+    }
+    if (UntersuchungsTyp() == 2 && !IstWahl(id, {50001, 50008, 50004, 50030})) {
+        id = 50001;
+        EigeneWahl = 0;
+    }
+    return id;
+}
+
+int16_t RechtsLinksFenster_klasse::GFDatenListeCheck()
+{
+    if (GFDatenListe.GetCount() > 2)
+        return static_cast<int16_t>(Velmorin_klasse::FehlerMelden(-1, "GFDatenListeCheck", kQuelle, 1756));
+    return 0;
+}
+
+// --- Output objects ---------------------------------------------------------------------------
+
+int16_t RechtsLinksFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
+{
+    if (!AktualisierenFlag && auswahl == AktuellesAusgabeObjekt)
+        return 0;
+    int wahl = ToolBarButtonUmsetzen(CheckToolBarButton(auswahl));
+    if (AktualisierenFlag) {
+        if (wahl != AktuellesAusgabeObjekt) {
+            TypErzwungen = 1;
+        } else if (TypErzwungen == 1) {
+            Optionen.Einlesen();
+            const int start = Optionen.Daten.Int32At(kStartWahlOffset);
+            wahl = ToolBarButtonUmsetzen(CheckToolBarButton(start));
+            if (wahl == start)
+                TypErzwungen = 0;
+        }
+    }
+    AktuellesAusgabeObjekt = wahl;
+    const int layout = LayoutDerWahl(wahl);
+    if (!layout)
+        return static_cast<int16_t>(
+            Velmorin_klasse::FehlerMelden(-1, "AusgabeObjekteListeAktualisieren", kQuelle, 1402));
+    const bool neu = layout != Darstellungsvariante;
+    Darstellungsvariante = layout;
+    if (AktualisierenFlag || neu) {
+        AusgabeObjekteListeInitialisieren();
+        LayoutBerechnen();
+    }
+    AlleAusgabeObjekteBerechnen();
+    if (AktualisierenFlag) {
+        MassStab = -1;
+        Modus = 1;
+    }
+    if (Modus) {
+        MassStab = RadiusMaxInAllenFlaechen(0);
+        if (AktuellesAusgabeObjekt != 50008)
+            Modus = 0;
+    }
+    AusgabeObjekteListeInvalidisieren();
+    AktualisierenFlag = 0;
+    ToolBarAktualisieren();
+    return 0;
+}
+
+BildFenster_klasse* RechtsLinksFenster_klasse::BildFuerSchluessel(int layout, int32_t schluessel)
+{
+    static constexpr int kZwei[] = {kBild204, kBild201};
+    static constexpr int kVier[] = {kBild205, kBild202, kBild206, kBild203};
+    if ((layout == kZweiBilder || layout == kZweiAugenBilder) && schluessel >= 0 && schluessel < 2)
+        return BildFensterMitId(kZwei[schluessel]);
+    if (layout == kVierBilder && schluessel >= 0 && schluessel < 4)
+        return BildFensterMitId(kVier[schluessel]);
+    return nullptr;
+}
+
+int32_t RechtsLinksFenster_klasse::ExamSchluesselMitParitaet(int ungerade)
+{
+    int32_t gefunden = -1;
+    Table_class::Pos pos = GFDatenListe.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        GFDatenListe.GetNextAssoc(pos, key, wert);
+        if (!wert || (*static_cast<GFDaten_klasse*>(wert)->SatzNummer() & 1) != (ungerade ? 1 : 0))
+            continue;
+        if (gefunden == -1 || key < gefunden)
+            gefunden = key;
+    }
+    return gefunden;
+}
+
+int32_t RechtsLinksFenster_klasse::ErsterExamSchluessel()
+{
+    int32_t gefunden = -1;
+    Table_class::Pos pos = GFDatenListe.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        GFDatenListe.GetNextAssoc(pos, key, wert);
+        if (wert && (gefunden == -1 || key < gefunden))
+            gefunden = key;
+    }
+    return gefunden;
+}
+
+int32_t RechtsLinksFenster_klasse::ExamSchluesselFuerBild(int32_t bildSchluessel)
+{
+    if (Darstellungsvariante == kZweiAugenBilder)
+        return ErsterExamSchluessel();
+    return ExamSchluesselMitParitaet(bildSchluessel & 1);
+}
+
+int16_t RechtsLinksFenster_klasse::AusgabeObjekteListeInitialisieren()
+{
+    AusgabeObjekteListeTerminieren();
+    FensterRechteckeHolen();
+    PaletteInitialisiert = 1;
+    for (int id : kAlleBilder)
+        if (BildFenster_klasse* bild = BildFensterMitId(id))
+            bild->hide();
+    const int anzahl = Darstellungsvariante == kVierBilder                                               ? 4
+                       : Darstellungsvariante == kZweiBilder || Darstellungsvariante == kZweiAugenBilder ? 2
+                                                                                                         : 0;
+    const int teil = Darstellungsvariante == kVierBilder ? 208 : 211;
+    for (int32_t schluessel = 0; schluessel < anzahl; ++schluessel) {
+        const int32_t exam = ExamSchluesselFuerBild(schluessel);
+        BildFenster_klasse* bild = nullptr;
+        if (AusgabeObjekt* vorhanden = AusgabeObjektHolen(schluessel))
+            bild = vorhanden->bild;
+        if (!bild) {
+            bild = BildFuerSchluessel(Darstellungsvariante, schluessel);
+            if (!bild)
+                continue;
+            AusgabeObjektEintragen(schluessel, bild);
+        }
+        Rechteck_klasse referenz;
+        if (Rechteck_klasse* r = TeilRechteck(teil))
+            referenz = *r;
+        bild->Initialisieren(this, referenz);
+        *bild->PopupMenuId() = 219;
+        if (VirtuelleFlaeche_klasse* flaeche = bild->Flaeche())
+            flaeche->ObjektNummer = exam;
+        bild->show();
+    }
+    DatumVerschieden = 0;
+    auto* a = static_cast<GFDaten_klasse*>(GFDatenListe.GetAt(0));
+    auto* b = static_cast<GFDaten_klasse*>(GFDatenListe.GetAt(1));
+    if (a && b && a->UntersuchungsTeil()->examDate.Gepackt != b->UntersuchungsTeil()->examDate.Gepackt)
+        DatumVerschieden = 1;
+    return 0;
+}
+
+void RechtsLinksFenster_klasse::AlleAusgabeObjekteBerechnen()
+{
+    auto bild = [this](int32_t schluessel) {
+        AusgabeObjekt* objekt = AusgabeObjektHolen(schluessel);
+        return objekt ? objekt->bild : nullptr;
+    };
+    if (Darstellungsvariante == kZweiBilder) {
+        const int typ = TypDerWahl(AktuellesAusgabeObjekt);
+        if (!typ)
+            return;
+        AusgabeObjektBerechnen(bild(1), typ, 0);
+        AusgabeObjektBerechnen(bild(0), typ, 0);
+    } else if (Darstellungsvariante == kVierBilder && AktuellesAusgabeObjekt == 50018) {
+        AusgabeObjektBerechnen(bild(0), kProbRel, 0);
+        AusgabeObjektBerechnen(bild(2), kProbInd, 0);
+        AusgabeObjektBerechnen(bild(1), kProbRel, 0);
+        AusgabeObjektBerechnen(bild(3), kProbInd, 0);
+    } else if (Darstellungsvariante == kZweiAugenBilder) {
+        const int typ = AktuellesAusgabeObjekt == 50024   ? displays::kKongruenz
+                        : AktuellesAusgabeObjekt == 50025 ? displays::kKongruenzGespiegelt
+                        : AktuellesAusgabeObjekt == 50026 ? displays::kBinokular
+                                                          : 0;
+        if (!typ)
+            return;
+        AusgabeObjektBerechnen(bild(0), typ, 0);
+        AusgabeObjektBerechnen(bild(1), typ, 1);
+    }
+}
+
+void RechtsLinksFenster_klasse::AusgabeObjekteListeTerminieren()
+{
+    TemporaerDatenListeTerminieren();
+    AusgabeObjekteListeLeeren();
+}
+
+void RechtsLinksFenster_klasse::TemporaerDatenListeInitialisieren()
+{
+    displays::TemporaerDatenListeInitialisieren(TemporaerDatenListe);
+}
+
+void RechtsLinksFenster_klasse::TemporaerDatenListeTerminieren()
+{
+    displays::TemporaerDatenListeTerminieren(TemporaerDatenListe);
+}
+
+void RechtsLinksFenster_klasse::AusgabeObjekteListeInvalidisieren()
+{
+    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
+        auto* objekt = static_cast<AusgabeObjekt*>(wert);
+        if (!objekt || !objekt->bild || !objekt->bild->Flaeche())
+            continue;
+        VirtuelleFlaeche_klasse& flaeche = *objekt->bild->Flaeche();
+        flaeche.NeuZeichnenFlag = 1;
+        flaeche.MassStabAktuell = static_cast<int16_t>(MassStab);
+        flaeche.ZuverlaessigkeitZeigen = Anzeigeoption;
+        objekt->bild->update();
+    }
+    update();
+}
+
+int16_t RechtsLinksFenster_klasse::AusgabeObjektBerechnen(BildFenster_klasse* bild, int typ, char zweitesBild)
+{
+    int16_t ergebnis = -1;
+    if (bild && bild->Flaeche())
+        ergebnis =
+            VirtuelleFlaecheBerechnen(bild->Flaeche()->ObjektNummer, bild->Flaeche(), typ, zweitesBild);
+    if (ergebnis != 0)
+        Velmorin_klasse::FehlerMelden(ergebnis, "AusgabeObjektBerechnen", kQuelle, 1517);
+    return 0;
+}
+
+// --- Form-view interface ----------------------------------------------------------------------
+
+void RechtsLinksFenster_klasse::Show()
+{
+    AusgabeObjekteListeAktualisieren(AktuellesAusgabeObjekt);
+    DisplayFenster_klasse::Show();
+    update();
+}
+
+void RechtsLinksFenster_klasse::Hide()
+{
+    DisplayFenster_klasse::Hide();
+}
+
+int RechtsLinksFenster_klasse::Close()
+{
+    return DisplayFenster_klasse::Close();
+}
+
+void RechtsLinksFenster_klasse::Aktiviert() {}
+void RechtsLinksFenster_klasse::Deaktiviert() {}
+void RechtsLinksFenster_klasse::MausKlick(const MausEreignis&) {}
+
+void RechtsLinksFenster_klasse::LayoutBerechnen()
+{
+    DisplayFenster_klasse::LayoutBerechnen();
+    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
+        if (auto* objekt = static_cast<AusgabeObjekt*>(wert); objekt && objekt->bild)
+            objekt->bild->GroesseEinstellen();
+    }
+    DreiDKnoepfePlatzieren();
+}
+
+void RechtsLinksFenster_klasse::BildFensterZeichnen(BildFenster_klasse*)
+{
+    for (int id : {234, 230, 231, 233, 232})
+        if (Button_class* knopf = KnopfMitId(id))
+            knopf->update();
+}
+
+void RechtsLinksFenster_klasse::FensterRechteckeHolen()
+{
+    if (Darstellungsvariante != kZweiBilder && Darstellungsvariante != kZweiAugenBilder &&
+        Darstellungsvariante != kVierBilder) {
+        DisplayFenster_klasse::FensterRechteckeHolen();
+        return;
+    }
+    if (Rechteck_klasse* form = FormRechteck())
+        FormRechteckWert = *form;
+    if (Rechteck_klasse* teil = TeilRechteck(Darstellungsvariante == kVierBilder ? 208 : 211))
+        BildRechteckWert = *teil;
+    Raender.RaenderSetzen(FormRechteckWert, BildRechteckWert);
+    if (Darstellungsvariante == kVierBilder) {
+        Raender.Links = 0;
+        Raender.Rechts = 0;
+        Raender.Unten = 0;
+    }
+}
+
+// --- Tool bar, pop-up menu, 3-D buttons -------------------------------------------------------
+
+int16_t RechtsLinksFenster_klasse::HandlerSetzen()
+{
+    if (ToolBar_class* bar = ToolBar())
+        bar->SetClickHandler(HandlerLink_class(this, &RechtsLinksFenster_klasse::ToolBarKlick));
+    for (int id : kKnoepfe)
+        if (Button_class* knopf = KnopfMitId(id))
+            knopf->SetClickHandler(HandlerLink_class(this, &RechtsLinksFenster_klasse::DreiDKlick));
+    if (QMenu* menu = PopupMenu())
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { PopupMenuAktualisieren(menu); });
+    ToolBarAktualisieren();
+    return 0;
+}
+
+int RechtsLinksFenster_klasse::ToolBarKlick(void* bar)
+{
+    return ToolBarBefehl(0, static_cast<ToolBar_class*>(bar));
+}
+
+int RechtsLinksFenster_klasse::DreiDKlick(void* knopf)
+{
+    return DreiDKnopfGedrueckt(static_cast<Button_class*>(knopf)->property("controlId").toInt());
+}
+
+void RechtsLinksFenster_klasse::ToolBarAktualisieren()
+{
+    ToolBar_class* bar = ToolBar();
+    if (!bar)
+        return;
+    for (int id : {50008, 50001, 50009, 50004, 33503, 33500, 33502})
+        bar->SetButtonState(id, 4);
+    const int s = UntersuchungsTyp() == 2 ? 16 : 4;
+    for (int id : {50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010, 50026, 50024, 50025, 50009})
+        bar->SetButtonState(id, s);
+    if (GFDatenListe.GetCount() < 2)
+        for (int id : {50026, 50024, 50025})
+            bar->SetButtonState(id, 16);
+    bar->SetButtonState(AktuellesAusgabeObjekt, 2);
+    bar->SetButtonState(50183, Anzeigeoption == 0 ? 2 : 4);
+    bar->SetButtonState(50188, Schalter50188 == 0 ? 2 : 4);
+    bar->SetButtonState(50189, Schalter50189 == 0 ? 2 : 4);
+    const bool dreiD = AktuellesAusgabeObjekt == 50007;
+    for (int id : kKnoepfe)
+        if (Button_class* knopf = KnopfMitId(id))
+            knopf->setVisible(dreiD);
+}
+
+int RechtsLinksFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
+{
+    if (!menu)
+        return 0;
+    const bool typ2 = UntersuchungsTyp() == 2;
+    const bool einAuge = GFDatenListe.GetCount() < 2;
+    for (QAction* eintrag : menu->actions()) {
+        const int id = eintrag->data().toInt();
+        if (IstWahl(id, {50000, 50018, 50006, 50005, 50020, 50007, 50011, 50010, 50026, 50024, 50025}))
+            eintrag->setEnabled(!typ2);
+        if (einAuge && IstWahl(id, {50026, 50024, 50025}))
+            eintrag->setEnabled(false);
+    }
+    return 0;
+}
+
+int RechtsLinksFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
+{
+    if (bar && bar == ToolBar()) {
+        id = bar->GetItemID(bar->PressedIndex);
+        if (bar->GetButtonState(id) & 16)
+            id = 0;
+    }
+    ToolBar_class* leiste = ToolBar();
+    auto zustand = [leiste](int knopf, int s) {
+        if (leiste)
+            leiste->SetButtonState(knopf, s);
+    };
+    if (IstWahl(id, {50000, 50001, 50005, 50006, 50007, 50008, 50009, 50010, 50011, 50018, 50020, 50024,
+                     50025, 50026}))
+        AusgabeObjekteListeAktualisieren(id);
+    switch (id) {
+        case 50181:
+            zustand(50181, 2);
+            Zoom(1, static_cast<int16_t>(MassStab));
+            zustand(50181, 4);
+            break;
+        case 50186:
+        case 50187:
+            zustand(id, 2);
+            Zoom(0, id == 50186 ? kZoomEin : kZoomAus);
+            zustand(id, 4);
+            break;
+        case 50180:
+            zustand(50180, 2);
+            Print();
+            zustand(50180, 4);
+            break;
+        case 50183:
+            Anzeigeoption = !Anzeigeoption;
+            ToolBarAktualisieren();
+            AusgabeObjekteListeInvalidisieren();
+            break;
+        case 50188:
+            Schalter50188 = !Schalter50188;
+            AusgabeObjekteListeAktualisieren(-1);
+            break;
+        case 50189:
+            Schalter50189 = !Schalter50189;
+            AusgabeObjekteListeAktualisieren(-1);
+            break;
+        case 4410:
+            if (MessageDialog_class::Question(4411, "", 0, 0, 0, "") == 6) {
+                Optionen.Einlesen();
+                Optionen.Daten.SetInt32At(kStartWahlOffset, AktuellesAusgabeObjekt);
+                Optionen.Setzen();
+            }
+            break;
+        case 57670:
+            HilfeZeigen("IDX_", 7, 0);
+            break;
+        case 40001:
+            if (AktuellesAusgabeObjekt == 50001 && Typ2Gezeigt)
+                HilfeZeigen("ID_", EigeneWahl ? 50034 : 50033, 1);
+            else
+                HilfeZeigen("ID_", AktuellesAusgabeObjekt, 1);
+            break;
+        case 0:
+            platform::MessageBeep(platform::kBeepOk);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+// --- Keys and the 3-D view --------------------------------------------------------------------
+
+void RechtsLinksFenster_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
+{
+    const int k = ereignis.key;
+    if (ereignis.ctrl) {
+        switch (k) {
+            case 0x6B:
+            case 0xBB:
+                Zoom(0, kZoomEin);
+                break;
+            case 0x6D:
+                Zoom(0, kZoomAus);
+                break;
+            case 0x74:
+                InternesEreignisSenden(-1021, 0);
+                break;
+            case 0x7A:
+                if (System_klasse::DebugModus())
+                    Aktualisieren(50004);
+                break;
+            case 0x7B:
+                if (System_klasse::DebugModus())
+                    Aktualisieren(50030);
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    switch (k) {
+        case 0x31:
+        case 0x61:
+            Zoom(0, 10);
+            break;
+        case 0x33:
+        case 0x63:
+            Zoom(0, 30);
+            break;
+        case 0x36:
+        case 0x66:
+            Zoom(0, 60);
+            break;
+        case 0x39:
+        case 0x69:
+            Zoom(0, 90);
+            break;
+        case 0x6B:
+        case 0xBB:
+            if (AktuellesAusgabeObjekt != 50007)
+                Aktualisieren(50020);
+            break;
+        case 0x73:
+        case 0x78:
+            InternesEreignisSenden(-1021, 0);
+            break;
+        default:
+            break;
+    }
+    const bool deutsch = ProgrammSprache == 1031;
+    if (k == (deutsch ? 'F' : 'C'))
+        Aktualisieren(50005);
+    else if (k == (deutsch ? 'K' : 'M'))
+        Aktualisieren(50011);
+    else if (k == (deutsch ? 'W' : 'P'))
+        Aktualisieren(50018);
+    switch (k) {
+        case 'A':
+            Aktualisieren(50008);
+            break;
+        case 'B':
+            Aktualisieren(50011);
+            break;
+        case 'D':
+            Aktualisieren(50001);
+            break;
+        case 'G':
+            Aktualisieren(50006);
+            break;
+        case 'H':
+            Aktualisieren(50007);
+            break;
+        case 'I':
+            Aktualisieren(50010);
+            break;
+        case 'R':
+            Aktualisieren(50000);
+            break;
+        case 'Q':
+            Anzeigeoption = !Anzeigeoption;
+            ToolBarAktualisieren();
+            AusgabeObjekteListeInvalidisieren();
+            break;
+        case 'Z':
+            if (ToolBar_class* bar = ToolBar())
+                bar->SetButtonState(50181, 2);
+            Zoom(1, static_cast<int16_t>(MassStab));
+            if (ToolBar_class* bar = ToolBar())
+                bar->SetButtonState(50181, 4);
+            break;
+        default:
+            break;
+    }
+    if (AktuellesAusgabeObjekt != 50007)
+        return;
+    switch (k) {
+        case 0x25:
+            WinkelAendern(-5, 0);
+            break;
+        case 0x26:
+            WinkelAendern(0, -5);
+            break;
+        case 0x27:
+            WinkelAendern(5, 0);
+            break;
+        case 0x28:
+            WinkelAendern(0, 5);
+            break;
+        case 0x6B:
+            WinkelAendern(45, 0);
+            break;
+        case 0x6D:
+            WinkelAendern(-45, 0);
+            break;
+        default:
+            return;
+    }
+    AusgabeObjekteListeInvalidisieren();
+}
+
+void RechtsLinksFenster_klasse::WinkelAendern(int dreh, int kipp)
+{
+    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
+        auto* objekt = static_cast<AusgabeObjekt*>(wert);
+        if (!objekt || !objekt->bild || !objekt->bild->Flaeche())
+            continue;
+        VirtuelleFlaeche_klasse& f = *objekt->bild->Flaeche();
+        f.Drehwinkel = static_cast<int16_t>(((f.Drehwinkel + dreh) % 360 + 360) % 360);
+        f.Kippwinkel = static_cast<int16_t>(std::clamp(f.Kippwinkel + kipp, 0, 90));
+    }
+}
+
+int16_t RechtsLinksFenster_klasse::DreiDKnopfGedrueckt(int controlId)
+{
+    if (AktuellesAusgabeObjekt == 50007) {
+        switch (controlId) {
+            case 230:
+                WinkelAendern(0, 5);
+                break;
+            case 231:
+                WinkelAendern(0, -5);
+                break;
+            case 232:
+                WinkelAendern(-5, 0);
+                break;
+            case 233:
+                WinkelAendern(5, 0);
+                break;
+            case 234: {
+                Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
+                while (pos) {
+                    int32_t key = 0;
+                    void* wert = nullptr;
+                    AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
+                    auto* objekt = static_cast<AusgabeObjekt*>(wert);
+                    if (objekt && objekt->bild && objekt->bild->Flaeche()) {
+                        objekt->bild->Flaeche()->Drehwinkel = 0;
+                        objekt->bild->Flaeche()->Kippwinkel = 30;
+                    }
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    AusgabeObjekteListeInvalidisieren();
+    return 0;
+}
+
+void RechtsLinksFenster_klasse::DreiDKnoepfePlatzieren()
+{
+    BildFenster_klasse* referenz = nullptr;
+    if (AusgabeObjekt* null = AusgabeObjektHolen(0);
+        null && null->bild && null->bild->Flaeche() && *null->bild->Flaeche()->Bild().BerechnetFlag())
+        referenz = null->bild;
+    else if (AusgabeObjekt* eins = AusgabeObjektHolen(1); eins && eins->bild)
+        referenz = eins->bild;
+    Button_class* k230 = KnopfMitId(230);
+    Button_class* k234 = KnopfMitId(234);
+    if (!referenz || !k230 || !k234)
+        return;
+    const int x = referenz->x(), y = referenz->y(), w = referenz->width(), h = referenz->height();
+    const int bw = k230->width(), bh = k230->height();
+    auto setzen = [this](int id, int px, int py) {
+        if (Button_class* knopf = KnopfMitId(id))
+            knopf->move(px, py);
+    };
+    setzen(231, x + w - bw - 2, y + h / 2 - bh / 2 + 1);
+    setzen(230, x + w - bw - 2, y + h / 2 + bh / 2);
+    setzen(232, x + w / 2 - bw / 2 + 1, y + h - bh - 2);
+    setzen(233, x + w / 2 + bw / 2, y + h - bh - 2);
+    setzen(234, x + w - k234->width() - 2, y + h - k234->height() - 2);
+}
