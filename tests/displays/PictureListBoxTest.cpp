@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "core/Datum.h"
-#include "displays/PictureListBox.h"
-#include "displays/PictureListOwner.h"
+#include "displays/base/PictureListBox.h"
+#include "displays/base/PictureListOwner.h"
 #include "drawing/Surface.h"
 #include "platform/Beep.h"
 #include "tests/displays/ExamBlocks.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Options.h"
-#include "displays/DisplayManager.h"
+#include "displays/manager/DisplayManager.h"
 #include "tests/displays/ExamBlocks.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"

@@ -3,7 +3,7 @@
 
 #include "core/Options.h"
 #include "core/System.h"
-#include "displays/DisplayManager.h"
+#include "displays/manager/DisplayManager.h"
 #include "platform/FileSystem.h"
 #include "tests/displays/ExamBlocks.h"
 #include "tests/support/TestEnv.h"

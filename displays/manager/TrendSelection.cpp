@@ -7,7 +7,7 @@
 #include "core/OptionsRecord.h"
 #include "core/System.h"
 #include "core/Zeit.h"
-#include "displays/DisplayManager.h"
+#include "displays/manager/DisplayManager.h"
 #include "platform/FileSystem.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/Instrument.h"

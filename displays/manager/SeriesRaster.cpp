@@ -7,7 +7,7 @@
 #include "core/Options.h"
 #include "core/OptionsRecord.h"
 #include "core/System.h"
-#include "displays/DisplayManager.h"
+#include "displays/manager/DisplayManager.h"
 #include "platform/FileSystem.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"

@@ -1,4 +1,4 @@
-#include "displays/PictureListBox.h"
+#include "displays/base/PictureListBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,7 +7,7 @@
 
 #include "core/Datum.h"
 #include "core/Options.h"
-#include "displays/PictureListOwner.h"
+#include "displays/base/PictureListOwner.h"
 #include "drawing/Surface.h"
 #include "platform/Beep.h"
 #include "ui/Application.h"
