@@ -411,4 +411,59 @@ TEST_F(RightLeftWindowTest, BadPairsShowWithoutCrashing)
     }
 }
 
+TEST_F(RightLeftWindowTest, OneEyeObjectsFollowTheSingleStepsWithTheirDifferences)
+{
+    auto links = Auge(1, 0, {.instrumentType = 7});  // an Octopus 201 (no normal values here)
+    auto rechts = Auge(2, 1, {.testType = 2});       // a screening exam
+    RechtsLinksFenster_klasse& w = Oeffnen({links.get(), rechts.get()});
+    struct Fall {
+        int32_t exam;
+        int typ;
+        int zeichenArt, werteArt, farbig;
+        int32_t status;  // -1: not looked at
+    };
+    const Fall faelle[] = {
+        {0, 4, 1, 2, 0, -1},   // NUMRELALLE without colour (the single display draws it in colour)
+        {0, 31, 8, 0, 1, -1},  // CUMULATIVE keeps the kind of values 0
+        {0, 25, 6, 3, 1, -1},  // PROBIND
+        {0, 13, 3, 1, 0, 0},   // GREYABS of an Octopus-family exam: as GREYREL+, kind 3
+        {0, 35, 7, 0, 1, 0},   // HEADER_PAGE
+        {1, 24, 6, 2, 1, 9},   // PROBREL of a screening exam: computed, then marked invalid
+        {1, 1, 1, 2, 0, 0},    // NUMABS of a screening exam: the defect classes (type 5)
+        {-1, 14, 0, 0, 1, 1},  // no exam: nothing to draw
+    };
+    for (const Fall& f : faelle) {
+        VirtuelleFlaeche_klasse s(nullptr, nullptr, -1);
+        ASSERT_EQ(w.VirtuelleFlaecheBerechnen(f.exam, &s, f.typ, 0), 0) << f.typ;
+        EXPECT_EQ(s.ZeichenArt, f.zeichenArt) << f.typ;
+        EXPECT_EQ(s.ZeichenUnterArt, f.werteArt) << f.typ;
+        EXPECT_EQ(s.Farbig, f.farbig) << f.typ;
+        if (f.status >= 0)
+            EXPECT_EQ(*s.Bild().Fehlercode(), f.status) << f.typ;
+        if (f.typ == 13) {
+            EXPECT_EQ(s.ObjektTyp, 13);
+            EXPECT_EQ(s.ZahlenUnterdruecken, 1);
+        }
+        if (f.typ == 35)
+            EXPECT_NE(s.Bild().TextAusgabe()->Text.find("Right and left eye"), std::string::npos);
+    }
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+
+    // Type 9 (region values) exists in the single display only: reported, nothing drawn.
+    VirtuelleFlaeche_klasse s(nullptr, nullptr, -1);
+    w.VirtuelleFlaecheBerechnen(0, &s, 9, 0);
+    EXPECT_EQ(s.ZeichenArt, 0);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_NE(testenv::Dialogs().Shown()[0].message.find("VirtuelleFlaecheBerechnen"), std::string::npos);
+    testenv::Dialogs().ClearShown();
+
+    // A printed surface of a monochrome print is drawn without colour.
+    w.DruckMonochrom = 1;
+    VirtuelleFlaeche_klasse druck(nullptr, nullptr, 4);
+    druck.AusgabeMedium = 2;
+    w.VirtuelleFlaecheBerechnen(0, &druck, 2, 0);
+    EXPECT_EQ(druck.Farbig, 0);
+    EXPECT_EQ(druck.DruckVariante, 1);
+}
+
 }  // namespace
