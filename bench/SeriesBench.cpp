@@ -11,9 +11,9 @@
 
 #include "bench/BenchMain.h"
 #include "core/Options.h"
-#include "displays/manager/DisplayManager.h"
 #include "displays/base/PictureListBox.h"
 #include "displays/base/PictureListOwner.h"
+#include "displays/manager/DisplayManager.h"
 #include "platform/Locale.h"
 #include "tests/displays/ExamBlocks.h"
 #include "ui/Controls.h"
