@@ -18,6 +18,7 @@
 #include "shell/MainFrame.h"
 #include "shell/Menu.h"
 #include "shell/ProgramWindow.h"
+#include "ui/DialogHelp.h"
 #include "ui/MessageDialog.h"
 #include "ui/WindowSupport.h"
 
@@ -40,6 +41,8 @@ DatenbankRahmen_klasse::DatenbankRahmen_klasse()
     QWidget* canvas = widget();
     setWidget(list_);
     delete canvas;
+    // F1 in the frame opens the test-list window's help.
+    setProperty(DialogHelp_class::kContextHelpProperty, TestlisteFenster_klasse::kHilfeKontextFenster);
 }
 
 DatenbankRahmen_klasse::~DatenbankRahmen_klasse()

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -24,6 +26,7 @@
 #include "platform/Beep.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
+#include "ui/DialogHelp.h"
 #include "ui/FormTexts.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageBox.h"
@@ -49,6 +52,29 @@ constexpr const char* kNurKopieren =
     "database to make them visible.";
 constexpr int kIconSchreibgeschuetzt = 32000;
 constexpr int kIconDatenbank = 130;
+
+// The application's style with the form's short tool-tip delay. Qt asks the style of the widget
+// under the mouse for the delay, so the form's controls carry it.
+class TippStil : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* antwort) const override
+    {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return TestlisteFenster_klasse::kTippVerzoegerungMs;
+        return QProxyStyle::styleHint(hint, option, widget, antwort);
+    }
+};
+
+QStyle* Tippstil()
+{
+    static QPointer<QStyle> stil;
+    if (!stil) {
+        stil = new TippStil;
+        stil->setParent(QCoreApplication::instance());
+    }
+    return stil;
+}
 
 String_class Text(int id)
 {
@@ -182,6 +208,12 @@ TestlisteFenster_klasse::TestlisteFenster_klasse(QWidget* parent) : QWidget(pare
     }
     raster->addLayout(fuss, 2, 0, 1, 2);
     raster->setRowStretch(1, 1);
+
+    // The controls with a tool tip show it after the form's delay.
+    QWidget* mitTipp[] = {liste_, anzeigen_, suchen_, knoepfe_[1], knoepfe_[2], knoepfe_[4], knoepfe_[5]};
+    for (QWidget* control : mitTipp)
+        control->setStyle(Tippstil());
+    setProperty(DialogHelp_class::kContextHelpProperty, kHilfeKontextForm);
 }
 
 TestlisteFenster_klasse::~TestlisteFenster_klasse() = default;
@@ -580,6 +612,27 @@ void TestlisteFenster_klasse::resizeEvent(QResizeEvent* ereignis)
 {
     QWidget::resizeEvent(ereignis);
     LayoutAnpassen();
+}
+
+void TestlisteFenster_klasse::mousePressEvent(QMouseEvent* ereignis)
+{
+    if (ereignis->button() == Qt::LeftButton)
+        setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(ereignis);
+}
+
+void TestlisteFenster_klasse::mouseDoubleClickEvent(QMouseEvent* ereignis)
+{
+    if (ereignis->button() == Qt::LeftButton)
+        MenuUndKoepfeAktualisieren();
+    QWidget::mouseDoubleClickEvent(ereignis);
+}
+
+void TestlisteFenster_klasse::mouseReleaseEvent(QMouseEvent* ereignis)
+{
+    if (ereignis->button() == Qt::RightButton)
+        MenuUndKoepfeAktualisieren();
+    QWidget::mouseReleaseEvent(ereignis);
 }
 
 void TestlisteFenster_klasse::TasteVerarbeiten(int taste)

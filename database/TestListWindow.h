@@ -113,9 +113,20 @@ public:
     int Zeilenfehler = 0;
     int NeueUntersuchungen = 0;
 
+    // Help context ids: the window's (given to its frame) and the form's.
+    static constexpr int kHilfeKontextFenster = 2;
+    static constexpr int kHilfeKontextForm = 131222;
+    // The tool tips of the form come up after this many milliseconds.
+    static constexpr int kTippVerzoegerungMs = 200;
+
 protected:
     void paintEvent(QPaintEvent* ereignis) override;
     void resizeEvent(QResizeEvent* ereignis) override;
+    // Clicks on the form outside the list: the form takes the focus; a double click and the
+    // release of the right button bring the menu and the column heads up to date.
+    void mousePressEvent(QMouseEvent* ereignis) override;
+    void mouseDoubleClickEvent(QMouseEvent* ereignis) override;
+    void mouseReleaseEvent(QMouseEvent* ereignis) override;
 
 private:
     // Captions and tool tips from the language texts in use.

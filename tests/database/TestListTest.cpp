@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -24,6 +25,7 @@
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Controls.h"
+#include "ui/DialogHelp.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageBox.h"
 
@@ -383,6 +385,20 @@ TEST(TestList, TheSearchButtonOpensTheSearchAndTheButtonsPassPagingKeysToTheList
     // Tab in the list goes to the show button.
     QTest::keyClick(t.liste, Qt::Key_Tab);
     EXPECT_TRUE(t.fenster.Knopf(4005)->hasFocus());
+}
+
+TEST(TestList, TheFormsToolTipsComeAfterItsShortDelayAndItsHelpHasItsContext)
+{
+    Testliste t(3);
+    auto delay = [](QWidget* w) { return w->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, w); };
+    for (QWidget* w : std::initializer_list<QWidget*>{t.liste, t.fenster.Knopf(4005), t.fenster.Knopf(4007),
+                                                      t.fenster.SortKnopf(4022), t.fenster.SortKnopf(4026)}) {
+        EXPECT_FALSE(w->toolTip().isEmpty());
+        EXPECT_EQ(delay(w), 200);
+    }
+    // The help button has no tool tip and keeps the desktop's delay.
+    EXPECT_NE(delay(t.fenster.Knopf(57670)), 200);
+    EXPECT_EQ(t.fenster.property(DialogHelp_class::kContextHelpProperty).toInt(), 131222);
 }
 
 TEST(TestList, TypedLettersJumpOnlyInNameOrder)
