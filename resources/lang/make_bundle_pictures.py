@@ -275,8 +275,8 @@ def draw_button(command):
 # separators take no picture).
 SINGLE_BUTTONS = (50000, 50001, 50005, 50020, 50007, 50028, 50031, 50183, 50188, 50189, 50181, 50186, 50187,
                   50180, 4410, 32836, 32837, 57670, 40001)
-RIGHT_LEFT_BUTTONS = (50000, 50001, 50005, 50006, 50018, 50019, 50024, 50025, 50026, 50183, 50188, 50189, 50181,
-                      50186, 50187, 50180, 4410, 57670, 40001)
+RIGHT_LEFT_BUTTONS = (50000, 50001, 50005, 50020, 50007, 50006, 50018, 50024, 50025, 50026, 50183, 50188, 50189,
+                      50181, 50186, 50187, 50180, 4410, 57670, 40001)
 LIGHT_GREEN = (120, 210, 120)
 DEEP_GREEN = (0, 110, 40)
 QUESTION = ("111", "001", "011", "000", "010")
@@ -321,12 +321,9 @@ def draw_display_button(command):
         b.box(1, 1, 14, 13, INK, WHITE)
         for n, (x, y) in zip((1, 2, 3, 4), ((3, 2), (9, 2), (3, 8), (9, 8))):
             b.digit(n, x, y, INK)
-    elif command in (50018, 50019):  # probability maps: four symbols, empty for the second
+    elif command == 50018:  # probability maps: four symbols of rising probability
         for i, (x, y) in enumerate(((1, 1), (8, 1), (1, 8), (8, 8))):
-            if command == 50018:
-                b.box(x, y, x + 5, y + 5, INK, (WHITE, (150, 150, 150), DARK, INK)[i])
-            else:
-                b.box(x, y, x + 5, y + 5, INK, WHITE)
+            b.box(x, y, x + 5, y + 5, INK, (WHITE, (150, 150, 150), DARK, INK)[i])
     elif command == 50020:  # the grey scale with the deviation classes
         field(b, (RED, YELLOW, (120, 200, 120)))
     elif command == 50024:  # congruence: two fields over each other
