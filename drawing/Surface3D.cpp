@@ -125,4 +125,8 @@ void VirtuelleFlaeche_klasse::GrauBildZeichnen()
     TextAusgeben(Punkt(p, dreh, 0.0, aussen, wertY), "+Y ");
     schrift.SetItalic(0);
     font = nullptr;
+
+    // The point symbols over the relief: the scale label (in dark blue between "<< >>" when
+    // points lie beyond the scale) and the eye marks, as on the flat maps.
+    MassStabTextZeichnen();
 }

@@ -1,6 +1,5 @@
 #include "shell/ProgramWindow.h"
 
-#include <QBitmap>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMdiSubWindow>
@@ -26,6 +25,7 @@
 #include "ui/MessageCapture.h"
 #include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
+#include "ui/WindowSupport.h"
 #include "ui/WindowUtilities.h"
 
 extern int32_t ProgrammSprache;
@@ -43,21 +43,7 @@ constexpr int kButtons[] = {57600, 57601, 57604, 57607, 57616, 57635, 57634, 576
                             40114, 40115, 40116, 40117, 40120, 40122, 40123, 4241};
 constexpr int kToolbarBitmap = 128;
 constexpr int kPerimeterStartPort = 7;
-constexpr int kButtonWidth = 16;
-constexpr int kButtonHeight = 15;
-constexpr QRgb kSeeThrough = 0xFFC0C0C0;
 constexpr int kEnabled = 4;
-
-// Picture `index` of the tool-bar bitmap; no icon when the bundle has none.
-QIcon ButtonBild(const QImage& strip, int index)
-{
-    if (strip.isNull() || (index + 1) * kButtonWidth > strip.width() || strip.height() < kButtonHeight)
-        return QIcon();
-    const QImage picture = strip.copy(index * kButtonWidth, 0, kButtonWidth, kButtonHeight);
-    QPixmap pixmap = QPixmap::fromImage(picture);
-    pixmap.setMask(QBitmap::fromImage(picture.createMaskFromColor(kSeeThrough, Qt::MaskInColor)));
-    return QIcon(pixmap);
-}
 constexpr int kGreyed = 16;
 }  // namespace
 
@@ -108,11 +94,12 @@ bool FensterPlatzierung::AusBytes(const std::string& bytes, FensterPlatzierung& 
 
 ProgrammFenster_klasse::ProgrammFenster_klasse() : CommonWindow_class(this)
 {
-    const std::string stripPath = BundleResourcePath("bitmaps/" + std::to_string(kToolbarBitmap) + ".bmp");
-    const QImage strip = stripPath.empty() ? QImage() : QImage(QString::fromStdString(stripPath));
-    int index = 0;
-    for (int id : kButtons)
-        Werkzeugleiste()->AddButton(id, ButtonBild(strip, index++));
+    const std::vector<QIcon> bilder = BundleToolBarPictures(kToolbarBitmap);
+    std::size_t index = 0;
+    for (int id : kButtons) {
+        Werkzeugleiste()->AddButton(id, index < bilder.size() ? bilder[index] : QIcon());
+        ++index;
+    }
     connect(Werkzeugleiste(), &QToolBar::actionTriggered, this, [this](QAction* action) {
         if (const int id = action->data().toInt())
             Befehl(id);

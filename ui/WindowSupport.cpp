@@ -1,8 +1,11 @@
 #include "ui/WindowSupport.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -57,4 +60,24 @@ QIcon BundleIcon(int id, const QIcon& fallback)
         return fallback;
     QIcon icon(QString::fromStdString(path));
     return icon.isNull() ? fallback : icon;
+}
+
+std::vector<QIcon> BundleToolBarPictures(int id)
+{
+    constexpr int kWidth = 16, kHeight = 15;
+    constexpr QRgb kSeeThrough = 0xFFC0C0C0;
+    std::vector<QIcon> pictures;
+    const std::string path = BundleResourcePath("bitmaps/" + std::to_string(id) + ".bmp");
+    if (path.empty())
+        return pictures;
+    const QImage strip(QString::fromStdString(path));
+    if (strip.isNull() || strip.height() < kHeight)
+        return pictures;
+    for (int x = 0; x + kWidth <= strip.width(); x += kWidth) {
+        const QImage picture = strip.copy(x, 0, kWidth, kHeight);
+        QPixmap pixmap = QPixmap::fromImage(picture);
+        pixmap.setMask(QBitmap::fromImage(picture.createMaskFromColor(kSeeThrough, Qt::MaskInColor)));
+        pictures.emplace_back(pixmap);
+    }
+    return pictures;
 }

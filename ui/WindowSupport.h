@@ -3,6 +3,7 @@
 // wait that keeps the event loop running, the system icons and the icons of the language
 // bundle.
 #include <QIcon>
+#include <vector>
 
 // True when a widget application exists and this is its thread: only then can a dialog show.
 bool HasWindowSystem();
@@ -18,3 +19,8 @@ QIcon SystemIcon(int iconId);
 // Icon `id` of the language bundle in use (its file "icons/<id>.png"), or `fallback` when the
 // bundle has none.
 QIcon BundleIcon(int id, const QIcon& fallback);
+
+// The button pictures of tool-bar bitmap `id` of the language bundle (its file
+// "bitmaps/<id>.bmp": one 16 x 15 picture a button side by side, light grey see-through), in
+// the order of the strip; an empty list when the bundle has none.
+std::vector<QIcon> BundleToolBarPictures(int id);

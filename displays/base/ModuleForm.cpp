@@ -15,21 +15,39 @@
 #include "ui/Bars.h"
 #include "ui/Controls.h"
 #include "ui/FormTexts.h"
+#include "ui/WindowSupport.h"
 #include "ui/WindowUtilities.h"
 #include "ui_RightLeftForm.h"
 #include "ui_SingleForm.h"
 
 namespace {
 
-// The captions of the 3-D buttons 230 (tilt +), 231 (tilt -), 233 (turn +), 232 (turn -),
-// 234 (reset).
+// The icons of the 3-D buttons in the language bundle: 230 (tilt +) 248, 231 (tilt -) 247,
+// 233 (turn +) 252, 232 (turn -) 250, 234 (reset) 253.
+int KnopfIcon(int id)
+{
+    switch (id) {
+        case 230:
+            return 248;
+        case 231:
+            return 247;
+        case 232:
+            return 250;
+        case 233:
+            return 252;
+        default:
+            return 253;
+    }
+}
+
+// A caption for a 3-D button when the bundle lacks its icon.
 const char* KnopfText(int id)
 {
     switch (id) {
         case 230:
-            return "\xe2\x96\xb2";
-        case 231:
             return "\xe2\x96\xbc";
+        case 231:
+            return "\xe2\x96\xb2";
         case 232:
             return "\xe2\x97\x80";
         case 233:
@@ -99,9 +117,9 @@ const std::vector<int>& ToolBarBefehle(int toolBarId)
     static const std::vector<int> kEinzel = {50000, 50001, 50005, 50020, 50007, 50028, 50031, 0,
                                              50183, 50188, 50189, 0,     50181, 50186, 50187, 0,
                                              50180, 4410,  32836, 32837, 0,     57670, 40001};
-    static const std::vector<int> kRechtsLinks = {50000, 50001, 50005, 50006, 50018, 50019, 50024, 50025,
-                                                  50026, 0,     50183, 50188, 50189, 0,     50181, 50186,
-                                                  50187, 0,     50180, 4410,  0,     57670, 40001};
+    static const std::vector<int> kRechtsLinks = {50000, 50001, 50005, 50020, 50007, 50006, 50018, 50024,
+                                                  50025, 50026, 0,     50183, 50188, 50189, 0,     50181,
+                                                  50186, 50187, 0,     50180, 4410,  0,     57670, 40001};
     static const std::vector<int> kKeine;
     if (toolBarId == 228)
         return kEinzel;
@@ -167,8 +185,17 @@ void ModulForm_class::ErstesUpdate()
 {
     if (Initialisiert)
         return;
-    for (Button_class* knopf : knoepfe_)
-        knopf->setText(QString::fromUtf8(KnopfText(knopf->property(kControlIdProperty).toInt())));
+    for (Button_class* knopf : knoepfe_) {
+        const int id = knopf->property(kControlIdProperty).toInt();
+        const QIcon icon = BundleIcon(KnopfIcon(id), QIcon());
+        if (icon.isNull()) {
+            knopf->setText(QString::fromUtf8(KnopfText(id)));
+            continue;
+        }
+        knopf->setText(QString());
+        knopf->setIcon(icon);
+        knopf->setIconSize(QSize(10, 10));
+    }
     FormRechteckeLesen(hatBildRechteck_);
     FensterRechteckeHolen();
     Initialisiert = 1;
@@ -198,19 +225,26 @@ void ModulForm_class::ToolBarErzeugen()
 {
     if (!toolBar_->actions().isEmpty())
         return;
+    // The strip holds one picture a button, the separators take none.
+    const std::vector<QIcon> bilder = BundleToolBarPictures(toolBarId_);
+    std::size_t bild = 0;
     for (int id : ToolBarBefehle(toolBarId_)) {
         if (id == 0) {
             toolBar_->AddButton(0);
             continue;
         }
+        const QIcon icon = bild < bilder.size() ? bilder[bild] : QIcon();
+        ++bild;
         String_class text;
         text.LoadText(id);
         QString beschriftung = WindowText(text);
         const int umbruch = beschriftung.indexOf('\n');
         if (umbruch >= 0)
             beschriftung = beschriftung.left(umbruch);
-        toolBar_->AddButton(id, QIcon(), String_class(TextOfWindow(beschriftung)));
+        toolBar_->AddButton(id, icon, String_class(TextOfWindow(beschriftung)));
     }
+    if (!bilder.empty())
+        toolBar_->setIconSize(QSize(16, 15));  // the strip's pictures at their own size
     toolBar_->EnableToolTips(1);
     toolBar_->setGeometry(toolBarRechteck_.Links, toolBarRechteck_.Oben, width(), kToolBarHoehe);
     toolBar_->show();

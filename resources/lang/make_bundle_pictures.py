@@ -12,7 +12,12 @@
 - "icons/32000.png": the same sheet for a write-protected database, crossed by a red bar;
 - "bitmaps/128.bmp": the tool bar, one 16 x 15 picture a button side by side (24 bits a
   pixel), in the order of TOOLBAR_BUTTONS; light grey (192, 192, 192) is the see-through
-  background.
+  background;
+- "bitmaps/228.bmp" and "bitmaps/200.bmp": the tool bars of the single-exam and the right/left
+  display, drawn the same way, in the order of SINGLE_BUTTONS and RIGHT_LEFT_BUTTONS;
+- "icons/247.png", "icons/248.png", "icons/250.png", "icons/252.png", "icons/253.png": the
+  pictures of the buttons that tilt (up, down), turn (left, right) and reset the 3-D view,
+  10 x 10 pixels (RGBA).
 
     make_bundle_pictures.py OUTPUT_FOLDER
 
@@ -266,10 +271,170 @@ def draw_button(command):
     return b.px
 
 
-def toolbar():
+# The display tool bars' buttons, by command id, in the order of their pictures (the
+# separators take no picture).
+SINGLE_BUTTONS = (50000, 50001, 50005, 50020, 50007, 50028, 50031, 50183, 50188, 50189, 50181, 50186, 50187,
+                  50180, 4410, 32836, 32837, 57670, 40001)
+RIGHT_LEFT_BUTTONS = (50000, 50001, 50005, 50020, 50007, 50006, 50018, 50024, 50025, 50026, 50183, 50188, 50189,
+                      50181, 50186, 50187, 50180, 4410, 57670, 40001)
+LIGHT_GREEN = (120, 210, 120)
+DEEP_GREEN = (0, 110, 40)
+QUESTION = ("111", "001", "011", "000", "010")
+
+
+def field(b, shades):
+    """A visual field of rings in the given shades (outermost first) with its blind spot."""
+    for ring, shade in enumerate(shades):
+        b.disc(7.5, 7, 6.5 - ring * 6.5 / len(shades), shade)
+    b.dot(11, 7, INK)
+
+
+def magnifier(b, sign):
+    b.disc(6, 6, 4.6, INK, ring=True)
+    b.disc(6, 6, 3.4, WHITE)
+    for i in range(4):
+        b.dot(9 + i, 9 + i, INK)
+        b.dot(10 + i, 9 + i, INK)
+    if sign:
+        b.line(4, 6, 8, 6, INK)
+    if sign == "+":
+        b.line(6, 4, 6, 8, INK)
+
+
+def draw_display_button(command):
+    b = Button()
+    if command == 50000:  # absolute values over the grey scale: digits on a light field
+        field(b, ((150, 150, 150), (210, 210, 210)))
+        b.digit(2, 3, 2, INK)
+        b.digit(6, 9, 2, INK)
+        b.digit(3, 6, 8, INK)
+    elif command == 50001:  # deviations over the grey scale: minus signs and digits
+        field(b, ((150, 150, 150), (210, 210, 210)))
+        b.line(2, 4, 4, 4, INK)
+        b.digit(4, 5, 2, INK)
+        b.line(6, 10, 8, 10, INK)
+        b.digit(1, 9, 8, INK)
+    elif command == 50005:  # the grey scale with the cumulative curve
+        field(b, ((40, 40, 40), (90, 90, 90), (150, 150, 150), (210, 210, 210)))
+        b.line(0, 14, 15, 14, INK)
+    elif command == 50006:  # absolute values alone
+        b.box(1, 1, 14, 13, INK, WHITE)
+        for n, (x, y) in zip((1, 2, 3, 4), ((3, 2), (9, 2), (3, 8), (9, 8))):
+            b.digit(n, x, y, INK)
+    elif command == 50018:  # probability maps: four symbols of rising probability
+        for i, (x, y) in enumerate(((1, 1), (8, 1), (1, 8), (8, 8))):
+            b.box(x, y, x + 5, y + 5, INK, (WHITE, (150, 150, 150), DARK, INK)[i])
+    elif command == 50020:  # the grey scale with the deviation classes
+        field(b, (RED, YELLOW, (120, 200, 120)))
+    elif command == 50024:  # congruence: two fields over each other
+        b.disc(5.5, 7, 4.8, (150, 150, 150))
+        b.disc(9.5, 7, 4.8, DARK, ring=True)
+        b.disc(5.5, 7, 4.8, INK, ring=True)
+    elif command == 50025:  # mirrored congruence: two fields on either side of the mirror line
+        b.disc(3.5, 7, 3.3, DARK)
+        b.disc(11.5, 7, 3.3, DARK)
+        b.line(7, 0, 7, 14, BLUE)
+        b.line(8, 0, 8, 14, BLUE)
+    elif command == 50026:  # binocular field: one wide field
+        for y in range(BUTTON_H):
+            for x in range(BUTTON_W):
+                if ((x - 7.5) / 7.3) ** 2 + ((y - 7) / 5.2) ** 2 <= 1:
+                    b.dot(x, y, DARK)
+        b.disc(4.5, 7, 1.5, WHITE)
+        b.disc(10.5, 7, 1.5, WHITE)
+    elif command == 50007:  # the grey relief seen from the side: a grid rhombus with a hill
+        for i in range(0, 8, 2):
+            b.line(1 + i, 10 - i // 2, 8 + i, 13 - i // 2, DARK)
+            b.line(1 + i, 10 + i // 2, 8 + i, 7 + i // 2, DARK)
+        b.line(4, 9, 7, 3, BLUE)
+        b.line(7, 3, 11, 9, BLUE)
+    elif command in (50028, 50031):  # six pictures: three columns of two
+        for col in range(3):
+            for row in range(2):
+                x, y = 1 + col * 5, 2 + row * 6
+                b.box(x, y, x + 3, y + 4, INK, (150, 150, 150) if command == 50028 else WHITE)
+                if command == 50031:
+                    b.dot(x + 1, y + 2, INK)
+                    b.dot(x + 2, y + 2, INK)
+    elif command == 50183:  # quality index: a bar with a tick
+        b.box(1, 9, 14, 13, INK, WHITE)
+        b.box(2, 10, 9, 12, GREEN, GREEN)
+        b.line(3, 4, 5, 6, GREEN)
+        b.line(5, 6, 10, 1, GREEN)
+    elif command == 50188:  # small deviations as signs: a plus and a minus
+        b.line(1, 5, 7, 5, INK)
+        b.line(4, 2, 4, 8, INK)
+        b.line(8, 10, 14, 10, INK)
+    elif command == 50189:  # two shades of green
+        b.box(1, 2, 7, 12, INK, LIGHT_GREEN)
+        b.box(8, 2, 14, 12, INK, DEEP_GREEN)
+    elif command in (50181, 50186, 50187):  # the scale: a magnifier, with plus or minus
+        magnifier(b, {50181: "", 50186: "+", 50187: "-"}[command])
+    elif command == 50180:  # print
+        return draw_button(57607)
+    elif command == 4410:  # the start choice: a flag on a pole
+        b.line(3, 1, 3, 14, INK)
+        b.box(4, 1, 12, 7, INK, RED)
+        b.line(1, 14, 6, 14, INK)
+    elif command in (32836, 32837):  # show in the right/left or the trend display
+        return draw_button(command)
+    elif command == 57670:  # help: a question mark in a blue disc
+        b.disc(7.5, 7, 6.5, BLUE)
+        for y, row in enumerate(QUESTION):
+            for x, bit in enumerate(row):
+                if bit == "1":
+                    for dy in (0, 1):
+                        for dx in (0, 1):
+                            b.dot(5 + 2 * x + dx, 2 + 2 * y + dy, WHITE)
+    elif command == 40001:  # context help: an arrow with a question mark
+        for y in range(9):
+            b.line(1, y + 1, 1 + y // 2 + y // 4, y + 1, INK)
+        b.line(3, 8, 5, 12, INK)
+        for y, row in enumerate(QUESTION):
+            for x, bit in enumerate(row):
+                if bit == "1":
+                    b.dot(9 + x, 3 + y, BLUE)
+                    b.dot(9 + x, 3 + y, BLUE)
+        b.box(8, 2, 12, 8, BLUE)
+    return b.px
+
+
+def toolbar(buttons=TOOLBAR_BUTTONS, draw=draw_button):
     """15 rows, every button's 16 columns side by side."""
-    pictures = [draw_button(command) for command in TOOLBAR_BUTTONS]
+    pictures = [draw(command) for command in buttons]
     return [sum((picture[y] for picture in pictures), []) for y in range(BUTTON_H)]
+
+
+def view_button_icon(kind):
+    """10 rows of 10 RGBA pixels: an arrow up, down, left or right, or a ring for the reset."""
+    size = 10
+    rows = [[CLEAR] * size for _ in range(size)]
+    ink = (0, 0, 0, 255)
+    if kind == "reset":
+        for y in range(size):
+            for x in range(size):
+                d2 = (x - 4.5) ** 2 + (y - 4.5) ** 2
+                if 2.2 ** 2 <= d2 <= 4.0 ** 2:
+                    rows[y][x] = ink
+                elif d2 < 1.1 ** 2:
+                    rows[y][x] = ink
+        return rows
+    # A filled triangle pointing up, then turned to the wanted side.
+    for y in range(1, 9):
+        half = (y - 1) * 4 // 7
+        for x in range(5 - 1 - half, 5 + half + 1):
+            rows[y][x] = ink
+    if kind == "down":
+        rows = rows[::-1]
+    elif kind in ("left", "right"):
+        turned = [[rows[x][y] for x in range(size)] for y in range(size)]  # up becomes left
+        rows = turned if kind == "left" else [row[::-1] for row in turned]
+    return rows
+
+
+# The 3-D view buttons' icons: 247 tilt down (button 231, above), 248 tilt up (button 230),
+# 250 turn left (232), 252 turn right (233), 253 reset (234).
+VIEW_ICONS = {247: "up", 248: "down", 250: "left", 252: "right", 253: "reset"}
 
 
 def png(rows):
@@ -318,6 +483,10 @@ def main():
     write(os.path.join(folder, "bitmaps", "128.bmp"), bmp(toolbar()))
     write(os.path.join(folder, "icons", "130.png"), png(list_icon(False)))
     write(os.path.join(folder, "icons", "32000.png"), png(list_icon(True)))
+    write(os.path.join(folder, "bitmaps", "228.bmp"), bmp(toolbar(SINGLE_BUTTONS, draw_display_button)))
+    write(os.path.join(folder, "bitmaps", "200.bmp"), bmp(toolbar(RIGHT_LEFT_BUTTONS, draw_display_button)))
+    for icon, kind in VIEW_ICONS.items():
+        write(os.path.join(folder, "icons", "%d.png" % icon), png(view_button_icon(kind)))
 
 
 if __name__ == "__main__":

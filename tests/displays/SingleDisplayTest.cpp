@@ -3,12 +3,15 @@
 // bad exams.
 //
 // Checked by eye when the goldens were made (660 x 476, Liberation Sans 11 px, aliased):
-//   - the tool bar across the top with the choice buttons, the current choice pressed;
+//   - the tool bar across the top with the pictures of the bundle's strip 228 at 16 x 15, all
+//     nineteen buttons in four groups without an overflow arrow, the current choice pressed;
 //   - three-picture choices: the large picture on the left (202), two small ones on the right
 //     (201 above, 204 below); 50000 the thresholds in black with GREYABS and the exam block;
 //     50001 the coloured deviations; 50005 grey scale, cumulative curve with its band and the
-//     index block; 50007 the 3-D grey relief turned 45 degrees with "+X"/"+Y " and the five
-//     small buttons at the right and bottom edge of the relief; 50020 grey scale with
+//     index block; 50007 the 3-D grey relief turned 45 degrees with "+X"/"+Y ", the scale
+//     label "30°" centred above it and the eye mark "RE" at the upper right in dark cyan, and
+//     the five small buttons with their icons at the right and bottom edge of the relief (up
+//     arrow above down arrow, left and right arrows, the reset ring); 50020 grey scale with
 //     deviation classes; 50004 normal values with one decimal; 50030 and 50032 numbers only;
 //   - six-picture choices 50028 and 50031 in a 3 x 2 raster;
 //   - the Octopus exam's grey scales with deviation classes (GREYREL+) and its cumulative
@@ -21,6 +24,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -37,6 +41,7 @@
 #include "tests/support/TestEnv.h"
 #include "ui/Bars.h"
 #include "ui/Controls.h"
+#include "ui/WindowSupport.h"
 
 namespace {
 
@@ -230,6 +235,29 @@ TEST_F(SingleDisplayTest, ThreeDimensionalViewTurnsOnlyInItsChoice)
     const QRect reset = fenster.KnopfMitId(234)->geometry();
     EXPECT_EQ(reset.right(), relief.right() - 2);
     EXPECT_EQ(reset.bottom(), relief.bottom() - 2);
+}
+
+// The tool bars take their pictures from the bundle's strips, one a button in the order of the
+// commands (a strip out of step with the commands would put wrong pictures on the buttons), and
+// the 3-D buttons their icons.
+TEST_F(SingleDisplayTest, ToolBarsAndViewButtonsShowTheBundlePictures)
+{
+    for (int strip : {228, 200}) {
+        const std::vector<int>& befehle = ToolBarBefehle(strip);
+        EXPECT_EQ(BundleToolBarPictures(strip).size(),
+                  static_cast<std::size_t>(
+                      std::count_if(befehle.begin(), befehle.end(), [](int id) { return id; })))
+            << strip;
+    }
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    Anzeigen(fenster, {exam.get()});
+    for (QAction* a : fenster.ToolBar()->actions())
+        EXPECT_EQ(a->icon().isNull(), a->isSeparator()) << a->data().toInt();
+    for (int id : {230, 231, 232, 233, 234}) {
+        EXPECT_FALSE(fenster.KnopfMitId(id)->icon().isNull()) << id;
+        EXPECT_TRUE(fenster.KnopfMitId(id)->text().isEmpty()) << id;
+    }
 }
 
 TEST_F(SingleDisplayTest, ShowInOtherDisplayPostsTheRecordNumber)

@@ -6,9 +6,11 @@
 //   - tilt 40: the field's grey relief as a rhombus seen from 45 degrees, the cells in their
 //     deviation colours, the deep defects lower than the rest, outlined in dark yellow; cells
 //     with a corner outside the raster left out (the background shows); "+X" beyond the right
-//     corner and "+Y " beyond the upper corner in light grey italics;
-//   - tilt 90: no height, the rhombus flat, the same colours;
-//   - printer: every cell white with a black outline.
+//     corner and "+Y " beyond the upper corner in light grey italics; over it the point
+//     symbols of the maps: the scale label "30°" centred above in dark cyan and the left eye's
+//     mark "LE" at the upper left in dark red;
+//   - tilt 90: no height, the rhombus flat, the same colours, label and eye mark;
+//   - printer: every cell white with a black outline, label and eye mark in black.
 #include <gtest/gtest.h>
 
 #include <QImage>
