@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -570,6 +571,12 @@ int32_t PatientenDatenDialog_klasse::DatenbankAendern()
             Velmorin_klasse::FehlerMelden(-1, "DatenbankAendern", kQuelle, 430);
     }
 
+    // The questions ran modally: a database closed meanwhile is left alone.
+    const auto& offen = Datenbank_klasse::OffeneDatenbanken();
+    if (std::find(offen.begin(), offen.end(), Datenbank) == offen.end()) {
+        Datenbank = nullptr;
+        return 1;
+    }
     // A database that could not take the corrected exams back keeps the old ones.
     if (datenbank->PhfDatei.RecordAnzahl() + Anzahl >= VelmorinDatenbank_klasse::kMaxRecords) {
         MessageDialog_class::Warning(kVollText, "", 0, "", 0, 0);
