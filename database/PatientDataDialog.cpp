@@ -196,7 +196,6 @@ bool PatientenDatenDialog_class::OnInitDialog()
 
 int PatientenDatenDialog_class::DoModal()
 {
-    beendet_ = false;
     if (!OnInitDialog())
         return kNichtBereit;
     if (DialogScript* script = DialogScript::Installed()) {
@@ -221,7 +220,6 @@ bool PatientenDatenDialog_class::Anwenden()
 {
     if (!DatenAendern())
         return false;
-    beendet_ = true;
     done(1);
     return true;
 }

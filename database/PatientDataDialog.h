@@ -76,7 +76,6 @@ private:
     bool Anwenden();
 
     std::unique_ptr<Ui::PatientDataDialog> ui_;
-    bool beendet_ = false;
 };
 
 class PatientenDatenDialog_klasse : public PatientenDatenDialog_class, public CommonWindow_class {
