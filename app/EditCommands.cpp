@@ -2,6 +2,7 @@
 
 #include "app/DatabaseWindows.h"
 #include "database/Clipboard.h"
+#include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListBox.h"
@@ -43,6 +44,9 @@ int BearbeitenBefehl(int commandId)
             return 1;
         case cmd::kEditPaste:
             BearbeitenEinfuegenHandler();
+            return 1;
+        case cmd::kEditPatient:
+            BearbeitenPatientenDatenHandler();
             return 1;
         default:
             return 0;
@@ -102,4 +106,31 @@ void BearbeitenEinfuegenHandler()
     } else {
         MessageDialog_class::Warning(kSchreibgeschuetztText, "", 0, "", 0, 0);
     }
+}
+
+void BearbeitenPatientenDatenHandler()
+{
+    DatenbankRahmen_klasse* rahmen = AktiveTestliste();
+    if (!rahmen || !rahmen->Datenbank())
+        return;
+    VelmorinDatenbank_klasse* datenbank = rahmen->Datenbank();
+    TestlisteFenster_klasse* liste = rahmen->Testliste();
+    if (!liste) {
+        Velmorin_klasse::FehlerMelden(-2, "BearbeitenPatientHandler", kQuelle, 778);
+        return;
+    }
+    if (!liste->Liste()) {
+        Velmorin_klasse::FehlerMelden(-1, "BearbeitenPatientHandler", kQuelle, 775);
+        return;
+    }
+    if (datenbank->IstSchreibgeschuetzt()) {
+        MessageDialog_class::Warning(kSchreibgeschuetztText, "", 0, "", 0, 0);
+        return;
+    }
+    const int anzahl = liste->Liste()->Auswahl().GetCount();
+    PatientenDatenDialog_klasse dialog(anzahl, nullptr);
+    if (dialog.AenderungPruefen(datenbank, anzahl))
+        dialog.DoModal();
+    if (TestlisteFenster_klasse* danach = rahmen->Testliste())
+        danach->StatusAnzeigen(Auswahl(rahmen));
 }

@@ -28,6 +28,7 @@
 #include "core/MemoryManager.h"
 #include "core/Options.h"
 #include "core/Table.h"
+#include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListWindow.h"
@@ -191,6 +192,33 @@ void HauptfensterNachVorne()
     if (ProgrammFenster_klasse* fenster = Fenster()) {
         fenster->raise();
         fenster->activateWindow();
+    }
+}
+
+// The patient data of every exam that arrived without a patient name, asked for in the
+// patient-data dialog; what the user enters goes into the exam's block before it is filed. A
+// cancelled dialog leaves the exam as it came.
+void NamenErfragen(Table_class& gesammelt)
+{
+    std::vector<uint8_t*> ohneNamen;
+    Table_class::Pos pos = gesammelt.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* wert = nullptr;
+        gesammelt.GetNextAssoc(pos, schluessel, wert);
+        auto* block = static_cast<uint8_t*>(wert);
+        if (!block)
+            continue;
+        String_class name = rohblock::LiesText(block, rohblock::kPatientName, rohblock::kPatientNameWidth);
+        name.RemoveInvalidNameChars(0);
+        if (name.TrimIsEmpty())
+            ohneNamen.push_back(block);
+    }
+    Application_class* app = Application_class::Instance();
+    for (uint8_t* block : ohneNamen) {
+        PatientenDatenDialog_klasse dialog(1, app ? app->MainWindow() : nullptr);
+        dialog.RohdatenSetzen(block);
+        dialog.DoModal();
     }
 }
 }  // namespace
@@ -430,6 +458,16 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
         verbleib[schluessel] = da ? Verbleib::Loeschen : Verbleib::Fehler;
     };
     int anzahl = 0;
+    const Optionen_klasse* einstellungen = ProgrammOptionen();
+    if (!InterfaceManager() && einstellungen && einstellungen->Daten.PatientNameCheck() && Gueltig(ziel) &&
+        ziel->Geoeffnet && !ziel->IstSchreibgeschuetzt()) {
+        try {
+            NamenErfragen(gesammelt);
+        } catch (...) {
+            FehlerMelden(-2, "ImportRoutine", kQuelle, 2120);
+        }
+    }
+    // The dialogs may have closed the target or made it read-only: then the exams wait.
     if (Gueltig(ziel) && ziel->Geoeffnet && !ziel->IstSchreibgeschuetzt()) {
         try {
             // Exams of recovered files that the target holds already are done.

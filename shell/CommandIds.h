@@ -9,6 +9,7 @@ constexpr int kFileMru1 = 57616;
 constexpr int kEditCopy = 57634;
 constexpr int kEditCut = 57635;
 constexpr int kEditPaste = 57637;
+constexpr int kEditPatient = 32827;
 constexpr int kAppExit = 57665;
 constexpr int kHelpIndex = 57666;
 constexpr int kHelpFinder = 57667;

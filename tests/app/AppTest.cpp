@@ -31,6 +31,7 @@
 #include "core/System.h"
 #include "core/Table.h"
 #include "database/Clipboard.h"
+#include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListBox.h"
@@ -892,6 +893,40 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 4242);
     EXPECT_EQ(viewed[2]->Datenbank()->EintragAnzahl(), 9);
     Laufmodi::Programm().NurLesen = 0;
+}
+
+TEST_F(WithDatabases, TheEditPatientCommandCorrectsTheSelectedExams)
+{
+    const std::string folder = testenv::FreshDir("patient");
+    const std::string demo = DemoCopy(folder, "Demo");
+    ASSERT_TRUE(Start(""));
+    Laufmodi::Programm().NurLesen = 0;
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    VelmorinDatenbank_klasse* db = frames[0]->Datenbank();
+    const int anzahl = db->EintragAnzahl();
+    for (int line : {0, 1})
+        frames[0]->Testliste()->Liste()->Selektieren(line, 0, 1);
+
+    PatientenDatenDialog_class::SkriptEingaben = [](PatientenDatenDialog_class& dialog) {
+        dialog.FeldSetzen(4111, "Umbenannt, Uwe");
+    };
+    testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Answer(PatientenDatenDialog_class::kAnwenden);
+    testenv::Dialogs().Answer(11);  // change the exams in the database
+    EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditPatient), 1);
+    PatientenDatenDialog_class::SkriptEingaben = nullptr;
+    EXPECT_EQ(testenv::Dialogs().Pending(), 0u);
+
+    EXPECT_EQ(db->EintragAnzahl(), anzahl);
+    int umbenannt = 0;
+    for (int i = 0; i < db->EintragAnzahl(); ++i) {
+        GFRohdaten_klasse exam;
+        ASSERT_EQ(db->RohdatenNachIndexLesen(i, exam), 1);
+        umbenannt += exam.PatientDaten()->patientName == "Umbenannt, Uwe" ? 1 : 0;
+    }
+    EXPECT_EQ(umbenannt, 2);
 }
 
 TEST_F(WithDatabases, ReopeningAllWindowsOpensEachDatabaseAgainAndCascades)

@@ -4,6 +4,7 @@
 // and filed once).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/ScriptHandler.h"
 #include "core/Options.h"
 #include "core/System.h"
+#include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "platform/Clock.h"
@@ -355,4 +357,55 @@ TEST_F(ImportPass, WithTwoWritableDatabasesTheExamsWaitForTheChoice)
     second.Schliessen();
     scripts->ImportRoutine();
     EXPECT_EQ(db->EintragAnzahl(), 1);
+}
+
+TEST_F(ImportPass, AnExamWithoutAPatientNameAsksForThePatientFirst)
+{
+    // Exam 1 has no name, exam 2 only characters that cannot stand in one, exam 3 a name.
+    for (int n = 1; n <= 3; ++n) {
+        GFRohdaten_klasse exam;
+        ExamFuellen(exam, n, "x");
+        exam.PatientDaten()->patientName = n == 1 ? "" : n == 2 ? "?!*" : "Patient 3, Anna";
+        GfRohdatFile_klasse file;
+        ASSERT_EQ(file.Schreiben(exam, exchange + "exam" + std::to_string(n) + ".gftemp", nullptr), 0);
+    }
+    int gefragt = 0;
+    PatientenDatenDialog_class::SkriptEingaben = [&](PatientenDatenDialog_class& dialog) {
+        const String_class gezeigt = dialog.FeldText(4111);
+        EXPECT_TRUE(gezeigt.empty() || gezeigt == "?!*") << gezeigt;
+        dialog.FeldSetzen(4111, "Benannt, Bea");
+        ++gefragt;
+    };
+    testenv::Dialogs().Answer(PatientenDatenDialog_class::kAnwenden);  // the first: a name entered
+    testenv::Dialogs().Answer(2);                                      // the second: cancelled
+    scripts->ImportRoutine();
+    PatientenDatenDialog_class::SkriptEingaben = nullptr;
+
+    EXPECT_EQ(gefragt, 2);
+    int dialoge = 0;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        dialoge += r.textId == PatientenDatenDialog_class::kVorlage ? 1 : 0;
+    EXPECT_EQ(dialoge, 2);
+    // Every exam is stored, the named one under the name entered; no file is left.
+    EXPECT_EQ(scripts->LetzteImportAnzahl, 3);
+    const std::vector<std::string> namen = Patienten(*db);
+    ASSERT_EQ(namen.size(), 3u);
+    EXPECT_EQ(std::count(namen.begin(), namen.end(), "Benannt, Bea"), 1);
+    EXPECT_EQ(std::count(namen.begin(), namen.end(), "Patient 3, Anna"), 1);
+    EXPECT_TRUE(Mit(exchange, "gftemp").empty());
+    EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
+    EXPECT_EQ(Eintraege(BackupPhf()), 3);
+
+    // Without the name check nobody is asked.
+    options->Daten.SetPatientNameCheck(0);
+    options->Setzen();
+    testenv::Dialogs().ClearShown();
+    GFRohdaten_klasse exam;
+    ExamFuellen(exam, 4, "x");
+    exam.PatientDaten()->patientName = "";
+    GfRohdatFile_klasse file;
+    ASSERT_EQ(file.Schreiben(exam, exchange + "exam4.gftemp", nullptr), 0);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 4);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }
