@@ -123,9 +123,9 @@ bool SerieModulForm_class::eventFilter(QObject* watched, QEvent* e)
 {
     // The list box keeps its own clicks; a right button released on it also opens the display's
     // pop-up menu.
-    if (watched == serienliste::Fenster(liste_) && e->type() == QEvent::MouseButtonRelease) {
+    if (watched == serienliste::Fenster(liste_)) {
         auto* m = static_cast<QMouseEvent*>(e);
-        if (m->button() == Qt::RightButton) {
+        if (e->type() == QEvent::MouseButtonRelease && m->button() == Qt::RightButton) {
             MausEreignis r;
             r.right = 1;
             r.clicks = 1;

@@ -73,7 +73,7 @@ void SerieFenster_klasse::AlleAusgabeObjekteBerechnen()
         int32_t key = 0;
         void* wert = nullptr;
         AusgabeObjekteListe.GetNextAssoc(p, key, wert);
-        auto* flaeche = static_cast<VirtuelleFlaeche_klasse*>(wert);
+        VirtuelleFlaeche_klasse* flaeche = wert ? FlaecheVon(*static_cast<AusgabeObjekt*>(wert)) : nullptr;
         const int typ = ObjektTypDerAnzeige(ToolBarButtonUmsetzen(CheckToolBarButton(AnzeigeTyp)));
         if (typ < 0)
             continue;

@@ -6,6 +6,7 @@
 #include "core/OptionsRecord.h"
 #include "core/System.h"
 #include "core/Velmorin.h"
+#include "displays/base/ProgramPalette.h"
 #include "displays/hosting/ApplicationEvents.h"
 #include "displays/series/SeriesList.h"
 #include "drawing/Surface.h"
@@ -15,7 +16,6 @@
 #include "ui/Controls.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
-#include "displays/base/ProgramPalette.h"
 #include "visualfield/ExamData.h"
 
 namespace {
@@ -65,6 +65,16 @@ void Piepen()
 }
 
 }  // namespace
+
+int SerienMassstab(int radius1, int radius0)
+{
+    int massStab = radius1;
+    if (massStab < 10)
+        massStab = radius0;
+    if (massStab < 30)
+        massStab = std::min(radius0, 30);
+    return massStab;
+}
 
 SerieFenster_klasse::SerieFenster_klasse(QWidget* parent)
     : CommonFormView_class(nullptr), SerieModulForm_class(), DisplayFenster_klasse(this)
@@ -243,7 +253,17 @@ int16_t SerieFenster_klasse::AusgabeObjekteListeInitialisieren()
         GFDatenListe.GetNextAssoc(p, key, wert);
         untersuchungen.Add(key, wert);
     }
-    serienliste::Initialisieren(ListBox_, untersuchungen, &AusgabeObjekteListe);
+    serienliste::Initialisieren(ListBox_, untersuchungen, &listenFlaechen_);
+    Table_class::Pos q = listenFlaechen_.GetStartPosition();
+    while (q) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        listenFlaechen_.GetNextAssoc(q, key, wert);
+        if (!wert)
+            continue;
+        void* eintrag = new AusgabeObjekt{nullptr, static_cast<VirtuelleFlaeche_klasse*>(wert)};
+        AusgabeObjekteListe.Add(key, eintrag);
+    }
     Rechteck_klasse referenz;
     if (Rechteck_klasse* r = BildRechteck())
         referenz = *r;
@@ -259,7 +279,13 @@ int16_t SerieFenster_klasse::AusgabeObjekteListeInitialisieren()
 
 void SerieFenster_klasse::AusgabeObjekteListeTerminieren()
 {
-    serienliste::Terminieren(ListBox_, &AusgabeObjekteListe);
+    // The entries go first (the surfaces in them are the list box's), then the pictures.
+    while (!AusgabeObjekteListe.IsEmpty()) {
+        auto* objekt = static_cast<AusgabeObjekt*>(AusgabeObjekteListe.GetAnyEntry());
+        AusgabeObjekteListe.Remove(AusgabeObjekteListe.CurrentKey);
+        delete objekt;
+    }
+    serienliste::Terminieren(ListBox_, &listenFlaechen_);
 }
 
 void SerieFenster_klasse::AusgabeObjekteListeInvalidisieren()
@@ -269,7 +295,7 @@ void SerieFenster_klasse::AusgabeObjekteListeInvalidisieren()
         int32_t key = 0;
         void* wert = nullptr;
         AusgabeObjekteListe.GetNextAssoc(p, key, wert);
-        auto* f = static_cast<VirtuelleFlaeche_klasse*>(wert);
+        VirtuelleFlaeche_klasse* f = wert ? FlaecheVon(*static_cast<AusgabeObjekt*>(wert)) : nullptr;
         if (!f)
             continue;
         f->NeuZeichnenFlag = 1;
@@ -312,11 +338,7 @@ int16_t SerieFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
         Modus = 1;
     }
     if (Modus) {
-        MassStab = RadiusMaxInAllenFlaechen(1);
-        if (MassStab < 10)
-            MassStab = RadiusMaxInAllenFlaechen(0);
-        if (MassStab < 30)
-            MassStab = std::min<int>(RadiusMaxInAllenFlaechen(0), 30);
+        MassStab = SerienMassstab(RadiusMaxInAllenFlaechen(1), RadiusMaxInAllenFlaechen(0));
         Modus = AnzeigeTyp == 50008 ? 1 : 0;
     }
     AusgabeObjekteListeInvalidisieren();
@@ -615,7 +637,7 @@ void SerieFenster_klasse::MausKlick(const MausEreignis& ereignis)
             int32_t key = 0;
             void* wert = nullptr;
             AusgabeObjekteListe.GetNextAssoc(p, key, wert);
-            if (auto* f = static_cast<VirtuelleFlaeche_klasse*>(wert))
+            if (VirtuelleFlaeche_klasse* f = wert ? FlaecheVon(*static_cast<AusgabeObjekt*>(wert)) : nullptr)
                 hilfe->ThemaSetzen("ID_", f->HilfeKontextId());
         }
     }

@@ -24,6 +24,10 @@ class ScrollBar_class;
 class ToolBar_class;
 class VirtuelleFlaeche_klasse;
 
+// The scale of a series update from the largest picture radius with flag 1 and with flag 0:
+// the first; below 10 the second; then, below 30, the smaller of the second and 30.
+int SerienMassstab(int radius1, int radius0);
+
 class SerieFenster_klasse : public SerieModulForm_class,
                             public DisplayFenster_klasse,
                             public BildListenBesitzer_klasse {
@@ -98,4 +102,7 @@ private:
 
     AusgabeListbox_klasse* ListBox_ = nullptr;
     ToolBar_class* ToolBar_ = nullptr;
+    // The list box's pictures, key -> surface; the box owns them. AusgabeObjekteListe holds
+    // the same surfaces as entries of the display-window base.
+    Table_class listenFlaechen_;
 };
