@@ -143,8 +143,7 @@ TEST_F(SeriesWindowTest, EveryDisplayTypeInBothDirections)
                                       {50006, 13, 2}, {50008, 26, 7}, {50010, 28, 7}, {50011, 31, 8},
                                       {50018, 24, 6}, {50020, 15, 3}};
     for (int modus : {1, 2}) {
-        serienliste::ModusSetzen(w.ListBox(), modus);
-        w.LayoutBerechnen();
+        w.ListenModusSetzen(modus);
         for (const Fall& f : faelle) {
             w.AusgabeObjekteListeAktualisieren(f.anzeige);
             EXPECT_EQ(w.AnzeigeTyp, f.anzeige);
