@@ -222,8 +222,7 @@ void SerieFenster_klasse::LayoutBerechnen()
     const int hT = ToolBar_ && ToolBar_->isVisible() ? ToolBar_->height() : 0;
     const QSize b1 = ScrollLeiste1 ? ScrollLeiste1->size() : QSize();
     const QSize b2 = ScrollLeiste2 ? ScrollLeiste2->size() : QSize();
-    const int w1 = b1.width(), h1 = b1.height(), w2 = b2.width();
-    (void)w1;
+    const int h1 = b1.height(), w2 = b2.width();
     if (serienliste::Modus(ListBox_) == 2) {
         const int Wp = W - w2 + 6;
         const int Hp = H - h1 + 6;
@@ -331,9 +330,10 @@ int16_t SerieFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
     AnzeigeTyp = neu;
     if (!AktualisierenFlag)
         serienliste::AktualisierungSperren(ListBox_, 1);
-    if (!IstAnzeigeTyp(neu))
-        return static_cast<int16_t>(
-            Velmorin_klasse::FehlerMelden(-1, "AusgabeObjekteListeAktualisieren", kQuelle, 671) ? -1 : -1);
+    if (!IstAnzeigeTyp(neu)) {
+        Velmorin_klasse::FehlerMelden(-1, "AusgabeObjekteListeAktualisieren", kQuelle, 671);
+        return -1;
+    }
     if (AktualisierenFlag || ListenArt != 1) {
         ListenArt = 1;
         AusgabeObjekteListeInitialisieren();

@@ -82,7 +82,16 @@ struct SeriesWindowTest : anzeigetest::DisplayEnvironment {
     {
         DisplayEnvironment::SetUp();
         StandardSetzen(50006);
+        // The row captions' dates in the program's own format, whatever a test before set.
+        altesDatumsformat = ProgrammDatumsformat;
+        ProgrammDatumsformat = 9;
     }
+    void TearDown() override
+    {
+        ProgrammDatumsformat = altesDatumsformat;
+        DisplayEnvironment::TearDown();
+    }
+    int32_t altesDatumsformat = 9;
 
     // A series of two days, both eyes: cells 0 (left) and 1 (right) of the first day, 2 and 3 of
     // the second, from the given exam kind.
