@@ -115,6 +115,19 @@ int16_t DisplayFenster_klasse::GFDatenListeCheck()
     return 0;
 }
 
+void DisplayFenster_klasse::FlaecheAbschliessen(VirtuelleFlaeche_klasse& f, int schalter50188,
+                                                int schalter50189)
+{
+    if (f.AusgabeMedium == 2 && DruckMonochrom) {
+        f.Farbig = 0;
+        f.DruckVariante = 1;
+    }
+    if (!schalter50188)
+        f.KleineAbweichungAlsZeichen = 0;
+    if (!schalter50189)
+        f.GruenStufenGetrennt = 0;
+}
+
 void DisplayFenster_klasse::AusgabeObjekteVorbereiten(bool neuesLayout)
 {
     if (AktualisierenFlag || neuesLayout) {

@@ -149,6 +149,10 @@ protected:
     // The letters both displays share: C, M, P (German F, K, W) for 50005, 50011, 50018; A, B, D,
     // G, H, I, R for their choices; Z the zoom dialog. True when `key` was one of them.
     bool BuchstabeGemeinsam(int key);
+    // The window's last settings on a computed surface: a monochrome print draws without colour
+    // in print variant 1; small deviations stay symbols only with switch 50188, green steps
+    // apart only with switch 50189.
+    void FlaecheAbschliessen(VirtuelleFlaeche_klasse& f, int schalter50188, int schalter50189);
     // The shared frame of a choice's update. Before the pictures are computed: data just handed
     // over or a new layout (`neuesLayout`) sets the output objects up afresh and lays them out.
     void AusgabeObjekteVorbereiten(bool neuesLayout);
