@@ -50,4 +50,37 @@ inline void Beenden(const std::string& wurzel)
     std::filesystem::remove_all(wurzel, fehler);
 }
 
+// One benchmark program's run: the temporary root of Beginnen and the script that records every
+// dialog, installed while the run lasts.
+class Lauf {
+public:
+    Lauf(int& argc, char** argv) : wurzel(Beginnen(argc, argv))
+    {
+        if (Bereit())
+            DialogScript::Install(&dialoge);
+    }
+    Lauf(const Lauf&) = delete;
+    Lauf& operator=(const Lauf&) = delete;
+
+    // False when the command line was wrong or no root could be made: the program ends with 1.
+    bool Bereit() const { return !wurzel.empty(); }
+
+    // Runs the benchmarks when `laufen`, then reports the recorded dialogs and tidies up; 0, or 1
+    // when the benchmarks did not run or a dialog was shown.
+    int Abschliessen(bool laufen = true)
+    {
+        if (laufen)
+            benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        int ergebnis = laufen ? 0 : 1;
+        if (DialogeMelden(dialoge))
+            ergebnis = 1;
+        Beenden(wurzel);
+        return ergebnis;
+    }
+
+    const std::string wurzel;
+    DialogScript dialoge;
+};
+
 }  // namespace benchrahmen
