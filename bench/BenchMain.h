@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/Locale.h"
 #include "ui/DialogScript.h"
 
 namespace benchrahmen {
@@ -81,6 +82,21 @@ public:
 
     const std::string wurzel;
     DialogScript dialoge;
+};
+
+// The run of a program that draws: the Qt application of kind Anwendung (QGuiApplication or
+// QApplication) on the offscreen platform unless the environment names another, numbers in
+// the C form.
+template <class Anwendung>
+class QtLauf : public Lauf {
+public:
+    QtLauf(int& argc, char** argv)
+        : Lauf(argc, argv), anwendung((setenv("QT_QPA_PLATFORM", "offscreen", 0), argc), argv)
+    {
+        platform::UseCNumericLocale();
+    }
+
+    Anwendung anwendung;
 };
 
 }  // namespace benchrahmen

@@ -48,12 +48,9 @@ BENCHMARK(BM_SingleDisplaySixPictures)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchrahmen::Lauf lauf(argc, argv);
+    benchrahmen::QtLauf<QApplication> lauf(argc, argv);
     if (!lauf.Bereit())
         return 1;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    platform::UseCNumericLocale();
     InstallToolkitServices();
     ProgrammDatumsformat = 1031;
     ResourceManager_klasse sprache;

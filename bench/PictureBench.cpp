@@ -108,12 +108,9 @@ BENCHMARK(Seite)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchrahmen::Lauf lauf(argc, argv);
+    benchrahmen::QtLauf<QGuiApplication> lauf(argc, argv);  // the picture data hold a font
     if (!lauf.Bereit())
         return 1;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);  // the picture data hold a font
-    platform::UseCNumericLocale();
     ProgrammDatumsformat = 1031;
 
     return lauf.Abschliessen();

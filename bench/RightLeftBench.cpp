@@ -78,12 +78,9 @@ BENCHMARK(BM_RightLeftPair)->Arg(50006)->Arg(50018)->Arg(50026)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    benchrahmen::Lauf lauf(argc, argv);
+    benchrahmen::QtLauf<QApplication> lauf(argc, argv);
     if (!lauf.Bereit())
         return 1;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    platform::UseCNumericLocale();
     InstallToolkitServices();
 
     return lauf.Abschliessen();

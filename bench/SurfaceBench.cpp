@@ -106,12 +106,9 @@ BENCHMARK(BM_PrinterPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchrahmen::Lauf lauf(argc, argv);
+    benchrahmen::QtLauf<QGuiApplication> lauf(argc, argv);
     if (!lauf.Bereit())
         return 1;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    platform::UseCNumericLocale();
     ProgrammDatumsformat = 1031;
 
     return lauf.Abschliessen();
