@@ -157,15 +157,12 @@ bool Gueltig(const VelmorinDatenbank_klasse* datenbank)
 
 ProgrammFenster_klasse* Fenster()
 {
-    Application_class* app = Application_class::Instance();
-    return app ? dynamic_cast<ProgrammFenster_klasse*>(app->MainWindow()) : nullptr;
+    return ProgrammFenster_klasse::Hauptfenster();
 }
 
 void Taste(int zustand)
 {
-    if (ProgrammFenster_klasse* fenster = Fenster())
-        if (ToolBar_class* leiste = fenster->Toolbar())
-            leiste->SetButtonState(kImportTaste, zustand);
+    ProgrammFenster_klasse::TasteSetzen(kImportTaste, zustand);
 }
 
 QWidget* AktivesKind()

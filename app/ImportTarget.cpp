@@ -38,15 +38,12 @@ WarteSignal& Signal()
 
 ProgrammFenster_klasse* Fenster()
 {
-    Application_class* app = Application_class::Instance();
-    return app ? dynamic_cast<ProgrammFenster_klasse*>(app->MainWindow()) : nullptr;
+    return ProgrammFenster_klasse::Hauptfenster();
 }
 
 void Taste(int zustand)
 {
-    if (ProgrammFenster_klasse* fenster = Fenster())
-        if (ToolBar_class* leiste = fenster->Toolbar())
-            leiste->SetButtonState(kWartendeTaste, zustand);
+    ProgrammFenster_klasse::TasteSetzen(kWartendeTaste, zustand);
 }
 
 void Pause(int ms)

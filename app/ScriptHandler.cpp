@@ -16,8 +16,7 @@
 namespace {
 ProgrammFenster_klasse* ProgramWindow()
 {
-    Application_class* app = Application_class::Instance();
-    return app ? dynamic_cast<ProgrammFenster_klasse*>(app->MainWindow()) : nullptr;
+    return ProgrammFenster_klasse::Hauptfenster();
 }
 
 QWidget* ActiveChild()

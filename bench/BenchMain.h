@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/Locale.h"
 #include "ui/DialogScript.h"
 
 namespace benchrahmen {
@@ -49,5 +50,53 @@ inline void Beenden(const std::string& wurzel)
     std::error_code fehler;
     std::filesystem::remove_all(wurzel, fehler);
 }
+
+// One benchmark program's run: the temporary root of Beginnen and the script that records every
+// dialog, installed while the run lasts.
+class Lauf {
+public:
+    Lauf(int& argc, char** argv) : wurzel(Beginnen(argc, argv))
+    {
+        if (Bereit())
+            DialogScript::Install(&dialoge);
+    }
+    Lauf(const Lauf&) = delete;
+    Lauf& operator=(const Lauf&) = delete;
+
+    // False when the command line was wrong or no root could be made: the program ends with 1.
+    bool Bereit() const { return !wurzel.empty(); }
+
+    // Runs the benchmarks when `laufen`, then reports the recorded dialogs and tidies up; 0, or 1
+    // when the benchmarks did not run or a dialog was shown.
+    int Abschliessen(bool laufen = true)
+    {
+        if (laufen)
+            benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        int ergebnis = laufen ? 0 : 1;
+        if (DialogeMelden(dialoge))
+            ergebnis = 1;
+        Beenden(wurzel);
+        return ergebnis;
+    }
+
+    const std::string wurzel;
+    DialogScript dialoge;
+};
+
+// The run of a program that draws: the Qt application of kind Anwendung (QGuiApplication or
+// QApplication) on the offscreen platform unless the environment names another, numbers in
+// the C form.
+template <class Anwendung>
+class QtLauf : public Lauf {
+public:
+    QtLauf(int& argc, char** argv)
+        : Lauf(argc, argv), anwendung((setenv("QT_QPA_PLATFORM", "offscreen", 0), argc), argv)
+    {
+        platform::UseCNumericLocale();
+    }
+
+    Anwendung anwendung;
+};
 
 }  // namespace benchrahmen

@@ -178,12 +178,10 @@ BENCHMARK(Rechenkette)->Arg(kStrategien[0])->Arg(kStrategien[1])->Unit(benchmark
 int main(int argc, char** argv)
 {
     // Everything the program would write goes into a temporary root; dialogs are only recorded.
-    const std::string wurzel = benchrahmen::Beginnen(argc, argv);
-    if (wurzel.empty())
+    benchrahmen::Lauf lauf(argc, argv);
+    if (!lauf.Bereit())
         return 1;
-    DialogScript dialoge;
     InstallToolkitServices();
-    DialogScript::Install(&dialoge);
     ProgrammDatumsformat = 1031;
 
     int ergebnis = 0;
@@ -196,12 +194,5 @@ int main(int argc, char** argv)
             ergebnis = 1;
         }
     }
-    if (ergebnis == 0)
-        benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    if (benchrahmen::DialogeMelden(dialoge))
-        ergebnis = 1;
-    benchrahmen::Beenden(wurzel);
-    return ergebnis;
+    return lauf.Abschliessen(ergebnis == 0);
 }

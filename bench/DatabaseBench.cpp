@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchExams.h"
 #include "bench/BenchMain.h"
 #include "core/Options.h"
 #include "core/Table.h"
@@ -64,36 +65,13 @@ String_class Name(int patient)
                         ", " + kVornamen[(h >> 24) % 8]);
 }
 
-void DatumSetzen(Datum_klasse& datum, int tag, int monat, int jahr)
-{
-    datum.Jahr(jahr);
-    datum.Monat(monat);
-    datum.Tag(tag);
-}
-
 // Exam k of a patient: a 24-2 field of 54 points on an HFA or an Octopus.
 void ExamFuellen(GFRohdaten_klasse& exam, int patient, int k)
 {
-    exam.FormatSetzen(0);
-    exam.FormatSetzen(2);
-    GFPatientTeil_klasse& p = *exam.PatientDaten();
-    p.patientName = Name(patient);
-    p.patientId = String_class(patient);
-    DatumSetzen(p.birthDate, 1 + patient % 28, 1 + patient % 12, 1930 + patient % 60);
+    benchrahmen::ExamFuellen(exam, Name(patient), patient, k);
     GFUntersuchungsTeil_klasse& u = *exam.UntersuchungDaten();
-    u.eye = 1 + k % 2;
     u.instrumentType = patient % 3 == 0 ? 1 : 0;
-    u.program.Code = 5;
     u.program.Text = patient % 3 == 0 ? "G1" : "24-2";
-    DatumSetzen(u.examDate, 1 + (patient + k) % 28, 1 + k % 12, 2000 + (patient + k) % 24);
-    u.examTime.Stunde(8 + k % 10);
-    u.examTime.Minute((patient * 7 + k) % 60);
-    *exam.PunktAnzahl() = 54;
-    for (int16_t i = 0; i < 54; ++i) {
-        *exam.PunktLage(i) = {static_cast<int16_t>((i % 9 - 4) * 6 * 256 + 768),
-                              static_cast<int16_t>((i / 9 - 3) * 6 * 256 + 768)};
-        *exam.PunktErgebnis(i) = {static_cast<int16_t>(20 + i % 12), 105, 105, 30.0f};
-    }
 }
 
 // The database pair as the database document holds it.
@@ -408,12 +386,11 @@ BENCHMARK(Sortieren)->Unit(benchmark::kMillisecond)->Iterations(4);
 int main(int argc, char** argv)
 {
     // Everything the program would write goes into a temporary root; dialogs are only recorded.
-    gOrdner = benchrahmen::Beginnen(argc, argv);
-    if (gOrdner.empty())
+    benchrahmen::Lauf lauf(argc, argv);
+    if (!lauf.Bereit())
         return 1;
-    DialogScript dialoge;
+    gOrdner = lauf.wurzel;
     InstallToolkitServices();
-    DialogScript::Install(&dialoge);
     ProgrammDatumsformat = 1031;
 
     const auto start = std::chrono::steady_clock::now();
@@ -423,13 +400,5 @@ int main(int argc, char** argv)
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     std::fprintf(stderr, "generated %d exams in %lld ms\n", kPatienten * kProPatient,
                  static_cast<long long>(dauer.count()));
-    int ergebnis = erzeugt ? 0 : 1;
-    if (erzeugt)
-        benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    if (benchrahmen::DialogeMelden(dialoge))
-        ergebnis = 1;
-    benchrahmen::Beenden(gOrdner);
-    return ergebnis;
+    return lauf.Abschliessen(erzeugt);
 }

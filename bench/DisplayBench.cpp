@@ -48,24 +48,15 @@ BENCHMARK(BM_SingleDisplaySixPictures)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    const std::string wurzel = benchrahmen::Beginnen(argc, argv);
-    if (wurzel.empty())
+    benchrahmen::QtLauf<QApplication> lauf(argc, argv);
+    if (!lauf.Bereit())
         return 1;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    platform::UseCNumericLocale();
     InstallToolkitServices();
-    DialogScript dialoge;
-    DialogScript::Install(&dialoge);
     ProgrammDatumsformat = 1031;
     ResourceManager_klasse sprache;
     sprache.LoadLanguageLibrary(0x409, "", 0);
 
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
+    const int ergebnis = lauf.Abschliessen();
     sprache.FreeLanguageLibrary(1);
-    const int ergebnis = benchrahmen::DialogeMelden(dialoge);
-    benchrahmen::Beenden(wurzel);
     return ergebnis;
 }

@@ -97,16 +97,8 @@ BENCHMARK(Dekodieren)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     // Everything the program would write goes into a temporary root; dialogs are only recorded.
-    const std::string wurzel = benchrahmen::Beginnen(argc, argv);
-    if (wurzel.empty())
+    benchrahmen::Lauf lauf(argc, argv);
+    if (!lauf.Bereit())
         return 1;
-    DialogScript dialoge;
-    DialogScript::Install(&dialoge);
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    const int ergebnis = benchrahmen::DialogeMelden(dialoge);
-    benchrahmen::Beenden(wurzel);
-    return ergebnis;
+    return lauf.Abschliessen();
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/ScriptHandler.h"
+#include "bench/BenchExams.h"
 #include "bench/BenchMain.h"
 #include "core/Options.h"
 #include "core/System.h"
@@ -34,35 +35,10 @@ constexpr int kProDurchgang = 31;
 
 std::string gOrdner;
 
-void DatumSetzen(Datum_klasse& datum, int tag, int monat, int jahr)
-{
-    datum.Jahr(jahr);
-    datum.Monat(monat);
-    datum.Tag(tag);
-}
-
-// Exam k of patient p: a 24-2 field of 54 points.
+// Exam k of patient p.
 void ExamFuellen(GFRohdaten_klasse& exam, int p, int k)
 {
-    exam.FormatSetzen(0);
-    exam.FormatSetzen(2);
-    GFPatientTeil_klasse& patient = *exam.PatientDaten();
-    patient.patientName = "Patient " + std::to_string(p) + ", Anna";
-    patient.patientId = String_class(p);
-    DatumSetzen(patient.birthDate, 1 + p % 28, 1 + p % 12, 1930 + p % 60);
-    GFUntersuchungsTeil_klasse& u = *exam.UntersuchungDaten();
-    u.eye = 1 + k % 2;
-    u.program.Code = 5;
-    u.program.Text = "24-2";
-    DatumSetzen(u.examDate, 1 + (p + k) % 28, 1 + k % 12, 2000 + (p + k) % 24);
-    u.examTime.Stunde(8 + k % 10);
-    u.examTime.Minute((p * 7 + k) % 60);
-    *exam.PunktAnzahl() = 54;
-    for (int16_t i = 0; i < 54; ++i) {
-        *exam.PunktLage(i) = {static_cast<int16_t>((i % 9 - 4) * 6 * 256 + 768),
-                              static_cast<int16_t>((i / 9 - 3) * 6 * 256 + 768)};
-        *exam.PunktErgebnis(i) = {static_cast<int16_t>(20 + i % 12), 105, 105, 30.0f};
-    }
+    benchrahmen::ExamFuellen(exam, "Patient " + std::to_string(p) + ", Anna", p, k);
 }
 
 // The exam file written in one go, its directory built in patient order.
@@ -127,14 +103,13 @@ BENCHMARK(ImportDurchgang)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    gOrdner = benchrahmen::Beginnen(argc, argv);
-    if (gOrdner.empty())
+    benchrahmen::Lauf lauf(argc, argv);
+    if (!lauf.Bereit())
         return 1;
+    gOrdner = lauf.wurzel;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication anwendung(argc, argv);
-    DialogScript dialoge;
     InstallToolkitServices();
-    DialogScript::Install(&dialoge);
     ProgrammDatumsformat = 1031;
 
     std::filesystem::create_directories(System_klasse::ExchangeVerzeichnis());
@@ -151,12 +126,5 @@ int main(int argc, char** argv)
                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                             std::chrono::steady_clock::now() - start)
                                             .count()));
-    int ergebnis = erzeugt ? 0 : 1;
-    if (erzeugt)
-        benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (benchrahmen::DialogeMelden(dialoge))
-        ergebnis = 1;
-    benchrahmen::Beenden(gOrdner);
-    return ergebnis;
+    return lauf.Abschliessen(erzeugt);
 }

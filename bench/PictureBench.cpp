@@ -108,20 +108,10 @@ BENCHMARK(Seite)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    const std::string wurzel = benchrahmen::Beginnen(argc, argv);
-    if (wurzel.empty())
+    benchrahmen::QtLauf<QGuiApplication> lauf(argc, argv);  // the picture data hold a font
+    if (!lauf.Bereit())
         return 1;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);  // the picture data hold a font
-    platform::UseCNumericLocale();
-    DialogScript dialoge;
-    DialogScript::Install(&dialoge);
     ProgrammDatumsformat = 1031;
 
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    const int ergebnis = benchrahmen::DialogeMelden(dialoge);
-    benchrahmen::Beenden(wurzel);
-    return ergebnis;
+    return lauf.Abschliessen();
 }

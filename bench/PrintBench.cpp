@@ -83,13 +83,12 @@ BENCHMARK(SeiteDrucken)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTi
 
 int main(int argc, char** argv)
 {
-    gOrdner = benchrahmen::Beginnen(argc, argv);
-    if (gOrdner.empty())
+    benchrahmen::Lauf lauf(argc, argv);
+    if (!lauf.Bereit())
         return 1;
+    gOrdner = lauf.wurzel;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    DialogScript dialoge;
-    DialogScript::Install(&dialoge);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     benchrahmen::Beenden(gOrdner);

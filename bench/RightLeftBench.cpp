@@ -78,20 +78,10 @@ BENCHMARK(BM_RightLeftPair)->Arg(50006)->Arg(50018)->Arg(50026)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    const std::string wurzel = benchrahmen::Beginnen(argc, argv);
-    if (wurzel.empty())
+    benchrahmen::QtLauf<QApplication> lauf(argc, argv);
+    if (!lauf.Bereit())
         return 1;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    platform::UseCNumericLocale();
     InstallToolkitServices();
-    DialogScript dialoge;
-    DialogScript::Install(&dialoge);
 
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    const int ergebnis = benchrahmen::DialogeMelden(dialoge);
-    benchrahmen::Beenden(wurzel);
-    return ergebnis;
+    return lauf.Abschliessen();
 }

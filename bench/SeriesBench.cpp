@@ -89,20 +89,10 @@ BENCHMARK(BM_SeriesListDrawn)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    const std::string wurzel = benchrahmen::Beginnen(argc, argv);
-    if (wurzel.empty())
+    benchrahmen::QtLauf<QApplication> lauf(argc, argv);
+    if (!lauf.Bereit())
         return 1;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    platform::UseCNumericLocale();
-    DialogScript dialoge;
-    DialogScript::Install(&dialoge);
     ProgrammDatumsformat = 1031;
 
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    const int ergebnis = benchrahmen::DialogeMelden(dialoge);
-    benchrahmen::Beenden(wurzel);
-    return ergebnis;
+    return lauf.Abschliessen();
 }

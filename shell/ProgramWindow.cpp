@@ -121,6 +121,19 @@ ProgrammFenster_klasse::ProgrammFenster_klasse() : CommonWindow_class(this)
 
 ProgrammFenster_klasse::~ProgrammFenster_klasse() = default;
 
+ProgrammFenster_klasse* ProgrammFenster_klasse::Hauptfenster()
+{
+    Application_class* app = Application_class::Instance();
+    return app ? dynamic_cast<ProgrammFenster_klasse*>(app->MainWindow()) : nullptr;
+}
+
+void ProgrammFenster_klasse::TasteSetzen(int id, int zustand)
+{
+    if (ProgrammFenster_klasse* fenster = Hauptfenster())
+        if (ToolBar_class* leiste = fenster->Toolbar())
+            leiste->SetButtonState(id, zustand);
+}
+
 int ProgrammFenster_klasse::ErsterShowBefehl()
 {
     return g_firstShow;

@@ -43,6 +43,11 @@ public:
     // The profile key and value name of the saved placement.
     static const char* PlatzierungsSchluessel();
 
+    // The application's main window when it is this kind; else null.
+    static ProgrammFenster_klasse* Hauptfenster();
+    // Sets the state of one tool-bar button of the main window; nothing without one.
+    static void TasteSetzen(int id, int zustand);
+
     ToolBar_class* Toolbar() const { return Werkzeugleiste(); }
     void ToolbarInitialisieren();
     void MenueZustandAktualisieren();

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/System.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/base/ZoomDialog.h"
 #include "drawing/Surface.h"
+#include "ui/Application.h"
 #include "ui/Bars.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/RawExam.h"
@@ -110,6 +112,51 @@ int16_t DisplayFenster_klasse::ExamDatenLeeren()
 
 int16_t DisplayFenster_klasse::GFDatenListeCheck()
 {
+    return 0;
+}
+
+void DisplayFenster_klasse::FlaecheAbschliessen(VirtuelleFlaeche_klasse& f, int schalter50188,
+                                                int schalter50189)
+{
+    if (f.AusgabeMedium == 2 && DruckMonochrom) {
+        f.Farbig = 0;
+        f.DruckVariante = 1;
+    }
+    if (!schalter50188)
+        f.KleineAbweichungAlsZeichen = 0;
+    if (!schalter50189)
+        f.GruenStufenGetrennt = 0;
+}
+
+void DisplayFenster_klasse::AusgabeObjekteVorbereiten(bool neuesLayout)
+{
+    if (AktualisierenFlag || neuesLayout) {
+        AusgabeObjekteListeInitialisieren();
+        LayoutBerechnen();
+    }
+}
+
+int16_t DisplayFenster_klasse::AktualisierungAbschliessen(bool anpassenBleibt)
+{
+    if (AktualisierenFlag) {
+        MassStab = -1;
+        Modus = 1;
+    }
+    if (Modus) {
+        MassStab = RadiusMaxInAllenFlaechen(0);
+        if (!anpassenBleibt)
+            Modus = 0;
+    }
+    AusgabeObjekteListeInvalidisieren();
+    AktualisierenFlag = 0;
+    ToolBarAktualisieren();
+    return 0;
+}
+
+int16_t DisplayFenster_klasse::GFDatenListeHoechstens(int hoechstens, const char* quelle)
+{
+    if (GFDatenListe.GetCount() > hoechstens)
+        return static_cast<int16_t>(Velmorin_klasse::FehlerMelden(-1, "GFDatenListeCheck", quelle, 1756));
     return 0;
 }
 
@@ -399,4 +446,119 @@ void DisplayFenster_klasse::LayoutBerechnen()
     flaeche.Verkleinern(Raender.Links, Raender.Oben, Raender.Rechts, Raender.Unten);
     AnzeigeRechteck.Verhaeltnis = BildRechteckWert.Verhaeltnis;
     Rechteck_klasse::Einpassen(flaeche, AnzeigeRechteck);
+}
+
+// --- Shared keys ------------------------------------------------------------------------------
+
+void DisplayFenster_klasse::AnwendungsEreignis(int code, intptr_t wert)
+{
+    if (Application_class* app = Application_class::Instance())
+        app->InternesEreignisSenden(code, wert);
+}
+
+bool DisplayFenster_klasse::StrgTasteGemeinsam(int key)
+{
+    switch (key) {
+        case 0x6B:
+        case 0xBB:
+            Zoom(0, kZoomEin);
+            return true;
+        case 0x6D:
+            Zoom(0, kZoomAus);
+            return true;
+        case 0x74:
+            AnwendungsEreignis(-1021);
+            return true;
+        case 0x7A:
+            if (System_klasse::DebugModus())
+                AusgabeObjekteListeAktualisieren(50004);
+            return true;
+        case 0x7B:
+            if (System_klasse::DebugModus())
+                AusgabeObjekteListeAktualisieren(50030);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool DisplayFenster_klasse::TasteGemeinsam(int key, bool dreiD)
+{
+    switch (key) {
+        case 0x31:
+        case 0x61:
+            Zoom(0, 10);
+            return true;
+        case 0x33:
+        case 0x63:
+            Zoom(0, 30);
+            return true;
+        case 0x36:
+        case 0x66:
+            Zoom(0, 60);
+            return true;
+        case 0x39:
+        case 0x69:
+            Zoom(0, 90);
+            return true;
+        case 0x6B:
+        case 0xBB:
+            if (!dreiD)
+                AusgabeObjekteListeAktualisieren(50020);
+            return true;
+        case 0x73:
+        case 0x78:
+            AnwendungsEreignis(-1021);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool DisplayFenster_klasse::BuchstabeGemeinsam(int key)
+{
+    const bool deutsch = ProgrammSprache == 1031;
+    int auswahl = 0;
+    if (key == (deutsch ? 'F' : 'C'))
+        auswahl = 50005;
+    else if (key == (deutsch ? 'K' : 'M'))
+        auswahl = 50011;
+    else if (key == (deutsch ? 'W' : 'P'))
+        auswahl = 50018;
+    else {
+        switch (key) {
+            case 'A':
+                auswahl = 50008;
+                break;
+            case 'B':
+                auswahl = 50011;
+                break;
+            case 'D':
+                auswahl = 50001;
+                break;
+            case 'G':
+                auswahl = 50006;
+                break;
+            case 'H':
+                auswahl = 50007;
+                break;
+            case 'I':
+                auswahl = 50010;
+                break;
+            case 'R':
+                auswahl = 50000;
+                break;
+            case 'Z':
+                if (ToolBar_class* bar = ToolBar())
+                    bar->SetButtonState(50181, ToolBar_class::kPressed);
+                Zoom(1, static_cast<int16_t>(MassStab));
+                if (ToolBar_class* bar = ToolBar())
+                    bar->SetButtonState(50181, ToolBar_class::kEnabled);
+                return true;
+            default:
+                return false;
+        }
+    }
+    AusgabeObjekteListeAktualisieren(auswahl);
+    return true;
 }

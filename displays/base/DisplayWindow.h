@@ -139,6 +139,33 @@ public:
     Optionen_klasse Optionen;
 
 protected:
+    // The keys the single and right/left displays share; true when `key` was one of them.
+    // With Ctrl: + zooms in, - out, F5 sends the display control's switch event, F11 and F12 show
+    // the choices 50004 and 50030 in debug mode. Without: 1, 3, 6, 9 (also on the number pad)
+    // set the scales 10 to 90, + shows 50020 unless `dreiD` (the 3-D picture is shown, whose +
+    // turns it), F4 and F9 send the switch event.
+    bool StrgTasteGemeinsam(int key);
+    bool TasteGemeinsam(int key, bool dreiD);
+    // The letters both displays share: C, M, P (German F, K, W) for 50005, 50011, 50018; A, B, D,
+    // G, H, I, R for their choices; Z the zoom dialog. True when `key` was one of them.
+    bool BuchstabeGemeinsam(int key);
+    // The window's last settings on a computed surface: a monochrome print draws without colour
+    // in print variant 1; small deviations stay symbols only with switch 50188, green steps
+    // apart only with switch 50189.
+    void FlaecheAbschliessen(VirtuelleFlaeche_klasse& f, int schalter50188, int schalter50189);
+    // The shared frame of a choice's update. Before the pictures are computed: data just handed
+    // over or a new layout (`neuesLayout`) sets the output objects up afresh and lays them out.
+    void AusgabeObjekteVorbereiten(bool neuesLayout);
+    // After: data just handed over starts the scale fit; while it is on, the scale becomes the
+    // largest picture radius and the fit ends unless `anpassenBleibt`. Then the pictures are
+    // redrawn, the update flag is cleared and the tool bar follows; 0.
+    int16_t AktualisierungAbschliessen(bool anpassenBleibt);
+    // The check of a display that shows at most `hoechstens` exams: reports a longer exam-data
+    // list under `quelle` and returns the report's answer; else 0.
+    int16_t GFDatenListeHoechstens(int hoechstens, const char* quelle);
+    // Sends an internal event to the application; nothing without an application.
+    static void AnwendungsEreignis(int code, intptr_t wert = 0);
+
     // The terminate step of the base itself (the destructor runs this one).
     void AusgabeObjekteListeLeeren();
     int16_t ExamDatenLeeren();

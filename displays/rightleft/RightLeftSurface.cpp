@@ -59,14 +59,7 @@ int16_t RechtsLinksFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey,
     const OptionsRecord* anwendung = AnwendungsOptionen();
 
     auto schluss = [&]() {
-        if (s.AusgabeMedium == 2 && DruckMonochrom) {
-            s.Farbig = 0;
-            s.DruckVariante = 1;
-        }
-        if (!Schalter50188)
-            s.KleineAbweichungAlsZeichen = 0;
-        if (!Schalter50189)
-            s.GruenStufenGetrennt = 0;
+        FlaecheAbschliessen(s, Schalter50188, Schalter50189);
         if (DatumVerschieden)
             s.DatumZeigen = 1;
         return int16_t(0);

@@ -93,12 +93,6 @@ void HilfeZeigen(const char* praefix, int nummer, int flag)
     hilfe->HilfeNachVorne();
 }
 
-void InternesEreignisSenden(int code, intptr_t wert)
-{
-    if (Application_class* app = Application_class::Instance())
-        app->InternesEreignisSenden(code, wert);
-}
-
 }  // namespace
 
 RechtsLinksFenster_klasse::RechtsLinksFenster_klasse(QWidget* parent)
@@ -166,9 +160,7 @@ int RechtsLinksFenster_klasse::ToolBarButtonUmsetzen(int id)
 
 int16_t RechtsLinksFenster_klasse::GFDatenListeCheck()
 {
-    if (GFDatenListe.GetCount() > 2)
-        return static_cast<int16_t>(Velmorin_klasse::FehlerMelden(-1, "GFDatenListeCheck", kQuelle, 1756));
-    return 0;
+    return GFDatenListeHoechstens(2, kQuelle);
 }
 
 // --- Output objects ---------------------------------------------------------------------------
@@ -196,24 +188,10 @@ int16_t RechtsLinksFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
             Velmorin_klasse::FehlerMelden(-1, "AusgabeObjekteListeAktualisieren", kQuelle, 1402));
     const bool neu = layout != Darstellungsvariante;
     Darstellungsvariante = layout;
-    if (AktualisierenFlag || neu) {
-        AusgabeObjekteListeInitialisieren();
-        LayoutBerechnen();
-    }
+    AusgabeObjekteVorbereiten(neu);
     AlleAusgabeObjekteBerechnen();
-    if (AktualisierenFlag) {
-        MassStab = -1;
-        Modus = 1;
-    }
-    if (Modus) {
-        MassStab = RadiusMaxInAllenFlaechen(0);
-        if (AktuellesAusgabeObjekt != 50008)
-            Modus = 0;
-    }
-    AusgabeObjekteListeInvalidisieren();
-    AktualisierenFlag = 0;
-    ToolBarAktualisieren();
-    return 0;
+    // Choice 50008 keeps fitting its scale to every update.
+    return AktualisierungAbschliessen(AktuellesAusgabeObjekt == 50008);
 }
 
 BildFenster_klasse* RechtsLinksFenster_klasse::BildFuerSchluessel(int layout, int32_t schluessel)
@@ -582,99 +560,17 @@ void RechtsLinksFenster_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
 {
     const int k = ereignis.key;
     if (ereignis.ctrl) {
-        switch (k) {
-            case 0x6B:
-            case 0xBB:
-                Zoom(0, kZoomEin);
-                break;
-            case 0x6D:
-                Zoom(0, kZoomAus);
-                break;
-            case 0x74:
-                InternesEreignisSenden(-1021, 0);
-                break;
-            case 0x7A:
-                if (System_klasse::DebugModus())
-                    Aktualisieren(50004);
-                break;
-            case 0x7B:
-                if (System_klasse::DebugModus())
-                    Aktualisieren(50030);
-                break;
-            default:
-                break;
-        }
+        StrgTasteGemeinsam(k);
         return;
     }
+    // + on the 3-D picture goes on to turn it below.
+    TasteGemeinsam(k, AktuellesAusgabeObjekt == 50007);
+    BuchstabeGemeinsam(k);
     switch (k) {
-        case 0x31:
-        case 0x61:
-            Zoom(0, 10);
-            break;
-        case 0x33:
-        case 0x63:
-            Zoom(0, 30);
-            break;
-        case 0x36:
-        case 0x66:
-            Zoom(0, 60);
-            break;
-        case 0x39:
-        case 0x69:
-            Zoom(0, 90);
-            break;
-        case 0x6B:
-        case 0xBB:
-            if (AktuellesAusgabeObjekt != 50007)
-                Aktualisieren(50020);
-            break;
-        case 0x73:
-        case 0x78:
-            InternesEreignisSenden(-1021, 0);
-            break;
-        default:
-            break;
-    }
-    const bool deutsch = ProgrammSprache == 1031;
-    if (k == (deutsch ? 'F' : 'C'))
-        Aktualisieren(50005);
-    else if (k == (deutsch ? 'K' : 'M'))
-        Aktualisieren(50011);
-    else if (k == (deutsch ? 'W' : 'P'))
-        Aktualisieren(50018);
-    switch (k) {
-        case 'A':
-            Aktualisieren(50008);
-            break;
-        case 'B':
-            Aktualisieren(50011);
-            break;
-        case 'D':
-            Aktualisieren(50001);
-            break;
-        case 'G':
-            Aktualisieren(50006);
-            break;
-        case 'H':
-            Aktualisieren(50007);
-            break;
-        case 'I':
-            Aktualisieren(50010);
-            break;
-        case 'R':
-            Aktualisieren(50000);
-            break;
         case 'Q':
             Anzeigeoption = !Anzeigeoption;
             ToolBarAktualisieren();
             AusgabeObjekteListeInvalidisieren();
-            break;
-        case 'Z':
-            if (ToolBar_class* bar = ToolBar())
-                bar->SetButtonState(50181, 2);
-            Zoom(1, static_cast<int16_t>(MassStab));
-            if (ToolBar_class* bar = ToolBar())
-                bar->SetButtonState(50181, 4);
             break;
         default:
             break;

@@ -27,12 +27,6 @@ HilfeSystem_klasse* Hilfesystem()
     return app ? app->HelpSystem() : nullptr;
 }
 
-void InternesEreignis(int code)
-{
-    if (Application_class* app = Application_class::Instance())
-        app->InternesEreignisSenden(code, 0);
-}
-
 }  // namespace
 
 int16_t EinzelFenster_klasse::HandlerSetzen()
@@ -268,94 +262,15 @@ void EinzelFenster_klasse::TasteGedrueckt(const TastenEreignis& taste)
             case 0x78:
                 AusgabeObjekteListeAktualisieren(50032);
                 break;
-            case 0x6B:
-            case 0xBB:
-                Zoom(0, kZoomEin);
-                break;
-            case 0x6D:
-                Zoom(0, kZoomAus);
-                break;
-            case 0x74:
-                InternesEreignis(-1021);
-                break;
-            case 0x7A:
-                if (System_klasse::DebugModus())
-                    AusgabeObjekteListeAktualisieren(50004);
-                break;
-            case 0x7B:
-                if (System_klasse::DebugModus())
-                    AusgabeObjekteListeAktualisieren(50030);
-                break;
             default:
+                StrgTasteGemeinsam(k);
                 break;
         }
         return;
     }
+    if (TasteGemeinsam(k, AktuellesAusgabeObjekt == 50007) || BuchstabeGemeinsam(k))
+        return;
     switch (k) {
-        case 0x31:
-        case 0x61:
-            Zoom(0, 10);
-            return;
-        case 0x33:
-        case 0x63:
-            Zoom(0, 30);
-            return;
-        case 0x36:
-        case 0x66:
-            Zoom(0, 60);
-            return;
-        case 0x39:
-        case 0x69:
-            Zoom(0, 90);
-            return;
-        case 0x6B:
-        case 0xBB:
-            if (AktuellesAusgabeObjekt != 50007)
-                AusgabeObjekteListeAktualisieren(50020);
-            return;
-        case 0x73:
-        case 0x78:
-            InternesEreignis(-1021);
-            return;
-        default:
-            break;
-    }
-    const bool deutsch = ProgrammSprache == 1031;
-    const int f = deutsch ? 'F' : 'C', kk = deutsch ? 'K' : 'M', w = deutsch ? 'W' : 'P';
-    if (k == f) {
-        AusgabeObjekteListeAktualisieren(50005);
-        return;
-    }
-    if (k == kk) {
-        AusgabeObjekteListeAktualisieren(50011);
-        return;
-    }
-    if (k == w) {
-        AusgabeObjekteListeAktualisieren(50018);
-        return;
-    }
-    switch (k) {
-        case 'A':
-            AusgabeObjekteListeAktualisieren(50008);
-            break;
-        case 'B':
-            AusgabeObjekteListeAktualisieren(50011);
-            break;
-        case 'D':
-            AusgabeObjekteListeAktualisieren(50001);
-            break;
-        case 'G':
-            AusgabeObjekteListeAktualisieren(50006);
-            break;
-        case 'H':
-            AusgabeObjekteListeAktualisieren(50007);
-            break;
-        case 'I':
-            AusgabeObjekteListeAktualisieren(50010);
-            break;
-        case 'R':
-            AusgabeObjekteListeAktualisieren(50000);
-            break;
         case 'S':
         case 'T':
             AusgabeObjekteListeAktualisieren(50031);
@@ -368,13 +283,6 @@ void EinzelFenster_klasse::TasteGedrueckt(const TastenEreignis& taste)
             if (ToolBar_class* bar = ToolBar())
                 bar->SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
             AusgabeObjekteListeInvalidisieren();
-            break;
-        case 'Z':
-            if (ToolBar_class* bar = ToolBar())
-                bar->SetButtonState(50181, ToolBar_class::kPressed);
-            Zoom(1, static_cast<int16_t>(MassStab));
-            if (ToolBar_class* bar = ToolBar())
-                bar->SetButtonState(50181, ToolBar_class::kEnabled);
             break;
         default:
             break;

@@ -116,13 +116,6 @@ int16_t EinzelFenster_klasse::BildObjektBerechnen(VirtuelleFlaeche_klasse* flaec
             bild.Beschriftungswert = -99.0f;
         }
     }
-    if (f.AusgabeMedium == 2 && DruckMonochrom) {
-        f.Farbig = 0;
-        f.DruckVariante = 1;
-    }
-    if (!Schalter50188)
-        f.KleineAbweichungAlsZeichen = 0;
-    if (!Schalter50189)
-        f.GruenStufenGetrennt = 0;
+    FlaecheAbschliessen(f, Schalter50188, Schalter50189);
     return 0;
 }

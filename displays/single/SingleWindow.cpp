@@ -101,9 +101,7 @@ int EinzelFenster_klasse::ToolBarButtonUmsetzen(int id)
 
 int16_t EinzelFenster_klasse::GFDatenListeCheck()
 {
-    if (GFDatenListe.GetCount() > 1)
-        return static_cast<int16_t>(Velmorin_klasse::FehlerMelden(-1, "GFDatenListeCheck", kQuelle, 1756));
-    return 0;
+    return GFDatenListeHoechstens(1, kQuelle);
 }
 
 int16_t EinzelFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
@@ -137,23 +135,9 @@ int16_t EinzelFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
     }
     const bool geaendert = variante != Darstellungsvariante;
     Darstellungsvariante = variante;
-    if (AktualisierenFlag || geaendert) {
-        AusgabeObjekteListeInitialisieren();
-        LayoutBerechnen();
-    }
+    AusgabeObjekteVorbereiten(geaendert);
     AusgabeObjekteZuordnen();
-    if (AktualisierenFlag) {
-        MassStab = -1;
-        Modus = 1;
-    }
-    if (Modus) {
-        MassStab = RadiusMaxInAllenFlaechen(0);
-        Modus = 0;
-    }
-    AusgabeObjekteListeInvalidisieren();
-    AktualisierenFlag = 0;
-    ToolBarAktualisieren();
-    return 0;
+    return AktualisierungAbschliessen(false);
 }
 
 int16_t EinzelFenster_klasse::AusgabeObjekteListeInitialisieren()

@@ -475,6 +475,36 @@ TEST(Templates, TheProductTemplateComesOnceAndFilesFindTheirTemplateByExtension)
     EXPECT_EQ(VorlageZuDatei("/data/phf"), nullptr);
 }
 
+// A one-point 24-2 exam of the patient inserted into the database; what the insert answers.
+struct Kalendertag {
+    int jahr, monat, tag;
+};
+int EinPunktExamEinfuegen(auto& datenbank, const char* name, int eye, Kalendertag geboren,
+                          Kalendertag untersucht)
+{
+    GFRohdaten_klasse exam;
+    exam.FormatSetzen(2);
+    exam.PatientDaten()->patientName = name;
+    exam.PatientDaten()->birthDate.Jahr(geboren.jahr);
+    exam.PatientDaten()->birthDate.Monat(geboren.monat);
+    exam.PatientDaten()->birthDate.Tag(geboren.tag);
+    GFUntersuchungsTeil_klasse& visit = *exam.UntersuchungDaten();
+    visit.eye = eye;
+    visit.program.Code = 5;
+    visit.program.Text = "24-2";
+    visit.examDate.Jahr(untersucht.jahr);
+    visit.examDate.Monat(untersucht.monat);
+    visit.examDate.Tag(untersucht.tag);
+    *exam.PunktAnzahl() = 1;
+    *exam.PunktLage(0) = {768, 768};
+    *exam.PunktErgebnis(0) = {28, 105, 105, 30.0f};
+    exam.FormatSetzen(1);
+    Table_class exams;
+    void* block = exam.Kopf();
+    exams.Add(0, block);
+    return datenbank.RohdatenEinfuegen(&exams, 0, 0, 1);
+}
+
 }  // namespace
 
 // The program's own database services instead of the stand-ins above.
@@ -536,27 +566,7 @@ TEST_F(WithDatabases, ShutdownDeletesOnlyTheEmptyNonamePairsThisProcessMade)
     EXPECT_EQ(frames[0]->Datenbank()->Datenbankpfad, data + "NONAME2.phf");
     EXPECT_EQ(frames[1]->Datenbank()->Datenbankpfad, data + "NONAME3.phf");
 
-    GFRohdaten_klasse exam;
-    exam.FormatSetzen(2);
-    exam.PatientDaten()->patientName = "Kept, Exam";
-    exam.PatientDaten()->birthDate.Jahr(1960);
-    exam.PatientDaten()->birthDate.Monat(5);
-    exam.PatientDaten()->birthDate.Tag(6);
-    GFUntersuchungsTeil_klasse& visit = *exam.UntersuchungDaten();
-    visit.eye = 1;
-    visit.program.Code = 5;
-    visit.program.Text = "24-2";
-    visit.examDate.Jahr(2024);
-    visit.examDate.Monat(2);
-    visit.examDate.Tag(3);
-    *exam.PunktAnzahl() = 1;
-    *exam.PunktLage(0) = {768, 768};
-    *exam.PunktErgebnis(0) = {28, 105, 105, 30.0f};
-    exam.FormatSetzen(1);
-    Table_class exams;
-    void* block = exam.Kopf();
-    exams.Add(0, block);
-    EXPECT_GT(frames[1]->Datenbank()->RohdatenEinfuegen(&exams, 0, 0, 1), 0);
+    EXPECT_GT(EinPunktExamEinfuegen(*frames[1]->Datenbank(), "Kept, Exam", 1, {1960, 5, 6}, {2024, 2, 3}), 0);
 
     app->ExitInstance();
     EXPECT_TRUE(fs::exists(data + "NONAME1.phf"));
@@ -725,27 +735,7 @@ TEST_F(WithDatabases, TheActiveTestListEnablesAndChecksTheMenuByItsRules)
     modi.NurLesen = 0;
 
     // The active protected window notices the other's insert at its idle check.
-    GFRohdaten_klasse exam;
-    exam.FormatSetzen(2);
-    exam.PatientDaten()->patientName = "Later, Lena";
-    exam.PatientDaten()->birthDate.Jahr(1970);
-    exam.PatientDaten()->birthDate.Monat(1);
-    exam.PatientDaten()->birthDate.Tag(2);
-    GFUntersuchungsTeil_klasse& visit = *exam.UntersuchungDaten();
-    visit.eye = 2;
-    visit.program.Code = 5;
-    visit.program.Text = "24-2";
-    visit.examDate.Jahr(2025);
-    visit.examDate.Monat(3);
-    visit.examDate.Tag(4);
-    *exam.PunktAnzahl() = 1;
-    *exam.PunktLage(0) = {768, 768};
-    *exam.PunktErgebnis(0) = {28, 105, 105, 30.0f};
-    exam.FormatSetzen(1);
-    Table_class exams;
-    void* block = exam.Kopf();
-    exams.Add(0, block);
-    ASSERT_EQ(frame->Datenbank()->RohdatenEinfuegen(&exams, 0, 0, 1), 1);
+    ASSERT_EQ(EinPunktExamEinfuegen(*frame->Datenbank(), "Later, Lena", 2, {1970, 1, 2}, {2025, 3, 4}), 1);
     const std::string phd = folder + "/Demo.phd";
     fs::last_write_time(phd, fs::last_write_time(phd) + std::chrono::seconds(3));
     testenv::Dialogs().ClearShown();

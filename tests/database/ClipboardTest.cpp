@@ -89,10 +89,7 @@ TEST_F(Clipboard, ThreeCopiedExamsArePastedIntoAnotherDatabaseOnce)
     ASSERT_EQ(from.Entries(), 4);
 
     Table_class selection;
-    for (int index : {0, 2, 3}) {
-        void* value = reinterpret_cast<void*>(intptr_t{-1});
-        selection.Add(index, value);
-    }
+    Auswaehlen(selection, {0, 2, 3});
     EXPECT_EQ(clipboard.FormatVorhanden(), 0);
     ASSERT_EQ(clipboard.Kopieren(&selection, &from.db), 1);
     EXPECT_EQ(clipboard.FormatVorhanden(), 1);
@@ -124,8 +121,7 @@ TEST_F(Clipboard, ShortEmptyAndMissingContentsPasteWhatTheyHold)
     exams.Dazu(Exam("Only, One", 1));
     ASSERT_GT(from.db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 1), 0);
     Table_class selection;
-    void* value = reinterpret_cast<void*>(intptr_t{-1});
-    selection.Add(0, value);
+    Auswaehlen(selection, {0});
     ASSERT_EQ(clipboard.Kopieren(&selection, &from.db), 1);
     const QByteArray one = Data();
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -51,6 +52,15 @@ inline std::unique_ptr<GFRohdaten_klasse> Exam(const std::string& name, int k, i
     }
     exam->FormatSetzen(1);
     return exam;
+}
+
+// Enters list rows into a selection as the test list marks them (the value -1).
+inline void Auswaehlen(Table_class& auswahl, std::initializer_list<int> zeilen)
+{
+    for (int zeile : zeilen) {
+        void* wert = reinterpret_cast<void*>(intptr_t{-1});
+        auswahl.Add(zeile, wert);
+    }
 }
 
 // A table of raw exams as the import passes it; keeps the exams alive.

@@ -178,10 +178,7 @@ TEST(Exams, DeletionAsksForEachExam)
         const int records = o.db.PhfDatei.RecordAnzahl();
         testenv::Dialogs().ClearShown();
         Table_class auswahl;
-        for (int i : {0, 1, 3}) {
-            void* wert = reinterpret_cast<void*>(intptr_t{-1});
-            auswahl.Add(i, wert);
-        }
+        Auswaehlen(auswahl, {0, 1, 3});
         for (int a : f.antworten)
             testenv::Dialogs().Answer(a);
         const bool fragen = !f.antworten.empty();
@@ -252,10 +249,7 @@ TEST(Exams, ASelectionOfThreeLinesGivesABlockOfThreeExams)
     for (int k = 0; k < 5; ++k)
         exams.Dazu(Exam("Wahl, W" + std::to_string(k), k));
     ASSERT_EQ(o.db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 5);
-    for (int i : {4, 0, 2}) {
-        void* wert = reinterpret_cast<void*>(intptr_t{-1});
-        o.host.liste.auswahl.Add(i, wert);
-    }
+    Auswaehlen(o.host.liste.auswahl, {4, 0, 2});
     EXPECT_EQ(o.db.AuswahlLaden(), 0);
     ASSERT_NE(o.db.AuswahlSpeicher, nullptr);
     EXPECT_EQ(o.db.AuswahlSpeicher[0], 3);
@@ -288,8 +282,7 @@ TEST(Exams, AMarkGoesToTheListedRecordOfTheExam)
     ASSERT_EQ(o.db.RohdatenEinfuegen(&erste.tabelle, 0, 0, 0), 1);
     // Deleted, then stored again: record 0 stays behind unlisted, record 1 is the exam now.
     Table_class auswahl;
-    void* wert = reinterpret_cast<void*>(intptr_t{-1});
-    auswahl.Add(0, wert);
+    Auswaehlen(auswahl, {0});
     ASSERT_EQ(o.db.RecordsLoeschen(&auswahl, 0, 0, 0, 0), 1);
     ExamTabelle wieder;
     wieder.Dazu(Exam("Mark, Max", 3));

@@ -17,6 +17,7 @@
 #include "core/Options.h"
 #include "displays/base/ModuleForm.h"
 #include "displays/hosting/ApplicationEvents.h"
+#include "tests/support/GoldenImage.h"
 #include "ui/ResourceManager.h"
 #include "visualfield/RawBlock.h"
 
@@ -24,21 +25,7 @@ namespace anzeigetest {
 
 inline void CheckGolden(const std::string& name, const QImage& actual)
 {
-    const std::filesystem::path path = std::filesystem::path(VELMORIN_DISPLAYS_GOLDEN) / (name + ".png");
-    if (std::getenv("VELMORIN_WRITE_GOLDEN")) {
-        std::filesystem::create_directories(path.parent_path());
-        ASSERT_TRUE(actual.save(QString::fromStdString(path.string()), "PNG"));
-        return;
-    }
-    QImage expected(QString::fromStdString(path.string()));
-    ASSERT_FALSE(expected.isNull()) << "golden file missing: " << path;
-    ASSERT_EQ(expected.size(), actual.size()) << name;
-    int differing = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x)
-            if ((expected.pixel(x, y) | 0xFF000000u) != (actual.pixel(x, y) | 0xFF000000u))
-                ++differing;
-    EXPECT_EQ(differing, 0) << name << " differs from " << path;
+    goldenbild::Check(VELMORIN_DISPLAYS_GOLDEN, name, actual);
 }
 
 // A display control for tests: keys go straight to the window, events to a poster whose

@@ -28,6 +28,22 @@ struct ExamArt {
     std::string name = "Testfall, Anna";
 };
 
+// A named unusual exam a display must show without crashing.
+struct SchwierigerFall {
+    const char* name;
+    ExamArt art;
+};
+// The point counts every display is tried with: none, one, and the two large grids.
+inline std::vector<SchwierigerFall> PunktzahlFaelle()
+{
+    return {
+        {"no points", {.punkte = 0}},
+        {"one point", {.punkte = 1}},
+        {"208 points", {.punkte = 208}},
+        {"400 points", {.punkte = 400}},
+    };
+}
+
 // The grid points in degrees: rings of 3 + 6k degrees, nearest first.
 inline std::vector<std::pair<int, int>> Raster(int anzahl)
 {

@@ -377,18 +377,9 @@ TEST_F(RightLeftWindowTest, TheStartChoiceIsStoredOnYes)
 
 TEST_F(RightLeftWindowTest, BadPairsShowWithoutCrashing)
 {
-    struct Fall {
-        const char* name;
-        ExamArt art;
-    };
-    const Fall faelle[] = {
-        {"no points", {.punkte = 0}},
-        {"one point", {.punkte = 1}},
-        {"208 points", {.punkte = 208}},
-        {"400 points", {.punkte = 400}},
-        {"no normal values", {.programCode = 250, .program = "X"}},
-    };
-    for (const Fall& f : faelle) {
+    std::vector<anzeigetest::SchwierigerFall> faelle = anzeigetest::PunktzahlFaelle();
+    faelle.push_back({"no normal values", {.programCode = 250, .program = "X"}});
+    for (const anzeigetest::SchwierigerFall& f : faelle) {
         auto links = Auge(1, 0, f.art);
         auto rechts = Auge(2, 1, f.art);
         RechtsLinksFenster_klasse& w = Oeffnen({links.get(), rechts.get()});

@@ -319,19 +319,10 @@ TEST_F(SingleDisplayTest, StartChoiceIsStoredOnYes)
 
 TEST_F(SingleDisplayTest, BadExamsShowWithoutCrashing)
 {
-    struct Fall {
-        const char* name;
-        ExamArt art;
-    };
-    const Fall faelle[] = {
-        {"no points", {.punkte = 0}},
-        {"one point", {.punkte = 1}},
-        {"208 points", {.punkte = 208}},
-        {"400 points", {.punkte = 400}},
-        {"unknown instrument, no normals", {.instrumentType = 40}},
-        {"a point beyond the field", {.jenseits = true}},
-    };
-    for (const Fall& f : faelle) {
+    std::vector<anzeigetest::SchwierigerFall> faelle = anzeigetest::PunktzahlFaelle();
+    faelle.push_back({"unknown instrument, no normals", {.instrumentType = 40}});
+    faelle.push_back({"a point beyond the field", {.jenseits = true}});
+    for (const anzeigetest::SchwierigerFall& f : faelle) {
         auto exam = Exam(f.art);
         EinzelFenster_klasse fenster;
         Anzeigen(fenster, {exam.get()});

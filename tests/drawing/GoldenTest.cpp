@@ -35,6 +35,7 @@
 #include "core/Options.h"
 #include "drawing/Surface.h"
 #include "tests/drawing/SurfaceFixture.h"
+#include "tests/support/GoldenImage.h"
 #include "ui/ResourceManager.h"
 
 namespace {
@@ -46,21 +47,7 @@ std::filesystem::path GoldenFolder()
 
 void CheckGolden(const std::string& name, const QImage& actual)
 {
-    const std::filesystem::path path = GoldenFolder() / (name + ".png");
-    if (std::getenv("VELMORIN_WRITE_GOLDEN")) {
-        std::filesystem::create_directories(path.parent_path());
-        ASSERT_TRUE(actual.save(QString::fromStdString(path.string()), "PNG"));
-        return;
-    }
-    QImage expected(QString::fromStdString(path.string()));
-    ASSERT_FALSE(expected.isNull()) << "golden file missing: " << path;
-    ASSERT_EQ(expected.size(), actual.size()) << name;
-    int differing = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x)
-            if ((expected.pixel(x, y) | 0xFF000000u) != (actual.pixel(x, y) | 0xFF000000u))
-                ++differing;
-    EXPECT_EQ(differing, 0) << name << " differs from " << path;
+    goldenbild::Check(GoldenFolder(), name, actual);
 }
 
 struct Variant {

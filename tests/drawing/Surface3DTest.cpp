@@ -19,27 +19,14 @@
 
 #include "drawing/Surface.h"
 #include "tests/drawing/SurfaceFixture.h"
+#include "tests/support/GoldenImage.h"
 #include "ui/ResourceManager.h"
 
 namespace {
 
 void CheckGolden(const std::string& name, const QImage& actual)
 {
-    const std::filesystem::path path =
-        std::filesystem::path(VELMORIN_DRAWING_TESTS) / "golden" / (name + ".png");
-    if (std::getenv("VELMORIN_WRITE_GOLDEN")) {
-        ASSERT_TRUE(actual.save(QString::fromStdString(path.string()), "PNG"));
-        return;
-    }
-    QImage expected(QString::fromStdString(path.string()));
-    ASSERT_FALSE(expected.isNull()) << "golden file missing: " << path;
-    ASSERT_EQ(expected.size(), actual.size()) << name;
-    int differing = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x)
-            if ((expected.pixel(x, y) | 0xFF000000u) != (actual.pixel(x, y) | 0xFF000000u))
-                ++differing;
-    EXPECT_EQ(differing, 0) << name << " differs from " << path;
+    goldenbild::Check(std::filesystem::path(VELMORIN_DRAWING_TESTS) / "golden", name, actual);
 }
 
 struct Surface3DTest : ::testing::Test {
