@@ -1,5 +1,9 @@
 #include "platform/FreeName.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -27,9 +31,20 @@ bool MoveToFreeName(const std::string& source, const std::string& target, std::s
 {
     for (int n = 1; n <= kMaxNameTries; ++n) {
         const std::string candidate = n == 1 ? target : NameWithNumber(target, n);
+        // A rename that never replaces takes the name only when it is free, in one step: the
+        // file has one name at every moment, also when the program dies in between.
+        if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+            given = candidate;
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EPERM)
+            return false;
         std::error_code error;
-        // A hard link takes the name only when it is free, in one step, so two writers cannot
-        // take the same name.
+        // A file system without such renames: a hard link takes the name only when it is free,
+        // so two writers cannot take the same name (a program dying between the link and the
+        // removal leaves the file under both names).
         fs::create_hard_link(source, candidate, error);
         if (!error) {
             fs::remove(source, error);
