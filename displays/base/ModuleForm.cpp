@@ -102,11 +102,16 @@ const std::vector<int>& ToolBarBefehle(int toolBarId)
     static const std::vector<int> kRechtsLinks = {50000, 50001, 50005, 50006, 50018, 50019, 50024, 50025,
                                                   50026, 0,     50183, 50188, 50189, 0,     50181, 50186,
                                                   50187, 0,     50180, 4410,  0,     57670, 40001};
+    static const std::vector<int> kSerie = {50008, 50001, 50000, 50006, 50005, 50020, 50018, 50011, 50010,
+                                            0,     50183, 50188, 50189, 0,     50181, 50186, 50187, 0,
+                                            50180, 4410,  32835, 32836, 32837, 0,     57670, 40001};
     static const std::vector<int> kKeine;
     if (toolBarId == 228)
         return kEinzel;
     if (toolBarId == 200)
         return kRechtsLinks;
+    if (toolBarId == 227)
+        return kSerie;
     return kKeine;
 }
 

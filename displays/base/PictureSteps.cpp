@@ -32,7 +32,9 @@ const OptionsRecord* Programmoptionen()
 // A type the display does not compute: reported by the display's own name, nothing drawn.
 void Unbekannt(VirtuelleFlaeche_klasse& f, const BildSchrittArt& variante)
 {
-    if (variante.rechtsLinks)
+    if (variante.serie)
+        Velmorin_klasse::FehlerMelden(-7, "VirtuelleFlaecheBerechnen", "SerFen", 1218);
+    else if (variante.rechtsLinks)
         Velmorin_klasse::FehlerMelden(-3, "VirtuelleFlaecheBerechnen", "RLFen", 1777);
     else
         Velmorin_klasse::FehlerMelden(-7, "BildObjektBerechnen", "EinFen", 1180);
@@ -74,6 +76,12 @@ void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung
             typ = 15;
         }
     };
+    // The series keeps the codes of the kind-2 points everywhere.
+    const int codes = variante.serie ? 0 : 1;
+    if (variante.serie && (typ == 8 || typ == 9 || typ == 10 || typ == 20 || typ == 27)) {
+        Unbekannt(f, variante);
+        return;
+    }
     switch (typ) {
         case 0:
             break;
@@ -107,6 +115,8 @@ void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung
         case 5:
         case 6:
             fill_points_kind2(exam, rec, 0);
+            if (typ == 6 && variante.serie)
+                replace_point_values_101(rec);
             text_point_counts(rec, 1, "");
             art(1, 2);
             f.Farbig = 0;
@@ -158,7 +168,7 @@ void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung
             break;
         case 14:
         case 15:
-            fill_points_kind2(exam, rec, 1);
+            fill_points_kind2(exam, rec, codes);
             art(2, 2);
             octopusRegel();
             break;
@@ -180,14 +190,14 @@ void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung
             art(6, 3);
             break;
         case 26:
-            text_exam_header(rec, 0);
+            text_exam_header(rec, variante.serie ? 1 : 0);
             art(7, 0);
             break;
         case 27:
             art(7, 0);
             break;
         case 28: {
-            fill_points_kind2(exam, rec, 1);
+            fill_points_kind2(exam, rec, codes);
             remove_excluded_points(rec);
             calculate_short_term_fluctuation(exam, rec);
             if (variante.rechtsLinks)
@@ -201,7 +211,7 @@ void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung
             break;
         }
         case 31:
-            fill_points_kind2(exam, rec, 1);
+            fill_points_kind2(exam, rec, codes);
             remove_excluded_points(rec);
             if (OctopusFamilie(exam.UntersuchungsTeil()->instrumentType))
                 f.ProzentAchse = 0;
@@ -211,6 +221,8 @@ void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung
             String_class untertitel;
             if (variante.rechtsLinks)
                 untertitel.LoadText(152);
+            else if (variante.serie && !variante.kopfMitAuge)
+                untertitel.LoadText(150);
             else
                 untertitel.SetEyeText(exam.UntersuchungsTeil()->eye, -1, 1, 0);
             text_page_header(rec, untertitel);

@@ -11,7 +11,11 @@
 // The right/left variant differs in: type 4 is drawn without colour, type 9 is not computed (a
 // type the display does not compute is reported, -3 there, -7 in the single display), INDICES
 // ranks the points before the indices, CUMULATIVE keeps the kind of values 0, HEADER_PAGE
-// carries text 152 instead of the exam's eye. GUI thread only.
+// carries text 152 instead of the exam's eye.
+//
+// The series variant: every kind-2 point fill keeps the codes (flag 0), the pattern-only type 6
+// replaces the values by 101, the exam header is the short one, HEADER_PAGE carries the eye only
+// when asked for (else text 150), and types 8 to 10, 20 and 27 are not computed. GUI thread only.
 class GFBerechnung_klasse;
 class GFDaten_klasse;
 class Optionen_klasse;
@@ -23,6 +27,9 @@ struct BildSchrittArt {
     bool sechsBilder = false;
     // The window's own options: the address block reads its extra lines.
     Optionen_klasse* optionen = nullptr;
+    bool serie = false;
+    // Series: HEADER_PAGE names the exam's eye.
+    bool kopfMitAuge = false;
 };
 
 void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung_klasse& rec, int& typ,

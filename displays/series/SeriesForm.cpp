@@ -1,0 +1,146 @@
+#include "displays/series/SeriesForm.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "core/StringClass.h"
+#include "displays/series/SeriesList.h"
+#include "platform/ByteOrder.h"
+#include "ui/Controls.h"
+#include "ui/FormTexts.h"
+#include "ui/WindowUtilities.h"
+
+namespace {
+
+constexpr int kVorlage = 160;
+
+// The control's rectangle from its item header (x, y, cx, cy at offset 8).
+bool ElementRechteck(int controlId, int& links, int& oben, int& rechts, int& unten)
+{
+    uint8_t kopf[18] = {};
+    if (!DialogElementVorlageLesen(kVorlage, controlId, kopf))
+        return false;
+    links = platform::LiesI16(kopf, 8);
+    oben = platform::LiesI16(kopf, 10);
+    rechts = links + platform::LiesI16(kopf, 12);
+    unten = oben + platform::LiesI16(kopf, 14);
+    return true;
+}
+
+QString MenuText(int id)
+{
+    String_class text;
+    text.LoadText(id);
+    QString t = WindowText(text);
+    const int umbruch = t.indexOf('\n');
+    return umbruch >= 0 ? t.mid(umbruch + 1) : t;
+}
+
+ScrollBar_class* BalkenMitId(QWidget* form, int id)
+{
+    for (ScrollBar_class* b : form->findChildren<ScrollBar_class*>())
+        if (b->property(kControlIdProperty).toInt() == id)
+            return b;
+    return nullptr;
+}
+
+}  // namespace
+
+SerieModulForm_class::SerieModulForm_class() : ModulForm_class(kVorlage, 227)
+{
+    liste_ = serienliste::FormAufbauen(this);
+    if (QWidget* fenster = serienliste::Fenster(liste_))
+        fenster->installEventFilter(this);
+    balken203_ = BalkenMitId(this, 203);
+    balken202_ = BalkenMitId(this, 202);
+    hatBildRechteck_ = 201;
+    Binden({}, {});
+
+    uint8_t kopf[18] = {};
+    if (DialogVorlageLesen(kVorlage, kopf)) {
+        const int rechts = platform::LiesI16(kopf, 10) + platform::LiesI16(kopf, 14);
+        const int unten = platform::LiesI16(kopf, 12) + platform::LiesI16(kopf, 16);
+        int l = 0, o = 0, r = 0, u = 0;
+        if (ElementRechteck(202, l, o, r, u))
+            rechterStreifen_ = rechts - l;
+        if (ElementRechteck(203, l, o, r, u))
+            untererStreifen_ = unten - u;
+    }
+    // The tool bar lies in a strip across the top of the client area.
+    toolBarRechteck_.Links = 0;
+    toolBarRechteck_.Oben = 0;
+    toolBarRechteck_.Rechts = width();
+    toolBarRechteck_.Unten = kToolBarHoehe;
+    toolBarRechteck_.Berechnen();
+}
+
+ScrollBar_class* SerieModulForm_class::ScrollBar(int which)
+{
+    if (which == 1)
+        return balken203_;
+    if (which == 2)
+        return balken202_;
+    return nullptr;
+}
+
+void SerieModulForm_class::PopupMenuFuellen(QMenu* menu)
+{
+    for (int id : {50000, 50001, 50018, 50006, 50005, 50020, 50011, 50010, 50008}) {
+        QAction* a = menu->addAction(MenuText(id));
+        a->setData(id);
+    }
+}
+
+void SerieModulForm_class::mouseReleaseEvent(QMouseEvent* e)
+{
+    // Presses and releases inside the list box are the box's own; what reaches the form was
+    // released outside it.
+    const QPoint p = e->position().toPoint();
+    MausEreignis m;
+    m.shift = e->modifiers() & Qt::ShiftModifier ? 1 : 0;
+    m.ctrl = e->modifiers() & Qt::ControlModifier ? 1 : 0;
+    m.clicks = 1;
+    if (e->button() == Qt::LeftButton) {
+        m.left = 1;
+        m.start = LinksStart;
+        LinksStart = QPoint();
+    } else if (e->button() == Qt::RightButton) {
+        m.right = 1;
+        m.start = RechtsStart;
+        RechtsStart = QPoint();
+    } else {
+        return;
+    }
+    m.end = p;
+    m.startScreen = mapToGlobal(m.start);
+    m.endScreen = mapToGlobal(p);
+    MausKlick(m);
+    e->accept();
+}
+
+bool SerieModulForm_class::eventFilter(QObject* watched, QEvent* e)
+{
+    // The list box keeps its own clicks; a right button released on it also opens the display's
+    // pop-up menu.
+    if (watched == serienliste::Fenster(liste_)) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (e->type() == QEvent::MouseButtonRelease && m->button() == Qt::RightButton) {
+            MausEreignis r;
+            r.right = 1;
+            r.clicks = 1;
+            r.end = serienliste::Fenster(liste_)->mapTo(this, m->position().toPoint());
+            r.start = r.end;
+            r.startScreen = mapToGlobal(r.start);
+            r.endScreen = r.startScreen;
+            MausKlick(r);
+        }
+        return false;
+    }
+    return ModulForm_class::eventFilter(watched, e);
+}
+
+void SerieModulForm_class::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    e->accept();
+}

@@ -1,0 +1,160 @@
+// The pictures of the series display: one drawing surface per exam, computed for the display
+// type with the steps of a one-exam picture (displays/base/PictureSteps.h, series variant).
+#include <memory>
+
+#include "core/Options.h"
+#include "core/OptionsRecord.h"
+#include "core/Velmorin.h"
+#include "database/RunModes.h"
+#include "displays/base/PictureSteps.h"
+#include "displays/series/SeriesWindow.h"
+#include "drawing/Surface.h"
+#include "visualfield/Calculation.h"
+#include "visualfield/CalculationFill.h"
+#include "visualfield/ExamData.h"
+#include "visualfield/PictureFill.h"
+
+namespace {
+
+constexpr int kTextBemerkung = 33014;
+constexpr float kHinweisWert = -99.0f;
+
+const OptionsRecord* AnwendungsOptionen()
+{
+    Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
+    return optionen ? &optionen->Daten : nullptr;
+}
+
+bool InListe(int typ, std::initializer_list<int> liste)
+{
+    for (int t : liste)
+        if (t == typ)
+            return true;
+    return false;
+}
+
+// The object type a display type's pictures show; -1 for none.
+int ObjektTypDerAnzeige(int anzeigeTyp)
+{
+    switch (anzeigeTyp) {
+        case 50000:
+            return 1;
+        case 50001:
+            return 2;
+        case 50003:
+            return 6;
+        case 50005:
+            return 14;
+        case 50006:
+            return 13;
+        case 50008:
+            return 26;
+        case 50010:
+            return 28;
+        case 50011:
+            return 31;
+        case 50018:
+            return 24;
+        case 50020:
+            return 15;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+void SerieFenster_klasse::AlleAusgabeObjekteBerechnen()
+{
+    if (ListenArt != 1)
+        return;
+    Table_class::Pos p = AusgabeObjekteListe.GetStartPosition();
+    while (p) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        AusgabeObjekteListe.GetNextAssoc(p, key, wert);
+        VirtuelleFlaeche_klasse* flaeche = wert ? FlaecheVon(*static_cast<AusgabeObjekt*>(wert)) : nullptr;
+        const int typ = ObjektTypDerAnzeige(ToolBarButtonUmsetzen(CheckToolBarButton(AnzeigeTyp)));
+        if (typ < 0)
+            continue;
+        const int16_t ergebnis = flaeche ? VirtuelleFlaecheBerechnen(key, flaeche, typ) : int16_t(-1);
+        if (ergebnis)
+            Velmorin_klasse::FehlerMelden(ergebnis, "AusgabeObjektBerechnen", kQuelle, 846);
+    }
+}
+
+int16_t SerieFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey, VirtuelleFlaeche_klasse* flaeche,
+                                                       int typ)
+{
+    if (!flaeche)
+        return -1;
+    VirtuelleFlaeche_klasse& s = *flaeche;
+    BildDaten& bild = s.Bild();
+    auto* exam = static_cast<GFDaten_klasse*>(GFDatenListe.GetAt(examKey));
+
+    auto schluss = [&]() {
+        if (s.AusgabeMedium == 2 && DruckMonochrom) {
+            s.Farbig = 0;
+            s.DruckVariante = 1;
+        }
+        if (!Schalter50188)
+            s.KleineAbweichungAlsZeichen = 0;
+        if (!Schalter50189)
+            s.GruenStufenGetrennt = 0;
+        return int16_t(0);
+    };
+    if (!exam) {
+        Velmorin_klasse::FehlerMelden(-6, "VirtuelleFlaecheBerechnen", kQuelle, 894);
+        return schluss();
+    }
+
+    // Screening exams show defect classes in place of the maps.
+    if (Untersuchungstyp(*exam) == 2) {
+        if (s.AusgabeMedium == 2) {
+            if (typ == 1 || typ == 2)
+                typ = 5;
+            else if (InListe(typ, {7, 13, 14, 15, 24, 25, 28, 31}))
+                typ = 0;
+        } else if (InListe(typ, {1, 2, 13, 14, 15, 24, 28, 31})) {
+            typ = 5;
+        }
+    }
+
+    const OptionsRecord* anwendung = AnwendungsOptionen();
+    bild.Zuruecksetzen();
+    s.ZeichenArt = 0;
+    s.ZeichenUnterArt = 0;
+    s.ObjektTyp = typ;
+    s.Farbig = 1;
+    s.DruckVariante = 0;
+    s.KleineAbweichungAlsZeichen = 1;
+    s.GruenStufenGetrennt = 1;
+    s.DifferenzModus = 0;
+    s.EineDezimale = 0;
+    s.ZweiWerte = 0;
+    s.SignifikanzLegende = 0;
+    s.VorzeichenUmkehren =
+        anwendung ? static_cast<int8_t>(anwendung->ByteAt(OptionsRecord::Offset::DefectValueSign)) : 0;
+    s.ZahlenUnterdruecken = 0;
+    s.Optionen = anwendung;
+    s.PlusZeichen = 0;
+    s.TrendSymbol = 0;
+    s.ZuverlaessigkeitZeigen = Anzeigeoption;
+
+    auto rec = std::make_unique<GFBerechnung_klasse>();
+    fill_calculation_header(*exam, *rec);
+    int arbeitsTyp = typ;
+    BildSchritte(s, *exam, *rec, arbeitsTyp,
+                 {.optionen = &Optionen, .serie = true, .kopfMitAuge = KopfMitAuge != 0});
+    BildDatenKopfFuellen(*rec, bild);
+    BildDatenAusBerechnungKopieren(*rec, bild);
+    bild.AbweichungsStufenSetzen();
+    if (arbeitsTyp == 15)
+        s.ZeichenArt = 3;
+    if (InListe(arbeitsTyp, {2, 3, 4, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
+        if (exam->ParameterTeil()->parameterShort1 != 0)
+            bild.Beschriftung.LoadText(kTextBemerkung);
+        bild.Beschriftungswert = kHinweisWert;
+    }
+    return schluss();
+}

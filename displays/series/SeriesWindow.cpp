@@ -1,0 +1,645 @@
+#include "displays/series/SeriesWindow.h"
+
+#include <QMenu>
+#include <algorithm>
+
+#include "core/OptionsRecord.h"
+#include "core/System.h"
+#include "core/Velmorin.h"
+#include "displays/base/ProgramPalette.h"
+#include "displays/hosting/ApplicationEvents.h"
+#include "displays/series/SeriesList.h"
+#include "drawing/Surface.h"
+#include "platform/Beep.h"
+#include "ui/Application.h"
+#include "ui/Bars.h"
+#include "ui/Controls.h"
+#include "ui/HelpSystem.h"
+#include "ui/MessageDialog.h"
+#include "visualfield/ExamData.h"
+
+namespace {
+
+constexpr int kStandardOffset = OptionsRecord::Offset::FavouriteSeries;
+constexpr int kFarbsatzOffset = OptionsRecord::Offset::TwoNormalColours;
+// "You have pressed F12. ...": the pattern-only display.
+constexpr int kTextNurMuster = 63300;
+
+// The display types the series draws.
+constexpr int kAnzeigeTypen[] = {50000, 50001, 50003, 50005, 50006, 50008, 50010, 50011, 50018, 50020};
+
+bool IstWahl(int id, std::initializer_list<int> liste)
+{
+    return std::find(liste.begin(), liste.end(), id) != liste.end();
+}
+
+bool IstAnzeigeTyp(int id)
+{
+    return std::find(std::begin(kAnzeigeTypen), std::end(kAnzeigeTypen), id) != std::end(kAnzeigeTypen);
+}
+
+HilfeSystem_klasse* Hilfesystem()
+{
+    Application_class* app = Application_class::Instance();
+    return app ? app->HelpSystem() : nullptr;
+}
+
+void HilfeZeigen(const char* praefix, int nummer, int flag)
+{
+    HilfeSystem_klasse* hilfe = Hilfesystem();
+    if (!hilfe)
+        return;
+    hilfe->HilfeAnzeigen(praefix, nummer, flag);
+    hilfe->HilfeNachVorne();
+}
+
+void InternesEreignisSenden(int code)
+{
+    if (Application_class* app = Application_class::Instance())
+        app->InternesEreignisSenden(code, 0);
+}
+
+void Piepen()
+{
+    platform::MessageBeep(platform::kBeepOk);
+}
+
+}  // namespace
+
+int SerienMassstab(int radius1, int radius0)
+{
+    int massStab = radius1;
+    if (massStab < 10)
+        massStab = radius0;
+    if (massStab < 30)
+        massStab = std::min(radius0, 30);
+    return massStab;
+}
+
+SerieFenster_klasse::SerieFenster_klasse(QWidget* parent)
+    : CommonFormView_class(nullptr), SerieModulForm_class(), DisplayFenster_klasse(this)
+{
+    Fenster = this;
+    if (parent)
+        setParent(parent);
+    Optionen.Einlesen();
+    AnzeigeTyp = Optionen.Daten.Int32At(kStandardOffset);
+    Schalter50189 = Optionen.Daten.Int32At(kFarbsatzOffset);
+}
+
+SerieFenster_klasse::~SerieFenster_klasse()
+{
+    // The surfaces belong to the list box; they go before the box itself.
+    AusgabeObjekteListeTerminieren();
+}
+
+CommonFormView_class* SerieFenster_klasse::FormView()
+{
+    return this;
+}
+
+int16_t SerieFenster_klasse::GFDatenListeCheck()
+{
+    return 0;
+}
+
+int SerieFenster_klasse::DefaultAnzeigeTyp()
+{
+    Optionen.Einlesen();
+    return Optionen.Daten.Int32At(kStandardOffset);
+}
+
+// --- The list box's owner -----------------------------------------------------------------------
+
+QWidget* SerieFenster_klasse::Formular()
+{
+    return this;
+}
+
+ScrollBar_class* SerieFenster_klasse::ScrollBalken(int art)
+{
+    return ScrollBar(art);
+}
+
+Rechteck_klasse SerieFenster_klasse::Referenzrechteck()
+{
+    if (Rechteck_klasse* r = BildRechteck())
+        return *r;
+    return Rechteck_klasse();
+}
+
+void SerieFenster_klasse::FensterRechteckeHolen()
+{
+    DisplayFenster_klasse::FensterRechteckeHolen();
+    ListBox_ = Liste();
+    ToolBar_ = ToolBar();
+    ScrollLeiste1 = ScrollBar(1);
+    ScrollLeiste2 = ScrollBar(2);
+    serienliste::SelektionPufferSetzen(ListBox_, &ListenTabelle);
+    if (ListBox_)
+        serienliste::HandlerSetzen(ListBox_, HandlerLink_class(this, &SerieFenster_klasse::ModusHandler),
+                                   HandlerLink_class(this, &SerieFenster_klasse::ListeKlick),
+                                   HandlerLink_class(this, &SerieFenster_klasse::ListeDoppelKlick),
+                                   HandlerLink_class(this, &SerieFenster_klasse::ListeShiftKlick),
+                                   HandlerLink_class(this, &SerieFenster_klasse::ListeCtrlKlick));
+}
+
+void SerieFenster_klasse::ListeModusGeaendert()
+{
+    (void)serienliste::Modus(ListBox_);
+}
+
+int SerieFenster_klasse::ModusHandler(void*)
+{
+    ListeModusGeaendert();
+    return 0;
+}
+
+// --- Events of the list -----------------------------------------------------------------------
+
+int SerieFenster_klasse::ListenEreignisSenden(int ereignisId, int leerPiepen)
+{
+    if (leerPiepen && ListenTabelle.GetCount() == 0) {
+        Piepen();
+        return 0;
+    }
+    // The event names the exams by their cells in the series raster, the table's keys; the
+    // list box's values are its surfaces, which never leave the window (-1: post the key).
+    displays::ApplicationEvent ereignis;
+    ereignis.Ereignisid = ereignisId;
+    Table_class::Pos p = ListenTabelle.GetStartPosition();
+    while (p) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        ListenTabelle.GetNextAssoc(p, key, wert);
+        void* zelle = reinterpret_cast<void*>(intptr_t(-1));
+        ereignis.Eintraege.Add(key, zelle);
+    }
+    PostApplicationEvent(ereignis);
+    return 1;
+}
+
+int SerieFenster_klasse::ListeKlick(void*)
+{
+    ListenEreignisSenden(displays::kSelectSeries, 0);
+    return 0;
+}
+
+int SerieFenster_klasse::ListeDoppelKlick(void*)
+{
+    ListenEreignisSenden(displays::kDisplaySingle, 1);
+    return 0;
+}
+
+int SerieFenster_klasse::ListeShiftKlick(void*)
+{
+    ListenEreignisSenden(displays::kDisplayOdOs, 1);
+    return 0;
+}
+
+int SerieFenster_klasse::ListeCtrlKlick(void*)
+{
+    ListenEreignisSenden(displays::kDisplayTrend, 1);
+    return 0;
+}
+
+// --- Layout and drawing -----------------------------------------------------------------------
+
+void SerieFenster_klasse::LayoutBerechnen()
+{
+    QWidget* liste = serienliste::Fenster(ListBox_);
+    if (!liste)
+        return;
+    const int W = width();
+    const int H = height();
+    const int hT = ToolBar_ && ToolBar_->isVisible() ? ToolBar_->height() : 0;
+    const QSize b1 = ScrollLeiste1 ? ScrollLeiste1->size() : QSize();
+    const QSize b2 = ScrollLeiste2 ? ScrollLeiste2->size() : QSize();
+    const int w1 = b1.width(), h1 = b1.height(), w2 = b2.width();
+    (void)w1;
+    if (serienliste::Modus(ListBox_) == 2) {
+        const int Wp = W - w2 + 6;
+        const int Hp = H - h1 + 6;
+        if (ScrollLeiste2)
+            ScrollLeiste2->setGeometry(Wp - w2, hT, w2, Hp - hT);
+        liste->setGeometry(0, hT, Wp - w2 + 2, Hp - hT + 2);
+    } else {
+        if (ScrollLeiste1)
+            ScrollLeiste1->setGeometry(0, H - h1, W, h1);
+        liste->setGeometry(0, hT, W + 2, H - hT - h1 + 2);
+    }
+}
+
+void SerieFenster_klasse::FormZeichnen(const QRect& update)
+{
+    serienliste::Zeichnen(ListBox_, update);
+}
+
+// --- The output-object list -------------------------------------------------------------------
+
+int16_t SerieFenster_klasse::AusgabeObjekteListeInitialisieren()
+{
+    NeuAufgebaut = 1;
+    AusgabeObjekteListeTerminieren();
+    if (!PaletteInitialisiert) {
+        FarbenAktualisieren(ProgrammPalette(), 1);
+        PaletteInitialisiert = 1;
+    }
+    Table_class untersuchungen;
+    Table_class::Pos p = GFDatenListe.GetStartPosition();
+    while (p) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        GFDatenListe.GetNextAssoc(p, key, wert);
+        untersuchungen.Add(key, wert);
+    }
+    serienliste::Initialisieren(ListBox_, untersuchungen, &listenFlaechen_);
+    Table_class::Pos q = listenFlaechen_.GetStartPosition();
+    while (q) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        listenFlaechen_.GetNextAssoc(q, key, wert);
+        if (!wert)
+            continue;
+        void* eintrag = new AusgabeObjekt{nullptr, static_cast<VirtuelleFlaeche_klasse*>(wert)};
+        AusgabeObjekteListe.Add(key, eintrag);
+    }
+    Rechteck_klasse referenz;
+    if (Rechteck_klasse* r = BildRechteck())
+        referenz = *r;
+    const int16_t ergebnis = serienliste::GeometrieSetzen(ListBox_, this, referenz);
+    if (ergebnis) {
+        Velmorin_klasse::FehlerMelden(-1, "AusgabeObjekteListeInitialisieren", kQuelle, 444);
+        return ergebnis;
+    }
+    if (AktualisierenFlag)
+        serienliste::StartAuswahlSetzen(ListBox_, 0);
+    return 0;
+}
+
+void SerieFenster_klasse::AusgabeObjekteListeTerminieren()
+{
+    // The entries go first (the surfaces in them are the list box's), then the pictures.
+    while (!AusgabeObjekteListe.IsEmpty()) {
+        auto* objekt = static_cast<AusgabeObjekt*>(AusgabeObjekteListe.GetAnyEntry());
+        AusgabeObjekteListe.Remove(AusgabeObjekteListe.CurrentKey);
+        delete objekt;
+    }
+    serienliste::Terminieren(ListBox_, &listenFlaechen_);
+}
+
+void SerieFenster_klasse::AusgabeObjekteListeInvalidisieren()
+{
+    Table_class::Pos p = AusgabeObjekteListe.GetStartPosition();
+    while (p) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        AusgabeObjekteListe.GetNextAssoc(p, key, wert);
+        VirtuelleFlaeche_klasse* f = wert ? FlaecheVon(*static_cast<AusgabeObjekt*>(wert)) : nullptr;
+        if (!f)
+            continue;
+        f->NeuZeichnenFlag = 1;
+        f->MassStabAktuell = static_cast<int16_t>(MassStab);
+        f->ZuverlaessigkeitZeigen = Anzeigeoption;
+    }
+    if (QWidget* liste = serienliste::Fenster(ListBox_))
+        liste->update();
+}
+
+int16_t SerieFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
+{
+    if (!AktualisierenFlag && auswahl == AnzeigeTyp)
+        return 0;
+    int neu = ToolBarButtonUmsetzen(CheckToolBarButton(auswahl));
+    if (AktualisierenFlag) {
+        if (neu != AnzeigeTyp) {
+            TypErzwungen = 1;
+        } else if (TypErzwungen) {
+            const int d = DefaultAnzeigeTyp();
+            neu = ToolBarButtonUmsetzen(CheckToolBarButton(d));
+            if (neu == d)
+                TypErzwungen = 0;
+        }
+    }
+    AnzeigeTyp = neu;
+    if (!AktualisierenFlag)
+        serienliste::AktualisierungSperren(ListBox_, 1);
+    if (!IstAnzeigeTyp(neu))
+        return static_cast<int16_t>(
+            Velmorin_klasse::FehlerMelden(-1, "AusgabeObjekteListeAktualisieren", kQuelle, 671) ? -1 : -1);
+    if (AktualisierenFlag || ListenArt != 1) {
+        ListenArt = 1;
+        AusgabeObjekteListeInitialisieren();
+        LayoutBerechnen();
+    }
+    AlleAusgabeObjekteBerechnen();
+    if (AktualisierenFlag) {
+        MassStab = -1;
+        Modus = 1;
+    }
+    if (Modus) {
+        MassStab = SerienMassstab(RadiusMaxInAllenFlaechen(1), RadiusMaxInAllenFlaechen(0));
+        Modus = AnzeigeTyp == 50008 ? 1 : 0;
+    }
+    AusgabeObjekteListeInvalidisieren();
+    if (!AktualisierenFlag)
+        serienliste::AktualisierungSperren(ListBox_, 0);
+    AktualisierenFlag = 0;
+    ToolBarAktualisieren();
+    return 0;
+}
+
+// --- Choices ----------------------------------------------------------------------------------
+
+int SerieFenster_klasse::CheckToolBarButton(int id)
+{
+    if (id <= 0)
+        return id;
+    if (id < 50000 || id > 50050) {
+        if (id == 57670 || id == 40001)
+            return id;
+        return ToolBarButtonPruefen(id);
+    }
+    if (!IstWahl(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
+                      50020, 50030}))
+        return 0;
+    if (UntersuchungsTyp() == 2 && id != 50001 && id != 50008)
+        return 0;
+    return id;
+}
+
+int SerieFenster_klasse::ToolBarButtonUmsetzen(int id)
+{
+    if (id == -1)
+        id = AnzeigeTyp;
+    else if (id == 0)
+        id = 50005;
+    if (id < 50000 || id > 50050)
+        return id;
+    if (AktualisierenFlag && Typ3FlagEiner() == 0)
+        id = 50006;
+    if (UntersuchungsTyp() == 2 && id != 50001 && id != 50008)
+        id = 50001;
+    return id;
+}
+
+// --- Showing ----------------------------------------------------------------------------------
+
+void SerieFenster_klasse::Show()
+{
+    AusgabeObjekteListeAktualisieren(AnzeigeTyp);
+    DisplayFenster_klasse::Show();
+    if (QWidget* liste = serienliste::Fenster(ListBox_))
+        liste->show();
+    update();
+    if (NeuAufgebaut) {
+        if (ListenTabelle.GetCount() != 0)
+            ListenEreignisSenden(displays::kDisplaySecondWindow, 0);
+        NeuAufgebaut = 0;
+    } else {
+        Piepen();
+    }
+}
+
+// --- Tool bar and pop-up menu -----------------------------------------------------------------
+
+int16_t SerieFenster_klasse::HandlerSetzen()
+{
+    if (ToolBar_class* bar = ToolBar())
+        bar->SetClickHandler(HandlerLink_class(this, &SerieFenster_klasse::ToolBarKlick));
+    if (QMenu* menu = PopupMenu())
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { PopupMenuAktualisieren(menu); });
+    ToolBarAktualisieren();
+    return 0;
+}
+
+int SerieFenster_klasse::ToolBarKlick(void* bar)
+{
+    return ToolBarBefehl(0, static_cast<ToolBar_class*>(bar));
+}
+
+int SerieFenster_klasse::PopupVorAnzeige(void* menu)
+{
+    return PopupMenuAktualisieren(static_cast<QMenu*>(menu));
+}
+
+void SerieFenster_klasse::ToolBarAktualisieren()
+{
+    ToolBar_class* bar = ToolBar();
+    if (!bar)
+        return;
+    for (int id : {50008, 50001, 50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010})
+        bar->SetButtonState(id, 4);
+    const int s = UntersuchungsTyp() == 2 ? 16 : 4;
+    for (int id : {50000, 50006, 50005, 50020, 50018, 50011, 50010, 32837, 50004})
+        bar->SetButtonState(id, s);
+    bar->SetButtonState(AnzeigeTyp, 2);
+    bar->SetButtonState(50183, Anzeigeoption ? 4 : 2);
+    bar->SetButtonState(50188, Schalter50188 ? 4 : 2);
+    bar->SetButtonState(50189, Schalter50189 ? 4 : 2);
+    for (int id : {32835, 32836, 32837})
+        bar->SetButtonState(id, 8);
+}
+
+int SerieFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
+{
+    if (!menu)
+        return 0;
+    const bool typ2 = UntersuchungsTyp() == 2;
+    for (QAction* eintrag : menu->actions())
+        if (IstWahl(eintrag->data().toInt(), {50000, 50018, 50006, 50005, 50020, 50011, 50010}))
+            eintrag->setEnabled(!typ2);
+    return 0;
+}
+
+int SerieFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
+{
+    if (bar && bar == ToolBar()) {
+        id = bar->GetItemID(bar->PressedIndex);
+        if (bar->GetButtonState(id) & 16)
+            id = 0;
+    }
+    ToolBar_class* leiste = ToolBar();
+    auto zustand = [leiste](int knopf, int s) {
+        if (leiste)
+            leiste->SetButtonState(knopf, s);
+    };
+    if (IstAnzeigeTyp(id)) {
+        AusgabeObjekteListeAktualisieren(id);
+        return 0;
+    }
+    switch (id) {
+        case 32835:
+        case 32836:
+        case 32837:
+            ListenEreignisSenden(id, 1);
+            break;
+        case 50181:
+            zustand(50181, 2);
+            Zoom(1, static_cast<int16_t>(MassStab));
+            zustand(50181, 4);
+            break;
+        case 50186:
+        case 50187:
+            zustand(id, 2);
+            Zoom(0, id == 50186 ? kZoomEin : kZoomAus);
+            zustand(id, 4);
+            break;
+        case 50180:
+            zustand(50180, 2);
+            Print();
+            zustand(50180, 4);
+            break;
+        case 50183:
+            Anzeigeoption = !Anzeigeoption;
+            ToolBarAktualisieren();
+            AusgabeObjekteListeInvalidisieren();
+            break;
+        case 50188:
+            Schalter50188 = !Schalter50188;
+            AusgabeObjekteListeAktualisieren(-1);
+            break;
+        case 50189:
+            Schalter50189 = !Schalter50189;
+            AusgabeObjekteListeAktualisieren(-1);
+            break;
+        case 4410:
+            if (MessageDialog_class::Question(4411, "", 0, 0, 0, "") == 6) {
+                Optionen.Einlesen();
+                Optionen.Daten.SetInt32At(kStandardOffset, AnzeigeTyp);
+                Optionen.Setzen();
+            }
+            break;
+        case 57670:
+            HilfeZeigen("IDX_", 4, 0);
+            break;
+        case 40001:
+            HilfeZeigen("ID_", AnzeigeTyp, 1);
+            break;
+        case 0:
+            Piepen();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int SerieFenster_klasse::Print()
+{
+    return 0;
+}
+
+// --- Keys and mouse ---------------------------------------------------------------------------
+
+void SerieFenster_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
+{
+    const int k = ereignis.key;
+    if (ereignis.ctrl) {
+        switch (k) {
+            case 0x6B:
+            case 0xBB:
+                Zoom(0, kZoomEin);
+                break;
+            case 0x6D:
+                Zoom(0, kZoomAus);
+                break;
+            case 0x74:
+                InternesEreignisSenden(-1021);
+                break;
+            case 0x7B:
+                MessageDialog_class::Information(kTextNurMuster, "", 0, "", 0, 0);
+                AusgabeObjekteListeAktualisieren(50003);
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    const bool deutsch = ProgrammSprache == 1031;
+    if (k == (deutsch ? 'F' : 'C'))
+        AusgabeObjekteListeAktualisieren(50005);
+    else if (k == (deutsch ? 'K' : 'M'))
+        AusgabeObjekteListeAktualisieren(50011);
+    else if (k == (deutsch ? 'W' : 'P'))
+        AusgabeObjekteListeAktualisieren(50018);
+    switch (k) {
+        case 'A':
+            AusgabeObjekteListeAktualisieren(50008);
+            break;
+        case 'B':
+            AusgabeObjekteListeAktualisieren(50011);
+            break;
+        case 'D':
+            AusgabeObjekteListeAktualisieren(50001);
+            break;
+        case 'G':
+            AusgabeObjekteListeAktualisieren(50006);
+            break;
+        case 'I':
+            AusgabeObjekteListeAktualisieren(50010);
+            break;
+        case 'R':
+            AusgabeObjekteListeAktualisieren(50000);
+            break;
+        case 0x6B:
+        case 0xBB:
+            AusgabeObjekteListeAktualisieren(50020);
+            break;
+        case 0x31:
+        case 0x61:
+            Zoom(0, 10);
+            break;
+        case 0x33:
+        case 0x63:
+            Zoom(0, 30);
+            break;
+        case 0x36:
+        case 0x66:
+            Zoom(0, 60);
+            break;
+        case 0x39:
+        case 0x69:
+            Zoom(0, 90);
+            break;
+        case 'Q':
+            Anzeigeoption = !Anzeigeoption;
+            if (ToolBar_class* bar = ToolBar())
+                bar->SetButtonState(50183, Anzeigeoption ? 4 : 2);
+            AusgabeObjekteListeInvalidisieren();
+            break;
+        case 'Z':
+            ToolBarBefehl(50181);
+            break;
+        case 0x73:
+        case 0x78:
+            InternesEreignisSenden(-1021);
+            break;
+        default:
+            break;
+    }
+}
+
+void SerieFenster_klasse::MausKlick(const MausEreignis& ereignis)
+{
+    if (!ereignis.right)
+        return;
+    QMenu* menu = PopupMenu();
+    if (!menu) {
+        Velmorin_klasse::FehlerMelden(-2, "MausKlick", kQuelle, 2564);
+        return;
+    }
+    if (!rect().contains(mapFromGlobal(ereignis.startScreen)))
+        return;
+    if (HilfeSystem_klasse* hilfe = Hilfesystem()) {
+        Table_class::Pos p = AusgabeObjekteListe.GetStartPosition();
+        if (p) {
+            int32_t key = 0;
+            void* wert = nullptr;
+            AusgabeObjekteListe.GetNextAssoc(p, key, wert);
+            if (VirtuelleFlaeche_klasse* f = wert ? FlaecheVon(*static_cast<AusgabeObjekt*>(wert)) : nullptr)
+                hilfe->ThemaSetzen("ID_", f->HilfeKontextId());
+        }
+    }
+    menu->popup(ereignis.startScreen);
+}

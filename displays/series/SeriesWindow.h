@@ -1,0 +1,108 @@
+#pragma once
+// The series display window: every exam of the series as one small picture in the exam picture
+// list box (displays/base/PictureListBox.h), all pictures of one display type (a command id
+// 50000..50031). Clicks in the list post their application events with the selected cells'
+// indices; keys, tool bar and pop-up menu choose the display type and the scale.
+//
+// Display types and what each picture shows:
+//   50000 NUMABS (R)   50001 NUMREL (D)    50003 pattern only (Ctrl+F12)   50005 GREYREL (F/C)
+//   50006 GREYABS (G)  50008 COMMONDATA (A) 50010 INDICES (I)   50011 CUMULATIVE (B, K/M)
+//   50018 PROBREL (W/P) 50020 GREYREL+ (+)
+// Letters in brackets are the keys (German / other languages where they differ).
+//
+// The list box runs its pictures horizontally (mode 1, scroll bar along the bottom) or
+// vertically (mode 2, scroll bar on the right). GUI thread only.
+#include <cstdint>
+
+#include "displays/base/DisplayWindow.h"
+#include "displays/base/PictureListOwner.h"
+#include "displays/series/SeriesForm.h"
+
+class AusgabeListbox_klasse;
+class QMenu;
+class ScrollBar_class;
+class ToolBar_class;
+class VirtuelleFlaeche_klasse;
+
+// The scale of a series update from the largest picture radius with flag 1 and with flag 0:
+// the first; below 10 the second; then, below 30, the smaller of the second and 30.
+int SerienMassstab(int radius1, int radius0);
+
+class SerieFenster_klasse : public SerieModulForm_class,
+                            public DisplayFenster_klasse,
+                            public BildListenBesitzer_klasse {
+public:
+    static constexpr const char* kQuelle = "SerFen";
+    static constexpr int kPopupMenuId = 217;
+
+    explicit SerieFenster_klasse(QWidget* parent = nullptr);
+    ~SerieFenster_klasse() override;
+
+    // --- Display logic --------------------------------------------------------------------------
+    CommonFormView_class* FormView() override;
+    int CheckToolBarButton(int id) override;
+    int ToolBarButtonUmsetzen(int id) override;
+    int16_t GFDatenListeCheck() override;
+    int16_t AusgabeObjekteListeInitialisieren() override;
+    int16_t AusgabeObjekteListeAktualisieren(int auswahl) override;
+    void AusgabeObjekteListeTerminieren() override;
+    void AusgabeObjekteListeInvalidisieren() override;
+    int16_t HandlerSetzen() override;
+    void ToolBarAktualisieren() override;
+    int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;
+    int PopupMenuAktualisieren(QMenu* menu) override;
+    // The series print request; prints nothing here (printing comes with the print scripts).
+    int Print() override;
+
+    // --- Form-view interface --------------------------------------------------------------------
+    void FormZeichnen(const QRect& update) override;
+    void Show() override;
+    void LayoutBerechnen() override;
+    void MausKlick(const MausEreignis& ereignis) override;
+    void TasteGedrueckt(const TastenEreignis& ereignis) override;
+    void FensterRechteckeHolen() override;
+    void MenuBefehl(int id) override { ToolBarBefehl(id); }
+
+    // --- The picture list box's owner -----------------------------------------------------------
+    QWidget* Formular() override;
+    ScrollBar_class* ScrollBalken(int art) override;
+    Rechteck_klasse Referenzrechteck() override;
+
+    AusgabeListbox_klasse* ListBox() const { return ListBox_; }
+    int* AnzeigeTypAdresse() { return &AnzeigeTyp; }
+    // The list box's mode changed (1 horizontal, 2 vertical).
+    void ListeModusGeaendert();
+    // Every exam's picture for the current display type (displays/series/SeriesSurface.cpp).
+    void AlleAusgabeObjekteBerechnen();
+    // One exam's picture of the given display type; the page printer calls it with printer
+    // surfaces. -1 without surface or exam, else 0.
+    int16_t VirtuelleFlaecheBerechnen(int32_t examKey, VirtuelleFlaeche_klasse* flaeche, int anzeigeTyp);
+
+    int AnzeigeTyp = 0;
+    int TypErzwungen = 0;
+    int ListenArt = 0;
+    int Schalter50188 = 1;
+    int Schalter50189 = 0;
+    ScrollBar_class* ScrollLeiste1 = nullptr;
+    ScrollBar_class* ScrollLeiste2 = nullptr;
+    int NeuAufgebaut = 0;
+
+private:
+    // Posts the event with a copy of the list table; with `leerPiepen` an empty table only
+    // beeps. 1 when posted.
+    int ListenEreignisSenden(int ereignisId, int leerPiepen);
+    int ListeKlick(void* sender);
+    int ListeDoppelKlick(void* sender);
+    int ListeShiftKlick(void* sender);
+    int ListeCtrlKlick(void* sender);
+    int ModusHandler(void* sender);
+    int ToolBarKlick(void* bar);
+    int PopupVorAnzeige(void* menu);
+    int DefaultAnzeigeTyp();
+
+    AusgabeListbox_klasse* ListBox_ = nullptr;
+    ToolBar_class* ToolBar_ = nullptr;
+    // The list box's pictures, key -> surface; the box owns them. AusgabeObjekteListe holds
+    // the same surfaces as entries of the display-window base.
+    Table_class listenFlaechen_;
+};

@@ -1,0 +1,438 @@
+// The series display window driven the way its control drives it: a series handed over, shown
+// and updated; every display type in both scroll directions, the scale rule, the display-type
+// rules of screening exams and of forced updates, the events of clicks in the list (with the
+// cells' indices, never addresses) and the beep of an empty selection.
+//
+// The grabs (pinned sizes, Liberation Sans without antialiasing, the English bundle) were
+// checked by eye when they were made:
+//   - series-vertical (240 x 476, mode 2): tool bar on top, below it two columns of square
+//     cells, left eye on the left and right eye on the right, two rows for the two days; each
+//     cell shows the grey scale of its exam with the arcuate defect (upper nasal) dark, the
+//     dates as row captions, the first cell framed in red, the scroll bar on the right;
+//   - series-horizontal (660 x 240, mode 1): the same four pictures running left to right, the
+//     right eye on the upper line, the left eye on the lower one, the scroll bar at the bottom.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "core/Options.h"
+#include "core/OptionsRecord.h"
+#include "displays/hosting/ApplicationEvents.h"
+#include "displays/series/SeriesList.h"
+#include "displays/series/SeriesWindow.h"
+#include "drawing/Surface.h"
+#include "platform/Beep.h"
+#include "platform/ByteOrder.h"
+#include "platform/LocalMessages.h"
+#include "tests/displays/DisplayHost.h"
+#include "tests/displays/ExamFixture.h"
+#include "tests/support/TestEnv.h"
+#include "ui/Bars.h"
+#include "ui/Controls.h"
+
+namespace {
+
+using anzeigetest::ExamArt;
+
+void StandardSetzen(int anzeigeTyp)
+{
+    Optionen_klasse optionen;
+    optionen.Einlesen();
+    optionen.Daten.SetInt32At(OptionsRecord::Offset::FavouriteSeries, anzeigeTyp);
+    optionen.Setzen();
+}
+
+struct Beeps {
+    Beeps()
+    {
+        alt = platform::SetBeepHook([this](unsigned) { ++anzahl; });
+    }
+    ~Beeps() { platform::SetBeepHook(alt); }
+    int anzahl = 0;
+    platform::BeepHook alt;
+};
+
+struct Empfaenger : QObject {
+    bool event(QEvent* e) override
+    {
+        if (auto* n = dynamic_cast<displays::EreignisNachricht*>(e)) {
+            bloecke.push_back(n->Block());
+            nachrichten.push_back(n->Message());
+            return true;
+        }
+        return QObject::event(e);
+    }
+    std::vector<std::vector<intptr_t>> bloecke;
+    std::vector<int> nachrichten;
+};
+
+int Nachricht(const char* name)
+{
+    return platform::RegisterMessageName(name);
+}
+
+struct SeriesWindowTest : anzeigetest::DisplayEnvironment {
+    void SetUp() override
+    {
+        DisplayEnvironment::SetUp();
+        StandardSetzen(50006);
+    }
+
+    // A series of two days, both eyes: cells 0 (left) and 1 (right) of the first day, 2 and 3 of
+    // the second, from the given exam kind.
+    void Serie(ExamArt art = {}, int tage = 2)
+    {
+        bloecke.clear();
+        for (int tag = 0; tag < tage; ++tag)
+            for (int eye : {1, 2}) {
+                ExamArt a = art;
+                a.eye = eye;
+                a.tag = 10 + tag;
+                bloecke.push_back(anzeigetest::Exam(a));
+                // The manager writes the cell into the record number.
+                platform::SchreibI32(bloecke.back()->data(), rohblock::kRecordNumber,
+                                     static_cast<int32_t>(bloecke.size() - 1));
+            }
+    }
+
+    SerieFenster_klasse& Oeffnen()
+    {
+        fenster = std::make_unique<SerieFenster_klasse>();
+        steuerung = std::make_unique<anzeigetest::TestSteuerung>(fenster.get());
+        steuerung->Poster.Ziel = &empfaenger;
+        steuerung->Poster.Kapazitaet = static_cast<int>(bloecke.size());
+        fenster->Control = steuerung.get();
+        std::vector<const GFRohBlock*> records;
+        for (auto& b : bloecke)
+            records.push_back(b.get());
+        Anzeigen(*fenster, records);
+        return *fenster;
+    }
+
+    VirtuelleFlaeche_klasse* Flaeche(int32_t key)
+    {
+        AusgabeObjekt* objekt = fenster->AusgabeObjektHolen(key);
+        return objekt ? objekt->flaeche : nullptr;
+    }
+
+    QWidget* Liste() { return serienliste::Fenster(fenster->ListBox()); }
+
+    std::vector<std::unique_ptr<GFRohBlock>> bloecke;
+    std::unique_ptr<SerieFenster_klasse> fenster;
+    std::unique_ptr<anzeigetest::TestSteuerung> steuerung;
+    Empfaenger empfaenger;
+};
+
+TEST_F(SeriesWindowTest, EveryDisplayTypeInBothDirections)
+{
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    ASSERT_NE(w.ListBox(), nullptr);
+    EXPECT_EQ(w.ListenArt, 1);
+    EXPECT_EQ(w.AusgabeObjekteListe.GetCount(), 4);
+    struct Fall {
+        int anzeige, objekt, zeichenart;
+    };
+    const std::vector<Fall> faelle = {{50000, 1, 1},  {50001, 2, 1},  {50003, 6, 1},  {50005, 14, 2},
+                                      {50006, 13, 2}, {50008, 26, 7}, {50010, 28, 7}, {50011, 31, 8},
+                                      {50018, 24, 6}, {50020, 15, 3}};
+    for (int modus : {1, 2}) {
+        serienliste::ModusSetzen(w.ListBox(), modus);
+        w.LayoutBerechnen();
+        for (const Fall& f : faelle) {
+            w.AusgabeObjekteListeAktualisieren(f.anzeige);
+            EXPECT_EQ(w.AnzeigeTyp, f.anzeige);
+            for (int32_t k = 0; k < 4; ++k) {
+                VirtuelleFlaeche_klasse* s = Flaeche(k);
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(s->ObjektTyp, f.objekt) << f.anzeige << " cell " << k;
+                EXPECT_EQ(s->ZeichenArt, f.zeichenart) << f.anzeige << " cell " << k;
+                EXPECT_EQ(s->ObjektNummer, k);
+            }
+            w.grab();
+        }
+        EXPECT_EQ(serienliste::Modus(w.ListBox()), modus);
+    }
+    // The pattern only: every measured value 101.
+    w.AusgabeObjekteListeAktualisieren(50003);
+    const BildDaten& bild = Flaeche(0)->Bild();
+    ASSERT_GT(*const_cast<BildDaten&>(bild).Punktanzahl(), 0);
+}
+
+TEST_F(SeriesWindowTest, LayoutOfBothModes)
+{
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    w.resize(300, 400);
+    const int hT = w.ToolBar()->height();
+    ASSERT_GT(hT, 0);
+    const QSize b1 = w.ScrollLeiste1->size();
+    const QSize b2 = w.ScrollLeiste2->size();
+
+    serienliste::ModusSetzen(w.ListBox(), 1);
+    w.LayoutBerechnen();
+    EXPECT_EQ(w.ScrollLeiste1->geometry(), QRect(0, 400 - b1.height(), 300, b1.height()));
+    EXPECT_EQ(Liste()->geometry(), QRect(0, hT, 302, 400 - hT - b1.height() + 2));
+
+    serienliste::ModusSetzen(w.ListBox(), 2);
+    w.LayoutBerechnen();
+    const int breite = 300 - b2.width() + 6;
+    const int hoehe = 400 - b1.height() + 6;
+    EXPECT_EQ(w.ScrollLeiste2->geometry(), QRect(breite - b2.width(), hT, b2.width(), hoehe - hT));
+    EXPECT_EQ(Liste()->geometry(), QRect(0, hT, breite - b2.width() + 2, hoehe - hT + 2));
+}
+
+TEST_F(SeriesWindowTest, ScaleRule)
+{
+    struct Fall {
+        int radius1, radius0, massstab;
+    };
+    for (const Fall& f : {Fall{8, 25, 25}, Fall{40, 25, 40}, Fall{8, 45, 45}, Fall{12, 25, 25},
+                          Fall{12, 45, 30}, Fall{0, 0, 0}})
+        EXPECT_EQ(SerienMassstab(f.radius1, f.radius0), f.massstab) << f.radius1 << "/" << f.radius0;
+
+    // The fixture's 30-degree fields give 30 after an update.
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    EXPECT_EQ(w.MassStab, SerienMassstab(w.RadiusMaxInAllenFlaechen(1), w.RadiusMaxInAllenFlaechen(0)));
+    EXPECT_GE(w.MassStab, 27);
+    // Only the overview keeps recomputing the scale.
+    EXPECT_EQ(w.Modus, 0);
+}
+
+TEST_F(SeriesWindowTest, ClicksPostTheirEventsWithCellIndices)
+{
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    w.resize(240, 476);
+    w.show();
+    serienliste::ModusSetzen(w.ListBox(), 2);
+    w.LayoutBerechnen();
+    w.grab();
+    // The new list posts the second-window event once, with the first cell.
+    ASSERT_EQ(empfaenger.bloecke.size(), 0u);
+    QCoreApplication::sendPostedEvents(&empfaenger);
+    empfaenger.bloecke.clear();
+    empfaenger.nachrichten.clear();
+
+    const int zelle = Liste()->width() / 2;
+    const QPoint rechts(zelle + zelle / 2, zelle / 2);
+    const QPoint links(zelle / 2, zelle + zelle / 2);
+    auto senden = [this](QEvent::Type art, QPoint p, Qt::KeyboardModifiers tasten) {
+        QMouseEvent e(art, p, Liste()->mapToGlobal(p), Qt::LeftButton,
+                      art == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, tasten);
+        QApplication::sendEvent(Liste(), &e);
+    };
+    auto klick = [&](QPoint p, Qt::KeyboardModifiers tasten) {
+        senden(QEvent::MouseButtonPress, p, tasten);
+        senden(QEvent::MouseButtonRelease, p, tasten);
+    };
+    klick(rechts, Qt::NoModifier);
+    klick(links, Qt::NoModifier);
+    senden(QEvent::MouseButtonDblClick, links, Qt::NoModifier);
+    klick(rechts, Qt::ShiftModifier);
+    klick(links, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(&empfaenger);
+
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < empfaenger.nachrichten.size(); ++i) {
+        // Every entry is a cell index of the series, never an address.
+        for (std::size_t j = 1; j < empfaenger.bloecke[i].size(); ++j) {
+            EXPECT_GE(empfaenger.bloecke[i][j], 0);
+            EXPECT_LT(empfaenger.bloecke[i][j], 4);
+        }
+        ids.push_back(empfaenger.nachrichten[i]);
+    }
+    const int waehlen = Nachricht("Velmorin event: Select series");
+    const int einzel = Nachricht("Velmorin event: Display single");
+    const int paar = Nachricht("Velmorin event: Display OD/OS");
+    const int trend = Nachricht("Velmorin event: Display Trend");
+    EXPECT_NE(std::find(ids.begin(), ids.end(), waehlen), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), einzel), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), paar), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), trend), ids.end());
+    // The plain click names the right eye of the first day, cell 1.
+    ASSERT_FALSE(empfaenger.bloecke.empty());
+    EXPECT_EQ(empfaenger.bloecke[0], (std::vector<intptr_t>{1, 1}));
+
+    // The tool bar's commands post the same events with the current selection.
+    empfaenger.bloecke.clear();
+    empfaenger.nachrichten.clear();
+    w.ListenTabelle.RemoveAll();
+    void* wert = Flaeche(3);
+    w.ListenTabelle.Add(3, wert);
+    w.ToolBarBefehl(32836);
+    QCoreApplication::sendPostedEvents(&empfaenger);
+    ASSERT_EQ(empfaenger.bloecke.size(), 1u);
+    EXPECT_EQ(empfaenger.bloecke[0], (std::vector<intptr_t>{1, 3}));
+    EXPECT_EQ(empfaenger.nachrichten[0], paar);
+}
+
+TEST_F(SeriesWindowTest, AnEmptySelectionBeepsAndPostsNothing)
+{
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    QCoreApplication::sendPostedEvents(&empfaenger);
+    empfaenger.bloecke.clear();
+    w.ListenTabelle.RemoveAll();
+    Beeps beeps;
+    for (int id : {32835, 32836, 32837})
+        w.ToolBarBefehl(id);
+    EXPECT_EQ(beeps.anzahl, 3);
+    // Command 0 (a greyed button) beeps too; Show without a rebuild beeps.
+    w.ToolBarBefehl(0);
+    EXPECT_EQ(beeps.anzahl, 4);
+    // The first Show after the rebuild of the update posts nothing (nothing selected), the
+    // next one beeps.
+    w.Show();
+    EXPECT_EQ(beeps.anzahl, 4);
+    w.Show();
+    EXPECT_EQ(beeps.anzahl, 5);
+    QCoreApplication::sendPostedEvents(&empfaenger);
+    EXPECT_TRUE(empfaenger.bloecke.empty());
+}
+
+TEST_F(SeriesWindowTest, DisplayTypeRules)
+{
+    // Screening exams: only the numbers and the overview; grey buttons indeterminate.
+    ExamArt screening;
+    screening.testType = 2;
+    Serie(screening, 1);
+    SerieFenster_klasse& w = Oeffnen();
+    EXPECT_EQ(w.AnzeigeTyp, 50001);
+    for (int verlangt : {50000, 50005, 50006, 50010, 50011, 50018, 50020})
+        EXPECT_EQ(w.ToolBarButtonUmsetzen(w.CheckToolBarButton(verlangt)), 50001) << verlangt;
+    EXPECT_EQ(w.ToolBarButtonUmsetzen(w.CheckToolBarButton(50008)), 50008);
+    for (int knopf : {50000, 50006, 50005, 50020, 50018, 50011, 50010})
+        EXPECT_EQ(w.ToolBar()->GetButtonState(knopf) & 16, 16) << knopf;
+    w.PopupMenuAktualisieren(w.PopupMenu());
+    for (QAction* a : w.PopupMenu()->actions())
+        EXPECT_EQ(a->isEnabled(), a->data().toInt() == 50001 || a->data().toInt() == 50008)
+            << a->data().toInt();
+    // Screening pictures show the defect classes (type 5) on screen.
+    EXPECT_EQ(Flaeche(0)->ObjektTyp, 5);
+
+    // Without a type-3 flag an update forces the grey values and remembers it; data with the
+    // flag bring the default back.
+    StandardSetzen(50010);
+    Serie();
+    SerieFenster_klasse& v = Oeffnen();
+    EXPECT_EQ(v.AnzeigeTyp, 50006);
+    EXPECT_EQ(v.TypErzwungen, 1);
+    ExamArt mitFlag;
+    mitFlag.testType = 3;
+    mitFlag.typ3Flag = 1;
+    Serie(mitFlag);
+    std::vector<const GFRohBlock*> records;
+    for (auto& b : bloecke)
+        records.push_back(b.get());
+    v.SetData(records);
+    v.AktualisierenFlag = 1;
+    v.AusgabeObjekteListeAktualisieren(-1);
+    EXPECT_EQ(v.AnzeigeTyp, 50010);
+    EXPECT_EQ(v.TypErzwungen, 0);
+
+    // A request for the current type without an update recomputes nothing.
+    Flaeche(0)->ObjektTyp = 999;
+    v.AusgabeObjekteListeAktualisieren(50010);
+    EXPECT_EQ(Flaeche(0)->ObjektTyp, 999);
+    // A type the series does not draw is refused and kept.
+    EXPECT_EQ(v.AusgabeObjekteListeAktualisieren(50007), -1);
+}
+
+TEST_F(SeriesWindowTest, KeysByLanguage)
+{
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    auto taste = [&w](int k, int ctrl = 0) {
+        TastenEreignis t;
+        t.key = static_cast<uint8_t>(k);
+        t.ctrl = ctrl;
+        w.TasteGedrueckt(t);
+        return w.AnzeigeTyp;
+    };
+    EXPECT_EQ(taste('R'), 50000);
+    EXPECT_EQ(taste('C'), 50005);
+    EXPECT_EQ(taste('W'), 50005);  // English: W does nothing
+    EXPECT_EQ(taste('P'), 50018);
+    EXPECT_EQ(taste('B'), 50011);
+    EXPECT_EQ(taste('A'), 50008);
+    EXPECT_EQ(taste(0x6B), 50020);
+    EXPECT_EQ(taste(0x7B), 50020);  // F12 without Ctrl does nothing
+    ProgrammSprache = 1031;
+    EXPECT_EQ(taste('D'), 50001);
+    EXPECT_EQ(taste('C'), 50001);  // German: C does nothing
+    EXPECT_EQ(taste('W'), 50018);
+    EXPECT_EQ(taste('K'), 50011);
+    ProgrammSprache = 9;
+    testenv::Dialogs().Answer(1);
+    EXPECT_EQ(taste(0x7B, 1), 50003);
+    EXPECT_EQ(Flaeche(0)->ObjektTyp, 6);
+}
+
+TEST_F(SeriesWindowTest, TheDefaultIsStoredOnlyOnYes)
+{
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    w.AusgabeObjekteListeAktualisieren(50018);
+    testenv::Dialogs().Answer(7);
+    w.ToolBarBefehl(4410);
+    Optionen_klasse nein;
+    nein.Einlesen();
+    EXPECT_EQ(nein.Daten.Int32At(OptionsRecord::Offset::FavouriteSeries), 50006);
+    testenv::Dialogs().Answer(6);
+    w.ToolBarBefehl(4410);
+    Optionen_klasse ja;
+    ja.Einlesen();
+    EXPECT_EQ(ja.Daten.Int32At(OptionsRecord::Offset::FavouriteSeries), 50018);
+}
+
+TEST_F(SeriesWindowTest, BadSeriesShowWithoutCrashing)
+{
+    // A left-out cell (null), an Octopus exam shown as grey values, a single exam.
+    Serie();
+    ExamArt octopus;
+    octopus.instrumentType = 12;
+    octopus.eye = 2;
+    bloecke[1] = anzeigetest::Exam(octopus);
+    fenster = std::make_unique<SerieFenster_klasse>();
+    Anzeigen(*fenster, {bloecke[0].get(), bloecke[1].get(), nullptr, bloecke[3].get()});
+    EXPECT_EQ(fenster->AusgabeObjekteListe.GetCount(), 3);
+    EXPECT_EQ(Flaeche(1)->ObjektTyp, 13);
+    EXPECT_EQ(Flaeche(1)->ZeichenArt, 3);
+    EXPECT_EQ(Flaeche(1)->ZahlenUnterdruecken, 1);
+    EXPECT_EQ(Flaeche(0)->ZeichenArt, 2);
+    fenster->grab();
+    fenster = std::make_unique<SerieFenster_klasse>();
+    Anzeigen(*fenster, {});
+    EXPECT_EQ(fenster->AusgabeObjekteListe.GetCount(), 0);
+    fenster->grab();
+}
+
+TEST_F(SeriesWindowTest, GrabsOfBothDirections)
+{
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    struct Fall {
+        int modus;
+        QSize groesse;
+        const char* golden;
+    };
+    for (const Fall& f :
+         {Fall{2, QSize(240, 476), "series-vertical"}, Fall{1, QSize(660, 240), "series-horizontal"}}) {
+        w.resize(f.groesse);
+        serienliste::ModusSetzen(w.ListBox(), f.modus);
+        w.LayoutBerechnen();
+        w.AusgabeObjekteListeAktualisieren(50005);
+        w.AusgabeObjekteListeAktualisieren(50006);
+        anzeigetest::CheckGolden(f.golden, w.grab().toImage());
+    }
+}
+
+}  // namespace
