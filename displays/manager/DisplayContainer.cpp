@@ -167,15 +167,15 @@ void DisplayContainer_klasse::Print(int automatisch)
         control_->Print(automatisch);
 }
 
-int DisplayContainer_klasse::SetCursor(int)
+int DisplayContainer_klasse::SetCursor(int schluessel)
 {
-    // Only the series display selects an exam by key; it has no window here yet.
-    return 0;
+    return control_ && art_ == 151 ? control_->SetCursor(schluessel) : 0;
 }
 
-void DisplayContainer_klasse::AusgabeRichtungSetzen(int)
+void DisplayContainer_klasse::AusgabeRichtungSetzen(int richtung)
 {
-    // Only the series display switches its direction; it has no window here yet.
+    if (control_ && art_ == 151 && (richtung == 1 || richtung == 2))
+        control_->AusgabeRichtung(richtung);
 }
 
 void DisplayContainer_klasse::Resize()

@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "displays/base/DisplayWindow.h"
+#include "displays/manager/SeriesListCalls.h"
 #include "displays/rightleft/RightLeftWindow.h"
+#include "displays/series/SeriesList.h"
+#include "displays/series/SeriesWindow.h"
 #include "displays/single/SingleWindow.h"
 
 namespace {
@@ -38,8 +41,15 @@ DisplayControl_klasse::DisplayControl_klasse(int art, QWidget* parent)
             fenster_ = fenster;
             break;
         }
+        case 151: {
+            auto* fenster = new SerieFenster_klasse();
+            form_ = fenster;
+            fenster_ = fenster;
+            serie_ = fenster;
+            break;
+        }
         default:
-            // The series and trend windows are not part of this program yet.
+            // The trend window is not part of this program yet.
             break;
     }
     if (!form_)
@@ -160,4 +170,19 @@ void DisplayControl_klasse::TasteGedrueckt(const TastenEreignis& taste)
     if (!fenster || taste.key == 16 || taste.key == 17)
         return;
     static_cast<CommonFormView_class*>(fenster)->TasteGedrueckt(taste);
+}
+
+int DisplayControl_klasse::SetCursor(int schluessel)
+{
+    if (!Fenster() || !serie_ || !serie_->ListBox())
+        return 0;
+    return serienliste::EintragSelektieren(serie_->ListBox(), schluessel);
+}
+
+void DisplayControl_klasse::AusgabeRichtung(int modus)
+{
+    if (!Fenster() || !serie_ || !serie_->ListBox())
+        return;
+    serienliste::ModusSetzen(serie_->ListBox(), modus);
+    serie_->update();
 }

@@ -15,6 +15,7 @@
 #include "displays/hosting/ApplicationEvents.h"
 
 class DisplayFenster_klasse;
+class SerieFenster_klasse;
 
 class DisplayControl_klasse : public QWidget, public AnzeigeSteuerung_class {
 public:
@@ -38,6 +39,10 @@ public:
     void Zoom(int massStab);
     int Print(int automatisch);
     void Resize(int x, int y, int breite, int hoehe);
+    // Series only: selects the exam of a key in the exam list (its result, 0 without the list);
+    // switches the list to mode 1 (across) or 2 (down) and redraws.
+    int SetCursor(int schluessel);
+    void AusgabeRichtung(int modus);
 
     void PostApplicationEvent(const displays::ApplicationEvent& ereignis) override;
     void TasteGedrueckt(const TastenEreignis& taste) override;
@@ -54,5 +59,6 @@ private:
     QPointer<QWidget> widget_;
     DisplayFenster_klasse* fenster_ = nullptr;
     ModulForm_class* form_ = nullptr;
+    SerieFenster_klasse* serie_ = nullptr;
     displays::EreignisPoster_klasse poster_;
 };

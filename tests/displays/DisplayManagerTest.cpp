@@ -125,10 +125,21 @@ TEST_F(DisplayManagerFenster, SingleRightLeftAndTrendExcludeEachOtherTheSeriesSt
     EXPECT_EQ(m.SerieContainer()->geometry(), QRect(0, 0, 67, 300));
     EXPECT_EQ(m.EinzelContainer()->geometry(), QRect(67, 0, 229, 300));
 
+    ASSERT_EQ(m.SerieSelektionAufbauen(), 1);
+    m.DisplayAktivieren(DisplayManager_klasse::kSerie, 1);
+    EXPECT_TRUE(m.SerieContainer()->isVisible());
+    // The series asks for its second display; without a main window that event finds no window.
+    testenv::Dialogs().ClearShown();
+    ASSERT_NE(m.SerieContainer()->Control(), nullptr);
+    EXPECT_EQ(m.SerieContainer()->Control()->Kapazitaet(), m.ZellenAnzahl());
+    // The series knows the buttons of the second displays.
+    EXPECT_EQ(m.SerieContainer()->CheckToolBarButton(DisplayManager_klasse::kEinzel), 1);
+
     Table_class zellen;
     ASSERT_EQ(m.EinzelSelektionAufbauen(Zelle(zellen, 0)), 1);
     m.DisplayAktivieren(DisplayManager_klasse::kEinzel, 1);
     EXPECT_TRUE(m.EinzelContainer()->isVisible());
+    EXPECT_TRUE(m.SerieContainer()->isVisible());
     ASSERT_NE(m.EinzelContainer()->Control(), nullptr);
     EXPECT_TRUE(m.EinzelContainer()->Control()->HatFenster());
     EXPECT_EQ(m.EinzelContainer()->Control()->Kapazitaet(), 1);
@@ -138,6 +149,7 @@ TEST_F(DisplayManagerFenster, SingleRightLeftAndTrendExcludeEachOtherTheSeriesSt
     m.DisplayAktivieren(DisplayManager_klasse::kRechtsLinks, 1);
     EXPECT_TRUE(m.RechtsLinksContainer()->isVisible());
     EXPECT_FALSE(m.EinzelContainer()->isVisible());
+    EXPECT_TRUE(m.SerieContainer()->isVisible());
     EXPECT_EQ(m.RechtsLinksContainer()->Control()->Kapazitaet(), 2);
 
     // An unknown display id warns and changes no window.
