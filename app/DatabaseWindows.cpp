@@ -87,8 +87,7 @@ int32_t* DatenbankRahmen_klasse::ErsetzenPruefen()
 {
     if (MainFrame_class* main = MainFrame()) {
         const QPoint jetzt = main->pos();
-        if ((jetzt - letztePosition_).manhattanLength() > 20 ||
-            std::abs(jetzt.x() - letztePosition_.x()) > 20 || std::abs(jetzt.y() - letztePosition_.y()) > 20)
+        if (std::abs(jetzt.x() - letztePosition_.x()) > 20 || std::abs(jetzt.y() - letztePosition_.y()) > 20)
             ersetzen_ = 1;
         letztePosition_ = jetzt;
     }

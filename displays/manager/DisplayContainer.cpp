@@ -182,8 +182,7 @@ void DisplayContainer_klasse::Resize()
 {
     if (!control_)
         return;
-    const QSize groesse = widget() ? widget()->size() : size();
-    control_->Resize(0, 0, groesse.width(), groesse.height());
+    control_->Resize(0, 0, control_->width(), control_->height());
 }
 
 void DisplayContainer_klasse::resizeEvent(QResizeEvent* e)

@@ -151,12 +151,18 @@ int DisplayControl_klasse::Print(int automatisch)
 
 void DisplayControl_klasse::Resize(int x, int y, int breite, int hoehe)
 {
-    setGeometry(x, y, breite, hoehe);
+    // The container lays the control out inside its frame; the display window fills it.
     if (!widget_.isNull()) {
-        widget_->setGeometry(0, 0, breite, hoehe);
+        widget_->setGeometry(x, y, breite, hoehe);
         widget_->raise();
         widget_->show();
     }
+}
+
+void DisplayControl_klasse::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Resize(0, 0, width(), height());
 }
 
 void DisplayControl_klasse::PostApplicationEvent(const displays::ApplicationEvent& ereignis)

@@ -50,6 +50,9 @@ public:
     displays::EreignisPoster_klasse& Poster() { return poster_; }
     int Kapazitaet() const { return kapazitaet_; }
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     DisplayFenster_klasse* Fenster() const;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
 
 #include "core/OptionsRecord.h"
 #include "database/Database.h"
@@ -250,6 +251,53 @@ TEST_F(DisplayManagerFenster, ChangedMarksAreWrittenBackAndKeptWhileTheDatabaseI
         }
         EXPECT_EQ(rohblock::LiesI16(auswahl[1]->data(), kMarkeGeaendert) != 0, f.flagBleibt && f.geaendert);
     }
+}
+
+// The containers in a client area of their own at a pinned size.
+class TestBereich : public ContainerUmgebung {
+public:
+    TestBereich() { flaeche.resize(800, 500); }
+    QMdiArea* Bereich() override { return &flaeche; }
+    QSize HauptfensterGroesse() override { return QSize(800, 500); }
+    int WerkzeugleisteHoehe() override { return 0; }
+    int StatusleisteHoehe() override { return 0; }
+    QMdiArea flaeche;
+};
+
+// Checked by eye: the series column at the left (23 % of the width), the single display of the
+// first exam filling the rest; direction 1 puts the series across the top quarter and the
+// single display below it.
+TEST_F(DisplayManagerFenster, TheSeriesAndTheSingleDisplayShareTheClientArea)
+{
+    TestBereich bereich;
+    ContainerUmgebung::Setzen(&bereich);
+    bereich.flaeche.show();
+    for (int richtung : {2, 1}) {
+        optionen_.SetSeriesOrientation(richtung);
+        DisplayManager_klasse m(&datenbank_, &optionen_);
+        int32_t ersetzen = 1;
+        ASSERT_EQ(m.Initialisieren(auswahl_.Daten(), &ersetzen), 1);
+        EXPECT_EQ(m.SerieContainer()->mdiArea(), &bereich.flaeche);
+        ASSERT_EQ(m.SerieSelektionAufbauen(), 1);
+        m.DisplayAktivieren(DisplayManager_klasse::kSerie, 1);
+        Table_class zellen;
+        ASSERT_EQ(m.EinzelSelektionAufbauen(Zelle(zellen, 0)), 1);
+        m.DisplayAktivieren(DisplayManager_klasse::kEinzel, 1);
+        testenv::Dialogs().ClearShown();
+        QCoreApplication::processEvents();
+        const ContainerPlatz serie = m.SerieContainer()->Platz();
+        const ContainerPlatz einzel = m.EinzelContainer()->Platz();
+        if (richtung == 2) {
+            EXPECT_EQ(QRect(serie.Links, serie.Oben, serie.Breite, serie.Hoehe), QRect(0, 0, 182, 500));
+            EXPECT_EQ(einzel.Links, 182);
+        } else {
+            EXPECT_EQ(QRect(serie.Links, serie.Oben, serie.Breite, serie.Hoehe), QRect(0, 0, 798, 125));
+            EXPECT_EQ(einzel.Oben, 125);
+        }
+        anzeigetest::CheckGolden(richtung == 2 ? "manager-left" : "manager-top",
+                                 bereich.flaeche.grab().toImage());
+    }
+    ContainerUmgebung::Setzen(nullptr);
 }
 
 }  // namespace
