@@ -1,7 +1,7 @@
 // The data and list side of a series display of 40 exams (20 per eye): the selection sorted
 // into the series raster with its series block and titles, and the exam picture list box
-// built and drawn offscreen with all 40 pictures in view. The pictures' own computation (the
-// series surface computation) is not part of it yet.
+// built and drawn offscreen with all 40 pictures in view. The series display window with the
+// pictures' own computation is timed in SeriesWindowBench.cpp, part of the same program.
 //
 // Run a Release build: QT_QPA_PLATFORM=offscreen bench_series
 #include <benchmark/benchmark.h>

@@ -75,12 +75,28 @@ void SerieFenster_klasse::AlleAusgabeObjekteBerechnen()
         AusgabeObjekteListe.GetNextAssoc(p, key, wert);
         VirtuelleFlaeche_klasse* flaeche = wert ? FlaecheVon(*static_cast<AusgabeObjekt*>(wert)) : nullptr;
         const int typ = ObjektTypDerAnzeige(ToolBarButtonUmsetzen(CheckToolBarButton(AnzeigeTyp)));
-        if (typ < 0)
-            continue;
-        const int16_t ergebnis = flaeche ? VirtuelleFlaecheBerechnen(key, flaeche, typ) : int16_t(-1);
-        if (ergebnis)
-            Velmorin_klasse::FehlerMelden(ergebnis, "AusgabeObjektBerechnen", kQuelle, 846);
+        if (typ >= 0)
+            AusgabeObjektBerechnen(flaeche, typ);
     }
+}
+
+int16_t SerieFenster_klasse::AusgabeObjektBerechnen(VirtuelleFlaeche_klasse* flaeche, int typ)
+{
+    int32_t schluessel = 0;
+    Table_class::Pos p = AusgabeObjekteListe.GetStartPosition();
+    while (p) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        AusgabeObjekteListe.GetNextAssoc(p, key, wert);
+        if (wert && FlaecheVon(*static_cast<AusgabeObjekt*>(wert)) == flaeche) {
+            schluessel = key;
+            break;
+        }
+    }
+    const int16_t ergebnis = flaeche ? VirtuelleFlaecheBerechnen(schluessel, flaeche, typ) : int16_t(-1);
+    if (ergebnis)
+        Velmorin_klasse::FehlerMelden(ergebnis, "AusgabeObjektBerechnen", kQuelle, 846);
+    return 0;
 }
 
 int16_t SerieFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey, VirtuelleFlaeche_klasse* flaeche,

@@ -149,6 +149,13 @@ void SerieFenster_klasse::ListeModusGeaendert()
     (void)serienliste::Modus(ListBox_);
 }
 
+int SerieFenster_klasse::ListenModusSetzen(int modus)
+{
+    const int ergebnis = serienliste::ModusSetzen(ListBox_, modus);
+    LayoutBerechnen();
+    return ergebnis;
+}
+
 int SerieFenster_klasse::ModusHandler(void*)
 {
     ListeModusGeaendert();

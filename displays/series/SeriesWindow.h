@@ -72,6 +72,12 @@ public:
     int* AnzeigeTypAdresse() { return &AnzeigeTyp; }
     // The list box's mode changed (1 horizontal, 2 vertical).
     void ListeModusGeaendert();
+    // The control's output direction: the list box's mode 1 (pictures run left to right, scroll
+    // bar at the bottom) or 2 (top to bottom, scroll bar on the right), then the layout. A
+    // control reaches the box only so: the box's header does not go with this one.
+    int ListenModusSetzen(int modus);
+    // One picture of the output-object map for the object type; reports a failure, 0.
+    int16_t AusgabeObjektBerechnen(VirtuelleFlaeche_klasse* flaeche, int typ);
     // Every exam's picture for the current display type (displays/series/SeriesSurface.cpp).
     void AlleAusgabeObjekteBerechnen();
     // One exam's picture of the given display type; the page printer calls it with printer

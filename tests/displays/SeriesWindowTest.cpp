@@ -143,8 +143,7 @@ TEST_F(SeriesWindowTest, EveryDisplayTypeInBothDirections)
                                       {50006, 13, 2}, {50008, 26, 7}, {50010, 28, 7}, {50011, 31, 8},
                                       {50018, 24, 6}, {50020, 15, 3}};
     for (int modus : {1, 2}) {
-        serienliste::ModusSetzen(w.ListBox(), modus);
-        w.LayoutBerechnen();
+        w.ListenModusSetzen(modus);
         for (const Fall& f : faelle) {
             w.AusgabeObjekteListeAktualisieren(f.anzeige);
             EXPECT_EQ(w.AnzeigeTyp, f.anzeige);
@@ -161,8 +160,58 @@ TEST_F(SeriesWindowTest, EveryDisplayTypeInBothDirections)
     }
     // The pattern only: every measured value 101.
     w.AusgabeObjekteListeAktualisieren(50003);
-    const BildDaten& bild = Flaeche(0)->Bild();
-    ASSERT_GT(*const_cast<BildDaten&>(bild).Punktanzahl(), 0);
+    BildDaten& bild = Flaeche(0)->Bild();
+    ASSERT_GT(*bild.Punktanzahl(), 0);
+    for (int16_t i = 0; i < *bild.Punktanzahl(); ++i)
+        EXPECT_EQ(bild.PlotEintrag(i)->Werte[0], 101.0f) << i;
+}
+
+TEST_F(SeriesWindowTest, ObjectTypesOnScreenAndOnPaper)
+{
+    ExamArt screening;
+    screening.testType = 2;
+    Serie(screening, 1);
+    SerieFenster_klasse& w = Oeffnen();
+    VirtuelleFlaeche_klasse seite(nullptr, 8);
+    // Screening exams: object type asked for -> type computed, screen and printer page.
+    struct Fall {
+        int typ, bildschirm, papier;
+    };
+    for (const Fall& f :
+         {Fall{1, 5, 5}, Fall{2, 5, 5}, Fall{7, 7, 0}, Fall{13, 5, 0}, Fall{14, 5, 0}, Fall{15, 5, 0},
+          Fall{24, 5, 0}, Fall{25, 25, 0}, Fall{28, 5, 0}, Fall{31, 5, 0}, Fall{26, 26, 26}}) {
+        for (int medium : {1, 2}) {
+            seite.AusgabeMedium = medium;
+            EXPECT_EQ(w.VirtuelleFlaecheBerechnen(0, &seite, f.typ), 0);
+            EXPECT_EQ(seite.ObjektTyp, medium == 1 ? f.bildschirm : f.papier)
+                << f.typ << " medium " << medium;
+        }
+    }
+    // Type 0 draws nothing; a type the series does not compute neither.
+    seite.AusgabeMedium = 2;
+    w.VirtuelleFlaecheBerechnen(0, &seite, 13);
+    EXPECT_EQ(seite.ZeichenArt, 0);
+    seite.AusgabeMedium = 1;
+    for (int typ : {9, 20, 42}) {
+        w.VirtuelleFlaecheBerechnen(0, &seite, typ);
+        EXPECT_EQ(seite.ZeichenArt, 0) << typ;
+    }
+    // A key without exam data keeps the picture and applies only the final switches.
+    w.VirtuelleFlaecheBerechnen(0, &seite, 26);
+    EXPECT_EQ(seite.ZeichenArt, 7);
+    w.Schalter50188 = 0;
+    w.Schalter50189 = 0;
+    EXPECT_EQ(w.VirtuelleFlaecheBerechnen(17, &seite, 2), 0);
+    EXPECT_EQ(seite.ZeichenArt, 7);
+    EXPECT_EQ(seite.ObjektTyp, 26);
+    EXPECT_EQ(seite.KleineAbweichungAlsZeichen, 0);
+    EXPECT_EQ(seite.GruenStufenGetrennt, 0);
+    // Monochrome printing.
+    seite.AusgabeMedium = 2;
+    w.DruckMonochrom = 1;
+    w.VirtuelleFlaecheBerechnen(0, &seite, 26);
+    EXPECT_EQ(seite.Farbig, 0);
+    EXPECT_EQ(seite.DruckVariante, 1);
 }
 
 TEST_F(SeriesWindowTest, LayoutOfBothModes)
@@ -272,6 +321,17 @@ TEST_F(SeriesWindowTest, ClicksPostTheirEventsWithCellIndices)
     ASSERT_EQ(empfaenger.bloecke.size(), 1u);
     EXPECT_EQ(empfaenger.bloecke[0], (std::vector<intptr_t>{1, 3}));
     EXPECT_EQ(empfaenger.nachrichten[0], paar);
+
+    // A right click in the list opens the pop-up menu and posts nothing.
+    for (QEvent::Type art : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(art, links, Liste()->mapToGlobal(links), Qt::RightButton,
+                      art == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Liste(), &e);
+    }
+    EXPECT_TRUE(w.PopupMenu()->isVisible());
+    w.PopupMenu()->hide();
+    QCoreApplication::sendPostedEvents(&empfaenger);
+    EXPECT_EQ(empfaenger.bloecke.size(), 1u);
 }
 
 TEST_F(SeriesWindowTest, AnEmptySelectionBeepsAndPostsNothing)
