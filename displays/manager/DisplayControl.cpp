@@ -5,7 +5,6 @@
 #include "displays/base/DisplayWindow.h"
 #include "displays/manager/SeriesListCalls.h"
 #include "displays/rightleft/RightLeftWindow.h"
-#include "displays/series/SeriesList.h"
 #include "displays/series/SeriesWindow.h"
 #include "displays/single/SingleWindow.h"
 
@@ -189,6 +188,6 @@ void DisplayControl_klasse::AusgabeRichtung(int modus)
 {
     if (!Fenster() || !serie_ || !serie_->ListBox())
         return;
-    serienliste::ModusSetzen(serie_->ListBox(), modus);
+    serie_->ListenModusSetzen(modus);
     serie_->update();
 }
