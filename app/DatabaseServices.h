@@ -4,6 +4,7 @@
 // database: every question answers none and every action does nothing.
 class QObject;
 class QWidget;
+class Table_class;
 
 class DatabaseServices_class {
 public:
@@ -27,6 +28,24 @@ public:
     virtual void SerieInRichtung(QObject* database, int direction) = 0;
     // 1 when every open document may be closed (asked before a restart or the program's end).
     virtual int DarfSchliessen() = 0;
+
+    // --- Displays of a database -------------------------------------------------------------
+    // Takes the test list's selection into the display manager; 1 when taken.
+    virtual int AuswahlUebernehmen(QObject*) { return 0; }
+    // Hides the displays, builds the series selection and shows the series display.
+    virtual void SerieAnzeigen(QObject*) {}
+    // The single display of the test list's selection.
+    virtual void EinzelAusListe(QObject*) {}
+    // 1 when the series display is visible.
+    virtual int SerieSichtbar(QObject*) { return 0; }
+    // Presses a tool-bar button of the series display.
+    virtual void SerieKnopfDruecken(QObject*, int) {}
+    // Builds and shows the display of an id (single, OD/OS, trend) for a table of raster cells.
+    virtual void AnzeigeFuerZellen(QObject*, int, Table_class&) {}
+    // Rebuilds the visible single, OD/OS and trend displays for a table of raster cells.
+    virtual void SichtbareAktualisieren(QObject*, Table_class&) {}
+    // Puts the series display's cursor on a raster cell.
+    virtual void SerieCursor(QObject*, int) {}
 };
 
 DatabaseServices_class* DatabaseServices();

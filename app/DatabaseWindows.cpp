@@ -6,12 +6,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "app/TorvaleApplication.h"
 #include "database/Clipboard.h"
 #include "database/ProductDatabase.h"
 #include "database/TestListWindow.h"
+#include "displays/manager/DisplayManager.h"
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
 #include "platform/FileSystem.h"
@@ -84,6 +86,17 @@ DatenbankRahmen_klasse* DatenbankRahmen_klasse::Oeffnen(const String_class& path
     return frame;
 }
 
+int32_t* DatenbankRahmen_klasse::ErsetzenPruefen()
+{
+    if (MainFrame_class* main = MainFrame()) {
+        const QPoint jetzt = main->pos();
+        if (std::abs(jetzt.x() - letztePosition_.x()) > 20 || std::abs(jetzt.y() - letztePosition_.y()) > 20)
+            ersetzen_ = 1;
+        letztePosition_ = jetzt;
+    }
+    return &ersetzen_;
+}
+
 int DatenbankRahmen_klasse::Close()
 {
     if (!Schliesst()) {
@@ -92,6 +105,11 @@ int DatenbankRahmen_klasse::Close()
     }
     if (!closed_) {
         closed_ = true;
+        // Marks changed in the displays go back into the records before the files close.
+        if (DisplayManager_klasse* displays =
+                dynamic_cast<DisplayManager_klasse*>(database_->DisplayManager()))
+            if (!database_->IstSchreibgeschuetzt())
+                displays->MarkierungenSpeichern();
         database_->Schliessen();
     }
     return 1;
@@ -245,16 +263,32 @@ void DatenbankDienste_klasse::DisplaysVerstecken(QObject* database)
     DatenbankRahmen_klasse* frame = Frame(database);
     if (!frame)
         return;
-    if (AnzeigeVerwaltung* displays = frame->Datenbank()->DisplayManager())
+    if (DisplayManager_klasse* displays = AnzeigenVon(database)) {
+        displays->DisplayVerstecken(nullptr);
+        displays->MarkierungenSpeichern();
+    } else if (AnzeigeVerwaltung* other = frame->Datenbank()->DisplayManager()) {
         for (int kind = 0; kind < 4; ++kind)
-            if (QWidget* container = displays->Container(kind))
+            if (QWidget* container = other->Container(kind))
                 container->hide();
+    }
     frame->NachVorneHolen();
 }
 
-void DatenbankDienste_klasse::SerieInRichtung(QObject*, int)
+void DatenbankDienste_klasse::SerieInRichtung(QObject* database, int direction)
 {
-    // The program has no display containers yet.
+    DisplayManager_klasse* displays = AnzeigenVon(database);
+    if (!displays)
+        return;
+    if (direction)
+        *displays->AusgabeRichtung() = direction;
+    displays->AusgabeRichtungSetzen();
+    displays->SerieSelektionAufbauen();
+    displays->DisplayAktivieren(DisplayManager_klasse::kSerie, 1);
+    DatenbankRahmen_klasse* frame = Frame(database);
+    if (frame && frame->Testliste() &&
+        !dynamic_cast<DisplayContainer_klasse*>(frame->mdiArea() ? frame->mdiArea()->activeSubWindow()
+                                                                 : nullptr))
+        frame->showNormal();
 }
 
 int DatenbankDienste_klasse::DarfSchliessen()

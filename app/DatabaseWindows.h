@@ -3,6 +3,8 @@
 // an MDI child frame of the main window that holds its test-list window. The frame stands for
 // the database towards the application control (the QObject of app/DatabaseServices.h); closing
 // the frame closes the database, and the frame owns it. GUI thread only.
+#include <QPoint>
+#include <cstdint>
 #include <memory>
 
 #include "app/DatabaseServices.h"
@@ -13,6 +15,7 @@
 class PopupMenu_klasse;
 class TestlisteFenster_klasse;
 class VelmorinDatenbank_klasse;
+class DisplayManager_klasse;
 
 class DatenbankRahmen_klasse : public ChildFrame_class, public TestlisteRahmen {
 public:
@@ -43,6 +46,9 @@ public:
     String_class LinkDatenbankName() override;
     int IstLinkTestliste() override;
     PopupMenu_klasse* Kontextmenu() const { return popup_.get(); }
+    // The flag that asks the displays to be placed anew: set at first and whenever the main
+    // window moved by more than 20 pixels since the last check.
+    int32_t* ErsetzenPruefen();
 
 private:
     // The context menu's command runs once as a command of the frame's menu object.
@@ -52,6 +58,8 @@ private:
     std::unique_ptr<PopupMenu_klasse> popup_;
     TestlisteFenster_klasse* list_ = nullptr;
     bool closed_ = false;
+    int32_t ersetzen_ = 1;
+    QPoint letztePosition_;
 };
 
 // The database services over the frames above.
@@ -65,10 +73,25 @@ public:
     void DisplaysVerstecken(QObject* database) override;
     void SerieInRichtung(QObject* database, int direction) override;
     int DarfSchliessen() override;
+    int AuswahlUebernehmen(QObject* database) override;
+    void SerieAnzeigen(QObject* database) override;
+    void EinzelAusListe(QObject* database) override;
+    int SerieSichtbar(QObject* database) override;
+    void SerieKnopfDruecken(QObject* database, int knopfId) override;
+    void AnzeigeFuerZellen(QObject* database, int displayId, Table_class& zellen) override;
+    void SichtbareAktualisieren(QObject* database, Table_class& zellen) override;
+    void SerieCursor(QObject* database, int zelle) override;
 
     // The program's services object.
     static DatenbankDienste_klasse& Programm();
 };
+
+// The display manager of a database frame; null when it has none.
+DisplayManager_klasse* AnzeigenVon(QObject* database);
+
+// Registers the display managers of the databases and the surroundings of their containers in
+// the main window (null: none).
+void AnzeigenEinrichten(class MainFrame_class* main);
 
 // True when the ".phf" file opens and holds no exam record and its directory, when there is
 // one, opens and holds no entry.

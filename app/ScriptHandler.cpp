@@ -6,9 +6,13 @@
 #include <string>
 
 #include "app/DatabaseServices.h"
+#include "app/DatabaseWindows.h"
 #include "app/Events.h"
 #include "app/InternalEvents.h"
+#include "app/TorvaleApplication.h"
+#include "core/Options.h"
 #include "core/System.h"
+#include "core/Table.h"
 #include "platform/ErrorOutput.h"
 #include "shell/ProgramWindow.h"
 #include "ui/Application.h"
@@ -30,7 +34,36 @@ void DisplayButtons(int flag)
     if (ProgrammFenster_klasse* window = ProgramWindow())
         window->AnzeigeButtonsFreigeben(flag);
 }
+
+// The series display's buttons of the pending second display (2 single, 3 OD/OS, 4 trend).
+constexpr int kAnzeigeKnopf[5] = {0, 0, 32835, 32836, 32837};
+
+// True when the active window is a test list (a database's own frame, not a display).
+bool TestlisteAktiv(QWidget* active)
+{
+    return dynamic_cast<DatenbankRahmen_klasse*>(active) != nullptr;
+}
+
+// The cell table of an event: its entries in key order.
+void ZellenTabelle(const ApplicationEvent& event, Table_class& table)
+{
+    for (const auto& [key, value] : event.Daten) {
+        void* zelle = reinterpret_cast<void*>(value);
+        table.Add(key, zelle);
+    }
+}
 }  // namespace
+
+void SkriptHandler_klasse::SerieZeigen(DatabaseServices_class* services, QObject* database)
+{
+    DisplayButtons(1);
+    services->SerieAnzeigen(database);
+    if (!WartendeAnzeige) {
+        TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance();
+        const bool odos = app && app->Optionen() && app->Optionen()->Daten.LeftRightAtStart();
+        WartendeAnzeige = odos ? 3 : 2;
+    }
+}
 
 SkriptHandler_klasse::SkriptHandler_klasse()
 {
@@ -86,14 +119,26 @@ void SkriptHandler_klasse::InternesEreignis(int16_t code, intptr_t argument)
         case -1023:
             if (!displayManager)
                 FehlerProtokollieren(-2, 867);
+            else
+                services->EinzelAusListe(database);
             break;
         case -1017:
         case -1016:
         case -1015:
             WartendeAnzeige = code == -1017 ? 4 : (code == -1016 ? 3 : 2);
+            if (displayManager && services->SerieSichtbar(database) && !TestlisteAktiv(active))
+                InternesEreignis(-1014, 0);
+            else
+                InternesEreignis(-1011, 0);
             break;
         case -1014:
+            if (displayManager && WartendeAnzeige && services->SerieSichtbar(database))
+                services->SerieKnopfDruecken(database, kAnzeigeKnopf[WartendeAnzeige]);
             WartendeAnzeige = 0;
+            break;
+        case -1013:
+            if (displayManager)
+                SerieZeigen(services, database);
             break;
         case -1012: {
             QWidget* window = argument ? reinterpret_cast<QWidget*>(argument) : active;
@@ -109,6 +154,8 @@ void SkriptHandler_klasse::InternesEreignis(int16_t code, intptr_t argument)
         case -1011:
             if (!displayManager)
                 FehlerProtokollieren(-2, 744);
+            else if (services->AuswahlUebernehmen(database) == 1)
+                SerieZeigen(services, database);
             break;
         case -1009:
             if (displayManager)
@@ -146,6 +193,46 @@ void SkriptHandler_klasse::ExternesEreignis(ApplicationEvent* event)
 {
     if (!event)
         return;
+    if (AnzeigeEreignis(*event))
+        return;
     const std::string text = "Torvale: event \"" + event->Ereignisname + "\" not handled";
     platform::WriteErrorLineRaw(text.c_str());
+}
+
+bool SkriptHandler_klasse::AnzeigeEreignis(const ApplicationEvent& event)
+{
+    DatabaseServices_class* services = DatabaseServices();
+    QObject* database = services ? services->DatenbankZuFensterSuchen(ActiveChild()) : nullptr;
+    const String_class& name = event.Ereignisname;
+    const bool display =
+        name == "Velmorin event: Display series" || name == "Velmorin event: Display single" ||
+        name == "Velmorin event: Display OD/OS" || name == "Velmorin event: Display Trend" ||
+        name == "Velmorin event: Display zweites Fenster" || name == "Velmorin event: Set cursor" ||
+        name == "Velmorin event: Select series" || name == "Velmorin event: Select single" ||
+        name == "Velmorin event: Select trend" || name == "Velmorin event: Select OD/OS";
+    if (!display)
+        return false;
+    if (!database || !services->HatDisplayManager(database))
+        return true;
+    Table_class zellen;
+    ZellenTabelle(event, zellen);
+    if (name == "Velmorin event: Display series") {
+        SerieZeigen(services, database);
+    } else if (name == "Velmorin event: Display single") {
+        services->AnzeigeFuerZellen(database, 32835, zellen);
+    } else if (name == "Velmorin event: Display OD/OS") {
+        services->AnzeigeFuerZellen(database, 32836, zellen);
+    } else if (name == "Velmorin event: Display Trend") {
+        services->AnzeigeFuerZellen(database, 32837, zellen);
+    } else if (name == "Velmorin event: Display zweites Fenster") {
+        if (WartendeAnzeige >= 2 && services->SerieSichtbar(database))
+            services->AnzeigeFuerZellen(database, kAnzeigeKnopf[WartendeAnzeige], zellen);
+        WartendeAnzeige = 0;
+    } else if (name == "Velmorin event: Set cursor") {
+        if (!event.Daten.empty())
+            services->SerieCursor(database, static_cast<int>(event.Daten.begin()->second));
+    } else {
+        services->SichtbareAktualisieren(database, zellen);
+    }
+    return true;
 }

@@ -66,6 +66,10 @@ public:
 
 private:
     void FehlerProtokollieren(int code, int line);
+    // The series display of the database, the pending second display chosen when none is.
+    void SerieZeigen(class DatabaseServices_class* services, class QObject* database);
+    // The external events of the displays; false for any other event.
+    bool AnzeigeEreignis(const ApplicationEvent& event);
 
     // One exam taken by a pass: its block and the full path of its "gfactiv" file.
     struct ImportEintrag {

@@ -324,6 +324,7 @@ int TorvaleApplikation_klasse::HauptfensterErzeugen()
     SetShellHooks(this);
     if (!DatabaseServices())
         SetDatabaseServices(&DatenbankDienste_klasse::Programm());
+    AnzeigenEinrichten(mainWindow_);
     Schritt("main window");
 
     clipboard_ = std::make_unique<ZwischenAblage_klasse>();
@@ -442,6 +443,7 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
         SetShellHooks(nullptr);
     if (DatabaseServices() == &DatenbankDienste_klasse::Programm())
         SetDatabaseServices(nullptr);
+    AnzeigenEinrichten(nullptr);
     Schritt("cleaned up");
     return 1;
 }

@@ -14,6 +14,7 @@
 //
 // The raw blocks belong to the database's selection; the manager reads them and writes the exam
 // id word. GUI thread only.
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -22,11 +23,13 @@
 #include "core/StringClass.h"
 #include "core/Table.h"
 #include "core/Velmorin.h"
+#include "database/Database.h"
+#include "displays/manager/DisplayContainer.h"
 #include "visualfield/RawBlock.h"
 
 class OptionsRecord;
 
-class DisplayManager_klasse : public Manager_klasse {
+class DisplayManager_klasse : public Manager_klasse, public AnzeigeVerwaltung {
 public:
     // Display ids.
     static constexpr int kSerie = 32832;
@@ -40,6 +43,9 @@ public:
 
     // `optionen` (not owned, may be null) gives the output direction and the date format.
     explicit DisplayManager_klasse(const OptionsRecord* optionen = nullptr);
+    // The manager of a database: also creates the four containers (series, single, right/left,
+    // trend), hidden. Deleting the manager destroys their windows.
+    DisplayManager_klasse(Datenbank_klasse* datenbank, const OptionsRecord* optionen);
     ~DisplayManager_klasse() override;
     DisplayManager_klasse(const DisplayManager_klasse&) = delete;
     DisplayManager_klasse& operator=(const DisplayManager_klasse&) = delete;
@@ -48,6 +54,32 @@ public:
     // message 55002 and returns 0, the previous selection untouched. Otherwise the raster is
     // built, *ersetzen cleared, the trend notice marker deleted; 1.
     int Initialisieren(const intptr_t* auswahl, int32_t* ersetzen);
+
+    // --- Containers (DisplayShowing.cpp) ---------------------------------------------------
+    DisplayContainer_klasse* SerieContainer() const { return container_[0].data(); }
+    DisplayContainer_klasse* EinzelContainer() const { return container_[1].data(); }
+    DisplayContainer_klasse* RechtsLinksContainer() const { return container_[2].data(); }
+    DisplayContainer_klasse* TrendContainer() const { return container_[3].data(); }
+    // 0 series, 1 single, 2 trend, 3 right/left.
+    QWidget* Container(int art) override;
+    // Shows the display of an id with the last display block; single, right/left and trend
+    // exclude each other, the series stays. Nothing happens without a selection.
+    void DisplayAktivieren(int displayId, int nachVorne);
+    // Hides one container, or all four for null.
+    void DisplayVerstecken(DisplayContainer_klasse* container);
+    void DisplayVersteckenNachId(int displayId);
+    void AlleDisplaysSchliessen();
+    // Rebuilds and shows again the visible single, right/left and trend displays.
+    void SichtbareDisplaysAktualisieren(Table_class& zellen);
+    void DisplayContainerPressButton(QWidget* fenster, int knopfId);
+    int IstDisplaySichtbar(DisplayContainer_klasse* container) const;
+    int SerieCursorSetzen(int zelle);
+    void AusgabeRichtungSetzen();
+    // Writes the changed exam marks back; 0 only when the database is write-protected, which
+    // keeps the changed flags for a later save.
+    int MarkierungenSpeichern();
+    // Places the containers anew for the output direction (series, trend, single, right/left).
+    void ContainerPlatzieren();
 
     // --- Raster and display blocks ---------------------------------------------------------
     // Fills the raster from the selection table; the raster cell count.
@@ -102,4 +134,9 @@ private:
     const OptionsRecord* optionen_ = nullptr;
     std::array<String_class, 4> titel_;
     std::function<void(int)> versteckenNachId_;
+    Datenbank_klasse* datenbank_ = nullptr;
+    // Watched: the client area may destroy a container's window before the manager goes.
+    std::array<QPointer<DisplayContainer_klasse>, 4> container_{};
+    // The blocks handed to the containers (count, then cells); alive while they show them.
+    std::array<std::vector<intptr_t>, 4> feldGezeigt_;
 };

@@ -112,6 +112,7 @@ DisplayManager_klasse::DisplayManager_klasse(const OptionsRecord* optionen) : op
 
 DisplayManager_klasse::~DisplayManager_klasse()
 {
+    AlleDisplaysSchliessen();
     AuswahlLeeren();
 }
 
@@ -171,6 +172,8 @@ int DisplayManager_klasse::Initialisieren(const intptr_t* auswahl, int32_t* erse
     anzahl_ = n;
     raster_.assign(static_cast<std::size_t>(2 * n), nullptr);
     zellenAnzahl_ = GFRohdatenInSerieRasterSortieren();
+    if (ersetzen && *ersetzen)
+        ContainerPlatzieren();
     if (ersetzen)
         *ersetzen = 0;
     int fehler = 0;

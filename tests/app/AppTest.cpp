@@ -36,6 +36,8 @@
 #include "database/RunModes.h"
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
+#include "displays/manager/DisplayContainer.h"
+#include "displays/manager/DisplayManager.h"
 #include "drawing/print/PrinterObject.h"
 #include "platform/CommandLine.h"
 #include "platform/FileVersion.h"
@@ -976,4 +978,89 @@ TEST_F(Started, TheNewVersionNoticeTakesItsMarkerAwayAndOffersWhatIsNew)
     EXPECT_FALSE(fs::exists(marker));
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 40003);
+}
+
+// Selecting exams in the test list shows the series at the side of the main window; the single,
+// right/left and trend displays that the series asks for exclude each other while the series
+// stays; hiding the displays keeps the changed marks of a write-protected database.
+TEST_F(WithDatabases, SelectingInTheTestListShowsTheSeriesAndItsSecondDisplays)
+{
+    const std::string folder = testenv::FreshDir("displays");
+    fs::copy_file(VELMORIN_DEMO_DATABASE, folder + "/Demo.phf");
+    fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), folder + "/Demo.phd");
+    ASSERT_TRUE(Start(folder + "/Demo.phf"));
+    auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    DatenbankRahmen_klasse* frame = frames[0];
+    auto* displays = dynamic_cast<DisplayManager_klasse*>(frame->Datenbank()->DisplayManager());
+    ASSERT_NE(displays, nullptr);
+
+    testenv::Dialogs().ClearShown();
+    frame->Testliste()->Liste()->AlleSelektieren();
+    frame->Testliste()->Liste()->AuswahlAktualisieren();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(displays->AuswahlAnzahl(), 12);
+
+    DisplayContainer_klasse* serie = displays->SerieContainer();
+    ASSERT_TRUE(serie->isVisible());
+    // Two patients in the demo database, six exams of each eye.
+    EXPECT_EQ(serie->windowTitle().toStdString(), "SERIES ** DIFFERENT PATIENTS  **  6L/6R");
+    EXPECT_EQ(serie->mdiArea(), app->Hauptfenster()->Client());
+    // At the left of the main window's client area (direction 2 by default).
+    const ContainerPlatz platz = serie->Platz();
+    EXPECT_EQ(serie->geometry(), QRect(platz.Links, platz.Oben, platz.Breite, platz.Hoehe));
+    EXPECT_EQ(platz.Links, 0);
+    EXPECT_NEAR(platz.Breite, app->Hauptfenster()->width() * 23 / 100 - 2, 1);
+
+    auto senden = [&](const char* name, int zelle) {
+        ApplicationEvent event;
+        event.Ereignisname = name;
+        event.Daten[1] = zelle;
+        event.Anzahl = 1;
+        app->ExternesEreignis(&event);
+        QCoreApplication::processEvents();
+    };
+    // Click: the single display; Shift-click: the pair; Ctrl-click: the trend, whose window is
+    // not part of the program yet, so it warns and leaves only the series.
+    senden("Velmorin event: Display single", 0);
+    EXPECT_TRUE(displays->EinzelContainer()->isVisible());
+    EXPECT_TRUE(serie->isVisible());
+    const QRect einzel = displays->EinzelContainer()->geometry();
+    EXPECT_GE(einzel.left(), serie->geometry().right());
+    senden("Velmorin event: Display OD/OS", 0);
+    EXPECT_TRUE(displays->RechtsLinksContainer()->isVisible());
+    EXPECT_FALSE(displays->EinzelContainer()->isVisible());
+    EXPECT_TRUE(serie->isVisible());
+    testenv::Dialogs().ClearShown();
+    senden("Velmorin event: Display Trend", 0);
+    EXPECT_FALSE(displays->RechtsLinksContainer()->isVisible());
+    EXPECT_FALSE(displays->TrendContainer()->isVisible());
+    EXPECT_TRUE(serie->isVisible());
+    EXPECT_FALSE(testenv::Dialogs().Shown().empty());
+    testenv::Dialogs().ClearShown();
+
+    // The series direction across the top places the series and the second display anew.
+    senden("Velmorin event: Display single", 1);
+    app->InternesEreignis(-1009, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(serie->Platz().Oben, 0);
+    EXPECT_EQ(displays->EinzelContainer()->Platz().Oben, serie->Platz().Unten);
+    EXPECT_EQ(displays->EinzelContainer()->Platz().Links, 0);
+
+    // Closing the displays of the write-protected database keeps a changed mark.
+    ASSERT_NE(app->Optionen(), nullptr);
+    app->Optionen()->Daten.SetSaveExclusionPattern(1);
+    app->Optionen()->Daten.SetConfirmExclusionSaving(0);
+    GFRohBlock* zelle = displays->Zelle(0);
+    ASSERT_NE(zelle, nullptr);
+    rohblock::SchreibI16(zelle->data(), 178, 1);
+    app->InternesEreignis(-1012, reinterpret_cast<intptr_t>(serie));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(serie->isVisible());
+    EXPECT_FALSE(displays->EinzelContainer()->isVisible());
+    EXPECT_EQ(rohblock::LiesI16(zelle->data(), 178), 1);
+
+    frame->close();
+    EXPECT_TRUE(Frames().empty());
 }

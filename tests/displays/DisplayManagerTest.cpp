@@ -1,0 +1,303 @@
+// The display manager's windows: container placement, showing and hiding the display kinds,
+// a display that cannot be created, and writing changed exam marks back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+
+#include "core/OptionsRecord.h"
+#include "database/Database.h"
+#include "displays/manager/ContainerPlacement.h"
+#include "displays/manager/DisplayContainer.h"
+#include "displays/manager/DisplayControl.h"
+#include "displays/manager/DisplayManager.h"
+#include "tests/displays/DisplayHost.h"
+#include "tests/displays/ExamBlocks.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+TEST(ContainerPlacement, PercentagesOfTheClientAreaForBothDirections)
+{
+    struct Fall {
+        int art, richtung, ganz, w, h, leiste, status;
+        ContainerPlatz erwartet;  // left, top, right, bottom, width, height
+    };
+    const Fall faelle[] = {
+        // Series at the left (direction 2, and any value but 1), the others beside it.
+        {151, 2, 0, 1000, 700, 0, 0, {0, 0, 228, 700, 228, 700}},
+        {152, 2, 0, 1000, 700, 0, 0, {228, 0, 996, 700, 768, 700}},
+        {154, 0, 0, 1000, 700, 0, 0, {228, 0, 996, 700, 768, 700}},
+        // Series across the top (direction 1), the others below.
+        {151, 1, 0, 1000, 700, 0, 0, {0, 0, 998, 175, 998, 175}},
+        {153, 1, 0, 1000, 700, 0, 0, {0, 175, 998, 700, 998, 525}},
+        // The whole area.
+        {153, 1, 1, 1000, 700, 0, 0, {0, 0, 998, 700, 998, 700}},
+        // Docked bars shorten only what reaches the bottom.
+        {151, 1, 0, 1000, 700, 28, 22, {0, 0, 998, 175, 998, 175}},
+        {152, 1, 0, 1000, 700, 28, 22, {0, 175, 998, 700, 998, 475}},
+        {151, 2, 0, 1000, 700, 28, 0, {0, 0, 228, 700, 228, 672}},
+        // Rounding half away from zero; only the left edge uses the width less 8.
+        {152, 2, 0, 158, 333, 0, 0, {35, 0, 155, 333, 120, 333}},
+        // The area without a main window.
+        {151, 2, 0, 300, 300, 0, 0, {0, 0, 67, 300, 67, 300}},
+    };
+    for (const Fall& f : faelle) {
+        const ContainerPlatz p =
+            ContainerPlatzBerechnen(f.art, f.richtung, f.ganz, f.w, f.h, f.leiste, f.status);
+        SCOPED_TRACE(testing::Message() << f.art << " direction " << f.richtung << " full " << f.ganz << " "
+                                        << f.w << "x" << f.h);
+        EXPECT_EQ(p.Links, f.erwartet.Links);
+        EXPECT_EQ(p.Oben, f.erwartet.Oben);
+        EXPECT_EQ(p.Rechts, f.erwartet.Rechts);
+        EXPECT_EQ(p.Unten, f.erwartet.Unten);
+        EXPECT_EQ(p.Breite, f.erwartet.Breite);
+        EXPECT_EQ(p.Hoehe, f.erwartet.Hoehe);
+    }
+}
+
+// A database that records the marks written to it.
+class MarkenDatenbank : public Datenbank_klasse {
+public:
+    int IstSchreibgeschuetzt() override { return Schutz; }
+    int RecordMarkieren(void* block, int markieren) override
+    {
+        Geschrieben.emplace_back(block, markieren);
+        return 0;
+    }
+    int Schutz = 0;
+    std::vector<std::pair<void*, int>> Geschrieben;
+};
+
+constexpr int kMarkeGeaendert = 178;
+
+class DisplayManagerFenster : public anzeigetest::DisplayEnvironment {
+protected:
+    void SetUp() override
+    {
+        DisplayEnvironment::SetUp();
+        optionen_.SetSeriesOrientation(2);
+        testenv::Dialogs().ClearShown();
+    }
+    void TearDown() override
+    {
+        testenv::Dialogs().ClearShown();
+        DisplayEnvironment::TearDown();
+    }
+
+    static std::vector<std::string> Meldungen()
+    {
+        std::vector<std::string> texte;
+        for (const DialogRequest& r : testenv::Dialogs().Shown())
+            texte.push_back(std::to_string(r.textId) + ":" + r.text);
+        testenv::Dialogs().ClearShown();
+        return texte;
+    }
+    static Table_class& Zelle(Table_class& t, int zelle)
+    {
+        t.RemoveAll();
+        void* wert = reinterpret_cast<void*>(static_cast<intptr_t>(zelle));
+        t.Add(1, wert);
+        return t;
+    }
+
+    OptionsRecord optionen_;
+    MarkenDatenbank datenbank_;
+    // Two days of one patient, both eyes.
+    Auswahl auswahl_{std::vector<Untersuchung>{{'S', 1, 3, 2020}, {'D', 1, 3, 2020}, {'S', 2, 4, 2021}}};
+};
+
+TEST_F(DisplayManagerFenster, SingleRightLeftAndTrendExcludeEachOtherTheSeriesStays)
+{
+    DisplayManager_klasse m(&datenbank_, &optionen_);
+    ASSERT_TRUE(m.SerieContainer() && m.EinzelContainer() && m.RechtsLinksContainer() && m.TrendContainer());
+    EXPECT_EQ(m.Container(2), m.TrendContainer());
+    EXPECT_EQ(m.Container(3), m.RechtsLinksContainer());
+
+    // Nothing happens before a selection.
+    m.DisplayAktivieren(DisplayManager_klasse::kEinzel, 1);
+    EXPECT_FALSE(m.EinzelContainer()->isVisible());
+    EXPECT_TRUE(Meldungen().empty());
+
+    int32_t ersetzen = 1;
+    ASSERT_EQ(m.Initialisieren(auswahl_.Daten(), &ersetzen), 1);
+    EXPECT_EQ(ersetzen, 0);
+    // Placed anew for direction 2 in the 300 x 300 area of no main window.
+    EXPECT_EQ(m.SerieContainer()->geometry(), QRect(0, 0, 67, 300));
+    EXPECT_EQ(m.EinzelContainer()->geometry(), QRect(67, 0, 229, 300));
+
+    ASSERT_EQ(m.SerieSelektionAufbauen(), 1);
+    m.DisplayAktivieren(DisplayManager_klasse::kSerie, 1);
+    EXPECT_TRUE(m.SerieContainer()->isVisible());
+    // The series asks for its second display; without a main window that event finds no window.
+    testenv::Dialogs().ClearShown();
+    ASSERT_NE(m.SerieContainer()->Control(), nullptr);
+    EXPECT_EQ(m.SerieContainer()->Control()->Kapazitaet(), m.ZellenAnzahl());
+    // The series knows the buttons of the second displays.
+    EXPECT_EQ(m.SerieContainer()->CheckToolBarButton(DisplayManager_klasse::kEinzel), 1);
+
+    Table_class zellen;
+    ASSERT_EQ(m.EinzelSelektionAufbauen(Zelle(zellen, 0)), 1);
+    m.DisplayAktivieren(DisplayManager_klasse::kEinzel, 1);
+    EXPECT_TRUE(m.EinzelContainer()->isVisible());
+    EXPECT_TRUE(m.SerieContainer()->isVisible());
+    ASSERT_NE(m.EinzelContainer()->Control(), nullptr);
+    EXPECT_TRUE(m.EinzelContainer()->Control()->HatFenster());
+    EXPECT_EQ(m.EinzelContainer()->Control()->Kapazitaet(), 1);
+    EXPECT_EQ(m.EinzelContainer()->windowTitle().toStdString(), m.Titel(DisplayManager_klasse::kEinzelTitel));
+
+    ASSERT_EQ(m.RechtsLinksSelektionAufbauen(Zelle(zellen, 0)), 1);
+    m.DisplayAktivieren(DisplayManager_klasse::kRechtsLinks, 1);
+    EXPECT_TRUE(m.RechtsLinksContainer()->isVisible());
+    EXPECT_FALSE(m.EinzelContainer()->isVisible());
+    EXPECT_TRUE(m.SerieContainer()->isVisible());
+    EXPECT_EQ(m.RechtsLinksContainer()->Control()->Kapazitaet(), 2);
+
+    // An unknown display id warns and changes no window.
+    m.DisplayAktivieren(32833, 1);
+    EXPECT_EQ(Meldungen(), std::vector<std::string>{"0:The IDD got lost"});
+    EXPECT_TRUE(m.RechtsLinksContainer()->isVisible());
+
+    // The single display of a visible pair's cell replaces nothing while only it is shown.
+    m.SichtbareDisplaysAktualisieren(Zelle(zellen, 2));
+    EXPECT_TRUE(m.RechtsLinksContainer()->isVisible());
+
+    // A window that is no container takes no button.
+    QWidget fremd;
+    m.DisplayContainerPressButton(&fremd, 32835);
+
+    m.DisplayVerstecken(nullptr);
+    for (int art = 0; art < 4; ++art)
+        EXPECT_FALSE(m.Container(art)->isVisible()) << art;
+    m.AlleDisplaysSchliessen();
+    EXPECT_EQ(m.SerieContainer(), nullptr);
+    EXPECT_EQ(m.Container(1), nullptr);
+}
+
+TEST_F(DisplayManagerFenster, ADisplayThatCannotBeCreatedStaysUnavailableWithItsWarning)
+{
+    DisplayManager_klasse m(&datenbank_, &optionen_);
+    int32_t ersetzen = 0;
+    ASSERT_EQ(m.Initialisieren(auswahl_.Daten(), &ersetzen), 1);
+    // The trend window is not part of the program: its container warns, the program goes on.
+    Table_class zellen;
+    ASSERT_EQ(m.TrendSelektionAufbauen(Zelle(zellen, 0)), 1);
+    testenv::Dialogs().ClearShown();
+    m.DisplayAktivieren(DisplayManager_klasse::kTrend, 1);
+    const std::vector<std::string> texte = Meldungen();
+    ASSERT_EQ(texte.size(), 2u);
+    EXPECT_EQ(texte[0].rfind("0:TREND Module\n\n", 0), 0u) << texte[0];
+    EXPECT_EQ(texte[1], "0:Der DisplayContainer wurde nicht initialisiert.");
+    EXPECT_FALSE(m.TrendContainer()->isVisible());
+    EXPECT_EQ(m.TrendContainer()->Control(), nullptr);
+    // Forwarding to a container without a display does nothing.
+    EXPECT_EQ(m.TrendContainer()->CheckToolBarButton(50001), 0);
+    EXPECT_EQ(m.TrendContainer()->SetData(0, auswahl_.Daten()), 0);
+
+    // The other displays still work.
+    ASSERT_EQ(m.EinzelSelektionAufbauen(Zelle(zellen, 1)), 1);
+    m.DisplayAktivieren(DisplayManager_klasse::kEinzel, 1);
+    EXPECT_TRUE(m.EinzelContainer()->isVisible());
+}
+
+TEST_F(DisplayManagerFenster, ChangedMarksAreWrittenBackAndKeptWhileTheDatabaseIsProtected)
+{
+    struct Fall {
+        const char* name;
+        int speichern, fragen, schutz, geaendert, antwort;
+        int ergebnis;
+        bool geschrieben;
+        bool flagBleibt;
+        std::vector<int> meldungen;
+    };
+    const Fall faelle[] = {
+        {"option off", 0, 1, 0, 1, 0, 1, false, true, {}},
+        {"nothing changed", 1, 1, 0, 0, 0, 1, false, false, {}},
+        {"protected, asking", 1, 1, 1, 1, 0, 0, false, true, {607}},
+        {"protected, silent", 1, 0, 1, 1, 0, 0, false, true, {}},
+        {"answer yes", 1, 1, 0, 1, 6, 1, true, false, {0}},
+        {"answer no", 1, 1, 0, 1, 7, 1, false, false, {0}},
+        {"without asking", 1, 0, 0, 1, 0, 1, true, false, {}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Auswahl auswahl{std::vector<Untersuchung>{{'S', 1, 3, 2020}, {'D', 1, 3, 2020}}};
+        optionen_.SetSaveExclusionPattern(f.speichern);
+        optionen_.SetConfirmExclusionSaving(f.fragen);
+        datenbank_.Schutz = f.schutz;
+        datenbank_.Geschrieben.clear();
+        DisplayManager_klasse m(&datenbank_, &optionen_);
+        int32_t ersetzen = 0;
+        ASSERT_EQ(m.Initialisieren(auswahl.Daten(), &ersetzen), 1);
+        rohblock::SchreibI16(auswahl[1]->data(), rohblock::kExamFlag, 1);
+        if (f.geaendert)
+            rohblock::SchreibI16(auswahl[1]->data(), kMarkeGeaendert, 1);
+        if (f.antwort)
+            testenv::Dialogs().Answer(f.antwort);
+        EXPECT_EQ(m.MarkierungenSpeichern(), f.ergebnis);
+        std::vector<int> ids;
+        for (const DialogRequest& r : testenv::Dialogs().Shown())
+            ids.push_back(r.textId);
+        testenv::Dialogs().ClearShown();
+        EXPECT_EQ(ids, f.meldungen);
+        if (f.geschrieben) {
+            ASSERT_EQ(datenbank_.Geschrieben.size(), 2u);
+            const auto marke = std::find_if(datenbank_.Geschrieben.begin(), datenbank_.Geschrieben.end(),
+                                            [&](const auto& w) { return w.first == auswahl[1]; });
+            ASSERT_NE(marke, datenbank_.Geschrieben.end());
+            EXPECT_EQ(marke->second, 1);
+        } else {
+            EXPECT_TRUE(datenbank_.Geschrieben.empty());
+        }
+        EXPECT_EQ(rohblock::LiesI16(auswahl[1]->data(), kMarkeGeaendert) != 0, f.flagBleibt && f.geaendert);
+    }
+}
+
+// The containers in a client area of their own at a pinned size.
+class TestBereich : public ContainerUmgebung {
+public:
+    TestBereich() { flaeche.resize(800, 500); }
+    QMdiArea* Bereich() override { return &flaeche; }
+    QSize HauptfensterGroesse() override { return QSize(800, 500); }
+    int WerkzeugleisteHoehe() override { return 0; }
+    int StatusleisteHoehe() override { return 0; }
+    QMdiArea flaeche;
+};
+
+// Checked by eye: the series column at the left (23 % of the width), the single display of the
+// first exam filling the rest; direction 1 puts the series across the top quarter and the
+// single display below it.
+TEST_F(DisplayManagerFenster, TheSeriesAndTheSingleDisplayShareTheClientArea)
+{
+    TestBereich bereich;
+    ContainerUmgebung::Setzen(&bereich);
+    bereich.flaeche.show();
+    for (int richtung : {2, 1}) {
+        optionen_.SetSeriesOrientation(richtung);
+        DisplayManager_klasse m(&datenbank_, &optionen_);
+        int32_t ersetzen = 1;
+        ASSERT_EQ(m.Initialisieren(auswahl_.Daten(), &ersetzen), 1);
+        EXPECT_EQ(m.SerieContainer()->mdiArea(), &bereich.flaeche);
+        ASSERT_EQ(m.SerieSelektionAufbauen(), 1);
+        m.DisplayAktivieren(DisplayManager_klasse::kSerie, 1);
+        Table_class zellen;
+        ASSERT_EQ(m.EinzelSelektionAufbauen(Zelle(zellen, 0)), 1);
+        m.DisplayAktivieren(DisplayManager_klasse::kEinzel, 1);
+        testenv::Dialogs().ClearShown();
+        QCoreApplication::processEvents();
+        const ContainerPlatz serie = m.SerieContainer()->Platz();
+        const ContainerPlatz einzel = m.EinzelContainer()->Platz();
+        if (richtung == 2) {
+            EXPECT_EQ(QRect(serie.Links, serie.Oben, serie.Breite, serie.Hoehe), QRect(0, 0, 182, 500));
+            EXPECT_EQ(einzel.Links, 182);
+        } else {
+            EXPECT_EQ(QRect(serie.Links, serie.Oben, serie.Breite, serie.Hoehe), QRect(0, 0, 798, 125));
+            EXPECT_EQ(einzel.Oben, 125);
+        }
+        anzeigetest::CheckGolden(richtung == 2 ? "manager-left" : "manager-top",
+                                 bereich.flaeche.grab().toImage());
+    }
+    ContainerUmgebung::Setzen(nullptr);
+}
+
+}  // namespace
