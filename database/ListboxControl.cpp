@@ -55,9 +55,9 @@ ListboxControl_class::~ListboxControl_class()
 void ListboxControl_class::NachZeichnen(ListboxControl_class*) {}
 void ListboxControl_class::Paint(const QRect&) {}
 void ListboxControl_class::GroesseGeaendert() {}
-void ListboxControl_class::MausKlick(const MausEreignis&) {}
-void ListboxControl_class::MausRad(const MausEreignis&) {}
-void ListboxControl_class::TasteGedrueckt(const TastenEreignis&) {}
+void ListboxControl_class::MausKlick(const ListenMausEreignis&) {}
+void ListboxControl_class::MausRad(const ListenMausEreignis&) {}
+void ListboxControl_class::TasteGedrueckt(const ListenTastenEreignis&) {}
 
 void ListboxControl_class::Anzeigen()
 {
@@ -73,7 +73,7 @@ void ListboxControl_class::Verbergen()
 
 int ListboxControl_class::MausEreignisAufbereiten(unsigned, short delta, int x, int y)
 {
-    maus_ = MausEreignis();
+    maus_ = ListenMausEreignis();
     ModifikatorenLesen(maus_.Shift, maus_.Ctrl, maus_.Alt);
     maus_.Links = 1;
     maus_.Klicks = 1;
@@ -83,10 +83,11 @@ int ListboxControl_class::MausEreignisAufbereiten(unsigned, short delta, int x, 
     return 1;
 }
 
-MausEreignis ListboxControl_class::MausEreignisBauen(int knopf, int klicks, QPoint druck, QPoint druckSchirm,
-                                                     QPoint loslassen, QPoint loslassenSchirm)
+ListenMausEreignis ListboxControl_class::MausEreignisBauen(int knopf, int klicks, QPoint druck,
+                                                           QPoint druckSchirm, QPoint loslassen,
+                                                           QPoint loslassenSchirm)
 {
-    MausEreignis ereignis;
+    ListenMausEreignis ereignis;
     ModifikatorenLesen(ereignis.Shift, ereignis.Ctrl, ereignis.Alt);
     ereignis.Links = knopf == 1 ? 1 : 0;
     ereignis.Rechts = knopf == 2 ? 1 : 0;

@@ -22,7 +22,7 @@
 class QPainter;
 
 // The key record of a key-down event.
-struct TastenEreignis {
+struct ListenTastenEreignis {
     int32_t Shift = 0;
     int32_t Ctrl = 0;
     int32_t Alt = 0;
@@ -34,7 +34,7 @@ struct TastenEreignis {
 };
 
 // The mouse record that owners build for a button or wheel event.
-struct MausEreignis {
+struct ListenMausEreignis {
     int32_t Shift = 0;
     int32_t Ctrl = 0;
     int32_t Alt = 0;
@@ -59,9 +59,9 @@ public:
     virtual void NachZeichnen(ListboxControl_class* control);
     virtual void Paint(const QRect& update);
     virtual void GroesseGeaendert();
-    virtual void MausKlick(const MausEreignis& ereignis);
-    virtual void MausRad(const MausEreignis& ereignis);
-    virtual void TasteGedrueckt(const TastenEreignis& ereignis);
+    virtual void MausKlick(const ListenMausEreignis& ereignis);
+    virtual void MausRad(const ListenMausEreignis& ereignis);
+    virtual void TasteGedrueckt(const ListenTastenEreignis& ereignis);
     // Show and hide the window (not while a show or hide of the window itself is running).
     virtual void Anzeigen();
     virtual void Verbergen();
@@ -71,8 +71,8 @@ public:
     // used. 1.
     int MausEreignisAufbereiten(unsigned tastenZustand, short delta, int x, int y);
     // A mouse record: zeros, the current Shift/Ctrl/Alt states, then the given fields.
-    static MausEreignis MausEreignisBauen(int knopf, int klicks, QPoint druck, QPoint druckSchirm,
-                                          QPoint loslassen, QPoint loslassenSchirm);
+    static ListenMausEreignis MausEreignisBauen(int knopf, int klicks, QPoint druck, QPoint druckSchirm,
+                                                QPoint loslassen, QPoint loslassenSchirm);
     // Scrolls the window content by (dx, dy), clipped to the client area.
     void Scrollen(int dx, int dy);
     // Replaces the current pen; with the active painter it takes the pen at once.
@@ -85,8 +85,8 @@ public:
 
     // The painter of the paint event while one runs, else null.
     QPainter* AktiverMaler() const { return maler_; }
-    const TastenEreignis& TastenRecord() const { return tasten_; }
-    const MausEreignis& MausRecord() const { return maus_; }
+    const ListenTastenEreignis& TastenRecord() const { return tasten_; }
+    const ListenMausEreignis& MausRecord() const { return maus_; }
     int ZeichnenErlaubt() const { return zeichnenErlaubt_; }
     void ZeichnenErlauben(int erlaubt) { zeichnenErlaubt_ = erlaubt; }
     int ImNachZeichnen() const { return imNachZeichnen_; }
@@ -111,8 +111,8 @@ protected:
     // The box receives every key, Tab included (it hands Tab to its parent).
     bool focusNextPrevChild(bool) override { return false; }
 
-    TastenEreignis tasten_;
-    MausEreignis maus_;
+    ListenTastenEreignis tasten_;
+    ListenMausEreignis maus_;
 
 private:
     void MalerVorbereiten(QPainter& maler);

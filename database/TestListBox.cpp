@@ -770,7 +770,7 @@ int TestlisteListe_klasse::TasteGedrueckt(int taste, Qt::KeyboardModifiers taste
     return 1;
 }
 
-void TestlisteListe_klasse::MausKlick(const MausEreignis& ereignis)
+void TestlisteListe_klasse::MausKlick(const ListenMausEreignis& ereignis)
 {
     Qt::KeyboardModifiers tasten;
     if (ereignis.Shift)
@@ -782,12 +782,12 @@ void TestlisteListe_klasse::MausKlick(const MausEreignis& ereignis)
     MausKlick(ereignis.Rechts ? 2 : 1, ereignis.Druck.y(), ereignis.Klicks, tasten);
 }
 
-void TestlisteListe_klasse::MausRad(const MausEreignis& ereignis)
+void TestlisteListe_klasse::MausRad(const ListenMausEreignis& ereignis)
 {
     MausRad(ereignis.Rad);
 }
 
-void TestlisteListe_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
+void TestlisteListe_klasse::TasteGedrueckt(const ListenTastenEreignis& ereignis)
 {
     Qt::KeyboardModifiers tasten;
     if (ereignis.Shift)

@@ -67,9 +67,9 @@ public:
     void SichtbarenBereichSetzen(int hoehe);
 
     // --- Input (the records of the list control) ---------------------------------------------
-    void MausKlick(const MausEreignis& ereignis) override;
-    void MausRad(const MausEreignis& ereignis) override;
-    void TasteGedrueckt(const TastenEreignis& ereignis) override;
+    void MausKlick(const ListenMausEreignis& ereignis) override;
+    void MausRad(const ListenMausEreignis& ereignis) override;
+    void TasteGedrueckt(const ListenTastenEreignis& ereignis) override;
     // Left (1) or right (2) button at y with the number of clicks and the modifier keys.
     void MausKlick(int knopf, int y, int klicks, Qt::KeyboardModifiers tasten);
     void MausRad(int delta);

@@ -697,7 +697,7 @@ void AusgabeListbox_klasse::BeschriftungenZeichnen()
 
 // --- Input ---------------------------------------------------------------------------------------
 
-void AusgabeListbox_klasse::MausKlick(const MausEreignis& ereignis)
+void AusgabeListbox_klasse::MausKlick(const ListenMausEreignis& ereignis)
 {
     if (ereignis.Rechts) {
         if (besitzer_)
@@ -755,11 +755,11 @@ void AusgabeListbox_klasse::MausKlick(const MausEreignis& ereignis)
     }
 }
 
-void AusgabeListbox_klasse::MausRad(const MausEreignis& ereignis)
+void AusgabeListbox_klasse::MausRad(const ListenMausEreignis& ereignis)
 {
     if (ereignis.Rad == 0)
         return;
-    TastenEreignis taste;
+    ListenTastenEreignis taste;
     taste.Taste = ereignis.Rad > 0 ? Qt::Key_Up : Qt::Key_Down;
     TasteGedrueckt(taste);
 }
@@ -786,7 +786,7 @@ void AusgabeListbox_klasse::ZelleAnsteuern(int spalte, int zeile)
     update();
 }
 
-void AusgabeListbox_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
+void AusgabeListbox_klasse::TasteGedrueckt(const ListenTastenEreignis& ereignis)
 {
     // Not while a repaint is pending, nor while the cells have no size.
     if (ausstehend_ || zelle_ <= 0)
@@ -876,7 +876,7 @@ void AusgabeListbox_klasse::mousePressEvent(QMouseEvent* ereignis)
     druck_ = ereignis->position().toPoint();
     druckSchirm_ = ereignis->globalPosition().toPoint();
     if (ereignis->button() == Qt::RightButton) {
-        const MausEreignis maus = MausEreignisBauen(2, 1, druck_, druckSchirm_, druck_, druckSchirm_);
+        const ListenMausEreignis maus = MausEreignisBauen(2, 1, druck_, druckSchirm_, druck_, druckSchirm_);
         MausKlick(maus);
     }
 }
@@ -885,8 +885,8 @@ void AusgabeListbox_klasse::mouseReleaseEvent(QMouseEvent* ereignis)
 {
     if (ereignis->button() != Qt::LeftButton)
         return;
-    MausEreignis maus = MausEreignisBauen(1, 1, druck_, druckSchirm_, ereignis->position().toPoint(),
-                                          ereignis->globalPosition().toPoint());
+    ListenMausEreignis maus = MausEreignisBauen(1, 1, druck_, druckSchirm_, ereignis->position().toPoint(),
+                                                ereignis->globalPosition().toPoint());
     // The modifiers of the click itself.
     maus.Shift = (ereignis->modifiers() & Qt::ShiftModifier) ? 1 : 0;
     maus.Ctrl = (ereignis->modifiers() & Qt::ControlModifier) ? 1 : 0;
@@ -900,7 +900,7 @@ void AusgabeListbox_klasse::mouseDoubleClickEvent(QMouseEvent* ereignis)
         return;
     const QPoint punkt = ereignis->position().toPoint();
     const QPoint schirm = ereignis->globalPosition().toPoint();
-    MausEreignis maus = MausEreignisBauen(1, 2, punkt, schirm, punkt, schirm);
+    ListenMausEreignis maus = MausEreignisBauen(1, 2, punkt, schirm, punkt, schirm);
     maus.Shift = (ereignis->modifiers() & Qt::ShiftModifier) ? 1 : 0;
     maus.Ctrl = (ereignis->modifiers() & Qt::ControlModifier) ? 1 : 0;
     MausKlick(maus);

@@ -95,9 +95,9 @@ public:
     void Paint(const QRect& update) override;
     void NachZeichnen(ListboxControl_class* control) override;
     void GroesseGeaendert() override;
-    void MausKlick(const MausEreignis& ereignis) override;
-    void MausRad(const MausEreignis& ereignis) override;
-    void TasteGedrueckt(const TastenEreignis& ereignis) override;
+    void MausKlick(const ListenMausEreignis& ereignis) override;
+    void MausRad(const ListenMausEreignis& ereignis) override;
+    void TasteGedrueckt(const ListenTastenEreignis& ereignis) override;
     void Verbergen() override;
 
 protected:

@@ -6,7 +6,7 @@
 
 class QWidget;
 class ScrollBar_class;
-struct MausEreignis;
+struct ListenMausEreignis;
 
 class BildListenBesitzer_klasse {
 public:
@@ -18,5 +18,5 @@ public:
     // The rectangle the box's place and size are fractions of.
     virtual Rechteck_klasse Referenzrechteck() = 0;
     // A right click in the box.
-    virtual void RechtsKlick(const MausEreignis&) {}
+    virtual void RechtsKlick(const ListenMausEreignis&) {}
 };

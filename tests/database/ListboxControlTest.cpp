@@ -19,13 +19,13 @@ struct Probe : ListboxControl_class {
         ++nachZeichnen;
         nachMitMaler = control == this && AktiverMaler() != nullptr && ImNachZeichnen();
     }
-    void TasteGedrueckt(const TastenEreignis& e) override { tasten.push_back(e); }
-    void MausRad(const MausEreignis& e) override { rad.push_back(e); }
+    void TasteGedrueckt(const ListenTastenEreignis& e) override { tasten.push_back(e); }
+    void MausRad(const ListenMausEreignis& e) override { rad.push_back(e); }
     int paints = 0;
     int nachZeichnen = 0;
     bool nachMitMaler = false;
-    std::vector<TastenEreignis> tasten;
-    std::vector<MausEreignis> rad;
+    std::vector<ListenTastenEreignis> tasten;
+    std::vector<ListenMausEreignis> rad;
 };
 
 struct Form : QWidget {
@@ -66,8 +66,9 @@ TEST(ListboxControl, KeysFillTheRecordAndTabGoesToTheForm)
     QTest::keyClick(box, Qt::Key_Return, Qt::AltModifier);
     QTest::keyClick(box, Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);
     // The modifier keys come as keys of their own.
-    std::erase_if(box->tasten,
-                  [](const TastenEreignis& t) { return t.Taste == Qt::Key_Alt || t.Taste == Qt::Key_Shift; });
+    std::erase_if(box->tasten, [](const ListenTastenEreignis& t) {
+        return t.Taste == Qt::Key_Alt || t.Taste == Qt::Key_Shift;
+    });
     ASSERT_EQ(box->tasten.size(), 2u);
     // Enter never sets alt.
     EXPECT_EQ(box->tasten[0].Taste, Qt::Key_Return);

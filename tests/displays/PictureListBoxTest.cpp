@@ -81,9 +81,9 @@ struct Form : QWidget, BildListenBesitzer_klasse {
     std::vector<std::string> aufrufe;
 };
 
-MausEreignis Klick(QPoint druck, QPoint los, int klicks = 1, int shift = 0, int ctrl = 0)
+ListenMausEreignis Klick(QPoint druck, QPoint los, int klicks = 1, int shift = 0, int ctrl = 0)
 {
-    MausEreignis m;
+    ListenMausEreignis m;
     m.Links = 1;
     m.Klicks = static_cast<uint16_t>(klicks);
     m.Druck = druck;
@@ -93,9 +93,9 @@ MausEreignis Klick(QPoint druck, QPoint los, int klicks = 1, int shift = 0, int 
     return m;
 }
 
-TastenEreignis Taste(int taste, int shift = 0)
+ListenTastenEreignis Taste(int taste, int shift = 0)
 {
-    TastenEreignis t;
+    ListenTastenEreignis t;
     t.Taste = taste;
     t.Shift = shift;
     return t;
@@ -233,7 +233,7 @@ TEST(PictureListBox, ClicksSelectAndCallTheHandlers)
     AusgabeListbox_klasse& b = *f.box;
     Beeps beeps;
     struct Fall {
-        MausEreignis maus;
+        ListenMausEreignis maus;
         QPoint zelle;
         std::vector<std::string> aufrufe;
         int pieps;
