@@ -13,6 +13,7 @@ class SeriesRaster : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        datumsformat_ = ProgrammDatumsformat;
         ProgrammDatumsformat = 1031;
         SetLanguageTexts({{150, "Serie"},
                           {151, "Einzel"},
@@ -23,7 +24,12 @@ protected:
                           {547, "Beide"},
                           {32841, "verschiedene Patienten"}});
     }
-    void TearDown() override { SetLanguageTexts({}); }
+    void TearDown() override
+    {
+        SetLanguageTexts({});
+        ProgrammDatumsformat = datumsformat_;
+    }
+    int datumsformat_ = 0;
 
     // The raster as exam numbers of the selection (-1 empty), cell by cell.
     static std::vector<int> Raster(const DisplayManager_klasse& m, const Auswahl& a)

@@ -15,10 +15,16 @@ class TrendSelection : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        datumsformat_ = ProgrammDatumsformat;
         ProgrammDatumsformat = 1031;
         SetLanguageTexts({{543, "Links"}, {544, "Rechts"}, {55068, "%1 / %2 / %3"}, {55069, "Kein Trend"}});
     }
-    void TearDown() override { SetLanguageTexts({}); }
+    void TearDown() override
+    {
+        SetLanguageTexts({});
+        ProgrammDatumsformat = datumsformat_;
+    }
+    int datumsformat_ = 0;
 
     static Untersuchung Links(int tag)
     {
