@@ -405,6 +405,22 @@ int DisplayFenster_klasse::Print()
     return 1;
 }
 
+int DisplayFenster_klasse::ZoomKnopfBefehl(int id)
+{
+    if (id != 50181 && id != 50186 && id != 50187)
+        return 0;
+    ToolBar_class* leiste = ToolBar();
+    if (leiste)
+        leiste->SetButtonState(id, ToolBar_class::kPressed);
+    if (id == 50181)
+        Zoom(1, static_cast<int16_t>(MassStab));
+    else
+        Zoom(0, id == 50186 ? kZoomEin : kZoomAus);
+    if (leiste)
+        leiste->SetButtonState(id, ToolBar_class::kEnabled);
+    return 1;
+}
+
 // --- Form-view answers ------------------------------------------------------------------------
 
 void DisplayFenster_klasse::Show()

@@ -79,6 +79,10 @@ public:
     // kZoomAus step the scale. `position` (screen) places the dialog; null: beside the window.
     virtual int16_t Zoom(int dialog, int16_t massStab, const QPoint* position = nullptr);
     virtual int Print();
+    // The zoom buttons every display carries: 50181 (the zoom dialog on the current scale),
+    // 50186 and 50187 (zoom in and out); the button shows pressed while its command runs. 1 when
+    // `id` was one of them.
+    int ZoomKnopfBefehl(int id);
 
     // CommonFormView_class answers of the base.
     void Show() override;

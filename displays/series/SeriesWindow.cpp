@@ -482,15 +482,9 @@ int SerieFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
             ListenEreignisSenden(id, 1);
             break;
         case 50181:
-            zustand(50181, 2);
-            Zoom(1, static_cast<int16_t>(MassStab));
-            zustand(50181, 4);
-            break;
         case 50186:
         case 50187:
-            zustand(id, 2);
-            Zoom(0, id == 50186 ? kZoomEin : kZoomAus);
-            zustand(id, 4);
+            ZoomKnopfBefehl(id);
             break;
         case 50180:
             zustand(50180, 2);

@@ -112,15 +112,9 @@ int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
             AusgabeObjekteListeAktualisieren(id);
             break;
         case 50181:
-            zustand(50181, ToolBar_class::kPressed);
-            Zoom(1, static_cast<int16_t>(MassStab));
-            zustand(50181, ToolBar_class::kEnabled);
-            break;
         case 50186:
         case 50187:
-            zustand(id, ToolBar_class::kPressed);
-            Zoom(0, id == 50186 ? kZoomEin : kZoomAus);
-            zustand(id, ToolBar_class::kEnabled);
+            ZoomKnopfBefehl(id);
             break;
         case displays::kDisplayOdOs:
         case displays::kDisplayTrend: {
