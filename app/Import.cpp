@@ -172,6 +172,9 @@ QWidget* AktivesKind()
     return kind ? kind->widget() : nullptr;
 }
 
+// The import notice on show: a new one takes its place, its timer ends it.
+WorkNotice_class* sichtbareNotiz = nullptr;
+
 // The import notice: the count (when above 0), two blanks and the text, over the main window
 // for three seconds; the pass does not wait for it.
 void ImportMeldungZeigen(int anzahl, int textId)
@@ -180,8 +183,15 @@ void ImportMeldungZeigen(int anzahl, int textId)
     text.LoadText(textId);
     if (anzahl > 0)
         text = String_class(static_cast<long>(anzahl)) + "  " + text;
-    auto* notiz = new WorkNotice_class(0, text);
-    QTimer::singleShot(kNotizSekunden * 1000, [notiz] { delete notiz; });
+    delete sichtbareNotiz;
+    sichtbareNotiz = new WorkNotice_class(0, text);
+    WorkNotice_class* notiz = sichtbareNotiz;
+    QTimer::singleShot(kNotizSekunden * 1000, [notiz] {
+        if (sichtbareNotiz == notiz) {
+            delete sichtbareNotiz;
+            sichtbareNotiz = nullptr;
+        }
+    });
 }
 
 void HauptfensterNachVorne()

@@ -124,8 +124,8 @@ bool SerieModulForm_class::eventFilter(QObject* watched, QEvent* e)
     // The list box keeps its own clicks; a right button released on it also opens the display's
     // pop-up menu.
     if (watched == serienliste::Fenster(liste_)) {
-        auto* m = static_cast<QMouseEvent*>(e);
-        if (e->type() == QEvent::MouseButtonRelease && m->button() == Qt::RightButton) {
+        auto* m = e->type() == QEvent::MouseButtonRelease ? static_cast<QMouseEvent*>(e) : nullptr;
+        if (m && m->button() == Qt::RightButton) {
             MausEreignis r;
             r.right = 1;
             r.clicks = 1;
