@@ -1,5 +1,6 @@
 #include "displays/base/DisplayWindow.h"
 
+#include <QMenu>
 #include <QWidget>
 #include <algorithm>
 #include <exception>
@@ -310,6 +311,20 @@ int16_t DisplayFenster_klasse::RadiusMaxInAllenFlaechen(int16_t art)
 int16_t DisplayFenster_klasse::HandlerSetzen()
 {
     return 0;
+}
+
+void DisplayFenster_klasse::ToolBarUndMenuBinden()
+{
+    if (ToolBar_class* bar = ToolBar())
+        bar->SetClickHandler(HandlerLink_class(this, &DisplayFenster_klasse::ToolBarKlick));
+    if (QMenu* menu = PopupMenu())
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { PopupMenuAktualisieren(menu); });
+    ToolBarAktualisieren();
+}
+
+int DisplayFenster_klasse::ToolBarKlick(void* bar)
+{
+    return ToolBarBefehl(0, static_cast<ToolBar_class*>(bar));
 }
 
 void DisplayFenster_klasse::ToolBarAktualisieren() {}

@@ -70,11 +70,17 @@ public:
     virtual void AusgabeObjekteListeTerminieren();
     virtual void AusgabeObjekteListeInvalidisieren();
     virtual int16_t HandlerSetzen();
+    // Binds the tool bar's clicks to ToolBarBefehl and the pop-up menu's opening to
+    // PopupMenuAktualisieren, then brings the tool bar up to date (the part of HandlerSetzen
+    // every display shares).
+    void ToolBarUndMenuBinden();
     virtual void ToolBarAktualisieren();
     virtual int16_t NichtBelegt();
     // A command id, or (id 0 with the bar) the button at the tool bar's pressed index.
     virtual int ToolBarBefehl(int id, ToolBar_class* bar = nullptr);
     virtual int PopupMenuAktualisieren(QMenu* menu);
+    // The tool bar's click handler: the bar's command.
+    int ToolBarKlick(void* bar);
     // `dialog` non-zero shows the zoom dialog; a scale below 1 shows it anyway; kZoomEin and
     // kZoomAus step the scale. `position` (screen) places the dialog; null: beside the window.
     virtual int16_t Zoom(int dialog, int16_t massStab, const QPoint* position = nullptr);

@@ -424,20 +424,11 @@ void RechtsLinksFenster_klasse::FensterRechteckeHolen()
 
 int16_t RechtsLinksFenster_klasse::HandlerSetzen()
 {
-    if (ToolBar_class* bar = ToolBar())
-        bar->SetClickHandler(HandlerLink_class(this, &RechtsLinksFenster_klasse::ToolBarKlick));
     for (int id : kKnoepfe)
         if (Button_class* knopf = KnopfMitId(id))
             knopf->SetClickHandler(HandlerLink_class(this, &RechtsLinksFenster_klasse::DreiDKlick));
-    if (QMenu* menu = PopupMenu())
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { PopupMenuAktualisieren(menu); });
-    ToolBarAktualisieren();
+    ToolBarUndMenuBinden();
     return 0;
-}
-
-int RechtsLinksFenster_klasse::ToolBarKlick(void* bar)
-{
-    return ToolBarBefehl(0, static_cast<ToolBar_class*>(bar));
 }
 
 int RechtsLinksFenster_klasse::DreiDKlick(void* knopf)

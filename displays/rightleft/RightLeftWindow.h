@@ -106,6 +106,5 @@ private:
     void Aktualisieren(int auswahl) { AusgabeObjekteListeAktualisieren(auswahl); }
     // Turn and tilt of every picture's surface, tilt kept in 0..90 and the turn modulo 360.
     void WinkelAendern(int dreh, int kipp);
-    int ToolBarKlick(void* bar);
     int DreiDKlick(void* knopf);
 };

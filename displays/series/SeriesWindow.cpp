@@ -412,22 +412,8 @@ void SerieFenster_klasse::Show()
 
 int16_t SerieFenster_klasse::HandlerSetzen()
 {
-    if (ToolBar_class* bar = ToolBar())
-        bar->SetClickHandler(HandlerLink_class(this, &SerieFenster_klasse::ToolBarKlick));
-    if (QMenu* menu = PopupMenu())
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { PopupMenuAktualisieren(menu); });
-    ToolBarAktualisieren();
+    ToolBarUndMenuBinden();
     return 0;
-}
-
-int SerieFenster_klasse::ToolBarKlick(void* bar)
-{
-    return ToolBarBefehl(0, static_cast<ToolBar_class*>(bar));
-}
-
-int SerieFenster_klasse::PopupVorAnzeige(void* menu)
-{
-    return PopupMenuAktualisieren(static_cast<QMenu*>(menu));
 }
 
 void SerieFenster_klasse::ToolBarAktualisieren()

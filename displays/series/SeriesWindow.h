@@ -102,8 +102,6 @@ private:
     int ListeShiftKlick(void* sender);
     int ListeCtrlKlick(void* sender);
     int ModusHandler(void* sender);
-    int ToolBarKlick(void* bar);
-    int PopupVorAnzeige(void* menu);
     int DefaultAnzeigeTyp();
 
     AusgabeListbox_klasse* ListBox_ = nullptr;

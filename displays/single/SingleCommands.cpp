@@ -31,18 +31,10 @@ HilfeSystem_klasse* Hilfesystem()
 
 int16_t EinzelFenster_klasse::HandlerSetzen()
 {
-    ToolBar()->SetClickHandler(HandlerLink_class(this, &EinzelFenster_klasse::ToolBarGeklickt));
     for (Button_class* knopf : Knoepfe())
         knopf->SetClickHandler(HandlerLink_class(this, &EinzelFenster_klasse::KnopfGeklickt));
-    if (QMenu* menu = PopupMenu())
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { PopupMenuAktualisieren(menu); });
-    ToolBarAktualisieren();
+    ToolBarUndMenuBinden();
     return 0;
-}
-
-int EinzelFenster_klasse::ToolBarGeklickt(void* sender)
-{
-    return ToolBarBefehl(0, static_cast<ToolBar_class*>(sender));
 }
 
 int EinzelFenster_klasse::KnopfGeklickt(void* sender)

@@ -75,9 +75,7 @@ public:
     int Schalter50189 = 0;
 
 private:
-    int ToolBarGeklickt(void* sender);
     int KnopfGeklickt(void* sender);
-    int PopupVorAnzeige(void* sender);
     // The surface of the picture window with key 0 while the 3-D choice is shown; else null.
     VirtuelleFlaeche_klasse* DreiDFlaeche();
     void Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kipp);
