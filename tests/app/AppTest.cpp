@@ -48,6 +48,7 @@
 #include "shell/CommandIds.h"
 #include "shell/Menu.h"
 #include "shell/ProgramWindow.h"
+#include "tests/app/AppFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/AboutBox.h"
 #include "ui/FormTexts.h"
@@ -57,21 +58,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A plug-in file carrying a version mark, as the build puts one into every module.
-void WritePlugin(const std::string& folder, const char* name, const std::string& version)
-{
-    std::ofstream out(folder + name, std::ios::binary);
-    out << "ELF....." << '\x7f' << "VLM-FILEVERSION:" << version << '\x7f' << "....";
-}
-
-std::string PluginFolder(const std::string& name, const std::string& version)
-{
-    const std::string folder = testenv::FreshDir(name) + "/";
-    for (const char* file : kPluginFiles)
-        WritePlugin(folder, file, version);
-    return folder;
-}
 
 TEST(Switches, OnlyWordsThatBeginWithTheKeyAreSwitches)
 {
@@ -125,74 +111,6 @@ TEST(Installation, EveryPluginMustCarryTheProgramsFirstThreeNumbers)
     EXPECT_EQ(PluginVersionenPruefen(unmarked, "3.7.0.1", first), 0);
     EXPECT_EQ(first, "Brisault.so");
 }
-
-// A database world for the events: windows map to their database objects.
-class FakeDatabases : public DatabaseServices_class {
-public:
-    QObject* DatenbankZuFensterSuchen(QWidget* window) override
-    {
-        auto it = owner.find(window);
-        return it == owner.end() ? nullptr : it->second;
-    }
-    void DokumentSchliessen(QObject* database) override
-    {
-        log.push_back("close " + database->objectName().toStdString());
-    }
-    void AlleDatenbankFensterSchliessen(int) override { log.push_back("close all"); }
-    int HatDisplayManager(QObject*) override { return 1; }
-    int AnzeigeGesperrt(QObject* database) override { return database->property("locked").toBool() ? 1 : 0; }
-    void DisplaysVerstecken(QObject* database) override
-    {
-        log.push_back("hide " + database->objectName().toStdString());
-    }
-    void SerieInRichtung(QObject* database, int direction) override
-    {
-        log.push_back("series " + database->objectName().toStdString() + " " + std::to_string(direction));
-    }
-    int DarfSchliessen() override { return mayClose; }
-
-    std::map<QWidget*, QObject*> owner;
-    std::vector<std::string> log;
-    int mayClose = 1;
-};
-
-struct Started : ::testing::Test {
-    void SetUp() override
-    {
-        plugins = PluginFolder("plugins", platform::OwnFileVersion());
-        SetDatabaseServices(&databases);
-    }
-    void TearDown() override
-    {
-        if (app)
-            app->ExitInstance();
-        app.reset();
-        SetDatabaseServices(nullptr);
-        platform::ClearCommandLineOverride();
-    }
-    bool Start(const std::string& arguments)
-    {
-        platform::SetCommandLineOverride("/opt/velmorin/Torvale /__MULTI__ " + arguments);
-        app = std::make_unique<TorvaleApplikation_klasse>();
-        app->PluginOrdner = plugins;
-        return app->InitInstance();
-    }
-    ChildFrame_class* Child(const char* database)
-    {
-        auto* child = new ChildFrame_class();
-        child->Erzeugen();
-        child->show();
-        auto* object = new QObject(child);
-        object->setObjectName(database);
-        databases.owner[child] = object;
-        QCoreApplication::processEvents();
-        return child;
-    }
-
-    std::string plugins;
-    FakeDatabases databases;
-    std::unique_ptr<TorvaleApplikation_klasse> app;
-};
 
 TEST_F(Started, TheStartUpRunsItsStepsInOrderAndShowsTheMainWindow)
 {
@@ -477,56 +395,7 @@ TEST(Templates, TheProductTemplateComesOnceAndFilesFindTheirTemplateByExtension)
     EXPECT_EQ(VorlageZuDatei("/data/phf"), nullptr);
 }
 
-// A one-point 24-2 exam of the patient inserted into the database; what the insert answers.
-struct Kalendertag {
-    int jahr, monat, tag;
-};
-int EinPunktExamEinfuegen(auto& datenbank, const char* name, int eye, Kalendertag geboren,
-                          Kalendertag untersucht)
-{
-    GFRohdaten_klasse exam;
-    exam.FormatSetzen(2);
-    exam.PatientDaten()->patientName = name;
-    exam.PatientDaten()->birthDate.Jahr(geboren.jahr);
-    exam.PatientDaten()->birthDate.Monat(geboren.monat);
-    exam.PatientDaten()->birthDate.Tag(geboren.tag);
-    GFUntersuchungsTeil_klasse& visit = *exam.UntersuchungDaten();
-    visit.eye = eye;
-    visit.program.Code = 5;
-    visit.program.Text = "24-2";
-    visit.examDate.Jahr(untersucht.jahr);
-    visit.examDate.Monat(untersucht.monat);
-    visit.examDate.Tag(untersucht.tag);
-    *exam.PunktAnzahl() = 1;
-    *exam.PunktLage(0) = {768, 768};
-    *exam.PunktErgebnis(0) = {28, 105, 105, 30.0f};
-    exam.FormatSetzen(1);
-    Table_class exams;
-    void* block = exam.Kopf();
-    exams.Add(0, block);
-    return datenbank.RohdatenEinfuegen(&exams, 0, 0, 1);
-}
-
 }  // namespace
-
-// The program's own database services instead of the stand-ins above.
-struct WithDatabases : Started {
-    void SetUp() override
-    {
-        Started::SetUp();
-        SetDatabaseServices(nullptr);
-    }
-    std::vector<DatenbankRahmen_klasse*> Frames()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::vector<DatenbankRahmen_klasse*> frames;
-        for (QMdiSubWindow* child : app->Hauptfenster()->Client()->subWindowList())
-            if (auto* frame = dynamic_cast<DatenbankRahmen_klasse*>(child))
-                frames.push_back(frame);
-        return frames;
-    }
-};
 
 TEST_F(WithDatabases, TheDemoDatabaseOnTheCommandLineShowsItsTestList)
 {
@@ -608,29 +477,6 @@ TEST_F(WithDatabases, TwoDatabasesGetTwoFramesAndClosingAllClosesBoth)
     EXPECT_TRUE(Frames().empty());
     EXPECT_TRUE(Datenbank_klasse::OffeneDatenbanken().empty());
 }
-
-namespace {
-// The demo database under the name, in a fresh folder; the ".phf" path.
-std::string DemoCopy(const std::string& folder, const char* name)
-{
-    fs::copy_file(VELMORIN_DEMO_DATABASE, folder + "/" + name + ".phf");
-    fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), folder + "/" + name + ".phd");
-    return folder + "/" + name + ".phf";
-}
-
-QAction* ActionOf(QMenu* menu, int id)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->menu()) {
-            if (QAction* found = ActionOf(action->menu(), id))
-                return found;
-        } else if (Menu_class::ActionId(action) == id) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-}  // namespace
 
 // The rules run on the frame's own menu while its test list is active. Menu 131 carries only a
 // few of the commands, so a sub-menu with every command the rules name is added to it.
