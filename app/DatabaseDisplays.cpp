@@ -10,16 +10,25 @@
 #include "app/TorvaleApplication.h"
 #include "core/Options.h"
 #include "database/ProductDatabase.h"
+#include "database/RunModes.h"
 #include "database/TestListWindow.h"
 #include "displays/manager/DisplayContainer.h"
 #include "displays/manager/DisplayManager.h"
 #include "shell/MainFrame.h"
+#include "shell/Menu.h"
+#include "shell/MenuResources.h"
+#include "shell/ProgramWindow.h"
 #include "ui/Bars.h"
 
 namespace {
 DatenbankRahmen_klasse* Frame(QObject* database)
 {
     return dynamic_cast<DatenbankRahmen_klasse*>(database);
+}
+
+Menu_class* MenuObjekt(QObject* objekt)
+{
+    return dynamic_cast<Menu_class*>(objekt);
 }
 
 // The containers in the main window's client area.
@@ -53,6 +62,44 @@ public:
             app->InternesEreignisSenden(-1018, 0);
         }
     }
+    // The program's menu object with the child menu of the main window's children.
+    ContainerMenu MenuErzeugen() override
+    {
+        ContainerMenu neu;
+        neu.menu = MenueErstellen(kChildMenuId);
+        if (neu.menu)
+            neu.objekt = new Menu_klasse(neu.menu);
+        return neu;
+    }
+    void MdiMenuSetzen(QObject* objekt) override
+    {
+        if (main_)
+            main_->MenuSetzen(MenuObjekt(objekt));
+    }
+    void MenuVergessen(QObject* objekt) override
+    {
+        if (main_)
+            main_->MenuVergessen(MenuObjekt(objekt));
+    }
+    int IstFenstermenu(QObject* objekt) override
+    {
+        Menu_class* menu = MenuObjekt(objekt);
+        return menu ? menu->IstFenstermenu() : 0;
+    }
+    QMenu* TestlistenMenu(void* dokument) override
+    {
+        auto* datenbank = static_cast<Datenbank_klasse*>(dokument);
+        DatenbankRahmen_klasse* frame = datenbank ? Frame(datenbank->Rahmen) : nullptr;
+        return frame && frame->Menu() ? frame->Menu()->Handle() : nullptr;
+    }
+    int NurAnsehen() override { return Laufmodi::Programm().NurLesen; }
+    String_class LinkmodusText() override { return Laufmodi::Programm().LinkName; }
+    void ToolbarZustandAktualisieren() override
+    {
+        if (auto* fenster = dynamic_cast<ProgrammFenster_klasse*>(main_.data()))
+            fenster->ToolbarZustandAktualisieren();
+    }
+    int IstAktivesKind(QWidget* fenster) override { return main_ ? main_->IstAktivesKind(fenster) : 0; }
 
 private:
     QPointer<MainFrame_class> main_;

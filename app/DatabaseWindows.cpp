@@ -285,9 +285,7 @@ void DatenbankDienste_klasse::SerieInRichtung(QObject* database, int direction)
     displays->SerieSelektionAufbauen();
     displays->DisplayAktivieren(DisplayManager_klasse::kSerie, 1);
     DatenbankRahmen_klasse* frame = Frame(database);
-    if (frame && frame->Testliste() &&
-        !dynamic_cast<DisplayContainer_klasse*>(frame->mdiArea() ? frame->mdiArea()->activeSubWindow()
-                                                                 : nullptr))
+    if (frame && frame->Testliste() && !displays->AktivenContainerFinden(nullptr))
         frame->showNormal();
 }
 

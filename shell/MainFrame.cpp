@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "displays/manager/DisplayContainer.h"
 #include "platform/ErrorOutput.h"
 #include "platform/LocalMessages.h"
 #include "shell/ChildFrame.h"
@@ -303,9 +304,19 @@ void MainFrame_class::hideEvent(QHideEvent* event)
 
 void MainFrame_class::ChildActivated(QMdiSubWindow* child)
 {
-    if (auto* previous = dynamic_cast<ChildFrame_class*>(lastActive_.data()); previous && previous != child)
-        previous->Aktivierung(false);
+    QMdiSubWindow* previous = lastActive_.data();
     lastActive_ = child;
+    if (previous && previous != child) {
+        if (auto* frame = dynamic_cast<ChildFrame_class*>(previous))
+            frame->Aktivierung(false);
+        else if (auto* container = dynamic_cast<DisplayContainer_klasse*>(previous))
+            container->Aktivierung(false);
+    }
+    // A display container installs its own menu when it is activated.
+    if (auto* container = dynamic_cast<DisplayContainer_klasse*>(child)) {
+        container->Aktivierung(true);
+        return;
+    }
     auto* frame = dynamic_cast<ChildFrame_class*>(child);
     if (frame)
         frame->Aktivierung(true);

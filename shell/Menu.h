@@ -101,6 +101,13 @@ protected:
 class Menu_klasse : public Menu_class {
 public:
     using Menu_class::Menu_class;
+
+    // With a display container as the main window's active child: print (mode 0 the print
+    // command, 1 automatic), the scale in degrees (-1 the zoom dialog), the output object of a
+    // command id (then the display is rebuilt). Otherwise nothing.
+    void DateiDruckenHandler(int mode) override;
+    void MassstabHandler(int scale) override;
+    void AusgabeObjektHandler(int id) override;
 };
 
 // The context menu of display windows and test lists.

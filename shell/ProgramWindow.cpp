@@ -13,6 +13,8 @@
 #include "core/StringClass.h"
 #include "database/Database.h"
 #include "database/RunModes.h"
+#include "displays/manager/DisplayContainer.h"
+#include "displays/manager/DisplayManager.h"
 #include "platform/ByteOrder.h"
 #include "platform/LocalMessages.h"
 #include "platform/Registry.h"
@@ -332,6 +334,24 @@ void ProgrammFenster_klasse::ClientHintergrundZeichnen(const QRect&)
 
 void ProgrammFenster_klasse::AbbruchBefehl()
 {
+    // On a display the command closes that display: a second display gives way to its series,
+    // the series goes with its second displays.
+    QMdiSubWindow* active = Client()->activeSubWindow();
+    auto* container = dynamic_cast<DisplayContainer_klasse*>(active);
+    Datenbank_klasse* database = container ? Datenbank_klasse::DatenbankZuFensterSuchen(container) : nullptr;
+    auto* displays = database ? dynamic_cast<DisplayManager_klasse*>(database->DisplayManager()) : nullptr;
+    if (displays) {
+        DisplayContainer_klasse* serie = displays->SerieContainer();
+        if (container == serie) {
+            if (Application_class* app = Application_class::Instance())
+                app->InternesEreignisSenden(-1012, reinterpret_cast<intptr_t>(serie));
+        } else {
+            displays->DisplayVerstecken(container);
+            if (serie)
+                serie->NachVorneHolen();
+        }
+        return;
+    }
     if (MessageKleinerDialog_class::Question(kEndQuestionText, "", 0, 0, 0, "") != 6)
         return;
     Application_class* app = Application_class::Instance();

@@ -1,10 +1,15 @@
 #include "displays/manager/DisplayContainer.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenu>
 
 #include "core/Velmorin.h"
 #include "displays/manager/DisplayControl.h"
+#include "ui/Application.h"
+#include "ui/DialogHelp.h"
 #include "ui/MessageDialog.h"
 
 namespace {
@@ -24,6 +29,29 @@ const char* ArtWort(int art)
         default:
             return "TREND Module\n\n";
     }
+}
+
+// Enables or greys every item of the command in the menu and its sub-menus.
+void Freigeben(QMenu* menu, int id, bool an)
+{
+    if (!menu)
+        return;
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) {
+        if (action->menu())
+            Freigeben(action->menu(), id, an);
+        else if (action->data().toInt() == id)
+            action->setEnabled(an);
+    }
+}
+
+// A menu object and its menu go once the events that may still use them have run.
+void Entsorgen(QObject* objekt, QMenu* menu)
+{
+    if (objekt)
+        objekt->deleteLater();
+    if (menu)
+        menu->deleteLater();
 }
 }  // namespace
 
@@ -46,7 +74,13 @@ DisplayContainer_klasse::DisplayContainer_klasse(int art) : art_(art)
     hide();
 }
 
-DisplayContainer_klasse::~DisplayContainer_klasse() = default;
+DisplayContainer_klasse::~DisplayContainer_klasse()
+{
+    if (menuObjekt_ && umgebung_)
+        umgebung_->MenuVergessen(menuObjekt_);
+    delete menuObjekt_;
+    delete menu_.data();
+}
 
 int16_t DisplayContainer_klasse::Initialisieren(void* dokument)
 {
@@ -63,6 +97,7 @@ int16_t DisplayContainer_klasse::Initialisieren(void* dokument)
             if (control->HatFenster()) {
                 control_ = control;
                 setWidget(control_);
+                setProperty(DialogHelp_class::kContextHelpProperty, HilfeKontext(art_));
                 neu = true;
             } else {
                 delete control;
@@ -75,8 +110,8 @@ int16_t DisplayContainer_klasse::Initialisieren(void* dokument)
             MessageDialog_class::Warning(0, std::string(ArtWort(art_)) + text, 0, "", 0, 0);
             return -1;
         }
-        if (neu && umgebung_)
-            umgebung_->ContainerAktiviert(this);
+        if (neu)
+            NachVorneHolen();
     }
     TitelSetzen(titel_);
     initialisiert_ = true;
@@ -201,4 +236,149 @@ void DisplayContainer_klasse::closeEvent(QCloseEvent* e)
     schliesst_ = true;
     Close();
     schliesst_ = false;
+}
+
+int DisplayContainer_klasse::HilfeKontext(int art)
+{
+    switch (art) {
+        case 151:
+            return 4;
+        case 152:
+            return 6;
+        case 153:
+            return 7;
+        case 154:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+std::vector<int> DisplayContainer_klasse::EntfernPositionen(int anzahl, bool systemMenu)
+{
+    const int eigene = anzahl - (systemMenu ? 1 : 0);
+    if (eigene <= 4)
+        return {};
+    return systemMenu ? std::vector<int>{1, 4} : std::vector<int>{0, 3};
+}
+
+void DisplayContainer_klasse::Aktivierung(bool aktiviert)
+{
+    inAktivierung_ = true;
+    try {
+        if (aktiviert)
+            NachVorneHolen();
+        else
+            Deaktivieren();
+    } catch (...) {
+    }
+    inAktivierung_ = false;
+}
+
+void DisplayContainer_klasse::NachVorneHolen()
+{
+    if (!inAktivierung_ && mdiArea()) {
+        const int vorher = aktivierungen_;
+        raise();
+        mdiArea()->setActiveSubWindow(this);
+        // The main window's activation handling has just run the steps.
+        if (aktivierungen_ != vorher)
+            return;
+    }
+    ++aktivierungen_;
+    if (!umgebung_)
+        return;
+    // A new menu object each time: what the last deactivation took out of the old menu is back.
+    const ContainerMenu neu = umgebung_->MenuErzeugen();
+    QObject* altObjekt = menuObjekt_;
+    QMenu* altMenu = menu_.data();
+    menuObjekt_ = neu.objekt;
+    menu_ = neu.menu;
+    if (menuObjekt_) {
+        umgebung_->MdiMenuSetzen(menuObjekt_);
+        const bool nurAnsehen = umgebung_->NurAnsehen() != 0;
+        Freigeben(menu_, 57601, true);
+        Freigeben(menu_, 57600, false);
+        Freigeben(menu_, 40020, false);
+        Freigeben(umgebung_->TestlistenMenu(dokument_), 57607, true);
+        if (!nurAnsehen)
+            Freigeben(menu_, 57600, true);
+        if (!umgebung_->LinkmodusText().empty() && !nurAnsehen)
+            Freigeben(menu_, 40020, true);
+        umgebung_->ToolbarZustandAktualisieren();
+        AuftragPosten(1);
+    }
+    if (altObjekt)
+        umgebung_->MenuVergessen(altObjekt);
+    Entsorgen(altObjekt, altMenu);
+}
+
+void DisplayContainer_klasse::Deaktivieren()
+{
+    if (!umgebung_)
+        return;
+    if (menuObjekt_) {
+        if (menu_) {
+            // The system menu of a maximised child is never an item of our menu (it stands beside
+            // the menu bar), so the bar's positions count one further than the menu's.
+            const bool systemMenu = umgebung_->IstFenstermenu(menuObjekt_) != 0;
+            const int versatz = systemMenu ? 1 : 0;
+            for (int position :
+                 EntfernPositionen(static_cast<int>(menu_->actions().size()) + versatz, systemMenu)) {
+                const QList<QAction*> actions = menu_->actions();
+                const int index = position - versatz;
+                if (index >= 0 && index < actions.size())
+                    menu_->removeAction(actions[index]);
+            }
+        }
+        umgebung_->MdiMenuSetzen(nullptr);
+    }
+    umgebung_->ToolbarZustandAktualisieren();
+}
+
+int DisplayContainer_klasse::AuftragPosten(int code)
+{
+    auftrag_ = code;
+    QPointer<DisplayContainer_klasse> self(this);
+    return QMetaObject::invokeMethod(
+               this,
+               [self] {
+                   if (self)
+                       self->AuftragAusfuehren();
+               },
+               Qt::QueuedConnection)
+               ? 1
+               : 0;
+}
+
+int DisplayContainer_klasse::AuftragAusfuehren()
+{
+    if (auftrag_ != 1)
+        return 0;
+    // The display's form takes the keys: the first widget inside that takes the focus by click
+    // and by tab, else the container's own widget.
+    QWidget* ziel = widget();
+    if (ziel) {
+        const QList<QWidget*> innen = ziel->findChildren<QWidget*>();
+        for (QWidget* w : innen) {
+            if (w->focusPolicy() == Qt::StrongFocus) {
+                ziel = w;
+                break;
+            }
+        }
+    }
+    (ziel ? ziel : this)->setFocus(Qt::OtherFocusReason);
+    return 0;
+}
+
+void DisplayContainer_klasse::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        // The topic of the kind; without a display the program's help.
+        if (Application_class* app = Application_class::Instance())
+            app->HilfeAufrufen(this, 1, property(DialogHelp_class::kContextHelpProperty).toInt());
+        return;
+    }
+    QMdiSubWindow::keyPressEvent(e);
 }

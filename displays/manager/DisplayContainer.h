@@ -7,18 +7,35 @@
 //
 // Where the containers live comes from the program's container surroundings (set by the main
 // program): the client area they are added to, the main window's client size and the heights of
-// the docked bars. Without surroundings a container is a window of its own and places itself in
-// a 300 x 300 area. GUI thread only.
+// the docked bars, the menus and the tool bar that follow the active container. Without
+// surroundings a container is a window of its own, places itself in a 300 x 300 area and has no
+// menu. GUI thread only.
+//
+// Activation (the main window calls Aktivierung when the container becomes or stops being its
+// active child): the container gets a new menu object with the child menu, which becomes the
+// main window's menu with its command states, the tool bar follows, and once the activation is
+// over the display takes the keyboard focus. Deactivation takes two items out of a menu of more
+// than four top-level items (positions 0 and 3, or 1 and 4 while a maximised child's system menu
+// stands first) and clears the main window's record of its menu; the next activation builds the
+// menu anew, so it always shows all its items.
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QSize>
 #include <cstdint>
+#include <vector>
 
 #include "core/StringClass.h"
 #include "displays/manager/ContainerPlacement.h"
 
 class QMdiArea;
 class DisplayControl_klasse;
+
+// A menu object and its menu, made for a container (see ContainerUmgebung::MenuErzeugen).
+struct ContainerMenu {
+    QObject* objekt = nullptr;
+    QMenu* menu = nullptr;
+};
 
 class ContainerUmgebung {
 public:
@@ -30,8 +47,26 @@ public:
     // The heights of the tool bar and the status bar when docked and visible, else 0.
     virtual int WerkzeugleisteHoehe() = 0;
     virtual int StatusleisteHoehe() = 0;
-    // The container's display was created: the main window's menu and tool bar follow it.
-    virtual void ContainerAktiviert(QMdiSubWindow*) {}
+    // --- Activation ------------------------------------------------------------------------
+    // A new menu object (the program's, which carries out the menu's commands) with a newly built
+    // child menu; the container owns both. Without one the container has no menu.
+    virtual ContainerMenu MenuErzeugen() { return ContainerMenu(); }
+    // Makes the menu object the main window's menu; null clears only its record of the menu.
+    virtual void MdiMenuSetzen(QObject*) {}
+    // A menu object going away: the main window no longer refers to it.
+    virtual void MenuVergessen(QObject*) {}
+    // 1 when the menu object is the main window's menu and its active child is maximised (the
+    // child's system menu then stands first in the menu bar).
+    virtual int IstFenstermenu(QObject*) { return 0; }
+    // The menu of the test list of a database document while it has one; else null.
+    virtual QMenu* TestlistenMenu(void*) { return nullptr; }
+    // The program's viewing-only mode and the practice-software link's text.
+    virtual int NurAnsehen() { return 0; }
+    virtual String_class LinkmodusText() { return String_class(); }
+    // The main window sets its tool-bar states for its active child.
+    virtual void ToolbarZustandAktualisieren() {}
+    // 1 when the window is the main window's active child; 0 without a main window.
+    virtual int IstAktivesKind(QWidget*) { return 0; }
     // The series container was closed while visible: the other displays of its database go and
     // its test list comes to the front.
     virtual void SerieGeschlossen(QMdiSubWindow*) {}
@@ -72,9 +107,33 @@ public:
     DisplayControl_klasse* Control() const { return control_; }
     bool FormVorhanden() const { return control_ != nullptr; }
 
+    // Activation by the main window (true) and deactivation (false); whatever the steps throw is
+    // swallowed so that the main window's activation handling completes.
+    void Aktivierung(bool aktiviert);
+    // Comes to the front as the active child (only outside its own activation handling), then
+    // the activation steps.
+    void NachVorneHolen();
+    void Deaktivieren();
+    // Stores the code and posts the request to the container; 1 when posted.
+    int AuftragPosten(int code);
+    // The posted request: 1 gives the display the keyboard focus; 0.
+    int AuftragAusfuehren();
+    // The container's menu object and its menu (null before the first activation).
+    QObject* MenuObjekt() const { return menuObjekt_; }
+    QMenu* Menu() const { return menu_; }
+
+    // The help context ids of the kinds (4 series, 6 single, 7 right/left, 8 trend).
+    static int HilfeKontext(int art);
+    // The top-level items deactivation removes, by position and one after the other, from a menu
+    // bar of `anzahl` items (a maximised child's system menu included when `systemMenu`): none
+    // for four or fewer menu items, else 0 then 3 (1 then 4 behind the system menu).
+    static std::vector<int> EntfernPositionen(int anzahl, bool systemMenu);
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // F1: the help topic of the kind.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     int art_;
@@ -84,5 +143,10 @@ private:
     bool formVersucht_ = false;
     bool initialisiert_ = false;
     bool schliesst_ = false;
+    bool inAktivierung_ = false;
+    int auftrag_ = 0;
+    int aktivierungen_ = 0;
     ContainerPlatz platz_;
+    QObject* menuObjekt_ = nullptr;
+    QPointer<QMenu> menu_;
 };

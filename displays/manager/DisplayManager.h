@@ -73,6 +73,10 @@ public:
     void SichtbareDisplaysAktualisieren(Table_class& zellen);
     void DisplayContainerPressButton(QWidget* fenster, int knopfId);
     int IstDisplaySichtbar(DisplayContainer_klasse* container) const;
+    // The container when the main window has it as its active child, else null; for null the
+    // manager's container that is the active child (series, right/left, single, trend), null
+    // when none is. Null without a main window.
+    DisplayContainer_klasse* AktivenContainerFinden(DisplayContainer_klasse* container) const;
     int SerieCursorSetzen(int zelle);
     void AusgabeRichtungSetzen();
     // Writes the changed exam marks back; 0 only when the database is write-protected, which

@@ -204,6 +204,21 @@ int DisplayManager_klasse::IstDisplaySichtbar(DisplayContainer_klasse* container
     return 0;
 }
 
+DisplayContainer_klasse* DisplayManager_klasse::AktivenContainerFinden(
+    DisplayContainer_klasse* container) const
+{
+    ContainerUmgebung* umgebung = ContainerUmgebung::Programm();
+    if (!umgebung)
+        return nullptr;
+    if (container)
+        return umgebung->IstAktivesKind(container) ? container : nullptr;
+    DisplayContainer_klasse* aktiv = nullptr;
+    for (int i : {0, 2, 1, 3})
+        if (container_[i] && umgebung->IstAktivesKind(container_[i]))
+            aktiv = container_[i];
+    return aktiv;
+}
+
 int DisplayManager_klasse::SerieCursorSetzen(int zelle)
 {
     if (!container_[0])
