@@ -2,8 +2,10 @@
 // a display that cannot be created, and writing changed exam marks back.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
 
 #include "core/OptionsRecord.h"
 #include "database/Database.h"
@@ -297,6 +299,177 @@ TEST_F(DisplayManagerFenster, TheSeriesAndTheSingleDisplayShareTheClientArea)
         anzeigetest::CheckGolden(richtung == 2 ? "manager-left" : "manager-top",
                                  bereich.flaeche.grab().toImage());
     }
+    ContainerUmgebung::Setzen(nullptr);
+}
+
+// The surroundings of an activation: menus of a chosen number of top-level items (the first
+// holding the commands the activation sets), the test list's menu, the modes, and what the
+// container asked of the main window.
+class MenuBereich : public TestBereich {
+public:
+    MenuBereich()
+    {
+        testliste.addMenu("File")->addAction("Print")->setData(57607);
+        ActionVon(&testliste, 57607)->setEnabled(false);
+    }
+    ContainerMenu MenuErzeugen() override
+    {
+        ContainerMenu neu;
+        neu.objekt = new QObject();
+        neu.menu = new QMenu();
+        for (int i = 0; i < eintraege; ++i) {
+            QMenu* unter = neu.menu->addMenu(QString::number(i));
+            if (i == 0)
+                for (int id : {57600, 57601, 40020})
+                    unter->addAction(QString::number(id))->setData(id);
+        }
+        return neu;
+    }
+    void MdiMenuSetzen(QObject* objekt) override { mdiMenu = objekt; }
+    QMenu* TestlistenMenu(void*) override { return &testliste; }
+    int NurAnsehen() override { return nurAnsehen; }
+    String_class LinkmodusText() override { return link; }
+    void ToolbarZustandAktualisieren() override { ++leiste; }
+    int IstAktivesKind(QWidget* fenster) override { return fenster && fenster == flaeche.activeSubWindow(); }
+
+    static QAction* ActionVon(QMenu* menu, int id)
+    {
+        for (QAction* a : menu->actions()) {
+            if (a->menu()) {
+                if (QAction* innen = ActionVon(a->menu(), id))
+                    return innen;
+            } else if (a->data().toInt() == id) {
+                return a;
+            }
+        }
+        return nullptr;
+    }
+    static std::vector<std::string> Titel(QMenu* menu)
+    {
+        std::vector<std::string> titel;
+        for (QAction* a : menu->actions())
+            titel.push_back(a->text().toStdString());
+        return titel;
+    }
+
+    int eintraege = 6;
+    int nurAnsehen = 0;
+    String_class link;
+    QMenu testliste;
+    QObject* mdiMenu = nullptr;
+    int leiste = 0;
+};
+
+TEST(DisplayContainerMenu, DeactivationRemovesTwoItemsOnlyFromMenusOfMoreThanFour)
+{
+    const struct {
+        int anzahl;
+        bool systemMenu;
+        std::vector<int> positionen;
+    } faelle[] = {
+        {3, false, {}},     {4, false, {}}, {5, false, {0, 3}},
+        {7, false, {0, 3}}, {5, true, {}},  {6, true, {1, 4}},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(DisplayContainer_klasse::EntfernPositionen(f.anzahl, f.systemMenu), f.positionen)
+            << f.anzahl << (f.systemMenu ? " behind a system menu" : "");
+    EXPECT_EQ(DisplayContainer_klasse::HilfeKontext(151), 4);
+    EXPECT_EQ(DisplayContainer_klasse::HilfeKontext(152), 6);
+    EXPECT_EQ(DisplayContainer_klasse::HilfeKontext(153), 7);
+    EXPECT_EQ(DisplayContainer_klasse::HilfeKontext(154), 8);
+}
+
+TEST_F(DisplayManagerFenster, ActivationInstallsAFullMenuWithItsCommandStatesAndTheFocus)
+{
+    MenuBereich bereich;
+    ContainerUmgebung::Setzen(&bereich);
+    bereich.flaeche.show();
+    QApplication::setActiveWindow(&bereich.flaeche);
+    DisplayManager_klasse m(&datenbank_, &optionen_);
+    int32_t ersetzen = 0;
+    ASSERT_EQ(m.Initialisieren(auswahl_.Daten(), &ersetzen), 1);
+    ASSERT_EQ(m.SerieSelektionAufbauen(), 1);
+    m.DisplayAktivieren(DisplayManager_klasse::kSerie, 1);
+    DisplayContainer_klasse* serie = m.SerieContainer();
+    // The form was created in this call: the container was activated once.
+    ASSERT_NE(serie->MenuObjekt(), nullptr);
+    EXPECT_EQ(bereich.mdiMenu, serie->MenuObjekt());
+    EXPECT_GE(bereich.leiste, 1);
+    EXPECT_TRUE(MenuBereich::ActionVon(&bereich.testliste, 57607)->isEnabled());
+    EXPECT_EQ(serie->property("contextHelpId").toInt(), 4);
+    // Once the activation's events have run, the keys go to the display.
+    QCoreApplication::processEvents();
+    if (QWidget* fokus = bereich.flaeche.focusWidget())
+        fokus->clearFocus();
+    serie->Aktivierung(true);
+    EXPECT_EQ(bereich.flaeche.focusWidget(), nullptr);
+    QCoreApplication::processEvents();
+    QWidget* fokus = bereich.flaeche.focusWidget();
+    EXPECT_TRUE(fokus && serie->isAncestorOf(fokus));
+
+    const std::vector<std::string> voll = MenuBereich::Titel(serie->Menu());
+    const struct {
+        int nurAnsehen;
+        const char* link;
+        bool neu, link40020;
+    } faelle[] = {
+        {0, "", true, false}, {0, "GDT", true, true}, {1, "GDT", false, false}, {1, "", false, false}};
+    for (const auto& f : faelle) {
+        bereich.nurAnsehen = f.nurAnsehen;
+        bereich.link = f.link;
+        // Deactivated: two items gone from the six, the main window's record cleared ...
+        serie->Aktivierung(false);
+        EXPECT_EQ(bereich.mdiMenu, nullptr);
+        EXPECT_EQ(MenuBereich::Titel(serie->Menu()), (std::vector<std::string>{"1", "2", "3", "5"}));
+        // ... and activated again: the whole menu with the states of the modes.
+        serie->Aktivierung(true);
+        SCOPED_TRACE(testing::Message() << "viewing " << f.nurAnsehen << " link '" << f.link << "'");
+        EXPECT_EQ(bereich.mdiMenu, serie->MenuObjekt());
+        EXPECT_EQ(MenuBereich::Titel(serie->Menu()), voll);
+        EXPECT_TRUE(MenuBereich::ActionVon(serie->Menu(), 57601)->isEnabled());
+        EXPECT_EQ(MenuBereich::ActionVon(serie->Menu(), 57600)->isEnabled(), f.neu);
+        EXPECT_EQ(MenuBereich::ActionVon(serie->Menu(), 40020)->isEnabled(), f.link40020);
+    }
+
+    // A menu of four items loses none.
+    bereich.eintraege = 4;
+    serie->Aktivierung(true);
+    serie->Aktivierung(false);
+    EXPECT_EQ(MenuBereich::Titel(serie->Menu()), (std::vector<std::string>{"0", "1", "2", "3"}));
+    m.AlleDisplaysSchliessen();
+    ContainerUmgebung::Setzen(nullptr);
+}
+
+TEST_F(DisplayManagerFenster, TheActiveContainerIsFoundOnlyWhileTheMainWindowHasItActive)
+{
+    DisplayManager_klasse ohne(&datenbank_, &optionen_);
+    EXPECT_EQ(ohne.AktivenContainerFinden(nullptr), nullptr);
+    ohne.AlleDisplaysSchliessen();
+
+    MenuBereich bereich;
+    ContainerUmgebung::Setzen(&bereich);
+    bereich.flaeche.show();
+    QApplication::setActiveWindow(&bereich.flaeche);
+    DisplayManager_klasse m(&datenbank_, &optionen_);
+    int32_t ersetzen = 0;
+    ASSERT_EQ(m.Initialisieren(auswahl_.Daten(), &ersetzen), 1);
+    EXPECT_EQ(m.AktivenContainerFinden(nullptr), nullptr);
+    ASSERT_EQ(m.SerieSelektionAufbauen(), 1);
+    m.DisplayAktivieren(DisplayManager_klasse::kSerie, 1);
+    Table_class zellen;
+    ASSERT_EQ(m.EinzelSelektionAufbauen(Zelle(zellen, 0)), 1);
+    m.DisplayAktivieren(DisplayManager_klasse::kEinzel, 1);
+    EXPECT_EQ(m.AktivenContainerFinden(nullptr), m.EinzelContainer());
+    EXPECT_EQ(m.AktivenContainerFinden(m.EinzelContainer()), m.EinzelContainer());
+    EXPECT_EQ(m.AktivenContainerFinden(m.SerieContainer()), nullptr);
+    bereich.flaeche.setActiveSubWindow(m.SerieContainer());
+    EXPECT_EQ(m.AktivenContainerFinden(nullptr), m.SerieContainer());
+    // A window of the area that is no container of this manager.
+    QMdiSubWindow* fremd = bereich.flaeche.addSubWindow(new QWidget());
+    fremd->show();
+    bereich.flaeche.setActiveSubWindow(fremd);
+    EXPECT_EQ(m.AktivenContainerFinden(nullptr), nullptr);
+    m.AlleDisplaysSchliessen();
     ContainerUmgebung::Setzen(nullptr);
 }
 

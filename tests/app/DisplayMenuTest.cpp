@@ -1,0 +1,181 @@
+// The displays in the running program: the active display container's menu, command states,
+// focus and help, the main menu's display commands and the close command on a display.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+
+#include "app/DatabaseWindows.h"
+#include "app/Events.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "database/TestListBox.h"
+#include "database/TestListWindow.h"
+#include "displays/base/DisplayWindow.h"
+#include "displays/manager/DisplayContainer.h"
+#include "displays/manager/DisplayManager.h"
+#include "displays/single/SingleWindow.h"
+#include "shell/CommandIds.h"
+#include "shell/Menu.h"
+#include "shell/ProgramWindow.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/TestEnv.h"
+#include "ui/HelpWindow.h"
+
+namespace {
+
+// The display window a container holds; null without one.
+DisplayFenster_klasse* FensterIn(DisplayContainer_klasse* container)
+{
+    for (QWidget* w : container->findChildren<QWidget*>())
+        if (auto* fenster = dynamic_cast<DisplayFenster_klasse*>(w))
+            return fenster;
+    return nullptr;
+}
+
+std::vector<QString> Titel(const QList<QAction*>& actions)
+{
+    std::vector<QString> titel;
+    for (QAction* a : actions)
+        titel.push_back(a->text());
+    return titel;
+}
+
+struct DisplayMenu : WithDatabases {
+    // The demo database open, all of its exams selected: the series container shows.
+    void Oeffnen(int nurAnsehen)
+    {
+        const std::string demo = DemoCopy(testenv::FreshDir("displaymenu"), "Demo");
+        ASSERT_TRUE(Start(""));
+        Laufmodi::Programm().NurLesen = nurAnsehen;
+        ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+        auto frames = Frames();
+        ASSERT_EQ(frames.size(), 1u);
+        frame = frames[0];
+        main = app->Hauptfenster();
+        QApplication::setActiveWindow(main);
+        displays = dynamic_cast<DisplayManager_klasse*>(frame->Datenbank()->DisplayManager());
+        ASSERT_NE(displays, nullptr);
+        frame->Testliste()->Liste()->AlleSelektieren();
+        frame->Testliste()->Liste()->AuswahlAktualisieren();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        serie = displays->SerieContainer();
+        ASSERT_TRUE(serie->isVisible());
+    }
+    void TearDown() override
+    {
+        Laufmodi::Programm().NurLesen = 0;
+        if (frame)
+            frame->close();
+        WithDatabases::TearDown();
+    }
+    void Zeigen(const char* ereignis)
+    {
+        ApplicationEvent event;
+        event.Ereignisname = ereignis;
+        event.Daten[1] = 0;
+        event.Anzahl = 1;
+        app->ExternesEreignis(&event);
+        QCoreApplication::processEvents();
+    }
+
+    DatenbankRahmen_klasse* frame = nullptr;
+    ProgrammFenster_klasse* main = nullptr;
+    DisplayManager_klasse* displays = nullptr;
+    DisplayContainer_klasse* serie = nullptr;
+};
+
+TEST_F(DisplayMenu, TheActiveContainerShowsItsWholeMenuWithItsStatesAndTakesTheKeys)
+{
+    Oeffnen(1);
+    ASSERT_EQ(main->IstAktivesKind(serie), 1);
+    ASSERT_NE(serie->Menu(), nullptr);
+    EXPECT_EQ(main->AktuellesMenu(), dynamic_cast<Menu_class*>(serie->MenuObjekt()));
+    const std::vector<QString> voll = Titel(serie->Menu()->actions());
+    EXPECT_EQ(Titel(main->menuBar()->actions()), voll);
+    // Viewing only: opening stays, a new database does not.
+    EXPECT_TRUE(ActionOf(serie->Menu(), cmd::kFileOpen)->isEnabled());
+    EXPECT_FALSE(ActionOf(serie->Menu(), cmd::kFileNew)->isEnabled());
+    QCoreApplication::processEvents();
+    QWidget* fokus = main->focusWidget();
+    EXPECT_TRUE(fokus && serie->isAncestorOf(fokus));
+
+    // The test list takes the menu over; back on the series, its whole menu comes again.
+    Laufmodi::Programm().NurLesen = 0;
+    frame->NachVorneHolen();
+    EXPECT_EQ(main->AktuellesMenu(), frame->Menu());
+    main->Client()->setActiveSubWindow(serie);
+    EXPECT_EQ(main->AktuellesMenu(), dynamic_cast<Menu_class*>(serie->MenuObjekt()));
+    EXPECT_EQ(Titel(main->menuBar()->actions()), voll);
+    EXPECT_TRUE(ActionOf(serie->Menu(), cmd::kFileNew)->isEnabled());
+
+    // F1 in the display: the series topic.
+    QCoreApplication::processEvents();
+    fokus = main->focusWidget();
+    ASSERT_TRUE(fokus && serie->isAncestorOf(fokus));
+    QTest::keyClick(fokus, Qt::Key_F1);
+    ASSERT_NE(HelpWindow_class::Instance(), nullptr);
+    EXPECT_EQ(HelpWindow_class::Instance()->TopicPage(), "4.html");
+    HelpWindow_class::HtmlHelp(String_class(), HelpWindow_class::kCloseAll, 0);
+}
+
+TEST_F(DisplayMenu, TheScaleAndOutputObjectCommandsReachOnlyTheActiveContainer)
+{
+    Oeffnen(0);
+    Zeigen("Velmorin event: Display single");
+    DisplayContainer_klasse* einzel = displays->EinzelContainer();
+    auto* fenster = dynamic_cast<EinzelFenster_klasse*>(FensterIn(einzel));
+    ASSERT_NE(fenster, nullptr);
+    const int massStab = *fenster->MassStabZeiger();
+    fenster->SetToolBarButton(50005);
+    ASSERT_EQ(*fenster->AktuellesAusgabeObjektZeiger(), 50005);
+
+    // With the test list or another display active the commands leave the display alone.
+    for (QMdiSubWindow* aktiv : {static_cast<QMdiSubWindow*>(frame), static_cast<QMdiSubWindow*>(serie)}) {
+        main->Client()->setActiveSubWindow(aktiv);
+        main->Befehl(32825);
+        main->Befehl(50001);
+        main->Befehl(cmd::kFilePrint);
+        EXPECT_EQ(*fenster->MassStabZeiger(), massStab);
+        EXPECT_EQ(*fenster->AktuellesAusgabeObjektZeiger(), 50005);
+    }
+
+    main->Client()->setActiveSubWindow(einzel);
+    main->Befehl(32825);
+    EXPECT_EQ(*fenster->MassStabZeiger(), 90);
+    main->Befehl(32822);
+    EXPECT_EQ(*fenster->MassStabZeiger(), 10);
+    // The display takes the choice, then the update rebuilds it: without an exam of test type 3
+    // it starts again with the absolute values.
+    main->Befehl(50001);
+    EXPECT_EQ(*fenster->AktuellesAusgabeObjektZeiger(), 50000);
+    main->Befehl(cmd::kFilePrint);
+    EXPECT_TRUE(einzel->isVisible());
+}
+
+TEST_F(DisplayMenu, TheCloseCommandOnADisplayClosesThatDisplayOnly)
+{
+    Oeffnen(0);
+    Zeigen("Velmorin event: Display single");
+    DisplayContainer_klasse* einzel = displays->EinzelContainer();
+    ASSERT_TRUE(einzel->isVisible());
+    main->Client()->setActiveSubWindow(einzel);
+    testenv::Dialogs().ClearShown();
+
+    // A second display gives way to its series ...
+    main->Befehl(cmd::kCancel);
+    EXPECT_FALSE(einzel->isVisible());
+    EXPECT_TRUE(serie->isVisible());
+    EXPECT_EQ(main->IstAktivesKind(serie), 1);
+    // ... the series goes with its displays, and the test list comes back; nothing was asked.
+    main->Befehl(cmd::kCancel);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(serie->isVisible());
+    EXPECT_EQ(main->IstAktivesKind(frame), 1);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    EXPECT_TRUE(main->isVisible());
+}
+
+}  // namespace
