@@ -178,4 +178,33 @@ TEST_F(DisplayMenu, TheCloseCommandOnADisplayClosesThatDisplayOnly)
     EXPECT_TRUE(main->isVisible());
 }
 
+TEST_F(DisplayMenu, ANewSeriesDirectionRestoresTheTestListOnlyWhenNoDisplayIsActive)
+{
+    const std::string demo = DemoCopy(testenv::FreshDir("direction"), "Demo");
+    ASSERT_TRUE(Start(""));
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    frame = Frames().at(0);
+    main = app->Hauptfenster();
+    QApplication::setActiveWindow(main);
+    // Nothing selected: no series comes, the maximised test list is restored.
+    frame->showMaximized();
+    app->InternesEreignis(-1009, 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->isMaximized());
+
+    // With the series shown and active the test list stays as it is.
+    frame->Testliste()->Liste()->AlleSelektieren();
+    frame->Testliste()->Liste()->AuswahlAktualisieren();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    displays = dynamic_cast<DisplayManager_klasse*>(frame->Datenbank()->DisplayManager());
+    ASSERT_TRUE(displays->SerieContainer()->isVisible());
+    frame->showMinimized();
+    main->Client()->setActiveSubWindow(displays->SerieContainer());
+    app->InternesEreignis(-1009, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(displays->AktivenContainerFinden(nullptr), displays->SerieContainer());
+    EXPECT_TRUE(frame->isMinimized());
+}
+
 }  // namespace
