@@ -580,11 +580,7 @@ bool DisplayFenster_klasse::BuchstabeGemeinsam(int key)
                 auswahl = 50000;
                 break;
             case 'Z':
-                if (ToolBar_class* bar = ToolBar())
-                    bar->SetButtonState(50181, ToolBar_class::kPressed);
-                Zoom(1, static_cast<int16_t>(MassStab));
-                if (ToolBar_class* bar = ToolBar())
-                    bar->SetButtonState(50181, ToolBar_class::kEnabled);
+                ZoomKnopfBefehl(50181);
                 return true;
             default:
                 return false;

@@ -149,14 +149,14 @@ public:
     Optionen_klasse Optionen;
 
 protected:
-    // The keys the single and right/left displays share; true when `key` was one of them.
+    // The keys every display shares; true when `key` was one of them.
     // With Ctrl: + zooms in, - out, F5 sends the display control's switch event, F11 and F12 show
     // the choices 50004 and 50030 in debug mode. Without: 1, 3, 6, 9 (also on the number pad)
     // set the scales 10 to 90, + shows 50020 unless `dreiD` (the 3-D picture is shown, whose +
     // turns it), F4 and F9 send the switch event.
     bool StrgTasteGemeinsam(int key);
     bool TasteGemeinsam(int key, bool dreiD);
-    // The letters both displays share: C, M, P (German F, K, W) for 50005, 50011, 50018; A, B, D,
+    // The letters the displays share: C, M, P (German F, K, W) for 50005, 50011, 50018; A, B, D,
     // G, H, I, R for their choices; Z the zoom dialog. True when `key` was one of them.
     bool BuchstabeGemeinsam(int key);
     // The window's last settings on a computed surface: a monochrome print draws without colour

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include "core/MemoryManager.h"
 #include "core/Velmorin.h"
+#include "platform/MemoryMapping.h"
 #include "ui/Application.h"
 
 namespace displays {
@@ -46,6 +48,35 @@ EreignisNachricht::EreignisNachricht(int message, std::vector<intptr_t> block)
     lParam = reinterpret_cast<intptr_t>(block_.data());
 }
 
+EreignisNachricht::EreignisNachricht(int message, MemoryManager_klasse* speicher, int32_t handleArray)
+    : platform::WindowMessageEvent(message, platform::kCurrentProcess, handleArray),
+      speicher_(speicher),
+      handleArray_(handleArray)
+{
+}
+
+EreignisNachricht::~EreignisNachricht()
+{
+    if (speicher_ && handleArray_)
+        speicher_->FreeHandleArray(handleArray_);
+}
+
+namespace {
+// The values of the entries in the table's walk order, behind their count.
+std::vector<intptr_t> Werte(const ApplicationEvent& ereignis)
+{
+    std::vector<intptr_t> werte{ereignis.Eintraege.GetCount()};
+    Table_class::Pos pos = ereignis.Eintraege.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* value = nullptr;
+        ereignis.Eintraege.GetNextAssoc(pos, key, value);
+        werte.push_back(reinterpret_cast<intptr_t>(value));
+    }
+    return werte;
+}
+}  // namespace
+
 int EreignisPoster_klasse::Post(const ApplicationEvent& ereignis)
 {
     if (ereignis.Eintraege.GetCount() > Kapazitaet)
@@ -58,6 +89,13 @@ int EreignisPoster_klasse::Post(const ApplicationEvent& ereignis)
     if (!ziel)
         if (Application_class* app = Application_class::Instance())
             ziel = app->MainWindow();
+    if (Host) {
+        const int32_t handleArray = ziel && Speicher ? Speicher->AllocHandleArray(Werte(ereignis).data()) : 0;
+        if (!handleArray)
+            return Velmorin_klasse::FehlerMelden(-1, "PostApplicationEvent", quelle_, 0);
+        QCoreApplication::postEvent(ziel, new EreignisNachricht(message, Speicher, handleArray));
+        return 0;
+    }
     if (!ziel)
         return Velmorin_klasse::FehlerMelden(-2, "PostApplicationEvent", quelle_, 0);
     QCoreApplication::postEvent(ziel, new EreignisNachricht(message, EreignisBlock(ereignis)));

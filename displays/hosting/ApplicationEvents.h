@@ -11,9 +11,16 @@
 // words are pointer-sized, as the application's dispatch reads them. Each posted message owns
 // its block, so a second event posted before the first was handled leaves the first intact.
 //
+// A poster with a host (a caller that handed the exams over as a handle array of the memory
+// manager) posts the event's values instead: each value must be a shared block of the memory
+// manager; the message carries the current-process pseudo-handle as wParam and the handle of a
+// handle array of those blocks as lParam, and owns that handle array (given back when the
+// message is gone). No key stands in for a value there.
+//
 // Results of Post: 0 posted; -4 more entries than the capacity of the last exam hand-over;
-// -3 an event id without a registered message; -2 no window to post to. Failures are reported
-// through the common error report with the poster's source name. GUI thread only.
+// -3 an event id without a registered message; -2 no window to post to; -1 the same on the
+// host road (or no handle array). Failures are reported through the common error report with
+// the poster's source name. GUI thread only.
 #include <QPointer>
 #include <cstdint>
 #include <vector>
@@ -22,6 +29,7 @@
 #include "core/Table.h"
 #include "platform/LocalMessages.h"
 
+class MemoryManager_klasse;
 class QObject;
 
 namespace displays {
@@ -52,14 +60,20 @@ const char* EreignisName(int ereignisId);
 // The block of an event: [n, entry 1, ..., entry n].
 std::vector<intptr_t> EreignisBlock(const ApplicationEvent& ereignis);
 
-// A posted display event: a window message whose lParam points at the block it owns.
+// A posted display event: a window message whose lParam points at the block it owns, or, on
+// the host road, holds the handle array it owns.
 class EreignisNachricht : public platform::WindowMessageEvent {
 public:
     EreignisNachricht(int message, std::vector<intptr_t> block);
+    EreignisNachricht(int message, MemoryManager_klasse* speicher, int32_t handleArray);
+    ~EreignisNachricht() override;
     const std::vector<intptr_t>& Block() const { return block_; }
+    int32_t HandleArray() const { return handleArray_; }
 
 private:
     std::vector<intptr_t> block_;
+    MemoryManager_klasse* speicher_ = nullptr;
+    int32_t handleArray_ = 0;
 };
 
 class EreignisPoster_klasse {
@@ -70,6 +84,9 @@ public:
     int Kapazitaet = 0;
     // Where events go; null: the application's main window.
     QPointer<QObject> Ziel;
+    // Non-zero: the events go the host road (see above), with the handle arrays of `Speicher`.
+    int Host = 0;
+    MemoryManager_klasse* Speicher = nullptr;
 
     int Post(const ApplicationEvent& ereignis);
 

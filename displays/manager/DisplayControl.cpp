@@ -1,5 +1,6 @@
 #include "displays/manager/DisplayControl.h"
 
+#include <QWheelEvent>
 #include <vector>
 
 #include "displays/base/DisplayWindow.h"
@@ -7,6 +8,7 @@
 #include "displays/rightleft/RightLeftWindow.h"
 #include "displays/series/SeriesWindow.h"
 #include "displays/single/SingleWindow.h"
+#include "visualfield/RawExam.h"
 
 namespace {
 const char* Quelle(int art)
@@ -61,7 +63,19 @@ DisplayControl_klasse::DisplayControl_klasse(int art, QWidget* parent)
     form_->ToolBarErzeugen();
 }
 
-DisplayControl_klasse::~DisplayControl_klasse() = default;
+DisplayControl_klasse::~DisplayControl_klasse()
+{
+    GemapptesFeldFreigeben();
+}
+
+void DisplayControl_klasse::GemapptesFeldFreigeben()
+{
+    if (gemappt_ || ansicht_ || gemapptesFeld_)
+        GFRohdaten_klasse::SpeicherVerwalter().FreePointerArray(ansicht_, gemapptesFeld_);
+    gemappt_ = 0;
+    ansicht_ = nullptr;
+    gemapptesFeld_ = nullptr;
+}
 
 bool DisplayControl_klasse::HatFenster() const
 {
@@ -77,16 +91,27 @@ int DisplayControl_klasse::SetData(int host, const intptr_t* feld)
 {
     if (!feld)
         return 0;
-    if (host)
+    GemapptesFeldFreigeben();
+    const intptr_t* examen = feld;
+    if (host) {
+        MemoryManager_klasse& speicher = GFRohdaten_klasse::SpeicherVerwalter();
         host_ = host;
-    kapazitaet_ = static_cast<int>(feld[0]);
+        poster_.Host = host;
+        poster_.Speicher = &speicher;
+        gemappt_ = static_cast<int32_t>(reinterpret_cast<intptr_t>(feld));
+        gemapptesFeld_ = speicher.AllocPointerArray(host, gemappt_, ansicht_);
+        examen = gemapptesFeld_;
+    }
+    if (!examen)
+        return 0;
+    kapazitaet_ = static_cast<int>(examen[0]);
     poster_.Kapazitaet = kapazitaet_;
     DisplayFenster_klasse* fenster = Fenster();
     if (!fenster)
         return 0;
     std::vector<const GFRohBlock*> blocks;
     for (int i = 1; i <= kapazitaet_; ++i)
-        blocks.push_back(reinterpret_cast<const GFRohBlock*>(feld[i]));
+        blocks.push_back(reinterpret_cast<const GFRohBlock*>(examen[i]));
     if (fenster->SetData(blocks) != 0)
         return 0;
     fenster->DatenGesetzt = 1;
@@ -190,4 +215,35 @@ void DisplayControl_klasse::AusgabeRichtung(int modus)
         return;
     serie_->ListenModusSetzen(modus);
     serie_->update();
+}
+
+int DisplayControl_klasse::MausradVerarbeiten(unsigned tastenZustand, short delta, QPoint schirm)
+{
+    if (!Fenster() || !serie_ || !serie_->ListBox())
+        return 0;
+    return serienliste::MausradAnListe(serie_->ListBox(), tastenZustand, delta, schirm);
+}
+
+void DisplayControl_klasse::wheelEvent(QWheelEvent* e)
+{
+    if (!serie_) {
+        QWidget::wheelEvent(e);
+        return;
+    }
+    unsigned zustand = 0;
+    const Qt::MouseButtons knoepfe = e->buttons();
+    const Qt::KeyboardModifiers tasten = e->modifiers();
+    if (knoepfe & Qt::LeftButton)
+        zustand |= 0x01;
+    if (knoepfe & Qt::RightButton)
+        zustand |= 0x02;
+    if (tasten & Qt::ShiftModifier)
+        zustand |= 0x04;
+    if (tasten & Qt::ControlModifier)
+        zustand |= 0x08;
+    if (knoepfe & Qt::MiddleButton)
+        zustand |= 0x10;
+    const int ergebnis =
+        MausradVerarbeiten(zustand, static_cast<short>(e->angleDelta().y()), e->globalPosition().toPoint());
+    e->setAccepted(ergebnis != 0);
 }

@@ -5,8 +5,17 @@
 // to it (Shift and Ctrl alone never reach it) and posts the window's application events with a
 // capacity of the exams handed over.
 //
+// The exams come as an array of raw-block addresses inside this process (host 0, the display
+// manager's road), or from a host as the handle of a handle array of the memory manager
+// (core/MemoryManager.h): the control maps it into a pointer array of its own, keeps it until
+// the next hand-over or its end, and posts its events the host road (hosting/ApplicationEvents.h).
+//
+// The series control also takes the mouse wheel: a turn over the exam list box (a part of the
+// series window that does not take the wheel itself passes it up here) scrolls the list.
+//
 // Every operation is safe once the display window is gone: the control watches the window's
 // widget and answers 0 without it. GUI thread only.
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -15,6 +24,7 @@
 #include "displays/hosting/ApplicationEvents.h"
 
 class DisplayFenster_klasse;
+class MemoryManager_klasse;
 class SerieFenster_klasse;
 
 class DisplayControl_klasse : public QWidget, public AnzeigeSteuerung_class {
@@ -27,8 +37,11 @@ public:
     bool HatFenster() const;
     int Art() const { return art_; }
 
-    // `feld` holds the count n, then n raw-block addresses; null changes nothing and gives 0.
-    // 1 when the window accepted the exams.
+    // Host 0: `feld` holds the count n, then n raw-block addresses; the caller keeps it alive
+    // while the display shows it. A host (the source process of platform/MemoryMapping.h):
+    // `feld` carries the handle of the host's handle array instead of an address. A mapped
+    // array of the last hand-over is given back first; null changes nothing and gives 0. 1 when
+    // the window accepted the exams.
     int SetData(int host, const intptr_t* feld);
     void Show();
     void Hide();
@@ -43,22 +56,35 @@ public:
     // switches the list to mode 1 (across) or 2 (down) and redraws.
     int SetCursor(int schluessel);
     void AusgabeRichtung(int modus);
+    // Series only: a wheel turn of `delta` (120 a notch) at the screen point `schirm` with the
+    // key state (mouse buttons 1, 2, 0x10, Shift 4, Ctrl 8). Over the exam list box's client
+    // area it is the box's wheel event and its result; elsewhere 0, and nothing happens.
+    int MausradVerarbeiten(unsigned tastenZustand, short delta, QPoint schirm);
 
     void PostApplicationEvent(const displays::ApplicationEvent& ereignis) override;
     void TasteGedrueckt(const TastenEreignis& taste) override;
 
     displays::EreignisPoster_klasse& Poster() { return poster_; }
     int Kapazitaet() const { return kapazitaet_; }
+    int Host() const { return host_; }
+    // The pointer array mapped from the host's handle array; null when none is held.
+    const intptr_t* GemapptesFeld() const { return gemapptesFeld_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     DisplayFenster_klasse* Fenster() const;
+    // Gives a mapped exam array back.
+    void GemapptesFeldFreigeben();
 
     int art_;
     int host_ = 0;
     int kapazitaet_ = 0;
+    int32_t gemappt_ = 0;                // the host's handle array while a mapped array is held
+    void* ansicht_ = nullptr;            // the view of that handle array
+    intptr_t* gemapptesFeld_ = nullptr;  // the pointer array mapped from it
     QPointer<QWidget> widget_;
     DisplayFenster_klasse* fenster_ = nullptr;
     ModulForm_class* form_ = nullptr;

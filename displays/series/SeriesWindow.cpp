@@ -53,12 +53,6 @@ void HilfeZeigen(const char* praefix, int nummer, int flag)
     hilfe->HilfeNachVorne();
 }
 
-void InternesEreignisSenden(int code)
-{
-    if (Application_class* app = Application_class::Instance())
-        app->InternesEreignisSenden(code, 0);
-}
-
 void Piepen()
 {
     platform::MessageBeep(platform::kBeepOk);
@@ -523,87 +517,23 @@ void SerieFenster_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
 {
     const int k = ereignis.key;
     if (ereignis.ctrl) {
-        switch (k) {
-            case 0x6B:
-            case 0xBB:
-                Zoom(0, kZoomEin);
-                break;
-            case 0x6D:
-                Zoom(0, kZoomAus);
-                break;
-            case 0x74:
-                InternesEreignisSenden(-1021);
-                break;
-            case 0x7B:
-                MessageDialog_class::Information(kTextNurMuster, "", 0, "", 0, 0);
-                AusgabeObjekteListeAktualisieren(50003);
-                break;
-            default:
-                break;
+        // Ctrl+F12 shows the bare pattern here; Ctrl+F11 has no choice of its own in the series.
+        if (k == 0x7B) {
+            MessageDialog_class::Information(kTextNurMuster, "", 0, "", 0, 0);
+            AusgabeObjekteListeAktualisieren(50003);
+        } else if (k != 0x7A) {
+            StrgTasteGemeinsam(k);
         }
         return;
     }
-    const bool deutsch = ProgrammSprache == 1031;
-    if (k == (deutsch ? 'F' : 'C'))
-        AusgabeObjekteListeAktualisieren(50005);
-    else if (k == (deutsch ? 'K' : 'M'))
-        AusgabeObjekteListeAktualisieren(50011);
-    else if (k == (deutsch ? 'W' : 'P'))
-        AusgabeObjekteListeAktualisieren(50018);
-    switch (k) {
-        case 'A':
-            AusgabeObjekteListeAktualisieren(50008);
-            break;
-        case 'B':
-            AusgabeObjekteListeAktualisieren(50011);
-            break;
-        case 'D':
-            AusgabeObjekteListeAktualisieren(50001);
-            break;
-        case 'G':
-            AusgabeObjekteListeAktualisieren(50006);
-            break;
-        case 'I':
-            AusgabeObjekteListeAktualisieren(50010);
-            break;
-        case 'R':
-            AusgabeObjekteListeAktualisieren(50000);
-            break;
-        case 0x6B:
-        case 0xBB:
-            AusgabeObjekteListeAktualisieren(50020);
-            break;
-        case 0x31:
-        case 0x61:
-            Zoom(0, 10);
-            break;
-        case 0x33:
-        case 0x63:
-            Zoom(0, 30);
-            break;
-        case 0x36:
-        case 0x66:
-            Zoom(0, 60);
-            break;
-        case 0x39:
-        case 0x69:
-            Zoom(0, 90);
-            break;
-        case 'Q':
-            Anzeigeoption = !Anzeigeoption;
-            if (ToolBar_class* bar = ToolBar())
-                bar->SetButtonState(50183, Anzeigeoption ? 4 : 2);
-            AusgabeObjekteListeInvalidisieren();
-            break;
-        case 'Z':
-            ToolBarBefehl(50181);
-            break;
-        case 0x73:
-        case 0x78:
-            InternesEreignisSenden(-1021);
-            break;
-        default:
-            break;
+    // H (the 3-D picture) is no display type of the series.
+    if (k == 'H' || TasteGemeinsam(k, false) || BuchstabeGemeinsam(k))
+        return;
+    if (k == 'Q') {
+        Anzeigeoption = !Anzeigeoption;
+        if (ToolBar_class* bar = ToolBar())
+            bar->SetButtonState(50183, Anzeigeoption ? 4 : 2);
+        AusgabeObjekteListeInvalidisieren();
     }
 }
 

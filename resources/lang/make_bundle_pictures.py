@@ -13,8 +13,9 @@
 - "bitmaps/128.bmp": the tool bar, one 16 x 15 picture a button side by side (24 bits a
   pixel), in the order of TOOLBAR_BUTTONS; light grey (192, 192, 192) is the see-through
   background;
-- "bitmaps/228.bmp" and "bitmaps/200.bmp": the tool bars of the single-exam and the right/left
-  display, drawn the same way, in the order of SINGLE_BUTTONS and RIGHT_LEFT_BUTTONS;
+- "bitmaps/228.bmp", "bitmaps/200.bmp" and "bitmaps/227.bmp": the tool bars of the single-exam,
+  the right/left and the series display, drawn the same way, in the order of SINGLE_BUTTONS,
+  RIGHT_LEFT_BUTTONS and SERIES_BUTTONS;
 - "icons/247.png", "icons/248.png", "icons/250.png", "icons/252.png", "icons/253.png": the
   pictures of the buttons that tilt (up, down), turn (left, right) and reset the 3-D view,
   10 x 10 pixels (RGBA).
@@ -277,6 +278,8 @@ SINGLE_BUTTONS = (50000, 50001, 50005, 50020, 50007, 50028, 50031, 50183, 50188,
                   50180, 4410, 32836, 32837, 57670, 40001)
 RIGHT_LEFT_BUTTONS = (50000, 50001, 50005, 50020, 50007, 50006, 50018, 50024, 50025, 50026, 50183, 50188, 50189,
                       50181, 50186, 50187, 50180, 4410, 57670, 40001)
+SERIES_BUTTONS = (50008, 50001, 50000, 50006, 50005, 50020, 50018, 50011, 50010, 50183, 50188, 50189, 50181,
+                  50186, 50187, 50180, 4410, 32835, 32836, 32837, 57670, 40001)
 LIGHT_GREEN = (120, 210, 120)
 DEEP_GREEN = (0, 110, 40)
 QUESTION = ("111", "001", "011", "000", "010")
@@ -324,6 +327,23 @@ def draw_display_button(command):
     elif command == 50018:  # probability maps: four symbols of rising probability
         for i, (x, y) in enumerate(((1, 1), (8, 1), (1, 8), (8, 8))):
             b.box(x, y, x + 5, y + 5, INK, (WHITE, (150, 150, 150), DARK, INK)[i])
+    elif command == 50008:  # the exam's common data: a card with lines of text under a title
+        b.box(1, 1, 14, 13, INK, WHITE)
+        b.box(2, 2, 13, 3, BLUE, BLUE)
+        for y in (6, 8, 10):
+            b.line(3, y, 12 if y != 8 else 9, y, DARK)
+    elif command == 50010:  # the indices: bars of three values over an axis
+        b.line(1, 13, 14, 13, INK)
+        for i, h in enumerate((8, 5, 10)):
+            b.box(2 + i * 4, 12 - h, 4 + i * 4, 12, INK, (GREEN, YELLOW, RED)[i])
+    elif command == 50011:  # the cumulative curve: a falling curve inside its band
+        b.line(1, 1, 1, 13, INK)
+        b.line(1, 13, 14, 13, INK)
+        for x in range(2, 15):
+            y = 2 + (x - 2) * (x - 2) * 9 // 144
+            b.dot(x, y - 2, (150, 150, 150))
+            b.dot(x, y + 2, (150, 150, 150))
+            b.dot(x, y, BLUE)
     elif command == 50020:  # the grey scale with the deviation classes
         field(b, (RED, YELLOW, (120, 200, 120)))
     elif command == 50024:  # congruence: two fields over each other
@@ -376,7 +396,7 @@ def draw_display_button(command):
         b.line(3, 1, 3, 14, INK)
         b.box(4, 1, 12, 7, INK, RED)
         b.line(1, 14, 6, 14, INK)
-    elif command in (32836, 32837):  # show in the right/left or the trend display
+    elif command in (32835, 32836, 32837):  # show in the single, right/left or trend display
         return draw_button(command)
     elif command == 57670:  # help: a question mark in a blue disc
         b.disc(7.5, 7, 6.5, BLUE)
@@ -485,6 +505,7 @@ def main():
     write(os.path.join(folder, "icons", "32000.png"), png(list_icon(True)))
     write(os.path.join(folder, "bitmaps", "228.bmp"), bmp(toolbar(SINGLE_BUTTONS, draw_display_button)))
     write(os.path.join(folder, "bitmaps", "200.bmp"), bmp(toolbar(RIGHT_LEFT_BUTTONS, draw_display_button)))
+    write(os.path.join(folder, "bitmaps", "227.bmp"), bmp(toolbar(SERIES_BUTTONS, draw_display_button)))
     for icon, kind in VIEW_ICONS.items():
         write(os.path.join(folder, "icons", "%d.png" % icon), png(view_button_icon(kind)))
 

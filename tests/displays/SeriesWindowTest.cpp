@@ -5,6 +5,11 @@
 //
 // The grabs (pinned sizes, Liberation Sans without antialiasing, the English bundle) were
 // checked by eye when they were made:
+//   - the tool bar on top with the pictures of the bundle's strip 227 at 16 x 15, in the order
+//     of the commands (common data, the two number types, absolute grey, grey scale, deviation
+//     classes, probabilities, cumulative curve, indices; quality, the two switches; the three
+//     magnifiers; printer, start-choice flag; help and context help), the three buttons that
+//     open other displays hidden, the current type pressed;
 //   - series-vertical (240 x 476, mode 2): tool bar on top, below it two columns of square
 //     cells, left eye on the left and right eye on the right, two rows for the two days; each
 //     cell shows the grey scale of its exam with the arcuate defect (upper nasal) dark, the
@@ -13,11 +18,13 @@
 //     right eye on the upper line, the left eye on the lower one, the scroll bar at the bottom.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -35,6 +42,7 @@
 #include "tests/support/TestEnv.h"
 #include "ui/Bars.h"
 #include "ui/Controls.h"
+#include "ui/WindowSupport.h"
 
 namespace {
 
@@ -443,6 +451,31 @@ TEST_F(SeriesWindowTest, KeysByLanguage)
     testenv::Dialogs().Answer(1);
     EXPECT_EQ(taste(0x7B, 1), 50003);
     EXPECT_EQ(Flaeche(0)->ObjektTyp, 6);
+}
+
+// H (the single display's 3-D picture) is no display type here and must not reach the update.
+TEST_F(SeriesWindowTest, TheRelief3DKeyIsNotTheSeries)
+{
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    TastenEreignis t;
+    t.key = 'H';
+    w.TasteGedrueckt(t);
+    EXPECT_EQ(w.AnzeigeTyp, 50006);
+}
+
+// The strip holds one picture for each button (a strip out of step with the commands would put
+// wrong pictures on the buttons), and every button shows its picture.
+TEST_F(SeriesWindowTest, TheToolBarShowsTheBundlePictures)
+{
+    const std::vector<int>& befehle = ToolBarBefehle(227);
+    EXPECT_EQ(
+        BundleToolBarPictures(227).size(),
+        static_cast<std::size_t>(std::count_if(befehle.begin(), befehle.end(), [](int id) { return id; })));
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    for (QAction* a : w.ToolBar()->actions())
+        EXPECT_EQ(a->icon().isNull(), a->isSeparator()) << a->data().toInt();
 }
 
 TEST_F(SeriesWindowTest, TheDefaultIsStoredOnlyOnYes)
