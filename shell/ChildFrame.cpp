@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "platform/GuiThread.h"
 #include "platform/LocalMessages.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
@@ -143,13 +144,10 @@ int ChildFrame_class::AuftragPosten(int code)
 {
     requestCode_ = code;
     QPointer<ChildFrame_class> self(this);
-    return QMetaObject::invokeMethod(
-               this,
-               [self] {
-                   if (self)
-                       self->AuftragAusfuehren();
-               },
-               Qt::QueuedConnection)
+    return platform::PostToGuiThread([self] {
+        if (self)
+            self->AuftragAusfuehren();
+    })
                ? 1
                : 0;
 }

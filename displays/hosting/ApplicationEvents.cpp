@@ -28,7 +28,7 @@ const char* EreignisName(int ereignisId)
     }
 }
 
-std::vector<intptr_t> EreignisBlock(const ApplicationEvent& ereignis)
+std::vector<intptr_t> EreignisBlock(const ApplicationEvent& ereignis, bool schluesselFuerLeere)
 {
     std::vector<intptr_t> block{ereignis.Eintraege.GetCount()};
     Table_class::Pos pos = ereignis.Eintraege.GetStartPosition();
@@ -37,7 +37,7 @@ std::vector<intptr_t> EreignisBlock(const ApplicationEvent& ereignis)
         void* value = nullptr;
         ereignis.Eintraege.GetNextAssoc(pos, key, value);
         const auto wort = reinterpret_cast<intptr_t>(value);
-        block.push_back(wort == 0 || wort == -1 ? key : wort);
+        block.push_back(schluesselFuerLeere && (wort == 0 || wort == -1) ? key : wort);
     }
     return block;
 }
@@ -61,22 +61,6 @@ EreignisNachricht::~EreignisNachricht()
         speicher_->FreeHandleArray(handleArray_);
 }
 
-namespace {
-// The values of the entries in the table's walk order, behind their count.
-std::vector<intptr_t> Werte(const ApplicationEvent& ereignis)
-{
-    std::vector<intptr_t> werte{ereignis.Eintraege.GetCount()};
-    Table_class::Pos pos = ereignis.Eintraege.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* value = nullptr;
-        ereignis.Eintraege.GetNextAssoc(pos, key, value);
-        werte.push_back(reinterpret_cast<intptr_t>(value));
-    }
-    return werte;
-}
-}  // namespace
-
 int EreignisPoster_klasse::Post(const ApplicationEvent& ereignis)
 {
     if (ereignis.Eintraege.GetCount() > Kapazitaet)
@@ -90,7 +74,8 @@ int EreignisPoster_klasse::Post(const ApplicationEvent& ereignis)
         if (Application_class* app = Application_class::Instance())
             ziel = app->MainWindow();
     if (Host) {
-        const int32_t handleArray = ziel && Speicher ? Speicher->AllocHandleArray(Werte(ereignis).data()) : 0;
+        const int32_t handleArray =
+            ziel && Speicher ? Speicher->AllocHandleArray(EreignisBlock(ereignis, false).data()) : 0;
         if (!handleArray)
             return Velmorin_klasse::FehlerMelden(-1, "PostApplicationEvent", quelle_, 0);
         QCoreApplication::postEvent(ziel, new EreignisNachricht(message, Speicher, handleArray));

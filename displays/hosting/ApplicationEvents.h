@@ -57,8 +57,10 @@ struct ApplicationEvent {
 
 // The registered name of a display event id; null for any other id.
 const char* EreignisName(int ereignisId);
-// The block of an event: [n, entry 1, ..., entry n].
-std::vector<intptr_t> EreignisBlock(const ApplicationEvent& ereignis);
+// The block of an event: [n, entry 1, ..., entry n] in the table's walk order. An entry is its
+// value; with `schluesselFuerLeere` an entry whose value is 0 or -1 gives its key instead (the
+// host road hands values only).
+std::vector<intptr_t> EreignisBlock(const ApplicationEvent& ereignis, bool schluesselFuerLeere = true);
 
 // A posted display event: a window message whose lParam points at the block it owns, or, on
 // the host road, holds the handle array it owns.

@@ -8,6 +8,7 @@
 
 #include "core/Velmorin.h"
 #include "displays/manager/DisplayControl.h"
+#include "platform/GuiThread.h"
 #include "ui/Application.h"
 #include "ui/DialogHelp.h"
 #include "ui/MessageDialog.h"
@@ -340,13 +341,10 @@ int DisplayContainer_klasse::AuftragPosten(int code)
 {
     auftrag_ = code;
     QPointer<DisplayContainer_klasse> self(this);
-    return QMetaObject::invokeMethod(
-               this,
-               [self] {
-                   if (self)
-                       self->AuftragAusfuehren();
-               },
-               Qt::QueuedConnection)
+    return platform::PostToGuiThread([self] {
+        if (self)
+            self->AuftragAusfuehren();
+    })
                ? 1
                : 0;
 }
