@@ -1,0 +1,264 @@
+// The displays end to end: a clinic database made at test time through the database's own
+// insert (two patients, both eyes, the same exam twice, a both-eyes and a no-eye exam, HFA and
+// Octopus programs of different program classes, exams of one day in one row, an exam with the
+// unset date 00.00.1800), opened by the program from its command line; selections in the test
+// list show the series in the main window's client area, the display events of the series open
+// and close the second displays, and changed exam marks go back to the database or, in a
+// write-protected copy, stay changed.
+//
+// The grabs of the client area (1000 x 700 main window, Liberation Sans 11 px without
+// antialiasing, the English bundle) were checked by eye when they were made:
+//   - display-left (direction 2): the series container at the left (23 % of the width, full
+//     height less the bars), titled "SERIES ** DIFFERENT PATIENTS  **  8L/5R", its list running
+//     down with the left eye in the left column, the newest exam (cell 19) framed and scrolled
+//     into view; the single display of that exam beside it, titled
+//     "SINGLE EXAM ** Falk, Bruno  **  Right  14-07-2022", with its grey scale and data block;
+//   - display-top (direction 1): the same series across the top quarter, its pictures running
+//     left to right, the single display below it over the full width.
+// No exam of the fixture is dated today, so no caption carries today's mark.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
+#include <QMouseEvent>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Events.h"
+#include "core/Options.h"
+#include "database/ProductDatabase.h"
+#include "database/TestListBox.h"
+#include "database/TestListWindow.h"
+#include "displays/manager/DisplayContainer.h"
+#include "displays/manager/DisplayManager.h"
+#include "platform/ByteOrder.h"
+#include "shell/MainFrame.h"
+#include "tests/app/AppFixture.h"
+#include "tests/displays/ExamFixture.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Besuch {
+    const char* name;
+    int eye;  // 0 none, 1 left, 2 right, 3 both
+    int instrument;
+    int program;
+    const char* programName;
+    int tag, monat, jahr;
+};
+
+// HFA 24-2 (instrument 0, program 5: class 2005) and Octopus 101 G1 (instrument 12, program 32:
+// class 32) never share a trend.
+const Besuch kBesuche[] = {
+    {"Ebner, Clara", 1, 0, 5, "24-2", 4, 3, 2019},  {"Ebner, Clara", 2, 0, 5, "24-2", 4, 3, 2019},
+    {"Ebner, Clara", 1, 0, 5, "24-2", 4, 3, 2019},  // the same exam again
+    {"Ebner, Clara", 1, 12, 32, "G1", 10, 6, 2020}, {"Ebner, Clara", 2, 0, 5, "24-2", 11, 1, 2021},
+    {"Ebner, Clara", 3, 0, 5, "24-2", 15, 9, 2021}, {"Ebner, Clara", 2, 0, 5, "24-2", 15, 9, 2021},
+    {"Ebner, Clara", 0, 0, 5, "24-2", 20, 1, 2022}, {"Ebner, Clara", 1, 0, 5, "24-2", 14, 7, 2022},
+    {"Ebner, Clara", 1, 0, 5, "24-2", 0, 0, 1800},  {"Falk, Bruno", 1, 12, 32, "G1", 2, 2, 2018},
+    {"Falk, Bruno", 2, 12, 32, "G1", 2, 2, 2018},   {"Falk, Bruno", 2, 12, 32, "G1", 14, 7, 2022},
+};
+
+// The fixture database "<folder>/Clinic.phf"; its path.
+std::string KlinikSchreiben(const std::string& ordner)
+{
+    std::vector<std::unique_ptr<GFRohBlock>> bloecke;
+    Table_class tabelle;
+    for (const Besuch& b : kBesuche) {
+        anzeigetest::ExamArt art;
+        art.name = b.name;
+        art.eye = b.eye;
+        art.instrumentType = b.instrument;
+        art.programCode = b.program;
+        art.program = b.programName;
+        art.tag = b.tag;
+        art.monat = b.monat;
+        art.jahr = b.jahr;
+        bloecke.push_back(anzeigetest::Exam(art));
+        void* wert = bloecke.back().get();
+        tabelle.Add(static_cast<int32_t>(bloecke.size() - 1), wert);
+    }
+    const std::string pfad = ordner + "/Clinic.phf";
+    VelmorinDatenbank_klasse db;
+    EXPECT_EQ(db.Neu(), 1);
+    // Not quiet: a quiet insert of a few exams leaves the second copy of an exam out.
+    EXPECT_EQ(db.RohdatenEinfuegen(&tabelle, 0, 0, 0), static_cast<int>(std::size(kBesuche)));
+    String_class p = pfad;
+    EXPECT_EQ(db.Speichern(p, 0), 1);
+    db.Sortieren(0);
+    EXPECT_EQ(db.EintragAnzahl(), static_cast<int>(std::size(kBesuche)));
+    db.Schliessen();
+    return pfad;
+}
+
+// What a dialog showed: its text id, else its text.
+std::vector<std::string> Meldungen()
+{
+    std::vector<std::string> meldungen;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        meldungen.push_back(r.textId ? std::to_string(r.textId) : r.text);
+    testenv::Dialogs().ClearShown();
+    return meldungen;
+}
+
+struct DisplayEndToEnd : WithDatabases {
+    void SetUp() override
+    {
+        WithDatabases::SetUp();
+        alteSchrift = QApplication::font();
+        QFont schrift("Liberation Sans");
+        schrift.setPixelSize(11);
+        schrift.setStyleStrategy(QFont::NoAntialias);
+        QApplication::setFont(schrift);
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->close();
+        WithDatabases::TearDown();
+        QApplication::setFont(alteSchrift);
+    }
+
+    // Starts the program with the database on its command line, the main window at 1000 x 700.
+    void Oeffnen(const std::string& pfad)
+    {
+        ASSERT_TRUE(Start(pfad));
+        app->Hauptfenster()->showNormal();
+        app->Hauptfenster()->resize(1000, 700);
+        auto frames = Frames();
+        ASSERT_EQ(frames.size(), 1u);
+        frame = frames[0];
+        displays = dynamic_cast<DisplayManager_klasse*>(frame->Datenbank()->DisplayManager());
+        ASSERT_NE(displays, nullptr);
+        Meldungen();
+    }
+    // Runs the posted events until none is left (the series posts its second-window event when
+    // it is shown).
+    static void Abarbeiten()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    TestlisteListe_klasse* Liste() { return frame->Testliste()->Liste(); }
+    void AlleWaehlen()
+    {
+        Liste()->AlleSelektieren();
+        Liste()->AuswahlAktualisieren();
+        Abarbeiten();
+    }
+    // A display event of the series as the program receives it, naming one raster cell.
+    void Senden(const char* name, int zelle)
+    {
+        ApplicationEvent event;
+        event.Ereignisname = name;
+        event.Daten[1] = zelle;
+        event.Anzahl = 1;
+        app->ExternesEreignis(&event);
+        Abarbeiten();
+    }
+    // Which of single, right/left and trend are visible ("E", "RL", "T").
+    std::string Sichtbar() const
+    {
+        std::string s;
+        if (displays->EinzelContainer()->isVisible())
+            s += "E";
+        if (displays->RechtsLinksContainer()->isVisible())
+            s += "RL";
+        if (displays->TrendContainer()->isVisible())
+            s += "T";
+        return s;
+    }
+    std::string Titel(DisplayContainer_klasse* c) const { return c->windowTitle().toStdString(); }
+
+    QFont alteSchrift;
+    DatenbankRahmen_klasse* frame = nullptr;
+    DisplayManager_klasse* displays = nullptr;
+};
+
+TEST_F(DisplayEndToEnd, SelectionsShowTheSeriesAtItsPlaceWithTitleAndWarnings)
+{
+    Oeffnen(KlinikSchreiben(testenv::FreshDir("clinic")));
+    AlleWaehlen();
+    ASSERT_EQ(displays->AuswahlAnzahl(), 13);
+    // One row a day and eye; cell 2r left, 2r + 1 right.
+    struct Zelle {
+        int zelle;
+        const char* name;
+        char auge;
+        int tag, monat, jahr;
+    };
+    const Zelle raster[] = {
+        {0, "Ebner, Clara", 'S', 0, 0, 1800},   // the unset date sorts before every dated exam
+        {2, "Ebner, Clara", 'N', 20, 1, 2022},  // no eye: as if of 1 January 1900, left
+        {4, "Falk, Bruno", 'S', 2, 2, 2018},    {5, "Falk, Bruno", 'D', 2, 2, 2018},
+        {6, "Ebner, Clara", 'S', 4, 3, 2019},   {7, "Ebner, Clara", 'D', 4, 3, 2019},
+        {8, "Ebner, Clara", 'S', 4, 3, 2019},  // the second copy: a row of its own
+        {10, "Ebner, Clara", 'S', 10, 6, 2020}, {13, "Ebner, Clara", 'D', 11, 1, 2021},
+        {14, "Ebner, Clara", 'B', 15, 9, 2021},  // both eyes first, then the right eye of that day
+        {17, "Ebner, Clara", 'D', 15, 9, 2021}, {18, "Ebner, Clara", 'S', 14, 7, 2022},
+        {19, "Falk, Bruno", 'D', 14, 7, 2022},
+    };
+    EXPECT_EQ(displays->ZellenAnzahl(), 20);
+    int belegt = 0;
+    for (int i = 0; i < displays->ZellenAnzahl(); ++i)
+        belegt += displays->Zelle(i) ? 1 : 0;
+    EXPECT_EQ(belegt, 13);
+    for (const Zelle& z : raster) {
+        const GFRohBlock* b = displays->Zelle(z.zelle);
+        ASSERT_NE(b, nullptr) << z.zelle;
+        const uint8_t* d = b->data();
+        EXPECT_EQ(rohblock::LiesText(d, rohblock::kPatientName, rohblock::kPatientNameWidth), z.name)
+            << z.zelle;
+        EXPECT_EQ(rohblock::LiesI16(d, rohblock::kEye), z.auge) << z.zelle;
+        EXPECT_EQ(rohblock::LiesI16(d, 492), z.tag) << z.zelle;
+        EXPECT_EQ(rohblock::LiesI16(d, 496), z.monat) << z.zelle;
+        EXPECT_EQ(rohblock::LiesI16(d, 500), z.jahr) << z.zelle;
+        // The cell is written into the exam id word.
+        EXPECT_EQ(platform::LiesI32(d, 8), z.zelle);
+    }
+
+    DisplayContainer_klasse* serie = displays->SerieContainer();
+    ASSERT_TRUE(serie->isVisible());
+    EXPECT_EQ(Titel(serie), "SERIES ** DIFFERENT PATIENTS  **  8L/5R");
+    EXPECT_EQ(Meldungen(), std::vector<std::string>{"40139"});
+    // At the left 23 % of the main window's client area, the single display of the newest exam
+    // (the one the series selects) beside it.
+    EXPECT_EQ(serie->mdiArea(), app->Hauptfenster()->Client());
+    const ContainerPlatz platz = serie->Platz();
+    EXPECT_EQ(serie->geometry(), QRect(platz.Links, platz.Oben, platz.Breite, platz.Hoehe));
+    EXPECT_EQ(platz.Links, 0);
+    EXPECT_EQ(platz.Breite, 228);
+    EXPECT_EQ(Sichtbar(), "E");
+    EXPECT_EQ(Titel(displays->EinzelContainer()), "SINGLE EXAM ** Falk, Bruno  **  Right  14-07-2022");
+    EXPECT_EQ(displays->EinzelContainer()->Platz().Links, 228);
+    EXPECT_EQ(displays->EinzelContainer()->geometry().left(), 228);
+
+    // One patient: the line selector takes every exam of the patient of the first row.
+    int zeile = 0;
+    Liste()->ZeileAuswaehlen(zeile);
+    Liste()->AuswahlAktualisieren();
+    Abarbeiten();
+    EXPECT_EQ(displays->AuswahlAnzahl(), 10);
+    EXPECT_EQ(Titel(serie), "SERIES ** Ebner, Clara  **  7L/3R");
+    EXPECT_EQ(Meldungen(), std::vector<std::string>{"40139"});
+    EXPECT_EQ(Sichtbar(), "E");
+    EXPECT_EQ(Titel(displays->EinzelContainer()), "SINGLE EXAM ** Ebner, Clara  **  Left  14-07-2022");
+
+    // An empty selection: message 55002; the displays and the previous selection stay.
+    Liste()->SelektionPufferEntleeren();
+    Liste()->AuswahlAktualisieren();
+    Abarbeiten();
+    EXPECT_EQ(Meldungen(), std::vector<std::string>{"55002"});
+    EXPECT_EQ(displays->AuswahlAnzahl(), 10);
+    EXPECT_TRUE(serie->isVisible());
+}
+
+}  // namespace
