@@ -29,6 +29,7 @@
 #include "app/Events.h"
 #include "core/Options.h"
 #include "database/ProductDatabase.h"
+#include "database/RunModes.h"
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "displays/manager/DisplayContainer.h"
@@ -65,6 +66,23 @@ const Besuch kBesuche[] = {
     {"Falk, Bruno", 2, 12, 32, "G1", 2, 2, 2018},   {"Falk, Bruno", 2, 12, 32, "G1", 14, 7, 2022},
 };
 
+// What a dialog showed: its text id, else its text.
+std::vector<std::string> Meldungen()
+{
+    std::vector<std::string> meldungen;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        meldungen.push_back(r.textId ? std::to_string(r.textId) : r.text);
+    testenv::Dialogs().ClearShown();
+    return meldungen;
+}
+
+// The text of the serious-error report.
+std::string Bericht(const char* datei, int zeile, const char* funktion, int code)
+{
+    return std::string("SERIOUS ERROR\n\nFILE:   ") + datei + "\n\nLINE:   " + std::to_string(zeile) +
+           "\n\nMESSAGE:   " + funktion + "\n\nCODE:   " + std::to_string(code);
+}
+
 // The fixture database "<folder>/Clinic.phf"; its path.
 std::string KlinikSchreiben(const std::string& ordner)
 {
@@ -86,6 +104,9 @@ std::string KlinikSchreiben(const std::string& ordner)
     }
     const std::string pfad = ordner + "/Clinic.phf";
     VelmorinDatenbank_klasse db;
+    // A program run before may have left its viewing-only mode behind.
+    const int nurLesen = Laufmodi::Programm().NurLesen;
+    Laufmodi::Programm().NurLesen = 0;
     EXPECT_EQ(db.Neu(), 1);
     // Not quiet: a quiet insert of a few exams leaves the second copy of an exam out.
     EXPECT_EQ(db.RohdatenEinfuegen(&tabelle, 0, 0, 0), static_cast<int>(std::size(kBesuche)));
@@ -94,17 +115,8 @@ std::string KlinikSchreiben(const std::string& ordner)
     db.Sortieren(0);
     EXPECT_EQ(db.EintragAnzahl(), static_cast<int>(std::size(kBesuche)));
     db.Schliessen();
+    Laufmodi::Programm().NurLesen = nurLesen;
     return pfad;
-}
-
-// What a dialog showed: its text id, else its text.
-std::vector<std::string> Meldungen()
-{
-    std::vector<std::string> meldungen;
-    for (const DialogRequest& r : testenv::Dialogs().Shown())
-        meldungen.push_back(r.textId ? std::to_string(r.textId) : r.text);
-    testenv::Dialogs().ClearShown();
-    return meldungen;
 }
 
 struct DisplayEndToEnd : WithDatabases {
@@ -128,6 +140,14 @@ struct DisplayEndToEnd : WithDatabases {
     // Starts the program with the database on its command line, the main window at 1000 x 700.
     void Oeffnen(const std::string& pfad)
     {
+        // Not the viewing-only mode; changed exam marks are saved, after a question.
+        Optionen_klasse optionen;
+        optionen.Einlesen();
+        optionen.Daten.SetViewingMode(0);
+        optionen.Daten.SetSaveExclusionPattern(1);
+        optionen.Daten.SetConfirmExclusionSaving(1);
+        optionen.Daten.SetSeriesOrientation(2);
+        optionen.Setzen();
         ASSERT_TRUE(Start(pfad));
         app->Hauptfenster()->showNormal();
         app->Hauptfenster()->resize(1000, 700);
@@ -259,6 +279,100 @@ TEST_F(DisplayEndToEnd, SelectionsShowTheSeriesAtItsPlaceWithTitleAndWarnings)
     EXPECT_EQ(Meldungen(), std::vector<std::string>{"55002"});
     EXPECT_EQ(displays->AuswahlAnzahl(), 10);
     EXPECT_TRUE(serie->isVisible());
+}
+
+// The display events of the series: each opens its display beside the series and hides the
+// other two; the series stays. The builders' notices come once where the Parts say once.
+TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
+{
+    Oeffnen(KlinikSchreiben(testenv::FreshDir("clinic")));
+    AlleWaehlen();
+    Meldungen();
+    struct Schritt {
+        const char* ereignis;
+        int zelle;
+        const char* sichtbar;
+        std::vector<std::string> meldungen;
+        const char* titel;  // of the display that opened; null: no display opened
+    };
+    const std::string andere = "Different patients in the series - Trend selects only matching patients !";
+    const std::string trendFehlt =
+        "TREND Module\n\n"
+        "The receiver module could not be loaded. It is missing in the program folder "
+        "or has another version. Please repeat the setup.";
+    const std::string nichtInitialisiert = "Der DisplayContainer wurde nicht initialisiert.";
+    const Schritt schritte[] = {
+        // Click: the single display; the unset date is written as it stands.
+        {"Velmorin event: Display single", 0, "E", {}, "SINGLE EXAM ** Ebner, Clara  **  Left  00-00-0000"},
+        // No eye: "??".
+        {"Velmorin event: Display single", 2, "E", {}, "SINGLE EXAM ** Ebner, Clara  **  ??  20-01-2022"},
+        // Shift-click on a lone left exam pairs it with the lone right exam of the next row, with
+        // the notice of two days, once.
+        {"Velmorin event: Display OD/OS",
+         10,
+         "RL",
+         {"55070"},
+         "RIGHT AND LEFT EYE ** Ebner, Clara  **  L: 10-06-2020/R: 11-01-2021"},
+        {"Velmorin event: Display OD/OS",
+         10,
+         "RL",
+         {},
+         "RIGHT AND LEFT EYE ** Ebner, Clara  **  L: 10-06-2020/R: 11-01-2021"},
+        // A row of two patients: only the anchor's exam, with the warning.
+        {"Velmorin event: Display OD/OS",
+         18,
+         "RL",
+         {"Different patients - no match !"},
+         "RIGHT AND LEFT EYE ** Ebner, Clara  **  14-07-2022"},
+        // A both-eyes exam never pairs: the right exam alone, under its letter.
+        {"Velmorin event: Display OD/OS",
+         17,
+         "RL",
+         {},
+         "RIGHT AND LEFT EYE ** Ebner, Clara  **  R: 15-09-2021"},
+        // Ctrl-click on the Octopus exam: of the 4 left-eye threshold exams of the patient only
+        // the anchor is comparable; the other patient's exam is skipped with its warning; the
+        // poor-selection notice comes once per selection. The trend window is not part of the
+        // program: its warning, and no second display is left.
+        {"Velmorin event: Display Trend",
+         10,
+         "",
+         {andere,
+          "Of 4 exams of this patient and eye only 1 could be put into the trend with\n"
+          "10-06-2020  (14:32)  Left  Prog: G1\n(program, stimulus or fixation target differ).",
+          trendFehlt, nichtInitialisiert},
+         nullptr},
+        {"Velmorin event: Display Trend", 10, "", {andere, trendFehlt, nichtInitialisiert}, nullptr},
+        {"Velmorin event: Display single", 7, "E", {}, "SINGLE EXAM ** Ebner, Clara  **  Right  04-03-2019"},
+        // Cells outside the raster build nothing (the builders report it): the single display
+        // stays as it was; a failed trend selection warns and hides only the trend.
+        {"Velmorin event: Display single", 21, "E", {}, "SINGLE EXAM ** Ebner, Clara  **  Right  04-03-2019"},
+        {"Velmorin event: Display OD/OS",
+         -1,
+         "E",
+         {Bericht("DispMgr", 1637, "RechtsLinksSelektionAufbauen", -1)},
+         nullptr},
+        {"Velmorin event: Display Trend",
+         40,
+         "E",
+         {Bericht("DispMgr", 1739, "TrendSelektionAufbauen", -1), "55069"},
+         nullptr},
+    };
+    for (const Schritt& s : schritte) {
+        SCOPED_TRACE(testing::Message() << s.ereignis << " " << s.zelle);
+        Senden(s.ereignis, s.zelle);
+        std::vector<std::string> meldungen = Meldungen();
+        EXPECT_EQ(meldungen, s.meldungen);
+        EXPECT_TRUE(displays->SerieContainer()->isVisible());
+        EXPECT_EQ(Sichtbar(), s.sichtbar);
+        if (s.titel) {
+            DisplayContainer_klasse* offen = std::string(s.sichtbar) == "E"
+                                                 ? displays->EinzelContainer()
+                                                 : displays->RechtsLinksContainer();
+            EXPECT_EQ(Titel(offen), s.titel);
+            EXPECT_EQ(offen->Platz().Links, 228);
+        }
+    }
 }
 
 }  // namespace
