@@ -8,13 +8,17 @@
 //
 // The grabs of the client area (1000 x 700 main window, Liberation Sans 11 px without
 // antialiasing, the English bundle) were checked by eye when they were made:
-//   - display-left (direction 2): the series container at the left (23 % of the width, full
-//     height less the bars), titled "SERIES ** DIFFERENT PATIENTS  **  8L/5R", its list running
-//     down with the left eye in the left column, the newest exam (cell 19) framed and scrolled
-//     into view; the single display of that exam beside it, titled
-//     "SINGLE EXAM ** Falk, Bruno  **  Right  14-07-2022", with its grey scale and data block;
-//   - display-top (direction 1): the same series across the top quarter, its pictures running
-//     left to right, the single display below it over the full width.
+//   - display-left (direction 2): the series container at the left (228 of 1000 pixels, the
+//     client area's full height), titled "SERIES ** DIFFERENT ..." (cut by its width), its
+//     pictures running down, left eye in the left column, right eye in the right one, a row a
+//     day with its date caption, the both-eyes exam marked "BE"; the newest exam (cell 19, the
+//     right eye of 14-07-22) framed in red and scrolled into view; beside it from x = 228 the
+//     single display of that exam, titled "SINGLE EXAM ** Falk, Bruno  **  Right  14-07-2022",
+//     its values, grey scale and data block;
+//   - display-top (direction 1): the series across the top quarter over the full width, all ten
+//     rows running left to right (right eye on the upper line, left eye on the lower one), the
+//     unset date captioned "??-??-??" first, then the exam without eye (20-01-22); the single
+//     display of the same exam below it over the full width.
 // No exam of the fixture is dated today, so no caption carries today's mark.
 #include <gtest/gtest.h>
 
@@ -373,6 +377,79 @@ TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
             EXPECT_EQ(offen->Platz().Links, 228);
         }
     }
+}
+
+// Closing the series writes the marks changed in the displays back after question 594; a
+// write-protected copy (a read-only file pair) warns with 607 and keeps them changed, so that
+// nothing the user did is lost without a word.
+TEST_F(DisplayEndToEnd, ClosingTheSeriesSavesChangedMarksOrKeepsThemInAWriteProtectedCopy)
+{
+    for (const bool geschuetzt : {false, true}) {
+        SCOPED_TRACE(geschuetzt ? "write-protected" : "writable");
+        const std::string ordner = testenv::FreshDir(geschuetzt ? "protected" : "writable");
+        const std::string pfad = KlinikSchreiben(ordner);
+        if (geschuetzt)
+            for (const char* endung : {".phf", ".phd"})
+                fs::permissions(ordner + "/Clinic" + endung,
+                                fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                                fs::perm_options::remove);
+        Oeffnen(pfad);
+        EXPECT_EQ(frame->Datenbank()->IstSchreibgeschuetzt(), geschuetzt ? 1 : 0);
+        AlleWaehlen();
+        Meldungen();
+        // The single display of cell 10 changed the mark of its exam.
+        Senden("Velmorin event: Display single", 10);
+        GFRohBlock* zelle = displays->Zelle(10);
+        ASSERT_NE(zelle, nullptr);
+        rohblock::SchreibI16(zelle->data(), rohblock::kExamFlag, 1);
+        rohblock::SchreibI16(zelle->data(), 178, 1);
+        if (!geschuetzt)
+            testenv::Dialogs().Answer(6);
+        displays->SerieContainer()->close();
+        Abarbeiten();
+        EXPECT_FALSE(displays->SerieContainer()->isVisible());
+        EXPECT_EQ(Sichtbar(), "");
+        const std::vector<std::string> meldungen = Meldungen();
+        ASSERT_EQ(meldungen.size(), 1u);
+        if (geschuetzt) {
+            EXPECT_EQ(meldungen[0], "607");
+            EXPECT_EQ(rohblock::LiesI16(zelle->data(), 178), 1);
+        } else {
+            EXPECT_EQ(meldungen[0], "Save the exclusions changed in the displays for Ebner, Clara?");
+            EXPECT_EQ(rohblock::LiesI16(zelle->data(), 178), 0);
+            // The record carries the mark: the exam read anew has it.
+            AlleWaehlen();
+            Meldungen();
+            ASSERT_NE(displays->Zelle(10), nullptr);
+            EXPECT_EQ(rohblock::LiesI16(displays->Zelle(10)->data(), rohblock::kExamFlag), 1);
+            EXPECT_EQ(rohblock::LiesI16(displays->Zelle(7)->data(), rohblock::kExamFlag), 0);
+        }
+        frame->close();
+        frame = nullptr;
+        app->ExitInstance();
+        app.reset();
+    }
+}
+
+// The client area with the series and the single display of the newest exam, in both output
+// directions (what was checked: see the top of this file).
+TEST_F(DisplayEndToEnd, GrabsOfTheClientAreaInBothDirections)
+{
+    Oeffnen(KlinikSchreiben(testenv::FreshDir("clinic")));
+    AlleWaehlen();
+    Meldungen();
+    QWidget* bereich = app->Hauptfenster()->Client();
+    ASSERT_EQ(Sichtbar(), "E");
+    goldenbild::Check(VELMORIN_APP_GOLDEN, "display-left", bereich->grab().toImage());
+
+    app->InternesEreignis(-1009, 1);
+    Abarbeiten();
+    Meldungen();
+    EXPECT_EQ(displays->SerieContainer()->Platz().Oben, 0);
+    EXPECT_EQ(displays->SerieContainer()->Platz().Breite, 998);
+    EXPECT_EQ(displays->EinzelContainer()->Platz().Oben, displays->SerieContainer()->Platz().Unten);
+    ASSERT_EQ(Sichtbar(), "E");
+    goldenbild::Check(VELMORIN_APP_GOLDEN, "display-top", bereich->grab().toImage());
 }
 
 }  // namespace
