@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@
 #include "database/TestListWindow.h"
 #include "displays/manager/DisplayContainer.h"
 #include "displays/manager/DisplayManager.h"
+#include "displays/series/SeriesList.h"
+#include "displays/series/SeriesWindow.h"
 #include "platform/ByteOrder.h"
 #include "shell/MainFrame.h"
 #include "tests/app/AppFixture.h"
@@ -377,6 +380,63 @@ TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
             EXPECT_EQ(offen->Platz().Links, 228);
         }
     }
+}
+
+// The series window itself posts the events: its tool-bar commands with the exam under its
+// cursor, a double click in its list; they reach the program as the events above do.
+TEST_F(DisplayEndToEnd, TheSeriesWindowPostsItsEventsToTheProgram)
+{
+    Oeffnen(KlinikSchreiben(testenv::FreshDir("clinic")));
+    AlleWaehlen();
+    Meldungen();
+    SerieFenster_klasse* fenster = nullptr;
+    for (QWidget* w : displays->SerieContainer()->findChildren<QWidget*>())
+        if (auto* f = dynamic_cast<SerieFenster_klasse*>(w))
+            fenster = f;
+    ASSERT_NE(fenster, nullptr);
+
+    struct Knopf {
+        int zelle, knopf;
+        const char* sichtbar;
+        const char* titel;
+    };
+    const Knopf knoepfe[] = {
+        {6, 32836, "RL", "RIGHT AND LEFT EYE ** Ebner, Clara  **  04-03-2019"},
+        {5, 32835, "E", "SINGLE EXAM ** Falk, Bruno  **  Right  02-02-2018"},
+        {14, 32836, "RL", "RIGHT AND LEFT EYE ** Ebner, Clara  **  15-09-2021"},
+    };
+    for (const Knopf& k : knoepfe) {
+        SCOPED_TRACE(k.zelle);
+        EXPECT_EQ(displays->SerieCursorSetzen(k.zelle), 0);
+        displays->DisplayContainerPressButton(displays->SerieContainer(), k.knopf);
+        Abarbeiten();
+        EXPECT_TRUE(displays->SerieContainer()->isVisible());
+        EXPECT_EQ(Sichtbar(), k.sichtbar);
+        EXPECT_EQ(Titel(k.knopf == 32835 ? displays->EinzelContainer() : displays->RechtsLinksContainer()),
+                  k.titel);
+    }
+    EXPECT_EQ(Meldungen(), std::vector<std::string>{});
+
+    // A double click on the first exam, the list paged up to its top by its scroll bar.
+    for (QScrollBar* b : fenster->findChildren<QScrollBar*>())
+        for (int seite = 0; b->isVisible() && seite < 12; ++seite) {
+            b->triggerAction(QAbstractSlider::SliderPageStepSub);
+            Abarbeiten();
+        }
+    fenster->grab();
+    QWidget* liste = serienliste::Fenster(fenster->ListBox());
+    ASSERT_NE(liste, nullptr);
+    const QPoint links(liste->width() / 4, liste->width() / 4);
+    for (QEvent::Type art : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                             QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(art, links, liste->mapToGlobal(links), Qt::LeftButton,
+                      art == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(liste, &e);
+    }
+    Abarbeiten();
+    EXPECT_EQ(Sichtbar(), "E");
+    EXPECT_EQ(Titel(displays->EinzelContainer()), "SINGLE EXAM ** Ebner, Clara  **  Left  00-00-0000");
+    EXPECT_EQ(Meldungen(), std::vector<std::string>{});
 }
 
 // Closing the series writes the marks changed in the displays back after question 594; a
