@@ -106,6 +106,9 @@ std::string KlinikSchreiben(const std::string& ordner)
         art.monat = b.monat;
         art.jahr = b.jahr;
         bloecke.push_back(anzeigetest::Exam(art));
+        // The eyes of one visit a few minutes apart, as a perimeter examines them.
+        rohblock::SchreibI16(bloecke.back()->data(), rohblock::kExamTime + rohblock::kTimeMinute,
+                             static_cast<int16_t>(30 + 5 * b.eye));
         void* wert = bloecke.back().get();
         tabelle.Add(static_cast<int32_t>(bloecke.size() - 1), wert);
     }
@@ -346,7 +349,7 @@ TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
          "",
          {andere,
           "Of 4 exams of this patient and eye only 1 could be put into the trend with\n"
-          "10-06-2020  (14:32)  Left  Prog: G1\n(program, stimulus or fixation target differ).",
+          "10-06-2020  (14:35)  Left  Prog: G1\n(program, stimulus or fixation target differ).",
           trendFehlt, nichtInitialisiert},
          nullptr},
         {"Velmorin event: Display Trend", 10, "", {andere, trendFehlt, nichtInitialisiert}, nullptr},
@@ -457,12 +460,15 @@ TEST_F(DisplayEndToEnd, ClosingTheSeriesSavesChangedMarksOrKeepsThemInAWriteProt
         EXPECT_EQ(frame->Datenbank()->IstSchreibgeschuetzt(), geschuetzt ? 1 : 0);
         AlleWaehlen();
         Meldungen();
-        // The single display of cell 10 changed the mark of its exam.
+        // The displays changed the marks of two exams: cell 10, and cell 6, whose exam the series
+        // holds a second time in cell 8 (unchanged there).
         Senden("Velmorin event: Display single", 10);
         GFRohBlock* zelle = displays->Zelle(10);
         ASSERT_NE(zelle, nullptr);
-        rohblock::SchreibI16(zelle->data(), rohblock::kExamFlag, 1);
-        rohblock::SchreibI16(zelle->data(), 178, 1);
+        for (int geaendert : {10, 6}) {
+            rohblock::SchreibI16(displays->Zelle(geaendert)->data(), rohblock::kExamFlag, 1);
+            rohblock::SchreibI16(displays->Zelle(geaendert)->data(), 178, 1);
+        }
         if (!geschuetzt)
             testenv::Dialogs().Answer(6);
         displays->SerieContainer()->close();
@@ -483,6 +489,12 @@ TEST_F(DisplayEndToEnd, ClosingTheSeriesSavesChangedMarksOrKeepsThemInAWriteProt
             ASSERT_NE(displays->Zelle(10), nullptr);
             EXPECT_EQ(rohblock::LiesI16(displays->Zelle(10)->data(), rohblock::kExamFlag), 1);
             EXPECT_EQ(rohblock::LiesI16(displays->Zelle(7)->data(), rohblock::kExamFlag), 0);
+            // The unchanged second copy does not write the old mark over the change: one of the
+            // two records carries it.
+            ASSERT_NE(displays->Zelle(8), nullptr);
+            EXPECT_EQ(rohblock::LiesI16(displays->Zelle(6)->data(), rohblock::kExamFlag) +
+                          rohblock::LiesI16(displays->Zelle(8)->data(), rohblock::kExamFlag),
+                      1);
         }
         frame->close();
         frame = nullptr;
