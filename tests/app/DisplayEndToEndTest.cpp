@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <filesystem>
 #include <string>
@@ -289,6 +290,37 @@ TEST_F(DisplayEndToEnd, SelectionsShowTheSeriesAtItsPlaceWithTitleAndWarnings)
     EXPECT_EQ(Meldungen(), std::vector<std::string>{"55002"});
     EXPECT_EQ(displays->AuswahlAnzahl(), 10);
     EXPECT_TRUE(serie->isVisible());
+
+    // Closing the test list closes the database and its display windows.
+    QPointer<DisplayContainer_klasse> serieBleibt = serie;
+    QPointer<DisplayContainer_klasse> einzelBleibt = displays->EinzelContainer();
+    frame->close();
+    frame = nullptr;
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_TRUE(serieBleibt.isNull());
+    EXPECT_TRUE(einzelBleibt.isNull());
+    EXPECT_TRUE(app->Hauptfenster()->Client()->subWindowList().isEmpty());
+}
+
+// The database keeps only the four eye letters (any other eye becomes 'N' in its record), but a
+// block in memory may carry another: the raster sort reports it and leaves the exam out.
+TEST_F(DisplayEndToEnd, AnExamWithAnUnknownEyeIsReportedAndLeftOutOfTheSeries)
+{
+    Oeffnen(KlinikSchreiben(testenv::FreshDir("clinic")));
+    AlleWaehlen();
+    Meldungen();
+    GFRohBlock* fremd = displays->Zelle(10);
+    ASSERT_NE(fremd, nullptr);
+    rohblock::SchreibI16(fremd->data(), rohblock::kEye, 'X');
+    app->InternesEreignis(-1011, 0);
+    Abarbeiten();
+    EXPECT_EQ(Meldungen(), (std::vector<std::string>{
+                               Bericht("DispMgr", 442, "GFRohdatenInSerieRasterSortieren", -1), "40139"}));
+    EXPECT_EQ(displays->AuswahlAnzahl(), 13);
+    for (int i = 0; i < displays->ZellenAnzahl(); ++i)
+        EXPECT_NE(displays->Zelle(i), fremd) << i;
+    EXPECT_EQ(Titel(displays->SerieContainer()), "SERIES ** DIFFERENT PATIENTS  **  7L/5R");
+    EXPECT_EQ(Sichtbar(), "E");
 }
 
 // The display events of the series: each opens its display beside the series and hides the
