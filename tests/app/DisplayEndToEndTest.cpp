@@ -415,6 +415,14 @@ TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
             EXPECT_EQ(offen->Platz().Links, 228);
         }
     }
+
+    // A new selection gives the poor-selection notice of the trend once more.
+    AlleWaehlen();
+    Meldungen();
+    Senden("Velmorin event: Display Trend", 10);
+    const std::vector<std::string> meldungen = Meldungen();
+    ASSERT_EQ(meldungen.size(), 4u);
+    EXPECT_EQ(meldungen[1].rfind("Of 4 exams of this patient and eye only 1 ", 0), 0u) << meldungen[1];
 }
 
 // The series window itself posts the events: its tool-bar commands with the exam under its
