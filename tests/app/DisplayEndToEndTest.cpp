@@ -19,7 +19,8 @@
 //     rows running left to right (right eye on the upper line, left eye on the lower one), the
 //     unset date captioned "??-??-??" first, then the exam without eye (20-01-22); the single
 //     display of the same exam below it over the full width.
-// No exam of the fixture is dated today, so no caption carries today's mark.
+// No exam of the fixture is dated today, so no caption carries today's mark (the same grabs came
+// with the clock stood at another day).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -169,8 +170,8 @@ struct DisplayEndToEnd : WithDatabases {
         ASSERT_NE(displays, nullptr);
         Meldungen();
     }
-    // Runs the posted events until none is left (the series posts its second-window event when
-    // it is shown).
+    // Runs the posted events a few rounds: the series posts its second-window event when it is
+    // shown, and that event opens the second display.
     static void Abarbeiten()
     {
         for (int i = 0; i < 5; ++i) {
@@ -324,7 +325,8 @@ TEST_F(DisplayEndToEnd, AnExamWithAnUnknownEyeIsReportedAndLeftOutOfTheSeries)
 }
 
 // The display events of the series: each opens its display beside the series and hides the
-// other two; the series stays. The builders' notices come once where the Parts say once.
+// other two; the series stays. The notice of a pair of two days comes once, that of a poor trend
+// selection once per selection.
 TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
 {
     Oeffnen(KlinikSchreiben(testenv::FreshDir("clinic")));
