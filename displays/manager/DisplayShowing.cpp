@@ -280,14 +280,18 @@ int DisplayManager_klasse::MarkierungenSpeichern()
             return 1;
         }
     }
-    for (int i = 0; i < zellenAnzahl_; ++i) {
-        GFRohBlock* b = Zelle(i);
-        if (!b)
-            continue;
-        const int16_t marke = rohblock::LiesI16(b->data(), rohblock::kExamFlag);
-        // A flag goes only once its record was written.
-        datenbank_->RecordMarkieren(b, marke);
-        rohblock::SchreibI16(b->data(), kMarkeGeaendert, 0);
+    // The unchanged exams first: the database finds a record by patient, date and time, so a
+    // second copy of an exam in the series must not write its old mark over the change.
+    for (const bool geaendert : {false, true}) {
+        for (int i = 0; i < zellenAnzahl_; ++i) {
+            GFRohBlock* b = Zelle(i);
+            if (!b || (rohblock::LiesI16(b->data(), kMarkeGeaendert) != 0) != geaendert)
+                continue;
+            const int16_t marke = rohblock::LiesI16(b->data(), rohblock::kExamFlag);
+            // A flag goes only once its record was written.
+            datenbank_->RecordMarkieren(b, marke);
+            rohblock::SchreibI16(b->data(), kMarkeGeaendert, 0);
+        }
     }
     return 1;
 }
