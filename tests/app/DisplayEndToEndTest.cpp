@@ -19,6 +19,9 @@
 //     rows running left to right (right eye on the upper line, left eye on the lower one), the
 //     unset date captioned "??-??-??" first, then the exam without eye (20-01-22); the single
 //     display of the same exam below it over the full width.
+// Both were made again once the series tool bar carried its pictures: in display-top the series
+// shows its picture buttons over the list; in display-left the series is too narrow for them and
+// its tool bar folds behind the extension arrow; nothing else changed.
 // No exam of the fixture is dated today, so no caption carries today's mark (the same grabs came
 // with the clock stood at another day).
 #include <gtest/gtest.h>
@@ -342,7 +345,7 @@ TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
     const std::string andere = "Different patients in the series - Trend selects only matching patients !";
     const std::string trendFehlt =
         "TREND Module\n\n"
-        "The receiver module could not be loaded. It is missing in the program folder "
+        "The module could not be loaded. It is missing in the program folder "
         "or has another version. Please repeat the setup.";
     const std::string nichtInitialisiert = "Der DisplayContainer wurde nicht initialisiert.";
     const Schritt schritte[] = {
