@@ -32,6 +32,9 @@ public:
     virtual ~AnzeigeVerwaltung() = default;
     // The four display containers (0 series, 1 single, 2 trend, 3 right/left), null when not made.
     virtual QWidget* Container(int art) = 0;
+    // The database is about to free the raw exams of its loaded selection: the displays save
+    // their changed marks and let go of every exam of it.
+    virtual void AuswahlLoslassen() {}
 };
 
 struct DatenbankStatus {

@@ -169,6 +169,9 @@ int VelmorinDatenbank_klasse::AuswahlLaden()
 {
     if (AenderungVonAussenPruefen())
         return 0;
+    // The displays show the exams of the selection that is freed now.
+    if (DisplayManager() && Rohdatentabelle.GetCount() > 0)
+        DisplayManager()->AuswahlLoslassen();
     AuswahlFreigeben();
     if (!testlisteFenster_ || !testlisteFenster_->Listbox())
         return 0;

@@ -82,6 +82,9 @@ public:
     // Writes the changed exam marks back; 0 only when the database is write-protected, which
     // keeps the changed flags for a later save.
     int MarkierungenSpeichern();
+    // Before the database frees the exams of the selection: changed marks are saved, the displays
+    // hidden and the selection, the raster and the display block given up.
+    void AuswahlLoslassen() override;
     // Places the containers anew for the output direction (series, trend, single, right/left).
     void ContainerPlatzieren();
 

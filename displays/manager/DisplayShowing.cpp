@@ -123,6 +123,21 @@ void DisplayManager_klasse::DisplayVerstecken(DisplayContainer_klasse* container
             Geschuetzt([&] { c->Hide(); });
 }
 
+void DisplayManager_klasse::AuswahlLoslassen()
+{
+    if (auswahl_.GetCount() == 0 && zellenAnzahl_ == 0)
+        return;
+    MarkierungenSpeichern();
+    DisplayVerstecken(nullptr);
+    AuswahlLeeren();
+    raster_.clear();
+    zellenAnzahl_ = 0;
+    anzahl_ = 0;
+    linksAnzahl_ = -1;
+    rechtsAnzahl_ = -1;
+    BlockFreigeben();
+}
+
 void DisplayManager_klasse::DisplayVersteckenNachId(int displayId)
 {
     switch (displayId) {

@@ -287,13 +287,16 @@ TEST_F(DisplayEndToEnd, SelectionsShowTheSeriesAtItsPlaceWithTitleAndWarnings)
     EXPECT_EQ(Sichtbar(), "E");
     EXPECT_EQ(Titel(displays->EinzelContainer()), "SINGLE EXAM ** Ebner, Clara  **  Left  14-07-2022");
 
-    // An empty selection: message 55002; the displays and the previous selection stay.
+    // An empty selection: message 55002. The exams of the previous selection went with it, so
+    // the displays let go of them and hide.
     Liste()->SelektionPufferEntleeren();
     Liste()->AuswahlAktualisieren();
     Abarbeiten();
     EXPECT_EQ(Meldungen(), std::vector<std::string>{"55002"});
-    EXPECT_EQ(displays->AuswahlAnzahl(), 10);
-    EXPECT_TRUE(serie->isVisible());
+    EXPECT_EQ(displays->AuswahlAnzahl(), 0);
+    EXPECT_EQ(displays->Zelle(0), nullptr);
+    EXPECT_FALSE(serie->isVisible());
+    EXPECT_EQ(Sichtbar(), "");
 
     // Closing the test list closes the database and its display windows.
     QPointer<DisplayContainer_klasse> serieBleibt = serie;
@@ -540,6 +543,17 @@ TEST_F(DisplayEndToEnd, ClosingTheSeriesSavesChangedMarksOrKeepsThemInAWriteProt
             EXPECT_EQ(rohblock::LiesI16(displays->Zelle(6)->data(), rohblock::kExamFlag) +
                           rohblock::LiesI16(displays->Zelle(8)->data(), rohblock::kExamFlag),
                       1);
+            // A new selection frees the exams of the old one: their changed marks are saved
+            // first, and the displays no longer hold any of them.
+            rohblock::SchreibI16(displays->Zelle(7)->data(), rohblock::kExamFlag, 1);
+            rohblock::SchreibI16(displays->Zelle(7)->data(), 178, 1);
+            testenv::Dialogs().Answer(6);
+            AlleWaehlen();
+            EXPECT_EQ(Meldungen(),
+                      (std::vector<std::string>{
+                          "Save the exclusions changed in the displays for Ebner, Clara?", "40139"}));
+            ASSERT_NE(displays->Zelle(7), nullptr);
+            EXPECT_EQ(rohblock::LiesI16(displays->Zelle(7)->data(), rohblock::kExamFlag), 1);
         }
         frame->close();
         frame = nullptr;
