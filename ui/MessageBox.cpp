@@ -202,10 +202,19 @@ void MessageBox_class::Show(int16_t seconds)
     idleTimer_->Start(1000, kTimerName);
 }
 
-int MessageBox_class::CheckIdleTimeout(void* /*timer*/)
+int64_t MessageBox_class::SecondsShown()
 {
     checkTime_ = platform::CalendarSeconds();
-    const int64_t remaining = displaySeconds_ - (checkTime_ - shownTime_);
+    // A clock set back since the box came up: it counts as shown from now on, so neither the
+    // timer nor Hide waits for the time the clock went back.
+    if (checkTime_ < shownTime_)
+        shownTime_ = checkTime_;
+    return checkTime_ - shownTime_;
+}
+
+int MessageBox_class::CheckIdleTimeout(void* /*timer*/)
+{
+    const int64_t remaining = displaySeconds_ - SecondsShown();
     if (remaining > 0)
         return 1;
     if (window_)
@@ -218,8 +227,7 @@ void MessageBox_class::Hide(int minimumSeconds)
     if (!window_)
         return;
     window_->repaint();
-    checkTime_ = platform::CalendarSeconds();
-    const int64_t rest = minimumSeconds - (checkTime_ - shownTime_);
+    const int64_t rest = minimumSeconds - SecondsShown();
     if (rest > 0) {
         QThread::msleep(static_cast<unsigned long>(rest * 1000));
         window_->repaint();

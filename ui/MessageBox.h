@@ -70,6 +70,8 @@ public:
 
 private:
     void LoadData();
+    // Calendar seconds since Show (never below 0; stores the check time).
+    int64_t SecondsShown();
 
     QWidget* parent_;
     int iconId_ = 32516;

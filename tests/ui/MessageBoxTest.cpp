@@ -87,6 +87,33 @@ TEST_F(MessageBoxTest, HideKeepsTheBoxForTheRestOfTheMinimumTime)
     EXPECT_FALSE(box.Window()->isVisible());
 }
 
+// A clock set back while a box is up (by hand, or by the time service) counts as no time passed:
+// the timer hides the box after its seconds counted from then, and Hide does not sleep for the
+// time the clock went back.
+TEST_F(MessageBoxTest, AClockSetBackNeitherKeepsTheBoxUpNorHoldsHide)
+{
+    const auto anHourEarlier = [](int second) {
+        platform::LocalDateTime when = At(second);
+        when.hour -= 1;
+        return when;
+    };
+    MessageBox_class box(nullptr, 1);
+    box.Show(5);
+    platform::SetFixedLocalTime(anHourEarlier(0));
+    EXPECT_EQ(box.CheckIdleTimeout(nullptr), 1);
+    platform::SetFixedLocalTime(anHourEarlier(5));
+    EXPECT_EQ(box.CheckIdleTimeout(nullptr), 0);
+    EXPECT_FALSE(box.Window()->isVisible());
+
+    platform::SetFixedLocalTime(At(3));
+    box.Show(0);
+    platform::SetFixedLocalTime(At(0));
+    const auto start = SteadyClock::now();
+    box.Hide(0);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count(), 500);
+    EXPECT_FALSE(box.Window()->isVisible());
+}
+
 TEST_F(MessageBoxTest, TextAndCaption)
 {
     SetLanguageTexts({{700, "Datei wird gelesen."}});
