@@ -353,6 +353,10 @@ int DisplayContainer_klasse::AuftragAusfuehren()
 {
     if (auftrag_ != 1)
         return 0;
+    // Another child activated since the request was posted keeps the focus: taking it here would
+    // bring this container back to the front over the one the user or the program just chose.
+    if (mdiArea() && mdiArea()->activeSubWindow() != this)
+        return 0;
     // The display's form takes the keys: the first widget inside that takes the focus by click
     // and by tab, else the container's own widget.
     QWidget* ziel = widget();

@@ -90,6 +90,11 @@ struct DisplayMenu : WithDatabases {
 TEST_F(DisplayMenu, TheActiveContainerShowsItsWholeMenuWithItsStatesAndTakesTheKeys)
 {
     Oeffnen(1);
+    // The selection opened the series and then the single display beside it, which stays the
+    // active child once every posted request has run.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main->IstAktivesKind(displays->EinzelContainer()), 1);
+    main->Client()->setActiveSubWindow(serie);
     ASSERT_EQ(main->IstAktivesKind(serie), 1);
     ASSERT_NE(serie->Menu(), nullptr);
     EXPECT_EQ(main->AktuellesMenu(), dynamic_cast<Menu_class*>(serie->MenuObjekt()));
