@@ -420,6 +420,12 @@ int DisplayFenster_klasse::Print()
     return 1;
 }
 
+void DisplayFenster_klasse::Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kipp)
+{
+    f.Drehwinkel = static_cast<int16_t>(((f.Drehwinkel + dreh) % 360 + 360) % 360);
+    f.Kippwinkel = static_cast<int16_t>(std::clamp(f.Kippwinkel + kipp, 0, 90));
+}
+
 int DisplayFenster_klasse::ZoomKnopfBefehl(int id)
 {
     if (id != 50181 && id != 50186 && id != 50187)

@@ -89,6 +89,9 @@ public:
     // 50186 and 50187 (zoom in and out); the button shows pressed while its command runs. 1 when
     // `id` was one of them.
     int ZoomKnopfBefehl(int id);
+    // Turns and tilts a 3-D view: the turn stays within a full circle, the tilt between edge-on
+    // (0) and flat (90).
+    static void Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kipp);
 
     // CommonFormView_class answers of the base.
     void Show() override;

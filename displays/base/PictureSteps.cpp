@@ -296,3 +296,25 @@ void AdressblockFuellen(GFBerechnung_klasse& rec, Optionen_klasse& optionen)
     }
     ausgabe.Text = text;
 }
+
+void FlaecheStartEinstellen(VirtuelleFlaeche_klasse& f, int typ, const OptionsRecord* optionen,
+                            int anzeigeoption)
+{
+    f.ZeichenArt = 0;
+    f.ZeichenUnterArt = 0;
+    f.ObjektTyp = typ;
+    f.Farbig = 1;
+    f.DruckVariante = 0;
+    f.KleineAbweichungAlsZeichen = 1;
+    f.GruenStufenGetrennt = 1;
+    f.DifferenzModus = 0;
+    f.EineDezimale = 0;
+    f.ZweiWerte = 0;
+    f.SignifikanzLegende = 0;
+    f.VorzeichenUmkehren = optionen && optionen->ByteAt(OptionsRecord::Offset::DefectValueSign) != 0 ? 1 : 0;
+    f.ZahlenUnterdruecken = 0;
+    f.Optionen = optionen;
+    f.PlusZeichen = 0;
+    f.TrendSymbol = 0;
+    f.ZuverlaessigkeitZeigen = anzeigeoption;
+}

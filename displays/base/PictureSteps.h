@@ -1,8 +1,8 @@
 #pragma once
 // The steps of one output-object type of a one-exam picture: the single display computes every
 // picture so, the right/left display its one-eye pictures. The caller resets the picture data,
-// sets the surface's start settings and fills the record's header; BildSchritte then runs the
-// calculations of the type on the record and sets the drawing kind, the kind of values and the
+// sets the surface's start settings (FlaecheStartEinstellen) and fills the record's header; BildSchritte then
+// runs the calculations of the type on the record and sets the drawing kind, the kind of values and the
 // settings of the type; the caller copies the record into the picture data afterwards.
 //
 // Octopus rule: a grey scale (13, 14) of an Octopus-family exam continues as type 15 (grey
@@ -17,6 +17,7 @@
 // replaces the values by 101, the exam header is the short one, HEADER_PAGE carries the eye only
 // when asked for (else text 150), and types 8 to 10, 20 and 27 are not computed. GUI thread only.
 class GFBerechnung_klasse;
+class OptionsRecord;
 class GFDaten_klasse;
 class Optionen_klasse;
 class VirtuelleFlaeche_klasse;
@@ -31,6 +32,12 @@ struct BildSchrittArt {
     // Series: HEADER_PAGE names the exam's eye.
     bool kopfMitAuge = false;
 };
+
+// The surface settings every picture starts from: drawing kind 0, the object type, colour,
+// screen variant, small deviations as symbols, green steps apart, the reliability shown by the
+// display option, the defect sign from the program options (none without them).
+void FlaecheStartEinstellen(VirtuelleFlaeche_klasse& f, int typ, const OptionsRecord* optionen,
+                            int anzeigeoption);
 
 void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung_klasse& rec, int& typ,
                   const BildSchrittArt& variante);

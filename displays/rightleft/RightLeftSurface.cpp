@@ -82,24 +82,7 @@ int16_t RechtsLinksFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey,
     }
 
     bild.Zuruecksetzen();
-    s.ZeichenArt = 0;
-    s.ZeichenUnterArt = 0;
-    s.ObjektTyp = typ;
-    s.Farbig = 1;
-    s.DruckVariante = 0;
-    s.KleineAbweichungAlsZeichen = 1;
-    s.GruenStufenGetrennt = 1;
-    s.DifferenzModus = 0;
-    s.EineDezimale = 0;
-    s.ZweiWerte = 0;
-    s.SignifikanzLegende = 0;
-    s.VorzeichenUmkehren =
-        anwendung ? static_cast<int8_t>(anwendung->ByteAt(OptionsRecord::Offset::DefectValueSign)) : 0;
-    s.ZahlenUnterdruecken = 0;
-    s.Optionen = anwendung;
-    s.PlusZeichen = 0;
-    s.TrendSymbol = 0;
-    s.ZuverlaessigkeitZeigen = Anzeigeoption;
+    FlaecheStartEinstellen(s, typ, anwendung, Anzeigeoption);
 
     if (displays::IstZweiAugenObjekt(typ)) {
         // A missing eye or no common point ends the object there, without the final settings.

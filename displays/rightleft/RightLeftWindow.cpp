@@ -597,9 +597,7 @@ void RechtsLinksFenster_klasse::WinkelAendern(int dreh, int kipp)
         auto* objekt = static_cast<AusgabeObjekt*>(wert);
         if (!objekt || !objekt->bild || !objekt->bild->Flaeche())
             continue;
-        VirtuelleFlaeche_klasse& f = *objekt->bild->Flaeche();
-        f.Drehwinkel = static_cast<int16_t>(((f.Drehwinkel + dreh) % 360 + 360) % 360);
-        f.Kippwinkel = static_cast<int16_t>(std::clamp(f.Kippwinkel + kipp, 0, 90));
+        Winkel(*objekt->bild->Flaeche(), dreh, kipp);
     }
 }
 

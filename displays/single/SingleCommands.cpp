@@ -202,13 +202,6 @@ VirtuelleFlaeche_klasse* EinzelFenster_klasse::DreiDFlaeche()
     return objekt && objekt->bild ? objekt->bild->Flaeche() : nullptr;
 }
 
-void EinzelFenster_klasse::Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kipp)
-{
-    // The turn stays within a full circle, the tilt between flat (90) and edge-on (0).
-    f.Drehwinkel = static_cast<int16_t>(((f.Drehwinkel + dreh) % 360 + 360) % 360);
-    f.Kippwinkel = static_cast<int16_t>(std::clamp(f.Kippwinkel + kipp, 0, 90));
-}
-
 void EinzelFenster_klasse::TasteGedrueckt(const TastenEreignis& taste)
 {
     const int k = taste.key;

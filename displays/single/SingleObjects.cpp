@@ -72,23 +72,7 @@ int16_t EinzelFenster_klasse::BildObjektBerechnen(VirtuelleFlaeche_klasse* flaec
         }
         bild.Zuruecksetzen();
         const OptionsRecord* optionen = Programmoptionen();
-        f.ZeichenArt = 0;
-        f.ZeichenUnterArt = 0;
-        f.EineDezimale = 0;
-        f.DifferenzModus = 0;
-        f.ZweiWerte = 0;
-        f.SignifikanzLegende = 0;
-        f.ZahlenUnterdruecken = 0;
-        f.PlusZeichen = 0;
-        f.TrendSymbol = 0;
-        f.Farbig = 1;
-        f.DruckVariante = 0;
-        f.KleineAbweichungAlsZeichen = 1;
-        f.GruenStufenGetrennt = 1;
-        f.ZuverlaessigkeitZeigen = Anzeigeoption;
-        f.VorzeichenUmkehren = optionen ? (optionen->ByteAt(OptionsRecord::Offset::DefectValueSign) != 0) : 0;
-        f.ObjektTyp = typ;
-        f.Optionen = optionen;
+        FlaecheStartEinstellen(f, typ, optionen, Anzeigeoption);
 
         GFBerechnung_klasse rec;
         rec.Initialisieren();

@@ -78,6 +78,5 @@ private:
     int KnopfGeklickt(void* sender);
     // The surface of the picture window with key 0 while the 3-D choice is shown; else null.
     VirtuelleFlaeche_klasse* DreiDFlaeche();
-    void Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kipp);
     void Hilfe(const char* praefix, int nummer, int flag);
 };
