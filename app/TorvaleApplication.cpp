@@ -21,6 +21,7 @@
 #include "app/Events.h"
 #include "app/FileTypes.h"
 #include "app/InstallationCheck.h"
+#include "app/MaintenanceCommands.h"
 #include "app/Placement.h"
 #include "app/ReceiverManager.h"
 #include "app/ScriptHandler.h"
@@ -529,7 +530,7 @@ void TorvaleApplikation_klasse::ExternesEreignis(ApplicationEvent* event)
 
 int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
 {
-    if (BearbeitenBefehl(commandId))
+    if (BearbeitenBefehl(commandId) || PflegeBefehl(commandId))
         return 1;
     switch (commandId) {
         case cmd::kFileNew:
