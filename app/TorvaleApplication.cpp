@@ -21,6 +21,7 @@
 #include "app/Events.h"
 #include "app/FileTypes.h"
 #include "app/InstallationCheck.h"
+#include "app/MaintenanceCommands.h"
 #include "app/Placement.h"
 #include "app/ReceiverManager.h"
 #include "app/ScriptHandler.h"
@@ -32,6 +33,7 @@
 #include "database/Clipboard.h"
 #include "database/RunModes.h"
 #include "drawing/print/PrinterObject.h"
+#include "formats/ExchangeOptions.h"
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/FileVersion.h"
@@ -262,6 +264,7 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     Zustand().NurLesenModus = options_->Daten.ViewingMode();
     Laufmodi& modes = Laufmodi::Programm();
     modes.Optionen = options_.get();
+    AustauschOptionenSetzen(&options_->Daten);
     modes.NurLesen = Zustand().NurLesenModus ? 1 : 0;
     modes.Kommandozeile = commandLine;
     Schritt("options loaded");
@@ -417,6 +420,7 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     });
     guarded([this] {
         Laufmodi::Programm().Optionen = nullptr;
+        AustauschOptionenSetzen(nullptr);
         options_.reset();
     });
     guarded([this] { eventTable_.reset(); });
@@ -529,7 +533,7 @@ void TorvaleApplikation_klasse::ExternesEreignis(ApplicationEvent* event)
 
 int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
 {
-    if (BearbeitenBefehl(commandId))
+    if (BearbeitenBefehl(commandId) || PflegeBefehl(commandId))
         return 1;
     switch (commandId) {
         case cmd::kFileNew:
