@@ -424,11 +424,11 @@ TEST_F(WithDatabases, TheDemoDatabaseOnTheCommandLineShowsItsTestList)
     ASSERT_TRUE(Start(folder + "/Demo.phf"));
     const auto frames = Frames();
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 12);
+    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 34);
     // A fresh installation runs in viewing mode: the database is write-protected.
     EXPECT_EQ(frames[0]->windowTitle().toStdString(), "[Write-protected]   " + folder + "/Demo.phf");
-    EXPECT_EQ(frames[0]->Testliste()->Liste()->ZeilenInfo().Anzahl, 12);
-    EXPECT_EQ(frames[0]->Testliste()->Feld(4012)->text(), "12");
+    EXPECT_EQ(frames[0]->Testliste()->Liste()->ZeilenInfo().Anzahl, 34);
+    EXPECT_EQ(frames[0]->Testliste()->Feld(4012)->text(), "34");
     EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), frames[0]);
     EXPECT_EQ(app->ZuletztGeoeffneteDatei(0, 1), folder + "/Demo.phf");
 
@@ -609,7 +609,7 @@ TEST_F(WithDatabases, TheActiveTestListEnablesAndChecksTheMenuByItsRules)
     second->Datenbank()->Leerlauf(second->Datenbank()->LeerlaufTimer());
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32003);
-    EXPECT_EQ(second->Testliste()->Feld(4012)->text(), "13");
+    EXPECT_EQ(second->Testliste()->Feld(4012)->text(), "35");
     EXPECT_EQ(second->windowTitle(), WindowText("[" + mark + "]   " + demo));
 
     // Both frames fit the main window's client area, at most 750 x 900.
@@ -729,7 +729,7 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
         frames[0]->Testliste()->Liste()->Selektieren(line, 0, 1);
     testenv::Dialogs().Answer(1045);  // yes to all
     EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditCut), 1);
-    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 9);
+    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 31);
     EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
 
     // In viewing mode a database takes no exams; one opened in it is write-protected, and the
@@ -748,7 +748,7 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     app->AnwendungsBefehl(cmd::kEditPaste);
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 4242);
-    EXPECT_EQ(viewed[2]->Datenbank()->EintragAnzahl(), 9);
+    EXPECT_EQ(viewed[2]->Datenbank()->EintragAnzahl(), 31);
     Laufmodi::Programm().NurLesen = 0;
 }
 
@@ -812,7 +812,7 @@ TEST_F(WithDatabases, ReopeningAllWindowsOpensEachDatabaseAgainAndCascades)
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0]->Datenbank()->Datenbankpfad, folder + "/One.phf");
     EXPECT_EQ(after[1]->Datenbank()->Datenbankpfad, folder + "/Two.phf");
-    EXPECT_EQ(after[0]->Datenbank()->EintragAnzahl(), 12);
+    EXPECT_EQ(after[0]->Datenbank()->EintragAnzahl(), 34);
     EXPECT_NE(after[0]->pos(), after[1]->pos());  // cascaded
     EXPECT_EQ(Datenbank_klasse::OffeneDatenbanken().size(), 2u);
 }
@@ -865,12 +865,12 @@ TEST_F(WithDatabases, SelectingInTheTestListShowsTheSeriesAndItsSecondDisplays)
     frame->Testliste()->Liste()->AuswahlAktualisieren();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    ASSERT_EQ(displays->AuswahlAnzahl(), 12);
+    ASSERT_EQ(displays->AuswahlAnzahl(), 34);
 
     DisplayContainer_klasse* serie = displays->SerieContainer();
     ASSERT_TRUE(serie->isVisible());
-    // Two patients in the demo database, six exams of each eye.
-    EXPECT_EQ(serie->windowTitle().toStdString(), "SERIES ** DIFFERENT PATIENTS  **  6L/6R");
+    // Four patients in the demo database, seventeen exams of each eye.
+    EXPECT_EQ(serie->windowTitle().toStdString(), "SERIES ** DIFFERENT PATIENTS  **  17L/17R");
     EXPECT_EQ(serie->mdiArea(), app->Hauptfenster()->Client());
     // At the left of the main window's client area (direction 2 by default).
     const ContainerPlatz platz = serie->Platz();
