@@ -84,10 +84,10 @@ TEST(MenuResources, TheWindowMenuListsTheChildrenAndActivatesTheChosenOne)
     window->show();
     auto* first = new ChildFrame_class();
     first->Erzeugen();
-        first->show();
+    first->show();
     auto* second = new ChildFrame_class();
     second->Erzeugen();
-        second->show();
+    second->show();
     QCoreApplication::processEvents();
     first->setWindowTitle("First");
     second->setWindowTitle("Second");
