@@ -6,7 +6,6 @@
 #include "platform/Beep.h"
 #include "shell/ActiveWindow.h"
 #include "shell/Menu.h"
-#include "shell/MenuHooks.h"
 #include "shell/ProgramWindow.h"
 #include "ui/Application.h"
 #include "ui/MessageDialog.h"
@@ -76,6 +75,18 @@ void Menu_klasse::ExtraReparieren()
         aktiv.datenbank->Reparieren(1);
 }
 
+namespace {
+// After an operation that may close the database: the remembered line comes into view when the
+// same database is still open in front.
+void ZeileWiederZeigen(Datenbank_klasse* datenbank, int zeile)
+{
+    const AktivesFenster danach = AktivesFenster::Ermitteln();
+    if (zeile >= 0 && danach.TestlisteVorne() && danach.datenbank == datenbank && datenbank->Geoeffnet)
+        if (TestlisteListe_klasse* liste = danach.testliste->Liste())
+            liste->ZeileSichtbarMachen(zeile);
+}
+}  // namespace
+
 void Menu_klasse::ExtraKomprimieren()
 {
     const AktivesFenster aktiv = AktivesFenster::Ermitteln();
@@ -88,8 +99,8 @@ void Menu_klasse::ExtraKomprimieren()
         return;
     int zeile = -1;
     liste->AktuellerEintrag(zeile);
-    if (aktiv.datenbank->Komprimieren(1, 1) == 0 && aktiv.datenbank->Geoeffnet && zeile >= 0)
-        liste->ZeileSichtbarMachen(zeile);
+    if (aktiv.datenbank->Komprimieren(1, 1) == 0)
+        ZeileWiederZeigen(aktiv.datenbank, zeile);
 }
 
 void Menu_klasse::ExtraDublettenLoeschen()
@@ -108,8 +119,8 @@ void Menu_klasse::ExtraDublettenLoeschen()
         return;
     int zeile = -1;
     liste->AktuellerEintrag(zeile);
-    if (DublettenLoeschenAusfuehren(*aktiv.produkt) > 0 && aktiv.produkt->Geoeffnet && zeile >= 0)
-        liste->ZeileSichtbarMachen(zeile);
+    if (aktiv.produkt->DublettenLoeschen(1) > 0)
+        ZeileWiederZeigen(aktiv.datenbank, zeile);
 }
 
 void Menu_klasse::ExtraSortieren(int key)

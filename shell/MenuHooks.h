@@ -5,10 +5,6 @@
 class String_class;
 class VelmorinDatenbank_klasse;
 
-// Deletes the duplicate exams of the database (argument 1 of its duplicate deletion); the
-// number deleted.
-int DublettenLoeschenAusfuehren(VelmorinDatenbank_klasse& datenbank);
-
 // The CSV export of the database: the export file dialog with the proposed name; on OK the
 // chosen file is created (or emptied) and the export written, the file closed in every case.
 void CsvExportAusfuehren(VelmorinDatenbank_klasse& datenbank, const String_class& vorschlag);
