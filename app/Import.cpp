@@ -477,11 +477,16 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
     // The dialogs may have closed the target or made it read-only: then the exams wait.
     if (Gueltig(ziel) && ziel->Geoeffnet && !ziel->IstSchreibgeschuetzt()) {
         try {
-            // Exams of recovered files that the target holds already are done.
+            // Exams of recovered files that the target holds already are done there; the pass
+            // that filed them may have ended before its backup, so they go to the backup all the
+            // same (which takes no exam twice).
+            Table_class sicherung;
             for (const auto& [schluessel, eintrag] : eintraege_) {
                 if (eintrag.wiederhergestellt && UntersuchungVorhanden(*ziel, eintrag.block)) {
                     gesammelt.Remove(schluessel);
                     verbleib[schluessel] = Verbleib::Loeschen;
+                    void* wert = eintrag.block;
+                    sicherung.Add(schluessel, wert);
                 }
             }
             const int genommen = gesammelt.IsEmpty() ? 0 : ziel->RohdatenEinfuegen(&gesammelt, 1, 0, 0);
@@ -509,8 +514,7 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
                 }
             }
             anzahl = gesammelt.GetCount();
-            if (!backup.empty() && !gesammelt.IsEmpty()) {
-                Table_class sicherung;
+            if (!backup.empty() && (!gesammelt.IsEmpty() || !sicherung.IsEmpty())) {
                 Table_class::Pos pos = gesammelt.GetStartPosition();
                 while (pos) {
                     int32_t schluessel = 0;

@@ -219,10 +219,13 @@ TEST_F(ImportPass, FilesOfAPassThatNeverEndedComeBackAndAreFiledOnce)
     // recovered file's own exam is looked up.
     options->Daten.SetNoDoubleExams(0);
     options->Setzen();
-    // The killed pass had filed exam 1 already but not exam 2.
+    // The killed pass had filed exam 1 already but not exam 2, and ended before its backup.
     Schreiben(exchange, "one", 1);
     scripts->ImportRoutine();
     ASSERT_EQ(db->EintragAnzahl(), 1);
+    const std::string backupPhf = BackupPhf();
+    fs::remove(backupPhf);
+    fs::remove(fs::path(backupPhf).replace_extension(".phd"));
     DateiSchreiben(exchange + "one.gfactiv", Bytes(1));
     DateiSchreiben(exchange + "two.gfactiv", Bytes(2));
     // A "gftemp" of the same name waits already: the one coming back takes another name.
@@ -235,9 +238,14 @@ TEST_F(ImportPass, FilesOfAPassThatNeverEndedComeBackAndAreFiledOnce)
               (std::vector<std::string>{"one.recovered.gftemp", "two.gftemp", "two.recovered.gftemp"}));
     scripts->ImportRoutine();
     EXPECT_EQ(scripts->LetzteImportAnzahl, 2);
-    EXPECT_EQ(Patienten(*db),
-              (std::vector<std::string>{"Patient 1, Anna", "Patient 2, Anna", "Patient 3, Anna"}));
+    const std::vector<std::string> alle = {"Patient 1, Anna", "Patient 2, Anna", "Patient 3, Anna"};
+    EXPECT_EQ(Patienten(*db), alle);
     EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+    // The backup has every exam, once.
+    VelmorinDatenbank_klasse sicherung;
+    ASSERT_EQ(sicherung.Oeffnen(backupPhf), 1);
+    EXPECT_EQ(Patienten(sicherung), alle);
+    sicherung.Schliessen();
 }
 
 TEST(ImportCheck, TheBlockMustBeOneWellFormedExam)
