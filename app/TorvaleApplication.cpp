@@ -262,6 +262,7 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     Zustand().NurLesenModus = options_->Daten.ViewingMode();
     Laufmodi& modes = Laufmodi::Programm();
     modes.Optionen = options_.get();
+    ReceiverManager_klasse::OptionenSetzen(options_.get());
     modes.NurLesen = Zustand().NurLesenModus ? 1 : 0;
     modes.Kommandozeile = commandLine;
     Schritt("options loaded");
@@ -417,6 +418,7 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     });
     guarded([this] {
         Laufmodi::Programm().Optionen = nullptr;
+        ReceiverManager_klasse::OptionenSetzen(nullptr);
         options_.reset();
     });
     guarded([this] { eventTable_.reset(); });
