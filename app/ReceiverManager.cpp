@@ -26,10 +26,13 @@ constexpr int kAgentWarteMs = 2000;
 constexpr int kErsterPort = 1;
 constexpr int kLetzterPort = 6;
 
+qint64 g_agentProzess = 0;
+
 bool AgentProgrammStarten()
 {
     const QString program = QString::fromStdString(System_klasse::ApplikationVerzeichnis() + "Lumdrake");
-    return QProcess::startDetached(program, {});
+    g_agentProzess = 0;
+    return QProcess::startDetached(program, {}, QString(), &g_agentProzess);
 }
 
 void EreignisseWarten(int milliseconds)
@@ -94,6 +97,11 @@ ReceiverManager_klasse::~ReceiverManager_klasse()
     AlleEntladen();
     if (g_manager == this)
         g_manager = nullptr;
+}
+
+int64_t ReceiverManager_klasse::GestarteterAgent()
+{
+    return g_agentProzess;
 }
 
 ReceiverManager_klasse* ReceiverManager_klasse::Programm()

@@ -74,6 +74,8 @@ public:
     // false when the program could not be started; the wait lets the event loop run.
     static bool (*AgentStarten)();
     static void (*Warten)(int milliseconds);
+    // The process id of the agent program this program started last; 0 when none.
+    static int64_t GestarteterAgent();
 
 private:
     ReceiverInstanz_klasse* Bindung(int16_t port) const;
