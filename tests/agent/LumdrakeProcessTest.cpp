@@ -200,11 +200,19 @@ TEST_F(AgentProcess, OneAgentReceivesAndTheMainProgramTakesOverWhenItEnds)
     PtyPeer peer;
     ASSERT_TRUE(peer.Ok());
     Configure(&peer);
-    QProcess& agent = StartAgent();
+    // Two started at once: one receives, the other ends with 0.
+    QProcess& one = StartAgent();
+    QProcess& other = StartAgent();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return one.state() == QProcess::NotRunning || other.state() == QProcess::NotRunning; }, 15000));
+    QProcess& ended = one.state() == QProcess::NotRunning ? one : other;
+    QProcess& agent = &ended == &one ? other : one;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0);
     ASSERT_TRUE(WaitBound(15));
     EXPECT_EQ(BoundDevice(1), 2);
 
-    // A second start asks the first to come forward and ends with 0; the first runs on.
+    // A later start asks the first to come forward and ends with 0; the first runs on.
     QProcess& second = StartAgent();
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -225,8 +233,11 @@ TEST_F(AgentProcess, OneAgentReceivesAndTheMainProgramTakesOverWhenItEnds)
         octodatei::Write(exchange + "second.OC1", Exam(1));
         const octodatei::Bytes serial = Exam(2);
         ASSERT_TRUE(peer.Send("\x05\x02" + std::string(serial.begin(), serial.end()) + "\x04", 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Mit(exchange, ".gftemp").size() == 3; }, 20000));
-        EXPECT_TRUE(Mit(exchange, ".OC1").empty());
+        // Each device file leaves once its exam file is written.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Mit(exchange, ".gftemp").size() == 3 && Mit(exchange, ".OC1").empty(); }, 20000))
+            << Mit(exchange, ".gftemp").size() << " exam files, " << Mit(exchange, ".OC1").size()
+            << " device files";
 
         // The agent ends: the next tick of the main program binds the ports.
         Kill(agent);
