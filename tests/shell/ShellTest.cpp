@@ -8,6 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "platform/LocalMessages.h"
 #include "platform/Registry.h"
@@ -385,6 +388,23 @@ TEST_F(Shell, AnEmptyFrameTitleComesFromTheFrameTextCutBeforePercentOrOne)
     EXPECT_EQ(window->Titel(), "Given");
 }
 
+TEST_F(Shell, AViewingOnlyProgramSaysSoInItsTitleInTheLanguageInUse)
+{
+    const int before = Zustand().NurLesenModus;
+    Zustand().NurLesenModus = 1;
+    for (const auto& [word, closing] :
+         {std::pair<const char*, const char*>{"ViewingMode", " *** VIEWINGMODE"},
+          {"Ansichtsmodus", " *** ANSICHTSMODUS"}}) {
+        SetLanguageTexts({{40262, word}});
+        window->TitelAktualisieren();
+        const std::string title = window->Titel();
+        ASSERT_GE(title.size(), std::strlen(closing));
+        EXPECT_EQ(title.substr(title.size() - std::strlen(closing)), closing);
+    }
+    SetLanguageTexts({});
+    Zustand().NurLesenModus = before;
+}
+
 TEST_F(Shell, TheClientAreaIsGreyWithTheNoDatabaseNoticeUntilADatabaseBelongsToTheActiveChild)
 {
     auto grab = [this] {
@@ -395,7 +415,10 @@ TEST_F(Shell, TheClientAreaIsGreyWithTheNoDatabaseNoticeUntilADatabaseBelongsToT
         int count = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                count += image.pixelColor(x, y) == QColor(0xF0, 0xF0, 0xD0) ? 1 : 0;
+                count += std::abs(image.pixelColor(x, y).red() - 0xF0) < 24 &&
+                                 std::abs(image.pixelColor(x, y).blue() - 0xD0) < 24
+                             ? 1
+                             : 0;  // the notice's colour, or near it at a smoothed glyph edge
         return count;
     };
     QImage image = grab();
