@@ -264,6 +264,7 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     Zustand().NurLesenModus = options_->Daten.ViewingMode();
     Laufmodi& modes = Laufmodi::Programm();
     modes.Optionen = options_.get();
+    ReceiverManager_klasse::OptionenSetzen(options_.get());
     AustauschOptionenSetzen(&options_->Daten);
     modes.NurLesen = Zustand().NurLesenModus ? 1 : 0;
     modes.Kommandozeile = commandLine;
@@ -421,6 +422,7 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     });
     guarded([this] {
         Laufmodi::Programm().Optionen = nullptr;
+        ReceiverManager_klasse::OptionenSetzen(nullptr);
         AustauschOptionenSetzen(nullptr);
         options_.reset();
     });

@@ -892,8 +892,7 @@ TEST_F(WithDatabases, SelectingInTheTestListShowsTheSeriesAndItsSecondDisplays)
         app->ExternesEreignis(&event);
         QCoreApplication::processEvents();
     };
-    // Click: the single display; Shift-click: the pair; Ctrl-click: the trend, whose window is
-    // not part of the program yet, so it warns and leaves only the series.
+    // Click: the single display; Shift-click: the pair; Ctrl-click: the trend in their place.
     senden("Velmorin event: Display single", 0);
     EXPECT_TRUE(displays->EinzelContainer()->isVisible());
     EXPECT_TRUE(serie->isVisible());
@@ -906,9 +905,9 @@ TEST_F(WithDatabases, SelectingInTheTestListShowsTheSeriesAndItsSecondDisplays)
     testenv::Dialogs().ClearShown();
     senden("Velmorin event: Display Trend", 0);
     EXPECT_FALSE(displays->RechtsLinksContainer()->isVisible());
-    EXPECT_FALSE(displays->TrendContainer()->isVisible());
+    EXPECT_TRUE(displays->TrendContainer()->isVisible());
+    EXPECT_GE(displays->TrendContainer()->geometry().left(), serie->geometry().right());
     EXPECT_TRUE(serie->isVisible());
-    EXPECT_FALSE(testenv::Dialogs().Shown().empty());
     testenv::Dialogs().ClearShown();
 
     // The series direction across the top places the series and the second display anew.
