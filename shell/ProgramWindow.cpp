@@ -137,6 +137,12 @@ void ProgrammFenster_klasse::TasteSetzen(int id, int zustand)
             leiste->SetButtonState(id, zustand);
 }
 
+void ProgrammFenster_klasse::AnsichtsmodusSetzen(int an)
+{
+    Zustand().NurLesenModus = an ? 1 : 0;
+    Laufmodi::Programm().NurLesen = an ? 1 : 0;
+}
+
 int ProgrammFenster_klasse::ErsterShowBefehl()
 {
     return g_firstShow;
