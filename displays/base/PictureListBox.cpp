@@ -14,6 +14,7 @@
 #include "ui/Controls.h"
 #include "ui/DrawingObjects.h"
 #include "ui/FormTexts.h"
+#include "ui/HelpWindow.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/RawExam.h"
@@ -751,8 +752,10 @@ void AusgabeListbox_klasse::MausKlick(const ListenMausEreignis& ereignis)
     if (!gleich)
         platform::MessageBeep(platform::kBeepOk);
     if (ereignis.Klicks == 1 && hilfe_) {
-        if (Application_class* app = Application_class::Instance())
+        if (Application_class* app = Application_class::Instance()) {
+            const HelpWindow_class::FocusKept tastatur;  // the series keeps its keys
             app->HilfeAnzeigen("IDX_", 49, 0);
+        }
     }
 }
 

@@ -39,8 +39,11 @@
 #include "tests/displays/DisplayHost.h"
 #include "tests/displays/ExamFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/Application.h"
 #include "ui/Bars.h"
 #include "ui/Controls.h"
+#include "ui/HelpSystem.h"
+#include "ui/HelpWindow.h"
 #include "ui/WindowSupport.h"
 
 namespace {
@@ -424,3 +427,40 @@ TEST_F(SingleDisplayTest, MouseClicksReachPicturesOrTheDisplay)
 }
 
 }  // namespace
+
+// A left click on a picture shows that picture's help page beside the display; the display stays
+// the active window with its focus, so its letter keys go on choosing pictures.
+TEST_F(SingleDisplayTest, APicturesHelpLeavesTheKeysWithTheDisplay)
+{
+    Application_class anwendung;
+    HilfeSystem_klasse hilfe;
+    hilfe.SetHelpFile(&anwendung, "", 9);  // the shipped English pages
+    anwendung.SetHelpSystem(&hilfe);
+    hilfe.CloseAll();
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    TestSteuerung steuerung(&fenster);
+    fenster.Control = &steuerung;
+    Anzeigen(fenster, {exam.get()});
+    QApplication::setActiveWindow(&fenster);
+    fenster.setFocus();
+    QWidget* fokus = QApplication::focusWidget();
+    ASSERT_NE(fokus, nullptr);
+
+    BildFenster_klasse* bild = fenster.BildFensterMitId(202);
+    const QPoint mitte = bild->geometry().center();
+    QTest::mousePress(&fenster, Qt::LeftButton, {}, mitte);
+    QTest::mouseRelease(&fenster, Qt::LeftButton, {}, mitte);
+    HelpWindow_class* fenster2 = HelpWindow_class::Instance();
+    ASSERT_NE(fenster2, nullptr);
+    EXPECT_TRUE(fenster2->isVisible());
+    EXPECT_EQ(fenster2->TopicPage(), std::to_string(0x10000 + bild->Flaeche()->HilfeKontextId()) + ".html");
+    EXPECT_TRUE(fenster2->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(QApplication::activeWindow(), &fenster);
+    EXPECT_EQ(QApplication::focusWidget(), fokus);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D);
+    EXPECT_EQ(fenster.AktuellesAusgabeObjekt, 50001);
+    hilfe.CloseAll();
+    anwendung.SetHelpSystem(nullptr);
+}
