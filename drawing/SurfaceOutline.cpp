@@ -260,8 +260,15 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
     const QPoint hauptVersatz(-(w / 30), -(h / 40));
     TextAnkern(hauptText, 0x1010, schrift, &hauptVersatz);
     if (unterText.size() > 3 && s >= 13) {
-        const QPoint unterVersatz(w / 30, -(h / 40));
-        TextAnkern(unterText, 0x110, schrift, &unterVersatz);
+        // Only where it leaves the main caption free: a narrow picture shows the main one alone.
+        font = &schrift;
+        const int frei = w - 2 * (w / 30) - (hauptText.empty() ? 0 : TextAusdehnung(hauptText).width() + s);
+        const bool passt = TextAusdehnung(unterText).width() <= frei;
+        font = nullptr;
+        if (passt) {
+            const QPoint unterVersatz(w / 30, -(h / 40));
+            TextAnkern(unterText, 0x110, schrift, &unterVersatz);
+        }
     }
     font = nullptr;
 }

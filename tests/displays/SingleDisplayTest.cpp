@@ -13,7 +13,10 @@
 //     the five small buttons with their icons at the right and bottom edge of the relief (up
 //     arrow above down arrow, left and right arrows, the reset ring); 50020 grey scale with
 //     deviation classes; 50004 normal values with one decimal; 50030 and 50032 numbers only;
-//   - six-picture choices 50028 and 50031 in a 3 x 2 raster;
+//   - six-picture choices 50028 and 50031 in a 3 x 2 raster, the corrected values captioned
+//     "Values (corrected)";
+//   - a small picture draws its left caption only where it leaves the right one free (no
+//     "Grey scale (absolute)" over "Values (absolute)");
 //   - the Octopus exam's grey scales with deviation classes (GREYREL+) and its cumulative
 //     curve without "[%]";
 //   - the screening exam: 50001 shows the deviations as numbers (type 5) and the exam block,
