@@ -49,11 +49,13 @@
 #include "ui/MessageCapture.h"
 #include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
+#include "ui/WindowSupport.h"
 
 namespace {
 TorvaleApplikation_klasse* g_torvale = nullptr;  // set by StartVorbereiten
 TorvaleApplikation_klasse* g_object = nullptr;   // set by the constructor
 
+constexpr int kProgrammIcon = 128;  // the bundle's icon of the program (IDR_MAINFRAME)
 constexpr int kNotAllClosedText = 32853;
 constexpr int kLogNotWrittenText = 55075;
 
@@ -271,6 +273,8 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     Schritt("options loaded");
 
     resources_->LoadLanguageLibrary(static_cast<uint16_t>(ProgrammSprache), folder, 1);
+    // Every window of the program carries the program's icon, the toolkit's own never.
+    QApplication::setWindowIcon(BundleIcon(kProgrammIcon, QApplication::windowIcon()));
     Schritt("language");
 
     help_.reset(HilfeSystem_klasse::CreateObject());
