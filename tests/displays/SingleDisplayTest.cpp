@@ -467,3 +467,18 @@ TEST_F(SingleDisplayTest, APicturesHelpLeavesTheKeysWithTheDisplay)
     hilfe.CloseAll();
     anwendung.SetHelpSystem(nullptr);
 }
+
+// The exam-data box looks the same before and after the 3-D view was shown: the relief leaves
+// no font, angle or alignment behind.
+TEST_F(SingleDisplayTest, TheExamDataBoxIsTheSameAfterTheThreeDimensionalView)
+{
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    Anzeigen(fenster, {exam.get()});
+    fenster.AusgabeObjekteListeAktualisieren(50000);
+    const QImage vorher = fenster.grab().toImage();
+    fenster.AusgabeObjekteListeAktualisieren(50007);
+    fenster.grab();
+    fenster.AusgabeObjekteListeAktualisieren(50000);
+    EXPECT_EQ(fenster.grab().toImage(), vorher);
+}
