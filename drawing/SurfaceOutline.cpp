@@ -606,8 +606,10 @@ void VirtuelleFlaeche_klasse::MassStabTextZeichnen()
         SchriftWaehlen(schrift, s);
         schrift.SetBold(1);
         const int y = cy - static_cast<int>(MassStabAktuell * PixelProGradY * 1.1f);
-        const int xl = cx - static_cast<int>(MassStabAktuell * PixelProGradX * 1.1f);
-        const int xr = cx + static_cast<int>(MassStabAktuell * PixelProGradX * 1.1f);
+        // Beside the field, but never beyond the picture's edge (a narrow picture).
+        const int xl = std::max(cx - static_cast<int>(MassStabAktuell * PixelProGradX * 1.1f), 2);
+        const int xr =
+            std::min(cx + static_cast<int>(MassStabAktuell * PixelProGradX * 1.1f), Groesse().width() - 2);
         auto augentext = [](int code) {
             String_class t;
             t.SetEyeText(code, 0, 1, 0);

@@ -13,7 +13,8 @@
 //   - series-vertical (240 x 476, mode 2): tool bar on top, below it two columns of square
 //     cells, left eye on the left and right eye on the right, two rows for the two days; each
 //     cell shows the grey scale of its exam with the arcuate defect (upper nasal) dark, the
-//     dates as row captions, the first cell framed in red, the scroll bar on the right;
+//     dates as row captions, the first cell framed in red, the scroll bar on the right; "LE"
+//     and "RE" whole inside their cells, no heading under the dates;
 //   - series-horizontal (660 x 240, mode 1): the same four pictures running left to right, the
 //     right eye on the upper line, the left eye on the lower one, the scroll bar at the bottom.
 #include <gtest/gtest.h>
