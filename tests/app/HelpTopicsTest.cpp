@@ -33,7 +33,8 @@ std::set<int> GefragteThemen()
     // The help command of a display: its current choice (the single display names some choices
     // by their own topics), and the display's page.
     for (int wahl = 50000; wahl <= 50034; ++wahl)
-        themen.insert(id("ID_", wahl));
+        if (wahl != 50012 && wahl != 50022 && wahl != 50027)  // no display offers these
+            themen.insert(id("ID_", wahl));
     for (int nummer : {4, 6, 7, 10, 11, 17, 18, 21, 49})
         themen.insert(id("IDX_", nummer));
     // F1 in a display container, the test list and its form, the dialogs.
