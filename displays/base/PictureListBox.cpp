@@ -426,6 +426,10 @@ void AusgabeListbox_klasse::GroesseGeaendert()
         zelle_ = modus_ == 1 ? h / spalten_ : w / spalten_;
     else
         zelle_ = h;
+    // The columns of a wide, low list (windows tiled one above the other) hold whole pictures,
+    // not the top of one.
+    if (modus_ != 1 && h > 0)
+        zelle_ = std::min(zelle_, h);
     const bool quer = modus_ == 1 ? h != client_.height() : w != client_.width();
     if (quer) {
         for (VirtuelleFlaeche_klasse* f : EintraegeInReihenfolge())

@@ -31,6 +31,7 @@
 
 #include "core/Options.h"
 #include "core/OptionsRecord.h"
+#include "displays/base/PictureListBox.h"
 #include "displays/hosting/ApplicationEvents.h"
 #include "displays/series/SeriesList.h"
 #include "displays/series/SeriesWindow.h"
@@ -253,6 +254,23 @@ TEST_F(SeriesWindowTest, LayoutOfBothModes)
     const int hoehe = 400 - b1.height() + 6;
     EXPECT_EQ(w.ScrollLeiste2->geometry(), QRect(breite - b2.width(), hT, b2.width(), hoehe - hT));
     EXPECT_EQ(Liste()->geometry(), QRect(0, hT, breite - b2.width() + 2, hoehe - hT + 2));
+}
+
+// Tiled one above the other (a wide, low window, 1440 x 280): the columns of the vertical mode
+// hold whole pictures, as high as the list and no higher.
+TEST_F(SeriesWindowTest, AWideLowWindowShowsWholePictures)
+{
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    serienliste::ModusSetzen(w.ListBox(), 2);
+    w.resize(1440, 280);
+    w.LayoutBerechnen();
+    QCoreApplication::processEvents();
+    const QRect liste = Liste()->rect();
+    const QRect bild = w.ListBox()->BildRechteck(QPoint(0, 0));
+    EXPECT_GT(bild.height(), 0);
+    EXPECT_LE(bild.bottom(), liste.bottom());
+    EXPECT_LE(w.ListBox()->ZellenRechteck(QPoint(1, 0)).right(), liste.right());
 }
 
 TEST_F(SeriesWindowTest, ScaleRule)
