@@ -34,6 +34,29 @@ public:
     // External events: logged until their handling exists.
     void ExternesEreignis(ApplicationEvent* event);
     int TimerAbgelaufen(void* sender);
+
+    // --- Command lines (CommandLineEvent.cpp) -------------------------------------------------
+    // Internal event -1000: one command line, the program's own or one handed over.
+    void KommandozeileVerarbeiten(const String_class& text);
+    // A command word of "/COMMAND:" or a message-file event: CLOSE_APP, POPUP_APP, CLOSE_PAT or
+    // CLOSE_WND contained in it (in that order), else an information names it. Always 1.
+    int KommandoAusfuehren(String_class word);
+
+    // The practice-software link's steps of a command line, filled by the link's code; an empty
+    // step: no link can be set up, nothing is searched.
+    struct LinkSchritte {
+        // "/MODE:" with a value (upper-cased, also in Linkmodus): sets the link up from the whole
+        // command line, given the "/CLIENT:" value; 1 when a link remains, which ends the
+        // command line's processing.
+        std::function<int(const String_class& commandLine, const String_class& client)> ModusEinrichten;
+        // "/GDT_SEARCH:" with a value: the search for the patient of that GDT request file (full
+        // path).
+        std::function<void(const String_class& path)> GdtSuche;
+        // "/COMMAND:" with a word that contains "CLOSE_PAT": closes the link's databases and
+        // drops the link; nothing without one.
+        std::function<void()> PatientSchliessen;
+    };
+    static LinkSchritte& KommandozeilenLink();
     InterfaceManager_klasse* InterfaceManager() const { return nullptr; }
     Timer_class* Timer() const { return timer_.get(); }
 
