@@ -115,6 +115,7 @@ int ReceiverManager_klasse::PollingAktuell() const
 
 int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
 {
+    nachholenModus_ = 0;
     {
         OptionenZugriff optionen;
         optionen->Einlesen();
@@ -127,8 +128,12 @@ int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
     OptionenZugriff optionen;
     const int agentUsed = optionen->Daten.AgentUsed();
     if (active) {
-        if (!agentUsed && showMessages)
-            MessageKleinerDialog_class::InformationTimed(kAktivText, "", 5, 1, 0, "");
+        if (!agentUsed) {
+            if (showMessages)
+                MessageKleinerDialog_class::InformationTimed(kAktivText, "", 5, 1, 0, "");
+            // Once the other receiver stops (or is found to have crashed), this program binds.
+            nachholenModus_ = mode;
+        }
         return 0;
     }
     if (agentUsed) {
@@ -147,7 +152,24 @@ int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
         MessageKleinerDialog_class::Warning(kAgentAntwortetNichtText, "", 0, "", 0, 0);
         return 0;
     }
+    return PortsBinden(mode);
+}
 
+int16_t ReceiverManager_klasse::BindenNachholen()
+{
+    if (!nachholenModus_ || !bindungen_.IsEmpty() || PollingAktuell())
+        return 0;
+    const int mode = nachholenModus_;
+    nachholenModus_ = 0;
+    OptionenZugriff optionen;
+    optionen->Einlesen();
+    if (optionen->Daten.AgentUsed())
+        return 0;  // the options changed meanwhile: the agent is to receive
+    return PortsBinden(mode);
+}
+
+int16_t ReceiverManager_klasse::PortsBinden(int mode)
+{
     PortsZuruecksetzen();
     FelderSpeichern([mode](OptionsRecord& daten) { daten.SetReceiverActivation(mode); });
     int versuche = 0;

@@ -35,6 +35,11 @@ public:
     // The start-up activation: the number of ports bound when all succeeded, minus the number
     // bound when some failed, 0 when nothing was to be bound or another process receives.
     int16_t EmpfaengerAktivieren(int mode, int showMessages);
+    // When the start-up left the receiving to another program (without the agent option) and
+    // that program no longer receives (its stamp went stale), binds the configured ports now,
+    // once; the program's idle tick calls it. The number bound as by EmpfaengerAktivieren, 0
+    // while nothing is to be done.
+    int16_t BindenNachholen();
     // Unbinds the port, then binds it to the device type (4: leaves it unbound); 1 or 0.
     int PortVerbinden(int16_t port, int deviceType, int showReport);
     // The device type bound on the port in this program; 4 when none.
@@ -62,6 +67,10 @@ public:
 
 private:
     ReceiverInstanz_klasse* Bindung(int16_t port) const;
+    // Binds every configured port in this program under the activation mode.
+    int16_t PortsBinden(int mode);
 
     Table_class bindungen_;
+    // The mode to bind with once the other receiver's stamp is stale; 0 while none waits.
+    int nachholenModus_ = 0;
 };

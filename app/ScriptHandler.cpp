@@ -9,6 +9,7 @@
 #include "app/DatabaseWindows.h"
 #include "app/Events.h"
 #include "app/InternalEvents.h"
+#include "app/ReceiverManager.h"
 #include "app/TorvaleApplication.h"
 #include "core/Options.h"
 #include "core/System.h"
@@ -93,10 +94,22 @@ int SkriptHandler_klasse::TimerAbgelaufen(void*)
             Import();
         else
             ImportRoutine();
+        EmpfangNachholen();
         inTick_ = false;
     }
     timer_->Start(kIntervallMs, kTimerName);
     return 1;
+}
+
+void SkriptHandler_klasse::EmpfangNachholen()
+{
+    ReceiverManager_klasse* receivers = ReceiverManager_klasse::Programm();
+    if (!receivers || receivers->BindenNachholen() == 0)
+        return;
+    if (ProgrammFenster_klasse* window = ProgramWindow()) {
+        window->TitelAktualisieren();
+        window->ToolbarZustandAktualisieren();
+    }
 }
 
 void SkriptHandler_klasse::FehlerProtokollieren(int code, int line)

@@ -89,6 +89,8 @@ public:
 
 private:
     void FehlerProtokollieren(int code, int line);
+    // Binds the receivers the start-up left to another program once that one stopped.
+    void EmpfangNachholen();
     // The series display of the database, the pending second display chosen when none is.
     void SerieZeigen(class DatabaseServices_class* services, class QObject* database);
     // The external events of the displays; false for any other event.

@@ -32,6 +32,7 @@
 #include "database/Clipboard.h"
 #include "database/RunModes.h"
 #include "drawing/print/PrinterObject.h"
+#include "formats/ExchangeOptions.h"
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/FileVersion.h"
@@ -256,6 +257,7 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     Zustand().NurLesenModus = options_->Daten.ViewingMode();
     Laufmodi& modes = Laufmodi::Programm();
     modes.Optionen = options_.get();
+    AustauschOptionenSetzen(&options_->Daten);
     modes.NurLesen = Zustand().NurLesenModus ? 1 : 0;
     modes.Kommandozeile = commandLine;
     Schritt("options loaded");
@@ -417,6 +419,7 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     });
     guarded([this] {
         Laufmodi::Programm().Optionen = nullptr;
+        AustauschOptionenSetzen(nullptr);
         options_.reset();
     });
     guarded([this] { eventTable_.reset(); });

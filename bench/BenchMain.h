@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/Locale.h"
+#include "tests/support/ProjectFonts.h"
 #include "ui/DialogScript.h"
 
 namespace benchrahmen {
@@ -28,6 +29,7 @@ inline std::string Beginnen(int& argc, char** argv)
     setenv("VELMORIN_ROOT", vorlage.c_str(), 1);
     setenv("HOME", vorlage.c_str(), 1);
     setenv("XDG_CONFIG_HOME", vorlage.c_str(), 1);
+    testenv::UseProjectFonts();
     return vorlage;
 }
 

@@ -9,6 +9,7 @@
 #include "core/Zeit.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/LiveMark.h"
 
 namespace {
 const char* const kStempelName = "RxDLL_LastPolling.dat";
@@ -62,6 +63,8 @@ bool LetzterSchreibzeitpunkt(const String_class& pfad, int64_t& sekunden)
 
 int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
 {
+    // The writer marks the folder while it lives, so that its stamp dies with it.
+    platform::HoldLiveMark(verzeichnis);
     Zeit_klasse jetzt;
     jetzt.Jetzt();
     TextDateiSchreiben(verzeichnis + kStempelName, String_class(static_cast<int>(jetzt.Zeitnummer(1))));
@@ -72,6 +75,7 @@ int System_klasse::PollingStempelLoeschen(const String_class& verzeichnis)
 {
     int fehler = 0;
     platform::RemoveFile(verzeichnis + kStempelName, fehler);  // a missing stamp is no error
+    platform::DropLiveMark(verzeichnis);
     return 1;
 }
 
@@ -100,6 +104,10 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
     // The stamp holds no date: a stamp left from another day at the same time of day is told
     // by the file's write time.
     if (platform::CalendarSeconds() - geschrieben >= kVeraltetNachSekunden)
+        veraltet = true;
+    // Every writer marks the folder while it runs: a stamp that nobody living marks was left by
+    // a process that ended (a crash, a kill) and is stale at once.
+    if (!veraltet && platform::LiveMarkHeld(verzeichnis) == 0)
         veraltet = true;
 
     if (veraltet) {

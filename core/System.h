@@ -82,12 +82,14 @@ public:
     // The stamp "RxDLL_LastPolling.dat" in the given folder (the exchange folder of the options,
     // ending with '/') holds one line: the time number (Zeit_klasse::Zeitnummer with seconds) of
     // its last writing. A receiver rewrites it after every poll.
-    // Writes the stamp with the time number of now; always 1.
+    // Writes the stamp with the time number of now; always 1. The writing process marks the
+    // folder for as long as it runs (platform/LiveMark.h) or until it deletes the stamp.
     static int PollingStempelSchreiben(const String_class& verzeichnis);
     // Deletes the stamp (a missing one is no error); always 1.
     static int PollingStempelLoeschen(const String_class& verzeichnis);
     // 1 while some process receives: the stamp's time is less than 30 s before now (a time later
-    // than now counts from the day before) and the file was last written less than 30 s ago.
+    // than now counts from the day before), the file was last written less than 30 s ago and a
+    // process that wrote a stamp there still runs (a crashed writer's stamp is stale at once).
     // A stale stamp is deleted (0); a missing or blank one answers 0 and is left in place.
     static int PollingAktiv(const String_class& verzeichnis);
 

@@ -17,6 +17,7 @@
 #include "platform/OpenDocument.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
+#include "ui/DrawingObjects.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct Warten {
 TestlisteListe_klasse::TestlisteListe_klasse(QWidget* parent) : ListboxControl_class(parent)
 {
     setObjectName("4000");
-    QFont schrift("Liberation Sans");
+    QFont schrift = FontOfFace("Arial");
     schrift.setPixelSize(16);
     schrift.setStyleStrategy(QFont::NoAntialias);
     setFont(schrift);

@@ -418,7 +418,7 @@ void VirtualDevice_class::KreisZeichnen(QRect r)
 
 QFont VirtualDevice_class::PaintFont() const
 {
-    QFont f = font ? font->QtFont() : QFont(QStringLiteral("Liberation Sans"));
+    QFont f = font ? font->QtFont() : FontOfFace("Arial");
     if (!font)
         f.setPixelSize(16);
     f.setStyleStrategy(QFont::NoAntialias);

@@ -1,7 +1,12 @@
 #include "formats/PhdFile.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "core/Options.h"
+#include "formats/CommitMark.h"
 #include "formats/PhfFile.h"
 #include "formats/PhfRecord.h"
 #include "formats/WriteSteps.h"
@@ -219,6 +225,7 @@ int PHD_File_klasse::Oeffnen(String_class name)
     File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
     if (!datei_)
         return phd::kOeffnenZugriff;
+    AenderungAbschliessen();
 
     // The header as last written, preset for a file whose header cannot be read.
     std::memset(kopfAbbild_, 0, kS);
@@ -290,35 +297,55 @@ int PHD_File_klasse::VerzeichnisErsetzen(std::string& bytes)
     return datei_ ? 0 : -1;
 }
 
+namespace {
+
+constexpr const char* kStapelMarke = "insert";
+
+// The working copy of a batch: one fixed name beside the directory, so that the mark can name it
+// before it exists.
+std::string StapelKopie(const std::string& pfad)
+{
+    return pfad + ".new";
+}
+
+}  // namespace
+
 int PHD_File_klasse::StapelBeginnen()
 {
-    if (stapel_ || !datei_ || Schreibgeschuetzt())
+    if (stapel_ || !datei_ || Schreibgeschuetzt() || !partner_ || !partner_->Datei())
         return -1;
     std::string bytes;
     if (!AllesLesen(bytes) || bytes.size() < static_cast<std::size_t>(kS))
         return -1;
-    const std::string pfad = platform::PathOnDisk(dateiName_);
-    const std::string kopie = platform::CreateTempFileBeside(pfad);
-    if (kopie.empty())
+    const int64_t phfLaenge = partner_->Datei()->Length();
+    if (phfLaenge < 0)
         return -1;
+    const std::string pfad = platform::PathOnDisk(dateiName_);
+    const std::string kopie = StapelKopie(pfad);
+    // The mark first: from here on a stop leaves something an open settles.
+    if (!formats::MarkeSchreiben(pfad, {kStapelMarke, std::to_string(::getpid()), std::to_string(phfLaenge)}))
+        return -1;
+    const auto aufgeben = [&] {
+        std::remove(kopie.c_str());
+        formats::MarkeEntfernen(pfad);
+        return -1;
+    };
     {
         std::ofstream aus(kopie, std::ios::binary | std::ios::trunc);
         aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!aus) {
-            platform::RemoveTempFile(kopie);
-            return -1;
-        }
+        if (!aus)
+            return aufgeben();
     }
     std::error_code fehler;
     std::filesystem::permissions(kopie, std::filesystem::status(pfad, fehler).permissions(), fehler);
     echterName_ = dateiName_;
+    stapelPhfLaenge_ = phfLaenge;
     File_klasse::Schliessen();
     dateiName_ = kopie;
     if (File_klasse::Oeffnen("r+b") != 0 || !datei_) {
-        platform::RemoveTempFile(kopie);
         dateiName_ = echterName_;
         File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
-        return -1;
+        return aufgeben();
     }
     stapel_ = true;
     return 0;
@@ -342,11 +369,19 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     dateiName_ = echterName_;
     const std::string pfad = platform::PathOnDisk(dateiName_);
     formats::SchreibSchritt("phd-stapel-vorher");
+    // Once renamed, the new directory is in place whatever follows.
     if (ok)
-        ok = std::rename(kopie.c_str(), pfad.c_str()) == 0 && platform::SyncFolderOf(pfad);
-    else
-        platform::RemoveTempFile(kopie);
+        ok = std::rename(kopie.c_str(), pfad.c_str()) == 0;
+    if (ok) {
+        platform::SyncFolderOf(pfad);
+    } else {
+        // Undone: the copy goes, and so do the exam records it would have listed.
+        std::remove(kopie.c_str());
+        if (partner_ && partner_->Datei() && partner_->Datei()->SetLength(stapelPhfLaenge_) == 0)
+            partner_->Datei()->Commit();
+    }
     formats::SchreibSchritt("phd-stapel-nachher");
+    formats::MarkeEntfernen(pfad);
     File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
     if (datei_ && File_klasse::RecordLesen(0, kopfAbbild_) == 0)
         KopfLesen(kopfAbbild_, header_);
@@ -355,6 +390,38 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
         return -1;
     }
     return datei_ ? 0 : -1;
+}
+
+void PHD_File_klasse::AenderungAbschliessen()
+{
+    if (Schreibgeschuetzt() || !partner_ || !partner_->Datei() || partner_->NurLesen())
+        return;
+    const std::string pfad = platform::PathOnDisk(dateiName_);
+    std::vector<std::string> marke;
+    if (!formats::MarkeLesen(pfad, marke))
+        return;
+    // A change of a process that still runs is its own to finish.
+    const long prozess = marke.size() > 1 ? std::atol(marke[1].c_str()) : 0;
+    if (prozess > 0 &&
+        (prozess == ::getpid() || ::kill(static_cast<pid_t>(prozess), 0) == 0 || errno == EPERM))
+        return;
+    if (!marke.empty() && marke[0] == kStapelMarke) {
+        const std::string kopie = StapelKopie(pfad);
+        if (marke.size() < 3) {
+            // Stopped while the mark was written: nothing else was written yet.
+            std::remove(kopie.c_str());
+        } else if (platform::Exists(kopie)) {
+            // The new directory never took the old one's place: the batch is undone.
+            const int64_t laenge = std::atoll(marke[2].c_str());
+            platform::SharedFile* phf = partner_->Datei();
+            if (laenge < 0 || phf->Length() < laenge || phf->SetLength(laenge) != 0 || phf->Commit() != 0)
+                return;  // the mark stays for a later open
+            formats::SchreibSchritt("marke-zurueckgerollt");
+            std::remove(kopie.c_str());
+        }
+        // Without a copy the directory is the new one: the batch is complete.
+    }
+    formats::MarkeEntfernen(pfad);
 }
 
 int PHD_File_klasse::AnzahlPruefen()

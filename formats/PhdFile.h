@@ -213,9 +213,16 @@ public:
     // the copy, renames it over the directory and makes the rename durable; StapelBeenden(0)
     // drops the copy. A stop at any moment leaves the old directory or the new one. 0 or -1
     // (StapelBeginnen: no batch, the directory works as before).
+    // StapelBeginnen first leaves a commit mark (formats/CommitMark.h) with the exam file's
+    // length; StapelBeenden removes it. A batch whose process stopped before the copy was
+    // renamed is undone by the next writable open: the exam file is cut back to that length
+    // and the copy removed, so no exam record is left that no entry lists.
     int StapelBeginnen();
     int StapelBeenden(int uebernehmen);
     bool ImStapel() const { return stapel_; }
+    // Settles a change the commit mark announces and no running process owns (Oeffnen calls
+    // it when the directory and its partner are open for writing).
+    void AenderungAbschliessen();
 
     // --- Sort order (PhdSort.cpp) ------------------------------------------------------------
     int DirectorySortieren(int sortModus, int fortschritt);
@@ -260,5 +267,6 @@ private:
     PhdRecord_klasse eintrag_;
     uint8_t kopfAbbild_[phd::kSatzGroesse] = {};
     bool stapel_ = false;
+    int64_t stapelPhfLaenge_ = 0;
     String_class echterName_;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/DrawingObjects.h"
 #include "ui/FormTexts.h"
 
 namespace {
@@ -392,7 +393,7 @@ void Button_class::paintEvent(QPaintEvent* e)
         return;
     }
     QPainter painter(this);
-    QFont font(QStringLiteral("Arial"));
+    QFont font = FontOfFace("Arial");
     font.setPointSize(8);
     painter.setFont(font);
     painter.setBackgroundMode(Qt::TransparentMode);

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "platform/FileSystem.h"
+#include "platform/FontFaces.h"
 #include "ui/FormTexts.h"
 
 namespace {
@@ -73,6 +74,17 @@ constexpr uint8_t kProgramColours[21][3] = {
     {255, 0, 48}, {0, 120, 0},     {0, 160, 0},
 };
 }  // namespace
+
+QFont FontOfFace(const std::string& face, uint8_t pitchAndFamily)
+{
+    QFont font;
+    QStringList families;
+    for (const std::string& family : platform::FontFamilies(face, pitchAndFamily))
+        families << QString::fromLatin1(family.c_str());  // the table's names are ASCII
+    font.setFamilies(families);
+    font.setStyleHint(StyleHintOf(pitchAndFamily));
+    return font;
+}
 
 QColor ColorOfRgb(uint32_t colorref)
 {
@@ -272,11 +284,7 @@ int Font_class::ScreenDpiY()
 void Font_class::Create()
 {
     DeleteObject();
-    QFont font;
-    const QString face = WindowText(FaceNameOf(log_));
-    if (!face.isEmpty())
-        font.setFamily(face);
-    font.setStyleHint(StyleHintOf(log_.pitchAndFamily));
+    QFont font = FontOfFace(FaceNameOf(log_), log_.pitchAndFamily);
     if ((log_.pitchAndFamily & 0x03) == 1)
         font.setFixedPitch(true);
     font.setWeight(log_.weight <= 0 ? QFont::Normal

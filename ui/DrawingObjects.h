@@ -116,6 +116,10 @@ struct LogFont {
 };
 static_assert(sizeof(LogFont) == 60, "LOGFONT is 60 bytes");
 
+// A font of the Windows face `face` in the fonts that stand in for it (platform/FontFaces.h); the
+// toolkit's default size. Every font of the program is made through here or Font_class.
+QFont FontOfFace(const std::string& face, uint8_t pitchAndFamily = 0);
+
 class Font_class : public DrawingObject_class {
 public:
     // The default font: height 16, weight 300, variable pitch of the Swiss family, no face name,

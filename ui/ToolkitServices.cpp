@@ -13,6 +13,8 @@
 #include "platform/Beep.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
+#include "platform/FontFaces.h"
+#include "ui/DrawingObjects.h"
 #include "ui/ErrorDialog.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageDialog.h"
@@ -126,4 +128,10 @@ void InstallToolkitServices()
     MessageService_class::Install(&messages);
     TextSource_class::Install(&texts);
     platform::InstallDesktop(&desktop);
+    // Windows and dialogs in the stand-in of the dialog face, whatever the desktop's default.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QFont font = QGuiApplication::font();
+        font.setFamilies(FontOfFace(platform::kDialogFace).families());
+        QGuiApplication::setFont(font);
+    }
 }

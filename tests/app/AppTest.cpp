@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "app/CommandSwitches.h"
 #include "app/DatabaseServices.h"
@@ -339,6 +341,23 @@ TEST_F(Started, SigtermEndsTheProgramThroughTheOrdinaryExit)
     fs::remove(record);
     app->ExitInstance();
     EXPECT_TRUE(fs::exists(record));
+}
+
+// The session ends (and the main window goes) while the waiting-exams button blinks: the blink
+// stops there and touches no window after it.
+TEST_F(Started, ASessionEndDuringTheWaitingSignalLeavesTheGoneWindowAlone)
+{
+    ASSERT_TRUE(Start(""));
+    QPointer<ProgrammFenster_klasse> window(app->Hauptfenster());
+    ASSERT_TRUE(window && window->Toolbar());
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));  // the blink is due
+    QTimer::singleShot(200, [&] {
+        app->SitzungBeenden();
+        delete window.data();
+    });
+    TorvaleApplikation_klasse::WartendeDatenMelden();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(app->SitzungBeendet());
 }
 
 TEST(Events, RegisteringTwiceKeepsTheFirstIdsAndLookupsGiveTheirData)

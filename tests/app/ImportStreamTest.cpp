@@ -1,13 +1,15 @@
-// A stream of 200 received exams while the importing program is killed (kill -9) again and
-// again at random moments: after the last restart every exam is in the database exactly once,
-// and no received file is left. The importing program is a child process running import passes
-// into its open database; the test writes the exam files as a receiver does and kills the child.
+// A stream of 200 received exams (1000 with VELMORIN_LONG_STORM set) while the importing
+// program is killed (kill -9) again and again at random moments: after the last restart every
+// exam is in the database and in the month's backup exactly once, and no received file is left. The importing
+// program is a child process running import passes into its open database; the test writes the exam files as
+// a receiver does and kills the child.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -24,7 +26,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kExams = 200;
+int Anzahl()
+{
+    return std::getenv("VELMORIN_LONG_STORM") ? 1000 : 200;
+}
 
 // The importing program: opens the database and runs passes until nothing is left to import
 // and `done` exists (or until it is killed).
@@ -79,6 +84,7 @@ TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
     std::mt19937 random(20261213);
     std::uniform_int_distribution<int> burst(1, 12);
     std::uniform_int_distribution<int> lifeMs(5, 120);
+    const int kExams = Anzahl();
     const auto start = Clock::now();
     int written = 0;
     int kills = 0;
@@ -94,7 +100,7 @@ TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
         int status = 0;
         ::waitpid(child, &status, 0);
         ++kills;
-        ASSERT_LT(Clock::now() - start, std::chrono::seconds(50)) << "after " << written << " exams";
+        ASSERT_LT(Clock::now() - start, std::chrono::seconds(kExams / 4)) << "after " << written << " exams";
     }
 
     // The last start runs until everything is imported.
@@ -123,6 +129,12 @@ TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Patienten(db), expected);
     db.Schliessen();
+    Optionen_klasse options;
+    options.Einlesen();
+    VelmorinDatenbank_klasse backup;
+    ASSERT_EQ(backup.Oeffnen(options.BackupImportDateiname()), 1);
+    EXPECT_EQ(Patienten(backup), expected);
+    backup.Schliessen();
     EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
     EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
     EXPECT_TRUE(Mit(exchange, ".error-gftemp").empty());

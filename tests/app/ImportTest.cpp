@@ -4,6 +4,11 @@
 // and filed once).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +25,8 @@
 #include "platform/FileSystem.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
+#include "ui/DialogScript.h"
+#include "ui/MessageDialog.h"
 #include "visualfield/RawBlock.h"
 
 namespace fs = std::filesystem;
@@ -156,6 +163,41 @@ TEST_F(ImportPass, UnreadableFilesAreSetAsideWithOneNoticeAndTheOthersGoOn)
     EXPECT_EQ(Mit(exchange, ".error-gftemp").size(), 5u);
 }
 
+// The notice about a bad file stands on the screen while later passes import the good files
+// that keep arriving; nothing waits for the user to close it.
+TEST_F(ImportPass, ANoticeAboutABadFileHoldsUpNoLaterPass)
+{
+    DialogScript::Install(nullptr);  // the real windows, offscreen
+    bool modal = false;
+    QTimer wache;
+    QObject::connect(&wache, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            modal = true;
+            dialog->close();
+        }
+    });
+    wache.start(200);
+    DateiSchreiben(exchange + "bad.gftemp", "not an exam");
+    Schreiben(exchange, "good1", 1);
+    scripts->ImportRoutine();
+    EXPECT_FALSE(modal);
+    EXPECT_EQ(ModalMessageFlag(), 0);
+    QPointer<QWidget> notice;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (w->isVisible() && label->text().contains("File unreadable"))
+                notice = w;
+    EXPECT_FALSE(notice.isNull());
+
+    Schreiben(exchange, "good2", 2);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 2);
+    EXPECT_TRUE(notice && notice->isVisible());
+    DialogScript::Install(&testenv::Dialogs());
+    if (notice)
+        notice->close();
+}
+
 TEST_F(ImportPass, AnExamTheDatabaseHasCountsNothingAndItsFileGoes)
 {
     Schreiben(exchange, "first", 5);
@@ -219,10 +261,13 @@ TEST_F(ImportPass, FilesOfAPassThatNeverEndedComeBackAndAreFiledOnce)
     // recovered file's own exam is looked up.
     options->Daten.SetNoDoubleExams(0);
     options->Setzen();
-    // The killed pass had filed exam 1 already but not exam 2.
+    // The killed pass had filed exam 1 already but not exam 2, and ended before its backup.
     Schreiben(exchange, "one", 1);
     scripts->ImportRoutine();
     ASSERT_EQ(db->EintragAnzahl(), 1);
+    const std::string backupPhf = BackupPhf();
+    fs::remove(backupPhf);
+    fs::remove(fs::path(backupPhf).replace_extension(".phd"));
     DateiSchreiben(exchange + "one.gfactiv", Bytes(1));
     DateiSchreiben(exchange + "two.gfactiv", Bytes(2));
     // A "gftemp" of the same name waits already: the one coming back takes another name.
@@ -235,9 +280,14 @@ TEST_F(ImportPass, FilesOfAPassThatNeverEndedComeBackAndAreFiledOnce)
               (std::vector<std::string>{"one.recovered.gftemp", "two.gftemp", "two.recovered.gftemp"}));
     scripts->ImportRoutine();
     EXPECT_EQ(scripts->LetzteImportAnzahl, 2);
-    EXPECT_EQ(Patienten(*db),
-              (std::vector<std::string>{"Patient 1, Anna", "Patient 2, Anna", "Patient 3, Anna"}));
+    const std::vector<std::string> alle = {"Patient 1, Anna", "Patient 2, Anna", "Patient 3, Anna"};
+    EXPECT_EQ(Patienten(*db), alle);
     EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+    // The backup has every exam, once.
+    VelmorinDatenbank_klasse sicherung;
+    ASSERT_EQ(sicherung.Oeffnen(backupPhf), 1);
+    EXPECT_EQ(Patienten(sicherung), alle);
+    sicherung.Schliessen();
 }
 
 TEST(ImportCheck, TheBlockMustBeOneWellFormedExam)

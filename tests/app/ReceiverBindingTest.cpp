@@ -4,6 +4,9 @@
 // everything unbound again at exit.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -63,7 +66,7 @@ protected:
     void SetUp() override
     {
         fs::create_directories(System_klasse::ExchangeVerzeichnis());
-        fs::remove(Stamp());
+        System_klasse::PollingStempelLoeschen(System_klasse::ExchangeVerzeichnis());
         fs::remove(testenv::TempRoot() + "/fake.log");
         setenv("FAKE_RECEIVER_LOG", (testenv::TempRoot() + "/fake.log").c_str(), 1);
         unsetenv("FAKE_RECEIVER_MODE");
@@ -74,7 +77,7 @@ protected:
     {
         ReceiverInstanz_klasse::Pluginordner().clear();
         unsetenv("FAKE_RECEIVER_MODE");
-        fs::remove(Stamp());
+        System_klasse::PollingStempelLoeschen(System_klasse::ExchangeVerzeichnis());
     }
 };
 
@@ -258,6 +261,78 @@ TEST_F(Binding, AFreshStampOfAnotherProcessBindsNothing)
     Configure({{5, 2}}, 1);
     EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 0);
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
+
+// Another program that receives, as a process of its own: it writes its stamp and waits to be
+// killed.
+class OtherReceiver {
+public:
+    OtherReceiver()
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            System_klasse::PollingStempelSchreiben(System_klasse::ExchangeVerzeichnis());
+            char byte = 0;
+            (void)!write(ready[1], &byte, 1);
+            pause();
+            _exit(0);
+        }
+        char byte = 0;
+        (void)!read(ready[0], &byte, 1);
+        close(ready[0]);
+        close(ready[1]);
+    }
+    ~OtherReceiver() { Crash(); }
+    void Crash()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(Binding, AReceiverThatCrashedLeavesThePortsToThisProgram)
+{
+    Configure({{5, 2}});
+    // Started right after the other receiver crashed: its stamp is still young but nobody
+    // writes it any more, so the ports are bound at once and nothing is said.
+    {
+        OtherReceiver other;
+        other.Crash();
+        ASSERT_TRUE(fs::exists(Stamp()));
+        ReceiverManager_klasse manager;
+        EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 1);
+        EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+        EXPECT_EQ(manager.GeraeteTyp(5), 2);
+        manager.Freigeben();
+    }
+
+    // Started while the other one receives: nothing bound, information 32870; the ticks bind
+    // nothing while it runs, and bind once, on the first tick after it ended.
+    fs::remove(testenv::TempRoot() + "/fake.log");
+    OtherReceiver other;
+    ReceiverManager_klasse manager;
+    EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 0);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32870);
+    EXPECT_EQ(manager.BindenNachholen(), 0);
+    EXPECT_EQ(Log(), "");
+    other.Crash();
+    EXPECT_EQ(manager.BindenNachholen(), 1);
+    EXPECT_EQ(manager.GeraeteTyp(5), 2);
+    EXPECT_EQ(Stored().BoundDevice(5), 2);
+    EXPECT_EQ(Stored().ReceiverActivation(), 1);
+    EXPECT_EQ(manager.BindenNachholen(), 0);
+    EXPECT_EQ(Log(), "init 0\nreset 7 0\n");
+    manager.Freigeben();
 }
 
 TEST_F(Binding, OneFailingPortOfTwoGivesMinusTheSuccesses)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +11,7 @@
 
 #include "core/System.h"
 #include "platform/Clock.h"
+#include "platform/LiveMark.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +36,11 @@ protected:
         folder_ = testenv::FreshDir("PollingStamp") + "/";
         stamp_ = folder_ + "RxDLL_LastPolling.dat";
     }
-    void TearDown() override { platform::ClearFixedLocalTime(); }
+    void TearDown() override
+    {
+        platform::DropLiveMark(folder_);
+        platform::ClearFixedLocalTime();
+    }
 
     // Calendar seconds of a local date and time, as the clock counts them.
     static int64_t SecondsOf(const LocalDateTime& when)
@@ -48,9 +56,11 @@ protected:
         ASSERT_EQ(utimes(stamp_.c_str(), times), 0);
     }
 
-    // A stamp file with this content, last written at `written`.
+    // A stamp file with this content, last written at `written` by a receiver that runs (this
+    // process, which marks the folder as every writer does).
     void PutStamp(const std::string& content, const LocalDateTime& written)
     {
+        ASSERT_TRUE(platform::HoldLiveMark(folder_));
         std::ofstream(stamp_, std::ios::binary) << content;
         SetWriteTime(written);
     }
@@ -154,6 +164,39 @@ TEST_F(PollingStampTest, ContentAndWriteTimeEachDecide)
         EXPECT_EQ(ActiveAt(fall.tested), fall.active);
         EXPECT_EQ(fs::exists(stamp_), fall.active == 1);
     }
+}
+
+// A receiver that crashed leaves a stamp that looks fresh by its time; it is stale at once,
+// while the stamp of a receiver that still runs stays fresh.
+TEST_F(PollingStampTest, AStampOfAWriterThatEndedIsStaleAtOnce)
+{
+    const std::string other = testenv::FreshDir("PollingStampOther") + "/";
+    int wake[2];
+    ASSERT_EQ(pipe(wake), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        System_klasse::PollingStempelSchreiben(folder_);
+        System_klasse::PollingStempelSchreiben(other);
+        char byte = 0;
+        (void)!write(wake[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(wake[0], &byte, 1), 1);
+    close(wake[0]);
+    close(wake[1]);
+    EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);
+
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    EXPECT_EQ(System_klasse::PollingAktiv(other), 0);
+    EXPECT_FALSE(fs::exists(other + "RxDLL_LastPolling.dat"));
+
+    // A writer that runs again marks the folder anew.
+    EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
+    EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);
 }
 
 TEST_F(PollingStampTest, MissingOrBlankStampMeansNobodyReceivesAndIsLeftAlone)

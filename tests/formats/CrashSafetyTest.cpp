@@ -78,8 +78,10 @@ std::string FrischeDatenbank(const std::string& name)
 }
 
 // Kills the work at every write step in turn until it runs to its end, and checks the database
-// after each stop. Returns the number of steps at which it was stopped.
-int AnJedemSchritt(const std::string& name, const std::function<int(Datenbank&)>& arbeit)
+// after each stop (and with `nachher`, when given). Returns the number of steps at which it was
+// stopped.
+int AnJedemSchritt(const std::string& name, const std::function<int(Datenbank&)>& arbeit,
+                   const std::function<void(Datenbank&, const std::string&)>& nachher = nullptr)
 {
     for (int schritt = 1; schritt < 100; ++schritt) {
         SCOPED_TRACE("stopped at write step " + std::to_string(schritt));
@@ -89,6 +91,8 @@ int AnJedemSchritt(const std::string& name, const std::function<int(Datenbank&)>
         Datenbank db(ordner);
         EXPECT_EQ(db.Oeffnen(0), 0);
         EXPECT_TRUE(phdtest::Konsistent(db));
+        if (nachher)
+            nachher(db, ordner);
         if (ende != Ende::Getoetet)
             return schritt - 1;
     }
@@ -117,26 +121,39 @@ TEST(CrashSafety, SortedInsert)
 
 TEST(CrashSafety, InsertOfRawExams)
 {
-    EXPECT_GE(AnJedemSchritt("stop-roh",
-                             [](Datenbank& db) {
-                                 Table_class auswahl;
-                                 void* wert = reinterpret_cast<void*>(-1);
-                                 for (int i : {0, 3, 6})
-                                     auswahl.Add(i, wert);
-                                 Table_class bloecke;
-                                 if (db.phf.RohdatenLesen(auswahl, &bloecke, nullptr) != 0)
-                                     return -1;
-                                 // The directory's own exams again, but under other names.
-                                 Table_class::Pos pos = bloecke.GetStartPosition();
-                                 while (pos) {
-                                     int32_t k = 0;
-                                     void* block = nullptr;
-                                     bloecke.GetNextAssoc(pos, k, block);
-                                     auto* bytes = static_cast<uint8_t*>(block);
-                                     bytes[rohblock::kPatientName] = static_cast<uint8_t>('A' + k);
-                                 }
-                                 return db.phf.RohdatenEinfuegen(bloecke, 1, 1, 0) >= 0 ? 0 : -1;
-                             }),
+    EXPECT_GE(AnJedemSchritt(
+                  "stop-roh",
+                  [](Datenbank& db) {
+                      Table_class auswahl;
+                      void* wert = reinterpret_cast<void*>(-1);
+                      for (int i : {0, 3, 6})
+                          auswahl.Add(i, wert);
+                      Table_class bloecke;
+                      if (db.phf.RohdatenLesen(auswahl, &bloecke, nullptr) != 0)
+                          return -1;
+                      // The directory's own exams again, but under other names.
+                      Table_class::Pos pos = bloecke.GetStartPosition();
+                      while (pos) {
+                          int32_t k = 0;
+                          void* block = nullptr;
+                          bloecke.GetNextAssoc(pos, k, block);
+                          auto* bytes = static_cast<uint8_t*>(block);
+                          bytes[rohblock::kPatientName] = static_cast<uint8_t>('A' + k);
+                      }
+                      return db.phf.RohdatenEinfuegen(bloecke, 1, 1, 0) >= 0 ? 0 : -1;
+                  },
+                  // The insert is whole or undone: every exam record listed (the
+                  // fixture has no unlisted one) and nothing but the pair left.
+                  [](Datenbank& db, const std::string& ordner) {
+                      EXPECT_EQ(db.phf.RecordAnzahl(), db.phd.EintragAnzahl());
+                      EXPECT_TRUE(db.phd.EintragAnzahl() == 7 || db.phd.EintragAnzahl() == 10)
+                          << db.phd.EintragAnzahl();
+                      std::vector<std::string> dateien;
+                      for (const auto& e : std::filesystem::directory_iterator(ordner))
+                          dateien.push_back(e.path().filename().string());
+                      std::sort(dateien.begin(), dateien.end());
+                      EXPECT_EQ(dateien, (std::vector<std::string>{"db.phd", "db.phf"}));
+                  }),
               3);
 }
 

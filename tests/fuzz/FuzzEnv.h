@@ -13,6 +13,7 @@
 
 #include "platform/Locale.h"
 #include "platform/OpenDocument.h"
+#include "tests/support/ProjectFonts.h"
 #include "tests/support/TempRoot.h"
 #include "ui/DialogScript.h"
 
@@ -44,6 +45,7 @@ inline void Start()
                                      std::filesystem::perm_options::replace);
         setenv("XDG_RUNTIME_DIR", (std::filesystem::path(tmpl) / "home").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        testenv::UseProjectFonts();
         // A relative path in an input names a file in the temporary folder, never one of the tree.
         std::filesystem::current_path(std::filesystem::path(tmpl) / kInputs);
         std::atexit([] {

@@ -148,3 +148,20 @@ first = read(os.path.join(raw, "exam1.gftemp"))
 write("ImportBlock", "short.bin", first[:100])
 write("ImportBlock", "long.bin", first + b"x")
 write("ImportBlock", "unterminated.bin", first[:184] + b"A" * 64 + first[248:])
+
+# GDT patient requests: lines of three length digits, field id and content, CR LF.
+def gdt(fields, codepage="cp1252"):
+    out = b""
+    for field, content in fields:
+        body = field.encode() + content.encode(codepage)
+        out += b"%03d" % (len(body) + 5) + body + b"\r\n"
+    return out
+
+patient = [("3000", "123"), ("3101", "M\u00fcller"), ("3102", "J\u00f6rg"), ("3103", "15031945")]
+write("GdtRequest", "6302_cp1252.gdt", gdt([("8000", "6302"), ("9206", "3")] + patient))
+write("GdtRequest", "6301_cp850.gdt", gdt([("8000", "6301"), ("9206", "2")] + patient, "cp850"))
+write("GdtRequest", "6311_utf8.gdt", gdt([("8000", "6311")] + patient, "utf-8"))
+write("GdtRequest", "8100_second.gdt", gdt([("8000", "6301"), ("8100", "00123")] + patient))
+write("GdtRequest", "6310_wrong_kind.gdt", gdt([("8000", "6310")] + patient))
+write("GdtRequest", "climbing_number.gdt", gdt([("8000", "6302"), ("3000", "../../x")] + patient[1:]))
+write("GdtRequest", "bad_lengths.gdt", b"9998000630\r\n0003101\r\n01\r\n\r\n")

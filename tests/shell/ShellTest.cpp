@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <cstdlib>
 
 #include "platform/LocalMessages.h"
 #include "platform/Registry.h"
@@ -395,7 +396,10 @@ TEST_F(Shell, TheClientAreaIsGreyWithTheNoDatabaseNoticeUntilADatabaseBelongsToT
         int count = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                count += image.pixelColor(x, y) == QColor(0xF0, 0xF0, 0xD0) ? 1 : 0;
+                count += std::abs(image.pixelColor(x, y).red() - 0xF0) < 24 &&
+                                 std::abs(image.pixelColor(x, y).blue() - 0xD0) < 24
+                             ? 1
+                             : 0;  // the notice's colour, or near it at a smoothed glyph edge
         return count;
     };
     QImage image = grab();

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "platform/OpenDocument.h"
+#include "tests/support/ProjectFonts.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/TestEnv.h"
 #include "ui/ToolkitServices.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
         return 2;
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    testenv::UseProjectFonts();
 
     QApplication app(argc, argv);
     InstallToolkitServices();  // core's messages and texts, the desktop: the toolkit's own

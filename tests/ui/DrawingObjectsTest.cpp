@@ -84,7 +84,7 @@ TEST(DrawingObjectsTest, FontsFromAFaceNameAndTheDefaultFont)
     EXPECT_EQ(arial.Logical().pitchAndFamily, 0);
     EXPECT_EQ(arial.Logical().height, 16);
     EXPECT_STREQ(arial.Logical().faceName, "ARIAL");
-    EXPECT_TRUE(arial.QtFont().family().compare(QStringLiteral("arial"), Qt::CaseInsensitive) == 0);
+    EXPECT_EQ(arial.QtFont().family(), "Liberation Sans");  // its stand-in (platform/FontFaces.h)
 
     const Font_class longName(std::string(40, 'x'));
     EXPECT_EQ(std::strlen(longName.Logical().faceName), 31u);

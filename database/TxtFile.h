@@ -1,0 +1,56 @@
+#pragma once
+// The CSV and text export of a product database: one line per exam, in list order, for
+// spreadsheets and statistics.
+//
+// Every cell is followed by " ; ", the last one of a line included. The header names the
+// columns NAME, BORN(ISO), DATE(ISO), TIME(HH:MM), EYE, EXAM, N, MD, PSD, MALFIX, FPOS, FNEG
+// and, with a region map named in "SornRegionPath.txt", RM1 ... RMn and the map's name. An
+// empty cell keeps its place, so every value stands under its header; a cell holding the
+// separator or a double quote is quoted ("a;b", quotes doubled).
+//
+// The export command: CsvExportieren with the active database. GUI thread only.
+#include "core/File.h"
+#include "core/StringClass.h"
+
+class Datenbank_klasse;
+class FileDialog_class;
+class GFRohdaten_klasse;
+class VelmorinDatenbank_klasse;
+
+class TXT_File_klasse : public File_klasse {
+public:
+    static constexpr const char* kTrenner = " ; ";
+    // Free names tried next to the database: "_00" to "_51".
+    static constexpr int kMaxNamen = 52;
+
+    TXT_File_klasse();
+    ~TXT_File_klasse() override;
+    int Schliessen() override;
+
+    VelmorinDatenbank_klasse*& QuellDatenbank() { return quelle_; }
+
+    // The first of "<database>.phf_00.csv" ... "_51.csv" that does not exist; empty when all do.
+    static String_class FreierName(const String_class& datenbankPfad);
+    // The save dialog with the proposed path; 1 and the chosen path on OK, else 0.
+    int CsvDateiAuswaehlen(String_class& pfad);
+    // Creates or empties the named file; the result of File_klasse::Neu.
+    int Neu();
+    // Writes the header and one line per exam of the source database; 0, or the first failed
+    // write (reported; the lines written before stay).
+    int Erstellen();
+    int ZeileSchreiben(const String_class& zeile);
+
+    // The cells of one exam (without the region cells), and the header.
+    static String_class UntersuchungsZeile(GFRohdaten_klasse& exam, int regionen);
+    static String_class KopfZeile(int& regionen);
+
+    int Codepage = 1252;
+
+private:
+    VelmorinDatenbank_klasse* quelle_ = nullptr;
+    FileDialog_class* dialog_ = nullptr;
+};
+
+// The CSV export command for the database of the active window: nothing without a product
+// database that shows its test list, or without a free name; the user confirms the name.
+void CsvExportieren(Datenbank_klasse* aktiveDatenbank);

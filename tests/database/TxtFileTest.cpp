@@ -1,0 +1,142 @@
+// The CSV export: read back with Python's csv module, every row as wide as the header; region
+// columns from the exchange folder's region map; the free file name next to the database.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/System.h"
+#include "database/TxtFile.h"
+#include "tests/database/DatabaseFixture.h"
+#include "tests/support/PythonCheck.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+using namespace dbtest;
+
+namespace {
+
+struct ExportDatenbank {
+    explicit ExportDatenbank(const std::string& name)
+    {
+        basis = testenv::FreshDir(name) + "/db";
+        {
+            PHF_File_klasse phf(nullptr);
+            phf.Neu(basis + ".phf", 0);
+            phf.Schliessen();
+            PHD_File_klasse phd(nullptr);
+            phd.Neu(basis + ".phd", 0, 0, 0);
+            phd.Schliessen();
+        }
+        db.TestlisteSetzen(&host);
+        EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        db.Initialisieren();
+    }
+    ~ExportDatenbank() { db.Schliessen(); }
+
+    // Exports into <basis>.csv and returns the rows the Python reader gave (cells joined by TAB).
+    std::vector<std::string> Exportieren()
+    {
+        TXT_File_klasse datei;
+        datei.QuellDatenbank() = &db;
+        datei.NameSetzen(basis + ".csv");
+        EXPECT_EQ(datei.Neu(), 0);
+        EXPECT_EQ(datei.Erstellen(), 0);
+        datei.Schliessen();
+        const pythoncheck::Ergebnis e =
+            pythoncheck::Ausfuehren("tests/database/csv_rows.py", {basis + ".csv"});
+        EXPECT_EQ(e.exitCode, 0) << e.fehler;
+        std::vector<std::string> zeilen;
+        std::istringstream in(e.ausgabe);
+        for (std::string z; std::getline(in, z);)
+            zeilen.push_back(z);
+        return zeilen;
+    }
+
+    std::string basis;
+    Host host;
+    VelmorinDatenbank_klasse db;
+};
+
+std::string RegionPfadDatei()
+{
+    return System_klasse::ExchangeVerzeichnis() + "SornRegionPath.txt";
+}
+
+}  // namespace
+
+TEST(TxtFile, EveryRowHasTheHeadersCellsAndEmptyCellsKeepTheirPlace)
+{
+    fs::remove(RegionPfadDatei());
+    ExportDatenbank o("csv_plain");
+    EXPECT_EQ(o.Exportieren(),
+              std::vector<std::string>{
+                  "NAME\tBORN(ISO)\tDATE(ISO)\tTIME(HH:MM)\tEYE\tEXAM\tN\tMD\tPSD\tMALFIX\tFPOS\tFNEG\t"});
+
+    ExamTabelle exams;
+    exams.Dazu(Exam("Berg; Anna", 1));
+    exams.Dazu(Exam("", 2));
+    auto ohneDatum = Exam("Chor, \"Ute\"", 3);
+    ohneDatum->FormatSetzen(2);
+    ohneDatum->UntersuchungDaten()->examDate.Loeschen();
+    ohneDatum->PatientDaten()->birthDate.Loeschen();
+    ohneDatum->FormatSetzen(1);
+    exams.Dazu(std::move(ohneDatum));
+    ASSERT_EQ(o.db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 3);
+
+    const std::vector<std::string> zeilen = o.Exportieren();
+    ASSERT_EQ(zeilen.size(), 4u);
+    std::vector<std::string> namen, geboren, untersucht;
+    for (std::size_t i = 1; i < zeilen.size(); ++i) {
+        std::istringstream zellen(zeilen[i]);
+        std::string n, g, d;
+        std::getline(zellen, n, '\t');
+        std::getline(zellen, g, '\t');
+        std::getline(zellen, d, '\t');
+        namen.push_back(n);
+        geboren.push_back(g);
+        untersucht.push_back(d);
+    }
+    std::sort(namen.begin(), namen.end());
+    EXPECT_EQ(namen, (std::vector<std::string>{"", "Berg; Anna", "Chor, \"Ute\""}));
+    EXPECT_NE(std::find(geboren.begin(), geboren.end(), "0000-00-00"), geboren.end());
+    EXPECT_NE(std::find(untersucht.begin(), untersucht.end(),
+                        std::string(4, '?') + "-" + std::string(2, '?') + "-" + std::string(2, '?')),
+              untersucht.end());
+}
+
+TEST(TxtFile, ARegionMapAddsOneColumnPerRegionAndTheMapsName)
+{
+    const std::string karte = testenv::FreshDir("csv_map") + "/quad.map";
+    {
+        std::ofstream out(karte);
+        out << "/MAPNAME:QUAD /DEGREEMAX:12 /DEGREEPERINDEX:12 /CENTRALPOINT:1\n";
+        out << "   1   2   3\n   1   0   3\n   4   4   4\n";
+    }
+    fs::create_directories(System_klasse::ExchangeVerzeichnis());
+    std::ofstream(RegionPfadDatei()) << karte << "\n";
+    ExportDatenbank o("csv_regions");
+    ExamTabelle exams;
+    exams.Dazu(Exam("Berg, Anna", 1));
+    ASSERT_EQ(o.db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 1);
+    const std::vector<std::string> zeilen = o.Exportieren();
+    fs::remove(RegionPfadDatei());
+    ASSERT_EQ(zeilen.size(), 2u);
+    EXPECT_NE(zeilen[0].find("\tFNEG\tRM1\tRM2\tRM3\tRM4\tQUAD\t"), std::string::npos) << zeilen[0];
+    // The cell under the map's name stays empty.
+    EXPECT_EQ(zeilen[1].substr(zeilen[1].size() - 2), "\t\t") << zeilen[1];
+}
+
+TEST(TxtFile, TheProposedNameIsTheFirstFreeNumber)
+{
+    const std::string basis = testenv::FreshDir("csv_names") + "/db.phf";
+    for (int n = 0; n < 6; ++n)
+        std::ofstream(basis + "_0" + std::to_string(n) + ".csv") << "x";
+    EXPECT_EQ(TXT_File_klasse::FreierName(basis), basis + "_06.csv");
+    for (int n = 6; n < TXT_File_klasse::kMaxNamen; ++n) {
+        std::string nummer = std::to_string(n);
+        std::ofstream(basis + "_" + (n < 10 ? "0" : "") + nummer + ".csv") << "x";
+    }
+    EXPECT_EQ(TXT_File_klasse::FreierName(basis), "");
+}
