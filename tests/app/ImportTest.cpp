@@ -392,6 +392,8 @@ TEST_F(ImportPass, ExamsTheDatabaseRefusesAreSetAsideNeverDeleted)
     for (const DialogRequest& r : testenv::Dialogs().Shown())
         ids.push_back(r.textId);
     EXPECT_EQ(ids, (std::vector<int>{55066, 62400}));
+    // Closing a database of 1000 records or more asks before it compresses: no.
+    testenv::Dialogs().Answer(13);
 }
 
 TEST_F(ImportPass, WithTwoWritableDatabasesTheExamsWaitForTheChoice)
