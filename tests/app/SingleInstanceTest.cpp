@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/RecentFiles.h"
+#include "core/Options.h"
 #include "platform/LocalMessages.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/TestEnv.h"
@@ -27,6 +28,12 @@ struct Installation {
     {
         for (const char* sub : {"root", "home", "config", "data"})
             std::filesystem::create_directories(folder + "/" + sub);
+        Within([] {  // the first-start questions are answered
+            Optionen_klasse options;
+            options.Einlesen();
+            options.Daten.SetStartCommandFlag(0);
+            return options.Setzen();
+        });
     }
     QProcessEnvironment Environment() const
     {
@@ -39,7 +46,7 @@ struct Installation {
     }
     // Runs `check` with this installation's variables in force in the test process.
     template <typename Check>
-    auto Within(Check check) const
+    auto Within(Check check) const -> decltype(check())
     {
         const std::string root = std::getenv("VELMORIN_ROOT");
         const std::string config = std::getenv("XDG_CONFIG_HOME");
