@@ -266,8 +266,3 @@ int TrendFenster_klasse::ListeKlick(void*)
         hilfe->HilfeAnzeigen("ID_", 208, 1);
     return 0;
 }
-
-int TrendFenster_klasse::Print()
-{
-    return 0;
-}

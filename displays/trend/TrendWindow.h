@@ -64,7 +64,10 @@ public:
     int16_t HandlerSetzen() override;
     void ToolBarAktualisieren() override;
     int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;
+    // The trend print request (displays/printing/TrendPrint.cpp).
     int Print() override;
+    // Runs one print script into the open print job.
+    void PrintEineSeite(const String_class& pfad);
     // New exams: the notice on mixed perimeter families may show again.
     int16_t SetData(const std::vector<const GFRohBlock*>& records) override;
 
