@@ -21,6 +21,8 @@
 // effect) and then over the included ones. GUI thread only.
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "displays/base/DisplayWindow.h"
 #include "displays/base/PictureListOwner.h"
@@ -135,6 +137,8 @@ public:
 
 private:
     void HilfeThema(const char* praefix, int nummer);
+    // The list's surfaces with their keys, in the list's walk order.
+    std::vector<std::pair<int32_t, VirtuelleFlaeche_klasse*>> ListenEintraege() const;
 
     AusgabeListbox_klasse* ListBox_ = nullptr;
     BildFenster_klasse* bildA_ = nullptr;

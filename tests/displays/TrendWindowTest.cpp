@@ -13,7 +13,7 @@
 #include "core/Options.h"
 #include "core/OptionsRecord.h"
 #include "displays/base/PictureWindow.h"
-#include "displays/trend/TrendList.h"
+#include "displays/manager/SeriesListCalls.h"
 #include "displays/trend/TrendWindow.h"
 #include "drawing/Surface.h"
 #include "platform/Beep.h"
@@ -107,7 +107,7 @@ struct TrendWindowTest : anzeigetest::DisplayEnvironment {
     int Marke(int i, int offset) { return rohblock::LiesI16(bloecke[std::size_t(i)]->data(), offset); }
     void DoppelKlick(int i)
     {
-        trendliste::EintragSelektieren(fenster->ListBox(), Schluessel(i));
+        serienliste::EintragSelektieren(fenster->ListBox(), Schluessel(i));
         fenster->ListeDoppelKlick(fenster->ListBox());
     }
     std::vector<int> Meldungen()
