@@ -299,8 +299,11 @@ private:
 
 }  // namespace
 
-void SkriptDrucken(Printer_klasse& drucker, const String_class& pfad, SeitenDruckArt& art)
+void SkriptDrucken(const String_class& pfad, SeitenDruckArt& art)
 {
+    if (!AktuellerDrucker)
+        return;
+    Printer_klasse& drucker = *AktuellerDrucker;
     PrintSkriptFile_klasse skript;
     skript.NameSetzen(pfad);
     if (!skript.Existiert() || skript.Oeffnen() != 0) {

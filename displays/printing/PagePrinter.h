@@ -21,6 +21,10 @@ class VirtuelleFlaeche_klasse;
 
 struct SeitenDruckArt {
     enum Art { kEinzel, kRechtsLinks, kSerie, kTrend };
+    SeitenDruckArt(Art a, const char* q, int ohneHoehe, int ohneBreite, DisplayFenster_klasse* f)
+        : art(a), quelle(q), zeileOhneHoehe(ohneHoehe), zeileOhneBreite(ohneBreite), fenster(f)
+    {
+    }
     Art art = kEinzel;
     const char* quelle = "";  // the window's source name for reports
     int zeileOhneHoehe = 0;   // the report lines of a missing DY: and a missing DX:
@@ -34,6 +38,6 @@ struct SeitenDruckArt {
     std::function<String_class(int32_t exam)> ersatzSkript;
 };
 
-// Runs the script `pfad` into the printer's open job. A missing script is a warning (text 608)
-// and records nothing.
-void SkriptDrucken(Printer_klasse& drucker, const String_class& pfad, SeitenDruckArt& art);
+// Runs the script `pfad` into the open job of the program's printer (nothing without one). A
+// missing script is a warning (text 608) and records nothing.
+void SkriptDrucken(const String_class& pfad, SeitenDruckArt& art);

@@ -21,7 +21,16 @@ struct DruckVariante {
     const char* skript = "";
 };
 
+// The key of the stored choice of each kind.
+extern const char* const kDruckSchluessel[4];
+
 struct DruckArt {
+    // The kind (0 single, 1 right/left, 2 series, 3 trend) with its stored-choice key, the
+    // caption of the notice window and the document name without exams.
+    DruckArt(int art, int hinweis, const char* ohne)
+        : dokumentArt(art), schluessel(kDruckSchluessel[art & 3]), hinweisText(hinweis), ohneExamen(ohne)
+    {
+    }
     int dokumentArt = 0;          // 0 single, 1 right/left, 2 series, 3 trend
     const char* schluessel = "";  // the registry key of the stored choice
     int hinweisText = 0;          // the caption of the printer's notice window
@@ -42,6 +51,3 @@ struct DruckArt {
 // `seiteDrucken` prints one script (its full path) of the chosen variants.
 int DruckAnfrage(DisplayFenster_klasse& fenster, const DruckArt& art, int automatisch,
                  const std::function<void(const String_class&)>& seiteDrucken);
-
-// The key of the stored choice of each kind.
-extern const char* const kDruckSchluessel[4];

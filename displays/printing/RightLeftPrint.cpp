@@ -2,15 +2,10 @@
 #include "displays/printing/PagePrinter.h"
 #include "displays/printing/PrintRequest.h"
 #include "displays/rightleft/RightLeftWindow.h"
-#include "drawing/print/PrinterObject.h"
 
 int RechtsLinksFenster_klasse::Print()
 {
-    DruckArt art;
-    art.dokumentArt = 1;
-    art.schluessel = kDruckSchluessel[1];
-    art.hinweisText = 152;
-    art.ohneExamen = "Velmorin_Report_LeftRight";
+    DruckArt art(1, 152, "Velmorin_Report_LeftRight");
     String_class titel, name;
     art.ueberschrift = titel.LoadText(509) + "  (" + name.LoadText(152) + ")";
     if (UntersuchungsTyp() == 2) {
@@ -27,19 +22,12 @@ int RechtsLinksFenster_klasse::Print()
 
 void RechtsLinksFenster_klasse::PrintEineSeite(const String_class& pfad)
 {
-    if (!AktuellerDrucker)
-        return;
-    SeitenDruckArt art;
-    art.art = SeitenDruckArt::kRechtsLinks;
-    art.quelle = "RLFen";
-    art.zeileOhneHoehe = 2726;
-    art.zeileOhneBreite = 2733;
-    art.fenster = this;
+    SeitenDruckArt art(SeitenDruckArt::kRechtsLinks, "RLFen", 2726, 2733, this);
     art.examen.clear();
     for (void* wert = GFDatenListe.GetFirst(); wert; wert = GFDatenListe.GetNext())
         art.examen.push_back(GFDatenListe.CurrentKey);
     art.berechnen = [this](VirtuelleFlaeche_klasse& f, int typ, int32_t exam, int feld) {
         VirtuelleFlaecheBerechnen(exam, &f, typ, feld == 1 ? 1 : 0);
     };
-    SkriptDrucken(*AktuellerDrucker, pfad, art);
+    SkriptDrucken(pfad, art);
 }

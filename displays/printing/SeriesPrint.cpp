@@ -5,7 +5,6 @@
 #include "displays/series/SeriesList.h"
 #include "displays/series/SeriesWindow.h"
 #include "drawing/Surface.h"
-#include "drawing/print/PrinterObject.h"
 #include "visualfield/ExamData.h"
 
 namespace {
@@ -21,11 +20,7 @@ int AktuellesAuge(AusgabeListbox_klasse* liste)
 
 int SerieFenster_klasse::Print()
 {
-    DruckArt art;
-    art.dokumentArt = 2;
-    art.schluessel = kDruckSchluessel[2];
-    art.hinweisText = 150;
-    art.ohneExamen = "Velmorin_Report_Series";
+    DruckArt art(2, 150, "Velmorin_Report_Series");
     art.serie = true;
     art.dokumentAuge = AktuellesAuge(ListBox());
     String_class titel, auge;
@@ -52,14 +47,7 @@ int SerieFenster_klasse::Print()
 
 void SerieFenster_klasse::PrintEineSeite(const String_class& pfad)
 {
-    if (!AktuellerDrucker)
-        return;
-    SeitenDruckArt art;
-    art.art = SeitenDruckArt::kSerie;
-    art.quelle = kQuelle;
-    art.zeileOhneHoehe = 2171;
-    art.zeileOhneBreite = 2177;
-    art.fenster = this;
+    SeitenDruckArt art(SeitenDruckArt::kSerie, kQuelle, 2171, 2177, this);
     // The chosen eye's exams, in the cells of its column (a left-eye or both-eye exam in the
     // left column, a right-eye exam in the right one); with both eyes chosen every exam.
     const int auge = AktuellesAuge(ListBox());
@@ -80,5 +68,5 @@ void SerieFenster_klasse::PrintEineSeite(const String_class& pfad)
             return String_class();
         return System_klasse::ModulVerzeichnis("SERIES.DLL") + String_class("SINGL_SU.PPR");
     };
-    SkriptDrucken(*AktuellerDrucker, pfad, art);
+    SkriptDrucken(pfad, art);
 }

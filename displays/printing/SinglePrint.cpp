@@ -2,15 +2,10 @@
 #include "displays/printing/PagePrinter.h"
 #include "displays/printing/PrintRequest.h"
 #include "displays/single/SingleWindow.h"
-#include "drawing/print/PrinterObject.h"
 
 int EinzelFenster_klasse::Print(int automatisch)
 {
-    DruckArt art;
-    art.dokumentArt = 0;
-    art.schluessel = kDruckSchluessel[0];
-    art.hinweisText = 151;
-    art.ohneExamen = "Velmorin_Report_Single";
+    DruckArt art(0, 151, "Velmorin_Report_Single");
     art.ueberschrift.LoadText(509);
     GFDaten_klasse* erste = ErsteUntersuchung();
     if (erste && Untersuchungstyp(*erste) == 2) {
@@ -27,16 +22,9 @@ int EinzelFenster_klasse::Print(int automatisch)
 
 void EinzelFenster_klasse::PrintEineSeite(const String_class& pfad)
 {
-    if (!AktuellerDrucker)
-        return;
-    SeitenDruckArt art;
-    art.art = SeitenDruckArt::kEinzel;
-    art.quelle = kQuelle;
-    art.zeileOhneHoehe = 2134;
-    art.zeileOhneBreite = 2141;
-    art.fenster = this;
+    SeitenDruckArt art(SeitenDruckArt::kEinzel, kQuelle, 2134, 2141, this);
     art.berechnen = [this](VirtuelleFlaeche_klasse& f, int typ, int32_t, int) {
         BildObjektBerechnen(&f, typ);
     };
-    SkriptDrucken(*AktuellerDrucker, pfad, art);
+    SkriptDrucken(pfad, art);
 }

@@ -355,10 +355,7 @@ TEST_F(DisplayPrintTest, MissingDamagedAndAbsurdScriptsPrintWhatTheyCan)
         Leeren();
     }
     // A missing script warns and records nothing; a chosen report after it still prints.
-    DruckArt art;
-    art.dokumentArt = 3;
-    art.schluessel = kDruckSchluessel[3];
-    art.ohneExamen = "Velmorin_Report_Trend";
+    DruckArt art(3, 153, "Velmorin_Report_Trend");
     art.varianten[0] = {33130, "NOSUCH.PPR"};
     art.varianten[1] = {33130, "TREND_PE.PPR"};
     testenv::Dialogs().ClearShown();
