@@ -3,6 +3,16 @@
 // of the counts, the statuses of series too short or without a spread of ages, the exclusion of
 // exams with the marks written into the raw blocks, the learning effect and the reliability
 // flag, the mix of perimeter families, and the commands and keys.
+//
+// The grabs (660 x 476, Liberation Sans without antialiasing, the English bundle) were checked
+// by eye when they were made:
+//   - trend-boxplot: the tool bar on top (its pictures, the box plot first); on the left the exam
+//     list, one column of the right eye's grey scales with their dates as captions and the
+//     arcuate defect dark, the scroll bar beside it; on the right the box plot of six yearly
+//     exams falling about 1 dB a year with the fitted MD line through the crosses, the MD and
+//     FD rates in red under it; below it the summary "6 / 6" in large black figures;
+//   - trend-gatt: the same list and summary; on the right the grey map of the point-wise trend,
+//     "30°" and "RE" above it and the MD and FD rates at its top.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -168,6 +178,15 @@ TEST_F(TrendWindowTest, TenExamsShowEveryObjectInItsWindow)
     // The commentary names its counts.
     w.ToolBarBefehl(50009);
     EXPECT_NE(std::string(Haupt().TextAusgabe()->Text.c_str()).find("INTELLITEXT"), std::string::npos);
+}
+
+TEST_F(TrendWindowTest, TheWindowAsItShows)
+{
+    Serie(6);
+    TrendFenster_klasse& w = Oeffnen();
+    anzeigetest::CheckGolden("trend-boxplot", w.grab().toImage());
+    w.ToolBarBefehl(50015);
+    anzeigetest::CheckGolden("trend-gatt", w.grab().toImage());
 }
 
 TEST_F(TrendWindowTest, ShortSeriesAndSeriesOfOneAgeTellTheirStatus)
