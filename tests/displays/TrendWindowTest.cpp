@@ -196,15 +196,24 @@ TEST_F(TrendWindowTest, ShortSeriesAndSeriesOfOneAgeTellTheirStatus)
         int anzahl, gleicherTag, id, status;
     };
     const Fall faelle[] = {
-        {"one exam, point-wise", 1, 0, 50002, 6},      {"one exam, box plot", 1, 0, 50014, 6},
-        {"two exams, point-wise", 2, 0, 50015, 0},     {"two exams, index trend", 2, 0, 50021, 6},
-        {"two exams, age projection", 2, 0, 50027, 6}, {"two exams, commentary", 2, 0, 50009, 6},
+        {"one exam, point-wise", 1, 0, 50002, 6},
+        {"one exam, box plot", 1, 0, 50014, 6},
+        {"two exams, point-wise", 2, 0, 50015, 0},
+        {"two exams, index trend", 2, 0, 50021, 6},
+        {"two exams, age projection", 2, 0, 50027, 6},
+        {"two exams, commentary", 2, 0, 50009, 6},
         {"three exams of one day", 3, 1, 50002, 8},
+        // Without a birth date there are no normal values: every point holds the code of a
+        // missing normal value, which no line takes, so no point is evaluated.
+        {"three exams without a birth date", 3, 2, 50016, 7},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         bloecke.clear();
-        Serie(f.anzahl, 1, f.gleicherTag);
+        Serie(f.anzahl, 1, f.gleicherTag == 1);
+        if (f.gleicherTag == 2)
+            for (auto& b : bloecke)
+                rohblock::SchreibDatum(b->data(), rohblock::kBirthDate, {0, 0, 0, 0});
         TrendFenster_klasse& w = Oeffnen();
         w.ToolBarBefehl(f.id);
         EXPECT_EQ(*Haupt().Fehlercode(), f.status);
