@@ -8,6 +8,7 @@
 #include <ctime>
 #include <vector>
 
+#include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
 #include "database/ProductDatabase.h"
 #include "shell/ProgramWindow.h"
@@ -68,6 +69,10 @@ std::vector<VelmorinDatenbank_klasse*> Kandidaten()
 
 int TorvaleApplikation_klasse::ZieldatenbankVorhanden()
 {
+    // The practice-software link files every exam: into its patient's or its reserve database.
+    TorvaleApplikation_klasse* app = Instance();
+    if (app && app->SkriptHandler() && app->SkriptHandler()->InterfaceManager())
+        return 1;
     if (!Datenbank_klasse::OffeneDatenbanken().empty() && !Kandidaten().empty()) {
         Taste(kGrau);
         return 1;
