@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/InterfaceManager.h"
+#include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
 #include "database/Clipboard.h"
 #include "database/ProductDatabase.h"
@@ -166,33 +168,9 @@ void DatenbankRahmen_klasse::KontextmenuZeigen(QWidget* besitzer, const QPoint& 
         popup_.reset(PopupMenuErzeugen());
     if (!popup_->UntermenuUebernehmen(menu, 1))
         return;
-    popup_->UpdateHandlerSetzen(HandlerLink_class(this, &DatenbankRahmen_klasse::KontextBefehl));
+    popup_->UpdateHandlerSetzen(HandlerLink_class(Menu(), &Menu_klasse::KontextBefehlAusfuehren));
     popup_->PopupZeigen(0, besitzer, bildschirm.x(), bildschirm.y(), 0);
     popup_->UpdateHandlerSetzen(HandlerLink_class());
-}
-
-int DatenbankRahmen_klasse::KontextBefehl(void* popup)
-{
-    auto* quelle = static_cast<Menu_class*>(popup);
-    const int id = quelle ? static_cast<int>(quelle->LastCommandId()) : 0;
-    if (quelle)
-        quelle->UpdateHandlerSetzen(HandlerLink_class());
-    switch (id) {
-        case 32838:
-        case 32852:
-        case 32827:
-        case 32829:
-        case 32830:
-        case 32831:
-        case 57634:
-        case 57635:
-        case 57637:
-            Menu()->Befehl(id);
-            break;
-        default:
-            break;
-    }
-    return 0;
 }
 
 int DatenbankRahmen_klasse::ZwischenablageHatUntersuchungen()
@@ -202,15 +180,25 @@ int DatenbankRahmen_klasse::ZwischenablageHatUntersuchungen()
     return data && data->hasFormat(ZwischenAblage_klasse::kMimeTyp) ? 1 : 0;
 }
 
+namespace {
+InterfaceManager_klasse* Link()
+{
+    TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance();
+    return app && app->SkriptHandler() ? app->SkriptHandler()->InterfaceManager() : nullptr;
+}
+}  // namespace
+
 String_class DatenbankRahmen_klasse::LinkDatenbankName()
 {
-    // The practice-software links come with the interface manager; none yet.
-    return String_class();
+    // The link's reserve database hands its exams over to the patient's database.
+    InterfaceManager_klasse* link = Link();
+    return link ? link->DatenbankName() : String_class();
 }
 
 int DatenbankRahmen_klasse::IstLinkTestliste()
 {
-    return 0;
+    InterfaceManager_klasse* link = Link();
+    return link && link->Testliste() && link->Testliste() == Datenbank() ? 1 : 0;
 }
 
 QObject* DatenbankDienste_klasse::DatenbankZuFensterSuchen(QWidget* window)

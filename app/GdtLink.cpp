@@ -26,7 +26,10 @@ constexpr int kMaxNamensVersuche = 51;
 constexpr int kAntwortWarteMs = 5000;
 // The error numbers of the link and their texts; any other number has the general text.
 constexpr int kFehlerNummern[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 15};
-constexpr int kFehlerTexte[] = {55043, 55044, 55045, 55046, 55047, 55048, 55049, 55050, 55051, 55055};  // text ids
+constexpr int kFehlerTexte[] = {
+    55043, 55044, 55045, 55046, 55047,  // text ids
+    55048, 55049, 55050, 55051, 55055,  // text ids
+};
 constexpr int kTextAndererFehler = 55040;
 
 bool DateiVorhanden(const String_class& pfad)
@@ -53,7 +56,8 @@ String_class ErsteAnfrage(const String_class& ordner, String_class anfang)
     anfang.ToUpper(1);
     std::vector<std::string> namen;
     std::error_code fehler;
-    for (fs::directory_iterator it(std::string(ordner), fehler), ende; !fehler && it != ende; it.increment(fehler)) {
+    for (fs::directory_iterator it(std::string(ordner), fehler), ende; !fehler && it != ende;
+         it.increment(fehler)) {
         std::error_code f;
         if (!it->is_regular_file(f) || it->is_symlink(f))
             continue;
@@ -72,7 +76,8 @@ String_class ErsteAnfrage(const String_class& ordner, String_class anfang)
 void Kopieren(const String_class& von, const String_class& nach)
 {
     std::error_code fehler;
-    std::filesystem::copy_file(std::string(von), std::string(nach), std::filesystem::copy_options::overwrite_existing, fehler);
+    std::filesystem::copy_file(std::string(von), std::string(nach),
+                               std::filesystem::copy_options::overwrite_existing, fehler);
 }
 
 void FensterNachrichtSenden(const std::string& fenster, const std::string& ereignis)
@@ -87,9 +92,13 @@ void FensterNachrichtSenden(const std::string& fenster, const std::string& ereig
 }  // namespace
 
 uint32_t GDT_InterfaceManager_klasse::GdtDateiZaehler = 0;
-void (*GDT_InterfaceManager_klasse::Antworten)(const std::string&, const std::string&) = &FensterNachrichtSenden;
+void (*GDT_InterfaceManager_klasse::Antworten)(const std::string&,
+                                               const std::string&) = &FensterNachrichtSenden;
 
-GDT_InterfaceManager_klasse::GDT_InterfaceManager_klasse() : nachrichtenModus_(Linkmodus() == "GDT_MSG" ? 1 : 0) {}
+GDT_InterfaceManager_klasse::GDT_InterfaceManager_klasse()
+    : nachrichtenModus_(Linkmodus() == "GDT_MSG" ? 1 : 0)
+{
+}
 
 GDT_InterfaceManager_klasse::~GDT_InterfaceManager_klasse() = default;
 
@@ -98,7 +107,8 @@ int GDT_InterfaceManager_klasse::PatientenNummerSicher(const String_class& numme
     if (nummer.empty())
         return 0;
     for (char c : nummer)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_'))
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+              c == '_'))
             return 0;
     return 1;
 }
@@ -189,7 +199,8 @@ int GDT_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozei
     patient_ = PatientAufbereiten(patient_);
 
     const std::size_t doppelpunkt = daten.find(':');
-    if (daten.empty() || (doppelpunkt != std::string::npos && doppelpunkt > 0 && daten.find(":\\") == std::string::npos)) {
+    if (daten.empty() ||
+        (doppelpunkt != std::string::npos && doppelpunkt > 0 && daten.find(":\\") == std::string::npos)) {
         FehlerText(4, daten);
         return Scheitern();
     }
@@ -211,12 +222,13 @@ int GDT_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozei
     File_klasse datei;
     datei.NameSetzen(anfrage);
     if (!datei.Loeschen(0))
-        MessageDialog_class::Warning(0,
-                                     anfrage + "\n\nDie aktuelle GDT-Datei von " + patient_.Klient +
-                                         " ist schreibgesch\xFCtzt und konnte nicht gel\xF6scht werden. Das kann "
-                                         "Probleme machen. Rufen Sie die Hotline an.\n\nThe current GDT file is "
-                                         "write-protected. This may cause problems. Call the hotline.",
-                                     0, "", 0, 0);
+        MessageDialog_class::Warning(
+            0,
+            anfrage + "\n\nDie aktuelle GDT-Datei von " + patient_.Klient +
+                " ist schreibgesch\xFCtzt und konnte nicht gel\xF6scht werden. Das kann "
+                "Probleme machen. Rufen Sie die Hotline an.\n\nThe current GDT file is "
+                "write-protected. This may cause problems. Call the hotline.",
+            0, "", 0, 0);
     return 1;
 }
 

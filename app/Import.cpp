@@ -6,6 +6,8 @@
 //   file waits again as "gftemp";
 // - refused for any other reason (the record limit, a failed write, an exception, an exam the
 //   database cannot convert): the file is set aside as ".error-gftemp", with one notice per pass.
+// The pass's own notices about files (unreadable, set aside, not renamed, not deleted) stand on
+// the screen without holding up the program, so later passes go on importing the other files.
 // A file is deleted only once its exam is in a database. A file taken by a program that ended in
 // the middle of a pass comes back marked as recovered; its exam is looked up in the target before
 // it is inserted, so that it is never filed twice.
@@ -22,8 +24,8 @@
 #include <set>
 
 #include "app/ImportCheck.h"
-#include "app/ReceiverManager.h"
 #include "app/InterfaceManager.h"
+#include "app/ReceiverManager.h"
 #include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
 #include "core/MemoryManager.h"
@@ -158,6 +160,14 @@ bool Gueltig(const VelmorinDatenbank_klasse* datenbank)
         if (offen == datenbank)
             return true;
     return false;
+}
+
+// The session ended (a dialog of the pass may have run while it did): the pass touches no window
+// and files nothing more; its files go back to waiting.
+bool SitzungVorbei()
+{
+    TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance();
+    return app && app->SitzungBeendet();
 }
 
 ProgrammFenster_klasse* Fenster()
@@ -296,11 +306,10 @@ int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFi
             speicher.Free(wert);
     }
     if (!geblieben.empty())
-        MessageDialog_class::Warning(kNichtLoeschbarText,
-                                     "\n\nFile name:   " + geblieben +
-                                         "\n\nIt was tried to rename the file to *.error.\n\nCheck write "
-                                         "permission in the EXCHANGE DIRECTORY !",
-                                     0, "", 0, 0);
+        MessageDialog_class::WarningStanding(
+            kNichtLoeschbarText, "\n\nFile name:   " + geblieben +
+                                     "\n\nIt was tried to rename the file to *.error.\n\nCheck write "
+                                     "permission in the EXCHANGE DIRECTORY !");
     return geblieben.empty() ? 1 : 0;
 }
 
@@ -345,7 +354,7 @@ int SkriptHandler_klasse::VerwaisteDateienZurueckgeben()
 
 int SkriptHandler_klasse::ImportRoutine()
 {
-    if (Zustand().NurLesenModus || Laufmodi::Programm().NurLesen || ModalMessageFlag())
+    if (Zustand().NurLesenModus || Laufmodi::Programm().NurLesen || ModalMessageFlag() || SitzungVorbei())
         return 0;
     if (Optionen_klasse* optionen = ProgrammOptionen())
         optionen->Einlesen();
@@ -390,7 +399,7 @@ int SkriptHandler_klasse::ImportRoutine()
             std::string liste;
             for (const std::string& pfad : abgelegt)
                 liste += "\n" + pfad;
-            MessageDialog_class::Warning(kAbgelegtText, "\n" + liste, 0, "", 0, 0);
+            MessageDialog_class::WarningStanding(kAbgelegtText, "\n" + liste);
         }
         VerwaisteDateienZurueckgeben();
         importLaeuft_ = false;
@@ -486,7 +495,7 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
             continue;
         if (!Umbenennen(pfad, aktiv)) {
             if (!umbenennenGewarnt)
-                MessageDialog_class::Warning(0, "Cannot rename this file:\n\n" + aktiv, 0, "", 0, 0);
+                MessageDialog_class::WarningStanding(0, "Cannot rename this file:\n\n" + aktiv);
             umbenennenGewarnt = true;
             continue;
         }
@@ -498,7 +507,7 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
         std::string liste;
         for (const std::string& pfad : unlesbar)
             liste += "\n" + pfad;
-        MessageDialog_class::Information(0, "File unreadable\n" + liste, 0, "", 0, 0);
+        MessageDialog_class::InformationStanding(0, "File unreadable\n" + liste);
     }
     QWidget* aktivesKind = AktivesKind();
 
@@ -512,7 +521,7 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
     } else {
         ziel = TorvaleApplikation_klasse::ZieldatenbankWaehlen(gesammelt);
     }
-    if (!ziel)
+    if (!ziel || SitzungVorbei())
         return true;
     const String_class zielName = ziel->Datenbankpfad;
     const String_class backup = ImportBackupVorbereiten(zielName);
@@ -532,8 +541,9 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
             FehlerMelden(-2, "ImportRoutine", kQuelle, 2120);
         }
     }
-    // The dialogs may have closed the target or made it read-only: then the exams wait.
-    if (Gueltig(ziel) && ziel->Geoeffnet && !ziel->IstSchreibgeschuetzt()) {
+    // The dialogs may have closed the target or made it read-only, or ended the session: then
+    // the exams wait.
+    if (!SitzungVorbei() && Gueltig(ziel) && ziel->Geoeffnet && !ziel->IstSchreibgeschuetzt()) {
         try {
             // Exams of recovered files that the target holds already are done there; the pass
             // that filed them may have ended before its backup, so they go to the backup all the
@@ -603,7 +613,7 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
     LetzteImportAnzahl = anzahl;
 
     // The import notice.
-    if (anzahl > 0) {
+    if (anzahl > 0 && !SitzungVorbei()) {
         platform::MessageBeep(platform::kBeepHand);
         const Optionen_klasse* optionen = ProgrammOptionen();
         const int zeigen = optionen ? optionen->Daten.ImportWithoutShowing() : 0;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <ctime>
 #include <vector>
@@ -54,6 +55,12 @@ void Pause(int ms)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+bool SitzungVorbei()
+{
+    TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance();
+    return app && app->SitzungBeendet();
+}
+
 // Every open, writable product database.
 std::vector<VelmorinDatenbank_klasse*> Kandidaten()
 {
@@ -100,14 +107,17 @@ void TorvaleApplikation_klasse::WartendeDatenMelden()
     const std::time_t jetzt = std::time(nullptr);
     const bool blinken = s.ersterBlink || jetzt - s.letzterBlink > 3;
     const bool melden = s.ersteMeldung || jetzt - s.letzteMeldung > 30;
-    ProgrammFenster_klasse* fenster = Fenster();
-    if (!fenster || !fenster->Toolbar())
+    // The blink's pauses run the event loop: the session may end and the window go meanwhile.
+    QPointer<ProgrammFenster_klasse> fenster = Fenster();
+    if (!fenster || !fenster->Toolbar() || SitzungVorbei())
         return;
     if (blinken) {
         for (int zustand : {kAn, kGrau, kAn, kGrau}) {
             Taste(zustand);
             fenster->update();
             Pause(150);
+            if (!fenster || SitzungVorbei())
+                return;
         }
         Taste(kAn);
         s.geblinkt = true;

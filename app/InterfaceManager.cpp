@@ -52,11 +52,20 @@ void TitelErneuern()
 
 int InterfaceManager_klasse::LinkDokumentWirdErstellt = 0;
 
-String_class& Linkmodus() { return Zustand().Linkmodus; }
+String_class& Linkmodus()
+{
+    return Zustand().Linkmodus;
+}
 
-int NurLesenModus() { return Zustand().NurLesenModus; }
+int NurLesenModus()
+{
+    return Zustand().NurLesenModus;
+}
 
-InterfaceManager_klasse::InterfaceManager_klasse() { PraxisLink_klasse::Aktiv() = this; }
+InterfaceManager_klasse::InterfaceManager_klasse()
+{
+    PraxisLink_klasse::Aktiv() = this;
+}
 
 InterfaceManager_klasse::~InterfaceManager_klasse()
 {
@@ -88,7 +97,10 @@ InterfaceManager_klasse* InterfaceManagerErzeugen(String_class klient)
     return ohneLink();
 }
 
-int InterfaceManager_klasse::CodePageErmitteln() { return AustauschCodepage(); }
+int InterfaceManager_klasse::CodePageErmitteln()
+{
+    return AustauschCodepage();
+}
 
 PatientenAnfrage InterfaceManager_klasse::PatientAufbereiten(PatientenAnfrage p)
 {
@@ -131,9 +143,15 @@ int InterfaceManager_klasse::DatenbankFensterSchliessen()
     return 1;
 }
 
-int InterfaceManager_klasse::EreignisVerarbeiten(ApplicationEvent&) { return 1; }
+int InterfaceManager_klasse::EreignisVerarbeiten(ApplicationEvent&)
+{
+    return 1;
+}
 
-int InterfaceManager_klasse::DatenSenden(VelmorinDatenbank_klasse*) { return 0; }
+int InterfaceManager_klasse::DatenSenden(VelmorinDatenbank_klasse*)
+{
+    return 0;
+}
 
 int InterfaceManager_klasse::DatenSendenRueckruf(void* datenbank)
 {
@@ -218,7 +236,8 @@ int InterfaceManager_klasse::DokumentErstellen(VelmorinDatenbank_klasse** aus)
     if (vorhanden) {
         datenbank = Oeffnen(datenbankPfad_);
         if (!datenbank) {
-            FehlerText(10, datenbankPfad_ + "   <<<\n  >>>   " + datenbankPfad_.PathWithoutExtension() + ".phd");
+            FehlerText(10,
+                       datenbankPfad_ + "   <<<\n  >>>   " + datenbankPfad_.PathWithoutExtension() + ".phd");
             datenbankPfad_.clear();
             return 0;
         }
@@ -263,7 +282,10 @@ int InterfaceManager_klasse::IstLinkDatenbank(Datenbank_klasse* datenbank)
     return eigener == gesucht ? 1 : 0;
 }
 
-int InterfaceManager_klasse::LinkmodusPatientSetzen(Datenbank_klasse*) { return 1; }
+int InterfaceManager_klasse::LinkmodusPatientSetzen(Datenbank_klasse*)
+{
+    return 1;
+}
 
 void InterfaceManager_klasse::PatientBinden(VelmorinDatenbank_klasse* datenbank)
 {
@@ -338,12 +360,16 @@ int InterfaceManager_klasse::KommandozeileProtokollieren(String_class kommandoze
     return 1;
 }
 
-int InterfaceManager_klasse::FehlerText(int, String_class) { return 1; }
+int InterfaceManager_klasse::FehlerText(int, String_class)
+{
+    return 1;
+}
 
 void InterfaceManager_klasse::NurFuerBenutzer(const String_class& pfad)
 {
     std::error_code fehler;
-    std::filesystem::permissions(std::string(pfad), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+    std::filesystem::permissions(std::string(pfad),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::replace, fehler);
 }
 
@@ -354,7 +380,8 @@ int InterfaceManager_klasse::AlteDateienLoeschen(const String_class& ordner, con
     const auto grenze = fs::file_time_type::clock::now() - std::chrono::hours(48);
     int geloescht = 0;
     std::error_code fehler;
-    for (fs::directory_iterator it(std::string(ordner), fehler), ende; !fehler && it != ende; it.increment(fehler)) {
+    for (fs::directory_iterator it(std::string(ordner), fehler), ende; !fehler && it != ende;
+         it.increment(fehler)) {
         std::error_code f;
         if (!it->is_regular_file(f) || !std::regex_match(it->path().filename().string(), name))
             continue;

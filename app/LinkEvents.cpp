@@ -67,6 +67,12 @@ void TitelErneuern()
 
 int SkriptHandler_klasse::LinkEinrichten(const String_class& kommandozeile)
 {
+    String_class modus;
+    modus.ValueAfterKey(kommandozeile, "/MODE:");
+    modus.ToUpper(0);
+    if (modus.empty())
+        return 0;
+    Linkmodus() = modus;
     if (DatabaseServices_class* dienste = DatabaseServices())
         dienste->AlleDatenbankFensterSchliessen(0);
     if (interfaceManager_) {
@@ -256,7 +262,8 @@ bool SkriptHandler_klasse::LinkEreignis(int16_t code, QObject* database)
                         const int geloescht = reserve->RecordsLoeschen(&loeschen, 0, 0, 0, 0);
                         String_class text;
                         text.LoadText(kTextUebernommen);
-                        MessageDialog_class::Information(0, String_class(geloescht) + " " + text, 0, "", 0, 0);
+                        MessageDialog_class::Information(0, String_class(geloescht) + " " + text, 0, "", 0,
+                                                         0);
                         if (link->ReserveNachEinfuegenSchliessen())
                             reserve->DokumentSchliessen();
                     }
@@ -287,14 +294,15 @@ int SkriptHandler_klasse::GdtSuche(const String_class& wert, Datenbank_klasse* a
     }
     if (!aktiveDatenbank) {
         MessageDialog_class::Warning(
-            0, "Velmorin was started with the commandline parameter /GDT_SEARCH without an active database", 0, "",
-            0, 0);
+            0, "Velmorin was started with the commandline parameter /GDT_SEARCH without an active database",
+            0, "", 0, 0);
         return 0;
     }
     if (aktiveDatenbank->Sortierung != 0) {
         MessageDialog_class::Warning(
-            0, "The database is NOT SORTED BY NAME. The requested search function /GDT_SEARCH is not possible", 0,
-            "", 0, 0);
+            0,
+            "The database is NOT SORTED BY NAME. The requested search function /GDT_SEARCH is not possible",
+            0, "", 0, 0);
         return 0;
     }
     // Only a request file is consumed: a file that is no GDT request stays where it is.
@@ -305,19 +313,22 @@ int SkriptHandler_klasse::GdtSuche(const String_class& wert, Datenbank_klasse* a
     const int gelesen = gdt.LesenStammdaten(patient);
     gdt.Schliessen();
     std::error_code fehler;
-    const bool normaleDatei = std::filesystem::is_regular_file(std::filesystem::symlink_status(std::filesystem::path(std::string(pfad)), fehler));
+    const bool normaleDatei = std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(std::filesystem::path(std::string(pfad)), fehler));
     if (anfrage && normaleDatei) {
         const String_class kopie = System_klasse::LogVerzeichnis() + "LetzteGDTdatei.txt";
-        std::filesystem::copy_file(std::string(pfad), std::string(kopie), std::filesystem::copy_options::overwrite_existing, fehler);
+        std::filesystem::copy_file(std::string(pfad), std::string(kopie),
+                                   std::filesystem::copy_options::overwrite_existing, fehler);
         InterfaceManager_klasse::NurFuerBenutzer(kopie);
         File_klasse datei;
         datei.NameSetzen(pfad);
         if (!datei.Loeschen(0))
-            MessageDialog_class::Warning(0,
-                                         "GDT SEARCH\n\nThe current GDT file could not be deleted. This may cause "
-                                         "problems. Call the hotline.\n\n\n" +
-                                             pfad,
-                                         0, "", 0, 0);
+            MessageDialog_class::Warning(
+                0,
+                "GDT SEARCH\n\nThe current GDT file could not be deleted. This may cause "
+                "problems. Call the hotline.\n\n\n" +
+                    pfad,
+                0, "", 0, 0);
     }
     if (gelesen) {
         const PatientenAnfrage p = InterfaceManager_klasse::PatientAufbereiten(patient);

@@ -122,7 +122,8 @@ int MSG_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozei
     patient_.PatientenNummer = id;
 
     const std::size_t doppelpunkt = datei.find(':');
-    if (datei.empty() || (doppelpunkt != std::string::npos && doppelpunkt > 0 && datei.find(":\\") == std::string::npos))
+    if (datei.empty() ||
+        (doppelpunkt != std::string::npos && doppelpunkt > 0 && datei.find(":\\") == std::string::npos))
         return FehlerText(7, datei);
     datenbankPfad_ = datei;
     markerVerzeichnis_ = datei.FolderOfPath();
@@ -135,9 +136,9 @@ int MSG_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozei
 
     if (patient_.PatientenNummer.empty()) {
         const String_class titel = datei.FileTitleOfPath();
-        patient_.PatientenNummer = titel.ToInt() > 0 && titel.find_first_not_of("0123456789") == std::string::npos
-                                       ? titel
-                                       : String_class();
+        patient_.PatientenNummer =
+            titel.ToInt() > 0 && titel.find_first_not_of("0123456789") == std::string::npos ? titel
+                                                                                            : String_class();
     }
     patient_ = PatientAufbereiten(patient_);
     VelmorinDatenbank_klasse* datenbank = nullptr;

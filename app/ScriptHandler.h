@@ -38,11 +38,12 @@ public:
     InterfaceManager_klasse* InterfaceManager() const { return interfaceManager_.get(); }
 
     // --- Practice-software link (LinkEvents.cpp) ------------------------------------------------
-    // The link part of a command line with "/MODE:" (already upper-cased into the link mode):
-    // closes the database windows and an earlier link, makes the link of the mode for the
+    // The link part of a command line with a "/MODE:" value (upper-cased, it becomes the link
+    // mode): closes the database windows and an earlier link, makes the link of the mode for the
     // "/CLIENT:" value, lets it evaluate the line and report, and keeps it when it stands (then,
     // outside viewing mode, the search text becomes the patient and -1019 is posted when the
-    // reserve database holds him). 1 when a link stands afterwards.
+    // reserve database holds him). 1 when a link stands afterwards; 0 and nothing done without a
+    // "/MODE:" value.
     int LinkEinrichten(const String_class& kommandozeile);
     // Ends the link ("CLOSE_PAT"): closes its database windows and deletes it.
     void LinkBeenden();
@@ -106,8 +107,8 @@ private:
     void Verbleiben(const ImportEintrag& eintrag, Verbleib verbleib, std::vector<std::string>& fehler);
     // With the practice-software link: the exams of another patient that the patient's database
     // refused go to the link's reserve database (and the backup); their files are done once there.
-    void ReserveAblegen(InterfaceManager_klasse& link, Table_class& gesammelt, std::map<int32_t, Verbleib>& verbleib,
-                        const String_class& backup);
+    void ReserveAblegen(InterfaceManager_klasse& link, Table_class& gesammelt,
+                        std::map<int32_t, Verbleib>& verbleib, const String_class& backup);
     // The pass from the search for files to the import notice; the common end follows it.
     bool Durchgang(Table_class& gesammelt, std::map<int32_t, Verbleib>& verbleib);
 

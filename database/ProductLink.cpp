@@ -19,10 +19,10 @@
 namespace {
 
 constexpr const char* kQuelle = "VelmoBnk";
-constexpr int kFrageUebernahme = 587;           // text id
-constexpr int kFrageUntersuchung = 586;         // text id
-constexpr int kKnopfAblehnen = 622;             // text id
-constexpr int kKnopfAnnehmen = 623;             // text id
+constexpr int kFrageUebernahme = 587;             // text id
+constexpr int kFrageUntersuchung = 586;           // text id
+constexpr int kKnopfAblehnen = 622;               // text id
+constexpr int kKnopfAnnehmen = 623;               // text id
 constexpr int kMeldungSchreibgeschuetzt = 55082;  // text id
 // Offsets in the raw exam block of the linked-patient mark.
 constexpr int kLinkMarke = 32;
@@ -39,7 +39,10 @@ String_class Patient(String_class name, Datum_klasse geburtsdatum)
     return name.Trim() + "   *" + DatumText(geburtsdatum);
 }
 
-bool GleichesDatum(const Datum_klasse& a, const Datum_klasse& b) { return a.Gepackt == b.Gepackt; }
+bool GleichesDatum(const Datum_klasse& a, const Datum_klasse& b)
+{
+    return a.Gepackt == b.Gepackt;
+}
 
 }  // namespace
 
@@ -101,8 +104,8 @@ void VelmorinDatenbank_klasse::LinkmodusPatientAuswaehlen(int fragen, int erzwin
             const GFPatientTeil_klasse& patient = *exam.PatientDaten();
             const Datum_klasse geboren = PhdDatei.Eintrag().Geburtsdatum;
             String_class id = patient.patientId;
-            if (!GleichesDatum(geboren, LinkGeburtsdatum) || linkName23 != patient.patientName.substr(0, 23) ||
-                id.Trim() != LinkPatientenID)
+            if (!GleichesDatum(geboren, LinkGeburtsdatum) ||
+                linkName23 != patient.patientName.substr(0, 23) || id.Trim() != LinkPatientenID)
                 unterschied = true;
             if (!unterschied)
                 continue;
@@ -167,7 +170,8 @@ int VelmorinDatenbank_klasse::LinkmodusRohdatenPatientPruefen(Table_class& tabel
             if (!block)
                 continue;
             try {
-                String_class name = rohblock::LiesText(block, rohblock::kPatientName, rohblock::kPatientNameWidth);
+                String_class name =
+                    rohblock::LiesText(block, rohblock::kPatientName, rohblock::kPatientNameWidth);
                 const rohblock::DatumFelder felder = rohblock::LiesDatum(block, rohblock::kBirthDate);
                 Datum_klasse geboren;
                 geboren.Jahr(felder.jahr);
@@ -179,10 +183,10 @@ int VelmorinDatenbank_klasse::LinkmodusRohdatenPatientPruefen(Table_class& tabel
                     const int toleranz = GeraeteFamilie(geraet) == 1 ? kOctopusToleranz : 0;
                     Datum_klasse heute;
                     heute.Heute();
-                    const bool beideGueltig = geboren.IstGueltig(-1, -1) && LinkGeburtsdatum.IstGueltig(-1, -1) &&
-                                              static_cast<int32_t>(geboren.Gepackt) <= static_cast<int32_t>(heute.Gepackt) &&
-                                              static_cast<int32_t>(LinkGeburtsdatum.Gepackt) <=
-                                                  static_cast<int32_t>(heute.Gepackt);
+                    const bool beideGueltig =
+                        geboren.IstGueltig(-1, -1) && LinkGeburtsdatum.IstGueltig(-1, -1) &&
+                        static_cast<int32_t>(geboren.Gepackt) <= static_cast<int32_t>(heute.Gepackt) &&
+                        static_cast<int32_t>(LinkGeburtsdatum.Gepackt) <= static_cast<int32_t>(heute.Gepackt);
                     if (beideGueltig && geboren.Differenz(LinkGeburtsdatum, 1) > toleranz)
                         gut = false;
                 }
@@ -197,15 +201,16 @@ int VelmorinDatenbank_klasse::LinkmodusRohdatenPatientPruefen(Table_class& tabel
                     geraetText.SetDeviceKey(kennung.instrumentType);
                     String_class text, annehmen, ablehnen;
                     text.LoadText(kFrageUntersuchung);
-                    text.Replace("%0", DatumText(kennung.examDate) + "    " + auge + "    " + kennung.program.Text, 1,
-                                 1);
+                    text.Replace("%0",
+                                 DatumText(kennung.examDate) + "    " + auge + "    " + kennung.program.Text,
+                                 1, 1);
                     text.Replace("%1", Patient(name, geboren), 1, 1);
                     text.Replace("%2", Patient(LinkName, LinkGeburtsdatum), 1, 1);
                     ablehnen.LoadText(kKnopfAblehnen);
                     annehmen.LoadText(kKnopfAnnehmen);
                     gefragt = 1;
-                    gut = MessageDialog_class::Choice(2, 0, text, ablehnen.ToUpper(0), annehmen.ToUpper(0), "", 0, 0,
-                                                      0) == 12;
+                    gut = MessageDialog_class::Choice(2, 0, text, ablehnen.ToUpper(0), annehmen.ToUpper(0),
+                                                      "", 0, 0, 0) == 12;
                 }
                 if (gut) {
                     rohblock::SchreibText(block, rohblock::kPatientName, rohblock::kPatientNameWidth,
@@ -261,7 +266,8 @@ int VelmorinDatenbank_klasse::PerimeterAktivieren()
     TestlisteListbox_klasse* liste = testlisteFenster_ ? testlisteFenster_->Listbox() : nullptr;
     if (liste && !liste->Auswahl().IsEmpty()) {
         try {
-            std::vector<uint8_t> puffer(static_cast<std::size_t>(liste->Auswahl().GetCount()) * rohblock::kGroesse);
+            std::vector<uint8_t> puffer(static_cast<std::size_t>(liste->Auswahl().GetCount()) *
+                                        rohblock::kGroesse);
             if (RohdatenLaden(&liste->Auswahl(), puffer.data()) == 1)
                 erste.assign(puffer.begin(), puffer.begin() + rohblock::kGroesse);
         } catch (...) {
@@ -277,7 +283,8 @@ int VelmorinDatenbank_klasse::PerimeterAktivieren()
     const GFPatientTeil_klasse& patient = *exam.PatientDaten();
     const std::size_t komma = patient.patientName.find(',');
     String_class vor = patient.patientName.substr(0, komma);
-    String_class nach = komma == std::string::npos ? String_class() : String_class(patient.patientName.substr(komma + 1));
+    String_class nach =
+        komma == std::string::npos ? String_class() : String_class(patient.patientName.substr(komma + 1));
     String_class id = patient.patientId;
     GdtStammdatenSchreiben(vor.Trim(), nach.Trim(), id.Trim(), patient.birthDate);
     PerimeterSoftwareStarten();

@@ -108,7 +108,8 @@ int PerimeterSoftwareStarten()
     const PerimeterStarter starter = PerimeterStarterZuTyp(typ);
     if (starter.skript.empty())
         return 0;
-    std::string ordner = PerimeterSkriptOrdner().empty() ? platform::ProgramFolder() : PerimeterSkriptOrdner();
+    std::string ordner =
+        PerimeterSkriptOrdner().empty() ? platform::ProgramFolder() : PerimeterSkriptOrdner();
     if (!ordner.empty() && ordner.back() != '/')
         ordner += '/';
     const std::string pfad = ordner + starter.skript;
@@ -120,9 +121,9 @@ int PerimeterSoftwareStarten()
     }
     std::string grund;
     if (!SkriptVertrauenswuerdig(pfad, grund)) {
-        MessageDialog_class::Warning(0, "The start script of the perimeter software is not started (" + grund +
-                                            "):\n\n" + pfad,
-                                     0, "", 0, 0);
+        MessageDialog_class::Warning(
+            0, "The start script of the perimeter software is not started (" + grund + "):\n\n" + pfad, 0, "",
+            0, 0);
         return 0;
     }
 

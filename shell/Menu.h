@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "core/HandlerLink.h"
+#include "core/StringClass.h"
 #include "core/Velmorin.h"
 
 class QMenu;
@@ -97,17 +98,54 @@ protected:
     Menu_class* submenu_ = nullptr;
 };
 
-// The main menu: the menu commands are implemented by the menu-command handlers.
+// The main menu: the menu commands of the menu bar, the tool bar and the test list's context
+// menu. Nearly every command works on the main window's active child: a test-list window (the
+// database's frame) or a display container; without the right kind of window a command ends
+// silently (or beeps, or reports, as each says). File and edit commands in MenuCommands.cpp,
+// extras, options and displays in MenuExtras.cpp, help and first-start questions in
+// MenuHelp.cpp.
 class Menu_klasse : public Menu_class {
 public:
     using Menu_class::Menu_class;
 
+    // --- File and edit -----------------------------------------------------------------------
+    void DateiSchliessenHandler() override;
+    void LinkmodusKopierenHandler() override;
+    // Makes the active database the standard database of the link mode (after a question).
+    void LinkmodusStandardDatenbankHandler() override;
+    void DateiCsvExportHandler() override;
     // With a display container as the main window's active child: print (mode 0 the print
-    // command, 1 automatic), the scale in degrees (-1 the zoom dialog), the output object of a
-    // command id (then the display is rebuilt). Otherwise nothing.
+    // command, 1 automatic). Otherwise nothing.
     void DateiDruckenHandler(int mode) override;
+    void DateiBeendenHandler() override;
+    void ZeigeGFeinPatient(int aktualisieren) override;
+    void BearbeitenAusschneidenHandler(int ausschneiden) override;
+    void BearbeitenKopierenHandler() override;
+    void BearbeitenEinfuegenHandler() override;
+    void BearbeitenPatientHandler(int id) override;
+
+    // --- Extras, options and displays ----------------------------------------------------------
+    void AnzeigeUmschaltenHandler(int id) override;
+    void ExtraReparieren() override;
+    void ExtraKomprimieren() override;
+    void ExtraSortieren(int key) override;
+    void ExtraDublettenLoeschen() override;
+    void ExtraOptionen() override;
+    void AnsichtHandler(int id) override;
+    // The scale in degrees (-1 the zoom dialog) and the output object of a command id (then the
+    // display is rebuilt), on the active display container.
     void MassstabHandler(int scale) override;
     void AusgabeObjektHandler(int id) override;
+
+    // --- Help and first-start questions --------------------------------------------------------
+    void HilfeHandler(int id) override;
+
+    // The command last chosen in a context menu (the popup object), once, on this object.
+    int KontextBefehlAusfuehren(void* popup);
+
+private:
+    void ErsteStartFragen();
+    void SystemInformation();
 };
 
 // The context menu of display windows and test lists.

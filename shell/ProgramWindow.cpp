@@ -36,6 +36,7 @@ namespace {
 constexpr const char* kPlacementKey = "Software\\Velmorin\\Torvale Shell\\MainFrame";
 constexpr const char* kPlacementValue = "WP";
 constexpr int kEndQuestionText = 537;
+constexpr int kViewingModeText = 40262;  // the title's mark of a program that only views
 int g_firstShow = 1;
 
 // The tool-bar buttons and their commands, in the order of their pictures in the tool-bar
@@ -136,6 +137,12 @@ void ProgrammFenster_klasse::TasteSetzen(int id, int zustand)
             leiste->SetButtonState(id, zustand);
 }
 
+void ProgrammFenster_klasse::AnsichtsmodusSetzen(int an)
+{
+    Zustand().NurLesenModus = an ? 1 : 0;
+    Laufmodi::Programm().NurLesen = an ? 1 : 0;
+}
+
 int ProgrammFenster_klasse::ErsterShowBefehl()
 {
     return g_firstShow;
@@ -217,6 +224,11 @@ void ProgrammFenster_klasse::ToolbarZustandAktualisieren()
     set({57616}, kEnabled);
     if (testList)
         set({57604, 40022}, kEnabled);
+    const bool link = hooks && hooks->LinkAktiv();
+    if (link) {
+        set({40020}, kEnabled);
+        set({57600, 57601, 40022, 57616}, kGreyed);
+    }
     if (!recent)
         set({57616}, kGreyed);
     if (state.NurLesenModus)
@@ -226,6 +238,8 @@ void ProgrammFenster_klasse::ToolbarZustandAktualisieren()
     set({57635, 57634, 57637, 32829, 40122}, kGreyed);
     if (!Datenbank_klasse::OffeneDatenbanken().empty()) {
         set({57635, 57634, 57637, 32829}, kEnabled);
+        if (link)
+            set({32829}, kGreyed);
         const Optionen_klasse* options = Laufmodi::Programm().Optionen;
         if (options && options->Daten.ConfiguredDevice(kPerimeterStartPort) != OptionsRecord::kNoDevice)
             set({40122}, kEnabled);
@@ -301,14 +315,22 @@ void ProgrammFenster_klasse::TitelAktualisieren()
     String_class title;
     if (ResourceManager_klasse* resources = ResourceManager_klasse::Instance())
         title = resources->ModulTitelErmitteln(1);
-    const std::string receivers = ShellHooks() ? ShellHooks()->EmpfaengerTitel() : std::string();
+    ShellHooks_class* hooks = ShellHooks();
+    if (hooks && !Zustand().Linkmodus.empty() && hooks->LinkAktiv()) {
+        String_class word;
+        word.LoadText(40119);
+        title += " *** " + hooks->LinkPatientText() + " - " + word;
+    }
+    const std::string receivers = hooks ? hooks->EmpfaengerTitel() : std::string();
     if (!receivers.empty() && !Zustand().NurLesenModus) {
         String_class word;
         word.LoadText(40100);
         title += " *** " + word + " " + receivers;
     }
     if (Zustand().NurLesenModus) {
-        String_class closing(" *** ViewingMode");
+        String_class word;
+        word.LoadText(kViewingModeText);
+        String_class closing(" *** " + (word.empty() ? String_class("ViewingMode") : word));
         closing.ToUpper(0);
         title += closing;
     }

@@ -27,6 +27,23 @@ std::uint64_t Be(const unsigned char* p, int bytes)
         value = value << 8 | p[i];
     return value;
 }
+
+// A name Qt's resource walk can take: not empty, not "." or "..", no '/' (the walk would loop
+// or climb on such a name). `name` points at the name's length.
+bool GoodName(const unsigned char* name)
+{
+    const std::uint64_t length = Be(name, 2);
+    if (length == 0)
+        return false;
+    std::uint64_t dots = 0;
+    for (std::uint64_t i = 0; i < length; ++i) {
+        const std::uint64_t c = Be(name + 6 + 2 * i, 2);
+        if (c == '/')
+            return false;
+        dots += c == '.' ? 1 : 0;
+    }
+    return !(dots == length && length <= 2);
+}
 }  // namespace
 
 bool IsWholeResourceFile(const unsigned char* data, std::size_t size)
@@ -60,7 +77,7 @@ bool IsWholeResourceFile(const unsigned char* data, std::size_t size)
         const auto flags = static_cast<std::uint16_t>(Be(node + 4, 2));
         if (visit.node != 0) {  // the root has no name
             const std::uint64_t name = names + Be(node, 4);
-            if (name + 6 > size || name + 6 + 2 * Be(data + name, 2) > size)
+            if (name + 6 > size || name + 6 + 2 * Be(data + name, 2) > size || !GoodName(data + name))
                 return false;
         } else if (!(flags & kDirectory)) {
             return false;

@@ -8,7 +8,8 @@
 
 // True when `data` holds a whole Qt binary resource file: the "qres" header of a format Qt
 // reads (1 to 3), and every directory, file entry, name and data block reachable from the root
-// lying inside the `size` bytes, the tree without loops, and no file entry compressed.
+// lying inside the `size` bytes, the tree without loops, no file entry compressed, and every
+// name a plain one (not empty, not "." or "..", no '/').
 bool IsWholeResourceFile(const unsigned char* data, std::size_t size);
 
 // Reads the file at `path` whole (at most `maxBytes`); true and the bytes when it could.

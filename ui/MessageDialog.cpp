@@ -455,6 +455,19 @@ void MessageDialogBase::Show()
     }
 }
 
+void MessageDialogBase::ShowWithoutWaiting()
+{
+    if (DialogScript* script = DialogScript::Installed()) {
+        script->Take(Request(), kDialogCancel, false);
+        return;
+    }
+    if (!HasWindowSystem()) {
+        std::fprintf(stderr, "%s\n%s\n", Caption.c_str(), MessageText.c_str());
+        return;
+    }
+    Show();
+}
+
 void MessageDialogBase::Hide()
 {
     if (window_ && !insideShow_)
@@ -609,6 +622,38 @@ void MessageDialogBuild<ModalTemplate>::Notice(DialogRequest::Kind kind, int ico
     dialog.SetOkAndHelp(helpId, helpTopic);
     platform::MessageBeep(beep);
     dialog.RunWithHelp();
+}
+
+template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::InformationStanding(int textId, const std::string& extraText)
+{
+    Standing(DialogRequest::Kind::Information, kIconAsterisk, kTitleInformation, platform::kBeepAsterisk,
+             textId, extraText);
+}
+
+template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::WarningStanding(int textId, const std::string& extraText)
+{
+    Standing(DialogRequest::Kind::Warning, kIconExclamation, kTitleWarning, platform::kBeepExclamation,
+             textId, extraText);
+}
+
+template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::Standing(DialogRequest::Kind kind, int iconId, int titleId,
+                                                 unsigned beep, int textId, const std::string& extraText)
+{
+    if (HandedToGuiThread([=] { Standing(kind, iconId, titleId, beep, textId, extraText); }))
+        return;
+    // The one standing dialog of the build; it is not freed at the exit of the program, when
+    // its window may outlive the toolkit.
+    static MessageDialogBuild* standing = nullptr;
+    delete standing;
+    standing = new MessageDialogBuild(nullptr, 1);
+    standing->Prepare(kind, iconId, titleId, textId, extraText);
+    standing->scriptNeedsAnswer_ = false;
+    standing->SetOkAndHelp(0, "");
+    platform::MessageBeep(beep);
+    standing->ShowWithoutWaiting();
 }
 
 template <int ModalTemplate>

@@ -81,6 +81,8 @@ public:
     virtual void Show();
     virtual void Hide();
     virtual int Close();
+    // Shows the dialog without waiting for it (a script records it instead).
+    void ShowWithoutWaiting();
 
     // Set up before DoModal.
     String_class Caption;      // window title (kept when empty)
@@ -158,6 +160,11 @@ public:
                             const std::string& helpTopic, int escBlocked, int enterBlocked);
     static void Warning(int textId, const std::string& extraText, int helpId, const std::string& helpTopic,
                         int escBlocked, int enterBlocked);
+    // An information or a warning with OK that does not hold up the program: it stays on the
+    // screen while the program goes on (no modal loop, the modal-message flag stays clear). A
+    // new one of the build takes the place of the one still standing.
+    static void InformationStanding(int textId, const std::string& extraText);
+    static void WarningStanding(int textId, const std::string& extraText);
     // 6 yes, 7 no, 2 cancel.
     static int Question(int textId, const std::string& extraText, int defaultNo, int withCancel, int helpId,
                         const std::string& helpTopic);
@@ -182,6 +189,8 @@ private:
     static void Notice(DialogRequest::Kind kind, int iconId, int titleId, unsigned beep, int textId,
                        const std::string& extraText, int helpId, const std::string& helpTopic, int escBlocked,
                        int enterBlocked);
+    static void Standing(DialogRequest::Kind kind, int iconId, int titleId, unsigned beep, int textId,
+                         const std::string& extraText);
 };
 
 // Dialog template 102 and 215 builds.

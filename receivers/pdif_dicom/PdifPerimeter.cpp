@@ -157,9 +157,12 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
                     auge = pdif.AugeText();
                 } catch (...) {
                 }
-            } else if (GFRohdatenSatz_klasse* satz = roh.Block()) {
-                patient = satz->Patient.patientName;
-                auge.SetEyeText(satz->Kennung.eye, 0, 0, 0);
+            } else {
+                // A file refused before its eye was read has an unknown eye ("??").
+                GFRohdatenSatz_klasse* satz = roh.Block();
+                if (satz)
+                    patient = satz->Patient.patientName;
+                auge.SetEyeText(satz ? satz->Kennung.eye : 0, 0, 0, 0);
             }
             if (patient.IsBlank())
                 patient = "??";

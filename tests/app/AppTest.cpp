@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "app/CommandSwitches.h"
 #include "app/DatabaseServices.h"
@@ -341,6 +343,23 @@ TEST_F(Started, SigtermEndsTheProgramThroughTheOrdinaryExit)
     EXPECT_TRUE(fs::exists(record));
 }
 
+// The session ends (and the main window goes) while the waiting-exams button blinks: the blink
+// stops there and touches no window after it.
+TEST_F(Started, ASessionEndDuringTheWaitingSignalLeavesTheGoneWindowAlone)
+{
+    ASSERT_TRUE(Start(""));
+    QPointer<ProgrammFenster_klasse> window(app->Hauptfenster());
+    ASSERT_TRUE(window && window->Toolbar());
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));  // the blink is due
+    QTimer::singleShot(200, [&] {
+        app->SitzungBeenden();
+        delete window.data();
+    });
+    TorvaleApplikation_klasse::WartendeDatenMelden();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(app->SitzungBeendet());
+}
+
 TEST(Events, RegisteringTwiceKeepsTheFirstIdsAndLookupsGiveTheirData)
 {
     Table_class table;
@@ -616,6 +635,8 @@ TEST_F(WithDatabases, ARightClickInTheListOpensTheEditMenuAndRunsItsCommand)
     ASSERT_EQ(frames.size(), 1u);
     DatenbankRahmen_klasse* frame = frames[0];
     TestlisteListe_klasse* list = frame->Testliste()->Liste();
+    list->Selektieren(0, 0, 1);
+    QGuiApplication::clipboard()->clear();
 
     std::vector<int> shown;
     QTimer::singleShot(0, [&] {
@@ -633,8 +654,12 @@ TEST_F(WithDatabases, ARightClickInTheListOpensTheEditMenuAndRunsItsCommand)
             popup->close();
     });
     QTest::mouseClick(list, Qt::RightButton, Qt::NoModifier, QPoint(20, 5));
-    EXPECT_EQ(shown, (std::vector<int>{cmd::kEditCopy}));
-    EXPECT_EQ(frame->Menu()->LastCommandId(), static_cast<unsigned>(cmd::kEditCopy));
+    // The edit menu: cut, copy, paste; select all, toggle; show, refresh; patient data, search,
+    // search again (separators carry no id).
+    EXPECT_EQ(shown, (std::vector<int>{cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, 0, 32831, 32830, 0,
+                                       32838, 32852, 0, cmd::kEditPatient, 32829, 32811}));
+    // The copy ran on the frame's menu object: the selected exam is on the clipboard.
+    EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
     ASSERT_NE(frame->Kontextmenu(), nullptr);
     EXPECT_EQ(frame->Kontextmenu()->owner.data(), static_cast<QWidget*>(frame->Testliste()));
 }
@@ -697,11 +722,11 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     for (int line : {0, 4, 7})
         frames[0]->Testliste()->Liste()->Selektieren(line, 0, 1);
     ASSERT_EQ(frames[0]->Testliste()->Liste()->Auswahl().GetCount(), 3);
-    EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditCopy), 1);
+    EXPECT_EQ(app->Hauptfenster()->Befehl(cmd::kEditCopy), 1);
     EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
 
     area->setActiveSubWindow(frames[1]);
-    EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditPaste), 1);
+    EXPECT_EQ(app->Hauptfenster()->Befehl(cmd::kEditPaste), 1);
     EXPECT_EQ(frames[1]->Datenbank()->EintragAnzahl(), 3);
 
     // Cut takes them out of the first database after copying them.
@@ -709,7 +734,7 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     for (int line : {0, 4, 7})
         frames[0]->Testliste()->Liste()->Selektieren(line, 0, 1);
     testenv::Dialogs().Answer(1045);  // yes to all
-    EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditCut), 1);
+    EXPECT_EQ(app->Hauptfenster()->Befehl(cmd::kEditCut), 1);
     EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 9);
     EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
 
@@ -717,7 +742,7 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     // notice says why.
     Laufmodi::Programm().NurLesen = 1;
     area->setActiveSubWindow(frames[1]);
-    app->AnwendungsBefehl(cmd::kEditPaste);
+    app->Hauptfenster()->Befehl(cmd::kEditPaste);
     EXPECT_EQ(frames[1]->Datenbank()->EintragAnzahl(), 3);
     fs::copy_file(folder + "/One.phf", folder + "/Viewed.phf");
     fs::copy_file(folder + "/One.phd", folder + "/Viewed.phd");
@@ -726,7 +751,7 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     ASSERT_EQ(viewed.size(), 3u);
     area->setActiveSubWindow(viewed[2]);
     testenv::Dialogs().ClearShown();
-    app->AnwendungsBefehl(cmd::kEditPaste);
+    app->Hauptfenster()->Befehl(cmd::kEditPaste);
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 4242);
     EXPECT_EQ(viewed[2]->Datenbank()->EintragAnzahl(), 9);
@@ -753,7 +778,7 @@ TEST_F(WithDatabases, TheEditPatientCommandCorrectsTheSelectedExams)
     testenv::Dialogs().ClearShown();
     testenv::Dialogs().Answer(PatientenDatenDialog_class::kAnwenden);
     testenv::Dialogs().Answer(11);  // change the exams in the database
-    EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditPatient), 1);
+    EXPECT_EQ(app->Hauptfenster()->Befehl(cmd::kEditPatient), 1);
     PatientenDatenDialog_class::SkriptEingaben = nullptr;
     EXPECT_EQ(testenv::Dialogs().Pending(), 0u);
 

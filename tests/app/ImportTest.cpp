@@ -4,6 +4,11 @@
 // and filed once).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +25,8 @@
 #include "platform/FileSystem.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
+#include "ui/DialogScript.h"
+#include "ui/MessageDialog.h"
 #include "visualfield/RawBlock.h"
 
 namespace fs = std::filesystem;
@@ -154,6 +161,41 @@ TEST_F(ImportPass, UnreadableFilesAreSetAsideWithOneNoticeAndTheOthersGoOn)
     scripts->ImportRoutine();
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
     EXPECT_EQ(Mit(exchange, ".error-gftemp").size(), 5u);
+}
+
+// The notice about a bad file stands on the screen while later passes import the good files
+// that keep arriving; nothing waits for the user to close it.
+TEST_F(ImportPass, ANoticeAboutABadFileHoldsUpNoLaterPass)
+{
+    DialogScript::Install(nullptr);  // the real windows, offscreen
+    bool modal = false;
+    QTimer wache;
+    QObject::connect(&wache, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            modal = true;
+            dialog->close();
+        }
+    });
+    wache.start(200);
+    DateiSchreiben(exchange + "bad.gftemp", "not an exam");
+    Schreiben(exchange, "good1", 1);
+    scripts->ImportRoutine();
+    EXPECT_FALSE(modal);
+    EXPECT_EQ(ModalMessageFlag(), 0);
+    QPointer<QWidget> notice;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (w->isVisible() && label->text().contains("File unreadable"))
+                notice = w;
+    EXPECT_FALSE(notice.isNull());
+
+    Schreiben(exchange, "good2", 2);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 2);
+    EXPECT_TRUE(notice && notice->isVisible());
+    DialogScript::Install(&testenv::Dialogs());
+    if (notice)
+        notice->close();
 }
 
 TEST_F(ImportPass, AnExamTheDatabaseHasCountsNothingAndItsFileGoes)
@@ -350,6 +392,8 @@ TEST_F(ImportPass, ExamsTheDatabaseRefusesAreSetAsideNeverDeleted)
     for (const DialogRequest& r : testenv::Dialogs().Shown())
         ids.push_back(r.textId);
     EXPECT_EQ(ids, (std::vector<int>{55066, 62400}));
+    // Closing a database of 1000 records or more asks before it compresses: no.
+    testenv::Dialogs().Answer(13);
 }
 
 TEST_F(ImportPass, WithTwoWritableDatabasesTheExamsWaitForTheChoice)

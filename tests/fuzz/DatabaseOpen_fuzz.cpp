@@ -58,7 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string ordner = [] {
         std::string vorlage = (std::filesystem::temp_directory_path() / "velmorin-fuzz-XXXXXX").string();
         const char* pfad = mkdtemp(vorlage.data());
-        return pfad ? std::string(pfad) : std::filesystem::temp_directory_path().string();
+        if (!pfad)
+            std::abort();
+        // The folder goes with the process.
+        std::atexit([] {
+            std::error_code fehler;
+            std::filesystem::remove_all(ordner, fehler);
+        });
+        return std::string(pfad);
     }();
     script->ClearShown();
     if (size == 0)

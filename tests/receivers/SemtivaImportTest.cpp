@@ -159,6 +159,17 @@ TEST_F(SemtivaImport, DamagedFiles)
     const std::string report = TextOf(log + "IMPORT-ERROR-REPORT.txt");
     EXPECT_NE(report.find("File too short"), std::string::npos);
     EXPECT_NE(report.find("Header string DICM missing"), std::string::npos);
+    // Refused before their eye was read, the DICOM files still name an eye: the unknown one.
+    std::istringstream zeilen(report);
+    int augen = 0;
+    for (std::string zeile; std::getline(zeilen, zeile);) {
+        const std::size_t auge = zeile.find("   EYE:");
+        if (auge == std::string::npos || zeile.find(".dcm") == std::string::npos)
+            continue;
+        ++augen;
+        EXPECT_EQ(zeile.substr(auge + 7, 1), "?") << zeile;
+    }
+    EXPECT_EQ(augen, 5);
 }
 
 // Every file of a batch starts from a fresh exam: a both-eyes exam after a right-eye exam of

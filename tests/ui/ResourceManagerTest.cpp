@@ -190,10 +190,26 @@ TEST_F(ResourceManagerTest, ADamagedBundleCountsAsMissing)
             zstd[tree + n * 22 + 5] = static_cast<char>(good[tree + n * 22 + 5] | 4);
         }
 
+    // The first entry's name made empty, "." or "..", or given a '/'.
+    const uint32_t names = Be32(good, 16);
+    const std::size_t firstName = names + Be32(good, tree + 22);
+    const auto renamed = [&](int length, const std::string& utf16) {
+        std::string bytes = good;
+        bytes[firstName] = 0;
+        bytes[firstName + 1] = static_cast<char>(length);
+        bytes.replace(firstName + 6, utf16.size(), utf16);
+        return bytes;
+    };
+    const std::string dot("\0.", 2), slash("\0/", 2);
+
     const struct {
         const char* what;
         std::string bytes;
     } cases[] = {
+        {"empty name", renamed(0, "")},
+        {"name .", renamed(1, dot)},
+        {"name ..", renamed(2, dot + dot)},
+        {"name with a slash", renamed(1, slash)},
         {"empty", ""},
         {"no bundle", "this is not a bundle at all"},
         {"header only", good.substr(0, 24)},
