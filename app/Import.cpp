@@ -65,6 +65,7 @@ constexpr int kMeldungWiederText = 40127;
 constexpr int kAbgelegtText = 62400;
 constexpr int kNotizSekunden = 3;
 constexpr int kNotizAbstand = 30;
+constexpr int kSchreibNotizAbstand = 300;  // seconds between two notices of a database not written
 
 Optionen_klasse* ProgrammOptionen()
 {
@@ -203,6 +204,45 @@ void ImportMeldungZeigen(int anzahl, int textId)
         }
     });
 }
+
+// The notice that a database cannot be written (a full disk, a folder made read-only): it names
+// the folder and stands without holding up the import, once in a few minutes at most.
+void SchreibfehlerMelden(const String_class& datenbank, bool sicherung)
+{
+    static std::time_t letzte[2] = {0, 0};
+    const std::time_t jetzt = std::time(nullptr);
+    std::time_t& zuletzt = letzte[sicherung ? 1 : 0];
+    if (zuletzt != 0 && jetzt - zuletzt < kSchreibNotizAbstand && jetzt >= zuletzt)
+        return;
+    zuletzt = jetzt;
+    const String_class was = sicherung ? "the import backup" : "the database";
+    const String_class folge = sicherung ? "The exams are in the database; their backup copies are missing."
+                                         : "The received exams wait and are imported once it can be written.";
+    MessageDialog_class::WarningStanding(0, "Received exams cannot be written into " + was + ":\n\n     " +
+                                                datenbank + "\n\nThe disk is full or the folder\n\n     " +
+                                                datenbank.FolderOfPath() + "\n\ncannot be written. " + folge);
+}
+
+// The file messages of a database silenced for the life of the object: the import tells of a
+// failed write itself.
+class LeiseDateien {
+public:
+    explicit LeiseDateien(VelmorinDatenbank_klasse& datenbank) : datenbank_(datenbank)
+    {
+        datenbank_.PhfDatei.FehlerAnzeigen() = 0;
+        datenbank_.PhdDatei.FehlerAnzeigen() = 0;
+    }
+    ~LeiseDateien()
+    {
+        datenbank_.PhfDatei.FehlerAnzeigen() = 1;
+        datenbank_.PhdDatei.FehlerAnzeigen() = 1;
+    }
+    LeiseDateien(const LeiseDateien&) = delete;
+    LeiseDateien& operator=(const LeiseDateien&) = delete;
+
+private:
+    VelmorinDatenbank_klasse& datenbank_;
+};
 
 void HauptfensterNachVorne()
 {
@@ -499,7 +539,20 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
                     sicherung.Add(schluessel, wert);
                 }
             }
-            const int genommen = gesammelt.IsEmpty() ? 0 : ziel->RohdatenEinfuegen(&gesammelt, 1, 0, 0);
+            int genommen = 0;
+            int schreibFehler = 0;
+            if (!gesammelt.IsEmpty()) {
+                LeiseDateien leise(*ziel);
+                genommen = ziel->RohdatenEinfuegen(&gesammelt, 1, 0, 0);
+                schreibFehler = Gueltig(ziel) ? ziel->PhfDatei.SchreibFehler() : 0;
+            }
+            // Exams a failed write kept out wait for a later pass; the notice names the folder.
+            if (schreibFehler > 0) {
+                SchreibfehlerMelden(zielName, false);
+                for (const auto& [schluessel, eintrag] : eintraege_)
+                    if (!verbleib.count(schluessel) && !gesammelt.GetAt(schluessel))
+                        verbleib[schluessel] = Verbleib::Zurueck;
+            }
             if (genommen <= 0) {
                 // Nothing stored: a target that became unusable keeps the exams waiting; a refusal
                 // of a usable one (the record limit) sets them aside.
@@ -532,7 +585,8 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
                     gesammelt.GetNextAssoc(pos, schluessel, wert);
                     sicherung.Add(schluessel, wert);
                 }
-                ImportBackupSchreiben(backup, sicherung);
+                if (ImportBackupSchreiben(backup, sicherung) == 0)
+                    SchreibfehlerMelden(backup, true);
             }
         } catch (...) {
             FehlerMelden(-2, "ImportRoutine", kQuelle, 2120);
