@@ -166,33 +166,9 @@ void DatenbankRahmen_klasse::KontextmenuZeigen(QWidget* besitzer, const QPoint& 
         popup_.reset(PopupMenuErzeugen());
     if (!popup_->UntermenuUebernehmen(menu, 1))
         return;
-    popup_->UpdateHandlerSetzen(HandlerLink_class(this, &DatenbankRahmen_klasse::KontextBefehl));
+    popup_->UpdateHandlerSetzen(HandlerLink_class(Menu(), &Menu_klasse::KontextBefehlAusfuehren));
     popup_->PopupZeigen(0, besitzer, bildschirm.x(), bildschirm.y(), 0);
     popup_->UpdateHandlerSetzen(HandlerLink_class());
-}
-
-int DatenbankRahmen_klasse::KontextBefehl(void* popup)
-{
-    auto* quelle = static_cast<Menu_class*>(popup);
-    const int id = quelle ? static_cast<int>(quelle->LastCommandId()) : 0;
-    if (quelle)
-        quelle->UpdateHandlerSetzen(HandlerLink_class());
-    switch (id) {
-        case 32838:
-        case 32852:
-        case 32827:
-        case 32829:
-        case 32830:
-        case 32831:
-        case 57634:
-        case 57635:
-        case 57637:
-            Menu()->Befehl(id);
-            break;
-        default:
-            break;
-    }
-    return 0;
 }
 
 int DatenbankRahmen_klasse::ZwischenablageHatUntersuchungen()

@@ -51,9 +51,6 @@ public:
     int32_t* ErsetzenPruefen();
 
 private:
-    // The context menu's command runs once as a command of the frame's menu object.
-    int KontextBefehl(void* popup);
-
     std::unique_ptr<VelmorinDatenbank_klasse> database_;
     std::unique_ptr<PopupMenu_klasse> popup_;
     TestlisteFenster_klasse* list_ = nullptr;

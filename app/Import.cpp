@@ -17,11 +17,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "app/ImportCheck.h"
 #include "app/ReceiverManager.h"
@@ -33,6 +35,7 @@
 #include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "formats/PhfRecord.h"
 #include "formats/WorkNotice.h"
@@ -137,16 +140,49 @@ bool BlockLesen(const std::string& pfad, std::vector<uint8_t>& bytes)
 }
 
 // True when the database lists the exam of the block (same patient, eye, exam date and time).
-bool UntersuchungVorhanden(VelmorinDatenbank_klasse& datenbank, const void* block)
+// The directory line of the exam in the database, -1 when it holds none.
+int UntersuchungsZeile(VelmorinDatenbank_klasse& datenbank, const void* block)
 {
     GFRohdaten_klasse roh(*static_cast<const GFRohBlock*>(block));
     roh.FormatSetzen(2);
     if (datenbank.PhfDatei.Record().UmwandlungVonGfRohdaten(roh) != 0)
-        return false;
+        return -1;
     DuplikatSchluessel schluessel;
     schluessel.NurUntersuchung = 0;
     datenbank.PhfDatei.DuplikatSchluesselFuellen(schluessel);
-    return datenbank.PhdDatei.EintragSuchen(schluessel) >= 0;
+    return datenbank.PhdDatei.EintragSuchen(schluessel);
+}
+
+bool UntersuchungVorhanden(VelmorinDatenbank_klasse& datenbank, const void* block)
+{
+    return UntersuchungsZeile(datenbank, block) >= 0;
+}
+
+// The exams a pass filed, selected in the target's list, the last of them current and in view.
+void NeueAuswaehlen(VelmorinDatenbank_klasse& ziel, const Table_class& gesammelt)
+{
+    auto* fenster = dynamic_cast<TestlisteFenster_klasse*>(ziel.TestlisteFenster());
+    TestlisteListe_klasse* liste = fenster ? fenster->Liste() : nullptr;
+    if (!liste)
+        return;
+    std::vector<int> zeilen;
+    Table_class::Pos pos = gesammelt.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* block = nullptr;
+        gesammelt.GetNextAssoc(pos, schluessel, block);
+        const int zeile = block ? UntersuchungsZeile(ziel, block) : -1;
+        if (zeile >= 0)
+            zeilen.push_back(zeile);
+    }
+    if (zeilen.empty())
+        return;
+    std::sort(zeilen.begin(), zeilen.end());
+    liste->SelektionPufferEntleeren();
+    for (const int zeile : zeilen)
+        liste->Selektieren(zeile, 0, 1);
+    liste->ZeileSichtbarMachen(zeilen.back());
+    fenster->StatusAktualisieren();
 }
 
 // The database is still open in the program (a modal step may have closed it).
@@ -614,9 +650,15 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
         TestlisteFenster_klasse* liste =
             Gueltig(ziel) ? dynamic_cast<TestlisteFenster_klasse*>(ziel->TestlisteFenster()) : nullptr;
         const std::time_t jetzt = std::time(nullptr);
+        if (Gueltig(ziel))
+            NeueAuswaehlen(*ziel, gesammelt);
         if (zeigen == 0) {
-            if (liste)
+            if (liste) {
                 ImportMeldungZeigen(anzahl, kMeldungText);
+                liste->NachVorneHolen();
+                if (liste->Liste())
+                    liste->Liste()->AuswahlAnzeigen();
+            }
             HauptfensterNachVorne();
         } else {
             const bool faellig = jetzt - letzteImportMeldung_ > kNotizAbstand;
@@ -624,7 +666,7 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
                 if (faellig) {
                     ImportMeldungZeigen(anzahl, kMeldungText);
                     if (liste)
-                        liste->raise();
+                        liste->NachVorneHolen();
                     HauptfensterNachVorne();
                 } else {
                     ImportMeldungZeigen(anzahl, kMeldungWiederText);

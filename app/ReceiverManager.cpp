@@ -7,26 +7,32 @@
 #include "app/ReceiverInstance.h"
 #include "core/Options.h"
 #include "core/System.h"
-#include "database/RunModes.h"
 #include "ui/MessageDialog.h"
 
 namespace {
 ReceiverManager_klasse* g_manager = nullptr;
+Optionen_klasse* g_optionen = nullptr;
 
 constexpr int kAktivText = 32870;
 constexpr int kAgentStartText = 32871;
 constexpr int kAgentNichtGestartetText = 32872;
 constexpr int kAgentAntwortetNichtText = 32873;
+constexpr int kAgentEmpfaengtNichtText = 32874;
+constexpr int kAnderesProgrammText = 32875;
 constexpr int kMehrereText = 40104;
+constexpr int kAgentModus = 0;
 constexpr int kAgentTests = 3;
 constexpr int kAgentWarteMs = 2000;
 constexpr int kErsterPort = 1;
 constexpr int kLetzterPort = 6;
 
+qint64 g_agentProzess = 0;
+
 bool AgentProgrammStarten()
 {
     const QString program = QString::fromStdString(System_klasse::ApplikationVerzeichnis() + "Lumdrake");
-    return QProcess::startDetached(program, {});
+    g_agentProzess = 0;
+    return QProcess::startDetached(program, {}, QString(), &g_agentProzess);
 }
 
 void EreignisseWarten(int milliseconds)
@@ -39,7 +45,7 @@ void EreignisseWarten(int milliseconds)
 // The program's options when it has them, else a record of this call's own.
 class OptionenZugriff {
 public:
-    OptionenZugriff() : optionen_(Laufmodi::Programm().Optionen)
+    OptionenZugriff() : optionen_(g_optionen)
     {
         if (!optionen_) {
             eigene_ = std::make_unique<Optionen_klasse>();
@@ -93,6 +99,11 @@ ReceiverManager_klasse::~ReceiverManager_klasse()
         g_manager = nullptr;
 }
 
+int64_t ReceiverManager_klasse::GestarteterAgent()
+{
+    return g_agentProzess;
+}
+
 ReceiverManager_klasse* ReceiverManager_klasse::Programm()
 {
     return g_manager;
@@ -101,6 +112,11 @@ ReceiverManager_klasse* ReceiverManager_klasse::Programm()
 void ReceiverManager_klasse::ProgrammSetzen(ReceiverManager_klasse* manager)
 {
     g_manager = manager;
+}
+
+void ReceiverManager_klasse::OptionenSetzen(Optionen_klasse* optionen)
+{
+    g_optionen = optionen;
 }
 
 ReceiverInstanz_klasse* ReceiverManager_klasse::Bindung(int16_t port) const
@@ -128,6 +144,14 @@ int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
     OptionenZugriff optionen;
     const int agentUsed = optionen->Daten.AgentUsed();
     if (active) {
+        if (mode == kAgentModus) {
+            // The agent's road: it ends, whoever receives.
+            if (agentUsed)
+                MessageKleinerDialog_class::Warning(kAgentEmpfaengtNichtText, "", 0, "", 0, 0);
+            else if (showMessages)
+                MessageKleinerDialog_class::Warning(kAnderesProgrammText, "", 0, "", 0, 0);
+            return 0;
+        }
         if (!agentUsed) {
             if (showMessages)
                 MessageKleinerDialog_class::InformationTimed(kAktivText, "", 5, 1, 0, "");
@@ -136,7 +160,7 @@ int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
         }
         return 0;
     }
-    if (agentUsed) {
+    if (agentUsed && mode != kAgentModus) {
         if (!optionen->Daten.AgentAutostart()) {
             MessageKleinerDialog_class::Warning(kAgentNichtGestartetText, "", 0, "", 0, 0);
             return 0;
@@ -256,6 +280,19 @@ String_class ReceiverManager_klasse::TitelZusatz() const
     }
     if (AgentAktiv())
         text = text + " (Lumdrake active)";
+    return text;
+}
+
+String_class ReceiverManager_klasse::PortListeText() const
+{
+    String_class text;
+    for (int port = kErsterPort; port <= kLetzterPort; ++port) {
+        const int typ = GebundenerTyp(port);
+        if (typ == kKeinGeraet)
+            continue;
+        const String_class schnittstelle = port <= 4 ? "COM" + std::to_string(port) : std::string("FILE");
+        text = text + "  " + String_class::DeviceDisplayName(typ) + "  (" + schnittstelle + ")\r\n";
+    }
     return text;
 }
 

@@ -17,6 +17,7 @@
 #include "core/StringClass.h"
 #include "core/Table.h"
 
+class Optionen_klasse;
 class ReceiverInstanz_klasse;
 
 class ReceiverManager_klasse {
@@ -31,9 +32,15 @@ public:
     // The program's manager (made by the start-up), or null.
     static ReceiverManager_klasse* Programm();
     static void ProgrammSetzen(ReceiverManager_klasse* manager);
+    // The program's options object, which the manager reads and changes (the main program's
+    // and the agent's); while none is set, each step reads a record of its own afresh.
+    static void OptionenSetzen(Optionen_klasse* optionen);
 
     // The start-up activation: the number of ports bound when all succeeded, minus the number
     // bound when some failed, 0 when nothing was to be bound or another process receives.
+    // Mode 1 is the main program's (with the agent option it starts the agent instead of
+    // binding); mode 0 is the agent's, which binds the ports itself and, when another process
+    // receives, warns (32874 with the agent option, else 32875 when messages are shown).
     int16_t EmpfaengerAktivieren(int mode, int showMessages);
     // When the start-up left the receiving to another program (without the agent option) and
     // that program no longer receives (its stamp went stale), binds the configured ports now,
@@ -50,6 +57,9 @@ public:
     void PortsBelegt(int flags[8]) const;
     // The receiver part of the main window's title (may be empty).
     String_class TitelZusatz() const;
+    // The bound ports as the agent's status window lists them: per port of 1..6 bound in the
+    // options record, "  <device name>  (COM<p>)" or "  <device name>  (FILE)" and CR LF.
+    String_class PortListeText() const;
     // 1 when this program has no binding and the polling stamp is fresh (the agent receives).
     int AgentAktiv() const;
     int PollingAktuell() const;
@@ -64,6 +74,8 @@ public:
     // false when the program could not be started; the wait lets the event loop run.
     static bool (*AgentStarten)();
     static void (*Warten)(int milliseconds);
+    // The process id of the agent program this program started last; 0 when none.
+    static int64_t GestarteterAgent();
 
 private:
     ReceiverInstanz_klasse* Bindung(int16_t port) const;

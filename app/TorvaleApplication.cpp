@@ -17,13 +17,14 @@
 #include "app/DatabaseServices.h"
 #include "app/DatabaseWindows.h"
 #include "app/DocumentTemplates.h"
-#include "app/EditCommands.h"
 #include "app/Events.h"
 #include "app/FileTypes.h"
 #include "app/InstallationCheck.h"
 #include "app/Placement.h"
+#include "app/ReceiverAccess.h"
 #include "app/ReceiverManager.h"
 #include "app/ScriptHandler.h"
+#include "app/WindowOperations.h"
 #include "core/List.h"
 #include "core/MemoryManager.h"
 #include "core/Options.h"
@@ -265,6 +266,7 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     Zustand().NurLesenModus = options_->Daten.ViewingMode();
     Laufmodi& modes = Laufmodi::Programm();
     modes.Optionen = options_.get();
+    ReceiverManager_klasse::OptionenSetzen(options_.get());
     AustauschOptionenSetzen(&options_->Daten);
     modes.NurLesen = Zustand().NurLesenModus ? 1 : 0;
     modes.Kommandozeile = commandLine;
@@ -417,10 +419,12 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     guarded([this] {
         if (receivers_)
             receivers_->Freigeben();
+        receiverAccess_.reset();
         receivers_.reset();
     });
     guarded([this] {
         Laufmodi::Programm().Optionen = nullptr;
+        ReceiverManager_klasse::OptionenSetzen(nullptr);
         AustauschOptionenSetzen(nullptr);
         options_.reset();
     });
@@ -534,8 +538,6 @@ void TorvaleApplikation_klasse::ExternesEreignis(ApplicationEvent* event)
 
 int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
 {
-    if (BearbeitenBefehl(commandId))
-        return 1;
     switch (commandId) {
         case cmd::kFileNew:
             NeuesDokument();
@@ -556,11 +558,6 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
                 OpenDocumentFile(dialog.GetPathName());
             return 1;
         }
-        case cmd::kFileClose:
-            if (DatabaseServices_class* services = DatabaseServices())
-                if (QObject* database = services->DatenbankZuFensterSuchen(nullptr))
-                    services->DokumentSchliessen(database);
-            return 1;
         default:
             break;
     }
@@ -575,6 +572,36 @@ QObject* TorvaleApplikation_klasse::DatenbankZuFensterSuchen(QWidget* window)
 {
     DatabaseServices_class* services = DatabaseServices();
     return services ? services->DatenbankZuFensterSuchen(window) : nullptr;
+}
+
+void TorvaleApplikation_klasse::AlleDatenbankFensterSchliessen(int ankuendigen)
+{
+    if (DatabaseServices_class* services = DatabaseServices())
+        services->AlleDatenbankFensterSchliessen(ankuendigen);
+}
+
+void TorvaleApplikation_klasse::AlleDatenbankFensterWiederOeffnen(int ankuendigen)
+{
+    ::AlleDatenbankFensterWiederOeffnen(ankuendigen);
+}
+
+int TorvaleApplikation_klasse::LinkAktiv()
+{
+    return scripts_ && scripts_->InterfaceManager() ? 1 : 0;
+}
+
+int TorvaleApplikation_klasse::DokumentOeffnen(const String_class& path)
+{
+    return OpenDocumentFile(path);
+}
+
+EmpfaengerZugang_class* TorvaleApplikation_klasse::EmpfaengerDienste()
+{
+    if (!receivers_)
+        return nullptr;
+    if (!receiverAccess_)
+        receiverAccess_ = std::make_unique<EmpfaengerZugang_klasse>(*receivers_);
+    return receiverAccess_.get();
 }
 
 std::string TorvaleApplikation_klasse::EmpfaengerTitel()

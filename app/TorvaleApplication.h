@@ -25,6 +25,7 @@ class ZwischenAblage_klasse;
 class ResourceManager_klasse;
 class SkriptHandler_klasse;
 class ReceiverManager_klasse;
+class EmpfaengerZugang_class;
 class Table_class;
 class VelmorinDatenbank_klasse;
 struct ApplicationEvent;
@@ -93,6 +94,11 @@ public:
     ReceiverManager_klasse* Empfaenger() const { return receivers_.get(); }
     // The receiver part of the main window's title.
     std::string EmpfaengerTitel() override;
+    void AlleDatenbankFensterSchliessen(int ankuendigen) override;
+    void AlleDatenbankFensterWiederOeffnen(int ankuendigen) override;
+    int LinkAktiv() override;
+    int DokumentOeffnen(const String_class& path) override;
+    EmpfaengerZugang_class* EmpfaengerDienste() override;
     Optionen_klasse* Optionen() const { return options_.get(); }
     Table_class* Ereignistabelle() const { return eventTable_.get(); }
 
@@ -113,6 +119,7 @@ private:
     std::unique_ptr<MessageBox_class> messageBox_;
     std::unique_ptr<SkriptHandler_klasse> scripts_;
     std::unique_ptr<ReceiverManager_klasse> receivers_;
+    std::unique_ptr<EmpfaengerZugang_class> receiverAccess_;
     std::unique_ptr<Table_class> eventTable_;
     std::unique_ptr<List_class> databases_;
     std::unique_ptr<Table_class> targets_;

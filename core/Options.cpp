@@ -145,6 +145,14 @@ int Optionen_klasse::Einlesen()
     return 1;
 }
 
+int Optionen_klasse::FelderAendern(const std::function<void(OptionsRecord&)>& aendern)
+{
+    Einlesen();
+    const OptionsRecord vorher = Daten;
+    aendern(Daten);
+    return Daten != vorher ? Setzen() : 1;
+}
+
 int Optionen_klasse::Setzen()
 {
     Datum_klasse heute;

@@ -12,6 +12,7 @@
 // Callers read and change fields of the current record `Daten` directly (by meaning, through
 // the OptionsRecord accessors, e.g. Daten.NamesInCapitals()) and save with Setzen.
 #include <cstdint>
+#include <functional>
 
 #include "core/OptionsRecord.h"
 #include "core/StringClass.h"
@@ -56,6 +57,10 @@ public:
     int Einlesen();
     // Stamps the save date and writes both stores; 1 when at least one was written.
     int Setzen();
+    // Saves a change of some fields without undoing what another process saved meanwhile: the
+    // stores are read afresh, `aendern` changes its fields of the current record, and the record
+    // is saved when a byte changed. The result of Setzen, or 1 when nothing changed.
+    int FelderAendern(const std::function<void(OptionsRecord&)>& aendern);
     // The registry values into the registry copy; 0 as soon as one cannot be read, else 1.
     int RegistryLesen();
     // The current record into the registry values; 0 at the first failure, else 1.

@@ -8,6 +8,7 @@
 #include "database/TestListLink.h"
 #include "platform/Beep.h"
 #include "ui/FileDialog.h"
+#include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"
 
@@ -195,7 +196,7 @@ int Datenbank_klasse::DateiNameWaehlen(String_class& name)
         FileDialog_class dialog(0, "", name, testlisteFenster_ ? testlisteFenster_->Fenster() : nullptr);
         String_class titel;
         titel.LoadText(61441);
-        dialog.setWindowTitle(QString::fromStdString("<" + Basispfad.FileNameOfPath() + ">  " + titel));
+        dialog.setWindowTitle(WindowText("<" + Basispfad.FileNameOfPath() + ">  " + titel));
         if (dialog.DoModal() == FileDialog_class::kOk) {
             name = dialog.GetPathName();
             SchliessenErlaubt = 1;

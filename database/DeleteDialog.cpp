@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/DialogScript.h"
+#include "ui/FormTexts.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ LoeschenDialog_class::LoeschenDialog_class(QWidget* parent) : QDialog(parent)
         {kAbbrechen, 12104, "Cancel"},    // text ids
     };                                    // text ids
     for (const auto& k : kKnoepfe) {
-        auto* knopf = new QPushButton(QString::fromStdString(Knopftext(k.text, k.ersatz)), this);
+        auto* knopf = new QPushButton(WindowText(Knopftext(k.text, k.ersatz)), this);
         knopf->setObjectName(QString::number(k.id));
         knopf->setAutoDefault(false);
         const int id = k.id;
@@ -86,9 +87,9 @@ void LoeschenDialog_class::reject()
 
 int LoeschenDialog_class::Ausfuehren()
 {
-    zeilen_[0]->setText(QString::fromStdString(Text1));
-    zeilen_[1]->setText(QString::fromStdString(Text2));
-    zeilen_[2]->setText(QString::fromStdString(Text3));
+    zeilen_[0]->setText(WindowText(Text1));
+    zeilen_[1]->setText(WindowText(Text2));
+    zeilen_[2]->setText(WindowText(Text3));
     if (DialogScript* script = DialogScript::Installed()) {
         DialogRequest anfrage;
         anfrage.kind = DialogRequest::Kind::Choice;

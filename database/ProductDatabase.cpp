@@ -1,14 +1,20 @@
 #include "database/ProductDatabase.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/Options.h"
 #include "core/System.h"
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
+#include "formats/PairCommit.h"
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
 #include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +27,11 @@ fs::path Pfad(const std::string& text)
 }
 
 constexpr const char* kQuelle = "VelmoBnk";
+constexpr int kVerzeichnisNeu = 55111;  // text ids
+constexpr int kVerzeichnisNurGelesen = 55112;
+constexpr int kFremdeRecords = 55113;
+constexpr int kFremdeRecordsNurGelesen = 55114;
+constexpr int kLesbareEintraege = 55115;
 
 bool Vorhanden(const String_class& pfad)
 {
@@ -97,6 +108,7 @@ VelmorinDatenbank_klasse::~VelmorinDatenbank_klasse()
     VelmorinDatenbank_klasse::AuswahlFreigeben();
     PhdDatei.Schliessen();
     PhfDatei.Schliessen();
+    NotOrdnerEntfernen();
 }
 
 // --- Lifecycle ---------------------------------------------------------------------------------
@@ -204,21 +216,33 @@ int VelmorinDatenbank_klasse::Neu()
 int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
 {
     bool erfolg = false;
+    int meldung = 0;
+    String_class zusatz;
     if (Vorhanden(pfad)) {
         Basispfad = Basis(pfad);
         const String_class phd = Basispfad + ".phd";
         const String_class phf = Basispfad + ".phf";
         PhdDatei.Schliessen();
         PhfDatei.Schliessen();
-        PhdDatei.NameSetzen(phd);
-        PhfDatei.NameSetzen(phf);
+        NotOrdnerEntfernen();
         // The practice-software link is not part of this program yet: no link database.
         const bool linkDatenbank = false;
         Schreibgeschuetzt = Laufmodi::Programm().NurLesen ? 1 : 0;
+
+        // A replacement of both files that a stop interrupted is finished first; a database that
+        // must not be written reads the files that hold it as last committed instead.
+        std::string phfLesen = phf;
+        std::string phdLesen = phd;
+        if (Schreibgeschuetzt || paarcommit::Abschliessen(phf, phd) < 0) {
+            if (paarcommit::AktuelleNamen(phf, phd, phfLesen, phdLesen))
+                Schreibgeschuetzt = 1;
+        }
+        PhdDatei.NameSetzen(phdLesen);
+        PhfDatei.NameSetzen(phfLesen);
         PhfDatei.NurLesenSetzen(Schreibgeschuetzt);
         PhdDatei.NurLesenSetzen(Schreibgeschuetzt);
-        if (PhfDatei.Oeffnen(phf) == 0) {
-            const int geoeffnet = PhdDatei.Oeffnen(phd);
+        if (PhfDatei.Oeffnen(phfLesen) == 0) {
+            const int geoeffnet = PhdDatei.Oeffnen(phdLesen);
             bool beschaedigt = false;
             bool gesperrt = false;
             if (geoeffnet == phd::kOeffnenZugriff) {
@@ -233,9 +257,9 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
             erfolg = !gesperrt;
             if (erfolg && beschaedigt) {
                 PhdDatei.Schliessen();
-                erfolg = PhdDatei.Loeschen(1) != 0 && PhdDatei.DirectorySortieren(Sortierung, 1) == 0;
-                if (erfolg)
-                    PhdDatei.Oeffnen(phd);
+                erfolg = VerzeichnisNeuAufbauen(phdLesen, meldung, zusatz);
+            } else if (erfolg) {
+                meldung = StichprobePruefen();
             }
             if (erfolg)
                 Datenbankpfad = phf;
@@ -250,9 +274,120 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
             0, "", 0, 0);
         return 0;
     }
+    if (meldung)
+        MessageDialog_class::Warning(meldung, Basispfad + zusatz, 0, "", 0, 0);
     Datenbank_klasse::Oeffnen(Datenbankpfad);
     Sortierung = PhdDatei.Header().SortModus;
     return 1;
+}
+
+bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, int& meldung,
+                                                      String_class& zusatz)
+{
+    // What the old directory held, and how many of its entries still show their exam.
+    int gehalten = 0;
+    int lesbar = 0;
+    std::string alt;
+    if (platform::ReadWholeFile(platform::PathOnDisk(phd), alt) &&
+        alt.size() >= 2 * std::size_t{phd::kSatzGroesse}) {
+        const int records = PhfDatei.RecordAnzahl();
+        std::vector<bool> gesehen(static_cast<std::size_t>(std::max(records, 0)), false);
+        for (std::size_t p = phd::kSatzGroesse; p + phd::kSatzGroesse <= alt.size(); p += phd::kSatzGroesse) {
+            ++gehalten;
+            PhdRecord_klasse eintrag;
+            PHD_File_klasse::EintragDekodieren(reinterpret_cast<const uint8_t*>(alt.data() + p),
+                                               PhdDatei.Codepage(), eintrag);
+            if (eintrag.Nummer < records && !gesehen[static_cast<std::size_t>(eintrag.Nummer)] &&
+                PhfDatei.PasstZuEintrag(eintrag)) {
+                gesehen[static_cast<std::size_t>(eintrag.Nummer)] = true;
+                ++lesbar;
+            }
+        }
+    }
+    auto zaehlung = [&]() {
+        String_class text;
+        text.LoadText(kLesbareEintraege);
+        text.Replace("%1", String_class(lesbar), 1, 1);
+        text.Replace("%2", String_class(gehalten), 1, 1);
+        return "\n\n" + text;
+    };
+
+    const bool schreibbar = !Schreibgeschuetzt && !PhfDatei.NurLesen();
+    if (schreibbar) {
+        const String_class bak = VerzeichnisBeiseite();
+        PhdDatei.FehlerAnzeigen() = 0;
+        const bool weg = PhdDatei.Loeschen(0) != 0;
+        PhdDatei.FehlerAnzeigen() = 1;
+        if (weg && PhdDatei.DirectorySortieren(Sortierung, 1) == 0 && PhdDatei.Oeffnen(phd) == 0) {
+            if (gehalten > 0) {
+                meldung = kVerzeichnisNeu;
+                zusatz = zaehlung() + (bak.empty() ? String_class() : "\n\n" + bak);
+            }
+            return true;
+        }
+        // Not writable after all (a folder that takes no new file): rebuilt for reading only.
+    }
+
+    // Nothing is written to the database: the directory is rebuilt in a scratch folder and the
+    // database is open write-protected.
+    std::string ordner = (fs::temp_directory_path() / "velmorin-XXXXXX").string();
+    if (!::mkdtemp(ordner.data()))
+        return false;
+    notOrdner_ = ordner;
+    Schreibgeschuetzt = 1;
+    PhfDatei.Schliessen();
+    PhfDatei.NurLesenSetzen(1);
+    PhfDatei.Oeffnen(String_class());
+    PhdDatei.NurLesenSetzen(1);
+    PhdDatei.NameSetzen(ordner + "/" + std::string(phd.FileNameOfPath()));
+    if (PhdDatei.DirectorySortieren(Sortierung, 1) != 0 || PhdDatei.Oeffnen(String_class()) != 0)
+        return false;
+    meldung = kVerzeichnisNurGelesen;
+    zusatz = gehalten > 0 ? zaehlung() : String_class();
+    return true;
+}
+
+int VelmorinDatenbank_klasse::StichprobePruefen()
+{
+    // Entries spread over the whole directory, each checked against its exam record.
+    constexpr int kStichprobe = 64;
+    const int e = PhdDatei.EintragAnzahl();
+    if (e <= 0)
+        return 0;
+    const int schritt = std::max(1, e / kStichprobe);
+    for (int i = 0; i < e; i += schritt) {
+        if (PhdDatei.EintragLesen(i) != 0)
+            continue;
+        if (!PhfDatei.PasstZuEintrag(PhdDatei.Eintrag()))
+            return IstSchreibgeschuetzt() || Schreibgeschuetzt ? kFremdeRecordsNurGelesen : kFremdeRecords;
+    }
+    return 0;
+}
+
+String_class VelmorinDatenbank_klasse::VerzeichnisBeiseite()
+{
+    const std::string phd = platform::PathOnDisk(PhdDatei.DateiName());
+    std::error_code fehler;
+    if (!fs::exists(phd, fehler))
+        return String_class();
+    for (int n = 1; n < 10000; ++n) {
+        const std::string bak = n == 1 ? phd + ".bak" : phd + ".bak" + std::to_string(n);
+        if (fs::exists(bak, fehler))
+            continue;
+        if (fs::copy_file(phd, bak, fehler) && platform::SyncFile(bak))
+            return bak;
+        return String_class();
+    }
+    return String_class();
+}
+
+void VelmorinDatenbank_klasse::NotOrdnerEntfernen()
+{
+    if (notOrdner_.empty())
+        return;
+    std::error_code fehler;
+    fs::remove_all(notOrdner_, fehler);
+    notOrdner_.clear();
 }
 
 void VelmorinDatenbank_klasse::WiederOeffnen(const String_class& phf)
@@ -407,7 +542,7 @@ int VelmorinDatenbank_klasse::Schliessen()
             }
         } else if (!IstSchreibgeschuetzt()) {
             const int fragen = KomprimierenBeimSchliessen || PhfDatei.RecordAnzahl() < 1000 ? 0 : 1;
-            Komprimieren(fragen, 1);
+            Komprimieren(fragen, 0);
         }
         PhdDatei.Schliessen();
         PhfDatei.Schliessen();

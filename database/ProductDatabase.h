@@ -47,6 +47,24 @@ public:
     int EintragAnzahl() override;
     virtual int ZaehlerAktualisieren();
 
+    // --- Maintenance (ProductMaintenance.cpp) ----------------------------------------------------
+    // Removes the exam records no entry numbers. 0 done, nothing to do or declined; 1 a file
+    // cannot be opened again; -1 the new files could not be written (the pair is unchanged).
+    int Komprimieren(int fragen, int melden) override;
+    // Rebuilds the directory from the exam records (the old one kept as "<name>.phd.bak"). 0 done,
+    // declined or write-protected; -1 failed (another program holds a file, or the database
+    // could not be opened again: the document then closes).
+    int Reparieren(int fragen) override;
+    // Deletes every entry whose exam equals that of the entry before it. -1 write-protected; 0
+    // none or the collection failed; else the result of RecordsLoeschen.
+    virtual int DublettenLoeschen(int melden);
+    // Compresses after a deletion once enough records have piled up (1 % of the records, at
+    // least one; never above 1000 records, those compress on closing). 0 no reserve record,
+    // 1 nothing done, else the result of Komprimieren.
+    int KomprimierenNachLoeschen(int melden);
+    // The least time the busy notice of an asking operation stays up (tests set 0).
+    static int HinweisMindestMs;
+
     // --- Exams -----------------------------------------------------------------------------
     int BefehlVerfuegbar(int befehl) override;
     int RohdatenEinfuegen(Table_class* exams, int ausImport, int einfuegen, int leise) override;
@@ -68,6 +86,8 @@ public:
     PHF_File_klasse PhfDatei{this};
     PHD_File_klasse PhdDatei{this};
     int KomprimierenBeimSchliessen = 0;
+    // Set by the target-database dialog's standing-target answer; never cleared.
+    int32_t StandardImportZiel = 0;
     Table_class SendeTabelle;
     HandlerLink_class DatenSendenHandler;
     HandlerLink_class SchliessenHandler;
@@ -76,6 +96,23 @@ public:
     int NachsortierungenGezaehlt = 0;
 
 private:
+    // Both files can be opened for writing by this program alone (with sharing for a database
+    // whose title holds "Reserve").
+    bool DateienFrei();
+    // Writes the pair without its reserve records beside the old one and commits it.
+    int PaarKomprimieren();
+    // Copies the directory file to a free "<name>.phd.bak"; its path, "" when there was none.
+    String_class VerzeichnisBeiseite();
+    // Rebuilds a damaged directory (in place for a writable database, the old one kept beside;
+    // else in the scratch folder, write-protected). The warning to show and its added text.
+    bool VerzeichnisNeuAufbauen(const String_class& phd, int& meldung, String_class& zusatz);
+    // Some entries checked against their exam records: the warning to show when one does not
+    // match, else 0.
+    int StichprobePruefen();
+    void NotOrdnerEntfernen();
+    // The directory rebuilt for a database that must not be written: a scratch folder of its
+    // own, removed with the database.
+    std::string notOrdner_;
     // The change stamp and the counts of the status block from the files.
     void StandLesen();
     // Opens the pair again after a failed save (the remembered ".phf" name).

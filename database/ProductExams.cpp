@@ -1,5 +1,6 @@
 // Inserting, reading, deleting and marking the exams of a product database.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/MemoryManager.h"
@@ -7,6 +8,7 @@
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
+#include "formats/WorkNotice.h"
 #include "platform/Beep.h"
 #include "ui/CaptureHolder.h"
 #include "ui/MessageDialog.h"
@@ -15,7 +17,10 @@
 namespace {
 
 constexpr const char* kQuelle = "VelmoBnk";
-constexpr int kBerichtDuplikate = 55072;  // text id
+constexpr int kBerichtDuplikate = 55072;  // text ids
+constexpr int kReserveBleibt = 606;
+constexpr int kLoeschenTitel = 40132;
+constexpr const char* kLoeschenText = "The records are now deleted. Please wait...";
 
 // Holds the program's busy lock for the time of one operation.
 class Sperre {
@@ -185,6 +190,9 @@ int VelmorinDatenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, 
     const int anzahl = bestaetigt.GetCount();
     int ergebnis = 0;
     if (anzahl > 0) {
+        std::unique_ptr<WorkNotice_class> hinweis;
+        if (warten)
+            hinweis = std::make_unique<WorkNotice_class>(kLoeschenTitel, kLoeschenText);
         Sperre sperre;
         ergebnis = PhdDatei.RecordLoeschen(bestaetigt) == 0 ? anzahl : -1;
         if (ergebnis >= 0)
@@ -205,9 +213,11 @@ int VelmorinDatenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, 
             MessageDialog_class::Information(55018, "", 0, "", 0, 0);
         }
     }
-    // Compressing after a deletion belongs to the compression of the database, which decides
-    // whether enough unreferenced records have piled up.
-    (void)komprimieren;
+    if (KomprimierenNachLoeschen(komprimieren) != 0 && fragen) {
+        String_class text;
+        text.LoadText(kReserveBleibt);
+        MessageDialog_class::Warning(0, Datenbankpfad.FileNameOfPath() + "\n\n" + text, 0, "", 0, 0);
+    }
     return ergebnis;
 }
 

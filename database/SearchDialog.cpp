@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/DialogScript.h"
+#include "ui/FormTexts.h"
 
 SuchenDialog_klasse::SuchenDialog_klasse(QWidget* parent) : QDialog(parent)
 {
@@ -17,7 +18,7 @@ SuchenDialog_klasse::SuchenDialog_klasse(QWidget* parent) : QDialog(parent)
     for (int i = 0; i < 4; ++i) {
         String_class text;
         text.LoadText(kPrompts[i]);
-        prompts_[i] = new QLabel(QString::fromStdString(text), this);
+        prompts_[i] = new QLabel(WindowText(text), this);
         prompts_[i]->setObjectName(QString::number(kPrompts[i]));
         spalte->addWidget(prompts_[i]);
     }
@@ -27,7 +28,7 @@ SuchenDialog_klasse::SuchenDialog_klasse(QWidget* parent) : QDialog(parent)
     auto* knoepfe = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     spalte->addWidget(knoepfe);
     connect(knoepfe, &QDialogButtonBox::accepted, this, [this] {
-        Text = String_class(eingabe_->text().toStdString());
+        Text = String_class(TextOfWindow(eingabe_->text()));
         done(kOk);
     });
     connect(knoepfe, &QDialogButtonBox::rejected, this, [this] { reject(); });
@@ -56,7 +57,7 @@ void SuchenDialog_klasse::TitelWaehlen(int nichtGefunden, int keinWeiterer)
 {
     const int id = keinWeiterer ? 40032 : nichtGefunden ? 40031 : 40030;  // text ids
     titel_.LoadText(id);
-    setWindowTitle(QString::fromStdString(titel_));
+    setWindowTitle(WindowText(titel_));
 }
 
 void SuchenDialog_klasse::Vorbereiten()
@@ -65,7 +66,7 @@ void SuchenDialog_klasse::Vorbereiten()
     // Prompts in the order 1062, 1061, 1063, 1064 are modes 1 to 4.
     for (int i = 0; i < 4; ++i)
         prompts_[i]->setVisible(modus == i + 1);
-    eingabe_->setText(QString::fromStdString(Text));
+    eingabe_->setText(WindowText(Text));
     eingabe_->setMaxLength(modus == 2 || modus == 3 ? 10 : 32767);
     if (modus == 2 || modus == 3)
         eingabe_->selectAll();
@@ -78,7 +79,7 @@ void SuchenDialog_klasse::Vorbereiten()
 void SuchenDialog_klasse::keyPressEvent(QKeyEvent* ereignis)
 {
     if (ereignis->key() == Qt::Key_F3) {
-        Text = String_class(eingabe_->text().toStdString());
+        Text = String_class(TextOfWindow(eingabe_->text()));
         done(kWeiter);
         return;
     }

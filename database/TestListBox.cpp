@@ -18,6 +18,7 @@
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/DrawingObjects.h"
+#include "ui/FormTexts.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ void TestlisteListe_klasse::TabulatorStopsErmitteln()
         }
         const int n = String_class(definition.substr(auf + 1, strich - auf - 1)).ToInt();
         const std::string muster = definition.substr(strich + 1, zu - strich - 1);
-        x += n * masse.horizontalAdvance(QString::fromLatin1(muster.c_str()));
+        x += n * masse.horizontalAdvance(WindowText(muster));
         // Inserted in order among the stops so far.
         int i = 1;
         while (i < 9 && tabs_[i] != 0 && tabs_[i] < x)
@@ -550,7 +551,7 @@ void TestlisteListe_klasse::Paint(const QRect& bereich)
         String_class leer;
         leer.LoadText(kLeerText);
         const QFontMetrics masse(font());
-        const QString text = QString::fromStdString(leer);
+        const QString text = WindowText(leer);
         maler.setPen(Qt::black);
         maler.drawText(width() / 2 - masse.horizontalAdvance(text) / 2, height() / 2 - masse.descent(), text);
         return;
@@ -569,8 +570,7 @@ void TestlisteListe_klasse::Paint(const QRect& bereich)
             const std::size_t tab = rest.find('\t', von);
             const std::string feld =
                 rest.substr(von, tab == std::string::npos ? std::string::npos : tab - von);
-            maler.drawText(tabs_[k], zeilenRechteck.top() + masse.ascent(),
-                           QString::fromLatin1(feld.data(), static_cast<int>(feld.size())));
+            maler.drawText(tabs_[k], zeilenRechteck.top() + masse.ascent(), WindowText(feld));
             if (tab == std::string::npos)
                 break;
             von = tab + 1;

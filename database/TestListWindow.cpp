@@ -532,13 +532,13 @@ void TestlisteFenster_klasse::SpaltenKoepfeAktualisieren()
     texte[5] = "  " + texte[5];
     for (int i = 0; i < 6; ++i)
         if (!texte[i].empty())
-            knoepfe_[i]->setText(QString::fromStdString(texte[i]));
+            knoepfe_[i]->setText(WindowText(texte[i]));
     if (!datenbank_->BefehlVerfuegbar(32813))
         return;
     auto markieren = [&](int index, bool davor) {
         String_class text = texte[index];
         text.ToUpper(0);
-        knoepfe_[index]->setText(QString::fromStdString(davor ? "<<< " + text : text + " >>>"));
+        knoepfe_[index]->setText(WindowText(davor ? "<<< " + text : text + " >>>"));
     };
     switch (datenbank_->Sortierung) {
         case 0:
@@ -568,8 +568,8 @@ void TestlisteFenster_klasse::StatusAnzeigen(Table_class* auswahl)
     String_class gewaehlt(static_cast<unsigned int>(auswahl ? auswahl->GetCount() : 0));
     while (gewaehlt.size() < eintraege.size())
         gewaehlt.insert(gewaehlt.begin(), ' ');
-    anzahl_->setText(QString::fromStdString(eintraege));
-    gewaehlt_->setText(QString::fromStdString(gewaehlt));
+    anzahl_->setText(WindowText(eintraege));
+    gewaehlt_->setText(WindowText(gewaehlt));
     auto zeigen = [this](const String_class& text) {
         hinweis_->setText(WindowText(text));
         hinweisGezeigt_ = 1;

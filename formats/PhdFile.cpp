@@ -163,6 +163,36 @@ void PHD_File_klasse::EintragKodieren(const PhdRecord_klasse& e, int codepage, u
     satz[phd::kProgrammCode] = e.ProgrammCode;
 }
 
+bool PHD_File_klasse::EintragZeigtRecord(const PhdRecord_klasse& e, const PhfRecord_klasse& record,
+                                         int codepage)
+{
+    // The record's fields as a directory entry made from it would hold them.
+    PhdRecord_klasse soll;
+    soll.Name = record.Name;
+    soll.Geburtsdatum = record.Geburtsdatum;
+    soll.Auge = record.Auge;
+    soll.Untersuchungsdatum = record.Untersuchungsdatum;
+    uint8_t satz[kS];
+    EintragKodieren(soll, codepage, satz);
+    EintragDekodieren(satz, codepage, soll);
+
+    String_class a(soll.Name);
+    String_class b(e.Name);
+    a.ToUpperAscii();
+    b.ToUpperAscii();
+    // Years compare within their century: a directory rebuilt from two-digit dates may have
+    // put a birth year into another century than the record's expansion does.
+    auto gleich = [](const Datum_klasse& x, const Datum_klasse& y) {
+        Datum_klasse p(x);
+        Datum_klasse q(y);
+        return p.Tag(Datum_klasse::kNurLesen) == q.Tag(Datum_klasse::kNurLesen) &&
+               p.Monat(Datum_klasse::kNurLesen) == q.Monat(Datum_klasse::kNurLesen) &&
+               p.Jahr(Datum_klasse::kJahrNurLesen) % 100 == q.Jahr(Datum_klasse::kJahrNurLesen) % 100;
+    };
+    return a == b && soll.Auge == e.Auge && gleich(soll.Geburtsdatum, e.Geburtsdatum) &&
+           gleich(soll.Untersuchungsdatum, e.Untersuchungsdatum);
+}
+
 void PHD_File_klasse::KopfKodieren(const PhdHeader_klasse& kopf, uint8_t* satz)
 {
     std::memset(satz, 0, kS);

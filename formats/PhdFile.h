@@ -200,6 +200,11 @@ public:
     // Entry bytes <-> the fields of an entry, with the file's code page for the name.
     static void EintragDekodieren(const uint8_t* satz, int codepage, PhdRecord_klasse& eintrag);
     static void EintragKodieren(const PhdRecord_klasse& eintrag, int codepage, uint8_t* satz);
+    // True when the decoded exam record shows the patient and exam of the entry: the same name
+    // (as the directory keeps it, letter case aside), birth date, eye and exam date. A record
+    // that differs is damaged and must not be shown as that patient's exam.
+    static bool EintragZeigtRecord(const PhdRecord_klasse& eintrag, const PhfRecord_klasse& record,
+                                   int codepage);
 
     // Marks the directory as not to be trusted (format byte 0) until it is next written whole;
     // the exam file does this before it puts a changed exam file into place, so that a stop in

@@ -260,10 +260,14 @@ int PHD_File_klasse::ZeilenPufferLaden(TestlisteListbox_klasse& liste)
     for (int k = 0; k < info.ZeilenProSeite && start + k < anzahl; ++k) {
         const int index = static_cast<int>(start + k);
         auto* zeile = new String_class;
-        if (EintragLesen(index) != 0)
+        if (EintragLesen(index) != 0) {
             flags |= zeile::kUnlesbar;
-        else
+        } else {
+            // A line whose exam record shows another patient or exam is shown as damaged.
+            if (partner_ && partner_->Datei() && !partner_->PasstZuEintrag(eintrag_))
+                eintrag_.Programm = phd::kBeschaedigt;
             flags |= ZeileFormatieren(*zeile, -1);
+        }
         if (!Aufnehmen(puffer, index, zeile)) {
             Velmorin_klasse::FehlerMelden(-1, "ZeilenPufferLaden", kQuelle, 1517);
             delete zeile;

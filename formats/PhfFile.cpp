@@ -113,14 +113,26 @@ int PHF_File_klasse::RecordLesen(int eintrag)
     std::vector<uint8_t> puffer(kS, 0);
     if (!partner_)
         return Velmorin_klasse::FehlerMelden(-1, "RecordLesen", kQuelle, 264);
-    const int nummer = partner_->NummerLesen(eintrag);
-    if (nummer < 0)
+    uint8_t satz[phd::kSatzGroesse] = {};
+    if (eintrag < 0 || partner_->File_klasse::RecordLesen(eintrag + 1, satz) != 0)
         return -1;
-    const int ergebnis = File_klasse::RecordLesen(nummer, puffer.data());
+    PhdRecord_klasse zeile;
+    PHD_File_klasse::EintragDekodieren(satz, partner_->Codepage(), zeile);
+    const int ergebnis = File_klasse::RecordLesen(zeile.Nummer, puffer.data());
     if (ergebnis != 0)
         return ergebnis;
     Dekodieren(puffer.data());
-    return 0;
+    return PHD_File_klasse::EintragZeigtRecord(zeile, record_, partner_->Codepage()) ? 0
+                                                                                     : phffile::kBeschaedigt;
+}
+
+int PHF_File_klasse::PasstZuEintrag(const PhdRecord_klasse& eintrag)
+{
+    if (RecordDirektLesen(eintrag.Nummer) != 0)
+        return 0;
+    return PHD_File_klasse::EintragZeigtRecord(eintrag, record_, partner_ ? partner_->Codepage() : codepage_)
+               ? 1
+               : 0;
 }
 
 int PHF_File_klasse::RecordDirektLesen(int nummer)

@@ -26,10 +26,13 @@ class Datenbank_klasse;
 class PHD_File_klasse;
 struct DuplikatSchluessel;
 struct SortierEintrag;
+class PhdRecord_klasse;
 
 namespace phffile {
 // AnhaengenMitEintrag: the file holds as many exam records as a directory can number.
 constexpr int kVoll = -4;
+// RecordLesen by entry: the record does not show the entry's patient and exam (damaged).
+constexpr int kBeschaedigt = -5;
 }  // namespace phffile
 
 class PHF_File_klasse : public File_klasse {
@@ -56,8 +59,12 @@ public:
     int Schliessen() override;
 
     // Loads the exam of directory entry i into the record object, expanded. 0; -1 no partner
-    // (reported) or an entry without record number; -2 no memory; else the read's failure.
+    // (reported) or an entry without record number; -2 no memory; phffile::kBeschaedigt when
+    // the record does not show the entry's patient and exam; else the read's failure.
     int RecordLesen(int eintrag);
+    // 1 when the record the entry numbers shows the entry's patient and exam, else 0 (also for
+    // a record that cannot be read). Replaces the record object.
+    int PasstZuEintrag(const PhdRecord_klasse& eintrag);
     // The same by record number: -2 a negative number, -3 no memory.
     int RecordDirektLesen(int nummer);
     // Writes the record object as record n (n < 0: the number of the directory's current

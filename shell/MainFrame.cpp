@@ -158,6 +158,15 @@ int MainFrame_class::IstAktivesKind(QWidget* window) const
     return active && window && active == window ? 1 : 0;
 }
 
+QList<QMdiSubWindow*> MainFrame_class::OffeneFenster() const
+{
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* child : client_->subWindowList(QMdiArea::CreationOrder))
+        if (child->isVisible() || child->isMinimized())
+            shown.append(child);
+    return shown;
+}
+
 void MainFrame_class::Nebeneinander(int horizontal)
 {
     const QList<QMdiSubWindow*> children = client_->subWindowList();
@@ -213,6 +222,18 @@ int MainFrame_class::Befehl(int commandId)
             taken = 1;
             break;
         default:
+            // The window list of the Window menu activates the chosen child.
+            if (commandId >= cmd::kWindowListFirst && commandId <= cmd::kWindowListLast) {
+                const QList<QMdiSubWindow*> children = OffeneFenster();
+                const int index = commandId - cmd::kWindowListFirst;
+                if (index < children.size()) {
+                    QMdiSubWindow* child = children[index];
+                    if (child->isMinimized())
+                        child->showNormal();
+                    client_->setActiveSubWindow(child);
+                }
+                taken = 1;
+            }
             break;
     }
     if (ShellHooks_class* hooks = ShellHooks())

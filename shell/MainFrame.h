@@ -66,6 +66,8 @@ public:
     // Fills the area being erased: solid in `background` (hatch 0) or hatched in `colour` on it.
     // Colours are 0x00BBGGRR values.
     void HintergrundFuellen(int hatch, uint32_t colour, uint32_t background);
+    // The child windows the Window menu lists, in the order they were made.
+    QList<QMdiSubWindow*> OffeneFenster() const;
     // Tiles the children side by side (0) or one above the other (1).
     void Nebeneinander(int horizontal);
 

@@ -5,7 +5,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
-#include "displays/manager/DisplayContainer.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuResources.h"
@@ -17,13 +16,6 @@ MainFrame_class* MainFrame()
 {
     auto* app = Application_class::Instance();
     return app ? dynamic_cast<MainFrame_class*>(app->MainWindow()) : nullptr;
-}
-
-// The main window's active child when it is a display container; else null.
-DisplayContainer_klasse* AktiverContainer()
-{
-    MainFrame_class* frame = MainFrame();
-    return frame ? dynamic_cast<DisplayContainer_klasse*>(frame->Client()->activeSubWindow()) : nullptr;
 }
 }  // namespace
 
@@ -382,26 +374,6 @@ HandlerLink_class Menu_class::FruehUpdateHandlerSetzen(const HandlerLink_class& 
     HandlerLink_class previous = earlyUpdateHandler_;
     earlyUpdateHandler_ = link;
     return previous;
-}
-
-void Menu_klasse::DateiDruckenHandler(int mode)
-{
-    if (DisplayContainer_klasse* container = AktiverContainer())
-        container->Print(mode);
-}
-
-void Menu_klasse::MassstabHandler(int scale)
-{
-    if (DisplayContainer_klasse* container = AktiverContainer())
-        container->Zoom(scale);
-}
-
-void Menu_klasse::AusgabeObjektHandler(int id)
-{
-    if (DisplayContainer_klasse* container = AktiverContainer()) {
-        container->SetToolBarButton(id);
-        container->Update();
-    }
 }
 
 int PopupMenu_klasse::PopupZeigen(int menuId, QWidget* window, int px, int py, int position)

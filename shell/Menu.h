@@ -4,13 +4,14 @@
 // the main menu overrides. Before a command runs, its update path runs once (the early update
 // handler, the update handler or UpdateBefehl), as the platform checks every command before it
 // sends it. The object never enables, greys or checks items itself. GUI thread only.
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 
 #include "core/HandlerLink.h"
+#include "core/StringClass.h"
 #include "core/Velmorin.h"
 
-class QMenu;
 class QWidget;
 class QAction;
 
@@ -97,17 +98,57 @@ protected:
     Menu_class* submenu_ = nullptr;
 };
 
-// The main menu: the menu commands are implemented by the menu-command handlers.
+// The main menu: the menu commands of the menu bar, the tool bar and the test list's context
+// menu. Nearly every command works on the main window's active child: a test-list window (the
+// database's frame) or a display container; without the right kind of window a command ends
+// silently (or beeps, or reports, as each says). File and edit commands in MenuCommands.cpp,
+// extras, options and displays in MenuExtras.cpp, help and first-start questions in
+// MenuHelp.cpp.
 class Menu_klasse : public Menu_class {
 public:
     using Menu_class::Menu_class;
 
+    // --- File and edit -----------------------------------------------------------------------
+    void DateiSchliessenHandler() override;
+    void LinkmodusKopierenHandler() override;
+    // Makes the active database the standard database of the link mode (after a question).
+    void LinkmodusStandardDatenbankHandler() override;
+    void DateiCsvExportHandler() override;
     // With a display container as the main window's active child: print (mode 0 the print
-    // command, 1 automatic), the scale in degrees (-1 the zoom dialog), the output object of a
-    // command id (then the display is rebuilt). Otherwise nothing.
+    // command, 1 automatic). Otherwise nothing.
     void DateiDruckenHandler(int mode) override;
+    void DateiBeendenHandler() override;
+    void ZeigeGFeinPatient(int aktualisieren) override;
+    void BearbeitenAusschneidenHandler(int ausschneiden) override;
+    void BearbeitenKopierenHandler() override;
+    void BearbeitenEinfuegenHandler() override;
+    void BearbeitenPatientHandler(int id) override;
+
+    // --- Extras, options and displays ----------------------------------------------------------
+    void AnzeigeUmschaltenHandler(int id) override;
+    void ExtraReparieren() override;
+    void ExtraKomprimieren() override;
+    void ExtraSortieren(int key) override;
+    void ExtraDublettenLoeschen() override;
+    void ExtraOptionen() override;
+    void AnsichtHandler(int id) override;
+    // The scale in degrees (-1 the zoom dialog) and the output object of a command id (then the
+    // display is rebuilt), on the active display container.
     void MassstabHandler(int scale) override;
     void AusgabeObjektHandler(int id) override;
+
+    // --- Help and first-start questions --------------------------------------------------------
+    void HilfeHandler(int id) override;
+
+    // The command last chosen in a context menu (the popup object), once, on this object.
+    int KontextBefehlAusfuehren(void* popup);
+    // The CSV name proposed for a database path without extension: "<base>_NN.csv" with the
+    // first number 00..51 whose file does not exist; empty when all do.
+    static String_class CsvNamenVorschlagen(const String_class& basis);
+
+private:
+    void ErsteStartFragen();
+    void SystemInformation();
 };
 
 // The context menu of display windows and test lists.

@@ -36,6 +36,7 @@ namespace {
 constexpr const char* kPlacementKey = "Software\\Velmorin\\Torvale Shell\\MainFrame";
 constexpr const char* kPlacementValue = "WP";
 constexpr int kEndQuestionText = 537;
+constexpr int kViewingModeText = 40262;  // the title's mark of a program that only views
 int g_firstShow = 1;
 
 // The tool-bar buttons and their commands, in the order of their pictures in the tool-bar
@@ -134,6 +135,12 @@ void ProgrammFenster_klasse::TasteSetzen(int id, int zustand)
     if (ProgrammFenster_klasse* fenster = Hauptfenster())
         if (ToolBar_class* leiste = fenster->Toolbar())
             leiste->SetButtonState(id, zustand);
+}
+
+void ProgrammFenster_klasse::AnsichtsmodusSetzen(int an)
+{
+    Zustand().NurLesenModus = an ? 1 : 0;
+    Laufmodi::Programm().NurLesen = an ? 1 : 0;
 }
 
 int ProgrammFenster_klasse::ErsterShowBefehl()
@@ -308,7 +315,9 @@ void ProgrammFenster_klasse::TitelAktualisieren()
         title += " *** " + word + " " + receivers;
     }
     if (Zustand().NurLesenModus) {
-        String_class closing(" *** ViewingMode");
+        String_class word;
+        word.LoadText(kViewingModeText);
+        String_class closing(" *** " + (word.empty() ? String_class("ViewingMode") : word));
         closing.ToUpper(0);
         title += closing;
     }

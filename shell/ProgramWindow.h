@@ -47,6 +47,8 @@ public:
     static ProgrammFenster_klasse* Hauptfenster();
     // Sets the state of one tool-bar button of the main window; nothing without one.
     static void TasteSetzen(int id, int zustand);
+    // The program-wide viewing mode (the window's flag and the databases' read-only mode).
+    static void AnsichtsmodusSetzen(int an);
 
     ToolBar_class* Toolbar() const { return Werkzeugleiste(); }
     void ToolbarInitialisieren();

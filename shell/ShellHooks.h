@@ -9,6 +9,7 @@
 
 class QWidget;
 class QObject;
+class EmpfaengerZugang_class;
 
 class ShellHooks_class {
 public:
@@ -25,6 +26,18 @@ public:
     // Entry `index` of the recent-file list (with fullPath 0 only the file name); empty when
     // there is none.
     virtual String_class ZuletztGeoeffneteDatei(int, int) const { return String_class(); }
+    // Closes every database window (with `ankuendigen` after a notice) / closes and opens each
+    // again by its path in the viewing mode now in force.
+    virtual void AlleDatenbankFensterSchliessen(int) {}
+    virtual void AlleDatenbankFensterWiederOeffnen(int) {}
+    // 1 while a practice-software link runs (the script handler has its interface manager).
+    virtual int LinkAktiv() { return 0; }
+    // The first text of the link's patient request; empty without a link.
+    virtual String_class LinkPatientText() { return String_class(); }
+    // Opens a database file as the File Open command does; 1 when it opened.
+    virtual int DokumentOeffnen(const String_class&) { return 0; }
+    // The receiver module manager; null when there is none.
+    virtual EmpfaengerZugang_class* EmpfaengerDienste() { return nullptr; }
 };
 
 ShellHooks_class* ShellHooks();

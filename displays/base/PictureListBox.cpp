@@ -13,6 +13,7 @@
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/DrawingObjects.h"
+#include "ui/FormTexts.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/RawExam.h"
@@ -678,7 +679,7 @@ void AusgabeListbox_klasse::BeschriftungenZeichnen()
                 text += "<" + marke + ">";
             }
         }
-        const QString qtext = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+        const QString qtext = WindowText(text);
         const int tw = masse.horizontalAdvance(qtext);
         const int th = masse.height();
         int x = 0;

@@ -11,6 +11,7 @@
 #include "platform/GuiThread.h"
 #include "ui/Application.h"
 #include "ui/DialogHelp.h"
+#include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
 
 namespace {
@@ -122,7 +123,7 @@ int16_t DisplayContainer_klasse::Initialisieren(void* dokument)
 void DisplayContainer_klasse::TitelSetzen(String_class text)
 {
     titel_ = text;
-    setWindowTitle(QString::fromStdString(titel_));
+    setWindowTitle(WindowText(titel_));
 }
 
 void DisplayContainer_klasse::PositionEinstellen(int richtung, int ganz)

@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "ui/DialogHelp.h"
 #include "ui/DialogScript.h"
+#include "ui/FormTexts.h"
 
 namespace {
 
@@ -21,14 +22,6 @@ constexpr uint32_t kBerichtBits = 0x3F;
 constexpr int kMonochrom = 2008;
 constexpr const char* kOptionenWert = "Print options";
 constexpr int kPdfVerzeichnisText = 577;  // text id
-
-QString AlsQString(const String_class& text)
-{
-    QString ergebnis;
-    for (const char c : text)
-        ergebnis.append(QChar(platform::Cp1252ToUnicode(static_cast<unsigned char>(c))));
-    return ergebnis;
-}
 
 }  // namespace
 
@@ -92,12 +85,12 @@ int PrintDialog_class::ModalAusfuehren()
     seite->setObjectName("printOptions");
     seite->setWindowTitle(QStringLiteral("Velmorin"));
     auto* layout = new QVBoxLayout(seite);
-    auto* ueberschrift = new QLabel(AlsQString(ueberschrift_));
+    auto* ueberschrift = new QLabel(WindowText(ueberschrift_));
     ueberschrift->setObjectName("control2000");
     ueberschrift->setVisible(!ueberschrift_.empty());
     layout->addWidget(ueberschrift);
     for (int id = kErsteOption; id <= kLetzteOption; ++id) {
-        auto* box = new QCheckBox(AlsQString(OptionsText(id)));
+        auto* box = new QCheckBox(WindowText(OptionsText(id)));
         box->setObjectName(QStringLiteral("control%1").arg(id));
         box->setChecked(OptionsZustand(id) != 0);
         box->setVisible(!OptionsText(id).empty());
@@ -106,7 +99,7 @@ int PrintDialog_class::ModalAusfuehren()
     }
     String_class ordnerText;
     ordnerText.LoadText(kPdfVerzeichnisText);
-    auto* ordnerLabel = new QLabel(AlsQString(ordnerText));
+    auto* ordnerLabel = new QLabel(WindowText(ordnerText));
     auto* ordner = new QLineEdit(einstellungen.pdfVerzeichnis);
     ordner->setObjectName("pdfFolder");
     layout->addWidget(ordnerLabel);

@@ -14,6 +14,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FreeName.h"
 #include "platform/GuiThread.h"
+#include "ui/FormTexts.h"
 #include "ui/SystemModalBox.h"
 
 struct DruckSeite {
@@ -43,11 +44,6 @@ struct DruckAuftrag {
 namespace {
 
 constexpr const char* kAutomatikDatei = "AutomaticPrint.txt";
-
-QString AlsQString(const String_class& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<int>(text.size()));
-}
 
 std::string ErsteZeile(const std::string& pfad)
 {
@@ -161,7 +157,7 @@ bool Printer_class::DruckerAuswaehlen(bool automatisch)
 bool Printer_class::DruckerNachNamenWaehlen(const String_class& name)
 {
     DruckerEinstellungen_klasse neu = Einstellungen();
-    if (!DruckerEinstellungenNachNamen(AlsQString(name), neu))
+    if (!DruckerEinstellungenNachNamen(WindowText(name), neu))
         return false;
     std::lock_guard<std::mutex> lock(einstellungenSperre_);
     einstellungen_ = neu;
@@ -233,7 +229,7 @@ bool Printer_class::DokumentStarten(DruckAuftrag& auftrag)
     drucker.setPageLayout(einstellungen.layout);
     drucker.setColorMode(einstellungen.farbe ? QPrinter::Color : QPrinter::GrayScale);
     drucker.setCopyCount(1);
-    drucker.setDocName(AlsQString(auftrag.name));
+    drucker.setDocName(WindowText(auftrag.name));
     auftrag.maler = std::make_unique<QPainter>();
     const bool gestartet =
         (auftrag.zielDatei.empty() || !auftrag.teilDatei.empty()) && auftrag.maler->begin(&drucker);

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "drawing/print/PrintPage.h"
-#include "platform/CodePage.h"
 #include "platform/GuiThread.h"
+#include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
 
 Printer_klasse* AktuellerDrucker = nullptr;
@@ -19,14 +19,6 @@ constexpr int kStatusVorlageText = 574;  // text id
 constexpr int kSchwarzWeissText = 575;   // text id
 constexpr int kFarbeText = 576;          // text id
 constexpr int kDruckfehlerText = 55014;  // text id
-
-String_class Cp1252(const QString& text)
-{
-    String_class ergebnis;
-    for (const QChar c : text)
-        ergebnis.push_back(platform::UnicodeToCp1252(c.unicode()));
-    return ergebnis;
-}
 
 // Half away from zero; values beyond the int range stop at its limits.
 int Runden(double wert)
@@ -101,11 +93,12 @@ String_class Printer_klasse::StatusText() const
     String_class titel, vorlage, farbe;
     titel.LoadText(kStatusTitelText);
     vorlage.LoadText(kStatusVorlageText);
-    String_class port = Cp1252(e.port);
+    String_class port = String_class(TextOfWindow(e.port));
     port.KeepLettersDigits();
     const bool mitFarbe = e.farbe != 0 && !const_cast<PrintDialog_klasse&>(druckDialog).Monochrom();
     farbe.LoadText(mitFarbe ? kFarbeText : kSchwarzWeissText);
-    String_class geraet = e.druckerName.isEmpty() ? String_class("PDF") : Cp1252(e.druckerName);
+    String_class geraet =
+        e.druckerName.isEmpty() ? String_class("PDF") : String_class(TextOfWindow(e.druckerName));
     vorlage.Replace("%1", geraet, 1, 1);
     vorlage.Replace("%2", port, 1, 1);
     vorlage.Replace("%3", farbe, 1, 1);

@@ -431,11 +431,11 @@ TEST_F(WithDatabases, TheDemoDatabaseOnTheCommandLineShowsItsTestList)
     ASSERT_TRUE(Start(folder + "/Demo.phf"));
     const auto frames = Frames();
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 12);
+    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 34);
     // A fresh installation runs in viewing mode: the database is write-protected.
     EXPECT_EQ(frames[0]->windowTitle().toStdString(), "[Write-protected]   " + folder + "/Demo.phf");
-    EXPECT_EQ(frames[0]->Testliste()->Liste()->ZeilenInfo().Anzahl, 12);
-    EXPECT_EQ(frames[0]->Testliste()->Feld(4012)->text(), "12");
+    EXPECT_EQ(frames[0]->Testliste()->Liste()->ZeilenInfo().Anzahl, 34);
+    EXPECT_EQ(frames[0]->Testliste()->Feld(4012)->text(), "34");
     EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), frames[0]);
     EXPECT_EQ(app->ZuletztGeoeffneteDatei(0, 1), folder + "/Demo.phf");
 
@@ -616,7 +616,7 @@ TEST_F(WithDatabases, TheActiveTestListEnablesAndChecksTheMenuByItsRules)
     second->Datenbank()->Leerlauf(second->Datenbank()->LeerlaufTimer());
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32003);
-    EXPECT_EQ(second->Testliste()->Feld(4012)->text(), "13");
+    EXPECT_EQ(second->Testliste()->Feld(4012)->text(), "35");
     EXPECT_EQ(second->windowTitle(), WindowText("[" + mark + "]   " + demo));
 
     // Both frames fit the main window's client area, at most 750 x 900.
@@ -642,6 +642,8 @@ TEST_F(WithDatabases, ARightClickInTheListOpensTheEditMenuAndRunsItsCommand)
     ASSERT_EQ(frames.size(), 1u);
     DatenbankRahmen_klasse* frame = frames[0];
     TestlisteListe_klasse* list = frame->Testliste()->Liste();
+    list->Selektieren(0, 0, 1);
+    QGuiApplication::clipboard()->clear();
 
     std::vector<int> shown;
     QTimer::singleShot(0, [&] {
@@ -659,8 +661,12 @@ TEST_F(WithDatabases, ARightClickInTheListOpensTheEditMenuAndRunsItsCommand)
             popup->close();
     });
     QTest::mouseClick(list, Qt::RightButton, Qt::NoModifier, QPoint(20, 5));
-    EXPECT_EQ(shown, (std::vector<int>{cmd::kEditCopy}));
-    EXPECT_EQ(frame->Menu()->LastCommandId(), static_cast<unsigned>(cmd::kEditCopy));
+    // The edit menu: cut, copy, paste; select all, toggle; show, refresh; patient data, search,
+    // search again (separators carry no id).
+    EXPECT_EQ(shown, (std::vector<int>{cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, 0, 32831, 32830, 0,
+                                       32838, 32852, 0, cmd::kEditPatient, 32829, 32811}));
+    // The copy ran on the frame's menu object: the selected exam is on the clipboard.
+    EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
     ASSERT_NE(frame->Kontextmenu(), nullptr);
     EXPECT_EQ(frame->Kontextmenu()->owner.data(), static_cast<QWidget*>(frame->Testliste()));
 }
@@ -723,11 +729,11 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     for (int line : {0, 4, 7})
         frames[0]->Testliste()->Liste()->Selektieren(line, 0, 1);
     ASSERT_EQ(frames[0]->Testliste()->Liste()->Auswahl().GetCount(), 3);
-    EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditCopy), 1);
+    EXPECT_EQ(app->Hauptfenster()->Befehl(cmd::kEditCopy), 1);
     EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
 
     area->setActiveSubWindow(frames[1]);
-    EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditPaste), 1);
+    EXPECT_EQ(app->Hauptfenster()->Befehl(cmd::kEditPaste), 1);
     EXPECT_EQ(frames[1]->Datenbank()->EintragAnzahl(), 3);
 
     // Cut takes them out of the first database after copying them.
@@ -735,15 +741,15 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     for (int line : {0, 4, 7})
         frames[0]->Testliste()->Liste()->Selektieren(line, 0, 1);
     testenv::Dialogs().Answer(1045);  // yes to all
-    EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditCut), 1);
-    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 9);
+    EXPECT_EQ(app->Hauptfenster()->Befehl(cmd::kEditCut), 1);
+    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 31);
     EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
 
     // In viewing mode a database takes no exams; one opened in it is write-protected, and the
     // notice says why.
     Laufmodi::Programm().NurLesen = 1;
     area->setActiveSubWindow(frames[1]);
-    app->AnwendungsBefehl(cmd::kEditPaste);
+    app->Hauptfenster()->Befehl(cmd::kEditPaste);
     EXPECT_EQ(frames[1]->Datenbank()->EintragAnzahl(), 3);
     fs::copy_file(folder + "/One.phf", folder + "/Viewed.phf");
     fs::copy_file(folder + "/One.phd", folder + "/Viewed.phd");
@@ -752,10 +758,10 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     ASSERT_EQ(viewed.size(), 3u);
     area->setActiveSubWindow(viewed[2]);
     testenv::Dialogs().ClearShown();
-    app->AnwendungsBefehl(cmd::kEditPaste);
+    app->Hauptfenster()->Befehl(cmd::kEditPaste);
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 4242);
-    EXPECT_EQ(viewed[2]->Datenbank()->EintragAnzahl(), 9);
+    EXPECT_EQ(viewed[2]->Datenbank()->EintragAnzahl(), 31);
     Laufmodi::Programm().NurLesen = 0;
 }
 
@@ -779,7 +785,7 @@ TEST_F(WithDatabases, TheEditPatientCommandCorrectsTheSelectedExams)
     testenv::Dialogs().ClearShown();
     testenv::Dialogs().Answer(PatientenDatenDialog_class::kAnwenden);
     testenv::Dialogs().Answer(11);  // change the exams in the database
-    EXPECT_EQ(app->AnwendungsBefehl(cmd::kEditPatient), 1);
+    EXPECT_EQ(app->Hauptfenster()->Befehl(cmd::kEditPatient), 1);
     PatientenDatenDialog_class::SkriptEingaben = nullptr;
     EXPECT_EQ(testenv::Dialogs().Pending(), 0u);
 
@@ -819,7 +825,7 @@ TEST_F(WithDatabases, ReopeningAllWindowsOpensEachDatabaseAgainAndCascades)
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0]->Datenbank()->Datenbankpfad, folder + "/One.phf");
     EXPECT_EQ(after[1]->Datenbank()->Datenbankpfad, folder + "/Two.phf");
-    EXPECT_EQ(after[0]->Datenbank()->EintragAnzahl(), 12);
+    EXPECT_EQ(after[0]->Datenbank()->EintragAnzahl(), 34);
     EXPECT_NE(after[0]->pos(), after[1]->pos());  // cascaded
     EXPECT_EQ(Datenbank_klasse::OffeneDatenbanken().size(), 2u);
 }
@@ -872,12 +878,12 @@ TEST_F(WithDatabases, SelectingInTheTestListShowsTheSeriesAndItsSecondDisplays)
     frame->Testliste()->Liste()->AuswahlAktualisieren();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    ASSERT_EQ(displays->AuswahlAnzahl(), 12);
+    ASSERT_EQ(displays->AuswahlAnzahl(), 34);
 
     DisplayContainer_klasse* serie = displays->SerieContainer();
     ASSERT_TRUE(serie->isVisible());
-    // Two patients in the demo database, six exams of each eye.
-    EXPECT_EQ(serie->windowTitle().toStdString(), "SERIES ** DIFFERENT PATIENTS  **  6L/6R");
+    // Four patients in the demo database, seventeen exams of each eye.
+    EXPECT_EQ(serie->windowTitle().toStdString(), "SERIES ** DIFFERENT PATIENTS  **  17L/17R");
     EXPECT_EQ(serie->mdiArea(), app->Hauptfenster()->Client());
     // At the left of the main window's client area (direction 2 by default).
     const ContainerPlatz platz = serie->Platz();
@@ -893,8 +899,7 @@ TEST_F(WithDatabases, SelectingInTheTestListShowsTheSeriesAndItsSecondDisplays)
         app->ExternesEreignis(&event);
         QCoreApplication::processEvents();
     };
-    // Click: the single display; Shift-click: the pair; Ctrl-click: the trend, whose window is
-    // not part of the program yet, so it warns and leaves only the series.
+    // Click: the single display; Shift-click: the pair; Ctrl-click: the trend in their place.
     senden("Velmorin event: Display single", 0);
     EXPECT_TRUE(displays->EinzelContainer()->isVisible());
     EXPECT_TRUE(serie->isVisible());
@@ -907,9 +912,9 @@ TEST_F(WithDatabases, SelectingInTheTestListShowsTheSeriesAndItsSecondDisplays)
     testenv::Dialogs().ClearShown();
     senden("Velmorin event: Display Trend", 0);
     EXPECT_FALSE(displays->RechtsLinksContainer()->isVisible());
-    EXPECT_FALSE(displays->TrendContainer()->isVisible());
+    EXPECT_TRUE(displays->TrendContainer()->isVisible());
+    EXPECT_GE(displays->TrendContainer()->geometry().left(), serie->geometry().right());
     EXPECT_TRUE(serie->isVisible());
-    EXPECT_FALSE(testenv::Dialogs().Shown().empty());
     testenv::Dialogs().ClearShown();
 
     // The series direction across the top places the series and the second display anew.

@@ -88,6 +88,8 @@ TEST(Exams, TheCapRefusesAndLeavesBothFilesAsTheyWere)
     EXPECT_EQ(o.db.RohdatenEinfuegen(&neun.tabelle, 1, 0, 0), 9);
     EXPECT_EQ(o.db.EintragAnzahl(), 9);
     EXPECT_EQ(o.db.Status.Reserve, 63990);
+    // Closing a database of 1000 records or more asks before it compresses: no.
+    testenv::Dialogs().Answer(13);
 }
 
 TEST(Exams, DuplicatesAreLeftOutWhenTheCallerAsks)
@@ -184,7 +186,8 @@ TEST(Exams, DeletionAsksForEachExam)
         const bool fragen = !f.antworten.empty();
         EXPECT_EQ(o.db.RecordsLoeschen(&auswahl, fragen, 0, 0, 1), f.geloescht);
         EXPECT_EQ(o.db.EintragAnzahl(), 4 - f.geloescht);
-        EXPECT_EQ(o.db.PhfDatei.RecordAnzahl(), records);  // the exam records stay as reserve
+        // A small database drops the records of deleted exams at once.
+        EXPECT_EQ(o.db.PhfDatei.RecordAnzahl(), records - f.geloescht);
         EXPECT_TRUE(Sortiert(Namen(o.db)));
         const auto& gezeigt = testenv::Dialogs().Shown();
         if (fragen) {
@@ -280,10 +283,10 @@ TEST(Exams, AMarkGoesToTheListedRecordOfTheExam)
     ExamTabelle erste;
     erste.Dazu(Exam("Mark, Max", 3));
     ASSERT_EQ(o.db.RohdatenEinfuegen(&erste.tabelle, 0, 0, 0), 1);
-    // Deleted, then stored again: record 0 stays behind unlisted, record 1 is the exam now.
+    // Unlisted, then stored again: record 0 stays behind unlisted, record 1 is the exam now.
     Table_class auswahl;
     Auswaehlen(auswahl, {0});
-    ASSERT_EQ(o.db.RecordsLoeschen(&auswahl, 0, 0, 0, 0), 1);
+    ASSERT_EQ(o.db.PhdDatei.RecordLoeschen(auswahl), 0);
     ExamTabelle wieder;
     wieder.Dazu(Exam("Mark, Max", 3));
     ASSERT_EQ(o.db.RohdatenEinfuegen(&wieder.tabelle, 0, 0, 0), 1);

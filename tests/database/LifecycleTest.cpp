@@ -157,13 +157,15 @@ TEST(Lifecycle, OpeningChecksTheDirectoryAgainstTheExamFile)
         Schaden schaden;
         bool neuAufgebaut;
         int eintraege;
+        const char* gemeldet;  // the counts the user is told of a rebuilt directory, or none
     } faelle[] = {
-        {Schaden::Keiner, false, 5},
-        {Schaden::EintragMehr, true, 5},  // more entries than exam records: rebuilt
-        {Schaden::RecordMehr, false, 5},  // a reserve record: the normal state
-        {Schaden::PhdFehlt, true, 5},
-        {Schaden::PhdFremd, true, 5},
+        {Schaden::Keiner, false, 5, nullptr},
+        {Schaden::EintragMehr, true, 5, "5 of the 6"},  // more entries than exam records: rebuilt
+        {Schaden::RecordMehr, false, 5, nullptr},       // a reserve record: the normal state
+        {Schaden::PhdFehlt, true, 5, nullptr},          // nothing was held: nothing to tell
+        {Schaden::PhdFremd, true, 5, "0 of the 2"},
     };
+    SetLanguageTexts({{55111, "Rebuilt: "}, {55115, "%1 of the %2 entries were readable. Kept as:"}});
     for (const Fall& f : faelle) {
         std::ofstream(basis + ".phd", std::ios::binary) << vorher;
         std::string phf = DateiInhalt(basis + ".phf");
@@ -184,8 +186,21 @@ TEST(Lifecycle, OpeningChecksTheDirectoryAgainstTheExamFile)
                 std::ofstream(basis + ".phd", std::ios::binary) << std::string(57 * 3, 'x');
                 break;
         }
+        testenv::Dialogs().ClearShown();
         VelmorinDatenbank_klasse db;
         ASSERT_TRUE(db.OnOpenDocument(basis + ".PHD")) << static_cast<int>(f.schaden);
+        const auto& gezeigt = testenv::Dialogs().Shown();
+        if (f.gemeldet) {
+            // The old directory stays beside the rebuilt one, and the warning names it.
+            ASSERT_EQ(gezeigt.size(), 1u);
+            EXPECT_EQ(gezeigt[0].textId, 55111);
+            EXPECT_NE(gezeigt[0].text.find(f.gemeldet), std::string::npos) << gezeigt[0].text;
+            EXPECT_NE(gezeigt[0].text.find(basis + ".phd.bak"), std::string::npos) << gezeigt[0].text;
+            EXPECT_TRUE(Vorhanden(basis + ".phd.bak"));
+            fs::remove(basis + ".phd.bak");
+        } else {
+            EXPECT_TRUE(gezeigt.empty()) << static_cast<int>(f.schaden);
+        }
         EXPECT_EQ(db.EintragAnzahl(), f.eintraege) << static_cast<int>(f.schaden);
         EXPECT_EQ(db.Datenbankpfad, basis + ".phf");
         EXPECT_EQ(db.NeueDatenbank, 0);
@@ -193,7 +208,7 @@ TEST(Lifecycle, OpeningChecksTheDirectoryAgainstTheExamFile)
         db.Schliessen();
         std::ofstream(basis + ".phf", std::ios::binary) << phfVorher;
     }
-    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    testenv::Dialogs().ClearShown();
 
     // A missing exam file: the open-failure warning names the base path; nothing is written.
     fs::rename(basis + ".phf", basis + ".keep");

@@ -428,6 +428,8 @@ TEST(PatientDataDialog, AFullDatabaseKeepsTheOldExam)
     const auto exams = f.Exams();
     ASSERT_EQ(exams.size(), 1u);
     EXPECT_EQ(exams[0].name, "Voll, Vera");
+    // Closing a database of 1000 records or more asks before it compresses: no.
+    testenv::Dialogs().Answer(13);
 }
 
 TEST(PatientDataDialog, WithoutAMatchingSelectionTheDialogIsNotShown)

@@ -1,12 +1,16 @@
 // The test-list window driven by keys, clicks and the wheel, offscreen, over a real database.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -24,10 +28,12 @@
 #include "platform/Clock.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/CommonWindow.h"
 #include "ui/Controls.h"
 #include "ui/DialogHelp.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageBox.h"
+#include "ui/ResourceManager.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;
@@ -536,4 +542,46 @@ TEST(TestList, ThePracticeSoftwaresListNamesItsPatientAndAsksBeforeHandingOver)
     // Nothing is loaded for the displays.
     EXPECT_EQ(t.db.Rohdatentabelle.GetCount(), 0);
     t.fenster.RahmenSetzen(nullptr);
+}
+
+// The German bundle's texts are code page 1252: every one of them reaches a window as the text it
+// is (no replacement character, no UTF-8 read as 1252) and comes back unchanged; the headings of
+// the list show their umlauts.
+TEST(TestList, GermanTextsReachTheWindowsUnchanged)
+{
+    Testliste t(3);
+    ResourceManager_class bundles;
+    ASSERT_EQ(bundles.LoadLanguageLibrary(0x407, "", 0), 1);
+    QFile datei(QString::fromStdString(BundleResourcePath("texts.txt")));
+    ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+    const std::map<int, std::string> texte = ParseLanguageTexts(datei.readAll().toStdString());
+    ASSERT_GT(texte.size(), 300u);
+    QLabel feld;
+    int umlaute = 0;
+    for (const auto& [id, text] : texte) {
+        SetWindowTextOf(&feld, String_class(text));
+        const QString gezeigt = feld.text();
+        EXPECT_FALSE(gezeigt.contains(QChar(0xFFFD))) << id;
+        EXPECT_FALSE(gezeigt.contains(QStringLiteral("\u00C3"))) << id << ": UTF-8 read as 1252";
+        EXPECT_EQ(WindowTextOf(&feld), String_class(text)) << id;
+        umlaute += gezeigt.contains(QRegularExpression(QStringLiteral("[\u00E4\u00F6\u00FC\u00DF]"))) ? 1 : 0;
+    }
+    EXPECT_GT(umlaute, 50);
+
+    t.fenster.SpaltenKoepfeAktualisieren();
+    t.fenster.MenuUndKoepfeAktualisieren();
+    QStringList koepfe;
+    for (const QWidget* w : t.fenster.findChildren<QWidget*>()) {
+        QString text = w->toolTip() + w->windowTitle();
+        if (const auto* knopf = qobject_cast<const QAbstractButton*>(w))
+            text += knopf->text();
+        if (const auto* label = qobject_cast<const QLabel*>(w))
+            text += label->text();
+        if (const auto* gruppe = qobject_cast<const QGroupBox*>(w))
+            text += gruppe->title();
+        EXPECT_FALSE(text.contains(QChar(0xFFFD))) << text.toStdString();
+        koepfe << text;
+    }
+    EXPECT_TRUE(koepfe.join('|').contains(QString::fromUtf8("Ger\u00e4t"))) << koepfe.join('|').toStdString();
+    bundles.FreeLanguageLibrary(1);
 }

@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QTest>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "platform/LocalMessages.h"
 #include "platform/Registry.h"
@@ -384,6 +386,23 @@ TEST_F(Shell, AnEmptyFrameTitleComesFromTheFrameTextCutBeforePercentOrOne)
     window->MainFrame_class::TitelSetzen("Given");
     EXPECT_EQ(window->windowTitle(), "Given");
     EXPECT_EQ(window->Titel(), "Given");
+}
+
+TEST_F(Shell, AViewingOnlyProgramSaysSoInItsTitleInTheLanguageInUse)
+{
+    const int before = Zustand().NurLesenModus;
+    Zustand().NurLesenModus = 1;
+    for (const auto& [word, closing] :
+         {std::pair<const char*, const char*>{"ViewingMode", " *** VIEWINGMODE"},
+          {"Ansichtsmodus", " *** ANSICHTSMODUS"}}) {
+        SetLanguageTexts({{40262, word}});
+        window->TitelAktualisieren();
+        const std::string title = window->Titel();
+        ASSERT_GE(title.size(), std::strlen(closing));
+        EXPECT_EQ(title.substr(title.size() - std::strlen(closing)), closing);
+    }
+    SetLanguageTexts({});
+    Zustand().NurLesenModus = before;
 }
 
 TEST_F(Shell, TheClientAreaIsGreyWithTheNoDatabaseNoticeUntilADatabaseBelongsToTheActiveChild)

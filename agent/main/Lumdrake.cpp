@@ -1,0 +1,14 @@
+// The agent program Lumdrake.
+#include <QApplication>
+
+#include "agent/LumdrakeApp.h"
+#include "platform/Locale.h"
+
+int main(int argc, char** argv)
+{
+    QApplication qt(argc, argv);
+    platform::UseCNumericLocale();
+    LumdrakeApp_class application;
+    application.InitInstance();
+    return application.ExitInstance();
+}

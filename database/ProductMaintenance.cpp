@@ -1,0 +1,347 @@
+// Compressing, repairing and removing double exams of a product database.
+//
+// Compressing removes the exam records that no directory entry numbers (left behind by
+// deletions): the new exam file and the new directory (its entries renumbered) are written
+// beside the old pair and committed together (formats/PairCommit.h), so a stop leaves the old
+// pair or the new one. Repairing rebuilds the directory from the exam records; the old
+// directory is kept beside as "<name>.phd.bak". GUI thread.
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/StringClass.h"
+#include "database/ProductDatabase.h"
+#include "database/TestListLink.h"
+#include "formats/PairCommit.h"
+#include "formats/WorkNotice.h"
+#include "platform/Clock.h"
+#include "ui/Application.h"
+#include "ui/CaptureHolder.h"
+#include "ui/DialogHelp.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+
+constexpr int kSchreibgeschuetzt = 32002;  // text ids
+constexpr int kBelegt = 32004;
+constexpr int kNichtsZuKomprimieren = 32843;
+constexpr int kLeeresVerzeichnis = 618;
+constexpr int kKomprimierenFrage = 605;
+constexpr int kReparierenFrage = 32848;
+constexpr int kDuplikateGefunden = 32801;
+constexpr int kNichtGeschrieben = 55110;
+constexpr int kHinweisTitel = 40132;
+constexpr int kHinweisAnfang = 40133;
+constexpr int kHinweisEnde = 40134;
+constexpr int kHinweisReparieren = 40136;
+constexpr int kHinweisKomprimieren = 40137;
+constexpr int kHinweisDuplikate = 40138;
+
+String_class Text(int id)
+{
+    String_class text;
+    text.LoadText(id);
+    return text;
+}
+
+// The busy notice of one operation; Verbergen keeps it up for a least time first.
+class Hinweis {
+public:
+    explicit Hinweis(int mitte) : text_(Text(kHinweisAnfang) + Text(mitte) + ". " + Text(kHinweisEnde)) {}
+    void Zeigen()
+    {
+        if (!notiz_) {
+            notiz_ = std::make_unique<WorkNotice_class>(kHinweisTitel, text_);
+            seit_ = platform::MonotonicMilliseconds();
+        }
+    }
+    void Verbergen(int mindestMs)
+    {
+        if (!notiz_)
+            return;
+        while (platform::MonotonicMilliseconds() - seit_ < mindestMs) {
+            QApplication::processEvents();
+            QThread::msleep(20);
+        }
+        notiz_.reset();
+    }
+
+private:
+    String_class text_;
+    std::unique_ptr<WorkNotice_class> notiz_;
+    int64_t seit_ = 0;
+};
+
+// The program's busy lock: clicks and keys only beep while it is held.
+class Maus {
+public:
+    Maus()
+    {
+        if (CaptureHolder_class* halter = CaptureHolder_class::Instance()) {
+            halter->Capture();
+            halter_ = halter;
+        }
+    }
+    ~Maus()
+    {
+        if (halter_)
+            halter_->Release();
+    }
+    Maus(const Maus&) = delete;
+    Maus& operator=(const Maus&) = delete;
+
+private:
+    CaptureHolder_class* halter_ = nullptr;
+};
+
+// The three-button choice Yes / Help / No; help opens the topics and shows the choice again.
+// True for Yes.
+bool Bestaetigen(const String_class& text, int hilfeNummer, bool minimieren)
+{
+    QWidget* haupt = Application_class::Instance() ? Application_class::Instance()->MainWindow() : nullptr;
+    const bool maximiert = haupt && haupt->isMaximized();
+    for (;;) {
+        const int antwort = MessageKleinerDialog_class::Choice(3, 0, text, Text(506), Text(512), Text(507), 0,
+                                                               0, MessageDialogBase::kButton2);
+        if (antwort != MessageDialogBase::kButton2)
+            return antwort == MessageDialogBase::kButton1;
+        if (DialogHelp_class* hilfe = DialogHelp_class::Instance()) {
+            if (haupt && minimieren)
+                haupt->showMinimized();
+            hilfe->HilfeAnzeigen("IDX_", 1, 1);
+            hilfe->HilfeAnzeigen("ID_", hilfeNummer, 1);
+            QThread::msleep(static_cast<unsigned long>(MessageDialogBase::HelpWaitMs));
+        }
+        if (haupt) {
+            if (maximiert)
+                haupt->showMaximized();
+            else
+                haupt->showNormal();
+        }
+    }
+}
+
+bool TitelMitReserve(const String_class& pfad)
+{
+    String_class titel = pfad.FileTitleOfPath();
+    titel.ToUpperAscii();
+    return titel.find("RESERVE") != std::string::npos;
+}
+
+}  // namespace
+
+int VelmorinDatenbank_klasse::HinweisMindestMs = 2000;
+
+bool VelmorinDatenbank_klasse::DateienFrei()
+{
+    const int freigabe = TitelMitReserve(PhfDatei.DateiName()) ? 0 : 1;
+    return PhdDatei.OeffnenTesten("r+b", freigabe) && PhfDatei.OeffnenTesten("r+b", freigabe);
+}
+
+int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
+{
+    if (IstSchreibgeschuetzt() || Schreibgeschuetzt) {
+        if (fragen)
+            MessageDialog_class::Warning(kSchreibgeschuetzt, "", 0, "", 0, 0);
+        return 0;
+    }
+    // Files with nothing to compress are left open as they are (every close goes this way).
+    const bool offen = PhdDatei.Datei() && PhfDatei.Datei();
+    if (!offen || PhfDatei.RecordAnzahl() - PhdDatei.EintragAnzahl() >= 1) {
+        PhdDatei.Schliessen();
+        PhfDatei.Schliessen();
+        QThread::msleep(200);
+        if (PhdDatei.Oeffnen(String_class()) != 0 || PhfDatei.Oeffnen(String_class()) != 0)
+            return 1;
+    }
+
+    const int e = PhdDatei.EintragAnzahl();
+    const int r = PhfDatei.RecordAnzahl();
+    if (r - e < 1) {
+        if (melden)
+            MessageDialog_class::Information(kNichtsZuKomprimieren, "", 0, "", 0, 0);
+        return 0;
+    }
+    if (!DateienFrei()) {
+        if (fragen)
+            MessageDialog_class::Warning(kBelegt, "", 0, "", 0, 0);
+        return 0;
+    }
+    if (e < 1 && melden) {
+        if (MessageDialog_class::Question(kLeeresVerzeichnis, "", 0, 0, 0, "") != 6) {
+            Reparieren(0);
+            return 0;
+        }
+        fragen = 1;
+    }
+    if (fragen) {
+        String_class frage = Text(kKomprimierenFrage);
+        frage.Replace("%1", String_class(static_cast<unsigned>(r - e)), 1, 1);
+        if (!Bestaetigen(Datenbankpfad.FileNameOfPath() + "\n\n" + frage, 32819, false))
+            return 0;
+    }
+
+    Maus maus;
+    Hinweis hinweis(kHinweisKomprimieren);
+    hinweis.Zeigen();
+    const int ergebnis = PaarKomprimieren();
+    hinweis.Verbergen(fragen ? HinweisMindestMs : 0);
+    if (ergebnis == -1 && (fragen || melden))
+        MessageDialog_class::Warning(kNichtGeschrieben, "", 0, "", 0, 0);
+    PhfDatei.StatusLesen(nullptr, 1);
+    PhdDatei.StatusLesen(nullptr, 1);
+    ZaehlerAktualisieren();
+    return ergebnis;
+}
+
+int VelmorinDatenbank_klasse::PaarKomprimieren()
+{
+    const int e = PhdDatei.EintragAnzahl();
+    const int r = PhfDatei.RecordAnzahl();
+    if (e < 0 || r < 0)
+        return -1;
+
+    // The records the entries number, and their new numbers in ascending order.
+    std::string kopf(phd::kSatzGroesse, '\0');
+    if (PhdDatei.RecordLesen(0, kopf.data()) != 0)
+        return -1;
+    std::vector<std::string> eintraege(static_cast<std::size_t>(e));
+    std::vector<int> neueNummer(static_cast<std::size_t>(r), -1);
+    for (int i = 0; i < e; ++i) {
+        std::string& satz = eintraege[static_cast<std::size_t>(i)];
+        satz.assign(phd::kSatzGroesse, '\0');
+        if (PhdDatei.RecordLesen(i + 1, satz.data()) != 0)
+            return -1;
+        const int nummer = static_cast<uint8_t>(satz[0]) | (static_cast<uint8_t>(satz[1]) << 8);
+        if (nummer >= r || neueNummer[static_cast<std::size_t>(nummer)] != -1)
+            return -1;  // the directory cannot be trusted: a repair, not a compression
+        neueNummer[static_cast<std::size_t>(nummer)] = 0;
+    }
+    std::string phf;
+    phf.reserve(static_cast<std::size_t>(e) * phf::kSatzGroesse);
+    std::string satz(phf::kSatzGroesse, '\0');
+    int naechste = 0;
+    for (int n = 0; n < r; ++n) {
+        if (neueNummer[static_cast<std::size_t>(n)] == -1)
+            continue;
+        if (PhfDatei.RecordLesen(n, satz.data()) != 0)
+            return -1;
+        phf += satz;
+        neueNummer[static_cast<std::size_t>(n)] = naechste++;
+    }
+    std::string phd = kopf;
+    for (std::string& eintrag : eintraege) {
+        const int alt = static_cast<uint8_t>(eintrag[0]) | (static_cast<uint8_t>(eintrag[1]) << 8);
+        const int neu = neueNummer[static_cast<std::size_t>(alt)];
+        eintrag[0] = static_cast<char>(neu & 0xFF);
+        eintrag[1] = static_cast<char>((neu >> 8) & 0xFF);
+        phd += eintrag;
+    }
+    const auto anzahl = static_cast<uint32_t>(e);
+    for (int b = 0; b < 4; ++b)
+        phd[static_cast<std::size_t>(phd::kKopfAnzahl + b)] = static_cast<char>((anzahl >> (8 * b)) & 0xFF);
+    phd[phd::kKopfFormat] = static_cast<char>(phd::kFormat);
+
+    const std::string phfName = PhfDatei.DateiName();
+    const std::string phdName = PhdDatei.DateiName();
+    if (!paarcommit::NeuSchreiben(phfName, phf) || !paarcommit::NeuSchreiben(phdName, phd)) {
+        paarcommit::Verwerfen(phfName, phdName);
+        return -1;
+    }
+    PhdDatei.Schliessen();
+    PhfDatei.Schliessen();
+    const int uebergeben = paarcommit::Uebernehmen(phfName, phdName);
+    PhfDatei.Oeffnen(String_class());
+    PhdDatei.Oeffnen(String_class());
+    if (uebergeben == -1)
+        return -1;
+    return PhdDatei.Datei() && PhfDatei.Datei() ? 0 : 1;
+}
+
+int VelmorinDatenbank_klasse::KomprimierenNachLoeschen(int melden)
+{
+    const int r = PhfDatei.RecordAnzahl();
+    const int reserve = r - PhdDatei.EintragAnzahl();
+    if (reserve <= 0)
+        return 0;
+    if (r < 4)
+        melden = 0;
+    if (r > 1000)
+        return 1;
+    const int schwelle = std::max(r / 100, 1);
+    if (reserve >= schwelle)
+        return Komprimieren(0, melden);
+    return 1;
+}
+
+int VelmorinDatenbank_klasse::Reparieren(int fragen)
+{
+    if (IstSchreibgeschuetzt() || Schreibgeschuetzt) {
+        if (fragen)
+            MessageDialog_class::Warning(kSchreibgeschuetzt, "", 0, "", 0, 0);
+        return 0;
+    }
+    if (fragen && !Bestaetigen(Text(kReparierenFrage), 32818, true))
+        return 0;
+    if (!DateienFrei()) {
+        if (fragen)
+            MessageDialog_class::Warning(kBelegt, "", 0, "", 0, 0);
+        return -1;
+    }
+
+    Maus maus;
+    Hinweis hinweis(kHinweisReparieren);
+    hinweis.Zeigen();
+    const int warNeu = NeueDatenbank;
+    const String_class phf = PhfDatei.DateiName();
+    PhdDatei.Schliessen();
+    PhfDatei.Schliessen();
+    Geoeffnet = 0;
+    int ergebnis = -1;
+    std::error_code fehler;
+    if (std::filesystem::exists(std::string(phf), fehler)) {
+        // The old directory stays beside, for whatever it still knew.
+        VerzeichnisBeiseite();
+        PhdDatei.FehlerAnzeigen() = 0;
+        const bool weg = PhdDatei.Loeschen(1) != 0;
+        PhdDatei.FehlerAnzeigen() = 1;
+        if (weg && Oeffnen(phf)) {
+            ZaehlerAktualisieren();
+            NeueDatenbank = warNeu;
+            ergebnis = 0;
+        }
+    }
+    if (ergebnis != 0)
+        DokumentSchliessen();
+    hinweis.Verbergen(fragen ? HinweisMindestMs : 0);
+    return ergebnis;
+}
+
+int VelmorinDatenbank_klasse::DublettenLoeschen(int melden)
+{
+    if (IstSchreibgeschuetzt() || Schreibgeschuetzt) {
+        if (melden)
+            MessageDialog_class::Warning(kSchreibgeschuetzt, "", 0, "", 0, 0);
+        return -1;
+    }
+    Hinweis hinweis(kHinweisDuplikate);
+    hinweis.Zeigen();
+    Table_class doppelte(1);
+    const int gesammelt = PhdDatei.RecordsFiltern(doppelte);
+    hinweis.Verbergen(HinweisMindestMs / 2);
+    if (gesammelt != 0)
+        return 0;
+    const int anzahl = doppelte.GetCount();
+    if (melden)
+        MessageDialog_class::Information(0, String_class(anzahl) + "   " + Text(kDuplikateGefunden), 0, "", 0,
+                                         0);
+    if (anzahl == 0)
+        return 0;
+    return RecordsLoeschen(&doppelte, melden, 1, 1, melden);
+}

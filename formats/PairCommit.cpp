@@ -1,0 +1,154 @@
+#include "formats/PairCommit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "formats/CommitMark.h"
+#include "formats/WriteSteps.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+
+namespace paarcommit {
+namespace {
+
+bool Da(const std::string& pfad)
+{
+    struct stat st {};
+    return ::stat(pfad.c_str(), &st) == 0;
+}
+
+// Folder and title of the exam file (the path without its extension).
+std::string Basis(const std::string& phf)
+{
+    const std::size_t punkt = phf.rfind('.');
+    const std::size_t strich = phf.rfind('/');
+    if (punkt == std::string::npos || (strich != std::string::npos && punkt < strich))
+        return phf;
+    return phf.substr(0, punkt);
+}
+
+// The kind line of the mark of a replaced pair.
+constexpr const char* kArt = "paar";
+
+// The mark stands whole: the new files were complete before it was written. A mark cut short by
+// a stop while it was written commits nothing.
+bool Festgelegt(const std::string& basis)
+{
+    std::vector<std::string> zeilen;
+    return formats::MarkeLesen(basis, zeilen) && !zeilen.empty() && zeilen[0] == kArt;
+}
+
+bool Umbenennen(const std::string& von, const std::string& nach)
+{
+    return ::rename(von.c_str(), nach.c_str()) == 0;
+}
+
+}  // namespace
+
+std::string NeuName(const std::string& pfad)
+{
+    return platform::PathOnDisk(pfad) + ".new";
+}
+
+std::string MarkeName(const std::string& phf)
+{
+    return formats::MarkePfad(Basis(platform::PathOnDisk(phf)));
+}
+
+bool NeuSchreiben(const std::string& pfad, const std::string& bytes)
+{
+    const std::string ziel = NeuName(pfad);
+    struct stat alt {};
+    const mode_t modus = ::stat(platform::PathOnDisk(pfad).c_str(), &alt) == 0 ? (alt.st_mode & 0777) : 0644;
+    const int fd = ::open(ziel.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, modus);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, modus | S_IWUSR);
+    bool ok = true;
+    std::size_t fertig = 0;
+    while (ok && fertig < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + fertig, bytes.size() - fertig);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            fertig += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(ziel.c_str());
+    return ok;
+}
+
+int Uebernehmen(const std::string& phf, const std::string& phd)
+{
+    formats::SchreibSchritt("paar-marke-vorher");
+    if (!platform::SyncFolderOf(phf) || !formats::MarkeSchreiben(Basis(platform::PathOnDisk(phf)), {kArt})) {
+        Verwerfen(phf, phd);
+        return -1;
+    }
+    formats::SchreibSchritt("paar-marke-gesetzt");
+    const int ergebnis = Abschliessen(phf, phd);
+    return ergebnis < 0 ? -2 : 0;
+}
+
+void Verwerfen(const std::string& phf, const std::string& phd)
+{
+    ::unlink(NeuName(phf).c_str());
+    ::unlink(NeuName(phd).c_str());
+}
+
+int Abschliessen(const std::string& phf, const std::string& phd)
+{
+    const std::string basis = Basis(platform::PathOnDisk(phf));
+    if (!Festgelegt(basis)) {
+        if (Da(formats::MarkePfad(basis)))
+            formats::MarkeEntfernen(basis);
+        if (Da(NeuName(phf)) || Da(NeuName(phd))) {
+            Verwerfen(phf, phd);
+            platform::SyncFolderOf(phf);
+        }
+        return 0;
+    }
+    // The directory first, as everywhere: the exam file, by which a database is opened, is the
+    // last file to change.
+    bool ok = true;
+    for (const std::string* pfad : {&phd, &phf}) {
+        const std::string neu = NeuName(*pfad);
+        if (Da(neu)) {
+            ok = Umbenennen(neu, platform::PathOnDisk(*pfad)) && ok;
+            formats::SchreibSchritt("paar-umbenannt");
+        }
+    }
+    if (!ok || !platform::SyncFolderOf(phf))
+        return -1;
+    formats::MarkeEntfernen(basis);
+    return 1;
+}
+
+bool AktuelleNamen(const std::string& phf, const std::string& phd, std::string& phfAktuell,
+                   std::string& phdAktuell)
+{
+    phfAktuell = phf;
+    phdAktuell = phd;
+    if (!Festgelegt(Basis(platform::PathOnDisk(phf))))
+        return false;
+    bool anders = false;
+    if (Da(NeuName(phf))) {
+        phfAktuell = NeuName(phf);
+        anders = true;
+    }
+    if (Da(NeuName(phd))) {
+        phdAktuell = NeuName(phd);
+        anders = true;
+    }
+    return anders;
+}
+
+}  // namespace paarcommit

@@ -1,0 +1,45 @@
+#pragma once
+// Replacing both files of an exam database (".phf" and ".phd") as one step, so that a stop at
+// any moment leaves either the old pair or the new pair, never one old file beside one new one.
+//
+// The new files are written completely beside the old ones ("<file>.new", synced), then the
+// commit mark "<base>.commit" (formats/CommitMark.h, kind "paar") is written: from that moment the new pair
+// is the pair. The new files are renamed over the old ones and the marker is removed. Whoever opens the
+// database next finishes what a stop left (Abschliessen): with the marker present the new files
+// still lying beside are renamed into place; without it, new files are leftovers of a
+// replacement that never committed and are removed. A reader that must not write (a database
+// opened write-protected) asks which files hold the pair instead (AktuelleNamen).
+//
+// Names are the paths as the database holds them; the files on disk may differ in letter case.
+#include <string>
+
+namespace paarcommit {
+
+// "<path>.new": where the new content of a file of the pair is written.
+std::string NeuName(const std::string& pfad);
+// "<base>.commit" of the pair whose exam file is `phf`.
+std::string MarkeName(const std::string& phf);
+
+// Writes `bytes` as the new content of `pfad` (NeuName), synced, with the permissions of the
+// file it is to replace. False when it could not be written whole (nothing is left then).
+bool NeuSchreiben(const std::string& pfad, const std::string& bytes);
+
+// Commits the new files written by NeuSchreiben: marker, renames, marker removed. 0 when the
+// new pair is in place; -1 when the marker could not be written (the new files are removed and
+// the old pair stays); -2 when a rename failed after the marker (the next Abschliessen finishes).
+int Uebernehmen(const std::string& phf, const std::string& phd);
+
+// Removes new files that were not committed.
+void Verwerfen(const std::string& phf, const std::string& phd);
+
+// Finishes an interrupted replacement of the pair (see above). 1 when a committed replacement
+// was finished, 0 when there was nothing to finish (leftovers removed), -1 when the files could
+// not be put into place.
+int Abschliessen(const std::string& phf, const std::string& phd);
+
+// Without writing anything: the files that hold the pair as last committed (the new files
+// while a committed replacement is not yet finished). True when they differ from the names.
+bool AktuelleNamen(const std::string& phf, const std::string& phd, std::string& phfAktuell,
+                   std::string& phdAktuell);
+
+}  // namespace paarcommit

@@ -1,0 +1,267 @@
+// The file and edit commands of the main menu.
+#include <QMdiSubWindow>
+
+#include "core/System.h"
+#include "database/Clipboard.h"
+#include "database/PatientDataDialog.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "database/TestListBox.h"
+#include "database/TestListWindow.h"
+#include "displays/manager/DisplayContainer.h"
+#include "platform/FileSystem.h"
+#include "shell/ActiveWindow.h"
+#include "shell/Menu.h"
+#include "shell/MenuHooks.h"
+#include "shell/ShellHooks.h"
+#include "ui/Application.h"
+#include "ui/InfoWindow.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+constexpr const char* kQuelle = "MenuKlas";
+constexpr int kSchreibgeschuetztText = 32002;
+constexpr int kAnsichtsmodusText = 4242;
+constexpr int kStandardDatenbankFrage = 40036;
+constexpr const char* kStandardDatenbankDatei = "TorvaleStandardDatabase.txt";
+constexpr int kCsvNamen = 52;
+
+void Ereignis(int code, intptr_t wert)
+{
+    if (Application_class* app = Application_class::Instance())
+        app->InternesEreignisSenden(code, wert);
+}
+
+TestlisteListe_klasse* Liste(TestlisteFenster_klasse* fenster)
+{
+    return fenster ? fenster->Liste() : nullptr;
+}
+}  // namespace
+
+void Menu_klasse::DateiSchliessenHandler()
+{
+    Ereignis(-1005, 0);
+}
+
+void Menu_klasse::LinkmodusKopierenHandler()
+{
+    Ereignis(-1019, 0);
+}
+
+void Menu_klasse::LinkmodusStandardDatenbankHandler()
+{
+    ShellHooks_class* hooks = ShellHooks();
+    if (hooks && hooks->LinkAktiv()) {
+        MessageKleinerDialog_class::Warning(0, "No standard database with LinkMode", 0, "", 0, 0);
+        return;
+    }
+    const AktivesFenster aktiv = AktivesFenster::Ermitteln();
+    if (!aktiv.produkt)
+        return;
+    const String_class pfad = aktiv.produkt->Datenbankpfad.PathWithoutExtension() + ".phf";
+    String_class frage;
+    frage.LoadText(kStandardDatenbankFrage);
+    frage.Replace("%1%", pfad, 1, 1);
+    if (MessageDialog_class::Question(0, frage, 0, 0, 0, "") != kDialogYes)
+        return;
+    System_klasse::TextDateiSchreiben(System_klasse::ExchangeVerzeichnis() + kStandardDatenbankDatei, pfad);
+}
+
+String_class Menu_klasse::CsvNamenVorschlagen(const String_class& basis)
+{
+    for (int n = 0; n < kCsvNamen; ++n) {
+        const String_class name = basis + "_" + (n < 10 ? "0" : "") + String_class(n) + ".csv";
+        if (!platform::Exists(name))
+            return name;
+    }
+    return String_class();
+}
+
+void Menu_klasse::DateiCsvExportHandler()
+{
+    const AktivesFenster aktiv = AktivesFenster::Ermitteln();
+    if (!aktiv.produkt || !aktiv.produkt->TestlisteFenster())
+        return;
+    const String_class vorschlag = CsvNamenVorschlagen(aktiv.produkt->Datenbankpfad.PathWithoutExtension());
+    if (vorschlag.empty())
+        return;
+    CsvExportAusfuehren(*aktiv.produkt, vorschlag);
+}
+
+void Menu_klasse::DateiDruckenHandler(int mode)
+{
+    if (DisplayContainer_klasse* container = AktivesFenster::Ermitteln().container)
+        container->Print(mode);
+}
+
+void Menu_klasse::DateiBeendenHandler()
+{
+    // The program's exit itself follows on the frame's ordinary route.
+    if (InfoFenster)
+        InfoFenster->DestroyWindow();
+}
+
+void Menu_klasse::ZeigeGFeinPatient(int aktualisieren)
+{
+    const AktivesFenster aktiv = AktivesFenster::Ermitteln();
+    if (!aktiv.TestlisteVorne() || !aktiv.produkt)
+        return;
+    TestlisteListe_klasse* liste = Liste(aktiv.testliste);
+    if (!liste) {
+        Velmorin_klasse::FehlerMelden(-1, "ZeigeGFeinPatient", kQuelle, 856);
+        return;
+    }
+    if (aktualisieren)
+        liste->AuswahlAktualisieren();
+    else
+        liste->AuswahlAnzeigen();
+}
+
+void Menu_klasse::BearbeitenAusschneidenHandler(int ausschneiden)
+{
+    Ereignis(-1012, 0);
+    const AktivesFenster aktiv = AktivesFenster::Ermitteln();
+    if (!aktiv.TestlisteVorne())
+        return;
+    TestlisteFenster_klasse* fenster = aktiv.testliste;
+    TestlisteListe_klasse* liste = Liste(fenster);
+    if (aktiv.datenbank->IstSchreibgeschuetzt()) {
+        MessageKleinerDialog_class::Warning(kSchreibgeschuetztText, "", 0, "", 0, 0);
+    } else if (aktiv.produkt && liste) {
+        Table_class* auswahl = &liste->Auswahl();
+        if (ausschneiden && Zwischenablage)
+            Zwischenablage->Kopieren(auswahl, aktiv.produkt);
+        aktiv.produkt->RecordsLoeschen(auswahl, 1, 1, 1, 1);
+        fenster->StatusAnzeigen(&liste->Auswahl());
+    }
+    fenster->MenuAktualisieren();
+}
+
+void Menu_klasse::BearbeitenKopierenHandler()
+{
+    const AktivesFenster aktiv = AktivesFenster::Ermitteln();
+    if (!aktiv.TestlisteVorne())
+        return;
+    TestlisteListe_klasse* liste = Liste(aktiv.testliste);
+    if (liste && Zwischenablage && Zwischenablage->Kopieren(&liste->Auswahl(), aktiv.datenbank)) {
+        aktiv.testliste->MenuAktualisieren();
+        aktiv.testliste->SpaltenKoepfeAktualisieren();
+    }
+}
+
+void Menu_klasse::BearbeitenEinfuegenHandler()
+{
+    const AktivesFenster aktiv = AktivesFenster::Ermitteln();
+    if (!aktiv.TestlisteVorne())
+        return;
+    if (!aktiv.datenbank->IstSchreibgeschuetzt()) {
+        if (Zwischenablage)
+            Zwischenablage->Einfuegen(aktiv.datenbank);
+    } else if (Laufmodi::Programm().NurLesen) {
+        MessageKleinerDialog_class::Information(kAnsichtsmodusText, "", 0, "", 0, 0);
+    } else {
+        MessageKleinerDialog_class::Warning(kSchreibgeschuetztText, "", 0, "", 0, 0);
+    }
+}
+
+void Menu_klasse::BearbeitenPatientHandler(int id)
+{
+    const AktivesFenster aktiv = AktivesFenster::Ermitteln();
+    if (id != 32829 && id != 32811 && !aktiv.TestlisteVorne())
+        return;
+    if (!aktiv.datenbank)
+        return;
+    // The test list of the database, also when a display of it is in front.
+    auto* fenster = dynamic_cast<TestlisteFenster_klasse*>(aktiv.datenbank->TestlisteFenster());
+    TestlisteListe_klasse* liste = Liste(fenster);
+    if (aktiv.produkt) {
+        if (!fenster) {
+            Velmorin_klasse::FehlerMelden(-2, "BearbeitenPatientHandler", kQuelle, 778);
+            return;
+        }
+        if (!liste) {
+            Velmorin_klasse::FehlerMelden(-1, "BearbeitenPatientHandler", kQuelle, 775);
+            return;
+        }
+        switch (id) {
+            case 32830: {
+                int zeile = -1;
+                liste->AktuellerEintrag(zeile);
+                if (zeile >= 0)
+                    liste->ZeileUmschalten(zeile);
+                break;
+            }
+            case 32831:
+                liste->AlleSelektieren();
+                break;
+            case 32827: {
+                if (aktiv.produkt->IstSchreibgeschuetzt()) {
+                    MessageKleinerDialog_class::Warning(kSchreibgeschuetztText, "", 0, "", 0, 0);
+                    break;
+                }
+                const int anzahl = liste->Auswahl().GetCount();
+                PatientenDatenDialog_klasse dialog(anzahl, nullptr);
+                if (dialog.AenderungPruefen(aktiv.produkt, anzahl))
+                    dialog.DoModal();
+                fenster->StatusAnzeigen(&liste->Auswahl());
+                break;
+            }
+            case 32829:
+                aktiv.produkt->Suchen(nullptr, 0, 1, 0);
+                break;
+            case 32811:
+                aktiv.produkt->Suchen(nullptr, 1, 0, 0);
+                break;
+            default:
+                break;
+        }
+        fenster->MenuAktualisieren();
+        return;
+    }
+    // The other kind of database only lets its lines be selected.
+    if (!fenster) {
+        Velmorin_klasse::FehlerMelden(-4, "BearbeitenPatientHandler", kQuelle, 803);
+        return;
+    }
+    if (!liste) {
+        Velmorin_klasse::FehlerMelden(-3, "BearbeitenPatientHandler", kQuelle, 800);
+        return;
+    }
+    if (id == 32831)
+        liste->AlleSelektieren();
+    fenster->MenuAktualisieren();
+}
+
+int Menu_klasse::KontextBefehlAusfuehren(void* popup)
+{
+    auto* quelle = static_cast<Menu_class*>(popup);
+    const int id = quelle ? static_cast<int>(quelle->LastCommandId()) : 0;
+    switch (id) {
+        case 32838:
+            ZeigeGFeinPatient(0);
+            break;
+        case 32852:
+            ZeigeGFeinPatient(1);
+            break;
+        case 32827:
+        case 32829:
+        case 32830:
+        case 32831:
+            BearbeitenPatientHandler(id);
+            break;
+        case 57634:
+            BearbeitenKopierenHandler();
+            break;
+        case 57635:
+            BearbeitenAusschneidenHandler(1);
+            break;
+        case 57637:
+            BearbeitenEinfuegenHandler();
+            break;
+        default:
+            break;
+    }
+    if (quelle)
+        quelle->UpdateHandlerSetzen(HandlerLink_class());
+    return 0;
+}

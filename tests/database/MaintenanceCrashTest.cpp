@@ -1,0 +1,156 @@
+// Compressing, repairing and deleting double exams, killed (kill -9) at each of their write
+// steps in turn: the next open finishes or rolls back what the stop left, every entry shows its
+// own exam record, and every exam that was listed before is still listed under its patient.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "formats/WriteSteps.h"
+#include "tests/database/DatabaseFixture.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+using namespace dbtest;
+
+namespace {
+
+int gZiel = 0;
+int gZaehler = 0;
+
+void BeiSchrittToeten(const char*)
+{
+    if (++gZaehler == gZiel)
+        ::kill(::getpid(), SIGKILL);
+}
+
+// True when the child was killed; false when the work ran to its end.
+bool Unterbrechen(const std::string& phf, int schritt,
+                  const std::function<void(VelmorinDatenbank_klasse&)>& arbeit)
+{
+    const pid_t kind = ::fork();
+    if (kind == 0) {
+        gZiel = schritt;
+        formats::SchreibSchrittHakenSetzen(&BeiSchrittToeten);
+        VelmorinDatenbank_klasse::HinweisMindestMs = 0;
+        VelmorinDatenbank_klasse db;
+        if (db.Oeffnen(phf) != 1)
+            ::_exit(2);
+        arbeit(db);
+        ::_exit(0);
+    }
+    int status = 0;
+    for (int i = 0; i < 3000 && ::waitpid(kind, &status, WNOHANG) != kind; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!WIFSIGNALED(status) && !WIFEXITED(status)) {
+        ::kill(kind, SIGKILL);
+        ::waitpid(kind, &status, 0);
+        ADD_FAILURE() << "the work did not end";
+        return false;
+    }
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGKILL;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return false;
+}
+
+// The database of six exams, "Dorn" twice as a double exam, two entries unlisted ("Fuchs"
+// and "Gans"): their records are the reserve.
+std::string Anlegen(const std::string& ordner)
+{
+    const std::string basis = ordner + "/praxis";
+    std::ofstream(basis + ".phf", std::ios::binary);
+    {
+        PHD_File_klasse phd(nullptr);
+        phd.Neu(basis + ".phd", 0, 0, 0);
+    }
+    VelmorinDatenbank_klasse db;
+    EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
+    ExamTabelle exams;
+    int k = 0;
+    for (const char* name : {"Adam, A", "Berg, B", "Chen, C", "Dorn, D", "Fuchs, F", "Gans, G"})
+        exams.Dazu(Exam(name, k++));
+    exams.Dazu(Exam("Dorn, D", 3));
+    EXPECT_EQ(db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 7);
+    Table_class weg;
+    const std::vector<std::string> namen = Namen(db);
+    for (int i = 0; i < static_cast<int>(namen.size()); ++i)
+        if (namen[static_cast<std::size_t>(i)] == "Fuchs, F" ||
+            namen[static_cast<std::size_t>(i)] == "Gans, G")
+            Auswaehlen(weg, {i});
+    EXPECT_EQ(db.PhdDatei.RecordLoeschen(weg), 0);
+    db.PhdDatei.Schliessen();
+    db.PhfDatei.Schliessen();
+    return basis + ".phf";
+}
+
+// Opens the database as the program does and checks it; the listed patients.
+std::multiset<std::string> Pruefen(const std::string& phf)
+{
+    VelmorinDatenbank_klasse db;
+    EXPECT_EQ(db.Oeffnen(phf), 1);
+    const int pruefung = db.PhdDatei.AnzahlPruefen();
+    EXPECT_TRUE(pruefung == 0 || pruefung == -3) << pruefung;
+    const int e = db.PhdDatei.EintragAnzahl();
+    for (int i = 0; i < e; ++i)
+        EXPECT_EQ(db.PhfDatei.RecordLesen(i), 0) << "entry " << i;
+    const std::vector<std::string> namen = Namen(db);
+    db.KomprimierenBeimSchliessen = 0;
+    db.PhdDatei.Schliessen();
+    db.PhfDatei.Schliessen();
+    const std::string basis = phf.substr(0, phf.size() - 4);
+    EXPECT_FALSE(Vorhanden(basis + ".commit"));
+    EXPECT_FALSE(Vorhanden(phf + ".new"));
+    EXPECT_FALSE(Vorhanden(basis + ".phd.new"));
+    return std::multiset<std::string>(namen.begin(), namen.end());
+}
+
+// Kills the work at every write step in turn until it runs to its end; each time the listed
+// patients must be one of the allowed sets.
+void AnJedemSchritt(const std::string& name, const std::function<void(VelmorinDatenbank_klasse&)>& arbeit,
+                    const std::vector<std::multiset<std::string>>& erlaubt)
+{
+    for (int schritt = 1; schritt < 40; ++schritt) {
+        SCOPED_TRACE(name + " stopped at write step " + std::to_string(schritt));
+        const std::string phf = Anlegen(testenv::FreshDir(name + std::to_string(schritt)));
+        const bool getoetet = Unterbrechen(phf, schritt, arbeit);
+        const std::multiset<std::string> gelistet = Pruefen(phf);
+        EXPECT_NE(std::find(erlaubt.begin(), erlaubt.end(), gelistet), erlaubt.end());
+        if (!getoetet) {
+            EXPECT_EQ(gelistet, erlaubt.back());
+            EXPECT_GT(schritt, 2);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the work did not end";
+}
+
+const std::multiset<std::string> kVorher = {"Adam, A", "Berg, B", "Chen, C", "Dorn, D", "Dorn, D"};
+
+}  // namespace
+
+TEST(MaintenanceCrash, Compress)
+{
+    AnJedemSchritt("komprimieren", [](VelmorinDatenbank_klasse& db) { db.Komprimieren(0, 0); }, {kVorher});
+}
+
+TEST(MaintenanceCrash, Repair)
+{
+    std::multiset<std::string> alle = kVorher;
+    alle.insert({"Fuchs, F", "Gans, G"});
+    AnJedemSchritt("reparieren", [](VelmorinDatenbank_klasse& db) { db.Reparieren(0); }, {kVorher, alle});
+}
+
+TEST(MaintenanceCrash, DoubleExams)
+{
+    std::multiset<std::string> ohne = kVorher;
+    ohne.erase(ohne.find("Dorn, D"));
+    AnJedemSchritt("doppelt", [](VelmorinDatenbank_klasse& db) { db.DublettenLoeschen(0); }, {kVorher, ohne});
+}

@@ -1,0 +1,296 @@
+// Compressing, repairing and removing double exams of a product database, and the compression
+// after a deletion: what the files hold afterwards, what the user is asked and told.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "database/ProductDatabase.h"
+#include "tests/database/DatabaseFixture.h"
+#include "tests/support/TestEnv.h"
+#include "ui/LanguageTexts.h"
+
+namespace fs = std::filesystem;
+using namespace dbtest;
+
+namespace {
+
+constexpr int kJa = 11;  // the three-button choice
+constexpr int kNein = 13;
+
+// A database in a folder of its own, open and linked to a host.
+struct Pflege {
+    explicit Pflege(const std::string& name, const std::string& titel = "db")
+    {
+        VelmorinDatenbank_klasse::HinweisMindestMs = 0;
+        ordner = testenv::FreshDir(name);
+        basis = ordner + "/" + titel;
+        PHF_File_klasse phf(nullptr);
+        phf.Neu(basis + ".phf", 0);
+        phf.Schliessen();
+        PHD_File_klasse phd(nullptr);
+        phd.Neu(basis + ".phd", 0, 0, 0);
+        phd.Schliessen();
+        Oeffnen();
+    }
+    void Oeffnen()
+    {
+        db = std::make_unique<VelmorinDatenbank_klasse>();
+        db->TestlisteSetzen(&host);
+        EXPECT_EQ(db->Oeffnen(basis + ".phf"), 1);
+        db->Initialisieren();
+        testenv::Dialogs().ClearShown();
+    }
+    ~Pflege()
+    {
+        if (db)
+            db->Schliessen();
+    }
+    void Einfuegen(const std::vector<std::string>& namen)
+    {
+        ExamTabelle exams;
+        for (std::size_t k = 0; k < namen.size(); ++k)
+            exams.Dazu(Exam(namen[k], static_cast<int>(k)));
+        ASSERT_EQ(db->RohdatenEinfuegen(&exams.tabelle, 0, 0, 1), static_cast<int>(namen.size()));
+    }
+    // Unlists entries without compressing (as a deletion in a large database leaves them).
+    void Unlisten(std::initializer_list<int> zeilen)
+    {
+        Table_class weg;
+        Auswaehlen(weg, zeilen);
+        ASSERT_EQ(db->PhdDatei.RecordLoeschen(weg), 0);
+        db->ZaehlerAktualisieren();
+    }
+    // Every entry shows its own exam record.
+    void Stimmig()
+    {
+        const int e = db->PhdDatei.EintragAnzahl();
+        for (int i = 0; i < e; ++i)
+            EXPECT_EQ(db->PhfDatei.RecordLesen(i), 0) << "entry " << i;
+    }
+
+    std::string ordner;
+    std::string basis;
+    Host host;
+    std::unique_ptr<VelmorinDatenbank_klasse> db;
+};
+
+std::vector<std::string> Sortiert(std::vector<std::string> namen)
+{
+    std::sort(namen.begin(), namen.end());
+    return namen;
+}
+
+}  // namespace
+
+TEST(Maintenance, CompressDropsTheUnlistedRecordsAndKeepsEveryExamWithItsPatient)
+{
+    Pflege p("komprimieren");
+    p.Einfuegen({"Adam, A", "Berg, B", "Chen, C", "Dorn, D", "Ebert, E"});
+    p.Unlisten({1, 3});
+    ASSERT_EQ(p.db->Status.Reserve, 2);
+
+    // The user is asked first; no keeps everything.
+    testenv::Dialogs().Answer(kNein);
+    EXPECT_EQ(p.db->Komprimieren(1, 1), 0);
+    EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 5);
+
+    testenv::Dialogs().Answer(kJa);
+    EXPECT_EQ(p.db->Komprimieren(1, 1), 0);
+    EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 3);
+    EXPECT_EQ(p.db->Status.Reserve, 0);
+    EXPECT_EQ(Namen(*p.db), (std::vector<std::string>{"Adam, A", "Chen, C", "Ebert, E"}));
+    p.Stimmig();
+    EXPECT_FALSE(Vorhanden(p.basis + ".commit"));
+    EXPECT_FALSE(Vorhanden(p.basis + ".phf.new"));
+
+    // Nothing left to compress: told so, nothing written.
+    const std::string phf = DateiInhalt(p.basis + ".phf");
+    testenv::Dialogs().ClearShown();
+    EXPECT_EQ(p.db->Komprimieren(1, 1), 0);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32843);
+    EXPECT_EQ(DateiInhalt(p.basis + ".phf"), phf);
+}
+
+TEST(Maintenance, CompressWithAnEmptyDirectoryAsksAndOtherwiseListsEveryRecordAgain)
+{
+    Pflege p("leer");
+    p.Einfuegen({"Adam, A", "Berg, B", "Chen, C", "Dorn, D"});
+    p.Unlisten({0, 1, 2, 3});
+    testenv::Dialogs().Answer(7);  // question 618: no
+    EXPECT_EQ(p.db->Komprimieren(0, 1), 0);
+    EXPECT_EQ(testenv::Dialogs().Shown().at(0).textId, 618);
+    EXPECT_EQ(Sortiert(Namen(*p.db)), (std::vector<std::string>{"Adam, A", "Berg, B", "Chen, C", "Dorn, D"}));
+    EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 4);
+
+    // Yes, then yes to the compression itself: the database is empty.
+    p.Unlisten({0, 1, 2, 3});
+    testenv::Dialogs().Answer(6);
+    testenv::Dialogs().Answer(kJa);
+    EXPECT_EQ(p.db->Komprimieren(0, 1), 0);
+    EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 0);
+    EXPECT_EQ(p.db->EintragAnzahl(), 0);
+}
+
+TEST(Maintenance, CompressionAfterADeletionFollowsTheThreshold)
+{
+    struct Fall {
+        int records;
+        int unlisted;
+        int ergebnis;  // of KomprimierenNachLoeschen
+        int danach;    // records afterwards
+    } faelle[] = {
+        {500, 5, 0, 495},                   // 1 % of the records: compressed
+        {500, 4, 1, 500},                   // below it: left
+        {1001, 20, 1, 1001},                // large databases compress on closing only
+        {3, 1, 0, 2},        {3, 0, 0, 3},  // no reserve record
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::to_string(f.records) + " records, " + std::to_string(f.unlisted) + " unlisted");
+        const std::string ordner = testenv::FreshDir("schwelle");
+        const std::string basis = ordner + "/db";
+        // Records of no exam; the directory is rebuilt from them on opening.
+        {
+            std::ofstream(basis + ".phf", std::ios::binary)
+                << std::string(static_cast<std::size_t>(f.records) * 1280, '\0');
+        }
+        VelmorinDatenbank_klasse::HinweisMindestMs = 0;
+        Host host;
+        VelmorinDatenbank_klasse db;
+        db.TestlisteSetzen(&host);
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        ASSERT_EQ(db.EintragAnzahl(), f.records);
+        Table_class weg;
+        for (int i = 0; i < f.unlisted; ++i)
+            Auswaehlen(weg, {i * 3});
+        if (f.unlisted)
+            ASSERT_EQ(db.PhdDatei.RecordLoeschen(weg), 0);
+        testenv::Dialogs().ClearShown();
+        EXPECT_EQ(db.KomprimierenNachLoeschen(1), f.ergebnis);
+        EXPECT_EQ(db.PhfDatei.RecordAnzahl(), f.danach);
+        EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+        db.KomprimierenBeimSchliessen = 1;
+        db.Schliessen();
+    }
+}
+
+TEST(Maintenance, DeletingWarnsWhileDeletedRecordsRemain)
+{
+    SetLanguageTexts({{606, "Still there."}});
+    Pflege p("loeschen");
+    std::vector<std::string> namen;
+    for (int k = 0; k < 300; ++k)
+        namen.push_back("Patient " + std::to_string(k) + ", P");
+    p.Einfuegen(namen);
+    Table_class auswahl;
+    Auswaehlen(auswahl, {4, 9});
+    testenv::Dialogs().Answer(1045);  // delete all
+    EXPECT_EQ(p.db->RecordsLoeschen(&auswahl, 1, 1, 1, 0), 2);
+    // 2 of 300 records is below the threshold of 3: they stay, and the user is told.
+    EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 300);
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown().back().text, "db.phf\n\nStill there.");
+}
+
+TEST(Maintenance, DoubleExamsNextToEachOtherAreDeletedTwinsApartStay)
+{
+    Pflege p("doppelt");
+    ASSERT_EQ(p.db->Sortieren(0), 0);
+    ExamTabelle exams;
+    // The same exam three times (the name in other letter case, the seconds differing), and
+    // the same exam of another patient sorted apart by its name.
+    int sekunde = 0;
+    for (const char* name : {"Zorn, Z", "ZORN, Z", "zorn, z", "Albers, A"}) {
+        auto exam = Exam(name, 4);
+        exam->FormatSetzen(2);
+        exam->UntersuchungDaten()->examTime.Sekunde(sekunde += 10);
+        exam->FormatSetzen(1);
+        exams.Dazu(std::move(exam));
+    }
+    exams.Dazu(Exam("Zorn, Z", 9));
+    ASSERT_EQ(p.db->RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 5);
+    ASSERT_EQ(p.db->EintragAnzahl(), 5);
+    SetLanguageTexts({{32801, "double exams found."}});
+    testenv::Dialogs().Answer(1);     // the count: OK
+    testenv::Dialogs().Answer(1045);  // the delete dialog: all
+    EXPECT_EQ(p.db->DublettenLoeschen(1), 2);
+    EXPECT_EQ(testenv::Dialogs().Shown().at(0).text, "2   double exams found.");
+    EXPECT_EQ(p.db->EintragAnzahl(), 3);
+    EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 3);  // compressed after the deletion
+    const std::vector<std::string> namen = Namen(*p.db);
+    EXPECT_EQ(namen.front(), "Albers, A");
+    // The first of the run and the twin of another day.
+    EXPECT_EQ(std::count_if(namen.begin(), namen.end(),
+                            [](std::string n) {
+                                std::transform(n.begin(), n.end(), n.begin(), ::toupper);
+                                return n == "ZORN, Z";
+                            }),
+              2);
+    p.Stimmig();
+
+    // Write-protected: refused with the warning.
+    testenv::Dialogs().ClearShown();
+    p.db->PhdDatei.Schliessen();
+    p.db->PhfDatei.Schliessen();
+    p.db->PhfDatei.NurLesenSetzen(1);
+    p.db->PhdDatei.NurLesenSetzen(1);
+    p.db->PhfDatei.Oeffnen("");
+    p.db->PhdDatei.Oeffnen("");
+    EXPECT_EQ(p.db->DublettenLoeschen(1), -1);
+    EXPECT_EQ(p.db->Komprimieren(1, 1), 0);
+    EXPECT_EQ(p.db->Reparieren(1), 0);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 3u);
+    for (const auto& gezeigt : testenv::Dialogs().Shown())
+        EXPECT_EQ(gezeigt.textId, 32002);
+}
+
+TEST(Maintenance, RepairBringsDeletedExamsBackAndKeepsTheOldDirectory)
+{
+    Pflege p("reparieren");
+    p.Einfuegen({"Adam, A", "Berg, B", "Chen, C"});
+    p.Unlisten({1});
+    const std::string alt = DateiInhalt(p.basis + ".phd");
+    testenv::Dialogs().Answer(kJa);
+    EXPECT_EQ(p.db->Reparieren(1), 0);
+    EXPECT_EQ(Sortiert(Namen(*p.db)), (std::vector<std::string>{"Adam, A", "Berg, B", "Chen, C"}));
+    EXPECT_EQ(DateiInhalt(p.basis + ".phd.bak"), alt);
+    EXPECT_EQ(p.db->Geoeffnet, 1);
+    p.Stimmig();
+}
+
+TEST(Maintenance, ACompressionThatCannotWriteLeavesTheDatabaseAsItWas)
+{
+    Pflege p("voll");
+    p.Einfuegen({"Adam, A", "Berg, B", "Chen, C"});
+    p.Unlisten({0});
+    const std::string phf = DateiInhalt(p.basis + ".phf");
+    const std::string phd = DateiInhalt(p.basis + ".phd");
+    // The new exam file cannot be made (as on a full disk).
+    fs::create_directory(p.basis + ".phf.new");
+    testenv::Dialogs().Answer(kJa);
+    EXPECT_EQ(p.db->Komprimieren(1, 1), -1);
+    EXPECT_EQ(testenv::Dialogs().Shown().back().textId, 55110);
+    EXPECT_EQ(DateiInhalt(p.basis + ".phf"), phf);
+    EXPECT_EQ(DateiInhalt(p.basis + ".phd"), phd);
+    EXPECT_FALSE(Vorhanden(p.basis + ".phd.new"));
+    EXPECT_FALSE(Vorhanden(p.basis + ".commit"));
+    EXPECT_EQ(Namen(*p.db), (std::vector<std::string>{"Berg, B", "Chen, C"}));
+    fs::remove(p.basis + ".phf.new");
+}
+
+TEST(Maintenance, ADatabaseWithReserveInItsTitleCompressesWhileAnotherReaderHasItOpen)
+{
+    Pflege p("reserve", "Reserve2020");
+    p.Einfuegen({"Adam, A", "Berg, B"});
+    p.Unlisten({0});
+    // Another reader of the exam file, sharing it.
+    File_klasse leser;
+    leser.NameSetzen(p.basis + ".phf");
+    leser.Teilen() = 1;
+    ASSERT_EQ(leser.Oeffnen("rb"), 0);
+    EXPECT_EQ(p.db->Komprimieren(0, 0), 0);
+    EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 1);
+    leser.Schliessen();
+}
