@@ -4,6 +4,7 @@
 // the main menu overrides. Before a command runs, its update path runs once (the early update
 // handler, the update handler or UpdateBefehl), as the platform checks every command before it
 // sends it. The object never enables, greys or checks items itself. GUI thread only.
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 
@@ -11,7 +12,6 @@
 #include "core/StringClass.h"
 #include "core/Velmorin.h"
 
-class QMenu;
 class QWidget;
 class QAction;
 

@@ -114,6 +114,9 @@ TastenEreignis TastenEreignisAusQt(const QKeyEvent& e)
 
 const std::vector<int>& ToolBarBefehle(int toolBarId)
 {
+    static const std::vector<int> kTrend = {50014, 50013, 50029, 50021, 50009, 50002, 50015, 50016, 50017,
+                                            50023, 50027, 0,     50183, 50189, 0,     50181, 50186, 50187,
+                                            0,     50180, 50184, 50185, 4410,  0,     57670, 40001};
     static const std::vector<int> kEinzel = {50000, 50001, 50005, 50020, 50007, 50028, 50031, 0,
                                              50183, 50188, 50189, 0,     50181, 50186, 50187, 0,
                                              50180, 4410,  32836, 32837, 0,     57670, 40001};
@@ -130,7 +133,14 @@ const std::vector<int>& ToolBarBefehle(int toolBarId)
         return kRechtsLinks;
     if (toolBarId == 227)
         return kSerie;
+    if (toolBarId == 205)
+        return kTrend;
     return kKeine;
+}
+
+QString PopupMenuText(int id)
+{
+    return Text(id);
 }
 
 // --- ModulForm_class --------------------------------------------------------------------------
