@@ -224,6 +224,11 @@ void ProgrammFenster_klasse::ToolbarZustandAktualisieren()
     set({57616}, kEnabled);
     if (testList)
         set({57604, 40022}, kEnabled);
+    const bool link = hooks && hooks->LinkAktiv();
+    if (link) {
+        set({40020}, kEnabled);
+        set({57600, 57601, 40022, 57616}, kGreyed);
+    }
     if (!recent)
         set({57616}, kGreyed);
     if (state.NurLesenModus)
@@ -233,6 +238,8 @@ void ProgrammFenster_klasse::ToolbarZustandAktualisieren()
     set({57635, 57634, 57637, 32829, 40122}, kGreyed);
     if (!Datenbank_klasse::OffeneDatenbanken().empty()) {
         set({57635, 57634, 57637, 32829}, kEnabled);
+        if (link)
+            set({32829}, kGreyed);
         const Optionen_klasse* options = Laufmodi::Programm().Optionen;
         if (options && options->Daten.ConfiguredDevice(kPerimeterStartPort) != OptionsRecord::kNoDevice)
             set({40122}, kEnabled);
@@ -308,7 +315,13 @@ void ProgrammFenster_klasse::TitelAktualisieren()
     String_class title;
     if (ResourceManager_klasse* resources = ResourceManager_klasse::Instance())
         title = resources->ModulTitelErmitteln(1);
-    const std::string receivers = ShellHooks() ? ShellHooks()->EmpfaengerTitel() : std::string();
+    ShellHooks_class* hooks = ShellHooks();
+    if (hooks && !Zustand().Linkmodus.empty() && hooks->LinkAktiv()) {
+        String_class word;
+        word.LoadText(40119);
+        title += " *** " + hooks->LinkPatientText() + " - " + word;
+    }
+    const std::string receivers = hooks ? hooks->EmpfaengerTitel() : std::string();
     if (!receivers.empty() && !Zustand().NurLesenModus) {
         String_class word;
         word.LoadText(40100);
