@@ -166,6 +166,20 @@ TEST_F(SingleDisplayTest, ScreeningExamGreysTheOtherChoices)
         EXPECT_EQ(a->isEnabled(), a->data().toInt() == 50001) << a->data().toInt();
 }
 
+TEST_F(SingleDisplayTest, PopupChoicesShowThePictureTheyStandFor)
+{
+    const std::pair<int, int> faelle[] = {{50006, 50000}, {50010, 50005}, {50011, 50005}, {50018, 50031}};
+    auto exam = Exam();
+    for (const auto& [wahl, gezeigt] : faelle) {
+        EinzelFenster_klasse fenster;
+        Anzeigen(fenster, {exam.get()});
+        fenster.MenuBefehl(50001);
+        ASSERT_EQ(fenster.AktuellesAusgabeObjekt, 50001);
+        fenster.MenuBefehl(wahl);
+        EXPECT_EQ(fenster.AktuellesAusgabeObjekt, gezeigt) << wahl;
+    }
+}
+
 TEST_F(SingleDisplayTest, KeysChooseZoomAndTurn)
 {
     struct Fall {
