@@ -95,33 +95,34 @@ TEST_F(Buttons, APerimeterButtonExplainsItsDeviceAndCopiesItsSample)
     options->Daten.SetConfiguredDevice(6, 12);
     hooks.receivers.bound = {{2, 2}, {5, 14}, {6, 12}};
     window->UpdateToolbar();
-    const String_class sample = System_klasse::ApplikationVerzeichnis() + "TestData123.oc1";
     const String_class copy = options->AustauschVerzeichnis() + "_TestData123.oc1";
-    std::filesystem::remove(sample.c_str());
     std::filesystem::remove(copy.c_str());
 
-    // Help and sample: the text names the port and the device; without the sample, a warning.
+    // Help and sample: the text names the port and the device; SIMULATION copies the sample of
+    // the program folder into the exchange folder.
     testenv::Dialogs().Answer(12);  // SIMULATION
     Click(40112);
     String_class expected = Text(40101);
     expected.Replace(
         "%1", "\n\n" + String_class(std::string(19, ' ')) + String_class::DeviceDisplayName(2) + "\n", 1, 1);
-    ASSERT_EQ(testenv::Dialogs().Shown().size(), 2u);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].text, "COM2 " + expected);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].buttons.size(), 3u);
-    EXPECT_EQ(testenv::Dialogs().Shown()[1].textId, 608);
-    EXPECT_NE(testenv::Dialogs().Shown()[1].text.find(sample), std::string::npos);
+    EXPECT_TRUE(platform::Exists(copy));
+    std::filesystem::remove(copy.c_str());
 
-    {
-        std::ofstream out(sample.c_str(), std::ios::binary);
-        out << "sample";
-    }
+    // A device whose sample the program folder lacks: a warning naming the missing file.
+    options->Daten.SetConfiguredDevice(1, 9);
+    hooks.receivers.bound[1] = 9;
+    window->UpdateToolbar();
     testenv::Dialogs().ClearShown();
     testenv::Dialogs().Answer(12);
-    Click(40112);
-    EXPECT_TRUE(platform::Exists(copy));
-    std::filesystem::remove(sample.c_str());
-    std::filesystem::remove(copy.c_str());
+    Click(40111);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 2u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[1].textId, 608);
+    EXPECT_NE(testenv::Dialogs().Shown()[1].text.find(System_klasse::ApplikationVerzeichnis() +
+                                                      "TestdataOcto500.oc5"),
+              std::string::npos);
 
     // Viewing mode: help only; device 12: help only; device 14: the name only.
     const struct {
