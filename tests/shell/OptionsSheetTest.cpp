@@ -340,6 +340,38 @@ TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
     EXPECT_EQ(Stored().GdtPatientIdWritten(), 0);
 }
 
+TEST_F(Sheet, AnOwnExchangeFolderMustTakeAFileElseTheOldOneStaysOrTheSwitchGoesOff)
+{
+    const std::string good = testenv::FreshDir("ownexchange");
+    options->Daten.SetUseSpecialFolder(1);
+    options->Daten.SetSpecialFolder(good);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(1);
+    OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+    auto* edit = page.Element<QLineEdit>(4327);
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_EQ(edit->text().toStdString(), good);
+    EXPECT_EQ(edit->maxLength(), 39);
+
+    edit->setText("/proc/velmorin-no-folder");
+    testenv::Dialogs().ClearShown();
+    sheet.Uebernehmen();
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55067);
+    EXPECT_EQ(Stored().SpecialFolder(), good);
+    EXPECT_EQ(Stored().UseSpecialFolder(), 1);
+    EXPECT_EQ(edit->text().toStdString(), good);
+
+    // The stored folder gone as well: the own folder is switched off.
+    std::filesystem::remove_all(good);
+    edit->setText("/proc/velmorin-no-folder");
+    sheet.Uebernehmen();
+    EXPECT_EQ(Stored().UseSpecialFolder(), 0);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(page.Markiert(4328));
+}
+
 TEST_F(Sheet, ALanguageChangeAsksAndRestartsThroughTheInternalEvent)
 {
     OptionenDialog_class::SkriptEingaben = [](OptionenDialog_class& sheet) {
