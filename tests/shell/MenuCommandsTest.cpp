@@ -3,6 +3,7 @@
 // of a standard database.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <filesystem>
 #include <fstream>
 
@@ -22,11 +23,12 @@ namespace {
 
 class Hooks : public ShellHooks_class {
 public:
-    void InternesEreignis(int, intptr_t) override {}
+    void InternesEreignis(int code, intptr_t value) override { internal.emplace_back(code, value); }
     int AnwendungsBefehl(int) override { return 0; }
     QObject* DatenbankZuFensterSuchen(QWidget*) override { return nullptr; }
     int LinkAktiv() override { return link; }
     int link = 0;
+    std::vector<std::pair<int, intptr_t>> internal;
 };
 
 struct Commands : ::testing::Test {
@@ -169,4 +171,29 @@ TEST_F(Commands, TheLinkModeHasNoStandardDatabaseAndTheUpdateCommandOnlyInforms)
     menu.Befehl(40024);
     // A notice, and the program goes on.
     EXPECT_EQ(ShownIds(), std::vector<int>{61068});
+}
+
+TEST_F(Commands, TheDisplayAndViewCommandsPostTheirInternalEvents)
+{
+    const struct {
+        int command;
+        int code;
+        intptr_t value;
+    } cases[] = {
+        {32833, -1009, 2}, {32834, -1009, 1}, {32835, -1015, 0}, {32836, -1016, 0},
+        {32837, -1017, 0}, {40010, -1009, 0}, {40011, -1018, 0}, {40016, -1008, 0},
+        {40017, -1009, 0}, {32844, -1005, 0}, {40020, -1019, 0},
+    };
+    Menu_klasse menu;
+    for (const auto& c : cases) {
+        hooks.internal.clear();
+        testenv::Dialogs().ClearShown();
+        menu.Befehl(c.command);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(hooks.internal, (std::vector<std::pair<int, intptr_t>>{{c.code, c.value}})) << c.command;
+    }
+    // 40017 first says that the window goes back to its first place.
+    EXPECT_EQ(ShownIds(), std::vector<int>{});
+    menu.Befehl(40017);
+    EXPECT_EQ(ShownIds(), std::vector<int>{40018});
 }
