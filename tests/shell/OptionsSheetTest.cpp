@@ -310,6 +310,19 @@ TEST_F(Sheet, WhileTheAgentReceivesThePortsAreGreyedAndNoChoiceBinds)
     EXPECT_TRUE(hooks.receivers.calls.empty());
 }
 
+TEST_F(Sheet, WithTheAgentSetToReceiveOpeningThePageBindsNothing)
+{
+    options->Daten.SetConfiguredDevice(5, 14);
+    options->Daten.SetAgentUsed(1);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(1);
+    EXPECT_TRUE(hooks.receivers.calls.empty());
+    EXPECT_EQ(Stored().ReceiverActivation(), 0);
+    EXPECT_TRUE(sheet.Perimeter().Markiert(4301));
+    EXPECT_TRUE(sheet.Perimeter().Element<QCheckBox>(4302)->isEnabled());
+}
+
 TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
 {
     hooks.receivers.failing.insert(17);
