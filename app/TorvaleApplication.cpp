@@ -137,6 +137,7 @@ TorvaleApplikation_klasse::TorvaleApplikation_klasse()
     g_object = this;
     Beendigungscode = 0;
     NeustartKennung = 0;
+    ModalDialogsSperren(false);
 }
 
 TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
@@ -147,6 +148,7 @@ TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
         g_object = nullptr;
     if (g_torvale == this)
         g_torvale = nullptr;
+    ModalDialogsSperren(false);
 }
 
 TorvaleApplikation_klasse* TorvaleApplikation_klasse::Instance()
@@ -610,7 +612,9 @@ std::string TorvaleApplikation_klasse::EmpfaengerTitel()
 void TorvaleApplikation_klasse::SitzungBeenden()
 {
     sessionEnded_ = true;
-    // A modal step that runs now (a question of the start-up, a warning) ends as closed.
+    // A modal step that runs now (a question of the start-up, a warning) ends as closed, and
+    // none opens from now on.
+    ModalDialogsSperren(true);
     for (int i = 0; i < 16; ++i) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)

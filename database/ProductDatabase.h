@@ -86,6 +86,8 @@ public:
     PHF_File_klasse PhfDatei{this};
     PHD_File_klasse PhdDatei{this};
     int KomprimierenBeimSchliessen = 0;
+    // Set by the target-database dialog's standing-target answer; never cleared.
+    int32_t StandardImportZiel = 0;
     Table_class SendeTabelle;
     HandlerLink_class DatenSendenHandler;
     HandlerLink_class SchliessenHandler;

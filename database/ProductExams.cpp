@@ -91,7 +91,9 @@ int VelmorinDatenbank_klasse::RohdatenEinfuegen(Table_class* exams, int ausImpor
     const int position = PhfDatei.RohdatenEinfuegen(*exams, direkt, duplikate, link);
     const int64_t s = exams->GetCount();
     if (position < -1) {
-        MessageDialog_class::Information(55071, "", 0, "", 0, 0);
+        // A caller that silenced the files' error messages tells of failed stores itself.
+        if (PhfDatei.FehlerAnzeigen())
+            MessageDialog_class::Information(55071, "", 0, "", 0, 0);
     } else if (!leise && r - s > 0) {
         String_class bericht;
         bericht.LoadText(kBerichtDuplikate);
