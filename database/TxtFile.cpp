@@ -174,7 +174,7 @@ void CsvExportieren(Datenbank_klasse* aktiveDatenbank)
     if (!produkt || !produkt->TestlisteFenster())
         return;
     datei.QuellDatenbank() = produkt;
-    String_class pfad = TXT_File_klasse::FreierName(produkt->Datenbankpfad);
+    String_class pfad = TXT_File_klasse::FreierName(produkt->Datenbankpfad.PathWithoutExtension());
     if (pfad.empty())
         return;
     if (datei.CsvDateiAuswaehlen(pfad)) {

@@ -1,10 +1,12 @@
 // The main menu's commands on a real database through the main window: select all, toggle, the
-// sort commands (and their refusal on a write-protected database), the standard database of the
-// link, and the options sheet turning viewing mode off so that the database opens writable.
+// sort commands (and their refusal on a write-protected database), the CSV export's proposed
+// name, the standard database of the link, and the options sheet turning viewing mode off so that the
+// database opens writable.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <fstream>
 
 #include "app/DatabaseWindows.h"
 #include "core/Options.h"
@@ -43,6 +45,15 @@ TEST_F(WithDatabases, SelectionAndSortCommandsActOnTheTestListInFront)
         main->Befehl(command);
         EXPECT_EQ(db->Sortierung, mode) << command;
     }
+
+    // CSV export: the dialog proposes the first free "<database>_NN.csv" beside the database.
+    const std::string base = demo.substr(0, demo.size() - 4);
+    std::ofstream(base + "_00.csv") << "x";
+    testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Answer(2);  // cancel the file dialog
+    main->Befehl(40022);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].text, base + "_01.csv");
 
     // The standard database of the link: after yes its path is in the exchange folder's file.
     testenv::Dialogs().Answer(6);

@@ -1,6 +1,6 @@
 // Menu commands that need no database: the first-start questions and what each answer sets in
-// the options record, the CSV name proposal, the system information, and the link mode's refusal
-// of a standard database.
+// the options record, the system information, the display and view commands' events, and the
+// link mode's refusal of a standard database.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -123,18 +123,6 @@ TEST_F(Commands, EachWayThroughTheFirstStartQuestionsSetsTheRecordAsAnswered)
         ASSERT_FALSE(last.empty());
         EXPECT_NE(testenv::Dialogs().Shown().back().text.find(last), std::string::npos) << c.what;
     }
-}
-
-TEST(MenuCsv, TheProposedNameIsTheFirstFreeNumberUpTo51)
-{
-    const std::string folder = testenv::FreshDir("csv");
-    const String_class base = folder + "/Clinic";
-    EXPECT_EQ(Menu_klasse::CsvNamenVorschlagen(base), base + "_00.csv");
-    std::ofstream(folder + "/Clinic_00.csv") << "x";
-    EXPECT_EQ(Menu_klasse::CsvNamenVorschlagen(base), base + "_01.csv");
-    for (int n = 1; n < 52; ++n)
-        std::ofstream(folder + "/Clinic_" + (n < 10 ? "0" : "") + std::to_string(n) + ".csv") << "x";
-    EXPECT_EQ(Menu_klasse::CsvNamenVorschlagen(base), "");
 }
 
 TEST_F(Commands, TheSystemInformationNamesTheFoldersAndTheParameterOnlyWhenThereIsOne)
