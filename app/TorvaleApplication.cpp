@@ -20,6 +20,7 @@
 #include "app/Events.h"
 #include "app/FileTypes.h"
 #include "app/InstallationCheck.h"
+#include "app/InterfaceManager.h"
 #include "app/Placement.h"
 #include "app/ReceiverAccess.h"
 #include "app/ReceiverManager.h"
@@ -588,6 +589,14 @@ void TorvaleApplikation_klasse::AlleDatenbankFensterWiederOeffnen(int ankuendige
 int TorvaleApplikation_klasse::LinkAktiv()
 {
     return scripts_ && scripts_->InterfaceManager() ? 1 : 0;
+}
+
+String_class TorvaleApplikation_klasse::LinkPatientText()
+{
+    InterfaceManager_klasse* link = scripts_ ? scripts_->InterfaceManager() : nullptr;
+    if (!link)
+        return String_class();
+    return link->Patient().Anzeigename + " *** " + link->Patient().Klient;
 }
 
 int TorvaleApplikation_klasse::DokumentOeffnen(const String_class& path)

@@ -8,11 +8,11 @@
 // empty cell keeps its place, so every value stands under its header; a cell holding the
 // separator or a double quote is quoted ("a;b", quotes doubled).
 //
-// The export command: CsvExportieren with the active database. GUI thread only.
+// The export command (shell/MenuHooks.h): FreierName, CsvDateiAuswaehlen, Neu, Erstellen,
+// Schliessen. GUI thread only.
 #include "core/File.h"
 #include "core/StringClass.h"
 
-class Datenbank_klasse;
 class FileDialog_class;
 class GFRohdaten_klasse;
 class VelmorinDatenbank_klasse;
@@ -51,7 +51,3 @@ private:
     VelmorinDatenbank_klasse* quelle_ = nullptr;
     FileDialog_class* dialog_ = nullptr;
 };
-
-// The CSV export command for the database of the active window: nothing without a product
-// database that shows its test list, or without a free name; the user confirms the name.
-void CsvExportieren(Datenbank_klasse* aktiveDatenbank);

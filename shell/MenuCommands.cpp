@@ -12,6 +12,7 @@
 #include "displays/manager/DisplayContainer.h"
 #include "shell/ActiveWindow.h"
 #include "shell/Menu.h"
+#include "shell/MenuHooks.h"
 #include "shell/ShellHooks.h"
 #include "ui/Application.h"
 #include "ui/InfoWindow.h"
@@ -67,7 +68,14 @@ void Menu_klasse::LinkmodusStandardDatenbankHandler()
 
 void Menu_klasse::DateiCsvExportHandler()
 {
-    CsvExportieren(AktivesFenster::Ermitteln().datenbank);
+    const AktivesFenster aktiv = AktivesFenster::Ermitteln();
+    if (!aktiv.produkt || !aktiv.produkt->TestlisteFenster())
+        return;
+    const String_class vorschlag =
+        TXT_File_klasse::FreierName(aktiv.produkt->Datenbankpfad.PathWithoutExtension());
+    if (vorschlag.empty())
+        return;
+    CsvExportAusfuehren(*aktiv.produkt, vorschlag);
 }
 
 void Menu_klasse::DateiDruckenHandler(int mode)

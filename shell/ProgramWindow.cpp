@@ -342,7 +342,13 @@ void ProgrammFenster_klasse::TitelAktualisieren()
     String_class title;
     if (ResourceManager_klasse* resources = ResourceManager_klasse::Instance())
         title = resources->ModulTitelErmitteln(1);
-    const std::string receivers = ShellHooks() ? ShellHooks()->EmpfaengerTitel() : std::string();
+    ShellHooks_class* hooks = ShellHooks();
+    if (hooks && !Zustand().Linkmodus.empty() && hooks->LinkAktiv()) {
+        String_class word;
+        word.LoadText(40119);
+        title += " *** " + hooks->LinkPatientText() + " - " + word;
+    }
+    const std::string receivers = hooks ? hooks->EmpfaengerTitel() : std::string();
     if (!receivers.empty() && !Zustand().NurLesenModus) {
         String_class word;
         word.LoadText(40100);

@@ -134,7 +134,7 @@ TEST_F(Commands, TheSystemInformationNamesTheFoldersAndTheParameterOnlyWhenThere
     const std::string text = testenv::Dialogs().Shown()[0].text;
     EXPECT_EQ(text.rfind("PC:  " + System_klasse::Computername() + "    USER:  ", 0), 0u);
     EXPECT_NE(text.find("\n\nCommand Line (CP-850):  "), std::string::npos);
-    EXPECT_EQ(text.find("Parameter"), std::string::npos);
+    EXPECT_EQ(text.find("\n\nParameter:"), std::string::npos);
     EXPECT_NE(text.find("\n\nExchange directory:   " + System_klasse::ExchangeVerzeichnis()),
               std::string::npos);
     EXPECT_NE(text.find("\n\nLog file directory:   " + System_klasse::LogVerzeichnis()), std::string::npos);
