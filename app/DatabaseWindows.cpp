@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/InterfaceManager.h"
+#include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
 #include "database/Clipboard.h"
 #include "database/ProductDatabase.h"
@@ -189,15 +191,25 @@ int DatenbankRahmen_klasse::ZwischenablageHatUntersuchungen()
     return data && data->hasFormat(ZwischenAblage_klasse::kMimeTyp) ? 1 : 0;
 }
 
+namespace {
+InterfaceManager_klasse* Link()
+{
+    TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance();
+    return app && app->SkriptHandler() ? app->SkriptHandler()->InterfaceManager() : nullptr;
+}
+}  // namespace
+
 String_class DatenbankRahmen_klasse::LinkDatenbankName()
 {
-    // The practice-software links come with the interface manager; none yet.
-    return String_class();
+    // The link's reserve database hands its exams over to the patient's database.
+    InterfaceManager_klasse* link = Link();
+    return link ? link->DatenbankName() : String_class();
 }
 
 int DatenbankRahmen_klasse::IstLinkTestliste()
 {
-    return 0;
+    InterfaceManager_klasse* link = Link();
+    return link && link->Testliste() && link->Testliste() == Datenbank() ? 1 : 0;
 }
 
 QObject* DatenbankDienste_klasse::DatenbankZuFensterSuchen(QWidget* window)

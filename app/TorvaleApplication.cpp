@@ -20,6 +20,7 @@
 #include "app/Events.h"
 #include "app/FileTypes.h"
 #include "app/InstallationCheck.h"
+#include "app/InterfaceManager.h"
 #include "app/Placement.h"
 #include "app/ReceiverAccess.h"
 #include "app/ReceiverManager.h"
@@ -137,6 +138,7 @@ TorvaleApplikation_klasse::TorvaleApplikation_klasse()
     g_object = this;
     Beendigungscode = 0;
     NeustartKennung = 0;
+    ModalDialogsSperren(false);
 }
 
 TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
@@ -147,6 +149,7 @@ TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
         g_object = nullptr;
     if (g_torvale == this)
         g_torvale = nullptr;
+    ModalDialogsSperren(false);
 }
 
 TorvaleApplikation_klasse* TorvaleApplikation_klasse::Instance()
@@ -592,6 +595,14 @@ int TorvaleApplikation_klasse::LinkAktiv()
     return scripts_ && scripts_->InterfaceManager() ? 1 : 0;
 }
 
+String_class TorvaleApplikation_klasse::LinkPatientText()
+{
+    InterfaceManager_klasse* link = scripts_ ? scripts_->InterfaceManager() : nullptr;
+    if (!link)
+        return String_class();
+    return link->Patient().Anzeigename + " *** " + link->Patient().Klient;
+}
+
 int TorvaleApplikation_klasse::DokumentOeffnen(const String_class& path)
 {
     return OpenDocumentFile(path);
@@ -614,7 +625,9 @@ std::string TorvaleApplikation_klasse::EmpfaengerTitel()
 void TorvaleApplikation_klasse::SitzungBeenden()
 {
     sessionEnded_ = true;
-    // A modal step that runs now (a question of the start-up, a warning) ends as closed.
+    // A modal step that runs now (a question of the start-up, a warning) ends as closed, and
+    // none opens from now on.
+    ModalDialogsSperren(true);
     for (int i = 0; i < 16; ++i) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)
