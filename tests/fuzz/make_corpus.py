@@ -53,6 +53,15 @@ write("OctopusSerial", "two.frame", frame(b"O123 short") + frame(b"PER"))
 write("OctopusSerial", "bad_checksum.frame", frame(b"O123")[:-3] + b"\x00\x00\x04")
 write("OctopusSerial", "no_enq.frame", b"\x02\x03\x00abc")
 
+# Octopus 101 exam files (".pvd"): the 5-byte head of an Octopus 101 device file, then its
+# record once, three times, and a record cut short.
+per = read(os.path.join(fixtures, "per_octo101_g2.OC1"))
+record = per[5:5 + 2218].ljust(2218, b"\0")
+write("Octo101File", "one.pvd", per[:5] + record)
+write("Octo101File", "three.pvd", per[:5] + record * 3)
+write("Octo101File", "short.pvd", per[:5] + record + record[:700])
+write("Octo101File", "head_only.pvd", per[:5])
+
 # Exam databases: sort mode, directory length (low first), directory, exam file.
 def database(mode, phd, phf):
     return bytes([mode]) + struct.pack("<H", len(phd)) + phd + phf
