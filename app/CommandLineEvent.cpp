@@ -5,7 +5,6 @@
 // contains the letters of a switch is no switch.
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -113,12 +112,6 @@ bool RohdatenAnsichtOeffnen(TorvaleApplikation_klasse& app)
 }
 }  // namespace
 
-SkriptHandler_klasse::LinkSchritte& SkriptHandler_klasse::KommandozeilenLink()
-{
-    static LinkSchritte steps;
-    return steps;
-}
-
 void SkriptHandler_klasse::KommandozeileVerarbeiten(const String_class& text)
 {
     TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance();
@@ -166,13 +159,8 @@ void SkriptHandler_klasse::KommandozeileVerarbeiten(const String_class& text)
     Zustand().Linkmodus = value;
     Laufmodi::Programm().LinkName = value;
     if (!value.empty()) {
-        String_class client;
-        SchalterWert(line, "/CLIENT:", client);
-        const LinkSchritte& link = KommandozeilenLink();
-        if (link.ModusEinrichten && link.ModusEinrichten(line, client))
+        if (LinkEinrichten(line))
             return;
-        Zustand().Linkmodus = String_class();
-        Laufmodi::Programm().LinkName = String_class();
     } else {
         const String_class lastCall = System_klasse::LogVerzeichnis() + kLetzterAufruf;
         if (platform::Exists(lastCall)) {
@@ -216,11 +204,12 @@ void SkriptHandler_klasse::KommandozeileVerarbeiten(const String_class& text)
 
     // 11: a search for the patient of a GDT request.
     if (SchalterWert(line, "/GDT_SEARCH:", value) && !value.empty()) {
-        search = String_class();
-        const String_class path(
-            QFileInfo(QString::fromLocal8Bit(value.c_str())).absoluteFilePath().toLocal8Bit().toStdString());
-        if (KommandozeilenLink().GdtSuche)
-            KommandozeilenLink().GdtSuche(path);
+        auto* frame = dynamic_cast<DatenbankRahmen_klasse*>(AktiveDatenbank());
+        if (GdtSuche(value, frame ? frame->Datenbank() : nullptr)) {
+            DisplaysVerstecken(AktiveDatenbank());
+            InternesSenden(kSuchEreignis);
+            HauptfensterNachVorne();
+        }
     }
 }
 
@@ -248,8 +237,7 @@ int SkriptHandler_klasse::KommandoAusfuehren(String_class word)
     } else if (upper.find("POPUP_APP") != std::string::npos) {
         HauptfensterNachVorne();
     } else if (upper.find("CLOSE_PAT") != std::string::npos) {
-        if (KommandozeilenLink().PatientSchliessen)
-            KommandozeilenLink().PatientSchliessen();
+        LinkBeenden();
     } else if (upper.find("CLOSE_WND") != std::string::npos) {
         InternesSenden(kAlleSchliessenEreignis);
     } else {

@@ -20,6 +20,7 @@
 #include "app/Events.h"
 #include "app/FileTypes.h"
 #include "app/InstallationCheck.h"
+#include "app/InterfaceManager.h"
 #include "app/Placement.h"
 #include "app/ReceiverAccess.h"
 #include "app/ReceiverManager.h"
@@ -136,6 +137,7 @@ TorvaleApplikation_klasse::TorvaleApplikation_klasse()
     g_object = this;
     Beendigungscode = 0;
     NeustartKennung = 0;
+    ModalDialogsSperren(false);
 }
 
 TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
@@ -146,6 +148,7 @@ TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
         g_object = nullptr;
     if (g_torvale == this)
         g_torvale = nullptr;
+    ModalDialogsSperren(false);
 }
 
 TorvaleApplikation_klasse* TorvaleApplikation_klasse::Instance()
@@ -545,15 +548,19 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
             NeuesDokument();
             return 1;
         case cmd::kFileOpen: {
-            // The file type as the product database template's text gives it.
-            String_class text;
-            text.LoadText(kProduktDatenbankVorlage);
-            String_class description;
-            String_class extension;
-            text.GetToken(3, '\n', description);
-            text.GetToken(4, '\n', extension);
-            FileDialog_class::AddFilter(extension.empty() ? String_class("*.phf") : "*" + extension,
-                                        description);
+            // The file types as the templates' texts give them: product databases, then the
+            // Octopus 101 exam files.
+            for (const int vorlage : {kProduktDatenbankVorlage, kOcto101Vorlage}) {
+                String_class text;
+                text.LoadText(vorlage);
+                String_class description;
+                String_class extension;
+                text.GetToken(3, '\n', description);
+                text.GetToken(4, '\n', extension);
+                if (extension.empty())
+                    extension = vorlage == kOcto101Vorlage ? ".pvd" : ".phf";
+                FileDialog_class::AddFilter("*" + extension, description);
+            }
             FileDialog_class::SetHideReadOnly(1);
             FileDialog_class dialog(1, "", System_klasse::DokumenteVerzeichnis(), mainWindow_);
             if (dialog.DoModal() == FileDialog_class::kOk)
@@ -592,6 +599,14 @@ int TorvaleApplikation_klasse::LinkAktiv()
     return scripts_ && scripts_->InterfaceManager() ? 1 : 0;
 }
 
+String_class TorvaleApplikation_klasse::LinkPatientText()
+{
+    InterfaceManager_klasse* link = scripts_ ? scripts_->InterfaceManager() : nullptr;
+    if (!link)
+        return String_class();
+    return link->Patient().Anzeigename + " *** " + link->Patient().Klient;
+}
+
 int TorvaleApplikation_klasse::DokumentOeffnen(const String_class& path)
 {
     return OpenDocumentFile(path);
@@ -614,7 +629,9 @@ std::string TorvaleApplikation_klasse::EmpfaengerTitel()
 void TorvaleApplikation_klasse::SitzungBeenden()
 {
     sessionEnded_ = true;
-    // A modal step that runs now (a question of the start-up, a warning) ends as closed.
+    // A modal step that runs now (a question of the start-up, a warning) ends as closed, and
+    // none opens from now on.
+    ModalDialogsSperren(true);
     for (int i = 0; i < 16; ++i) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)

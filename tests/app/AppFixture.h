@@ -96,7 +96,12 @@ struct Started : ::testing::Test {
         platform::SetCommandLineOverride("/opt/velmorin/Torvale /__MULTI__ " + arguments);
         app = std::make_unique<TorvaleApplikation_klasse>();
         app->PluginOrdner = plugins;
-        return app->InitInstance();
+        if (!app->InitInstance())
+            return false;
+        // The own command line runs as the program's first event, before anything a test does.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        return true;
     }
     ChildFrame_class* Child(const char* database)
     {

@@ -60,11 +60,6 @@ struct CommandLines : Started {
         testenv::Dialogs().ClearShown();
         databases.log.clear();
     }
-    void TearDown() override
-    {
-        SkriptHandler_klasse::KommandozeilenLink() = {};
-        Started::TearDown();
-    }
     void Process(const std::string& arguments)
     {
         const String_class line("/opt/velmorin/Torvale " + arguments);
@@ -89,15 +84,9 @@ struct CommandLines : Started {
 
 TEST_F(CommandLines, CommandWordsRunAndEndTheLine)
 {
-    int linkCalls = 0;
-    SkriptHandler_klasse::KommandozeilenLink().ModusEinrichten = [&](const String_class&,
-                                                                     const String_class&) {
-        ++linkCalls;
-        return 1;
-    };
     Process("/COMMAND:xyz /MODE:GDT");
     EXPECT_EQ(Texts(), std::vector<std::string>{"Commandline Parameter unknown\n\n/COMMAND:XYZ"});
-    EXPECT_EQ(linkCalls, 0) << "a command word leaves the link alone";
+    EXPECT_EQ(Zustand().Linkmodus, "") << "a command word leaves the link alone";
     EXPECT_EQ(app->AktuelleKommandozeile, "/opt/velmorin/Torvale /COMMAND:xyz /MODE:GDT");
 
     Process("/Command:Msg_Close_Wnd");
@@ -115,33 +104,16 @@ TEST_F(CommandLines, CommandWordsRunAndEndTheLine)
 
 TEST_F(CommandLines, SearchesLinksAndTheLastCallGoTheirWays)
 {
-    std::vector<std::string> calls;
-    auto& link = SkriptHandler_klasse::KommandozeilenLink();
-    int keep = 1;
-    link.ModusEinrichten = [&](const String_class& line, const String_class& client) {
-        calls.push_back("mode " + Zustand().Linkmodus + " " + client + " | " + line);
-        return keep;
-    };
-    link.GdtSuche = [&](const String_class& path) { calls.push_back("gdt " + path); };
-
-    Process("/MODE:onepat /CLIENT:Medi \"/SEARCH:Doe, Jo\"");
-    EXPECT_EQ(calls,
-              std::vector<std::string>{
-                  "mode ONEPAT Medi | /opt/velmorin/Torvale /MODE:onepat /CLIENT:Medi \"/SEARCH:Doe, Jo\""});
-    EXPECT_EQ(Laufmodi::Programm().Suchtext, "") << "a link that stays ends the line";
-    EXPECT_EQ(Zustand().Linkmodus, "ONEPAT");
-
-    calls.clear();
-    keep = 0;
-    Process("/MODE:GDT \"/SEARCH:Doe, Jo\"");
+    Process("/MODE:nolink \"/SEARCH:Doe, Jo\"");
     EXPECT_EQ(Zustand().Linkmodus, "") << "a link that could not be set up";
     EXPECT_EQ(Laufmodi::Programm().Suchtext, "Doe, Jo");
 
-    calls.clear();
+    testenv::Dialogs().ClearShown();
     Process("/data/SEARCH:x/a \"/GDT_SEARCH:req dir/VELMMEDI.GDT\"");
     EXPECT_EQ(Laufmodi::Programm().Suchtext, "") << "a path holding a switch word is no switch";
-    EXPECT_EQ(calls, std::vector<std::string>{
-                         "gdt " + QDir::current().absoluteFilePath("req dir/VELMMEDI.GDT").toStdString()});
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "The specified GDT file is missing\n\n" +
+                           QDir::current().absoluteFilePath("req dir/VELMMEDI.GDT").toStdString()});
 
     Process("\"/SEARCH:   \"");
     EXPECT_EQ(Texts().back(),
