@@ -305,11 +305,12 @@ bool MainFrame_class::event(QEvent* event)
 void MainFrame_class::closeEvent(QCloseEvent* event)
 {
     // A snapshot of the children, each asked once; the first that refuses stops the closing
-    // (at the end of a session none may refuse).
+    // (at the end of a session none may refuse). A child hidden by then (a display container
+    // whose database has closed) is no window of the user's and is not asked.
     const QList<QMdiSubWindow*> children = client_->subWindowList();
     for (QMdiSubWindow* child : children) {
         QPointer<QMdiSubWindow> guard(child);
-        if (guard && !guard->close() && !sessionEnding_) {
+        if (guard && guard->isVisible() && !guard->close() && !sessionEnding_) {
             event->ignore();
             return;
         }

@@ -32,6 +32,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "core/Table.h"
+#include "core/Velmorin.h"
 #include "database/Clipboard.h"
 #include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
@@ -54,6 +55,7 @@
 #include "tests/support/TestEnv.h"
 #include "ui/AboutBox.h"
 #include "ui/FormTexts.h"
+#include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
 #include "ui/WindowSupport.h"
 #include "visualfield/RawExam.h"
@@ -359,6 +361,11 @@ TEST_F(Started, ASessionEndDuringTheWaitingSignalLeavesTheGoneWindowAlone)
     TorvaleApplikation_klasse::WartendeDatenMelden();
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(app->SitzungBeendet());
+    // From now on no dialog keeps the program from ending: a question ends at once as closed.
+    testenv::Dialogs().ClearShown();
+    EXPECT_EQ(MessageDialog_class::Question(0, "Still there?", 0, 0, 0, ""), kDialogCancel);
+    Velmorin_klasse::FehlerMelden(-1, "RecordSchreiben", "FileKlas", 1461);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }
 
 TEST(Events, RegisteringTwiceKeepsTheFirstIdsAndLookupsGiveTheirData)

@@ -3,6 +3,8 @@
 // one notice a pass), no usable target (left waiting), taken by a pass that never ended (back
 // and filed once).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -201,6 +203,40 @@ TEST_F(ImportPass, ANoticeAboutABadFileHoldsUpNoLaterPass)
     DialogScript::Install(&testenv::Dialogs());
     if (notice)
         notice->close();
+}
+
+// A full disk (here: a file size limit just beyond the empty database): the exams wait, the user
+// is told once in a while, naming the folder, and nothing stands half written; once the disk
+// takes writes again, the next pass imports them.
+TEST_F(ImportPass, AFullDiskKeepsTheExamsWaitingWithOneNotice)
+{
+    for (int n = 1; n <= 3; ++n)
+        Schreiben(exchange, "exam" + std::to_string(n), n);
+    const auto phfVorher = fs::file_size(target);
+    struct rlimit vorher {};
+    ::getrlimit(RLIMIT_FSIZE, &vorher);
+    auto* altesSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit voll = vorher;
+    voll.rlim_cur = phfVorher + 100;
+    ::setrlimit(RLIMIT_FSIZE, &voll);
+    for (int pass = 0; pass < 3; ++pass)
+        scripts->ImportRoutine();
+    ::setrlimit(RLIMIT_FSIZE, &vorher);
+    ::signal(SIGXFSZ, altesSignal);
+
+    EXPECT_EQ(db->EintragAnzahl(), 0);
+    EXPECT_EQ(fs::file_size(target), phfVorher);
+    EXPECT_EQ(Mit(exchange, ".gftemp").size(), 3u);
+    EXPECT_TRUE(Mit(exchange, ".error-gftemp").empty());
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::Warning);
+    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(fs::path(target).parent_path().string()),
+              std::string::npos);
+
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 3);
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+    EXPECT_EQ(Eintraege(BackupPhf()), 3);
 }
 
 TEST_F(ImportPass, AnExamTheDatabaseHasCountsNothingAndItsFileGoes)
