@@ -35,17 +35,31 @@ bool IstHinweis(int id)
     return id >= 33005 && id <= 33016 && id != 33014;  // 33014 labels a remark, not a notice
 }
 
-struct DemoDatabase : DisplayEnvironment {};
+// A copy of the build's demo database, open in the viewing-only mode (nothing written to it).
+struct DemoDatabase : DisplayEnvironment {
+    void SetUp() override
+    {
+        DisplayEnvironment::SetUp();
+        const std::string ordner = testenv::FreshDir("demo");
+        fs::copy_file(VELMORIN_DEMO_DATABASE, ordner + "/Demo.phf");
+        fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), ordner + "/Demo.phd");
+        nurLesen = Laufmodi::Programm().NurLesen;
+        Laufmodi::Programm().NurLesen = 1;
+        ASSERT_EQ(db.Oeffnen(ordner + "/Demo.phf"), 1);
+    }
+    void TearDown() override
+    {
+        db.Schliessen();
+        Laufmodi::Programm().NurLesen = nurLesen;
+        ProgrammSprache = 9;
+        DisplayEnvironment::TearDown();
+    }
+    VelmorinDatenbank_klasse db;
+    int nurLesen = 0;
+};
 
 TEST_F(DemoDatabase, EveryExamShowsEveryAnalysis)
 {
-    const std::string ordner = testenv::FreshDir("demo");
-    fs::copy_file(VELMORIN_DEMO_DATABASE, ordner + "/Demo.phf");
-    fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), ordner + "/Demo.phd");
-    const int nurLesen = Laufmodi::Programm().NurLesen;
-    Laufmodi::Programm().NurLesen = 1;
-    VelmorinDatenbank_klasse db;
-    ASSERT_EQ(db.Oeffnen(ordner + "/Demo.phf"), 1);
     const int anzahl = db.EintragAnzahl();
     EXPECT_GE(anzahl, 30);
 
@@ -79,19 +93,10 @@ TEST_F(DemoDatabase, EveryExamShowsEveryAnalysis)
     SetTextLookupObserver(nullptr);
     // The SITA Standard 24-2 carries its strategy mark.
     EXPECT_EQ(programme, (std::set<std::string>{"SS-24-2", "30-2", "G1", "32"}));
-    db.Schliessen();
-    Laufmodi::Programm().NurLesen = nurLesen;
 }
 
 TEST_F(DemoDatabase, ADemoExamInBothLanguages)
 {
-    const std::string ordner = testenv::FreshDir("demo-bilder");
-    fs::copy_file(VELMORIN_DEMO_DATABASE, ordner + "/Demo.phf");
-    fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), ordner + "/Demo.phd");
-    const int nurLesen = Laufmodi::Programm().NurLesen;
-    Laufmodi::Programm().NurLesen = 1;
-    VelmorinDatenbank_klasse db;
-    ASSERT_EQ(db.Oeffnen(ordner + "/Demo.phf"), 1);
     // The glaucoma patient's right eye at her last visit.
     GFRohdaten_klasse gewaehlt;
     bool gefunden = false;
@@ -108,8 +113,6 @@ TEST_F(DemoDatabase, ADemoExamInBothLanguages)
         }
     }
     ASSERT_TRUE(gefunden);
-    db.Schliessen();
-    Laufmodi::Programm().NurLesen = nurLesen;
 
     for (const auto& [sprache, kennung] : {std::pair<const char*, int>{"en", 0x409}, {"de", 0x407}}) {
         ASSERT_EQ(manager_.LoadLanguageLibrary(static_cast<uint16_t>(kennung), "", 0), 1);
@@ -123,7 +126,6 @@ TEST_F(DemoDatabase, ADemoExamInBothLanguages)
                         fenster.grab().toImage());
         }
     }
-    ProgrammSprache = 9;
 }
 
 }  // namespace
