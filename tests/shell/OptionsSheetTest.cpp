@@ -11,12 +11,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
 #include "core/Options.h"
 #include "database/RunModes.h"
 #include "platform/FileSystem.h"
+#include "platform/Registry.h"
 #include "shell/GeneralPage.h"
 #include "shell/Menu.h"
 #include "shell/OptionsSheet.h"
@@ -290,6 +292,33 @@ TEST_F(Sheet, ADeviceChosenOnAFilePortBindsAtOnceAndCancelBindsTheStoredOnesAgai
     EXPECT_EQ(hooks.receivers.GeraeteTyp(6), 4);
     EXPECT_EQ(hooks.receivers.GeraeteTyp(5), 14);
     EXPECT_EQ(Stored().ConfiguredDevice(6), 4);
+}
+
+TEST_F(Sheet, ASerialPortWhoseDeviceNodeIsMissingIsGreyedAndBindsNothing)
+{
+    const std::string key = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+    const std::string present = testenv::FreshDir("ports") + "/ttyUSB0";
+    std::ofstream(present) << "";
+    const platform::RegistryValue com1{"", platform::RegistryType::String, "COM1"};
+    const platform::RegistryValue com2{"", platform::RegistryType::String, "COM2"};
+    ASSERT_TRUE(platform::Registry::WriteValue(platform::RegistryHive::LocalMachine, key, present, com1));
+    ASSERT_TRUE(platform::Registry::WriteValue(platform::RegistryHive::LocalMachine, key,
+                                               "/nonexistent/ttyUSB9", com2));
+    {
+        OptionenDialog_klasse sheet;
+        sheet.SeiteWaehlen(1);
+        OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+        EXPECT_TRUE(page.Element<QComboBox>(4311)->isEnabled());
+        EXPECT_FALSE(page.Element<QComboBox>(4312)->isEnabled());
+        hooks.receivers.calls.clear();
+        EXPECT_EQ(page.PortGeaendert(2, String_class::DeviceDisplayName(2), 0), 0);
+        EXPECT_TRUE(hooks.receivers.calls.empty());
+        EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+        EXPECT_EQ(page.PortGeaendert(1, String_class::DeviceDisplayName(2), 0), 1);
+        sheet.Abbrechen();
+    }
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, key, present);
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, key, "/nonexistent/ttyUSB9");
 }
 
 TEST_F(Sheet, WhileTheAgentReceivesThePortsAreGreyedAndNoChoiceBinds)
