@@ -27,54 +27,17 @@
 #include "shell/ReceiverAccess.h"
 #include "shell/ShellHooks.h"
 #include "shell/SpecialPage.h"
-#include "tests/shell/FakeReceivers.h"
+#include "tests/shell/ShellFakes.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
 
 namespace {
 
-class Hooks : public ShellHooks_class {
-public:
-    void InternesEreignis(int code, intptr_t value) override { internal.emplace_back(code, value); }
-    int AnwendungsBefehl(int) override { return 0; }
-    QObject* DatenbankZuFensterSuchen(QWidget*) override { return nullptr; }
-    void AlleDatenbankFensterSchliessen(int flag) override { log.push_back("close " + std::to_string(flag)); }
-    void AlleDatenbankFensterWiederOeffnen(int flag) override
-    {
-        log.push_back("reopen " + std::to_string(flag));
-    }
-    EmpfaengerZugang_class* EmpfaengerDienste() override { return &receivers; }
-    std::vector<std::pair<int, intptr_t>> internal;
-    std::vector<std::string> log;
-    FakeReceivers receivers;
-};
-
-// The record as the two stores hold it now.
-OptionsRecord Stored()
-{
-    Optionen_klasse fresh;
-    fresh.Einlesen();
-    return fresh.Daten;
-}
-
-struct Sheet : ::testing::Test {
-    void SetUp() override
-    {
-        options = std::make_unique<Optionen_klasse>();
-        options->StandardSetzen();
-        Laufmodi::Programm().Optionen = options.get();
-        window = new ProgrammFenster_klasse();
-        app.SetMainWindow(window);
-        SetShellHooks(&hooks);
-        testenv::Dialogs().ClearShown();
-    }
+struct Sheet : ShellWindow {
     void TearDown() override
     {
-        SetShellHooks(nullptr);
-        app.SetMainWindow(nullptr);
-        delete window;
-        Laufmodi::Programm().Optionen = nullptr;
+        ShellWindow::TearDown();
         OptionenDialog_class::SkriptEingaben = nullptr;
     }
     // Another program saves a field the sheet does not edit while the sheet is open.
@@ -87,11 +50,6 @@ struct Sheet : ::testing::Test {
         other.Setzen();
     }
     static void Click(OptionenSeite_class& page, int id) { page.Element<QAbstractButton>(id)->click(); }
-
-    Application_class app;
-    Hooks hooks;
-    ProgrammFenster_klasse* window = nullptr;
-    std::unique_ptr<Optionen_klasse> options;
 };
 
 }  // namespace
