@@ -32,6 +32,7 @@
 #include "core/System.h"
 #include "core/Table.h"
 #include "database/Clipboard.h"
+#include "database/Document.h"
 #include "database/RunModes.h"
 #include "drawing/print/PrinterObject.h"
 #include "formats/ExchangeOptions.h"
@@ -139,14 +140,21 @@ TorvaleApplikation_klasse::TorvaleApplikation_klasse()
     Beendigungscode = 0;
     NeustartKennung = 0;
     ModalDialogsSperren(false);
+    // A database saved under a name of the user's joins the recent files.
+    Document_class::ZuletztBenutztMelden = [](const String_class& pfad) {
+        if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
+            app->ZuletztGeoeffnet().Hinzufuegen(pfad);
+    };
 }
 
 TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
 {
     if (ShellHooks() == this)
         SetShellHooks(nullptr);
-    if (g_object == this)
+    if (g_object == this) {
         g_object = nullptr;
+        Document_class::ZuletztBenutztMelden = nullptr;
+    }
     if (g_torvale == this)
         g_torvale = nullptr;
     ModalDialogsSperren(false);
