@@ -165,3 +165,10 @@ write("GdtRequest", "8100_second.gdt", gdt([("8000", "6301"), ("8100", "00123")]
 write("GdtRequest", "6310_wrong_kind.gdt", gdt([("8000", "6310")] + patient))
 write("GdtRequest", "climbing_number.gdt", gdt([("8000", "6302"), ("3000", "../../x")] + patient[1:]))
 write("GdtRequest", "bad_lengths.gdt", b"9998000630\r\n0003101\r\n01\r\n\r\n")
+
+# The page printer: our print scripts, and scripts of absurd sizes, many form feeds and fields.
+scripts = os.path.join(here, "..", "..", "resources", "print")
+for n in sorted(os.listdir(scripts)):
+    write("PagePrinter", n, read(os.path.join(scripts, n)))
+write("PagePrinter", "absurd.PPR", b"BMP:GATT/X:-5000/Y:99999999/DX:99999999/DY:-1/ALIGN:9\nBMP:BOXPLOT/DX:500/PROP:0\n")
+write("PagePrinter", "feeds.PPR", b"FIELDSPERPAGE:0\nFORMFEED\nFORMFEED/TXT:x/SZ:99999,-3/FONT:\nSHIFTX:-9\n")
