@@ -60,6 +60,7 @@ TorvaleApplikation_klasse* g_object = nullptr;   // set by the constructor
 constexpr int kProgrammIcon = 128;  // the bundle's icon of the program (IDR_MAINFRAME)
 constexpr int kNotAllClosedText = 32853;
 constexpr int kLogNotWrittenText = 55075;
+constexpr int kWartendesSetupText = 55116;
 
 std::vector<String_class>& ScratchFiles()
 {
@@ -394,6 +395,10 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
 {
     if (!g_torvale)
         return 1;
+    // A setup the update check found is not run by the program: the user is told where it lies.
+    if (!System_klasse::WartendesSetup.empty())
+        MessageDialog_class::InformationTimed(kWartendesSetupText, "\n\n" + System_klasse::WartendesSetup, 20,
+                                              1, 0, "");
     const String_class lastFile = recent_.Eintrag(0, 1);
     if (!System_klasse::TextDateiSchreiben(System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat",
                                            lastFile)) {
