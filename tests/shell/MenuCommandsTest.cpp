@@ -128,8 +128,9 @@ TEST_F(Commands, TheLinkModeHasNoStandardDatabaseAndTheUpdateCommandOnlyInforms)
 
     testenv::Dialogs().ClearShown();
     menu.Befehl(40024);
-    // A notice, and the program goes on.
-    EXPECT_EQ(ShownIds(), std::vector<int>{61068});
+    // Without a local setup and a downloader: told so (two notices), and the program goes on.
+    EXPECT_EQ(ShownIds(), (std::vector<int>{0, 0}));
+    EXPECT_TRUE(System_klasse::WartendesSetup.empty());
 }
 
 TEST_F(Commands, TheDisplayAndViewCommandsPostTheirInternalEvents)
