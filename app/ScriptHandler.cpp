@@ -145,10 +145,12 @@ void SkriptHandler_klasse::InternesEreignis(int16_t code, intptr_t argument)
         case -1016:
         case -1015:
             WartendeAnzeige = code == -1017 ? 4 : (code == -1016 ? 3 : 2);
-            if (displayManager && services->SerieSichtbar(database) && !TestlisteAktiv(active))
-                InternesEreignis(-1014, 0);
-            else
-                InternesEreignis(-1011, 0);
+            if (displayManager && services->SerieSichtbar(database) && !TestlisteAktiv(active)) {
+                if (Application_class* app = Application_class::Instance())
+                    app->InternesEreignisSenden(-1014, 0);
+            } else if (database) {
+                services->AuswahlAnzeigen(database);  // posts -1011 once the selection is loaded
+            }
             break;
         case -1014:
             if (displayManager && WartendeAnzeige && services->SerieSichtbar(database))
@@ -171,10 +173,17 @@ void SkriptHandler_klasse::InternesEreignis(int16_t code, intptr_t argument)
             break;
         }
         case -1011:
-            if (!displayManager)
+            if (!displayManager) {
                 FehlerProtokollieren(-2, 744);
-            else if (services->AuswahlUebernehmen(database) == 1)
-                SerieZeigen(services, database);
+                break;
+            }
+            if (ProgrammFenster_klasse* window = ProgramWindow(); window && window->PositionGeaendert())
+                services->PositionGeaendertSetzen(database);
+            if (services->AuswahlUebernehmen(database) != 1) {
+                FehlerProtokollieren(-3, 755);
+                break;
+            }
+            SerieZeigen(services, database);
             break;
         case -1009:
             if (displayManager)

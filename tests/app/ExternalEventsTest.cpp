@@ -34,6 +34,12 @@ struct DisplayLog : FakeDatabases {
     }
     void SerieCursor(QObject*, int cell) override { log.push_back("cursor " + std::to_string(cell)); }
     void SerieAnzeigen(QObject*) override { log.push_back("series"); }
+    int SerieSichtbar(QObject*) override { return seriesVisible; }
+    void SerieKnopfDruecken(QObject*, int id) override { log.push_back("press " + std::to_string(id)); }
+    void AuswahlAnzeigen(QObject*) override { log.push_back("show selection"); }
+    int AuswahlUebernehmen(QObject*) override { return selectionTaken; }
+    int seriesVisible = 0;
+    int selectionTaken = 1;
     static std::string Entry(const char* what, int id, Table_class& cells)
     {
         std::string text = what;
@@ -138,6 +144,31 @@ TEST_F(ExternalEvents, EachNameTakesItsRoadAndTheRestIsLoggedNotShown)
         EXPECT_EQ(app->SkriptHandler()->LetzterFehlerCode, -5) << name;
     }
     EXPECT_TRUE(displays.log.empty());
+}
+
+// The second displays wait for the series: the button is pressed by a posted follow-up, after the
+// event that asked for it has returned; without a visible series the test list shows its
+// selection first. A selection the displays do not take is reported.
+TEST_F(ExternalEvents, SecondDisplaysFollowTheSeriesAndAFailedSelectionIsReported)
+{
+    displays.seriesVisible = 1;
+    app->InternesEreignis(-1016, 0);
+    EXPECT_TRUE(displays.log.empty()) << "posted, not called";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(displays.log, std::vector<std::string>{"press 32836"});
+
+    displays.log.clear();
+    displays.seriesVisible = 0;
+    app->InternesEreignis(-1015, 0);
+    EXPECT_EQ(displays.log, std::vector<std::string>{"show selection"});
+    EXPECT_EQ(app->SkriptHandler()->WartendeAnzeige, 2);
+
+    displays.log.clear();
+    displays.selectionTaken = 0;
+    app->InternesEreignis(-1011, 0);
+    EXPECT_EQ(app->SkriptHandler()->LetzterFehlerCode, -3);
+    EXPECT_EQ(app->SkriptHandler()->LetzteFehlerZeile, 755);
+    EXPECT_TRUE(displays.log.empty()) << "no series without the selection";
 }
 
 TEST_F(ExternalEvents, APeerOfTheUserIsHeardOnceAndAnotherUsersPeerNotAtAll)
