@@ -500,6 +500,10 @@ TEST_F(SingleDisplayTest, APicturesHelpLeavesTheKeysWithTheDisplay)
 // no font, angle or alignment behind.
 TEST_F(SingleDisplayTest, TheExamDataBoxIsTheSameAfterTheThreeDimensionalView)
 {
+    Optionen_klasse optionen;  // the pictures' face of the options, as a clinic sets it
+    optionen.Einlesen();
+    optionen.Daten.SetFontFace("Arial");
+    optionen.Setzen();
     auto exam = Exam();
     EinzelFenster_klasse fenster;
     Anzeigen(fenster, {exam.get()});
@@ -509,4 +513,6 @@ TEST_F(SingleDisplayTest, TheExamDataBoxIsTheSameAfterTheThreeDimensionalView)
     fenster.grab();
     fenster.AusgabeObjekteListeAktualisieren(50000);
     EXPECT_EQ(fenster.grab().toImage(), vorher);
+    optionen.Daten.SetFontFace("");
+    optionen.Setzen();
 }
