@@ -32,6 +32,7 @@
 #include "core/System.h"
 #include "core/Table.h"
 #include "database/Clipboard.h"
+#include "database/Document.h"
 #include "database/RunModes.h"
 #include "drawing/print/PrinterObject.h"
 #include "formats/ExchangeOptions.h"
@@ -50,13 +51,16 @@
 #include "ui/MessageCapture.h"
 #include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
+#include "ui/WindowSupport.h"
 
 namespace {
 TorvaleApplikation_klasse* g_torvale = nullptr;  // set by StartVorbereiten
 TorvaleApplikation_klasse* g_object = nullptr;   // set by the constructor
 
+constexpr int kProgrammIcon = 128;  // the bundle's icon of the program (IDR_MAINFRAME)
 constexpr int kNotAllClosedText = 32853;
 constexpr int kLogNotWrittenText = 55075;
+constexpr int kWartendesSetupText = 55116;
 
 std::vector<String_class>& ScratchFiles()
 {
@@ -138,14 +142,21 @@ TorvaleApplikation_klasse::TorvaleApplikation_klasse()
     Beendigungscode = 0;
     NeustartKennung = 0;
     ModalDialogsSperren(false);
+    // A database saved under a name of the user's joins the recent files.
+    Document_class::ZuletztBenutztMelden = [](const String_class& pfad) {
+        if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
+            app->ZuletztGeoeffnet().Hinzufuegen(pfad);
+    };
 }
 
 TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
 {
     if (ShellHooks() == this)
         SetShellHooks(nullptr);
-    if (g_object == this)
+    if (g_object == this) {
         g_object = nullptr;
+        Document_class::ZuletztBenutztMelden = nullptr;
+    }
     if (g_torvale == this)
         g_torvale = nullptr;
     ModalDialogsSperren(false);
@@ -268,6 +279,8 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     Schritt("options loaded");
 
     resources_->LoadLanguageLibrary(static_cast<uint16_t>(ProgrammSprache), folder, 1);
+    // Every window of the program carries the program's icon, the toolkit's own never.
+    QApplication::setWindowIcon(BundleIcon(kProgrammIcon, QApplication::windowIcon()));
     Schritt("language");
 
     help_.reset(HilfeSystem_klasse::CreateObject());
@@ -382,6 +395,10 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
 {
     if (!g_torvale)
         return 1;
+    // A setup the update check found is not run by the program: the user is told where it lies.
+    if (!System_klasse::WartendesSetup.empty())
+        MessageDialog_class::InformationTimed(kWartendesSetupText, "\n\n" + System_klasse::WartendesSetup, 20,
+                                              1, 0, "");
     const String_class lastFile = recent_.Eintrag(0, 1);
     if (!System_klasse::TextDateiSchreiben(System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat",
                                            lastFile)) {
