@@ -1,0 +1,160 @@
+// The demo database as a new user sees it: the whole main window at 1440 x 900, offscreen, in the
+// dialog face of the platform's face table at 11 pixels without antialiasing, in both languages
+// (the language and date format of the options record). The test list's title, which names the
+// temporary folder, is pinned to "Demo.phf". What was checked by eye when the pictures were made:
+//   - testlist: the test list of the four patients, its headings and buttons in the language,
+//     no "?" or replacement character in a name or heading, the dates in the language's format;
+//   - series: the series at the left with its "LE"/"RE" (German "LA"/"RA") captions and dates
+//     whole, the single display of the first exam beside it, every picture drawn with data;
+//   - single-<choice>: absolute values (50000), relative values with the overview (50001), the
+//     3-D view with its turning buttons (50007) and the overview with cumulative curve and
+//     indices (50020): no "Data not calculated", no caption over another, the data block in the
+//     same face after the 3-D view;
+//   - rightleft: both eyes side by side beside the series, each with its captions;
+//   - tile: the test list, the series and the single display one above the other; the single
+//     display's form scrolled to its end by the bar at its right, its data text as large as in
+//     a window of its legible height;
+//   - cascade: the three windows at least half the client area, title bars one below the other,
+//     the single display in front.
+// Seen and left as they are: in the German data block the value of "Fixationsmarke" starts one
+// tab stop further and is cut at the block's right edge, as is the end of a long diagnosis in the
+// narrower cascaded window; the tiled series shows the lower part of its first row.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
+#include <cstdlib>
+#include <string>
+
+#include "app/Events.h"
+#include "core/Options.h"
+#include "database/ProductDatabase.h"
+#include "database/TestListBox.h"
+#include "database/TestListWindow.h"
+#include "displays/manager/DisplayContainer.h"
+#include "displays/manager/DisplayControl.h"
+#include "displays/manager/DisplayManager.h"
+#include "displays/single/SingleWindow.h"
+#include "platform/FontFaces.h"
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+struct DemoScreens : WithDatabases, ::testing::WithParamInterface<const char*> {
+    void SetUp() override
+    {
+        WithDatabases::SetUp();
+        alteSchrift = QApplication::font();
+        QFont schrift(QString::fromStdString(platform::FontFamilies(platform::kDialogFace).front()));
+        schrift.setPixelSize(11);
+        schrift.setStyleStrategy(QFont::NoAntialias);
+        QApplication::setFont(schrift);
+    }
+    void TearDown() override
+    {
+        WithDatabases::TearDown();
+        QApplication::setFont(alteSchrift);
+    }
+    static void Abarbeiten()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    void Bild(const std::string& name)
+    {
+        Abarbeiten();
+        goldenbild::Check(VELMORIN_APP_GOLDEN, "demo-" + std::string(GetParam()) + "-" + name,
+                          app->Hauptfenster()->grab().toImage());
+    }
+    void Senden(const char* name, int zelle)
+    {
+        ApplicationEvent event;
+        event.Ereignisname = name;
+        event.Daten[1] = zelle;
+        event.Anzahl = 1;
+        app->ExternesEreignis(&event);
+        Abarbeiten();
+    }
+
+    QFont alteSchrift;
+};
+
+TEST_P(DemoScreens, TheDemoInTheMainWindow)
+{
+    Optionen_klasse optionen;
+    optionen.Einlesen();
+    optionen.Daten.SetViewingMode(0);
+    optionen.Daten.SetSeriesOrientation(2);
+    const uint16_t sprache = GetParam() == std::string("de") ? 1031 : 9;
+    optionen.Daten.SetLanguageCode(sprache);
+    optionen.Daten.SetDateFormatCode(sprache);
+    optionen.Setzen();
+    ASSERT_TRUE(Start(DemoCopy(testenv::FreshDir("demo-screens"), "Demo")));
+    app->Hauptfenster()->showNormal();
+    app->Hauptfenster()->resize(1440, 900);
+    auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    DatenbankRahmen_klasse* frame = frames[0];
+    auto* displays = dynamic_cast<DisplayManager_klasse*>(frame->Datenbank()->DisplayManager());
+    ASSERT_NE(displays, nullptr);
+    testenv::Dialogs().ClearShown();
+    // The test list's title names the database's temporary folder: pinned for the pictures.
+    frame->setWindowTitle("Demo.phf");
+    Bild("testlist");
+
+    frame->Testliste()->Liste()->AlleSelektieren();
+    frame->Testliste()->Liste()->AuswahlAktualisieren();
+    Abarbeiten();
+    Senden("Velmorin event: Display single", 0);
+    ASSERT_TRUE(displays->EinzelContainer()->isVisible());
+    Bild("series");
+
+    // The choices as the display's own tool bar makes them.
+    EinzelFenster_klasse* einzel = nullptr;
+    for (QWidget* w : displays->EinzelContainer()->findChildren<QWidget*>())
+        if (!einzel)
+            einzel = dynamic_cast<EinzelFenster_klasse*>(w);
+    ASSERT_NE(einzel, nullptr);
+    for (int wahl : {50000, 50001, 50007, 50020}) {
+        einzel->SetToolBarButton(wahl);
+        ASSERT_EQ(*einzel->AktuellesAusgabeObjektZeiger(), wahl);
+        Bild("single-" + std::to_string(wahl));
+    }
+    einzel->SetToolBarButton(50005);
+
+    Senden("Velmorin event: Display OD/OS", 0);
+    ASSERT_TRUE(displays->RechtsLinksContainer()->isVisible());
+    Bild("rightleft");
+
+    Senden("Velmorin event: Display single", 0);
+    app->Hauptfenster()->Befehl(cmd::kWindowTileHorizontal);
+    Abarbeiten();
+    // A third of the client area is too low for the single exam's data text: its form keeps its
+    // legible height and scrolls; scrolled to the end, its lowest line is in view.
+    auto* steuerung = dynamic_cast<DisplayControl_klasse*>(displays->EinzelContainer()->widget());
+    ASSERT_NE(steuerung, nullptr);
+    ASSERT_LT(steuerung->height(), DisplayControl_klasse::kLesbareHoehe);
+    QWidget* form = einzel;
+    EXPECT_GE(form->height(), DisplayControl_klasse::kLesbareHoehe);
+    QScrollBar* balken = steuerung->Rollbalken();
+    ASSERT_NE(balken, nullptr);
+    balken->setValue(balken->maximum());
+    EXPECT_EQ(form->geometry().bottom(), steuerung->rect().bottom());
+    EXPECT_LE(form->geometry().right(), balken->geometry().left());
+    Bild("tile");
+    app->Hauptfenster()->Befehl(cmd::kWindowCascade);
+    Bild("cascade");
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    frame->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, DemoScreens, ::testing::Values("en", "de"));
+
+}  // namespace
