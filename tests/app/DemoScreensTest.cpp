@@ -4,8 +4,9 @@
 // temporary folder, is pinned to "Demo.phf". What was checked by eye when the pictures were made:
 //   - testlist: the test list of the four patients, its headings and buttons in the language,
 //     no "?" or replacement character in a name or heading, the dates in the language's format;
-//   - series: the series at the left with its "LE"/"RE" (German "LA"/"RA") captions and dates
-//     whole, the single display of the first exam beside it, every picture drawn with data;
+//   - series: the series at the left with its tool bar strip (the bar whole, scrolled by the bar
+//     under it) and its "LE"/"RE" (German "LA"/"RA") captions and dates whole, the single display of the
+//     first exam beside it, every picture drawn with data;
 //   - single-<choice>: absolute values (50000), relative values with the overview (50001), the
 //     3-D view with its turning buttons (50007) and the overview with cumulative curve and
 //     indices (50020): no "Data not calculated", no caption over another, the data block in the
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <cstdlib>
 #include <string>
 
@@ -35,6 +38,8 @@
 #include "displays/manager/DisplayContainer.h"
 #include "displays/manager/DisplayControl.h"
 #include "displays/manager/DisplayManager.h"
+#include "displays/series/SeriesList.h"
+#include "displays/series/SeriesWindow.h"
 #include "displays/single/SingleWindow.h"
 #include "platform/FontFaces.h"
 #include "shell/CommandIds.h"
@@ -42,6 +47,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestEnv.h"
+#include "ui/Bars.h"
 
 namespace {
 
@@ -153,6 +159,69 @@ TEST_P(DemoScreens, TheDemoInTheMainWindow)
     Bild("cascade");
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
     frame->close();
+}
+
+// The series in a 900 x 700 main window is a fifth of its width, narrower than its tool bar: the
+// bar stays whole in a strip that scrolls sideways, every button on it (none folded away behind
+// an extension arrow), the pictures below the strip. Checked by eye in series-narrow: the strip
+// with its scroll bar over the two columns of pictures, "LE"/"RE" ("LA"/"RA") and the dates
+// whole; the title cut with an ellipsis by the container's width.
+TEST_P(DemoScreens, TheNarrowSeriesKeepsItsToolBarWhole)
+{
+    Optionen_klasse optionen;
+    optionen.Einlesen();
+    optionen.Daten.SetViewingMode(0);
+    optionen.Daten.SetSeriesOrientation(2);
+    const uint16_t sprache = GetParam() == std::string("de") ? 1031 : 9;
+    optionen.Daten.SetLanguageCode(sprache);
+    optionen.Daten.SetDateFormatCode(sprache);
+    optionen.Setzen();
+    ASSERT_TRUE(Start(DemoCopy(testenv::FreshDir("demo-narrow"), "Demo")));
+    app->Hauptfenster()->showNormal();
+    app->Hauptfenster()->resize(900, 700);
+    auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    auto* displays = dynamic_cast<DisplayManager_klasse*>(frames[0]->Datenbank()->DisplayManager());
+    ASSERT_NE(displays, nullptr);
+    frames[0]->Testliste()->Liste()->AlleSelektieren();
+    frames[0]->Testliste()->Liste()->AuswahlAktualisieren();
+    Abarbeiten();
+    DisplayContainer_klasse* serie = displays->SerieContainer();
+    ASSERT_TRUE(serie->isVisible());
+    SerieFenster_klasse* fenster = nullptr;
+    for (QWidget* w : serie->findChildren<QWidget*>())
+        if (!fenster)
+            fenster = dynamic_cast<SerieFenster_klasse*>(w);
+    ASSERT_NE(fenster, nullptr);
+    ToolBar_class* bar = fenster->ToolBar();
+    QScrollArea* streifen = fenster->ToolBarStreifen();
+    ASSERT_LT(fenster->width(), bar->sizeHint().width());
+    EXPECT_EQ(streifen->geometry(), QRect(0, 0, fenster->width(), streifen->height()));
+    EXPECT_TRUE(streifen->horizontalScrollBar()->isVisible());
+    int knoepfe = 0;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        QWidget* knopf = bar->widgetForAction(a);
+        ASSERT_NE(knopf, nullptr);
+        EXPECT_TRUE(knopf->isVisible()) << bar->GetItemID(static_cast<int>(bar->actions().indexOf(a)));
+        EXPECT_TRUE(bar->rect().contains(knopf->geometry()));
+        ++knoepfe;
+    }
+    EXPECT_GE(knoepfe, 10);
+    QWidget* liste = serienliste::Fenster(fenster->ListBox());
+    ASSERT_NE(liste, nullptr);
+    EXPECT_EQ(liste->y(), streifen->geometry().bottom() + 1);
+    // The last button comes into view when the strip is scrolled to its end.
+    streifen->horizontalScrollBar()->setValue(streifen->horizontalScrollBar()->maximum());
+    Abarbeiten();
+    QWidget* letzter = bar->widgetForAction(bar->actions().back());
+    EXPECT_LE(letzter->mapTo(streifen, QPoint(letzter->width(), 0)).x(), streifen->viewport()->width());
+    streifen->horizontalScrollBar()->setValue(0);
+    Abarbeiten();
+    goldenbild::Check(VELMORIN_APP_GOLDEN, "demo-" + std::string(GetParam()) + "-series-narrow",
+                      serie->grab().toImage());
+    frames[0]->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, DemoScreens, ::testing::Values("en", "de"));
