@@ -81,43 +81,52 @@ struct DemoScreens : WithDatabases, ::testing::WithParamInterface<const char*> {
     }
     void Senden(const char* name, int zelle)
     {
-        ApplicationEvent event;
-        event.Ereignisname = name;
-        event.Daten[1] = zelle;
-        event.Anzahl = 1;
-        app->ExternesEreignis(&event);
+        DisplayEreignis(*app, name, zelle);
+        Abarbeiten();
+    }
+
+    // Starts the program on a copy of the demo, the main window at the size, in the language of
+    // the test; `frame` and `displays` are set.
+    void DemoOeffnen(int breite, int hoehe)
+    {
+        Optionen_klasse optionen;
+        optionen.Einlesen();
+        optionen.Daten.SetViewingMode(0);
+        optionen.Daten.SetSeriesOrientation(2);
+        const uint16_t sprache = GetParam() == std::string("de") ? 1031 : 9;
+        optionen.Daten.SetLanguageCode(sprache);
+        optionen.Daten.SetDateFormatCode(sprache);
+        optionen.Setzen();
+        ASSERT_TRUE(Start(DemoCopy(testenv::FreshDir("demo-screens"), "Demo")));
+        app->Hauptfenster()->showNormal();
+        app->Hauptfenster()->resize(breite, hoehe);
+        auto frames = Frames();
+        ASSERT_EQ(frames.size(), 1u);
+        frame = frames[0];
+        displays = dynamic_cast<DisplayManager_klasse*>(frame->Datenbank()->DisplayManager());
+        ASSERT_NE(displays, nullptr);
+        testenv::Dialogs().ClearShown();
+    }
+    void AlleWaehlen()
+    {
+        frame->Testliste()->Liste()->AlleSelektieren();
+        frame->Testliste()->Liste()->AuswahlAktualisieren();
         Abarbeiten();
     }
 
     QFont alteSchrift;
+    DatenbankRahmen_klasse* frame = nullptr;
+    DisplayManager_klasse* displays = nullptr;
 };
 
 TEST_P(DemoScreens, TheDemoInTheMainWindow)
 {
-    Optionen_klasse optionen;
-    optionen.Einlesen();
-    optionen.Daten.SetViewingMode(0);
-    optionen.Daten.SetSeriesOrientation(2);
-    const uint16_t sprache = GetParam() == std::string("de") ? 1031 : 9;
-    optionen.Daten.SetLanguageCode(sprache);
-    optionen.Daten.SetDateFormatCode(sprache);
-    optionen.Setzen();
-    ASSERT_TRUE(Start(DemoCopy(testenv::FreshDir("demo-screens"), "Demo")));
-    app->Hauptfenster()->showNormal();
-    app->Hauptfenster()->resize(1440, 900);
-    auto frames = Frames();
-    ASSERT_EQ(frames.size(), 1u);
-    DatenbankRahmen_klasse* frame = frames[0];
-    auto* displays = dynamic_cast<DisplayManager_klasse*>(frame->Datenbank()->DisplayManager());
-    ASSERT_NE(displays, nullptr);
-    testenv::Dialogs().ClearShown();
+    ASSERT_NO_FATAL_FAILURE(DemoOeffnen(1440, 900));
     // The test list's title names the database's temporary folder: pinned for the pictures.
     frame->setWindowTitle("Demo.phf");
     Bild("testlist");
 
-    frame->Testliste()->Liste()->AlleSelektieren();
-    frame->Testliste()->Liste()->AuswahlAktualisieren();
-    Abarbeiten();
+    AlleWaehlen();
     Senden("Velmorin event: Display single", 0);
     ASSERT_TRUE(displays->EinzelContainer()->isVisible());
     Bild("series");
@@ -168,24 +177,8 @@ TEST_P(DemoScreens, TheDemoInTheMainWindow)
 // whole; the title cut with an ellipsis by the container's width.
 TEST_P(DemoScreens, TheNarrowSeriesKeepsItsToolBarWhole)
 {
-    Optionen_klasse optionen;
-    optionen.Einlesen();
-    optionen.Daten.SetViewingMode(0);
-    optionen.Daten.SetSeriesOrientation(2);
-    const uint16_t sprache = GetParam() == std::string("de") ? 1031 : 9;
-    optionen.Daten.SetLanguageCode(sprache);
-    optionen.Daten.SetDateFormatCode(sprache);
-    optionen.Setzen();
-    ASSERT_TRUE(Start(DemoCopy(testenv::FreshDir("demo-narrow"), "Demo")));
-    app->Hauptfenster()->showNormal();
-    app->Hauptfenster()->resize(900, 700);
-    auto frames = Frames();
-    ASSERT_EQ(frames.size(), 1u);
-    auto* displays = dynamic_cast<DisplayManager_klasse*>(frames[0]->Datenbank()->DisplayManager());
-    ASSERT_NE(displays, nullptr);
-    frames[0]->Testliste()->Liste()->AlleSelektieren();
-    frames[0]->Testliste()->Liste()->AuswahlAktualisieren();
-    Abarbeiten();
+    ASSERT_NO_FATAL_FAILURE(DemoOeffnen(900, 700));
+    AlleWaehlen();
     DisplayContainer_klasse* serie = displays->SerieContainer();
     ASSERT_TRUE(serie->isVisible());
     SerieFenster_klasse* fenster = nullptr;
@@ -221,7 +214,7 @@ TEST_P(DemoScreens, TheNarrowSeriesKeepsItsToolBarWhole)
     Abarbeiten();
     goldenbild::Check(VELMORIN_APP_GOLDEN, "demo-" + std::string(GetParam()) + "-series-narrow",
                       serie->grab().toImage());
-    frames[0]->close();
+    frame->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, DemoScreens, ::testing::Values("en", "de"));

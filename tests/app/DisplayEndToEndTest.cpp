@@ -196,11 +196,7 @@ struct DisplayEndToEnd : WithDatabases {
     // A display event of the series as the program receives it, naming one raster cell.
     void Senden(const char* name, int zelle)
     {
-        ApplicationEvent event;
-        event.Ereignisname = name;
-        event.Daten[1] = zelle;
-        event.Anzahl = 1;
-        app->ExternesEreignis(&event);
+        DisplayEreignis(*app, name, zelle);
         Abarbeiten();
     }
     // Which of single, right/left and trend are visible ("E", "RL", "T").
