@@ -251,6 +251,18 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     resources_->LoadLanguageLibrary(static_cast<uint16_t>(System_klasse::SystemSprache()), folder, 1);
     Schritt("resource manager");
 
+    // Folders the program cannot write are told once, naming the folder, before anything tries.
+    const String_class gesperrt = System_klasse::UnbeschreibbaresVerzeichnis();
+    System_klasse::UnbeschreibbarGemeldet() = 0;
+    if (!gesperrt.empty()) {
+        MessageDialog_class::Warning(
+            0,
+            "The folder\n\n     " + gesperrt +
+                "\n\ncannot be written. Settings, received exams and the program's own "
+                "files cannot be saved there until it can.",
+            0, "", 0, 0);
+        System_klasse::UnbeschreibbarGemeldet() = 1;
+    }
     options_ = std::make_unique<Optionen_klasse>();
     Schritt("options");
     if (SchalterVorhanden(commandLine, "/RESET")) {
