@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/ImportCheck.h"
+#include "app/InterfaceManager.h"
 #include "app/ReceiverManager.h"
 #include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
@@ -61,6 +62,10 @@ constexpr const char* kFehlerEndung = ".error-gftemp";
 constexpr const char* kWiederMarke = GfRohdatFile_klasse::kWiederMarke;
 constexpr int kMehrAls = 30;  // a pass takes at most 31 files
 constexpr int kImportTaste = 40123;
+constexpr int kReserveMeldung = 621;  // text id
+constexpr int kReserveHilfe = 40020;
+// The mark the patient check of a linked database writes into a block it took.
+constexpr int kLinkMarke = 32;
 constexpr int kGrau = 16;
 constexpr int kNichtLoeschbarText = 55073;
 constexpr int kMeldungText = 40125;
@@ -488,6 +493,50 @@ int SkriptHandler_klasse::ImportRoutine()
     }
 }
 
+void SkriptHandler_klasse::ReserveAblegen(InterfaceManager_klasse& link, Table_class& gesammelt,
+                                          std::map<int32_t, Verbleib>& verbleib, const String_class& backup)
+{
+    // The patient check marks every exam it took for the linked patient (byte 32); the others
+    // left the table. Until they are in the reserve database they count as refused.
+    Table_class reserveSatz;
+    for (const auto& [schluessel, eintrag] : eintraege_) {
+        auto v = verbleib.find(schluessel);
+        if (!gesammelt.GetAt(schluessel) && (v == verbleib.end() || v->second == Verbleib::Fehler) &&
+            platform::LiesI32(static_cast<const uint8_t*>(eintrag.block), kLinkMarke) == 0) {
+            void* wert = eintrag.block;
+            reserveSatz.Add(schluessel, wert);
+            verbleib[schluessel] = Verbleib::Fehler;
+        }
+    }
+    if (reserveSatz.IsEmpty())
+        return;
+    VelmorinDatenbank_klasse* reserve = link.Testliste();
+    if (!reserve)
+        link.TestlisteErstellen(&reserve);
+    if (!reserve || !Gueltig(reserve) || reserve->IstSchreibgeschuetzt())
+        return;
+    Table_class einfuegen;
+    Table_class::Pos pos = reserveSatz.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* wert = nullptr;
+        reserveSatz.GetNextAssoc(pos, schluessel, wert);
+        einfuegen.Add(schluessel, wert);
+    }
+    reserve->RohdatenEinfuegen(&einfuegen, 0, 0, 1);
+    pos = reserveSatz.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* wert = nullptr;
+        reserveSatz.GetNextAssoc(pos, schluessel, wert);
+        if (einfuegen.GetAt(schluessel) || (Gueltig(reserve) && UntersuchungVorhanden(*reserve, wert)))
+            verbleib[schluessel] = Verbleib::Loeschen;
+    }
+    if (!backup.empty())
+        ImportBackupSchreiben(backup, reserveSatz);
+    MessageKleinerDialog_class::Information(kReserveMeldung, "", kReserveHilfe, "", 0, 0);
+}
+
 bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, Verbleib>& verbleib)
 {
     const std::string ordner = Austausch();
@@ -538,7 +587,16 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
     }
     QWidget* aktivesKind = AktivesKind();
 
-    VelmorinDatenbank_klasse* ziel = TorvaleApplikation_klasse::ZieldatenbankWaehlen(gesammelt);
+    // With the practice-software link the exams go to the linked patient's database.
+    InterfaceManager_klasse* link = InterfaceManager();
+    VelmorinDatenbank_klasse* ziel = nullptr;
+    if (link) {
+        ziel = link->PatientenDatenbank();
+        if (!ziel)
+            link->DokumentErstellen(&ziel);
+    } else {
+        ziel = TorvaleApplikation_klasse::ZieldatenbankWaehlen(gesammelt);
+    }
     if (!ziel || SitzungVorbei())
         return true;
     const String_class zielName = ziel->Datenbankpfad;
@@ -613,6 +671,8 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
                 }
             }
             anzahl = gesammelt.GetCount();
+            if (link)
+                ReserveAblegen(*link, gesammelt, verbleib, backup);
             if (!backup.empty() && (!gesammelt.IsEmpty() || !sicherung.IsEmpty())) {
                 Table_class::Pos pos = gesammelt.GetStartPosition();
                 while (pos) {

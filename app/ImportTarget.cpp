@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
 #include "database/ProductDatabase.h"
 #include "database/TargetDialog.h"
@@ -66,6 +67,10 @@ bool SitzungVorbei()
 
 int TorvaleApplikation_klasse::ZieldatenbankVorhanden()
 {
+    // The practice-software link files every exam: into its patient's or its reserve database.
+    TorvaleApplikation_klasse* app = Instance();
+    if (app && app->SkriptHandler() && app->SkriptHandler()->InterfaceManager())
+        return 1;
     ZielDateiDialog_klasse dialog(nullptr);
     if (!Datenbank_klasse::OffeneDatenbanken().empty() &&
         dialog.ZieldatenbankenSammeln(Datenbank_klasse::OffeneDatenbanken()) > 0) {

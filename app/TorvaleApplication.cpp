@@ -20,6 +20,7 @@
 #include "app/Events.h"
 #include "app/FileTypes.h"
 #include "app/InstallationCheck.h"
+#include "app/InterfaceManager.h"
 #include "app/Placement.h"
 #include "app/ReceiverAccess.h"
 #include "app/ReceiverManager.h"
@@ -555,15 +556,19 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
             NeuesDokument();
             return 1;
         case cmd::kFileOpen: {
-            // The file type as the product database template's text gives it.
-            String_class text;
-            text.LoadText(kProduktDatenbankVorlage);
-            String_class description;
-            String_class extension;
-            text.GetToken(3, '\n', description);
-            text.GetToken(4, '\n', extension);
-            FileDialog_class::AddFilter(extension.empty() ? String_class("*.phf") : "*" + extension,
-                                        description);
+            // The file types as the templates' texts give them: product databases, then the
+            // Octopus 101 exam files.
+            for (const int vorlage : {kProduktDatenbankVorlage, kOcto101Vorlage}) {
+                String_class text;
+                text.LoadText(vorlage);
+                String_class description;
+                String_class extension;
+                text.GetToken(3, '\n', description);
+                text.GetToken(4, '\n', extension);
+                if (extension.empty())
+                    extension = vorlage == kOcto101Vorlage ? ".pvd" : ".phf";
+                FileDialog_class::AddFilter("*" + extension, description);
+            }
             FileDialog_class::SetHideReadOnly(1);
             FileDialog_class dialog(1, "", System_klasse::DokumenteVerzeichnis(), mainWindow_);
             if (dialog.DoModal() == FileDialog_class::kOk)
@@ -600,6 +605,14 @@ void TorvaleApplikation_klasse::AlleDatenbankFensterWiederOeffnen(int ankuendige
 int TorvaleApplikation_klasse::LinkAktiv()
 {
     return scripts_ && scripts_->InterfaceManager() ? 1 : 0;
+}
+
+String_class TorvaleApplikation_klasse::LinkPatientText()
+{
+    InterfaceManager_klasse* link = scripts_ ? scripts_->InterfaceManager() : nullptr;
+    if (!link)
+        return String_class();
+    return link->Patient().Anzeigename + " *** " + link->Patient().Klient;
 }
 
 int TorvaleApplikation_klasse::DokumentOeffnen(const String_class& path)

@@ -97,6 +97,7 @@ public:
     void AlleDatenbankFensterSchliessen(int ankuendigen) override;
     void AlleDatenbankFensterWiederOeffnen(int ankuendigen) override;
     int LinkAktiv() override;
+    String_class LinkPatientText() override;
     int DokumentOeffnen(const String_class& path) override;
     EmpfaengerZugang_class* EmpfaengerDienste() override;
     Optionen_klasse* Optionen() const { return options_.get(); }

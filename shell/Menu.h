@@ -142,9 +142,6 @@ public:
 
     // The command last chosen in a context menu (the popup object), once, on this object.
     int KontextBefehlAusfuehren(void* popup);
-    // The CSV name proposed for a database path without extension: "<base>_NN.csv" with the
-    // first number 00..51 whose file does not exist; empty when all do.
-    static String_class CsvNamenVorschlagen(const String_class& basis);
 
 private:
     void ErsteStartFragen();

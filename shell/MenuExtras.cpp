@@ -32,50 +32,39 @@ void Ereignis(int code, intptr_t wert)
 }
 }  // namespace
 
+namespace {
+// The display and view commands that post an internal event: command, event, value.
+struct EreignisBefehl {
+    int befehl;
+    int ereignis;
+    intptr_t wert;
+};
+constexpr EreignisBefehl kEreignisBefehle[] = {
+    {32833, -1009, 2}, {32834, -1009, 1}, {32835, -1015, 0}, {32836, -1016, 0}, {32837, -1017, 0},
+    {40010, -1009, 0}, {40011, -1018, 0}, {40016, -1008, 0}, {40017, -1009, 0},
+};
+
+void BefehlsEreignis(int id)
+{
+    for (const EreignisBefehl& e : kEreignisBefehle)
+        if (e.befehl == id)
+            Ereignis(e.ereignis, e.wert);
+}
+}  // namespace
+
 void Menu_klasse::AnzeigeUmschaltenHandler(int id)
 {
-    switch (id) {
-        case 32833:
-            Ereignis(-1009, 2);
-            break;
-        case 32834:
-            Ereignis(-1009, 1);
-            break;
-        case 32835:
-            Ereignis(-1015, 0);
-            break;
-        case 32836:
-            Ereignis(-1016, 0);
-            break;
-        case 32837:
-            Ereignis(-1017, 0);
-            break;
-        default:
-            break;
-    }
+    BefehlsEreignis(id);
 }
 
 void Menu_klasse::AnsichtHandler(int id)
 {
-    switch (id) {
-        case 40010:
-            Ereignis(-1009, 0);
-            break;
-        case 40011:
-            Ereignis(-1018, 0);
-            break;
-        case 40016:
-            Ereignis(-1008, 0);
-            break;
-        case 40017:
-            MessageKleinerDialog_class::InformationTimed(kFensterZurueckText, "", 5, 1, 0, "");
-            if (ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster())
-                fenster->NebenHilfeAnordnen();
-            Ereignis(-1009, 0);
-            break;
-        default:
-            break;
+    if (id == 40017) {
+        MessageKleinerDialog_class::InformationTimed(kFensterZurueckText, "", 5, 1, 0, "");
+        if (ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster())
+            fenster->NebenHilfeAnordnen();
     }
+    BefehlsEreignis(id);
 }
 
 void Menu_klasse::ExtraReparieren()

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 #include <algorithm>
@@ -31,6 +32,7 @@
 
 #include "core/Options.h"
 #include "core/System.h"
+#include "displays/base/ModuleForm.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/single/SingleWindow.h"
 #include "drawing/Surface.h"
@@ -166,6 +168,20 @@ TEST_F(SingleDisplayTest, ScreeningExamGreysTheOtherChoices)
         EXPECT_EQ(a->isEnabled(), a->data().toInt() == 50001) << a->data().toInt();
 }
 
+TEST_F(SingleDisplayTest, PopupChoicesShowThePictureTheyStandFor)
+{
+    const std::pair<int, int> faelle[] = {{50006, 50000}, {50010, 50005}, {50011, 50005}, {50018, 50031}};
+    auto exam = Exam();
+    for (const auto& [wahl, gezeigt] : faelle) {
+        EinzelFenster_klasse fenster;
+        Anzeigen(fenster, {exam.get()});
+        fenster.MenuBefehl(50001);
+        ASSERT_EQ(fenster.AktuellesAusgabeObjekt, 50001);
+        fenster.MenuBefehl(wahl);
+        EXPECT_EQ(fenster.AktuellesAusgabeObjekt, gezeigt) << wahl;
+    }
+}
+
 TEST_F(SingleDisplayTest, KeysChooseZoomAndTurn)
 {
     struct Fall {
@@ -184,6 +200,7 @@ TEST_F(SingleDisplayTest, KeysChooseZoomAndTurn)
         {9, Qt::Key_1, Qt::NoModifier, 0, 10},         {9, Qt::Key_3, Qt::KeypadModifier, 0, 30},
         {9, Qt::Key_6, Qt::NoModifier, 0, 60},         {9, Qt::Key_9, Qt::NoModifier, 0, 90},
         {9, Qt::Key_Plus, Qt::NoModifier, 50020, 0},   {9, Qt::Key_F11, Qt::ControlModifier, 0, 0},
+        {9, Qt::Key_Equal, Qt::NoModifier, 50020, 0},
     };
     auto exam = Exam();
     for (const Fall& f : faelle) {
@@ -199,6 +216,17 @@ TEST_F(SingleDisplayTest, KeysChooseZoomAndTurn)
             << f.sprache << " " << f.key;
         EXPECT_EQ(fenster.MassStab, f.massStab ? f.massStab : massVorher) << f.sprache << " " << f.key;
     }
+}
+
+TEST(KeyRecord, TheFlagsCarryTheScanCodeAndTheRepeatCount)
+{
+    // X keycode 38 is the A key, scan code 0x1E.
+    const QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, 38, 0x61, 0, "A", false, 3);
+    const TastenEreignis t = TastenEreignisAusQt(a);
+    EXPECT_EQ(t.key, 0x41);
+    EXPECT_EQ(t.flags, 0x1E);
+    EXPECT_EQ(t.repeat, 3);
+    EXPECT_EQ(t.shift, 1);
 }
 
 TEST_F(SingleDisplayTest, ThreeDimensionalViewTurnsOnlyInItsChoice)

@@ -25,48 +25,12 @@
 #include "shell/ReceiverAccess.h"
 #include "shell/ShellHooks.h"
 #include "shell/SpecialPage.h"
+#include "tests/shell/FakeReceivers.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
 
 namespace {
-
-// The receiver module manager as the pages see it: bindings per port, an agent switch.
-class FakeReceivers : public EmpfaengerZugang_class {
-public:
-    int PortVerbinden(int16_t port, int type, int) override
-    {
-        calls.emplace_back(port, type);
-        if (failing.count(type))
-            return 0;
-        bound[port] = type;
-        return 1;
-    }
-    int GeraeteTyp(int16_t port) const override
-    {
-        auto it = bound.find(port);
-        return it == bound.end() ? 4 : it->second;
-    }
-    int EmpfaengerKonfiguriert() const override
-    {
-        for (const auto& [port, type] : bound)
-            if (port <= 6 && type != 4)
-                return 1;
-        return 0;
-    }
-    void PortsBelegt(int flags[8]) const override
-    {
-        for (int p = 1; p <= 7; ++p)
-            flags[p] = GeraeteTyp(static_cast<int16_t>(p)) != 4 ? 1 : 0;
-    }
-    int AgentAktiv() const override { return agent; }
-    int ModuleGeladen() const override { return EmpfaengerKonfiguriert(); }
-
-    std::map<int, int> bound;
-    std::set<int> failing;
-    std::vector<std::pair<int, int>> calls;
-    int agent = 0;
-};
 
 class Hooks : public ShellHooks_class {
 public:
@@ -346,6 +310,19 @@ TEST_F(Sheet, WhileTheAgentReceivesThePortsAreGreyedAndNoChoiceBinds)
     EXPECT_TRUE(hooks.receivers.calls.empty());
 }
 
+TEST_F(Sheet, WithTheAgentSetToReceiveOpeningThePageBindsNothing)
+{
+    options->Daten.SetConfiguredDevice(5, 14);
+    options->Daten.SetAgentUsed(1);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(1);
+    EXPECT_TRUE(hooks.receivers.calls.empty());
+    EXPECT_EQ(Stored().ReceiverActivation(), 0);
+    EXPECT_TRUE(sheet.Perimeter().Markiert(4301));
+    EXPECT_TRUE(sheet.Perimeter().Element<QCheckBox>(4302)->isEnabled());
+}
+
 TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
 {
     hooks.receivers.failing.insert(17);
@@ -374,6 +351,38 @@ TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
     EXPECT_TRUE(told);
     EXPECT_EQ(Stored().ConfiguredDevice(5), 4);
     EXPECT_EQ(Stored().GdtPatientIdWritten(), 0);
+}
+
+TEST_F(Sheet, AnOwnExchangeFolderMustTakeAFileElseTheOldOneStaysOrTheSwitchGoesOff)
+{
+    const std::string good = testenv::FreshDir("ownexchange");
+    options->Daten.SetUseSpecialFolder(1);
+    options->Daten.SetSpecialFolder(good);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(1);
+    OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+    auto* edit = page.Element<QLineEdit>(4327);
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_EQ(edit->text().toStdString(), good);
+    EXPECT_EQ(edit->maxLength(), 39);
+
+    edit->setText("/proc/velmorin-no-folder");
+    testenv::Dialogs().ClearShown();
+    sheet.Uebernehmen();
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55067);
+    EXPECT_EQ(Stored().SpecialFolder(), good);
+    EXPECT_EQ(Stored().UseSpecialFolder(), 1);
+    EXPECT_EQ(edit->text().toStdString(), good);
+
+    // The stored folder gone as well: the own folder is switched off.
+    std::filesystem::remove_all(good);
+    edit->setText("/proc/velmorin-no-folder");
+    sheet.Uebernehmen();
+    EXPECT_EQ(Stored().UseSpecialFolder(), 0);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(page.Markiert(4328));
 }
 
 TEST_F(Sheet, ALanguageChangeAsksAndRestartsThroughTheInternalEvent)
