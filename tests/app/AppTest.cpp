@@ -380,6 +380,9 @@ TEST_F(Started, AnUnwritableRootIsToldOnceNamingTheFolder)
     ::setenv("VELMORIN_ROOT", wurzel.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (wurzel + "/config").c_str(), 1);
     testenv::Dialogs().ClearShown();
+    // Without settings every start is a first start: its question stays unanswered (closed).
+    auto unbeantwortet = testenv::Dialogs().onUnanswered;
+    testenv::Dialogs().onUnanswered = [](const DialogRequest&) {};
     Start("");
     if (app)
         if (Optionen_klasse* optionen = app->Optionen())
@@ -389,9 +392,12 @@ TEST_F(Started, AnUnwritableRootIsToldOnceNamingTheFolder)
     if (app)
         app->ExitInstance();
     app.reset();
+    testenv::Dialogs().onUnanswered = unbeantwortet;
+    // The warnings and error reports: the one naming the folder alone.
     std::vector<std::string> texte;
     for (const DialogRequest& shown : testenv::Dialogs().Shown())
-        texte.push_back(shown.text);
+        if (shown.kind == DialogRequest::Kind::Warning || shown.kind == DialogRequest::Kind::SeriousError)
+            texte.push_back(shown.text);
     ASSERT_EQ(texte.size(), 1u) << ::testing::PrintToString(texte);
     EXPECT_NE(texte[0].find(wurzel), std::string::npos) << texte[0];
 }
