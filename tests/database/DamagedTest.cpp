@@ -21,20 +21,7 @@ namespace {
 std::string Anlegen(const std::string& name)
 {
     const std::string basis = testenv::FreshDir(name) + "/praxis";
-    std::ofstream(basis + ".phf", std::ios::binary);
-    {
-        PHD_File_klasse phd(nullptr);
-        phd.Neu(basis + ".phd", 0, 0, 0);
-    }
-    VelmorinDatenbank_klasse db;
-    EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
-    ExamTabelle exams;
-    int k = 0;
-    for (const char* name : {"Adam, A", "Berg, B", "Chen, C", "Dorn, D", "Ebert, E"})
-        exams.Dazu(Exam(name, k++));
-    EXPECT_EQ(db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 5);
-    db.PhdDatei.Schliessen();
-    db.PhfDatei.Schliessen();
+    PaarMitExams(basis, {{"Adam, A", 0}, {"Berg, B", 1}, {"Chen, C", 2}, {"Dorn, D", 3}, {"Ebert, E", 4}});
     return basis;
 }
 
