@@ -125,6 +125,14 @@ TEST_F(WithDatabases, TheHelpMenuShowsTheInfoWindowTheHelpAndTheExampleDatabase)
     EXPECT_TRUE(shown);
     EXPECT_EQ(InfoFenster, nullptr);
 
+    // The first-start questions, cancelled at the first: no longer pending.
+    testenv::Dialogs().Answer(1);
+    testenv::Dialogs().Answer(2);
+    main->Befehl(40028);
+    EXPECT_EQ(app->Optionen()->Daten.StartCommandFlag(), 0);
+    EXPECT_EQ(testenv::Dialogs().Pending(), 0u);
+    HelpWindow_class::HtmlHelp(String_class(), HelpWindow_class::kCloseAll, 0);
+
     main->Befehl(40002);
     ASSERT_NE(HelpWindow_class::Instance(), nullptr);
     EXPECT_EQ(HelpWindow_class::Instance()->TopicPage(), "105538.html");
