@@ -16,6 +16,7 @@
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "platform/FileSystem.h"
+#include "platform/OpenDocument.h"
 #include "shell/GeneralPage.h"
 #include "shell/OptionsSheet.h"
 #include "shell/ProgramWindow.h"
@@ -90,4 +91,18 @@ TEST_F(WithDatabases, SelectionAndSortCommandsActOnTheTestListInFront)
     ASSERT_EQ(reopened.size(), 1u);
     EXPECT_EQ(reopened[0]->Datenbank()->IstSchreibgeschuetzt(), 0);
     reopened[0]->close();
+}
+
+TEST_F(WithDatabases, TheReportAndWebCommandsOpenTheirDocuments)
+{
+    ASSERT_TRUE(Start(""));
+    ProgrammFenster_klasse* main = app->Hauptfenster();
+    platform::TakeOpenedDocuments();
+    main->Befehl(40029);
+    main->Befehl(40027);
+    const auto opened = platform::TakeOpenedDocuments();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].path, System_klasse::ExchangeVerzeichnis() + "SettingsReport.txt");
+    EXPECT_TRUE(platform::Exists(opened[0].path));
+    EXPECT_EQ(opened[1].path.rfind("https://", 0), 0u);
 }

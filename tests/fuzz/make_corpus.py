@@ -116,6 +116,15 @@ write("LocalMessage", "delivered", message(b"VelmorinFuzzMessage", 1, -2, b"Pati
 write("LocalMessage", "unknown_name", message(b"Other", 0, 0, b""))
 write("LocalMessage", "two", message(b"VelmorinFuzzMessage", 5, 6, b"x" * 1100) + message(b"VelmorinFuzzMessage", 0, 0, b""))
 write("LocalMessage", "too_large", b"VMSG" + struct.pack("<I", 70000))
+write("LocalMessage", "long_command_line",
+      message(b"VelmorinFuzzMessage", -1, 0, b"Torvale \"/SEARCH:" + b"M" * 3000 + b"\" /__MULTI__"))
+
+# Command lines as a second start hands them over: switches, paths that hold switch words,
+# quoted paths with blanks, the restart mark in both cases.
+write("CommandLine", "handed_over",
+      b'Torvale /MODE:onepat /CLIENT:Medi "/SEARCH:Doe, Jo" "/data/My Docs/a b.phf" /__NOTIFY__')
+write("CommandLine", "switch_words_in_paths", b"Torvale /data/SEARCH:x/COMMAND:y.phf /__notify__ /__multi__ rel/a.dcm")
+write("CommandLine", "unbalanced_quotes", b'Torvale "/GDT_SEARCH:/tmp/a b.gdt /COMMAND:"close_app')
 
 # The clipboard's private format: raw exam blocks one after the other (from the raw exam seeds).
 def raw_exam(n):
