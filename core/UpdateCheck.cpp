@@ -132,15 +132,8 @@ int System_klasse::LokalesSetupSuchen(const String_class& ordner, int einmalTaeg
 {
     if (DebugModus())
         einmalTaeglich = 0;
-    if (einmalTaeglich) {
-        const String_class stempel = LogVerzeichnis() + kStempel;
-        Datum_klasse heute;
-        heute.Heute();
-        const String_class text = heute.AlsText(255, 2, 0, 0, 1);
-        if (ErsteZeileLesen(stempel) == text)
-            return 0;
-        TextDateiSchreiben(stempel, text);
-    }
+    if (einmalTaeglich && !ErstesMalHeute(LogVerzeichnis() + kStempel))
+        return 0;
     const String_class setup = DateiSuchen((ordner + "Velmorin-Setup-*.exe").c_str());
     if (setup.empty())
         return 0;
