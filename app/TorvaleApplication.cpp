@@ -545,7 +545,7 @@ void TorvaleApplikation_klasse::EreignisNachschlagen(const WindowMessageRecord& 
         return;
     ApplicationEvent event;
     if (!EreignisAufbauen(*eventTable_, message.message, message.wParam, message.lParam,
-                          message.fromOtherProcess, event))
+                          message.fromOtherProcess, event, message.text))
         return;
     ExternesEreignis(&event);
 }
@@ -662,6 +662,10 @@ void TorvaleApplikation_klasse::SitzungBeenden()
         else
             modal->close();
     }
+    // The shutdown notice of the external events, then whatever database it left open.
+    ApplicationEvent shutdown;
+    shutdown.Ereignisname = "System event: System Shutdown";
+    ExternesEreignis(&shutdown);
     if (DatabaseServices_class* services = DatabaseServices())
         services->AlleDatenbankFensterSchliessen(0);
     if (QWidget* window = MainWindow()) {
