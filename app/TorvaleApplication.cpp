@@ -31,9 +31,11 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "core/Table.h"
+#include "core/Timer.h"
 #include "database/Clipboard.h"
 #include "database/Document.h"
 #include "database/RunModes.h"
+#include "database/TargetDialog.h"
 #include "drawing/print/PrinterObject.h"
 #include "formats/ExchangeOptions.h"
 #include "platform/CommandLine.h"
@@ -411,6 +413,8 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     if (!System_klasse::WartendesSetup.empty())
         MessageDialog_class::InformationTimed(kWartendesSetupText, "\n\n" + System_klasse::WartendesSetup, 20,
                                               1, 0, "");
+    // A silence of the target-database dialog ends with the program's timers, not after them.
+    ZielDateiDialog_klasse::AbfrageTimer().Stop("AbfrageTimer");
     const String_class lastFile = recent_.Eintrag(0, 1);
     if (!System_klasse::TextDateiSchreiben(System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat",
                                            lastFile)) {
@@ -553,7 +557,7 @@ void TorvaleApplikation_klasse::EreignisNachschlagen(const WindowMessageRecord& 
         return;
     ApplicationEvent event;
     if (!EreignisAufbauen(*eventTable_, message.message, message.wParam, message.lParam,
-                          message.fromOtherProcess, event))
+                          message.fromOtherProcess, event, message.text))
         return;
     ExternesEreignis(&event);
 }
@@ -670,6 +674,10 @@ void TorvaleApplikation_klasse::SitzungBeenden()
         else
             modal->close();
     }
+    // The shutdown notice of the external events, then whatever database it left open.
+    ApplicationEvent shutdown;
+    shutdown.Ereignisname = "System event: System Shutdown";
+    ExternesEreignis(&shutdown);
     if (DatabaseServices_class* services = DatabaseServices())
         services->AlleDatenbankFensterSchliessen(0);
     if (QWidget* window = MainWindow()) {

@@ -81,6 +81,9 @@ public:
                                  uint16_t& nummer3, uint16_t& nummer4, String_class& versionText);
     // 0 when the file is missing, 1 when it was read-only already, else non-zero when made so.
     static int SchreibschutzSetzen(const char* pfad);
+    // 1 the first time it is asked on a day (the stamp file then holds today's date), 0 again on
+    // the same day.
+    static int ErstesMalHeute(const String_class& stempel);
     // Tells the user when data files lie in the default exchange folder; 1 when it did.
     static int FalscheDateienSuchen(const String_class& markerVerzeichnis, int einmalProTag);
 
