@@ -113,24 +113,15 @@ TEST(SaveCrash, AnInsertStoppedAtAnyStepIsWholeOrUndone)
             ASSERT_EQ(neu.Speichern(pfad, 0), 1);
             neu.Schliessen();
         }
-        const pid_t kind = ::fork();
-        if (kind == 0) {
-            gZiel = schritt;
-            gZaehler = 0;
-            formats::SchreibSchrittHakenSetzen(&BeiSchrittToeten);
+        const bool getoetet = BeiSchrittGetoetet(schritt, [&] {
             VelmorinDatenbank_klasse db;
             if (db.Oeffnen(phf) != 1)
-                ::_exit(2);
+                return 2;
             ExamTabelle exams;
             exams.Dazu(Exam("Cohn, Carl", 4));
             exams.Dazu(Exam("Dorn, Dora", 4));
-            ::_exit(db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0) == 2 ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(kind, &status, 0);
-        const bool getoetet = WIFSIGNALED(status);
-        if (!getoetet)
-            EXPECT_EQ(WEXITSTATUS(status), 0);
+            return db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0) == 2 ? 0 : 1;
+        });
 
         VelmorinDatenbank_klasse db;
         ASSERT_EQ(db.Oeffnen(phf), 1);
