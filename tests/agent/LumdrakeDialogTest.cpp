@@ -46,16 +46,9 @@ String_class Text(int id)
 
 void Configure(std::initializer_list<std::pair<int, int>> ports, int agentUsed, int autoMinimise)
 {
+    importtest::EmpfangEinstellen(ports, agentUsed);
     Optionen_klasse options;
     options.Einlesen();
-    for (int p = 0; p <= 8; ++p)
-        options.Daten.SetConfiguredDevice(p, 4);
-    for (int p = 0; p <= 7; ++p)
-        options.Daten.SetBoundDevice(p, 4);
-    for (const auto& [port, device] : ports)
-        options.Daten.SetConfiguredDevice(port, device);
-    options.Daten.SetAgentUsed(agentUsed);
-    options.Daten.SetAgentAutostart(0);
     options.Daten.SetAgentWindowOption(autoMinimise);
     options.Setzen();
 }

@@ -65,14 +65,6 @@ int BoundDevice(int port)
     return options.Daten.BoundDevice(port);
 }
 
-VelmorinDatenbank_klasse* OpenDatabase()
-{
-    for (Datenbank_klasse* db : Datenbank_klasse::OffeneDatenbanken())
-        if (auto* product = dynamic_cast<VelmorinDatenbank_klasse*>(db))
-            return product;
-    return nullptr;
-}
-
 class AgentProcess : public ::testing::Test {
 protected:
     void SetUp() override
@@ -83,16 +75,9 @@ protected:
         System_klasse::PollingStempelLoeschen(exchange);
         ReceiverInstanz_klasse::Pluginordner().clear();
         backup = testenv::FreshDir("agent-backup") + "/";
-        plugins = testenv::FreshDir("agent-plugins") + "/";
-        for (const char* file : kPluginFiles)
-            std::ofstream(plugins + file, std::ios::binary)
-                << '\x7f' << "VLM-FILEVERSION:" << platform::OwnFileVersion() << '\x7f';
-        target = testenv::FreshDir("agent-target") + "/received.phf";
-        VelmorinDatenbank_klasse db;
-        ASSERT_EQ(db.Neu(), 1);
-        String_class path = target;
-        ASSERT_EQ(db.Speichern(path, 0), 1);
-        db.Schliessen();
+        plugins = PluginAttrappen("agent-plugins");
+        target = LeereDatenbank("agent-target");
+        ASSERT_FALSE(target.empty());
         testenv::Dialogs().ClearShown();
     }
     void TearDown() override
@@ -116,15 +101,12 @@ protected:
             serialPort = peer->SlavePath();
             ASSERT_EQ(
                 RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, serialPort, "COM1", nullptr, 0), 1);
+            EmpfangEinstellen({{1, 2}, {5, 2}}, 0);
+        } else {
+            EmpfangEinstellen({{5, 2}}, 0);
         }
         Optionen_klasse options;
         options.Einlesen();
-        for (int p = 0; p <= 8; ++p)
-            options.Daten.SetConfiguredDevice(p, p == 5 || (p == 1 && peer) ? 2 : 4);
-        for (int p = 0; p <= 7; ++p)
-            options.Daten.SetBoundDevice(p, 4);
-        options.Daten.SetAgentUsed(0);
-        options.Daten.SetAgentAutostart(0);
         options.Daten.SetBackupFolder(backup);
         options.Daten.SetViewingMode(0);
         options.Setzen();
@@ -165,7 +147,7 @@ protected:
         app->PluginOrdner = plugins;
         if (!app->InitInstance() || app->OpenDocumentFile(target) != 1)
             return nullptr;
-        return OpenDatabase();
+        return OffeneDatenbank();
     }
     // Each of exams 0..count-1 once in the database, and nothing left waiting.
     void ExpectEachOnce(VelmorinDatenbank_klasse* db, int count)
