@@ -5,6 +5,7 @@
 // when the agent is killed at random moments.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <QProcess>
 #include <QTest>
@@ -117,6 +118,8 @@ protected:
         agents.push_back(std::make_unique<QProcess>());
         QProcess& agent = *agents.back();
         agent.setProcessChannelMode(QProcess::ForwardedChannels);
+        // An agent never outlives a test program that ended early.
+        agent.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         agent.start(QString::fromStdString(System_klasse::ApplikationVerzeichnis() + "Lumdrake"), {});
         agent.waitForStarted(5000);
         return agent;
@@ -179,9 +182,9 @@ protected:
 
 TEST_F(AgentProcess, OneAgentReceivesAndTheMainProgramTakesOverWhenItEnds)
 {
-    PtyPeer peer;
-    ASSERT_TRUE(peer.Ok());
-    Configure(&peer);
+    auto peer = std::make_unique<PtyPeer>();
+    ASSERT_TRUE(peer->Ok());
+    Configure(peer.get());
     // Two started at once: one receives, the other ends with 0.
     QProcess& one = StartAgent();
     QProcess& other = StartAgent();
@@ -214,14 +217,25 @@ TEST_F(AgentProcess, OneAgentReceivesAndTheMainProgramTakesOverWhenItEnds)
         octodatei::Write(exchange + "first.OC1", Exam(0));
         octodatei::Write(exchange + "second.OC1", Exam(1));
         const octodatei::Bytes serial = Exam(2);
-        ASSERT_TRUE(peer.Send("\x05\x02" + std::string(serial.begin(), serial.end()) + "\x04", 5000));
+        ASSERT_TRUE(peer->Send("\x05\x02" + std::string(serial.begin(), serial.end()) + "\x04", 5000));
         // Each device file leaves once its exam file is written.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return Mit(exchange, ".gftemp").size() == 3 && Mit(exchange, ".OC1").empty(); }, 20000))
             << Mit(exchange, ".gftemp").size() << " exam files, " << Mit(exchange, ".OC1").size()
             << " device files";
 
-        // The agent ends: the next tick of the main program binds the ports.
+        // The serial line goes away (the far end closes): the agent receives on from the files.
+        peer.reset();
+        octodatei::Write(exchange + "third.OC1", Exam(3));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Mit(exchange, ".gftemp").size() == 4 && Mit(exchange, ".OC1").empty(); }, 20000));
+        EXPECT_EQ(agent.state(), QProcess::Running);
+
+        // A perimeter on a new line for COM1; the agent ends: the next tick of the main program
+        // binds the ports.
+        platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey, serialPort);
+        peer = std::make_unique<PtyPeer>();
+        Configure(peer.get());
         Kill(agent);
         EXPECT_EQ(manager.BindenNachholen(), 2);
         EXPECT_EQ(manager.GeraeteTyp(5), 2);
@@ -234,7 +248,7 @@ TEST_F(AgentProcess, OneAgentReceivesAndTheMainProgramTakesOverWhenItEnds)
     VelmorinDatenbank_klasse* db = StartMainProgram();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(app->Empfaenger()->GeraeteTyp(5), 2);
-    ExpectEachOnce(db, 3);
+    ExpectEachOnce(db, 4);
 }
 
 // With the agent option and its automatic start, the main program starts the agent of the
