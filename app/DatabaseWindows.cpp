@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/InterfaceManager.h"
+#include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
 #include "database/Clipboard.h"
 #include "database/ProductDatabase.h"
@@ -37,14 +39,19 @@ DatenbankRahmen_klasse* Frame(QObject* database)
 }
 }  // namespace
 
-DatenbankRahmen_klasse::DatenbankRahmen_klasse()
-    : database_(std::make_unique<VelmorinDatenbank_klasse>()), list_(new TestlisteFenster_klasse())
+DatenbankRahmen_klasse::DatenbankRahmen_klasse(std::unique_ptr<Datenbank_klasse> dokument)
+    : database_(std::move(dokument)), list_(new TestlisteFenster_klasse())
 {
     QWidget* canvas = widget();
     setWidget(list_);
     delete canvas;
     // F1 in the frame opens the test-list window's help.
     setProperty(DialogHelp_class::kContextHelpProperty, TestlisteFenster_klasse::kHilfeKontextFenster);
+}
+
+VelmorinDatenbank_klasse* DatenbankRahmen_klasse::Datenbank() const
+{
+    return dynamic_cast<VelmorinDatenbank_klasse*>(database_.get());
 }
 
 DatenbankRahmen_klasse::~DatenbankRahmen_klasse()
@@ -55,12 +62,18 @@ DatenbankRahmen_klasse::~DatenbankRahmen_klasse()
 
 DatenbankRahmen_klasse* DatenbankRahmen_klasse::Oeffnen(const String_class& path)
 {
-    auto* frame = new DatenbankRahmen_klasse();
+    return Oeffnen(path, std::make_unique<VelmorinDatenbank_klasse>());
+}
+
+DatenbankRahmen_klasse* DatenbankRahmen_klasse::Oeffnen(const String_class& path,
+                                                        std::unique_ptr<Datenbank_klasse> dokument)
+{
+    auto* frame = new DatenbankRahmen_klasse(std::move(dokument));
     if (!frame->Erzeugen()) {
         delete frame;
         return nullptr;
     }
-    VelmorinDatenbank_klasse& database = *frame->database_;
+    Datenbank_klasse& database = *frame->database_;
     database.Rahmen = frame;
     database.ErsteAnsicht = frame->list_;
     database.TestlisteSetzen(frame->list_);
@@ -178,15 +191,25 @@ int DatenbankRahmen_klasse::ZwischenablageHatUntersuchungen()
     return data && data->hasFormat(ZwischenAblage_klasse::kMimeTyp) ? 1 : 0;
 }
 
+namespace {
+InterfaceManager_klasse* Link()
+{
+    TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance();
+    return app && app->SkriptHandler() ? app->SkriptHandler()->InterfaceManager() : nullptr;
+}
+}  // namespace
+
 String_class DatenbankRahmen_klasse::LinkDatenbankName()
 {
-    // The practice-software links come with the interface manager; none yet.
-    return String_class();
+    // The link's reserve database hands its exams over to the patient's database.
+    InterfaceManager_klasse* link = Link();
+    return link ? link->DatenbankName() : String_class();
 }
 
 int DatenbankRahmen_klasse::IstLinkTestliste()
 {
-    return 0;
+    InterfaceManager_klasse* link = Link();
+    return link && link->Testliste() && link->Testliste() == Datenbank() ? 1 : 0;
 }
 
 QObject* DatenbankDienste_klasse::DatenbankZuFensterSuchen(QWidget* window)
@@ -209,7 +232,7 @@ QObject* DatenbankDienste_klasse::DatenbankZuFensterSuchen(QWidget* window)
 void DatenbankDienste_klasse::DokumentSchliessen(QObject* database)
 {
     if (DatenbankRahmen_klasse* frame = Frame(database))
-        frame->Datenbank()->DokumentSchliessen();
+        frame->Dokument()->DokumentSchliessen();
 }
 
 void DatenbankDienste_klasse::AlleDatenbankFensterSchliessen(int flag)
@@ -225,13 +248,13 @@ void DatenbankDienste_klasse::AlleDatenbankFensterSchliessen(int flag)
 int DatenbankDienste_klasse::HatDisplayManager(QObject* database)
 {
     DatenbankRahmen_klasse* frame = Frame(database);
-    return frame && frame->Datenbank()->DisplayManager() ? 1 : 0;
+    return frame && frame->Dokument()->DisplayManager() ? 1 : 0;
 }
 
 int DatenbankDienste_klasse::AnzeigeGesperrt(QObject* database)
 {
     DatenbankRahmen_klasse* frame = Frame(database);
-    return frame ? frame->Datenbank()->AnzeigeGesperrt : 0;
+    return frame ? frame->Dokument()->AnzeigeGesperrt : 0;
 }
 
 void DatenbankDienste_klasse::DisplaysVerstecken(QObject* database)
@@ -242,7 +265,7 @@ void DatenbankDienste_klasse::DisplaysVerstecken(QObject* database)
     if (DisplayManager_klasse* displays = AnzeigenVon(database)) {
         displays->DisplayVerstecken(nullptr);
         displays->MarkierungenSpeichern();
-    } else if (AnzeigeVerwaltung* other = frame->Datenbank()->DisplayManager()) {
+    } else if (AnzeigeVerwaltung* other = frame->Dokument()->DisplayManager()) {
         for (int kind = 0; kind < 4; ++kind)
             if (QWidget* container = other->Container(kind))
                 container->hide();

@@ -17,13 +17,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "app/ImportCheck.h"
+#include "app/InterfaceManager.h"
 #include "app/ReceiverManager.h"
 #include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
@@ -33,6 +36,7 @@
 #include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "formats/PhfRecord.h"
 #include "formats/WorkNotice.h"
@@ -55,9 +59,13 @@ constexpr const char* kAktivMuster = "*.gfactiv";
 constexpr const char* kWartend = ".gftemp";
 constexpr const char* kAktiv = ".gfactiv";
 constexpr const char* kFehlerEndung = ".error-gftemp";
-constexpr const char* kWiederMarke = ".recovered";
+constexpr const char* kWiederMarke = GfRohdatFile_klasse::kWiederMarke;
 constexpr int kMehrAls = 30;  // a pass takes at most 31 files
 constexpr int kImportTaste = 40123;
+constexpr int kReserveMeldung = 621;  // text id
+constexpr int kReserveHilfe = 40020;
+// The mark the patient check of a linked database writes into a block it took.
+constexpr int kLinkMarke = 32;
 constexpr int kGrau = 16;
 constexpr int kNichtLoeschbarText = 55073;
 constexpr int kMeldungText = 40125;
@@ -65,6 +73,7 @@ constexpr int kMeldungWiederText = 40127;
 constexpr int kAbgelegtText = 62400;
 constexpr int kNotizSekunden = 3;
 constexpr int kNotizAbstand = 30;
+constexpr int kSchreibNotizAbstand = 300;  // seconds between two notices of a database not written
 
 Optionen_klasse* ProgrammOptionen()
 {
@@ -136,16 +145,49 @@ bool BlockLesen(const std::string& pfad, std::vector<uint8_t>& bytes)
 }
 
 // True when the database lists the exam of the block (same patient, eye, exam date and time).
-bool UntersuchungVorhanden(VelmorinDatenbank_klasse& datenbank, const void* block)
+// The directory line of the exam in the database, -1 when it holds none.
+int UntersuchungsZeile(VelmorinDatenbank_klasse& datenbank, const void* block)
 {
     GFRohdaten_klasse roh(*static_cast<const GFRohBlock*>(block));
     roh.FormatSetzen(2);
     if (datenbank.PhfDatei.Record().UmwandlungVonGfRohdaten(roh) != 0)
-        return false;
+        return -1;
     DuplikatSchluessel schluessel;
     schluessel.NurUntersuchung = 0;
     datenbank.PhfDatei.DuplikatSchluesselFuellen(schluessel);
-    return datenbank.PhdDatei.EintragSuchen(schluessel) >= 0;
+    return datenbank.PhdDatei.EintragSuchen(schluessel);
+}
+
+bool UntersuchungVorhanden(VelmorinDatenbank_klasse& datenbank, const void* block)
+{
+    return UntersuchungsZeile(datenbank, block) >= 0;
+}
+
+// The exams a pass filed, selected in the target's list, the last of them current and in view.
+void NeueAuswaehlen(VelmorinDatenbank_klasse& ziel, const Table_class& gesammelt)
+{
+    auto* fenster = dynamic_cast<TestlisteFenster_klasse*>(ziel.TestlisteFenster());
+    TestlisteListe_klasse* liste = fenster ? fenster->Liste() : nullptr;
+    if (!liste)
+        return;
+    std::vector<int> zeilen;
+    Table_class::Pos pos = gesammelt.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* block = nullptr;
+        gesammelt.GetNextAssoc(pos, schluessel, block);
+        const int zeile = block ? UntersuchungsZeile(ziel, block) : -1;
+        if (zeile >= 0)
+            zeilen.push_back(zeile);
+    }
+    if (zeilen.empty())
+        return;
+    std::sort(zeilen.begin(), zeilen.end());
+    liste->SelektionPufferEntleeren();
+    for (const int zeile : zeilen)
+        liste->Selektieren(zeile, 0, 1);
+    liste->ZeileSichtbarMachen(zeilen.back());
+    fenster->StatusAktualisieren();
 }
 
 // The database is still open in the program (a modal step may have closed it).
@@ -203,6 +245,45 @@ void ImportMeldungZeigen(int anzahl, int textId)
         }
     });
 }
+
+// The notice that a database cannot be written (a full disk, a folder made read-only): it names
+// the folder and stands without holding up the import, once in a few minutes at most.
+void SchreibfehlerMelden(const String_class& datenbank, bool sicherung)
+{
+    static std::time_t letzte[2] = {0, 0};
+    const std::time_t jetzt = std::time(nullptr);
+    std::time_t& zuletzt = letzte[sicherung ? 1 : 0];
+    if (zuletzt != 0 && jetzt - zuletzt < kSchreibNotizAbstand && jetzt >= zuletzt)
+        return;
+    zuletzt = jetzt;
+    const String_class was = sicherung ? "the import backup" : "the database";
+    const String_class folge = sicherung ? "The exams are in the database; their backup copies are missing."
+                                         : "The received exams wait and are imported once it can be written.";
+    MessageDialog_class::WarningStanding(0, "Received exams cannot be written into " + was + ":\n\n     " +
+                                                datenbank + "\n\nThe disk is full or the folder\n\n     " +
+                                                datenbank.FolderOfPath() + "\n\ncannot be written. " + folge);
+}
+
+// The file messages of a database silenced for the life of the object: the import tells of a
+// failed write itself.
+class LeiseDateien {
+public:
+    explicit LeiseDateien(VelmorinDatenbank_klasse& datenbank) : datenbank_(datenbank)
+    {
+        datenbank_.PhfDatei.FehlerAnzeigen() = 0;
+        datenbank_.PhdDatei.FehlerAnzeigen() = 0;
+    }
+    ~LeiseDateien()
+    {
+        datenbank_.PhfDatei.FehlerAnzeigen() = 1;
+        datenbank_.PhdDatei.FehlerAnzeigen() = 1;
+    }
+    LeiseDateien(const LeiseDateien&) = delete;
+    LeiseDateien& operator=(const LeiseDateien&) = delete;
+
+private:
+    VelmorinDatenbank_klasse& datenbank_;
+};
 
 void HauptfensterNachVorne()
 {
@@ -412,6 +493,50 @@ int SkriptHandler_klasse::ImportRoutine()
     }
 }
 
+void SkriptHandler_klasse::ReserveAblegen(InterfaceManager_klasse& link, Table_class& gesammelt,
+                                          std::map<int32_t, Verbleib>& verbleib, const String_class& backup)
+{
+    // The patient check marks every exam it took for the linked patient (byte 32); the others
+    // left the table. Until they are in the reserve database they count as refused.
+    Table_class reserveSatz;
+    for (const auto& [schluessel, eintrag] : eintraege_) {
+        auto v = verbleib.find(schluessel);
+        if (!gesammelt.GetAt(schluessel) && (v == verbleib.end() || v->second == Verbleib::Fehler) &&
+            platform::LiesI32(static_cast<const uint8_t*>(eintrag.block), kLinkMarke) == 0) {
+            void* wert = eintrag.block;
+            reserveSatz.Add(schluessel, wert);
+            verbleib[schluessel] = Verbleib::Fehler;
+        }
+    }
+    if (reserveSatz.IsEmpty())
+        return;
+    VelmorinDatenbank_klasse* reserve = link.Testliste();
+    if (!reserve)
+        link.TestlisteErstellen(&reserve);
+    if (!reserve || !Gueltig(reserve) || reserve->IstSchreibgeschuetzt())
+        return;
+    Table_class einfuegen;
+    Table_class::Pos pos = reserveSatz.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* wert = nullptr;
+        reserveSatz.GetNextAssoc(pos, schluessel, wert);
+        einfuegen.Add(schluessel, wert);
+    }
+    reserve->RohdatenEinfuegen(&einfuegen, 0, 0, 1);
+    pos = reserveSatz.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* wert = nullptr;
+        reserveSatz.GetNextAssoc(pos, schluessel, wert);
+        if (einfuegen.GetAt(schluessel) || (Gueltig(reserve) && UntersuchungVorhanden(*reserve, wert)))
+            verbleib[schluessel] = Verbleib::Loeschen;
+    }
+    if (!backup.empty())
+        ImportBackupSchreiben(backup, reserveSatz);
+    MessageKleinerDialog_class::Information(kReserveMeldung, "", kReserveHilfe, "", 0, 0);
+}
+
 bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, Verbleib>& verbleib)
 {
     const std::string ordner = Austausch();
@@ -462,7 +587,16 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
     }
     QWidget* aktivesKind = AktivesKind();
 
-    VelmorinDatenbank_klasse* ziel = TorvaleApplikation_klasse::ZieldatenbankWaehlen(gesammelt);
+    // With the practice-software link the exams go to the linked patient's database.
+    InterfaceManager_klasse* link = InterfaceManager();
+    VelmorinDatenbank_klasse* ziel = nullptr;
+    if (link) {
+        ziel = link->PatientenDatenbank();
+        if (!ziel)
+            link->DokumentErstellen(&ziel);
+    } else {
+        ziel = TorvaleApplikation_klasse::ZieldatenbankWaehlen(gesammelt);
+    }
     if (!ziel || SitzungVorbei())
         return true;
     const String_class zielName = ziel->Datenbankpfad;
@@ -499,7 +633,20 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
                     sicherung.Add(schluessel, wert);
                 }
             }
-            const int genommen = gesammelt.IsEmpty() ? 0 : ziel->RohdatenEinfuegen(&gesammelt, 1, 0, 0);
+            int genommen = 0;
+            int schreibFehler = 0;
+            if (!gesammelt.IsEmpty()) {
+                LeiseDateien leise(*ziel);
+                genommen = ziel->RohdatenEinfuegen(&gesammelt, 1, 0, 0);
+                schreibFehler = Gueltig(ziel) ? ziel->PhfDatei.SchreibFehler() : 0;
+            }
+            // Exams a failed write kept out wait for a later pass; the notice names the folder.
+            if (schreibFehler > 0) {
+                SchreibfehlerMelden(zielName, false);
+                for (const auto& [schluessel, eintrag] : eintraege_)
+                    if (!verbleib.count(schluessel) && !gesammelt.GetAt(schluessel))
+                        verbleib[schluessel] = Verbleib::Zurueck;
+            }
             if (genommen <= 0) {
                 // Nothing stored: a target that became unusable keeps the exams waiting; a refusal
                 // of a usable one (the record limit) sets them aside.
@@ -524,6 +671,8 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
                 }
             }
             anzahl = gesammelt.GetCount();
+            if (link)
+                ReserveAblegen(*link, gesammelt, verbleib, backup);
             if (!backup.empty() && (!gesammelt.IsEmpty() || !sicherung.IsEmpty())) {
                 Table_class::Pos pos = gesammelt.GetStartPosition();
                 while (pos) {
@@ -532,7 +681,8 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
                     gesammelt.GetNextAssoc(pos, schluessel, wert);
                     sicherung.Add(schluessel, wert);
                 }
-                ImportBackupSchreiben(backup, sicherung);
+                if (ImportBackupSchreiben(backup, sicherung) == 0)
+                    SchreibfehlerMelden(backup, true);
             }
         } catch (...) {
             FehlerMelden(-2, "ImportRoutine", kQuelle, 2120);
@@ -560,9 +710,15 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
         TestlisteFenster_klasse* liste =
             Gueltig(ziel) ? dynamic_cast<TestlisteFenster_klasse*>(ziel->TestlisteFenster()) : nullptr;
         const std::time_t jetzt = std::time(nullptr);
+        if (Gueltig(ziel))
+            NeueAuswaehlen(*ziel, gesammelt);
         if (zeigen == 0) {
-            if (liste)
+            if (liste) {
                 ImportMeldungZeigen(anzahl, kMeldungText);
+                liste->NachVorneHolen();
+                if (liste->Liste())
+                    liste->Liste()->AuswahlAnzeigen();
+            }
             HauptfensterNachVorne();
         } else {
             const bool faellig = jetzt - letzteImportMeldung_ > kNotizAbstand;
@@ -570,7 +726,7 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
                 if (faellig) {
                     ImportMeldungZeigen(anzahl, kMeldungText);
                     if (liste)
-                        liste->raise();
+                        liste->NachVorneHolen();
                     HauptfensterNachVorne();
                 } else {
                     ImportMeldungZeigen(anzahl, kMeldungWiederText);

@@ -3,6 +3,8 @@
 // month makes the month's database and makes last month's pair read-only. The backup database
 // is opened for each use without a window and closed again; while the import opens or makes it,
 // the database shows none of its own messages.
+#include <ctime>
+
 #include "app/ScriptHandler.h"
 #include "core/Options.h"
 #include "core/System.h"
@@ -12,6 +14,8 @@
 #include "ui/MessageDialog.h"
 
 namespace {
+constexpr int kWarnAbstand = 300;  // seconds between two warnings of a backup not working
+
 // The run mode of a backup step for the life of the object.
 class StillerSchritt {
 public:
@@ -66,12 +70,16 @@ String_class SkriptHandler_klasse::ImportBackupVorbereiten(const String_class& t
         datenbank.Schliessen();
     }
     if (!offen) {
-        MessageDialog_class::Warning(0,
-                                     "The IMPORT-BACKUP is not working. Reason: the Backup-File...\n\n     " +
-                                         name +
-                                         "\n\n...could not be opened properly with write permission. Please "
-                                         "check everything.",
-                                     0, "", 0, 0);
+        // The import goes on without its backup: the warning stands without holding it up, and
+        // comes again only after a few minutes.
+        static std::time_t zuletzt = 0;
+        const std::time_t jetzt = std::time(nullptr);
+        if (zuletzt == 0 || jetzt < zuletzt || jetzt - zuletzt >= kWarnAbstand) {
+            zuletzt = jetzt;
+            MessageDialog_class::WarningStanding(
+                0, "The IMPORT-BACKUP is not working. Reason: the Backup-File...\n\n     " + name +
+                       "\n\n...could not be opened properly with write permission. Please check everything.");
+        }
         return String_class();
     }
     return gesperrt ? String_class() : name;
@@ -83,7 +91,11 @@ int SkriptHandler_klasse::ImportBackupSchreiben(const String_class& name, Table_
     VelmorinDatenbank_klasse datenbank;
     if (datenbank.Oeffnen(name) != 1)
         return 0;
+    // A failed write is told by the import, once in a while, not by the files for every exam.
+    datenbank.PhfDatei.FehlerAnzeigen() = 0;
+    datenbank.PhdDatei.FehlerAnzeigen() = 0;
     const int ergebnis = datenbank.RohdatenEinfuegen(&table, 0, 0, 1);
+    const bool geschrieben = ergebnis >= 0 && datenbank.PhfDatei.SchreibFehler() == 0;
     datenbank.Schliessen();
-    return ergebnis >= 0 ? 1 : 0;
+    return geschrieben ? 1 : 0;
 }

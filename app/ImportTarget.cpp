@@ -1,6 +1,6 @@
-// Where the exams of an import pass go: the one open database that can take them. The choice
-// among several writable databases belongs to the target-database dialog; until the program has
-// it, several candidates are no target and the exams wait, as they do without any.
+// Where the exams of an import pass go: the one open database that can take them; among several
+// writable databases the standing target, else the one the user chooses in the target-database
+// dialog (database/TargetDialog.h). Without a target the exams wait.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -9,8 +9,10 @@
 #include <ctime>
 #include <vector>
 
+#include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
 #include "database/ProductDatabase.h"
+#include "database/TargetDialog.h"
 #include "shell/ProgramWindow.h"
 #include "ui/Application.h"
 #include "ui/Bars.h"
@@ -61,21 +63,17 @@ bool SitzungVorbei()
 }
 
 // Every open, writable product database.
-std::vector<VelmorinDatenbank_klasse*> Kandidaten()
-{
-    std::vector<VelmorinDatenbank_klasse*> kandidaten;
-    for (Datenbank_klasse* datenbank : Datenbank_klasse::OffeneDatenbanken()) {
-        auto* produkt = dynamic_cast<VelmorinDatenbank_klasse*>(datenbank);
-        if (produkt && produkt->Geoeffnet && !produkt->IstSchreibgeschuetzt())
-            kandidaten.push_back(produkt);
-    }
-    return kandidaten;
-}
 }  // namespace
 
 int TorvaleApplikation_klasse::ZieldatenbankVorhanden()
 {
-    if (!Datenbank_klasse::OffeneDatenbanken().empty() && !Kandidaten().empty()) {
+    // The practice-software link files every exam: into its patient's or its reserve database.
+    TorvaleApplikation_klasse* app = Instance();
+    if (app && app->SkriptHandler() && app->SkriptHandler()->InterfaceManager())
+        return 1;
+    ZielDateiDialog_klasse dialog(nullptr);
+    if (!Datenbank_klasse::OffeneDatenbanken().empty() &&
+        dialog.ZieldatenbankenSammeln(Datenbank_klasse::OffeneDatenbanken()) > 0) {
         Taste(kGrau);
         return 1;
     }
@@ -83,11 +81,33 @@ int TorvaleApplikation_klasse::ZieldatenbankVorhanden()
     return 0;
 }
 
-VelmorinDatenbank_klasse* TorvaleApplikation_klasse::ZieldatenbankWaehlen(Table_class&)
+VelmorinDatenbank_klasse* TorvaleApplikation_klasse::ZieldatenbankWaehlen(Table_class& gesammelt)
 {
-    const std::vector<VelmorinDatenbank_klasse*> kandidaten = Kandidaten();
-    VelmorinDatenbank_klasse* ziel = kandidaten.size() == 1 ? kandidaten.front() : nullptr;
-    if (ziel && (!ziel->Geoeffnet || ziel->IstSchreibgeschuetzt()))
+    QWidget* haupt = Application_class::Instance() ? Application_class::Instance()->MainWindow() : nullptr;
+    ZielDateiDialog_klasse dialog(haupt);
+    const int n = dialog.ZieldatenbankenSammeln(Datenbank_klasse::OffeneDatenbanken());
+    VelmorinDatenbank_klasse* ziel = n == 1 ? dialog.GewaehlteDatenbank() : nullptr;
+    if (n > 1) {
+        Table_class::Pos pos = ZielDateiDialog_klasse::Zieldatenbanken().GetStartPosition();
+        while (pos) {
+            int32_t nummer = 0;
+            void* wert = nullptr;
+            ZielDateiDialog_klasse::Zieldatenbanken().GetNextAssoc(pos, nummer, wert);
+            if (static_cast<VelmorinDatenbank_klasse*>(wert)->StandardImportZiel)
+                ziel = static_cast<VelmorinDatenbank_klasse*>(wert);
+        }
+        if (!ziel) {
+            dialog.Initialisieren(gesammelt);
+            const int antwort = dialog.DoModal();
+            if (antwort != 2 && antwort != 3)
+                ziel = dialog.GewaehlteDatenbank();
+        }
+    }
+    // The dialog's run may have closed the database or made it write-protected.
+    bool offen = false;
+    for (Datenbank_klasse* datenbank : Datenbank_klasse::OffeneDatenbanken())
+        offen = offen || datenbank == ziel;
+    if (ziel && (!offen || !ziel->Geoeffnet || ziel->IstSchreibgeschuetzt()))
         ziel = nullptr;
     if (ziel)
         Taste(kGrau);

@@ -8,6 +8,7 @@
 #include "app/DatabaseServices.h"
 #include "app/DatabaseWindows.h"
 #include "app/Events.h"
+#include "app/InterfaceManager.h"
 #include "app/InternalEvents.h"
 #include "app/ReceiverManager.h"
 #include "app/TorvaleApplication.h"
@@ -80,6 +81,7 @@ SkriptHandler_klasse::SkriptHandler_klasse()
 
 SkriptHandler_klasse::~SkriptHandler_klasse()
 {
+    interfaceManager_.reset();
     if (timer_)
         timer_->Stop(kTimerName);
     timer_.reset();
@@ -128,6 +130,8 @@ void SkriptHandler_klasse::InternesEreignis(int16_t code, intptr_t argument)
     QObject* database = services ? services->DatenbankZuFensterSuchen(active) : nullptr;
     const int displayManager = database && services->HatDisplayManager(database);
 
+    if (LinkEreignis(code, database))
+        return;
     switch (code) {
         case -1023:
             if (!displayManager)
@@ -186,6 +190,17 @@ void SkriptHandler_klasse::InternesEreignis(int16_t code, intptr_t argument)
             DisplayButtons(0);
             break;
         }
+        case -1001:
+            if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
+                app->Neustart();
+            break;
+        case -1000:
+            if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance()) {
+                ++app->KommandozeileLaeuft;
+                KommandozeileVerarbeiten(app->KommandozeileAbholen(argument));
+                --app->KommandozeileLaeuft;
+            }
+            break;
         case -1010:
         case -1004:
         case -1003:
@@ -206,7 +221,7 @@ void SkriptHandler_klasse::ExternesEreignis(ApplicationEvent* event)
 {
     if (!event)
         return;
-    if (AnzeigeEreignis(*event))
+    if (AnzeigeEreignis(*event) || LinkExternesEreignis(*event))
         return;
     const std::string text = "Torvale: event \"" + event->Ereignisname + "\" not handled";
     platform::WriteErrorLineRaw(text.c_str());

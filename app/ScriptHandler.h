@@ -18,6 +18,7 @@
 
 struct ApplicationEvent;
 class GFRohdaten_klasse;
+class Datenbank_klasse;
 class InterfaceManager_klasse;
 class Table_class;
 class VelmorinDatenbank_klasse;
@@ -34,7 +35,37 @@ public:
     // External events: logged until their handling exists.
     void ExternesEreignis(ApplicationEvent* event);
     int TimerAbgelaufen(void* sender);
-    InterfaceManager_klasse* InterfaceManager() const { return nullptr; }
+
+    // --- Command lines (CommandLineEvent.cpp) -------------------------------------------------
+    // Internal event -1000: one command line, the program's own or one handed over.
+    void KommandozeileVerarbeiten(const String_class& text);
+    // A command word of "/COMMAND:" or a message-file event: CLOSE_APP, POPUP_APP, CLOSE_PAT or
+    // CLOSE_WND contained in it (in that order), else an information names it. Always 1.
+    int KommandoAusfuehren(String_class word);
+
+    InterfaceManager_klasse* InterfaceManager() const { return interfaceManager_.get(); }
+
+    // --- Practice-software link (LinkEvents.cpp) ------------------------------------------------
+    // The link part of a command line with a "/MODE:" value (upper-cased, it becomes the link
+    // mode): closes the database windows and an earlier link, makes the link of the mode for the
+    // "/CLIENT:" value, lets it evaluate the line and report, and keeps it when it stands (then,
+    // outside viewing mode, the search text becomes the patient and -1019 is posted when the
+    // reserve database holds him). 1 when a link stands afterwards; 0 and nothing done without a
+    // "/MODE:" value.
+    int LinkEinrichten(const String_class& kommandozeile);
+    // Ends the link ("CLOSE_PAT"): closes its database windows and deletes it.
+    void LinkBeenden();
+    // The internal events of the link: -1021 perimeter start, -1020 and -1019 the hand-over of
+    // the patient's exams from the reserve database, -1018 the patient's test list to the front.
+    // False for any other code.
+    bool LinkEreignis(int16_t code, class QObject* database);
+    // An event of the practice program ("GDT_...", "MSG_CLOSE_PAT"); false for other events.
+    bool LinkExternesEreignis(ApplicationEvent& event);
+    // 1 when the reserve database holds the search text's patient (its directory read only).
+    int LinkmodusPatientInReserve();
+    // "/GDT_SEARCH:": the patient of the GDT file as the search text of the active database;
+    // 1 when a search text was set.
+    int GdtSuche(const String_class& pfad, Datenbank_klasse* aktiveDatenbank);
     Timer_class* Timer() const { return timer_.get(); }
 
     // --- Import of received exam files (Import.cpp, ImportBackup.cpp) -------------------------
@@ -82,6 +113,10 @@ private:
     // What a pass does with a taken file at its end.
     enum class Verbleib { Loeschen, Zurueck, Fehler };
     void Verbleiben(const ImportEintrag& eintrag, Verbleib verbleib, std::vector<std::string>& fehler);
+    // With the practice-software link: the exams of another patient that the patient's database
+    // refused go to the link's reserve database (and the backup); their files are done once there.
+    void ReserveAblegen(InterfaceManager_klasse& link, Table_class& gesammelt,
+                        std::map<int32_t, Verbleib>& verbleib, const String_class& backup);
     // The pass from the search for files to the import notice; the common end follows it.
     bool Durchgang(Table_class& gesammelt, std::map<int32_t, Verbleib>& verbleib);
 
@@ -92,4 +127,5 @@ private:
 
     std::unique_ptr<Timer_class> timer_;
     bool inTick_ = false;
+    std::unique_ptr<InterfaceManager_klasse> interfaceManager_;
 };

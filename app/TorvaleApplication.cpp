@@ -20,6 +20,7 @@
 #include "app/Events.h"
 #include "app/FileTypes.h"
 #include "app/InstallationCheck.h"
+#include "app/InterfaceManager.h"
 #include "app/Placement.h"
 #include "app/ReceiverAccess.h"
 #include "app/ReceiverManager.h"
@@ -49,11 +50,13 @@
 #include "ui/MessageCapture.h"
 #include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
+#include "ui/WindowSupport.h"
 
 namespace {
 TorvaleApplikation_klasse* g_torvale = nullptr;  // set by StartVorbereiten
 TorvaleApplikation_klasse* g_object = nullptr;   // set by the constructor
 
+constexpr int kProgrammIcon = 128;  // the bundle's icon of the program (IDR_MAINFRAME)
 constexpr int kNotAllClosedText = 32853;
 constexpr int kLogNotWrittenText = 55075;
 
@@ -61,6 +64,19 @@ std::vector<String_class>& ScratchFiles()
 {
     static std::vector<String_class> files;
     return files;
+}
+
+std::vector<String_class>& RawDataFiles()
+{
+    static std::vector<String_class> files;
+    return files;
+}
+
+// Both files of a database pair.
+void PaarLoeschen(const String_class& phf)
+{
+    std::remove(phf.c_str());
+    std::remove((phf.FolderOfPath() + phf.FileTitleOfPath() + ".phd").c_str());
 }
 
 constexpr const char* kResetQuestion =
@@ -102,20 +118,6 @@ void OnSignal(int)
         auto written = ::write(g_signalPipe[0], &byte, 1);
 }
 
-// A word of the command line that names a file: not a switch, or an existing file.
-String_class FileWord(const String_class& commandLine)
-{
-    const std::vector<std::string> words = KommandozeilenWorte(commandLine);
-    for (std::size_t i = 1; i < words.size(); ++i) {  // the program path comes first
-        const std::string& word = words[i];
-        if (word.empty())
-            continue;
-        if (word[0] != '/' || (platform::Exists(word) && !platform::IsFolder(word)))
-            return String_class(word);
-    }
-    return String_class();
-}
-
 void Show(QWidget* window, int command)
 {
     switch (command) {
@@ -137,6 +139,7 @@ TorvaleApplikation_klasse::TorvaleApplikation_klasse()
     g_object = this;
     Beendigungscode = 0;
     NeustartKennung = 0;
+    ModalDialogsSperren(false);
 }
 
 TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
@@ -147,6 +150,7 @@ TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
         g_object = nullptr;
     if (g_torvale == this)
         g_torvale = nullptr;
+    ModalDialogsSperren(false);
 }
 
 TorvaleApplikation_klasse* TorvaleApplikation_klasse::Instance()
@@ -160,22 +164,16 @@ bool TorvaleApplikation_klasse::InitInstance()
     Schritt("command line");
 
     // Single instance: a running instance takes the command line over.
-    const bool multi =
-        SchalterVorhanden(Kommandozeile, "/__MULTI__") || SchalterVorhanden(Kommandozeile, "/__NOTIFY__");
-    NeustartKennung = SchalterVorhanden(Kommandozeile, "/__NOTIFY__");
-    if (!multi && platform::WindowExists(MessageCapture_class::kShellTitle)) {
-        platform::WindowMessage message{kCommandlineName, -1, 0, Kommandozeile};
-        platform::SendWindowMessage(MessageCapture_class::kShellTitle, message);
+    if (EinzelInstanzPruefen() && !IstMulti(Kommandozeile)) {
+        KommandozeileUebergeben();
         Schritt("handed over");
         return false;
     }
-    StartupWindow = new MessageCapture_class(multi ? String_class(MessageCapture_class::kTemporaryTitle)
-                                                   : String_class(MessageCapture_class::kShellTitle));
     Schritt("single instance");
 
     if (SchalterVorhanden(Kommandozeile, "/COMMAND:"))
         return false;
-    fileToOpen_ = FileWord(Kommandozeile);
+    fileToOpen_ = DateiWort(Kommandozeile);
     recent_.Laden();
     Schritt("recent files");
 
@@ -199,8 +197,9 @@ bool TorvaleApplikation_klasse::InitInstance()
         return false;
 
     // The own command line goes the road of a handed-over one: internal event -1000.
-    QCoreApplication::postEvent(StartupWindow,
-                                new platform::WindowMessageEvent(CommandlineMessage(), -1, 0, Kommandozeile));
+    if (StartupWindow)
+        QCoreApplication::postEvent(
+            StartupWindow, new platform::WindowMessageEvent(CommandlineMessage(), -1, 0, Kommandozeile));
     Schritt("command line sent");
 
     bool placed = false;
@@ -271,6 +270,8 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     Schritt("options loaded");
 
     resources_->LoadLanguageLibrary(static_cast<uint16_t>(ProgrammSprache), folder, 1);
+    // Every window of the program carries the program's icon, the toolkit's own never.
+    QApplication::setWindowIcon(BundleIcon(kProgrammIcon, QApplication::windowIcon()));
     Schritt("language");
 
     help_.reset(HilfeSystem_klasse::CreateObject());
@@ -376,6 +377,11 @@ void TorvaleApplikation_klasse::ScratchDateiMerken(const String_class& path)
     ScratchFiles().push_back(path);
 }
 
+void TorvaleApplikation_klasse::RohdatenDateiMerken(const String_class& path)
+{
+    RawDataFiles().push_back(path);
+}
+
 int TorvaleApplikation_klasse::AufraeumenBeiEnde()
 {
     if (!g_torvale)
@@ -390,12 +396,13 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     }
     // Scratch databases: only the NONAME pairs this process made, and only while they hold no exam.
     for (const String_class& phf : ScratchFiles()) {
-        if (!platform::Exists(phf) || !DatenbankOhneUntersuchung(phf))
-            continue;
-        std::remove(phf.c_str());
-        std::remove((phf.FolderOfPath() + phf.FileTitleOfPath() + ".phd").c_str());
+        if (platform::Exists(phf) && DatenbankOhneUntersuchung(phf))
+            PaarLoeschen(phf);
     }
     ScratchFiles().clear();
+    for (const String_class& phf : RawDataFiles())
+        PaarLoeschen(phf);
+    RawDataFiles().clear();
     recent_.Speichern();
 
     // The objects, each in its own guard; receivers and the script handler go before the
@@ -492,7 +499,11 @@ QObject* TorvaleApplikation_klasse::NeuesDokument()
 
 int TorvaleApplikation_klasse::OpenDocumentFile(const String_class& path)
 {
+    // A file of no template's extension goes to the first template, whose document hands device
+    // files to the receivers, opens a directory file's database and warns about the rest.
     DocumentLink_class* link = VorlageZuDatei(path);
+    if (!link)
+        link = ErsteVorlage();
     if (!link || !link->Oeffnen)
         return 0;
     if (!link->Oeffnen(path))
@@ -541,15 +552,19 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
             NeuesDokument();
             return 1;
         case cmd::kFileOpen: {
-            // The file type as the product database template's text gives it.
-            String_class text;
-            text.LoadText(kProduktDatenbankVorlage);
-            String_class description;
-            String_class extension;
-            text.GetToken(3, '\n', description);
-            text.GetToken(4, '\n', extension);
-            FileDialog_class::AddFilter(extension.empty() ? String_class("*.phf") : "*" + extension,
-                                        description);
+            // The file types as the templates' texts give them: product databases, then the
+            // Octopus 101 exam files.
+            for (const int vorlage : {kProduktDatenbankVorlage, kOcto101Vorlage}) {
+                String_class text;
+                text.LoadText(vorlage);
+                String_class description;
+                String_class extension;
+                text.GetToken(3, '\n', description);
+                text.GetToken(4, '\n', extension);
+                if (extension.empty())
+                    extension = vorlage == kOcto101Vorlage ? ".pvd" : ".phf";
+                FileDialog_class::AddFilter("*" + extension, description);
+            }
             FileDialog_class::SetHideReadOnly(1);
             FileDialog_class dialog(1, "", System_klasse::DokumenteVerzeichnis(), mainWindow_);
             if (dialog.DoModal() == FileDialog_class::kOk)
@@ -588,6 +603,14 @@ int TorvaleApplikation_klasse::LinkAktiv()
     return scripts_ && scripts_->InterfaceManager() ? 1 : 0;
 }
 
+String_class TorvaleApplikation_klasse::LinkPatientText()
+{
+    InterfaceManager_klasse* link = scripts_ ? scripts_->InterfaceManager() : nullptr;
+    if (!link)
+        return String_class();
+    return link->Patient().Anzeigename + " *** " + link->Patient().Klient;
+}
+
 int TorvaleApplikation_klasse::DokumentOeffnen(const String_class& path)
 {
     return OpenDocumentFile(path);
@@ -610,7 +633,9 @@ std::string TorvaleApplikation_klasse::EmpfaengerTitel()
 void TorvaleApplikation_klasse::SitzungBeenden()
 {
     sessionEnded_ = true;
-    // A modal step that runs now (a question of the start-up, a warning) ends as closed.
+    // A modal step that runs now (a question of the start-up, a warning) ends as closed, and
+    // none opens from now on.
+    ModalDialogsSperren(true);
     for (int i = 0; i < 16; ++i) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)

@@ -9,6 +9,7 @@
 
 #include "core/Options.h"
 #include "core/System.h"
+#include "database/PracticeLink.h"
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
 #include "formats/PairCommit.h"
@@ -216,6 +217,7 @@ int VelmorinDatenbank_klasse::Neu()
 int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
 {
     bool erfolg = false;
+    bool linkDatenbank = false;
     int meldung = 0;
     String_class zusatz;
     if (Vorhanden(pfad)) {
@@ -225,8 +227,10 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
         PhdDatei.Schliessen();
         PhfDatei.Schliessen();
         NotOrdnerEntfernen();
-        // The practice-software link is not part of this program yet: no link database.
-        const bool linkDatenbank = false;
+        // The linked patient's database: fewer entries than exam records is its normal state
+        // after deletions too, so its directory is rebuilt only when it cannot be trusted.
+        PraxisLink_klasse* link = PraxisLink_klasse::Aktiv();
+        linkDatenbank = link && link->IstLinkDatenbank(this);
         Schreibgeschuetzt = Laufmodi::Programm().NurLesen ? 1 : 0;
 
         // A replacement of both files that a stop interrupted is finished first; a database that
@@ -252,7 +256,7 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
                 beschaedigt = true;
             } else {
                 const int pruefung = PhdDatei.AnzahlPruefen();
-                beschaedigt = pruefung == -1 || pruefung == -2 || (linkDatenbank && pruefung == -3);
+                beschaedigt = pruefung == -1 || pruefung == -2;
             }
             erfolg = !gesperrt;
             if (erfolg && beschaedigt) {
@@ -278,6 +282,8 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
         MessageDialog_class::Warning(meldung, Basispfad + zusatz, 0, "", 0, 0);
     Datenbank_klasse::Oeffnen(Datenbankpfad);
     Sortierung = PhdDatei.Header().SortModus;
+    if (linkDatenbank && PraxisLink_klasse::Aktiv())
+        PraxisLink_klasse::Aktiv()->LinkmodusPatientSetzen(this);
     return 1;
 }
 
@@ -399,7 +405,7 @@ void VelmorinDatenbank_klasse::WiederOeffnen(const String_class& phf)
 int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhanden)
 {
     const Laufmodi& modi = Laufmodi::Programm();
-    if (modi.NurLesen && !Linkmodus) {
+    if (modi.NurLesen && !Linkmodus && !FuerLinkAngelegt) {
         MessageDialog_class::Warning(4246, "", 0, "", 0, 0);
         return 0;
     }

@@ -74,6 +74,31 @@ public:
     // Entry `index` as a raw exam; 1 when read, 0 for an index beyond the entries or a failed read.
     int RohdatenNachIndexLesen(int index, GFRohdaten_klasse& exam);
 
+    // --- Link mode (ProductLink.cpp) -----------------------------------------------------------
+    // Binds the database to the practice software's patient: the name (cleared of what may not
+    // stand in a name, commas kept), birth date and patient id that every exam is checked
+    // against, the compress-on-close flag and the send-data and close handlers.
+    void LinkmodusPatientSetzen(String_class name, Datum_klasse geburtsdatum, String_class patientenId,
+                                int komprimieren, const HandlerLink_class& senden,
+                                const HandlerLink_class& schliessen);
+    // Installs a close handler; the one installed before.
+    HandlerLink_class SchliessenHandlerSetzen(const HandlerLink_class& handler);
+    // Takes the database over for the linked patient: with `fragen` the user confirms exams of
+    // another patient; `erzwingen` takes over without comparing. Selects the patient's exams.
+    void LinkmodusPatientAuswaehlen(int fragen, int erzwingen);
+    // Checks the exams of an insertion against the linked patient; the accepted ones are
+    // rewritten for him and marked (byte 32 = 1), the refused ones marked 0 and removed from the
+    // table. 1 when the user was asked.
+    int LinkmodusRohdatenPatientPruefen(Table_class& tabelle);
+    // Hands every exam, from the last entry to the first, one at a time to the send handler.
+    void AlleDatenSenden();
+    // Hands the selected exam's patient to the perimeter software and starts it; 1 started.
+    int PerimeterAktivieren() override;
+    // Set by the take-over when the linked patient has exams in the database.
+    int PatientGefunden = 0;
+    // A database made for the link saves itself even in viewing mode.
+    int FuerLinkAngelegt = 0;
+
     // --- The list ------------------------------------------------------------------------------
     int Sortieren(int sortModus) override;
     virtual int NeuSortieren();
@@ -86,6 +111,8 @@ public:
     PHF_File_klasse PhfDatei{this};
     PHD_File_klasse PhdDatei{this};
     int KomprimierenBeimSchliessen = 0;
+    // Set by the target-database dialog's standing-target answer; never cleared.
+    int32_t StandardImportZiel = 0;
     Table_class SendeTabelle;
     HandlerLink_class DatenSendenHandler;
     HandlerLink_class SchliessenHandler;

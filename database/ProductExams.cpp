@@ -5,12 +5,12 @@
 
 #include "core/MemoryManager.h"
 #include "core/Options.h"
+#include "database/CaptureLock.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
 #include "formats/WorkNotice.h"
 #include "platform/Beep.h"
-#include "ui/CaptureHolder.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"
 
@@ -21,28 +21,6 @@ constexpr int kBerichtDuplikate = 55072;  // text ids
 constexpr int kReserveBleibt = 606;
 constexpr int kLoeschenTitel = 40132;
 constexpr const char* kLoeschenText = "The records are now deleted. Please wait...";
-
-// Holds the program's busy lock for the time of one operation.
-class Sperre {
-public:
-    Sperre()
-    {
-        if (CaptureHolder_class* halter = CaptureHolder_class::Instance()) {
-            halter->Capture();
-            halter_ = halter;
-        }
-    }
-    ~Sperre()
-    {
-        if (halter_)
-            halter_->Release();
-    }
-    Sperre(const Sperre&) = delete;
-    Sperre& operator=(const Sperre&) = delete;
-
-private:
-    CaptureHolder_class* halter_ = nullptr;
-};
 
 }  // namespace
 
@@ -85,13 +63,17 @@ int VelmorinDatenbank_klasse::RohdatenEinfuegen(Table_class* exams, int ausImpor
     const int link = Linkmodus ? 1 : 0;
 
     Sperre sperre;
+    if (Linkmodus)
+        LinkmodusRohdatenPatientPruefen(*exams);
     const int64_t r = exams->GetCount();
     if (r == 0)
         return 0;
     const int position = PhfDatei.RohdatenEinfuegen(*exams, direkt, duplikate, link);
     const int64_t s = exams->GetCount();
     if (position < -1) {
-        MessageDialog_class::Information(55071, "", 0, "", 0, 0);
+        // A caller that silenced the files' error messages tells of failed stores itself.
+        if (PhfDatei.FehlerAnzeigen())
+            MessageDialog_class::Information(55071, "", 0, "", 0, 0);
     } else if (!leise && r - s > 0) {
         String_class bericht;
         bericht.LoadText(kBerichtDuplikate);

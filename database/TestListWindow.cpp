@@ -420,9 +420,19 @@ void TestlisteFenster_klasse::TitelAktualisieren()
     if (geschuetzt)
         titel = "[" + Text(kTitelSchreibschutz) + "]   " + titel;
     if (rahmen_)
-        rahmen_->TitelUndIconSetzen(titel, geschuetzt ? kIconSchreibgeschuetzt : kIconDatenbank);
+        rahmen_->TitelUndIconSetzen(titel, iconNurKopieren_ ? iconNurKopieren_
+                                           : geschuetzt     ? kIconSchreibgeschuetzt
+                                                            : kIconDatenbank);
     else
         setWindowTitle(WindowText(titel));
+}
+
+void TestlisteFenster_klasse::NurKopierenZeigen(int iconId)
+{
+    anzeigen_->hide();
+    suchen_->hide();
+    iconNurKopieren_ = iconId;
+    TitelAktualisieren();
 }
 
 int TestlisteFenster_klasse::AktuelleZahl()

@@ -166,21 +166,3 @@ int TXT_File_klasse::Erstellen()
         Velmorin_klasse::FehlerMelden(-1, "Erstellen", "TxtFil", 406);
     return ergebnis;
 }
-
-void CsvExportieren(Datenbank_klasse* aktiveDatenbank)
-{
-    TXT_File_klasse datei;
-    auto* produkt = dynamic_cast<VelmorinDatenbank_klasse*>(aktiveDatenbank);
-    if (!produkt || !produkt->TestlisteFenster())
-        return;
-    datei.QuellDatenbank() = produkt;
-    String_class pfad = TXT_File_klasse::FreierName(produkt->Datenbankpfad);
-    if (pfad.empty())
-        return;
-    if (datei.CsvDateiAuswaehlen(pfad)) {
-        datei.NameSetzen(pfad);
-        datei.Neu();
-        datei.Erstellen();
-    }
-    datei.Schliessen();
-}

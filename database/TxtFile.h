@@ -8,11 +8,11 @@
 // empty cell keeps its place, so every value stands under its header; a cell holding the
 // separator or a double quote is quoted ("a;b", quotes doubled).
 //
-// The export command: CsvExportieren with the active database. GUI thread only.
+// The export command (shell/MenuHooks.h): FreierName, CsvDateiAuswaehlen, Neu, Erstellen,
+// Schliessen. GUI thread only.
 #include "core/File.h"
 #include "core/StringClass.h"
 
-class Datenbank_klasse;
 class FileDialog_class;
 class GFRohdaten_klasse;
 class VelmorinDatenbank_klasse;
@@ -29,7 +29,8 @@ public:
 
     VelmorinDatenbank_klasse*& QuellDatenbank() { return quelle_; }
 
-    // The first of "<database>.phf_00.csv" ... "_51.csv" that does not exist; empty when all do.
+    // The first of "<base>_00.csv" ... "<base>_51.csv" that does not exist (the export passes the
+    // database's path without extension); empty when all do.
     static String_class FreierName(const String_class& datenbankPfad);
     // The save dialog with the proposed path; 1 and the chosen path on OK, else 0.
     int CsvDateiAuswaehlen(String_class& pfad);
@@ -50,7 +51,3 @@ private:
     VelmorinDatenbank_klasse* quelle_ = nullptr;
     FileDialog_class* dialog_ = nullptr;
 };
-
-// The CSV export command for the database of the active window: nothing without a product
-// database that shows its test list, or without a free name; the user confirms the name.
-void CsvExportieren(Datenbank_klasse* aktiveDatenbank);

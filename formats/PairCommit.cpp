@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
+#include "formats/CommitMark.h"
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -30,6 +32,17 @@ std::string Basis(const std::string& phf)
     return phf.substr(0, punkt);
 }
 
+// The kind line of the mark of a replaced pair.
+constexpr const char* kArt = "paar";
+
+// The mark stands whole: the new files were complete before it was written. A mark cut short by
+// a stop while it was written commits nothing.
+bool Festgelegt(const std::string& basis)
+{
+    std::vector<std::string> zeilen;
+    return formats::MarkeLesen(basis, zeilen) && !zeilen.empty() && zeilen[0] == kArt;
+}
+
 bool Umbenennen(const std::string& von, const std::string& nach)
 {
     return ::rename(von.c_str(), nach.c_str()) == 0;
@@ -44,7 +57,7 @@ std::string NeuName(const std::string& pfad)
 
 std::string MarkeName(const std::string& phf)
 {
-    return Basis(platform::PathOnDisk(phf)) + ".commit";
+    return formats::MarkePfad(Basis(platform::PathOnDisk(phf)));
 }
 
 bool NeuSchreiben(const std::string& pfad, const std::string& bytes)
@@ -75,9 +88,8 @@ bool NeuSchreiben(const std::string& pfad, const std::string& bytes)
 
 int Uebernehmen(const std::string& phf, const std::string& phd)
 {
-    const std::string marke = MarkeName(phf);
     formats::SchreibSchritt("paar-marke-vorher");
-    if (!platform::SyncFolderOf(phf) || !platform::ReplaceFileAtomically(marke, "phf\nphd\n")) {
+    if (!platform::SyncFolderOf(phf) || !formats::MarkeSchreiben(Basis(platform::PathOnDisk(phf)), {kArt})) {
         Verwerfen(phf, phd);
         return -1;
     }
@@ -94,8 +106,10 @@ void Verwerfen(const std::string& phf, const std::string& phd)
 
 int Abschliessen(const std::string& phf, const std::string& phd)
 {
-    const std::string marke = MarkeName(phf);
-    if (!Da(marke)) {
+    const std::string basis = Basis(platform::PathOnDisk(phf));
+    if (!Festgelegt(basis)) {
+        if (Da(formats::MarkePfad(basis)))
+            formats::MarkeEntfernen(basis);
         if (Da(NeuName(phf)) || Da(NeuName(phd))) {
             Verwerfen(phf, phd);
             platform::SyncFolderOf(phf);
@@ -114,9 +128,7 @@ int Abschliessen(const std::string& phf, const std::string& phd)
     }
     if (!ok || !platform::SyncFolderOf(phf))
         return -1;
-    ::unlink(marke.c_str());
-    platform::SyncFolderOf(phf);
-    formats::SchreibSchritt("paar-marke-entfernt");
+    formats::MarkeEntfernen(basis);
     return 1;
 }
 
@@ -125,7 +137,7 @@ bool AktuelleNamen(const std::string& phf, const std::string& phd, std::string& 
 {
     phfAktuell = phf;
     phdAktuell = phd;
-    if (!Da(MarkeName(phf)))
+    if (!Festgelegt(Basis(platform::PathOnDisk(phf))))
         return false;
     bool anders = false;
     if (Da(NeuName(phf))) {

@@ -3,8 +3,8 @@
 // any moment leaves either the old pair or the new pair, never one old file beside one new one.
 //
 // The new files are written completely beside the old ones ("<file>.new", synced), then the
-// commit marker "<base>.commit" is put in place: from that moment the new pair is the pair.
-// The new files are renamed over the old ones and the marker is removed. Whoever opens the
+// commit mark "<base>.commit" (formats/CommitMark.h, kind "paar") is written: from that moment the new pair
+// is the pair. The new files are renamed over the old ones and the marker is removed. Whoever opens the
 // database next finishes what a stop left (Abschliessen): with the marker present the new files
 // still lying beside are renamed into place; without it, new files are leftovers of a
 // replacement that never committed and are removed. A reader that must not write (a database

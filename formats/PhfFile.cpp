@@ -190,8 +190,13 @@ int PHF_File_klasse::AnhaengenMitEintrag(int sortiert)
     if (position < 0)
         return -3;
     partner_->Eintrag().Nummer = anzahl;
-    if (RecordSchreiben(1, anzahl) != 0)
+    const int64_t laenge = datei_ ? datei_->Length() : -1;
+    if (RecordSchreiben(1, anzahl) != 0) {
+        // A record written in part (a full disk) is cut off again: no torn tail stays.
+        if (laenge >= 0 && datei_)
+            datei_->SetLength(laenge);
         return -1;
+    }
     if (partner_->EintragSchreiben(position, 0) != 0)
         return -2;
     return position;
@@ -286,6 +291,7 @@ int PHF_File_klasse::RohdatenEinfuegen(Table_class& bloecke, int sortiert, int d
     }
     int fehler = 0;
     int letzter = -1;
+    schreibFehler_ = 0;
     // All entries of the call go into the directory with one commit.
     const bool stapel = partner_ && partner_->StapelBeginnen() == 0;
     std::vector<int32_t> gespeichert;
@@ -321,6 +327,7 @@ int PHF_File_klasse::RohdatenEinfuegen(Table_class& bloecke, int sortiert, int d
         if (position < 0) {
             bloecke.Remove(schluessel);
             ++fehler;
+            schreibFehler_ += position == -1 || position == -2 ? 1 : 0;
         } else {
             letzter = position;
             gespeichert.push_back(schluessel);
@@ -332,6 +339,7 @@ int PHF_File_klasse::RohdatenEinfuegen(Table_class& bloecke, int sortiert, int d
         for (int32_t schluessel : gespeichert)
             bloecke.Remove(schluessel);
         fehler += static_cast<int>(gespeichert.size());
+        schreibFehler_ += static_cast<int>(gespeichert.size());
         letzter = -1;
     }
     return fehler > 0 ? -(fehler + 1) : letzter;

@@ -89,6 +89,9 @@ public:
     // blocks left are the exams stored. The last entry index, -1 when none was stored, or
     // -(failures + 1).
     int RohdatenEinfuegen(Table_class& bloecke, int sortiert, int duplikatPruefen, int suchModus);
+    // The exams the last RohdatenEinfuegen could not store because a write failed (a full disk,
+    // a folder that became read-only), as against exams it refused.
+    int SchreibFehler() const { return schreibFehler_; }
 
     // Fills the sort item of a stored record (1280 bytes) without expanding it. Returns 1.
     int SortierEintragFuellen(SortierEintrag& item, const uint8_t* puffer);
@@ -114,4 +117,5 @@ private:
     PHD_File_klasse* partner_ = nullptr;
     PhfRecord_klasse record_;
     int nurLesenGewuenscht_ = 0;
+    int schreibFehler_ = 0;
 };

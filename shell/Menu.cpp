@@ -219,9 +219,8 @@ int Menu_class::Tabelle(int id)
         case cmd::kWindowTileVertical:
         case cmd::kWindowTileHorizontal:
             if (MainFrame_class* frame = MainFrame()) {
-                QMdiArea* area = frame->Client();
                 if (id == cmd::kWindowCascade)
-                    area->cascadeSubWindows();
+                    frame->Kaskadieren();
                 else
                     frame->Nebeneinander(id == cmd::kWindowTileVertical ? 0 : 1);
             }

@@ -4,6 +4,7 @@
 // the main menu overrides. Before a command runs, its update path runs once (the early update
 // handler, the update handler or UpdateBefehl), as the platform checks every command before it
 // sends it. The object never enables, greys or checks items itself. GUI thread only.
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 
@@ -11,7 +12,6 @@
 #include "core/StringClass.h"
 #include "core/Velmorin.h"
 
-class QMenu;
 class QWidget;
 class QAction;
 
@@ -142,9 +142,6 @@ public:
 
     // The command last chosen in a context menu (the popup object), once, on this object.
     int KontextBefehlAusfuehren(void* popup);
-    // The CSV name proposed for a database path without extension: "<base>_NN.csv" with the
-    // first number 00..51 whose file does not exist; empty when all do.
-    static String_class CsvNamenVorschlagen(const String_class& basis);
 
 private:
     void ErsteStartFragen();

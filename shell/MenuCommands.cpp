@@ -8,8 +8,8 @@
 #include "database/RunModes.h"
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
+#include "database/TxtFile.h"
 #include "displays/manager/DisplayContainer.h"
-#include "platform/FileSystem.h"
 #include "shell/ActiveWindow.h"
 #include "shell/Menu.h"
 #include "shell/MenuHooks.h"
@@ -24,7 +24,6 @@ constexpr int kSchreibgeschuetztText = 32002;
 constexpr int kAnsichtsmodusText = 4242;
 constexpr int kStandardDatenbankFrage = 40036;
 constexpr const char* kStandardDatenbankDatei = "TorvaleStandardDatabase.txt";
-constexpr int kCsvNamen = 52;
 
 void Ereignis(int code, intptr_t wert)
 {
@@ -67,22 +66,13 @@ void Menu_klasse::LinkmodusStandardDatenbankHandler()
     System_klasse::TextDateiSchreiben(System_klasse::ExchangeVerzeichnis() + kStandardDatenbankDatei, pfad);
 }
 
-String_class Menu_klasse::CsvNamenVorschlagen(const String_class& basis)
-{
-    for (int n = 0; n < kCsvNamen; ++n) {
-        const String_class name = basis + "_" + (n < 10 ? "0" : "") + String_class(n) + ".csv";
-        if (!platform::Exists(name))
-            return name;
-    }
-    return String_class();
-}
-
 void Menu_klasse::DateiCsvExportHandler()
 {
     const AktivesFenster aktiv = AktivesFenster::Ermitteln();
     if (!aktiv.produkt || !aktiv.produkt->TestlisteFenster())
         return;
-    const String_class vorschlag = CsvNamenVorschlagen(aktiv.produkt->Datenbankpfad.PathWithoutExtension());
+    const String_class vorschlag =
+        TXT_File_klasse::FreierName(aktiv.produkt->Datenbankpfad.PathWithoutExtension());
     if (vorschlag.empty())
         return;
     CsvExportAusfuehren(*aktiv.produkt, vorschlag);

@@ -1,12 +1,17 @@
 // The database maintenance, display, view and scale commands of the main menu.
+#include "core/Options.h"
 #include "database/ProductDatabase.h"
+#include "database/RunModes.h"
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "displays/manager/DisplayContainer.h"
 #include "platform/Beep.h"
 #include "shell/ActiveWindow.h"
 #include "shell/Menu.h"
+#include "shell/OptionsSheet.h"
 #include "shell/ProgramWindow.h"
+#include "shell/ReceiverAccess.h"
+#include "shell/ShellHooks.h"
 #include "ui/Application.h"
 #include "ui/MessageDialog.h"
 
@@ -14,6 +19,11 @@ namespace {
 constexpr const char* kQuelle = "MenuKlas";
 constexpr int kSchreibgeschuetztText = 32002;
 constexpr int kFensterZurueckText = 40018;
+constexpr int kAnsichtsmodusAusText = 4248;
+constexpr int kNeustartFrageText = 538;
+constexpr int kNeustartKnopfText = 535;
+constexpr int kSpaeterKnopfText = 508;
+constexpr int kWiederOeffnenText = 539;
 
 void Ereignis(int code, intptr_t wert)
 {
@@ -22,50 +32,39 @@ void Ereignis(int code, intptr_t wert)
 }
 }  // namespace
 
+namespace {
+// The display and view commands that post an internal event: command, event, value.
+struct EreignisBefehl {
+    int befehl;
+    int ereignis;
+    intptr_t wert;
+};
+constexpr EreignisBefehl kEreignisBefehle[] = {
+    {32833, -1009, 2}, {32834, -1009, 1}, {32835, -1015, 0}, {32836, -1016, 0}, {32837, -1017, 0},
+    {40010, -1009, 0}, {40011, -1018, 0}, {40016, -1008, 0}, {40017, -1009, 0},
+};
+
+void BefehlsEreignis(int id)
+{
+    for (const EreignisBefehl& e : kEreignisBefehle)
+        if (e.befehl == id)
+            Ereignis(e.ereignis, e.wert);
+}
+}  // namespace
+
 void Menu_klasse::AnzeigeUmschaltenHandler(int id)
 {
-    switch (id) {
-        case 32833:
-            Ereignis(-1009, 2);
-            break;
-        case 32834:
-            Ereignis(-1009, 1);
-            break;
-        case 32835:
-            Ereignis(-1015, 0);
-            break;
-        case 32836:
-            Ereignis(-1016, 0);
-            break;
-        case 32837:
-            Ereignis(-1017, 0);
-            break;
-        default:
-            break;
-    }
+    BefehlsEreignis(id);
 }
 
 void Menu_klasse::AnsichtHandler(int id)
 {
-    switch (id) {
-        case 40010:
-            Ereignis(-1009, 0);
-            break;
-        case 40011:
-            Ereignis(-1018, 0);
-            break;
-        case 40016:
-            Ereignis(-1008, 0);
-            break;
-        case 40017:
-            MessageKleinerDialog_class::InformationTimed(kFensterZurueckText, "", 5, 1, 0, "");
-            if (ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster())
-                fenster->NebenHilfeAnordnen();
-            Ereignis(-1009, 0);
-            break;
-        default:
-            break;
+    if (id == 40017) {
+        MessageKleinerDialog_class::InformationTimed(kFensterZurueckText, "", 5, 1, 0, "");
+        if (ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster())
+            fenster->NebenHilfeAnordnen();
     }
+    BefehlsEreignis(id);
 }
 
 void Menu_klasse::ExtraReparieren()
@@ -151,4 +150,70 @@ void Menu_klasse::AusgabeObjektHandler(int id)
     }
 }
 
-void Menu_klasse::ExtraOptionen() {}
+void Menu_klasse::ExtraOptionen()
+{
+    Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
+    if (!optionen)
+        return;
+    ShellHooks_class* hooks = ShellHooks();
+    ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster();
+    OptionenDialog_klasse blatt;
+    const OptionsRecord& d = optionen->Daten;
+    const uint8_t ansicht = d.ViewingMode();
+    const int32_t sprache = d.LanguageCode();
+    const int32_t datum = d.DateFormatCode();
+    const int32_t rechtsLinks = d.LeftRightAtStart();
+    // The import of received exams waits while the sheet is open.
+    ModalMessageEnter();
+    optionen->Einlesen();
+    if (fenster)
+        fenster->ToolbarZustandAktualisieren();
+    blatt.DoModal();
+    ModalMessageLeave();
+
+    EmpfaengerZugang_class* empfaenger = hooks ? hooks->EmpfaengerDienste() : nullptr;
+    if (empfaenger && empfaenger->EmpfaengerKonfiguriert() && optionen->Daten.ViewingMode()) {
+        optionen->FelderAendern([](OptionsRecord& daten) { daten.SetViewingMode(0); });
+        ProgrammFenster_klasse::AnsichtsmodusSetzen(0);
+        if (fenster)
+            fenster->BedienungAktualisieren();
+        MessageKleinerDialog_class::Information(kAnsichtsmodusAusText, "", 0, "", 0, 0);
+    }
+    const bool neustart =
+        optionen->Daten.LanguageCode() != sprache || optionen->Daten.DateFormatCode() != datum;
+    const bool wiederOeffnen =
+        optionen->Daten.ViewingMode() != ansicht || optionen->Daten.LeftRightAtStart() != rechtsLinks;
+    if (neustart) {
+        String_class erster;
+        String_class zweiter;
+        erster.LoadText(kNeustartKnopfText);
+        zweiter.LoadText(kSpaeterKnopfText);
+        if (MessageKleinerDialog_class::Choice(2, kNeustartFrageText, "", erster, zweiter, "", 0, 0, 0) ==
+            11) {
+            if (hooks)
+                hooks->AlleDatenbankFensterSchliessen(1);
+            const String_class& link = Laufmodi::Programm().LinkName;
+            if (!link.empty()) {
+                MessageDialog_class::Warning(0,
+                                             link +
+                                                 " LINKMODE active\n\nRESTART the Velmorin program from the "
+                                                 "patient file in your medical record software " +
+                                                 (hooks ? hooks->LinkPatientText() : String_class()),
+                                             0, "", 0, 0);
+                if (fenster)
+                    QMetaObject::invokeMethod(
+                        fenster, [fenster] { fenster->close(); }, Qt::QueuedConnection);
+            } else {
+                MessageKleinerDialog_class::InformationTimed(0, "The program will restart now...", 4, 1, 0,
+                                                             "");
+                Ereignis(-1001, 0);
+            }
+            return;
+        }
+    }
+    if (wiederOeffnen) {
+        MessageKleinerDialog_class::Information(kWiederOeffnenText, "", 0, "", 0, 0);
+        if (hooks)
+            hooks->AlleDatenbankFensterWiederOeffnen(0);
+    }
+}

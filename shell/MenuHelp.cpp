@@ -1,6 +1,4 @@
 // The help commands of the main menu and the first-start questions.
-#include <QMenu>
-
 #include "core/Options.h"
 #include "core/System.h"
 #include "database/RunModes.h"

@@ -2,8 +2,17 @@
 
 #include "core/StringClass.h"
 #include "database/ProductDatabase.h"
+#include "database/TxtFile.h"
 
-void CsvExportAusfuehren(VelmorinDatenbank_klasse&, const String_class&)
+void CsvExportAusfuehren(VelmorinDatenbank_klasse& datenbank, const String_class& vorschlag)
 {
-    // The export file and its dialog are not here yet.
+    TXT_File_klasse datei;
+    datei.QuellDatenbank() = &datenbank;
+    String_class pfad = vorschlag;
+    if (datei.CsvDateiAuswaehlen(pfad)) {
+        datei.NameSetzen(pfad);
+        datei.Neu();
+        datei.Erstellen();
+    }
+    datei.Schliessen();
 }

@@ -32,7 +32,8 @@ public:
     virtual void AlleDatenbankFensterWiederOeffnen(int) {}
     // 1 while a practice-software link runs (the script handler has its interface manager).
     virtual int LinkAktiv() { return 0; }
-    // The first text of the link's patient request; empty without a link.
+    // The link's patient and client for the main window's title ("<name, first name> *** <client>");
+    // empty without a link.
     virtual String_class LinkPatientText() { return String_class(); }
     // Opens a database file as the File Open command does; 1 when it opened.
     virtual int DokumentOeffnen(const String_class&) { return 0; }

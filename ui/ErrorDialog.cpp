@@ -144,6 +144,8 @@ int ErrorDialog_class::DoModal()
 int ErrorDialog_class::Run()
 {
     int result = kEsc;
+    if (ModalDialogsGesperrt())
+        return result;
     ModalMessageEnter();
     if (DialogScript* script = DialogScript::Installed()) {
         DialogRequest request;

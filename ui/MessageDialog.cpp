@@ -309,6 +309,20 @@ void ModalMessageEnter()
     ++g_modalDepth;
 }
 
+namespace {
+bool g_gesperrt = false;
+}  // namespace
+
+void ModalDialogsSperren(bool gesperrt)
+{
+    g_gesperrt = gesperrt;
+}
+
+bool ModalDialogsGesperrt()
+{
+    return g_gesperrt;
+}
+
 void ModalMessageLeave()
 {
     if (g_modalDepth > 0)
@@ -415,6 +429,8 @@ DialogRequest MessageDialogBase::Request() const
 
 int MessageDialogBase::DoModal()
 {
+    if (ModalDialogsGesperrt())
+        return kDialogCancel;
     CaptureHolder_class* holder = CaptureHolder_class::Instance();
     const bool released = holder && holder->IstAktiv();
     if (released)

@@ -39,6 +39,10 @@ enum : int {
 int ModalMessageFlag();
 void ModalMessageEnter();
 void ModalMessageLeave();
+// Once the session ends, no dialog may keep the program from ending: while set, a modal run of a
+// message or serious-error dialog ends at once as closed (kDialogCancel), without showing.
+void ModalDialogsSperren(bool gesperrt);
+bool ModalDialogsGesperrt();
 
 // Everything both builds share; the builds differ only in their template id, their report
 // question and the wait after a written report.

@@ -19,6 +19,9 @@ class GfRohdatFile_klasse : public File_klasse {
 public:
     // Result of Schreiben when the finished file could not be given its name.
     static constexpr int kUmbenennenFehlgeschlagen = -4;
+    // Part of the name of an exam file that may have been delivered before (its writer stopped
+    // before it knew): the import looks its exam up before filing it.
+    static constexpr const char* kWiederMarke = ".recovered";
 
     GfRohdatFile_klasse() = default;
     ~GfRohdatFile_klasse() override;  // closes the file

@@ -137,3 +137,5 @@ private:
 
 // The commands of a tool-bar resource (0 a separator), and the pop-up menu items of a display.
 const std::vector<int>& ToolBarBefehle(int toolBarId);
+// The item text of a command in a pop-up menu (the part of its text after the tool tip's line).
+QString PopupMenuText(int id);

@@ -8,6 +8,7 @@
 #include "displays/rightleft/RightLeftWindow.h"
 #include "displays/series/SeriesWindow.h"
 #include "displays/single/SingleWindow.h"
+#include "displays/trend/TrendWindow.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -49,8 +50,13 @@ DisplayControl_klasse::DisplayControl_klasse(int art, QWidget* parent)
             serie_ = fenster;
             break;
         }
+        case 154: {
+            auto* fenster = new TrendFenster_klasse();
+            form_ = fenster;
+            fenster_ = fenster;
+            break;
+        }
         default:
-            // The trend window is not part of this program yet.
             break;
     }
     if (!form_)

@@ -5,8 +5,12 @@
 #include "core/File.h"
 #include "core/Options.h"
 #include "core/System.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
 #include "receivers/framework/ModuleState.h"
 #include "ui/MessageDialog.h"
+#include "visualfield/RawExam.h"
+#include "visualfield/RawExamFile.h"
 
 namespace {
 constexpr int kTextNichtLoeschbar = 55074;  // a file could not be deleted
@@ -164,8 +168,10 @@ void DateienInArbeitNehmen(
     }
 }
 
-void MarkierteDateienZurueckbenennen(const String_class& verzeichnis, const String_class& endung)
+std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& verzeichnis,
+                                                          const String_class& endung)
 {
+    std::vector<String_class> zurueck;
     for (const String_class& datei : DateienDesMusters(verzeichnis + "*" + "." + endung)) {
         const String_class ordner = datei.FolderOfPath();
         String_class name = datei.FileNameOfPath();
@@ -185,5 +191,38 @@ void MarkierteDateienZurueckbenennen(const String_class& verzeichnis, const Stri
             MessageDialog_class::Warning(0, "Cannot rename " + ersatz, 0, "", 0, 0);
             break;
         }
+        if (aktuell != datei)
+            zurueck.push_back(aktuell);
     }
+    return zurueck;
+}
+
+int RohdateiAblegen(GFRohdaten_klasse& roh, const String_class& ziel, bool wiederhergestellt)
+{
+    GfRohdatFile_klasse rohdatei;
+    if (!wiederhergestellt)
+        return rohdatei.Schreiben(roh, ziel);
+    // The exam's bytes without the handle of the memory block that held it.
+    const auto ohneHandle = [](std::string bytes) {
+        if (bytes.size() == static_cast<std::size_t>(rohblock::kGroesse))
+            bytes.replace(rohblock::kBlockHandle, 4, 4, '\0');
+        return bytes;
+    };
+    roh.FormatSetzen(1);
+    const std::string block =
+        roh.Kopf()
+            ? ohneHandle(std::string(reinterpret_cast<const char*>(roh.Kopf()->data()), rohblock::kGroesse))
+            : std::string();
+    roh.FormatSetzen(2);
+    const String_class ordner = ziel.FolderOfPath();
+    for (const char* muster : {"*.gftemp", "*.gfactiv"}) {
+        for (const String_class& datei : DateienDesMusters(ordner + muster)) {
+            std::string inhalt;
+            if (!block.empty() && platform::ReadWholeFile(platform::PathOnDisk(datei), inhalt) &&
+                ohneHandle(inhalt) == block)
+                return 0;
+        }
+    }
+    const std::string stamm = ziel.substr(0, ziel.size() - ziel.ExtensionOfPath().size() - 1);
+    return rohdatei.Schreiben(roh, stamm + GfRohdatFile_klasse::kWiederMarke + "." + ziel.ExtensionOfPath());
 }

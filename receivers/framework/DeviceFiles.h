@@ -13,6 +13,7 @@
 
 #include "core/StringClass.h"
 
+class GFRohdaten_klasse;
 class Optionen_klasse;
 
 // The path itself when no file has that name, else the first free name with "_2", "_3" ...
@@ -57,5 +58,13 @@ void DateienInArbeitNehmen(
     const String_class& muster,
     const std::function<void(const String_class& inArbeit, const String_class& gefunden)>& umwandeln);
 // Files folder + "*." + extension whose names begin with "^" get their own names back; a name
-// taken meanwhile is never replaced (the file is then named "x" + its name).
-void MarkierteDateienZurueckbenennen(const String_class& verzeichnis, const String_class& endung);
+// taken meanwhile is never replaced (the file is then named "x" + its name). The paths the files
+// have now: their conversion was interrupted, and their exams may have been delivered already.
+std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& verzeichnis,
+                                                          const String_class& endung);
+// Writes the exam of a device file as the exam file `ziel` ("<folder><report name>.gftemp"); 0
+// when the exam is there for the import. For a device file whose conversion was interrupted
+// (`wiederhergestellt`) the exam may be there already: an identical exam file still waiting
+// (or taken by an import) is enough, and a new one carries the recovered mark in its name, so
+// that the import files its exam only when the target does not hold it yet.
+int RohdateiAblegen(GFRohdaten_klasse& roh, const String_class& ziel, bool wiederhergestellt);

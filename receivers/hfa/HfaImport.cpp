@@ -44,7 +44,8 @@ void HfaImport_klasse::DateienVerschieben(const String_class& quelle, const Stri
 
 void HfaImport_klasse::DateienUmbenennen()
 {
-    MarkierteDateienZurueckbenennen(Empfangsverzeichnis(), kEndung);
+    for (const String_class& datei : MarkierteDateienZurueckbenennen(Empfangsverzeichnis(), kEndung))
+        unterbrochen_.insert(datei);
 }
 
 void HfaImport_klasse::DateienImportieren(const String_class& muster)
@@ -70,8 +71,8 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
     if (hfa.NachGfRohdaten(kPufferGroesse, puffer_.data(), roh) == 0) {
         const String_class ordner = inArbeit.FolderOfPath();
         const String_class reportName = roh.Report_Name();
-        GfRohdatFile_klasse rohdatei;
-        if (!reportName.empty() && rohdatei.Schreiben(roh, ordner + reportName + "." + "gftemp") == 0) {
+        const bool wieder = unterbrochen_.erase(anzeigeName) > 0;
+        if (!reportName.empty() && RohdateiAblegen(roh, ordner + reportName + "." + "gftemp", wieder) == 0) {
             const bool gesichert = KopienAblegen(inArbeit, reportName, kEndung) == 1;
             // Without its backup copy the device file stays (under its "^" name).
             if (gesichert && !DateiLoeschen(inArbeit))

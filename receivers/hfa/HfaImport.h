@@ -15,6 +15,8 @@
 //
 // Everything here runs on the host's GUI thread (the polling tick).
 #include <array>
+#include <set>
+#include <string>
 
 #include "core/StringClass.h"
 #include "core/Velmorin.h"
@@ -55,4 +57,6 @@ private:
     SerielleSchnittstelle_klasse& geraet_;
     int keinLoeschenMehr_ = 0;
     std::array<char, kPufferGroesse> puffer_{};
+    // Device files whose conversion the start-up clean-up found interrupted, until converted.
+    std::set<std::string> unterbrochen_;
 };

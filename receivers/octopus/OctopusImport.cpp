@@ -48,7 +48,8 @@ void OctoImport_klasse::DateienVerschieben(const String_class& quelle, const Str
 
 void OctoImport_klasse::DateienUmbenennen()
 {
-    MarkierteDateienZurueckbenennen(Empfangsverzeichnis(), kEndung);
+    for (const String_class& datei : MarkierteDateienZurueckbenennen(Empfangsverzeichnis(), kEndung))
+        unterbrochen_.insert(datei);
 }
 
 void OctoImport_klasse::DateienImportieren(const String_class& verzeichnis)
@@ -139,8 +140,8 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
     } else if (ergebnis == 0) {
         const String_class ordner = inArbeit.FolderOfPath();
         const String_class reportName = roh.Report_Name();
-        GfRohdatFile_klasse rohdatei;
-        if (rohdatei.Schreiben(roh, ordner + reportName + "." + "gftemp") == 0) {
+        const bool wieder = unterbrochen_.erase(anzeigeName) > 0;
+        if (RohdateiAblegen(roh, ordner + reportName + "." + "gftemp", wieder) == 0) {
             const bool gesichert = KopienAblegen(inArbeit, reportName, kEndung) == 1;
             // Without its backup copy the device file stays (under its "^" name).
             loeschen = gesichert;

@@ -12,12 +12,15 @@
 // "LastRawdata.OC1.bak", to the log folder. A file of unknown kind, or whose record cannot be
 // converted, goes to the import error report (its copy kept in "ErrorFiles"). A device file is
 // deleted only after its copies are safe; a file that must stay keeps its "^" name and gets its
-// own name back at the start-up clean-up of the next load (DateienUmbenennen). Every poll ends
-// by renewing the polling stamp of the receive folder.
+// own name back at the start-up clean-up of the next load (DateienUmbenennen); its exam may have
+// been delivered before the stop, so it is not delivered a second time (RohdateiAblegen). Every
+// poll ends by renewing the polling stamp of the receive folder.
 //
 // Everything here runs on the host's GUI thread (the polling tick).
 #include <array>
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "core/StringClass.h"
 #include "core/Velmorin.h"
@@ -72,5 +75,7 @@ private:
 
     const SerielleSchnittstelle_klasse& geraet_;
     int keinLoeschenMehr_ = 0;
+    // Device files whose conversion the start-up clean-up found interrupted, until converted.
+    std::set<std::string> unterbrochen_;
     std::array<uint8_t, kPufferGroesse> puffer_{};
 };

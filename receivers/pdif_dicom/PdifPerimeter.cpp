@@ -66,7 +66,8 @@ void PdifPerimeter_klasse::DateienSammeln(const String_class& quelle, const Stri
 void PdifPerimeter_klasse::DateienUmbenennen()
 {
     for (const char* endung : {kPdif, kDicom})
-        MarkierteDateienZurueckbenennen(Empfangsverzeichnis(), endung);
+        for (const String_class& datei : MarkierteDateienZurueckbenennen(Empfangsverzeichnis(), endung))
+            unterbrochen_.insert(datei);
 }
 
 void PdifPerimeter_klasse::DateienImportieren(const String_class& verzeichnis)
@@ -136,8 +137,9 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
         bool loeschen = false;
         if (ergebnis == 0) {
             const String_class reportName = roh.Report_Name();
-            GfRohdatFile_klasse rohdatei;
-            if (!reportName.empty() && rohdatei.Schreiben(roh, ordner + reportName + "." + "gftemp") == 0) {
+            const bool wieder = unterbrochen_.erase(pfad) > 0;
+            if (!reportName.empty() &&
+                RohdateiAblegen(roh, ordner + reportName + "." + "gftemp", wieder) == 0) {
                 const bool gesichert = KopienAblegen(inArbeit, reportName, endung) == 1;
                 // Without its backup copy the device file stays (under its "^" name).
                 loeschen = gesichert;

@@ -18,6 +18,8 @@
 // device. Everything here runs on the host's GUI thread (the polling tick).
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "core/StringClass.h"
 #include "formats/SerialPort.h"
@@ -58,6 +60,8 @@ private:
 
     int loeschFehlerGemeldet_ = 0;
     std::unique_ptr<uint8_t[]> lesepuffer_;
+    // Device files whose conversion the start-up clean-up found interrupted, until converted.
+    std::set<std::string> unterbrochen_;
 };
 
 // Device files whose conversion failed since the last error-report prompt, PDIF and DICOM.

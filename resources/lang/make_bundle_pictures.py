@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Draws the pictures both language bundles carry:
 
+- "icons/128.png": the program's icon, carried by every window, 32 x 32 pixels (RGBA): a
+  visual field, a disc of grey shades brighter towards its centre, with the blind spot and a
+  dark-cyan rim;
 - "icons/294.png": the image of the report button of the message dialogs, 16 x 16 pixels
   (RGBA): a sheet of paper with a folded corner, lines of text and a red seal;
 - "bitmaps/234.bmp": the grey pattern that greyed pictures are ANDed with, 8 x 8 pixels
@@ -15,7 +18,7 @@
   background;
 - "bitmaps/228.bmp", "bitmaps/200.bmp" and "bitmaps/227.bmp": the tool bars of the single-exam,
   the right/left and the series display, drawn the same way, in the order of SINGLE_BUTTONS,
-  RIGHT_LEFT_BUTTONS and SERIES_BUTTONS;
+  RIGHT_LEFT_BUTTONS and SERIES_BUTTONS; "bitmaps/205.bmp" the trend's, TREND_BUTTONS;
 - "icons/247.png", "icons/248.png", "icons/250.png", "icons/252.png", "icons/253.png": the
   pictures of the buttons that tilt (up, down), turn (left, right) and reset the 3-D view,
   10 x 10 pixels (RGBA).
@@ -65,6 +68,28 @@ def report_icon():
         for x in range(9, 13):
             if (x - 10.5) ** 2 + (y - 12.5) ** 2 <= 2.6:
                 rows[y][x] = SEAL
+    return rows
+
+
+def program_icon():
+    """32 rows of 32 RGBA pixels: a visual field in grey shades with its rim."""
+    size = 32
+    rows = [[CLEAR] * size for _ in range(size)]
+    cx, cy, radius = 15.5, 15.5, 15.0
+    for y in range(size):
+        for x in range(size):
+            dx, dy = x - cx, y - cy
+            d = (dx * dx + dy * dy) ** 0.5
+            if d > radius:
+                continue
+            if d > radius - 2:
+                rows[y][x] = (0, 128, 128, 255)
+                continue
+            level = 235 - int(150 * d / radius)
+            rows[y][x] = (level, level, level, 255)
+    for y in range(15, 19):  # the blind spot of a right eye
+        for x in range(22, 25):
+            rows[y][x] = (20, 20, 20, 255)
     return rows
 
 
@@ -280,6 +305,8 @@ RIGHT_LEFT_BUTTONS = (50000, 50001, 50005, 50020, 50007, 50006, 50018, 50024, 50
                       50181, 50186, 50187, 50180, 4410, 57670, 40001)
 SERIES_BUTTONS = (50008, 50001, 50000, 50006, 50005, 50020, 50018, 50011, 50010, 50183, 50188, 50189, 50181,
                   50186, 50187, 50180, 4410, 32835, 32836, 32837, 57670, 40001)
+TREND_BUTTONS = (50014, 50013, 50029, 50021, 50009, 50002, 50015, 50016, 50017, 50023, 50027, 50183, 50189,
+                 50181, 50186, 50187, 50180, 50184, 50185, 4410, 57670, 40001)
 LIGHT_GREEN = (120, 210, 120)
 DEEP_GREEN = (0, 110, 40)
 QUESTION = ("111", "001", "011", "000", "010")
@@ -376,6 +403,46 @@ def draw_display_button(command):
                 if command == 50031:
                     b.dot(x + 1, y + 2, INK)
                     b.dot(x + 2, y + 2, INK)
+    elif command in (50014, 50013, 50029):  # curves over time: boxes, a falling line, a fan
+        b.line(1, 1, 1, 13, INK)
+        b.line(1, 13, 14, 13, INK)
+        if command == 50014:
+            for i, (top, bottom) in enumerate(((3, 8), (4, 9), (6, 11))):
+                b.box(3 + i * 4, top, 5 + i * 4, bottom, INK, (150, 150, 150))
+        elif command == 50013:
+            b.line(2, 3, 14, 10, BLUE)
+        else:
+            for k, c in enumerate((GREEN, YELLOW, RED)):
+                b.line(2, 3 + 3 * k, 14, 4 + 4 * k, c)
+    elif command == 50021:  # the index trend: a falling line of points
+        b.line(1, 13, 14, 13, INK)
+        for i in range(5):
+            b.box(2 + i * 3, 2 + i * 2, 3 + i * 3, 3 + i * 2, RED, RED)
+    elif command == 50009:  # the commentary: a page of lines
+        b.box(2, 1, 13, 13, INK, WHITE)
+        for y in (3, 5, 7, 9, 11):
+            b.line(4, y, 11 if y != 11 else 8, y, DARK)
+    elif command in (50002, 50023):  # point-wise values or changes: signs on a field
+        field(b, ((150, 150, 150), (210, 210, 210)))
+        b.line(2, 4, 5, 4, INK if command == 50002 else RED)
+        b.line(9, 10, 12, 10, INK if command == 50002 else RED)
+        if command == 50023:
+            b.line(10, 8, 10, 12, RED)
+    elif command in (50015, 50016, 50017, 50027):  # trend maps: a field with falling regions
+        field(b, ((40, 40, 40), (150, 150, 150), (210, 210, 210)) if command != 50017 else (RED, YELLOW, GREEN))
+        if command == 50016:
+            b.line(2, 12, 5, 12, INK)
+            b.line(3, 11, 3, 13, INK)
+        if command == 50027:
+            b.line(1, 1, 14, 1, BLUE)
+    elif command in (50184, 50185):  # exclude the questionable exams, or take all in again
+        for i in range(3):
+            b.box(1 + i * 5, 4, 4 + i * 5, 9, INK, WHITE)
+        if command == 50184:
+            b.line(6, 4, 9, 9, RED)
+            b.line(9, 4, 6, 9, RED)
+        else:
+            b.line(1, 12, 14, 12, GREEN)
     elif command == 50183:  # quality index: a bar with a tick
         b.box(1, 9, 14, 13, INK, WHITE)
         b.box(2, 10, 9, 12, GREEN, GREEN)
@@ -497,6 +564,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     folder = sys.argv[1]
+    write(os.path.join(folder, "icons", "128.png"), png(program_icon()))
     write(os.path.join(folder, "icons", "294.png"), png(report_icon()))
     write(os.path.join(folder, "bitmaps", "234.bmp"), bmp(grey_pattern()))
     write(os.path.join(folder, "icons", "107.png"), png(child_icon()))
@@ -506,6 +574,7 @@ def main():
     write(os.path.join(folder, "bitmaps", "228.bmp"), bmp(toolbar(SINGLE_BUTTONS, draw_display_button)))
     write(os.path.join(folder, "bitmaps", "200.bmp"), bmp(toolbar(RIGHT_LEFT_BUTTONS, draw_display_button)))
     write(os.path.join(folder, "bitmaps", "227.bmp"), bmp(toolbar(SERIES_BUTTONS, draw_display_button)))
+    write(os.path.join(folder, "bitmaps", "205.bmp"), bmp(toolbar(TREND_BUTTONS, draw_display_button)))
     for icon, kind in VIEW_ICONS.items():
         write(os.path.join(folder, "icons", "%d.png" % icon), png(view_button_icon(kind)))
 

@@ -110,6 +110,7 @@ protected:
         options.Einlesen();
         options.Daten.SetBackupFolder(backup);
         options.Daten.SetViewingMode(0);
+        options.Daten.SetStartCommandFlag(0);  // no first-start questions
         options.Setzen();
     }
 

@@ -32,6 +32,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "core/Table.h"
+#include "core/Velmorin.h"
 #include "database/Clipboard.h"
 #include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
@@ -54,7 +55,9 @@
 #include "tests/support/TestEnv.h"
 #include "ui/AboutBox.h"
 #include "ui/FormTexts.h"
+#include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
+#include "ui/WindowSupport.h"
 #include "visualfield/RawExam.h"
 
 namespace fs = std::filesystem;
@@ -358,6 +361,11 @@ TEST_F(Started, ASessionEndDuringTheWaitingSignalLeavesTheGoneWindowAlone)
     TorvaleApplikation_klasse::WartendeDatenMelden();
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(app->SitzungBeendet());
+    // From now on no dialog keeps the program from ending: a question ends at once as closed.
+    testenv::Dialogs().ClearShown();
+    EXPECT_EQ(MessageDialog_class::Question(0, "Still there?", 0, 0, 0, ""), kDialogCancel);
+    Velmorin_klasse::FehlerMelden(-1, "RecordSchreiben", "FileKlas", 1461);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }
 
 TEST(Events, RegisteringTwiceKeepsTheFirstIdsAndLookupsGiveTheirData)
@@ -424,11 +432,11 @@ TEST_F(WithDatabases, TheDemoDatabaseOnTheCommandLineShowsItsTestList)
     ASSERT_TRUE(Start(folder + "/Demo.phf"));
     const auto frames = Frames();
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 12);
+    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 34);
     // A fresh installation runs in viewing mode: the database is write-protected.
     EXPECT_EQ(frames[0]->windowTitle().toStdString(), "[Write-protected]   " + folder + "/Demo.phf");
-    EXPECT_EQ(frames[0]->Testliste()->Liste()->ZeilenInfo().Anzahl, 12);
-    EXPECT_EQ(frames[0]->Testliste()->Feld(4012)->text(), "12");
+    EXPECT_EQ(frames[0]->Testliste()->Liste()->ZeilenInfo().Anzahl, 34);
+    EXPECT_EQ(frames[0]->Testliste()->Feld(4012)->text(), "34");
     EXPECT_EQ(app->DatenbankZuFensterSuchen(nullptr), frames[0]);
     EXPECT_EQ(app->ZuletztGeoeffneteDatei(0, 1), folder + "/Demo.phf");
 
@@ -609,7 +617,7 @@ TEST_F(WithDatabases, TheActiveTestListEnablesAndChecksTheMenuByItsRules)
     second->Datenbank()->Leerlauf(second->Datenbank()->LeerlaufTimer());
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32003);
-    EXPECT_EQ(second->Testliste()->Feld(4012)->text(), "13");
+    EXPECT_EQ(second->Testliste()->Feld(4012)->text(), "35");
     EXPECT_EQ(second->windowTitle(), WindowText("[" + mark + "]   " + demo));
 
     // Both frames fit the main window's client area, at most 750 x 900.
@@ -713,8 +721,12 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     const auto frames = Frames();
     ASSERT_EQ(frames.size(), 2u);
     MainFrameClient_class* area = app->Hauptfenster()->Client();
-    // The child icon and the tool-bar pictures come from the language bundle.
+    // The child icon, the program's icon of every other window and the tool-bar pictures come
+    // from the language bundle.
     EXPECT_FALSE(frames[0]->windowIcon().isNull());
+    ASSERT_FALSE(BundleIcon(128, QIcon()).isNull());
+    EXPECT_EQ(app->Hauptfenster()->windowIcon().pixmap(32).toImage(),
+              BundleIcon(128, QIcon()).pixmap(32).toImage());
     for (QAction* button : app->Hauptfenster()->Toolbar()->actions())
         EXPECT_FALSE(button->icon().isNull()) << button->data().toInt();
 
@@ -735,7 +747,7 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
         frames[0]->Testliste()->Liste()->Selektieren(line, 0, 1);
     testenv::Dialogs().Answer(1045);  // yes to all
     EXPECT_EQ(app->Hauptfenster()->Befehl(cmd::kEditCut), 1);
-    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 9);
+    EXPECT_EQ(frames[0]->Datenbank()->EintragAnzahl(), 31);
     EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
 
     // In viewing mode a database takes no exams; one opened in it is write-protected, and the
@@ -754,7 +766,7 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     app->Hauptfenster()->Befehl(cmd::kEditPaste);
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 4242);
-    EXPECT_EQ(viewed[2]->Datenbank()->EintragAnzahl(), 9);
+    EXPECT_EQ(viewed[2]->Datenbank()->EintragAnzahl(), 31);
     Laufmodi::Programm().NurLesen = 0;
 }
 
@@ -818,7 +830,7 @@ TEST_F(WithDatabases, ReopeningAllWindowsOpensEachDatabaseAgainAndCascades)
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0]->Datenbank()->Datenbankpfad, folder + "/One.phf");
     EXPECT_EQ(after[1]->Datenbank()->Datenbankpfad, folder + "/Two.phf");
-    EXPECT_EQ(after[0]->Datenbank()->EintragAnzahl(), 12);
+    EXPECT_EQ(after[0]->Datenbank()->EintragAnzahl(), 34);
     EXPECT_NE(after[0]->pos(), after[1]->pos());  // cascaded
     EXPECT_EQ(Datenbank_klasse::OffeneDatenbanken().size(), 2u);
 }
@@ -871,12 +883,12 @@ TEST_F(WithDatabases, SelectingInTheTestListShowsTheSeriesAndItsSecondDisplays)
     frame->Testliste()->Liste()->AuswahlAktualisieren();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    ASSERT_EQ(displays->AuswahlAnzahl(), 12);
+    ASSERT_EQ(displays->AuswahlAnzahl(), 34);
 
     DisplayContainer_klasse* serie = displays->SerieContainer();
     ASSERT_TRUE(serie->isVisible());
-    // Two patients in the demo database, six exams of each eye.
-    EXPECT_EQ(serie->windowTitle().toStdString(), "SERIES ** DIFFERENT PATIENTS  **  6L/6R");
+    // Four patients in the demo database, seventeen exams of each eye.
+    EXPECT_EQ(serie->windowTitle().toStdString(), "SERIES ** DIFFERENT PATIENTS  **  17L/17R");
     EXPECT_EQ(serie->mdiArea(), app->Hauptfenster()->Client());
     // At the left of the main window's client area (direction 2 by default).
     const ContainerPlatz platz = serie->Platz();
@@ -892,8 +904,7 @@ TEST_F(WithDatabases, SelectingInTheTestListShowsTheSeriesAndItsSecondDisplays)
         app->ExternesEreignis(&event);
         QCoreApplication::processEvents();
     };
-    // Click: the single display; Shift-click: the pair; Ctrl-click: the trend, whose window is
-    // not part of the program yet, so it warns and leaves only the series.
+    // Click: the single display; Shift-click: the pair; Ctrl-click: the trend in their place.
     senden("Velmorin event: Display single", 0);
     EXPECT_TRUE(displays->EinzelContainer()->isVisible());
     EXPECT_TRUE(serie->isVisible());
@@ -906,9 +917,9 @@ TEST_F(WithDatabases, SelectingInTheTestListShowsTheSeriesAndItsSecondDisplays)
     testenv::Dialogs().ClearShown();
     senden("Velmorin event: Display Trend", 0);
     EXPECT_FALSE(displays->RechtsLinksContainer()->isVisible());
-    EXPECT_FALSE(displays->TrendContainer()->isVisible());
+    EXPECT_TRUE(displays->TrendContainer()->isVisible());
+    EXPECT_GE(displays->TrendContainer()->geometry().left(), serie->geometry().right());
     EXPECT_TRUE(serie->isVisible());
-    EXPECT_FALSE(testenv::Dialogs().Shown().empty());
     testenv::Dialogs().ClearShown();
 
     // The series direction across the top places the series and the second display anew.

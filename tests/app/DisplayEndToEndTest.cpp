@@ -348,11 +348,6 @@ TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
         const char* titel;  // of the display that opened; null: no display opened
     };
     const std::string andere = "Different patients in the series - Trend selects only matching patients !";
-    const std::string trendFehlt =
-        "TREND Module\n\n"
-        "The module could not be loaded. It is missing in the program folder "
-        "or has another version. Please repeat the setup.";
-    const std::string nichtInitialisiert = "Der DisplayContainer wurde nicht initialisiert.";
     const Schritt schritte[] = {
         // Click: the single display; the unset date is written as it stands.
         {"Velmorin event: Display single", 0, "E", {}, "SINGLE EXAM ** Ebner, Clara  **  Left  00-00-0000"},
@@ -384,17 +379,16 @@ TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
          "RIGHT AND LEFT EYE ** Ebner, Clara  **  R: 15-09-2021"},
         // Ctrl-click on the Octopus exam: of the 4 left-eye threshold exams of the patient only
         // the anchor is comparable; the other patient's exam is skipped with its warning; the
-        // poor-selection notice comes once per selection. The trend window is not part of the
-        // program: its warning, and no second display is left.
+        // poor-selection notice comes once per selection. The trend window opens in place of
+        // the right/left display.
         {"Velmorin event: Display Trend",
          10,
-         "",
+         "T",
          {andere,
           "Of 4 exams of this patient and eye only 1 could be put into the trend with\n"
-          "10-06-2020  (14:35)  Left  Prog: G1\n(program, stimulus or fixation target differ).",
-          trendFehlt, nichtInitialisiert},
+          "10-06-2020  (14:35)  Left  Prog: G1\n(program, stimulus or fixation target differ)."},
          nullptr},
-        {"Velmorin event: Display Trend", 10, "", {andere, trendFehlt, nichtInitialisiert}, nullptr},
+        {"Velmorin event: Display Trend", 10, "T", {andere}, nullptr},
         {"Velmorin event: Display single", 7, "E", {}, "SINGLE EXAM ** Ebner, Clara  **  Right  04-03-2019"},
         // Cells outside the raster build nothing (the builders report it): the single display
         // stays as it was; a failed trend selection warns and hides only the trend.
@@ -417,6 +411,8 @@ TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
         EXPECT_EQ(meldungen, s.meldungen);
         EXPECT_TRUE(displays->SerieContainer()->isVisible());
         EXPECT_EQ(Sichtbar(), s.sichtbar);
+        if (std::string(s.sichtbar) == "T")
+            EXPECT_EQ(displays->TrendContainer()->Platz().Links, 228);
         if (s.titel) {
             DisplayContainer_klasse* offen = std::string(s.sichtbar) == "E"
                                                  ? displays->EinzelContainer()
@@ -431,7 +427,7 @@ TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
     Meldungen();
     Senden("Velmorin event: Display Trend", 10);
     const std::vector<std::string> meldungen = Meldungen();
-    ASSERT_EQ(meldungen.size(), 4u);
+    ASSERT_EQ(meldungen.size(), 2u);
     EXPECT_EQ(meldungen[1].rfind("Of 4 exams of this patient and eye only 1 ", 0), 0u) << meldungen[1];
 }
 

@@ -3,6 +3,8 @@
 // one notice a pass), no usable target (left waiting), taken by a pass that never ended (back
 // and filed once).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -18,9 +20,14 @@
 #include "app/ScriptHandler.h"
 #include "core/Options.h"
 #include "core/System.h"
+#include "core/Timer.h"
 #include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "database/TargetDialog.h"
+#include "database/TestListBox.h"
+#include "database/TestListFrame.h"
+#include "database/TestListWindow.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "tests/app/ImportFiles.h"
@@ -196,6 +203,40 @@ TEST_F(ImportPass, ANoticeAboutABadFileHoldsUpNoLaterPass)
     DialogScript::Install(&testenv::Dialogs());
     if (notice)
         notice->close();
+}
+
+// A full disk (here: a file size limit just beyond the empty database): the exams wait, the user
+// is told once in a while, naming the folder, and nothing stands half written; once the disk
+// takes writes again, the next pass imports them.
+TEST_F(ImportPass, AFullDiskKeepsTheExamsWaitingWithOneNotice)
+{
+    for (int n = 1; n <= 3; ++n)
+        Schreiben(exchange, "exam" + std::to_string(n), n);
+    const auto phfVorher = fs::file_size(target);
+    struct rlimit vorher {};
+    ::getrlimit(RLIMIT_FSIZE, &vorher);
+    auto* altesSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit voll = vorher;
+    voll.rlim_cur = phfVorher + 100;
+    ::setrlimit(RLIMIT_FSIZE, &voll);
+    for (int pass = 0; pass < 3; ++pass)
+        scripts->ImportRoutine();
+    ::setrlimit(RLIMIT_FSIZE, &vorher);
+    ::signal(SIGXFSZ, altesSignal);
+
+    EXPECT_EQ(db->EintragAnzahl(), 0);
+    EXPECT_EQ(fs::file_size(target), phfVorher);
+    EXPECT_EQ(Mit(exchange, ".gftemp").size(), 3u);
+    EXPECT_TRUE(Mit(exchange, ".error-gftemp").empty());
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::Warning);
+    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(fs::path(target).parent_path().string()),
+              std::string::npos);
+
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 3);
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+    EXPECT_EQ(Eintraege(BackupPhf()), 3);
 }
 
 TEST_F(ImportPass, AnExamTheDatabaseHasCountsNothingAndItsFileGoes)
@@ -396,19 +437,107 @@ TEST_F(ImportPass, ExamsTheDatabaseRefusesAreSetAsideNeverDeleted)
     testenv::Dialogs().Answer(13);
 }
 
-TEST_F(ImportPass, WithTwoWritableDatabasesTheExamsWaitForTheChoice)
+TEST_F(ImportPass, WithTwoWritableDatabasesTheUserChoosesTheTarget)
 {
+    Timer_class& stille = ZielDateiDialog_klasse::AbfrageTimer();
     VelmorinDatenbank_klasse second;
     ASSERT_EQ(second.Neu(), 1);
     testenv::Dialogs().ClearShown();
+
+    // Cancelled: the exams wait, and for 10 seconds the next passes do not ask again.
     Schreiben(exchange, "a", 1);
+    testenv::Dialogs().Answer(2);
+    scripts->ImportRoutine();
+    EXPECT_EQ(testenv::Dialogs().Shown().at(0).textId, 109);
+    EXPECT_EQ(Mit(exchange, "gftemp"), std::vector<std::string>{"a.gftemp"});
+    EXPECT_EQ(db->EintragAnzahl(), 0);
+    testenv::Dialogs().ClearShown();
     scripts->ImportRoutine();
     EXPECT_EQ(Mit(exchange, "gftemp"), std::vector<std::string>{"a.gftemp"});
-    EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
-    EXPECT_EQ(db->EintragAnzahl(), 0);
-    second.Schliessen();
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        EXPECT_NE(r.textId, 109);
+    stille.Handler().Call(&stille);  // the 10 seconds are over
+
+    // The standing target: this pass and every later one go there without a question, also
+    // with a third database open.
+    int zeile = -1;
+    Table_class::Pos pos = ZielDateiDialog_klasse::Zieldatenbanken().GetStartPosition();
+    for (int i = 0; pos; ++i) {
+        int32_t nummer = 0;
+        void* wert = nullptr;
+        ZielDateiDialog_klasse::Zieldatenbanken().GetNextAssoc(pos, nummer, wert);
+        if (wert == db.get())
+            zeile = i;
+    }
+    ASSERT_GE(zeile, 0);
+    testenv::Dialogs().Answer(1045);
+    testenv::Dialogs().Answer(zeile);
     scripts->ImportRoutine();
     EXPECT_EQ(db->EintragAnzahl(), 1);
+    EXPECT_EQ(db->StandardImportZiel, 1);
+    stille.Handler().Call(&stille);
+    VelmorinDatenbank_klasse third;
+    ASSERT_EQ(third.Neu(), 1);
+    testenv::Dialogs().ClearShown();
+    Schreiben(exchange, "b", 2);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 2);
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        EXPECT_NE(r.textId, 109);
+    second.Schliessen();
+    third.Schliessen();
+}
+
+namespace {
+// The frame of the target's list: counts how often it was brought to the front.
+struct Rahmen : TestlisteRahmen {
+    QMenu* AktuellesMenu() override { return nullptr; }
+    void TitelUndIconSetzen(const String_class&, int) override {}
+    void NachVorneHolen() override { ++vorne; }
+    void ToolbarZustandAktualisieren() override {}
+    void ToolbarKnopfSetzen(int, int) override {}
+    void KontextmenuZeigen(QWidget*, const QPoint&) override {}
+    int ZwischenablageHatUntersuchungen() override { return 0; }
+    String_class LinkDatenbankName() override { return String_class(); }
+    int IstLinkTestliste() override { return 0; }
+    int vorne = 0;
+};
+}  // namespace
+
+TEST_F(ImportPass, TheNewExamsAreSelectedInTheTargetsListAndItsWindowComesForward)
+{
+    TestlisteFenster_klasse fenster;
+    Rahmen rahmen;
+    fenster.RahmenSetzen(&rahmen);
+    db->TestlisteSetzen(&fenster);
+    ASSERT_EQ(db->Initialisieren(), 1);
+    Schreiben(exchange, "vorher", 7);
+    scripts->ImportRoutine();
+    ASSERT_EQ(db->EintragAnzahl(), 1);
+    // The frame of the target's list, not the list inside it, comes to the front (the notice
+    // is due: the first of the program).
+    EXPECT_EQ(rahmen.vorne, 1);
+    for (int n = 1; n <= 2; ++n)
+        Schreiben(exchange, "neu" + std::to_string(n), n);
+    scripts->ImportRoutine();
+    ASSERT_EQ(db->EintragAnzahl(), 3);
+    QApplication::processEvents();
+
+    // The two exams of this pass are the selection, the last one in the list current.
+    Table_class& auswahl = fenster.Liste()->Auswahl();
+    EXPECT_EQ(auswahl.GetCount(), 2);
+    std::vector<std::string> gewaehlt;
+    Table_class::Pos pos = auswahl.GetStartPosition();
+    while (pos) {
+        int32_t zeile = 0;
+        void* wert = nullptr;
+        auswahl.GetNextAssoc(pos, zeile, wert);
+        ASSERT_EQ(db->PhdDatei.EintragLesen(zeile), 0);
+        gewaehlt.push_back(db->PhdDatei.Eintrag().Name);
+    }
+    std::sort(gewaehlt.begin(), gewaehlt.end());
+    EXPECT_EQ(gewaehlt, (std::vector<std::string>{"Patient 1, Anna", "Patient 2, Anna"}));
+    db->TestlisteSetzen(nullptr);
 }
 
 TEST_F(ImportPass, AnExamWithoutAPatientNameAsksForThePatientFirst)

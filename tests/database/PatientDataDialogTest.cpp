@@ -449,9 +449,9 @@ TEST(PatientDataDialog, LinkModeLocksThePatientAndRefusesSeveralExams)
 {
     Datenbankfenster f("link");
     Einfuegen(f.db, {Untersuchung("Link, Lars", 1, "D"), Untersuchung("Link, Lars", 2, "E")});
-    f.db.Status.Linkmodus = 1;
-    f.db.Linkmodus = 1;
-    DatumSetzen(f.db.LinkGeburtsdatum, 9, 9, 1949);
+    Datum_klasse geboren;
+    DatumSetzen(geboren, 9, 9, 1949);
+    f.db.LinkmodusPatientSetzen("Link, Lars", geboren, "", 0, HandlerLink_class(), HandlerLink_class());
 
     PatientenDatenDialog_klasse zwei(2, nullptr);
     EXPECT_EQ(zwei.AenderungPruefen(&f.db, 2), 0);

@@ -176,30 +176,30 @@ TEST_F(DisplayManagerFenster, SingleRightLeftAndTrendExcludeEachOtherTheSeriesSt
     EXPECT_EQ(m.Container(1), nullptr);
 }
 
-TEST_F(DisplayManagerFenster, ADisplayThatCannotBeCreatedStaysUnavailableWithItsWarning)
+// The road of a Ctrl-click in the series (and of the trend command): the trend's selection is
+// built and its container shows the trend window, with no warning; it hides the single display.
+TEST_F(DisplayManagerFenster, TheTrendOpensFromItsSelectionAndHidesTheSingleDisplay)
 {
     DisplayManager_klasse m(&datenbank_, &optionen_);
     int32_t ersetzen = 0;
     ASSERT_EQ(m.Initialisieren(auswahl_.Daten(), &ersetzen), 1);
-    // The trend window is not part of the program: its container warns, the program goes on.
     Table_class zellen;
+    ASSERT_EQ(m.EinzelSelektionAufbauen(Zelle(zellen, 0)), 1);
+    m.DisplayAktivieren(DisplayManager_klasse::kEinzel, 1);
+    EXPECT_TRUE(m.EinzelContainer()->isVisible());
+
     ASSERT_EQ(m.TrendSelektionAufbauen(Zelle(zellen, 0)), 1);
     testenv::Dialogs().ClearShown();
     m.DisplayAktivieren(DisplayManager_klasse::kTrend, 1);
-    const std::vector<std::string> texte = Meldungen();
-    ASSERT_EQ(texte.size(), 2u);
-    EXPECT_EQ(texte[0].rfind("0:TREND Module\n\n", 0), 0u) << texte[0];
-    EXPECT_EQ(texte[1], "0:Der DisplayContainer wurde nicht initialisiert.");
-    EXPECT_FALSE(m.TrendContainer()->isVisible());
-    EXPECT_EQ(m.TrendContainer()->Control(), nullptr);
-    // Forwarding to a container without a display does nothing.
+    EXPECT_TRUE(Meldungen().empty());
+    EXPECT_TRUE(m.TrendContainer()->isVisible());
+    EXPECT_FALSE(m.EinzelContainer()->isVisible());
+    ASSERT_NE(m.TrendContainer()->Control(), nullptr);
+    EXPECT_TRUE(m.TrendContainer()->Control()->HatFenster());
+    EXPECT_EQ(m.TrendContainer()->windowTitle().toStdString(), m.Titel(DisplayManager_klasse::kTrendTitel));
+    // The trend knows its own objects and no other display's.
+    EXPECT_EQ(m.TrendContainer()->CheckToolBarButton(50014), 1);
     EXPECT_EQ(m.TrendContainer()->CheckToolBarButton(50001), 0);
-    EXPECT_EQ(m.TrendContainer()->SetData(0, auswahl_.Daten()), 0);
-
-    // The other displays still work.
-    ASSERT_EQ(m.EinzelSelektionAufbauen(Zelle(zellen, 1)), 1);
-    m.DisplayAktivieren(DisplayManager_klasse::kEinzel, 1);
-    EXPECT_TRUE(m.EinzelContainer()->isVisible());
 }
 
 TEST_F(DisplayManagerFenster, ChangedMarksAreWrittenBackAndKeptWhileTheDatabaseIsProtected)

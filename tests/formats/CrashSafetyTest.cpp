@@ -4,6 +4,7 @@
 // once more at random moments inside the writes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -231,4 +232,42 @@ TEST(CrashSafety, KilledAtRandomMoments)
         EXPECT_TRUE(phdtest::Konsistent(db));
     }
     EXPECT_GT(getoetet, 6);
+}
+
+// A full disk (here: a file size limit half a record beyond the exam file) makes the append of
+// an exam fail halfway: the insert counts it as a write failure, and the exam file keeps no torn
+// tail; the database opens with its exams as before.
+TEST(CrashSafety, AFullDiskLeavesNoTornRecord)
+{
+    const std::string ordner = FrischeDatenbank("voll");
+    const auto vorher = std::filesystem::file_size(ordner + "/db.phf");
+    const pid_t kind = ::fork();
+    if (kind == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        Datenbank db(ordner);
+        if (db.Oeffnen(0) != 0 || db.phf.RecordDirektLesen(1) != 0)
+            ::_exit(3);
+        struct rlimit grenze {};
+        grenze.rlim_cur = grenze.rlim_max = vorher + phf::kSatzGroesse / 2;
+        ::setrlimit(RLIMIT_FSIZE, &grenze);
+        Table_class auswahl;
+        void* wert = reinterpret_cast<void*>(-1);
+        auswahl.Add(2, wert);
+        Table_class bloecke;
+        if (db.phf.RohdatenLesen(auswahl, &bloecke, nullptr) != 0)
+            ::_exit(4);
+        void* block = bloecke.GetAnyEntry();
+        static_cast<uint8_t*>(block)[rohblock::kPatientName] = 'Q';
+        const int ergebnis = db.phf.RohdatenEinfuegen(bloecke, 1, 0, 0);
+        ::_exit(ergebnis < -1 && db.phf.SchreibFehler() == 1 && bloecke.IsEmpty() ? 0 : 5);
+    }
+    int status = 0;
+    ::waitpid(kind, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(std::filesystem::file_size(ordner + "/db.phf"), vorher);
+    Datenbank db(ordner);
+    EXPECT_EQ(db.Oeffnen(0), 0);
+    EXPECT_EQ(db.phd.EintragAnzahl(), 7);
+    EXPECT_TRUE(phdtest::Konsistent(db));
 }

@@ -6,7 +6,7 @@
 Every line must end in CR LF and start with its length in three digits (counting the digits,
 the four-digit field id, the content and the CR LF); the first line is field 8000, the last
 field 8100, and the value of 8100 is the byte length of the whole record. Prints
-"<field>\t<content>" for each line of each file; exits 1 at the first fault."""
+"<field>\t<content>" (the content's bytes as they stand) for each line; exits 1 at the first fault."""
 import sys
 
 
@@ -31,7 +31,8 @@ def check(path):
     if int(fields[-1][1]) != len(data):
         raise ValueError("8100 says %s, the record has %d bytes" % (fields[-1][1].decode(), len(data)))
     for field, content in fields:
-        print("%s\t%s" % (field, content.decode("latin-1")))
+        sys.stdout.buffer.write(field.encode() + b"\t" + content + b"\n")
+    sys.stdout.flush()
 
 
 for path in sys.argv[1:]:

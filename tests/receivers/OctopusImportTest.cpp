@@ -291,6 +291,38 @@ TEST_F(OctopusImport, BackupCopyBeforeTheDeviceFileGoes)
     EXPECT_EQ(Names(receive, ".OC1"), std::vector<std::string>{"b.OC1"});
 }
 
+// The program stopped after the exam of a device file was delivered but before the device file
+// went: at the next load the file is converted again, but its exam is not delivered twice. While
+// the first exam file waits, nothing new is written; once it was imported, the new one carries
+// the recovered mark, for the import to look its exam up first.
+TEST_F(OctopusImport, AnInterruptedFileIsNotDeliveredTwice)
+{
+    octodatei::Write(receive + "a.OC1", octodatei::O123());
+    import.Abfragen();
+    const std::vector<std::string> first = Names(receive, ".gftemp");
+    ASSERT_EQ(first.size(), 1u);
+    const auto stop = [&] {
+        octodatei::Write(receive + "^a.OC1", octodatei::O123());
+        OctoImport_klasse again(device);
+        again.DateienUmbenennen();
+        again.Abfragen();
+        EXPECT_TRUE(Names(receive, ".OC1").empty());
+    };
+    stop();
+    EXPECT_EQ(Names(receive, ".gftemp"), first);
+
+    fs::remove(receive + first[0]);  // imported meanwhile
+    stop();
+    const std::vector<std::string> second = Names(receive, ".gftemp");
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second[0].find(".recovered.gftemp"), std::string::npos) << second[0];
+
+    // A file that was not interrupted is delivered as it comes.
+    octodatei::Write(receive + "b.OC1", octodatei::O123());
+    import.Abfragen();
+    EXPECT_EQ(Names(receive, ".gftemp").size(), 2u);
+}
+
 // The start-up clean-up gives interrupted files their names back, one "^" at a time, and never
 // replaces a file: a name that is taken becomes "x" + name.
 TEST_F(OctopusImport, StartupCleanupRestoresNames)

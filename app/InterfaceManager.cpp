@@ -1,0 +1,393 @@
+#include "app/InterfaceManager.h"
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "app/DatabaseServices.h"
+#include "app/DatabaseWindows.h"
+#include "app/GdtLink.h"
+#include "app/MessageLink.h"
+#include "app/TorvaleApplication.h"
+#include "core/File.h"
+#include "core/HandlerLink.h"
+#include "core/Options.h"
+#include "core/System.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "database/TestListBox.h"
+#include "database/TestListWindow.h"
+#include "formats/ExchangeOptions.h"
+#include "formats/PerimeterStart.h"
+#include "formats/PhdList.h"
+#include "platform/Beep.h"
+#include "shell/ProgramWindow.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+
+constexpr int kTextKeinKlient = 55022;
+constexpr int kTextFalscherModus = 55021;
+constexpr int kTextLinkFehler = 32849;
+constexpr const char* kReserveName = "RESERVE";
+
+// Re-entry guard of DokumentErstellen: opening and saving run the event loop.
+bool dokumentWirdErstellt = false;
+
+VelmorinDatenbank_klasse* Oeffnen(const String_class& pfad)
+{
+    DatenbankRahmen_klasse* rahmen = DatenbankRahmen_klasse::Oeffnen(pfad);
+    return rahmen ? rahmen->Datenbank() : nullptr;
+}
+
+void TitelErneuern()
+{
+    TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance();
+    if (app && app->Hauptfenster())
+        app->Hauptfenster()->TitelAktualisieren();
+}
+
+}  // namespace
+
+int InterfaceManager_klasse::LinkDokumentWirdErstellt = 0;
+
+String_class& Linkmodus()
+{
+    return Zustand().Linkmodus;
+}
+
+int NurLesenModus()
+{
+    return Zustand().NurLesenModus;
+}
+
+InterfaceManager_klasse::InterfaceManager_klasse()
+{
+    PraxisLink_klasse::Aktiv() = this;
+}
+
+InterfaceManager_klasse::~InterfaceManager_klasse()
+{
+    for (VelmorinDatenbank_klasse* datenbank : {patientenDatenbank_, testliste_})
+        for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken())
+            if (offen == datenbank)
+                datenbank->SchliessenHandlerSetzen(HandlerLink_class());
+    if (PraxisLink_klasse::Aktiv() == this)
+        PraxisLink_klasse::Aktiv() = nullptr;
+}
+
+InterfaceManager_klasse* InterfaceManagerErzeugen(String_class klient)
+{
+    const auto ohneLink = [] {
+        Linkmodus().clear();
+        Laufmodi::Programm().LinkName.clear();
+        return static_cast<InterfaceManager_klasse*>(nullptr);
+    };
+    if (klient.IsBlank()) {
+        MessageKleinerDialog_class::Warning(kTextKeinKlient, "", 0, "", 0, 0);
+        return ohneLink();
+    }
+    const String_class& modus = Linkmodus();
+    if (modus.compare(0, 6, "ONEPAT") == 0)
+        return new MSG_InterfaceManager_klasse;
+    if (modus.compare(0, 3, "GDT") == 0)
+        return new GDT_InterfaceManager_klasse;
+    MessageKleinerDialog_class::Warning(kTextFalscherModus, "\n\n/MODE:" + modus, 0, "", 0, 0);
+    return ohneLink();
+}
+
+int InterfaceManager_klasse::CodePageErmitteln()
+{
+    return AustauschCodepage();
+}
+
+PatientenAnfrage InterfaceManager_klasse::PatientAufbereiten(PatientenAnfrage p)
+{
+    p.Name.ReplaceChar('_', ' ');
+    p.Vorname.ReplaceChar('_', ' ');
+    p.Anzeigename = p.Name;
+    if (!p.Vorname.empty())
+        p.Anzeigename = p.Name + ", " + p.Vorname;
+    return p;
+}
+
+String_class InterfaceManager_klasse::ReserveDatenbankName()
+{
+    if (datenbankName_.HasText())
+        return datenbankName_;
+    const String_class ordner = System_klasse::DokumenteVerzeichnis();
+    datenbankName_ = ordner + kReserveName + "." + "phf";
+    File_klasse datei;
+    datei.NameSetzen(datenbankName_);
+    datei.VerzeichnisPruefen(1);
+    return datenbankName_;
+}
+
+int InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozeile)
+{
+    patientenDatenbank_ = nullptr;
+    const Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
+    if (kommandozeile.Contains("/READONLY", 0) || (optionen && optionen->Daten.ViewingMode())) {
+        Zustand().NurLesenModus = 1;
+        Laufmodi::Programm().NurLesen = 1;
+    }
+    return 1;
+}
+
+int InterfaceManager_klasse::DatenbankFensterSchliessen()
+{
+    if (DatabaseServices_class* dienste = DatabaseServices())
+        dienste->AlleDatenbankFensterSchliessen(0);
+    patientenDatenbank_ = nullptr;
+    return 1;
+}
+
+int InterfaceManager_klasse::EreignisVerarbeiten(ApplicationEvent&)
+{
+    return 1;
+}
+
+int InterfaceManager_klasse::DatenSenden(VelmorinDatenbank_klasse*)
+{
+    return 0;
+}
+
+int InterfaceManager_klasse::DatenSendenRueckruf(void* datenbank)
+{
+    return DatenSenden(static_cast<VelmorinDatenbank_klasse*>(datenbank));
+}
+
+int InterfaceManager_klasse::PerimeterStarten()
+{
+    if (PerimeterSoftwareGeraet() == OptionsRecord::kNoDevice)
+        return 0;
+    GdtStammdatenSchreiben(patient_.Name, patient_.Vorname, patient_.PatientenNummer, patient_.Geburtsdatum);
+    PerimeterSoftwareStarten();
+    return 1;
+}
+
+int InterfaceManager_klasse::DatenbankGeschlossen(void*)
+{
+    patientenDatenbank_ = nullptr;
+    return 0;
+}
+
+int InterfaceManager_klasse::ReserveGeschlossen(void*)
+{
+    testliste_ = nullptr;
+    return 0;
+}
+
+int InterfaceManager_klasse::PatientSchliessen(String_class befehl)
+{
+    if (befehl.find("CLOSE_PAT") != std::string::npos) {
+        DatenbankFensterSchliessen();
+        return 0;
+    }
+    return 1;
+}
+
+int InterfaceManager_klasse::DokumentErstellen(VelmorinDatenbank_klasse** aus)
+{
+    if (dokumentWirdErstellt)
+        return 0;
+    struct Waechter {
+        Waechter()
+        {
+            dokumentWirdErstellt = true;
+            LinkDokumentWirdErstellt = 1;
+            LinkmodusAktiv = 1;
+        }
+        ~Waechter()
+        {
+            dokumentWirdErstellt = false;
+            LinkDokumentWirdErstellt = 0;
+            LinkmodusAktiv = 0;
+        }
+    } waechter;
+    if (aus)
+        *aus = nullptr;
+    if (patientenDatenbank_) {
+        if (aus)
+            *aus = patientenDatenbank_;
+        return 0;
+    }
+    datenbankPfad_ = datenbankPfad_.FullPath();
+    String_class endung = datenbankPfad_.ExtensionOfPath();
+    endung.ToUpper(1);
+    if (endung != "PHF") {
+        FehlerText(11, datenbankPfad_);
+        return 0;
+    }
+    File_klasse datei;
+    datei.NameSetzen(datenbankPfad_);
+    datei.VerzeichnisPruefen(1);
+    bool vorhanden = datei.Existiert() != 0;
+    if (!vorhanden) {
+        // A file another program is writing just now may appear a moment later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        datei.FehlerAnzeigen() = 0;
+        vorhanden = datei.Oeffnen("rb") == 0;
+        datei.Schliessen();
+    }
+    VelmorinDatenbank_klasse* datenbank = nullptr;
+    int ergebnis = 0;
+    if (vorhanden) {
+        datenbank = Oeffnen(datenbankPfad_);
+        if (!datenbank) {
+            FehlerText(10,
+                       datenbankPfad_ + "   <<<\n  >>>   " + datenbankPfad_.PathWithoutExtension() + ".phd");
+            datenbankPfad_.clear();
+            return 0;
+        }
+        if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
+            app->ZuletztGeoeffnet().Hinzufuegen(datenbankPfad_);
+        ergebnis = 1;
+    } else {
+        datenbank = Oeffnen(String_class());
+        if (!datenbank) {
+            FehlerText(11, "(Create Document)");
+            return 0;
+        }
+        datenbank->FuerLinkAngelegt = 1;
+        String_class pfad = datenbankPfad_;
+        ergebnis = datenbank->Speichern(pfad, 1) ? 1 : 0;
+        if (ergebnis && NurLesenModus()) {
+            datenbank->DokumentSchliessen();
+            datenbank = Oeffnen(datenbankPfad_);
+        }
+        if (!ergebnis || !datenbank) {
+            if (datenbank)
+                datenbank->DokumentSchliessen();
+            FehlerText(11, datenbankPfad_);
+            return 0;
+        }
+        LinkmodusPatientSetzen(datenbank);
+    }
+    patientenDatenbank_ = datenbank;
+    if (aus)
+        *aus = datenbank;
+    return ergebnis;
+}
+
+int InterfaceManager_klasse::IstLinkDatenbank(Datenbank_klasse* datenbank)
+{
+    if (!dynamic_cast<VelmorinDatenbank_klasse*>(datenbank) || datenbankPfad_.empty())
+        return 0;
+    String_class eigener = datenbank->Basispfad;
+    String_class gesucht = datenbankPfad_.PathWithoutExtension();
+    eigener.ToUpper(1);
+    gesucht.ToUpper(1);
+    return eigener == gesucht ? 1 : 0;
+}
+
+int InterfaceManager_klasse::LinkmodusPatientSetzen(Datenbank_klasse*)
+{
+    return 1;
+}
+
+void InterfaceManager_klasse::PatientBinden(VelmorinDatenbank_klasse* datenbank)
+{
+    datenbank->LinkmodusPatientSetzen(
+        patient_.Anzeigename, patient_.Geburtsdatum, patient_.PatientenNummer, 1,
+        HandlerLink_class(this, &InterfaceManager_klasse::DatenSendenRueckruf),
+        HandlerLink_class(this, &InterfaceManager_klasse::DatenbankGeschlossenRueckruf));
+    patientenDatenbank_ = datenbank;
+}
+
+void InterfaceManager_klasse::PatientAnzeigen(VelmorinDatenbank_klasse* datenbank)
+{
+    auto* fenster = dynamic_cast<TestlisteFenster_klasse*>(datenbank->TestlisteFenster());
+    if (!fenster)
+        return;
+    if (!fenster->Liste()) {
+        platform::MessageBeep(platform::kBeepExclamation);
+        return;
+    }
+    const Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
+    const int felderNicht = optionen ? optionen->Daten.NoFieldsAtStart() : 0;
+    if (datenbank->PatientGefunden && datenbank->EintragAnzahl() > 0 && felderNicht == 0 &&
+        fenster->Zeilenfehler == 0)
+        fenster->Liste()->AuswahlAnzeigen();
+}
+
+int InterfaceManager_klasse::TestlisteErstellen(VelmorinDatenbank_klasse** aus)
+{
+    if (aus)
+        *aus = nullptr;
+    if (!testliste_) {
+        const String_class name = ReserveDatenbankName();
+        File_klasse datei;
+        datei.NameSetzen(name);
+        VelmorinDatenbank_klasse* datenbank = nullptr;
+        if (datei.Existiert()) {
+            datenbank = Oeffnen(name);
+        } else {
+            datenbank = Oeffnen(String_class());
+            if (datenbank) {
+                String_class pfad = name;
+                datenbank->FuerLinkAngelegt = 1;
+                datenbank->Speichern(pfad, 1);
+            }
+        }
+        if (datenbank) {
+            datenbank->SchliessenHandlerSetzen(
+                HandlerLink_class(this, &InterfaceManager_klasse::ReserveGeschlossenRueckruf));
+            testliste_ = datenbank;
+        }
+    }
+    if (aus && testliste_)
+        *aus = testliste_;
+    return 1;
+}
+
+int InterfaceManager_klasse::KommandozeileProtokollieren(String_class kommandozeile)
+{
+    if (fehlermeldung_.HasText()) {
+        patient_.Klient.ToUpper(0);
+        String_class text;
+        text.LoadText(kTextLinkFehler);
+        text += patient_.Klient + fehlermeldung_;
+        if (!kommandozeile.empty())
+            text += "\n\n\nCommand Line Parameter:\n" + kommandozeile;
+        MessageDialog_class::Warning(0, text, 0, "", 0, 0);
+        fehlermeldung_.clear();
+        Linkmodus().clear();
+        Laufmodi::Programm().LinkName.clear();
+    }
+    TitelErneuern();
+    return 1;
+}
+
+int InterfaceManager_klasse::FehlerText(int, String_class)
+{
+    return 1;
+}
+
+void InterfaceManager_klasse::NurFuerBenutzer(const String_class& pfad)
+{
+    std::error_code fehler;
+    std::filesystem::permissions(std::string(pfad),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, fehler);
+}
+
+int InterfaceManager_klasse::AlteDateienLoeschen(const String_class& ordner, const std::string& muster)
+{
+    namespace fs = std::filesystem;
+    const std::regex name(muster, std::regex::icase);
+    const auto grenze = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    int geloescht = 0;
+    std::error_code fehler;
+    for (fs::directory_iterator it(std::string(ordner), fehler), ende; !fehler && it != ende;
+         it.increment(fehler)) {
+        std::error_code f;
+        if (!it->is_regular_file(f) || !std::regex_match(it->path().filename().string(), name))
+            continue;
+        const auto zeit = fs::last_write_time(it->path(), f);
+        if (!f && zeit < grenze && fs::remove(it->path(), f))
+            ++geloescht;
+    }
+    return geloescht;
+}

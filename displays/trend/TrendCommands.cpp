@@ -1,0 +1,252 @@
+// The trend window's commands, tool bar, keys, right clicks and context help.
+#include <QMenu>
+
+#include "core/OptionsRecord.h"
+#include "core/Velmorin.h"
+#include "displays/base/PictureWindow.h"
+#include "displays/trend/TrendWindow.h"
+#include "platform/Beep.h"
+#include "ui/Bars.h"
+#include "ui/HelpSystem.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+
+bool Sichtbar(QWidget* w, QPoint schirm)
+{
+    return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(schirm));
+}
+
+}  // namespace
+
+int TrendFenster_klasse::CheckToolBarButton(int id)
+{
+    if (id <= 0)
+        return id;
+    if (id >= 50000 && id <= 50050)
+        return ObjektZu(id) ? id : 0;
+    if (id == 57670 || id == 40001)
+        return id;
+    return ToolBarButtonPruefen(id);
+}
+
+int TrendFenster_klasse::ToolBarButtonUmsetzen(int id)
+{
+    if (id == -1)
+        return AktuellesAusgabeObjekt_;
+    if (id == 0)
+        return kStandardObjekt;
+    return id;
+}
+
+int16_t TrendFenster_klasse::HandlerSetzen()
+{
+    ToolBarUndMenuBinden();
+    return 0;
+}
+
+void TrendFenster_klasse::ToolBarAktualisieren()
+{
+    ToolBar_class* bar = ToolBar();
+    if (!bar || !bar->IsCreated())
+        return;
+    for (int id : {50002, 50009, 50013, 50014, 50015, 50016, 50017, 50021, 50023, 50027, 50029})
+        bar->SetButtonState(id, 4);
+    bar->SetButtonState(AktuellesAusgabeObjekt_, 2);
+    bar->SetButtonState(50183, Anzeigeoption ? 4 : 2);
+    bar->SetButtonState(50189, Schalter50189 ? 4 : 2);
+}
+
+int TrendFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
+{
+    if (bar && bar == ToolBar()) {
+        id = bar->GetItemID(bar->PressedIndex);
+        if (bar->GetButtonState(id) & 16)
+            id = 0;
+    }
+    ToolBar_class* leiste = ToolBar();
+    auto zustand = [leiste](int knopf, int s) {
+        if (leiste)
+            leiste->SetButtonState(knopf, s);
+    };
+    if (ObjektZu(id)) {
+        AusgabeObjekteListeAktualisieren(id);
+        return 0;
+    }
+    switch (id) {
+        case 50181:
+        case 50186:
+        case 50187:
+            ZoomKnopfBefehl(id);
+            break;
+        case 50180:
+            zustand(50180, 2);
+            Print();
+            zustand(50180, 4);
+            break;
+        case 50189:
+            Schalter50189 = !Schalter50189;
+            AusgabeObjekteListeAktualisieren(-1);
+            break;
+        case 4410:
+            if (MessageDialog_class::Question(4411, "", 0, 0, 0, "") == 6) {
+                Optionen.Einlesen();
+                Optionen.Daten.SetInt32At(OptionsRecord::Offset::FavouriteTrend, AktuellesAusgabeObjekt_);
+                Optionen.Setzen();
+            }
+            break;
+        case 50184:
+            AusschlussSetzen(1);
+            AusgabeObjekteListeAktualisieren(-1);
+            break;
+        case 50185:
+            AusschlussSetzen(0);
+            AusgabeObjekteListeAktualisieren(-1);
+            break;
+        case 57670:
+            HilfeZeigen("IDX_", 8, 0);
+            break;
+        case 40001:
+            HilfeZeigen("ID_", AktuellesAusgabeObjekt_, 1);
+            break;
+        case 0:
+            platform::MessageBeep(platform::kBeepOk);
+            break;
+        default:
+            // 50183 only shows the quality-index switch; key Q turns it.
+            break;
+    }
+    return 0;
+}
+
+void TrendFenster_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
+{
+    const int k = ereignis.key;
+    if (ereignis.ctrl) {
+        switch (k) {
+            case 0x6B:
+            case 0xBB:
+            case 0x6D:
+            case 0x74:
+                StrgTasteGemeinsam(k);
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    int objekt = 0;
+    switch (k) {
+        case '1':
+        case 0x61:
+            Zoom(0, 10);
+            return;
+        case '3':
+        case 0x63:
+            Zoom(0, 30);
+            return;
+        case '6':
+        case 0x66:
+            Zoom(0, 60);
+            return;
+        case '9':
+        case 0x69:
+            Zoom(0, 90);
+            return;
+        case 'B':
+            objekt = 50014;
+            break;
+        case 'D':
+            objekt = 50023;
+            break;
+        case 'F':
+            objekt = 50013;
+            break;
+        case 'G':
+            objekt = 50015;
+            break;
+        case 'I':
+            objekt = 50021;
+            break;
+        case 'N':
+            objekt = 50002;
+            break;
+        case 'P':
+            objekt = 50029;
+            break;
+        case 'S':
+            objekt = 50017;
+            break;
+        case 'T':
+        case 'X':
+            objekt = 50009;
+            break;
+        case 0x6B:
+        case 0xBB:
+            objekt = 50016;
+            break;
+        case 'Q':
+            Anzeigeoption = !Anzeigeoption;
+            if (ToolBar_class* bar = ToolBar())
+                bar->SetButtonState(50183, Anzeigeoption ? 4 : 2);
+            ListenBilderInvalidisieren();
+            return;
+        case 'Z':
+            ZoomKnopfBefehl(50181);
+            return;
+        case 0x73:
+        case 0x78:
+            AnwendungsEreignis(-1021);
+            return;
+        default:
+            return;
+    }
+    AusgabeObjekteListeAktualisieren(objekt);
+}
+
+void TrendFenster_klasse::HilfeThema(const char* praefix, int nummer)
+{
+    if (HilfeSystem_klasse* hilfe = Hilfesystem())
+        hilfe->ThemaSetzen(praefix, nummer);
+}
+
+void TrendFenster_klasse::MausKlick(const MausEreignis& ereignis)
+{
+    if (!ereignis.right)
+        return;
+    QMenu* menu = PopupMenu();
+    if (!menu) {
+        Velmorin_klasse::FehlerMelden(-2, "MausKlick", kQuelle, 3020);
+        return;
+    }
+    if (!Hilfesystem()) {
+        Velmorin_klasse::FehlerMelden(-1, "MausKlick", kQuelle, 3017);
+        return;
+    }
+    const QPoint schirm = ereignis.startScreen;
+    for (BildFenster_klasse* bild : {bildA_, bildB_})
+        if (Sichtbar(bild, schirm)) {
+            MausEreignis eigenes = ereignis;
+            eigenes.start = bild->mapFromGlobal(schirm);
+            eigenes.end = bild->mapFromGlobal(ereignis.endScreen);
+            bild->MausKlick(eigenes);
+            return;
+        }
+    if (Sichtbar(ListenFenster(), schirm))
+        HilfeThema("IDX_", 49);
+    else if (Sichtbar(bildC_, schirm))
+        HilfeThema("ID_", 208);
+    else if (rect().contains(mapFromGlobal(schirm)))
+        HilfeThema("IDX_", 8);
+    else
+        return;
+    menu->popup(schirm);
+}
+
+int TrendFenster_klasse::ListeKlick(void*)
+{
+    HilfeSystem_klasse* hilfe = Hilfesystem();
+    if (hilfe && hilfe->HilfeUeberlappt() == 0)
+        hilfe->HilfeAnzeigen("ID_", 208, 1);
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include "formats/PerimeterStart.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <chrono>
+#include <thread>
+
+#include "core/File.h"
+#include "core/System.h"
+#include "formats/ExchangeOptions.h"
+#include "formats/GdtFile.h"
+#include "platform/Root.h"
+#include "ui/MessageBox.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+
+constexpr const char* kStammdatenDatei = "SORNSORN.GDT";
+constexpr int kTextHinweis = 40130;
+constexpr int kTextSkriptFehlt = 55007;
+
+// 1 when the script may be run: a regular file of the user or root that nobody else may write.
+bool SkriptVertrauenswuerdig(const std::string& pfad, std::string& grund)
+{
+    struct stat info {};
+    if (::lstat(pfad.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        grund = "not a regular file";
+        return false;
+    }
+    if (info.st_uid != ::getuid() && info.st_uid != 0) {
+        grund = "owned by another user";
+        return false;
+    }
+    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
+        grund = "writable by other users";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string& PerimeterSkriptOrdner()
+{
+    static std::string ordner;
+    return ordner;
+}
+
+QWidget*& PerimeterHinweisFenster()
+{
+    static QWidget* fenster = nullptr;
+    return fenster;
+}
+
+PerimeterStarter PerimeterStarterZuTyp(int instrumentType)
+{
+    const char* oculus = "StartPerimeter_Oculus.sh";
+    const char* eyesuite = "StartPerimeter_Eyesuite.sh";
+    switch (instrumentType) {
+        case 15:
+            return {oculus, "TWIN", 15};
+        case 16:
+            return {oculus, "CENTER", 16};
+        case 20:
+        case 21:
+        case 42:
+            return {eyesuite, "", 42};
+        case 26:
+            return {oculus, "SERIE_3", 26};
+        case 35:
+            return {oculus, "EASY", 35};
+        case 36:
+            return {oculus, "SMARTFIELD", 36};
+        case 39:
+            return {"StartPerimeter_Optopol.sh", "", 39};
+        default:
+            return {};
+    }
+}
+
+int GdtStammdatenSchreiben(String_class name, String_class vorname, String_class patientenId,
+                           Datum_klasse geburtsdatum)
+{
+    name.Trim();
+    if (name.empty()) {
+        MessageDialog_class::Warning(0, "No patient selected", 0, "", 0, 0);
+        return 0;
+    }
+    GDT_File_klasse gdt;
+    gdt.NameSetzen(System_klasse::Gdt2PerimeterVerzeichnis() + kStammdatenDatei);
+    gdt.VerzeichnisPruefen(1);
+    gdt.Loeschen(1);
+    if (gdt.ZumSchreibenOeffnen(1252) != 0)
+        return 0;
+    gdt.SchreibenStammdaten(name, vorname, patientenId, geburtsdatum);
+    gdt.Schliessen();
+    return 1;
+}
+
+int PerimeterSoftwareStarten()
+{
+    const int typ = PerimeterSoftwareGeraet();
+    if (typ == 4)
+        return 0;
+    const PerimeterStarter starter = PerimeterStarterZuTyp(typ);
+    if (starter.skript.empty())
+        return 0;
+    std::string ordner =
+        PerimeterSkriptOrdner().empty() ? platform::ProgramFolder() : PerimeterSkriptOrdner();
+    if (!ordner.empty() && ordner.back() != '/')
+        ordner += '/';
+    const std::string pfad = ordner + starter.skript;
+    File_klasse skript;
+    skript.NameSetzen(pfad);
+    if (!skript.Existiert()) {
+        MessageDialog_class::Warning(kTextSkriptFehlt, "\n\n" + pfad, 0, "", 0, 0);
+        return 0;
+    }
+    std::string grund;
+    if (!SkriptVertrauenswuerdig(pfad, grund)) {
+        MessageDialog_class::Warning(
+            0, "The start script of the perimeter software is not started (" + grund + "):\n\n" + pfad, 0, "",
+            0, 0);
+        return 0;
+    }
+
+    String_class hinweis;
+    hinweis.LoadText(kTextHinweis);
+    hinweis.Replace("%1", String_class::DeviceDisplayName(starter.anzeige), 1, 1);
+    MessageBox_class box(PerimeterHinweisFenster(), 0);
+    box.Text = hinweis;
+    box.PositionOverWindow(PerimeterHinweisFenster());
+    box.Show(0);
+    box.Hide(1);
+    box.Show(0);
+    QStringList argumente;
+    if (!starter.wort.empty())
+        argumente << QString::fromStdString(starter.wort);
+    const bool gestartet = QProcess::startDetached(QString::fromStdString(pfad), argumente);
+    box.Hide(2);
+    return gestartet ? 1 : 0;
+}

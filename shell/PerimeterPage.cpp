@@ -1,0 +1,393 @@
+#include "shell/PerimeterPage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/Options.h"
+#include "core/System.h"
+#include "platform/FileSystem.h"
+#include "platform/SerialPort.h"
+#include "shell/ProgramWindow.h"
+#include "shell/ReceiverAccess.h"
+#include "shell/ShellHooks.h"
+#include "ui/FormTexts.h"
+#include "ui/MessageDialog.h"
+#include "ui_PerimeterPage.h"
+
+namespace {
+constexpr int kSerielleGeraete[] = {4, 0, 13, 2, 17};
+constexpr int kDateiGeraete[] = {4,  43, 30, 0,  13, 33, 19, 12, 2,  17, 21, 20, 42,
+                                 15, 25, 16, 35, 36, 39, 11, 45, 38, 44, 34, 14};
+constexpr int kPerimeterSoftware[] = {4, 21, 20, 42, 15, 26, 16, 35, 36, 39};
+constexpr const char* kNichtErlaubt = "Not allowed. STOP the LUMDRAKE and try again.";
+constexpr const char* kAusgetragen = "The device was taken out of the settings";
+constexpr const char* kBenutzerFrage =
+    "You have selected 'user specific perimeter settings'. This enables to define different perimeter "
+    "connection settings for each user. On a Terminal Server, each workstation logging in as a specific user "
+    "can define own settings, allowing workstations with and without perimeter connection.\n\nThis setting "
+    "is "
+    "permanent.";
+constexpr const char* kOrdnerZuLang = "The directory name is limited to 39 characters";
+constexpr int kBindungBenutzerText = 4331;
+constexpr int kBindungRechnerText = 4332;
+constexpr int kBerichtFrageText = 4333;
+// The reconnect buttons 4321..4324 of ports 1..4.
+constexpr int kVerbindenKnopf = 4320;
+
+int Combo(int port)
+{
+    return 4310 + port;
+}
+
+String_class Text(int id)
+{
+    String_class text;
+    text.LoadText(id);
+    return text;
+}
+
+void UpdateToolbar()
+{
+    if (ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster())
+        fenster->UpdateToolbar();
+}
+}  // namespace
+
+OptionenPerimeterDialog_klasse::OptionenPerimeterDialog_klasse(OptionenDialog_class* blatt)
+    : OptionenSeite_class(blatt, kHilfeKontext, kTitelText)
+{
+    Ui::PerimeterPage form;
+    form.setupUi(this);
+    for (int code : kSerielleGeraete)
+        listen_[0].push_back(String_class::DeviceDisplayName(code));
+    for (int code : kDateiGeraete)
+        listen_[1].push_back(String_class::DeviceDisplayName(code));
+    for (int code : kPerimeterSoftware)
+        listen_[2].push_back(String_class::DeviceDisplayName(code));
+}
+
+const std::vector<String_class>& OptionenPerimeterDialog_klasse::Geraeteliste(int art) const
+{
+    return listen_[art < 0 || art > 2 ? 0 : art];
+}
+
+EmpfaengerZugang_class* OptionenPerimeterDialog_klasse::Empfaenger() const
+{
+    ShellHooks_class* hooks = ShellHooks();
+    return hooks ? hooks->EmpfaengerDienste() : nullptr;
+}
+
+int OptionenPerimeterDialog_klasse::SeriellerPortVorhanden(int port)
+{
+    return platform::Exists(platform::SerialDevicePath(port)) ? 1 : 0;
+}
+
+void OptionenPerimeterDialog_klasse::Initialisieren()
+{
+    ApplyFormTexts(this);
+    for (int port = 1; port <= 4; ++port) {
+        if (auto* label = findChild<QLabel*>(QStringLiteral("label%1").arg(Combo(port))))
+            label->setText(QStringLiteral("COM%1  (%2)")
+                               .arg(port)
+                               .arg(QString::fromStdString(platform::SerialDevicePath(port))));
+        TippSetzen(Combo(port), 4311);             // text id
+        TippSetzen(kVerbindenKnopf + port, 4321);  // text id
+    }
+    for (int id : {4315, 4316, 4317, 4330, 4328, 4327, 4336, 4337})  // text ids
+        TippSetzen(id, id);
+    for (int port = 1; port <= kPorts; ++port) {
+        auto* combo = Element<QComboBox>(Combo(port));
+        connect(combo, &QComboBox::activated, this, [this, port, combo](int index) {
+            if (laedt_ || index < 0)
+                return;
+            namen_[port - 1] = TextOfWindow(combo->itemText(index));
+            if (port == kPorts) {
+                SetModified();
+                return;
+            }
+            if (PortGeaendert(static_cast<int16_t>(port), namen_[port - 1], 1) == 1)
+                SetModified();
+        });
+    }
+    for (int port = 1; port <= 4; ++port)
+        connect(Element<QPushButton>(kVerbindenKnopf + port), &QPushButton::clicked, this, [this, port] {
+            if (PortGeaendert(static_cast<int16_t>(port), namen_[port - 1], 0) == 1)
+                SetModified();
+        });
+    connect(Element<QCheckBox>(4328), &QCheckBox::clicked, this, [this] {
+        eigenerOrdner_ = Markiert(4328) ? 1 : 0;
+        EigenesVerzeichnisAnzeigen(String_class());
+        EigenesVerzeichnisPruefen(0);
+        SetModified();
+    });
+    connect(Element<QCheckBox>(4301), &QCheckBox::clicked, this, [this] {
+        SetModified();
+        Freigeben(4302, Markiert(4301));
+    });
+    for (int id : {4330, 4302, 4336, 4337})
+        connect(Element<QCheckBox>(id), &QCheckBox::clicked, this, [this] { SetModified(); });
+    auto* ordner = Element<QLineEdit>(4327);
+    connect(ordner, &QLineEdit::textEdited, this, [this] { SetModified(); });
+    connect(ordner, &QLineEdit::editingFinished, this, [this] {
+        if (laedt_)
+            return;
+        EigenesVerzeichnisPruefen(1);
+        SetModified();
+    });
+    Laden();
+}
+
+void OptionenPerimeterDialog_klasse::AuswahlAnzeigen()
+{
+    for (int port = 1; port <= kPorts; ++port) {
+        auto* combo = Element<QComboBox>(Combo(port));
+        const QString name = WindowText(namen_[port - 1]);
+        int index = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemText(i).startsWith(name, Qt::CaseInsensitive)) {
+                index = i;
+                break;
+            }
+        combo->setCurrentIndex(index);
+    }
+}
+
+void OptionenPerimeterDialog_klasse::Laden()
+{
+    laedt_ = true;
+    Optionen_klasse& optionen = Optionen();
+    optionen.Einlesen();
+    if (ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster())
+        fenster->ToolbarZustandAktualisieren();
+    benutzerspezifischGeladen_ = optionen.Daten.UserSpecific();
+    portsGeaendert_ = 0;
+    if (EmpfaengerZugang_class* empfaenger = Empfaenger()) {
+        if (empfaenger->AgentAktiv()) {
+            MessageDialog_class::Information(kAgentAktivText, "", 0, "", 0, 0);
+            for (int port = 1; port <= 6; ++port)
+                Freigeben(Combo(port), false);
+        } else if (!optionen.Daten.AgentUsed()) {
+            // With the agent program set to receive, its ports are left to it.
+            optionen.FelderAendern([](OptionsRecord& d) { d.SetReceiverActivation(1); });
+            AllePortsVerbinden(0);
+        }
+    }
+    const OptionsRecord& d = optionen.Daten;
+    for (int port = 1; port <= kPorts; ++port) {
+        namen_[port - 1] = String_class::DeviceDisplayName(d.ConfiguredDevice(port));
+        if (port <= 4 && !SeriellerPortVorhanden(port))
+            Freigeben(Combo(port), false);
+    }
+    for (int port = 1; port <= kPorts; ++port) {
+        auto* combo = Element<QComboBox>(Combo(port));
+        combo->clear();
+        for (const String_class& name : listen_[port <= 4 ? 0 : (port <= 6 ? 1 : 2)])
+            combo->addItem(WindowText(name));
+    }
+    AuswahlAnzeigen();
+    eigenerOrdner_ = d.UseSpecialFolder() ? 1 : 0;
+    letzterOrdner_.clear();
+    EigenesVerzeichnisAnzeigen(d.SpecialFolder());
+    if (d.UseSpecialFolder() && !EigenesVerzeichnisPruefen(0)) {
+        eigenerOrdner_ = 0;
+        Element<QLineEdit>(4327)->setEnabled(false);
+        optionen.Daten.SetUseSpecialFolder(0);
+    }
+    int benutzerspezifisch = optionen.Daten.UserSpecific();
+    if (optionen.IstBenutzerspezifisch()) {
+        benutzerspezifisch = 1;
+        Freigeben(4330, false);
+    }
+    Markieren(4330, benutzerspezifisch != 0);
+    Markieren(4328, eigenerOrdner_ != 0);
+    const String_class benutzer = System_klasse::BenutzerName();
+    if (!benutzer.IsBlank())
+        Element<QLineEdit>(4334)->setText(WindowText("User:  " + benutzer));
+    Markieren(4302, d.AgentAutostart() != 0);
+    Markieren(4301, d.AgentUsed() != 0);
+    Freigeben(4302, d.AgentUsed() != 0);
+    Markieren(4336, d.GdtPatientIdWritten() != 0);
+    Markieren(4337, d.GdtPatientIdUnpadded() != 0);
+    laedt_ = false;
+}
+
+int OptionenPerimeterDialog_klasse::PortGeaendert(int16_t port, const String_class& name, int nurBeiAenderung)
+{
+    EmpfaengerZugang_class* empfaenger = Empfaenger();
+    if (!empfaenger)
+        return 0;
+    if (empfaenger->AgentAktiv()) {
+        MessageDialog_class::Information(0, kNichtErlaubt, 0, "", 0, 0);
+        return 0;
+    }
+    if (port >= 1 && port <= 4 && !SeriellerPortVorhanden(port))
+        return 0;
+    const int typ = name.DeviceTypeFromText();
+    const bool geaendert = empfaenger->GeraeteTyp(port) != typ;
+    if (geaendert)
+        portsGeaendert_ = 1;
+    if (!geaendert && nurBeiAenderung)
+        return 0;
+    const int ok = empfaenger->PortVerbinden(port, typ, 1);
+    if (!ok) {
+        namen_[port - 1] = String_class::DeviceDisplayName(OptionsRecord::kNoDevice);
+        AuswahlAnzeigen();
+    }
+    UpdateToolbar();
+    return ok && geaendert ? 1 : 0;
+}
+
+int OptionenPerimeterDialog_klasse::AllePortsVerbinden(int meldungen)
+{
+    EmpfaengerZugang_class* empfaenger = Empfaenger();
+    if (!empfaenger)
+        return 0;
+    if (empfaenger->AgentAktiv()) {
+        MessageDialog_class::Information(0, kNichtErlaubt, 0, "", 0, 0);
+        return 0;
+    }
+    int fehler = 0;
+    Optionen_klasse& optionen = Optionen();
+    for (int port = 1; port <= 6; ++port) {
+        const int typ = optionen.Daten.ConfiguredDevice(port);
+        if (!empfaenger->PortVerbinden(static_cast<int16_t>(port), typ, 0)) {
+            if (meldungen) {
+                if (typ != OptionsRecord::kNoDevice)
+                    MessageDialog_class::Information(0, kAusgetragen, 0, "", 0, 0);
+                optionen.Daten.SetConfiguredDevice(port, OptionsRecord::kNoDevice);
+                ausgetragen_.push_back(port);
+            } else {
+                portsGeaendert_ = 1;
+            }
+            fehler = 1;
+        }
+        UpdateToolbar();
+    }
+    return fehler;
+}
+
+void OptionenPerimeterDialog_klasse::Abbrechen()
+{
+    if (!portsGeaendert_)
+        return;
+    // The stored configuration, not what the open sheet chose.
+    Optionen().Einlesen();
+    ausgetragen_.clear();
+    if (AllePortsVerbinden(1))
+        Optionen().FelderAendern([this](OptionsRecord& d) {
+            for (int port : ausgetragen_)
+                d.SetConfiguredDevice(port, OptionsRecord::kNoDevice);
+        });
+}
+
+void OptionenPerimeterDialog_klasse::Speichern()
+{
+    if (!Blatt())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Optionen_klasse& optionen = Optionen();
+    // User-specific options are permanent: they are asked for once.
+    int benutzerspezifisch = Markiert(4330) ? 1 : 0;
+    if (benutzerspezifisch && !benutzerspezifischGeladen_ && !optionen.IstBenutzerspezifisch()) {
+        if (MessageDialog_class::Question(0, kBenutzerFrage, 0, 0, 0, "") == kDialogYes) {
+            optionen.BenutzerspezifischSetzen();
+            Freigeben(4330, false);
+        } else {
+            Markieren(4330, false);
+            benutzerspezifisch = 0;
+        }
+    }
+    const bool ordnerOk = EigenesVerzeichnisPruefen(1) != 0;
+    String_class ordner = EigenesVerzeichnisLesen();
+    if (ordnerOk && ordner.size() > static_cast<std::size_t>(kOrdnerLaenge)) {
+        MessageKleinerDialog_class::Warning(0, kOrdnerZuLang, 0, "", 0, 0);
+        ordner = ordner.substr(0, kOrdnerLaenge);
+    }
+    if (!ordnerOk) {
+        EigenesVerzeichnisAnzeigen(optionen.Daten.SpecialFolder());
+        if (eigenerOrdner_ && !EigenesVerzeichnisPruefen(0)) {
+            eigenerOrdner_ = 0;
+            Markieren(4328, false);
+            EigenesVerzeichnisAnzeigen(String_class());
+        }
+    }
+    Element<QLineEdit>(4327)->setEnabled(eigenerOrdner_ != 0);
+    optionen.FelderAendern([&](OptionsRecord& d) {
+        d.SetUserSpecific(static_cast<uint8_t>(benutzerspezifisch || optionen.IstBenutzerspezifisch()));
+        d.SetGdtPatientIdWritten(Markiert(4336) ? 1 : 0);
+        d.SetGdtPatientIdUnpadded(Markiert(4337) ? 1 : 0);
+        d.SetAgentAutostart(Markiert(4302) ? 1 : 0);
+        d.SetAgentUsed(Markiert(4301) ? 1 : 0);
+        if (ordnerOk)
+            d.SetSpecialFolder(ordner);
+        d.SetUseSpecialFolder(static_cast<uint8_t>(eigenerOrdner_));
+        for (int port = 1; port <= kPorts; ++port)
+            d.SetConfiguredDevice(port, namen_[port - 1].DeviceTypeFromText());
+    });
+    EmpfaengerZugang_class* empfaenger = Empfaenger();
+    ausgetragen_.clear();
+    if (empfaenger && !empfaenger->AgentAktiv() && AllePortsVerbinden(1))
+        optionen.FelderAendern([this](OptionsRecord& d) {
+            for (int port : ausgetragen_)
+                d.SetConfiguredDevice(port, OptionsRecord::kNoDevice);
+        });
+    for (int port : ausgetragen_) {
+        namen_[port - 1] = String_class::DeviceDisplayName(OptionsRecord::kNoDevice);
+        AuswahlAnzeigen();
+    }
+    portsGeaendert_ = 0;
+    QApplication::restoreOverrideCursor();
+    if (empfaenger && empfaenger->ModuleGeladen()) {
+        const String_class text =
+            optionen.Daten.UserSpecific()
+                ? Text(kBindungBenutzerText) + "\n\nUser Name:  " + System_klasse::BenutzerName()
+                : Text(kBindungRechnerText) + "\n\nPC Name:  " + System_klasse::Computername();
+        if (MessageDialog_class::Question(0, text + "\n\n\n\n" + Text(kBerichtFrageText), 0, 0, 0, "") ==
+            kDialogYes) {
+            optionen.EinstellungsberichtSchreiben();
+            optionen.EinstellungsberichtOeffnen();
+        }
+    }
+    SetModified(false);
+    if (ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster())
+        fenster->BedienungAktualisieren();
+}
+
+void OptionenPerimeterDialog_klasse::EigenesVerzeichnisAnzeigen(String_class text)
+{
+    text.Trim();
+    if (text.IsBlank())
+        text = letzterOrdner_;
+    else
+        letzterOrdner_ = text;
+    if (!eigenerOrdner_)
+        text = System_klasse::ExchangeVerzeichnis();
+    auto* edit = Element<QLineEdit>(4327);
+    edit->setMaxLength(kOrdnerLaenge);
+    edit->setText(WindowText(text));
+    edit->setEnabled(eigenerOrdner_ != 0);
+}
+
+String_class OptionenPerimeterDialog_klasse::EigenesVerzeichnisLesen()
+{
+    auto* edit = Element<QLineEdit>(4327);
+    String_class text(TextOfWindow(edit->text()));
+    text.Trim();
+    edit->setText(WindowText(text));
+    return text;
+}
+
+int OptionenPerimeterDialog_klasse::EigenesVerzeichnisPruefen(int meldung)
+{
+    if (!eigenerOrdner_)
+        return 0;
+    const String_class ordner = EigenesVerzeichnisLesen();
+    const int ok = System_klasse::VerzeichnisBeschreibbar(ordner);
+    if (!ok && meldung)
+        MessageDialog_class::Warning(kOrdnerFehlerText, "\n\n>>     " + ordner + "     <<", 0, "", 0, 0);
+    return ok;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The perimeter page of the options sheet (tab 1): the device on each receiver port (COM1..COM4
+// as ports 1..4, the two file interfaces as 5 and 6, and port 7, the perimeter whose own
+// software the program starts), the agent program, options per Windows user, an own exchange
+// folder and two details of the request to the perimeter software.
+//
+// Unlike the other pages it acts at once: choosing a device binds or releases the port through
+// the receiver module manager while the sheet is open; Cancel binds the stored configuration
+// again. While the agent program receives, no port is bound from here. A COM port whose device
+// node is missing on this machine is greyed (the label names the node).
+#include <vector>
+
+#include "core/StringClass.h"
+#include "shell/OptionsSheet.h"
+
+class EmpfaengerZugang_class;
+
+class OptionenPerimeterDialog_klasse : public OptionenSeite_class {
+public:
+    static constexpr int kHilfeKontext = 131184;
+    static constexpr int kTitelText = 64112;
+    static constexpr int kAgentAktivText = 32877;
+    static constexpr int kOrdnerFehlerText = 55067;
+    static constexpr int kOrdnerLaenge = 39;
+    static constexpr int kPorts = 7;
+
+    explicit OptionenPerimeterDialog_klasse(OptionenDialog_class* blatt);
+
+    void Initialisieren() override;
+    void Laden() override;
+    void Speichern() override;
+    void Abbrechen() override;
+
+    // The device names of list 0 (serial ports), 1 (file interfaces) or 2 (perimeter software).
+    const std::vector<String_class>& Geraeteliste(int art) const;
+    // A device was chosen for the port (1..7): binds it (with onlyOnChange only when the device
+    // changed); 1 when it was bound and changed.
+    int PortGeaendert(int16_t port, const String_class& name, int nurBeiAenderung);
+    // Binds the stored configuration of ports 1..6; 1 when a port failed.
+    int AllePortsVerbinden(int meldungen);
+    // The device name chosen for the port (1..7).
+    const String_class& PortName(int port) const { return namen_[port - 1]; }
+    int PortsGeaendert() const { return portsGeaendert_; }
+
+    void EigenesVerzeichnisAnzeigen(String_class text);
+    String_class EigenesVerzeichnisLesen();
+    int EigenesVerzeichnisPruefen(int meldung);
+
+    // 1 when the machine has COM port `port` (its device node exists).
+    static int SeriellerPortVorhanden(int port);
+
+private:
+    EmpfaengerZugang_class* Empfaenger() const;
+    // Shows the chosen names in the combo boxes (the first entry that begins with the name).
+    void AuswahlAnzeigen();
+    void Ordnerschalter();
+
+    std::vector<String_class> listen_[3];
+    String_class namen_[9];
+    String_class letzterOrdner_;
+    int benutzerspezifischGeladen_ = 0;
+    int portsGeaendert_ = 0;
+    int eigenerOrdner_ = 0;
+    // Ports whose stored device a failed binding took out (set to 4 when saved).
+    std::vector<int> ausgetragen_;
+    bool laedt_ = false;
+};

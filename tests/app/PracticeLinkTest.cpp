@@ -1,0 +1,303 @@
+// The practice-software links through the real main window (offscreen): GDT requests good and
+// bad, the patient's database opened in link mode, received exams filed for the patient and
+// reported back as GDT result files or message files, exams of another patient kept in the
+// reserve database and handed over later, and the link in the title.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Events.h"
+#include "app/GdtLink.h"
+#include "app/InterfaceManager.h"
+#include "app/MessageLink.h"
+#include "app/ScriptHandler.h"
+#include "core/Options.h"
+#include "core/System.h"
+#include "database/ProductDatabase.h"
+#include "database/TestListBox.h"
+#include "database/TestListWindow.h"
+#include "shell/ProgramWindow.h"
+#include "tests/app/AppFixture.h"
+#include "tests/app/ImportFiles.h"
+#include "tests/support/PythonCheck.h"
+#include "ui/LanguageTexts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Zeile(const std::string& feld, const std::string& inhalt)
+{
+    std::string laenge = std::to_string(inhalt.size() + 9);
+    laenge.insert(0, 3 - laenge.size(), '0');
+    return laenge + feld + inhalt + "\r\n";
+}
+
+// A request of record kind `art` for patient 123, Müller, Jörg, born 15.03.1945, code page 850.
+std::string Anfrage(const std::string& art = "6302", const std::string& nummer = "123",
+                    const std::string& geburt = "15031945")
+{
+    return Zeile("8000", art) + Zeile("9206", "2") + Zeile("3000", nummer) + Zeile("3101", "M\x81ller") +
+           Zeile("3102", "J\x94rg") + Zeile("3103", geburt);
+}
+
+void Schreiben(const std::string& pfad, const std::string& bytes)
+{
+    std::ofstream(pfad, std::ios::binary) << bytes;
+}
+
+unsigned Rechte(const std::string& pfad)
+{
+    struct stat info {};
+    ::stat(pfad.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+std::vector<std::string> Warnungen()
+{
+    std::vector<std::string> texte;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        if (r.kind == DialogRequest::Kind::Warning)
+            texte.push_back(r.text);
+    return texte;
+}
+
+struct Link : WithDatabases {
+    void SetUp() override
+    {
+        WithDatabases::SetUp();
+        exchange = System_klasse::ExchangeVerzeichnis();
+        fs::create_directories(exchange);
+        importtest::Aufraeumen(exchange);
+        importtest::OptionenSetzen(5, 2, testenv::FreshDir("link-backup") + "/");
+        Optionen_klasse optionen;
+        optionen.Einlesen();
+        optionen.Daten.SetViewingMode(0);
+        optionen.Daten.SetAgentUsed(0);
+        optionen.Setzen();
+        ASSERT_TRUE(Start(""));
+        app->SkriptHandler()->Timer()->Stop(SkriptHandler_klasse::kTimerName);
+        // The start-up let go of the port (no plug-in here); the import only asks whether one is
+        // bound.
+        importtest::OptionenSetzen(5, 2, testenv::FreshDir("link-backup") + "/");
+        gdt = testenv::FreshDir("link-gdt") + "/";
+        daten = testenv::FreshDir("link-data") + "/";
+        fs::remove(System_klasse::DokumenteVerzeichnis() + "RESERVE.phf");
+        fs::remove(System_klasse::DokumenteVerzeichnis() + "RESERVE.phd");
+        GDT_InterfaceManager_klasse::GdtDateiZaehler = 0;
+        MSG_InterfaceManager_klasse::MeldungsZaehler = 0;
+        testenv::Dialogs().ClearShown();
+    }
+    void TearDown() override
+    {
+        importtest::Aufraeumen(exchange);
+        WithDatabases::TearDown();
+    }
+    SkriptHandler_klasse& Skripte() { return *app->SkriptHandler(); }
+    InterfaceManager_klasse* Manager() { return Skripte().InterfaceManager(); }
+    int GdtStarten(const std::string& zusatz = "")
+    {
+        return Skripte().LinkEinrichten("/MODE:gdt /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten + zusatz);
+    }
+    // Exam n of the patient born on that day as a received file "<stem>.gftemp".
+    void Empfangen(const std::string& stem, int n, const std::string& name, int tag, int monat, int jahr)
+    {
+        GFRohdaten_klasse exam;
+        importtest::ExamFuellen(exam, n, name);
+        importtest::DatumSetzen(exam.PatientDaten()->birthDate, tag, monat, jahr);
+        GfRohdatFile_klasse datei;
+        ASSERT_EQ(datei.Schreiben(exam, exchange + stem + ".gftemp", nullptr), 0);
+    }
+    void Importieren()
+    {
+        Skripte().ImportRoutine();
+        QCoreApplication::processEvents();
+    }
+
+    std::string exchange, gdt, daten;
+};
+
+}  // namespace
+
+TEST_F(Link, AGdtRequestOpensThePatientsDatabaseAndReceivedExamsGoBackAsResultFiles)
+{
+    Schreiben(gdt + "VELMMEDI.GDT", Anfrage());
+    ASSERT_EQ(GdtStarten(), 1) << (Warnungen().empty() ? "" : Warnungen().front());
+    ASSERT_TRUE(Manager());
+    VelmorinDatenbank_klasse* patient = Manager()->PatientenDatenbank();
+    ASSERT_TRUE(patient);
+    EXPECT_EQ(patient->Datenbankpfad, daten + "00000123.phf");
+    EXPECT_EQ(patient->LinkName, "M\xFCller, J\xF6rg");
+    EXPECT_EQ(patient->LinkPatientenID, "123");
+    // The request is consumed; its copy in the log folder is the user's alone.
+    EXPECT_FALSE(fs::exists(gdt + "VELMMEDI.GDT"));
+    EXPECT_EQ(Rechte(System_klasse::LogVerzeichnis() + "LetzteGDTdatei.txt"), 0600u);
+    EXPECT_EQ(Rechte(System_klasse::LogVerzeichnis() + "TorvaleLastCall.dat"), 0600u);
+    EXPECT_NE(app->Hauptfenster()->windowTitle().toStdString().find("M\xC3\xBCller, J\xC3\xB6rg *** MEDI"),
+              std::string::npos)
+        << app->Hauptfenster()->windowTitle().toStdString();
+
+    // An exam of the patient (named a little differently by the perimeter) and one of another
+    // patient, which the user does not file for the linked patient.
+    testenv::Dialogs().Answer(11);
+    Empfangen("mine", 1, "M\xFCller, J\xF6rg", 15, 3, 1945);
+    Empfangen("other", 2, "Fremd, Otto", 3, 3, 1942);
+    Importieren();
+
+    EXPECT_EQ(importtest::Patienten(*patient), std::vector<std::string>{"M\xFCller, J\xF6rg"});
+    ASSERT_TRUE(Manager()->Testliste());
+    EXPECT_EQ(importtest::Patienten(*Manager()->Testliste()), std::vector<std::string>{"Fremd, Otto"});
+    EXPECT_TRUE(importtest::Mit(exchange, ".gftemp").empty());
+    EXPECT_TRUE(importtest::Mit(exchange, "gftemp").empty());
+
+    // One result file, valid GDT, in the request's code page, for the request's patient.
+    ASSERT_EQ(importtest::Mit(gdt, ".001"), std::vector<std::string>{"MEDIVELM.001"});
+    EXPECT_TRUE(importtest::Mit(gdt, ".002").empty());
+    const pythoncheck::Ergebnis check =
+        pythoncheck::Ausfuehren("tests/formats/gdt_lines.py", {gdt + "MEDIVELM.001"});
+    ASSERT_EQ(check.exitCode, 0) << check.fehler;
+    for (const char* feld : {"8000\t6310\n", "9206\t2\n", "8315\tMEDI\n", "3000\t123\n", "3101\tM\x81ller\n",
+                             "3103\t15031945\n"})
+        EXPECT_NE(check.ausgabe.find(feld), std::string::npos) << feld << check.ausgabe;
+    EXPECT_EQ(Rechte(System_klasse::LogVerzeichnis() + "LetzteGDTgesendet.txt"), 0600u);
+}
+
+TEST_F(Link, TheReserveHandsTheLinkedPatientsExamsOverInMemory)
+{
+    Schreiben(gdt + "VELMMEDI.GDT", Anfrage());
+    ASSERT_EQ(GdtStarten(), 1);
+    testenv::Dialogs().Answer(11);
+    Empfangen("other", 2, "Fremd, Otto", 3, 3, 1942);
+    Importieren();
+    ASSERT_TRUE(Manager()->Testliste());
+
+    // The practice program asks for that patient now: the reserve holds his exam, and the user
+    // hands it over.
+    Schreiben(gdt + "VELMMEDI.GDT", Zeile("8000", "6302") + Zeile("3000", "456") + Zeile("3101", "Fremd") +
+                                        Zeile("3102", "Otto") + Zeile("3103", "03031942"));
+    testenv::Dialogs().Answer(6);
+    ASSERT_EQ(GdtStarten(), 1);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    VelmorinDatenbank_klasse* patient = Manager()->PatientenDatenbank();
+    ASSERT_TRUE(patient);
+    EXPECT_EQ(importtest::Patienten(*patient), std::vector<std::string>{"Fremd, Otto"});
+    EXPECT_EQ(importtest::Eintraege(System_klasse::DokumenteVerzeichnis() + "RESERVE.phf"), 0);
+}
+
+TEST_F(Link, BadRequestsAreRefusedWithTheirErrorAndRenamed)
+{
+    SetLanguageTexts({{32849, "Link error "},
+                      {55040, "T40"},
+                      {55043, "T43"},
+                      {55044, "T44"},
+                      {55045, "T45"},
+                      {55046, "T46"},
+                      {55047, "T47"},
+                      {55048, "T48"},
+                      {55049, "T49"}});
+    struct Fall {
+        std::string name;
+        std::string datei;  // empty: no request file
+        std::string zusatz;
+        std::string fehler;
+        bool umbenannt;
+    };
+    const Fall faelle[] = {
+        {"record 6310", Anfrage("6310"), "", "\n\n(GDT error 7)  T47", true},
+        {"empty file", " ", "", "\n\n(GDT error 7)  T47", true},
+        {"birth 1860", Anfrage("6301", "123", "01011860"), "", "\n\n(GDT error 9)  T49", true},
+        {"born after today", Anfrage("6311", "123", "01012049"), "", "\n\n(GDT error 8)  T48", true},
+        {"no patient number",
+         Zeile("8000", "6302") + Zeile("3101", "A") + Zeile("3102", "B") + Zeile("3103", "01011950"), "",
+         "\n\n(GDT error 8)  T48", true},
+        {"a climbing patient number", Anfrage("6302", "../../x"), "", "\n\n(GDT error 8)  T48", true},
+        {"no request", "", "", "\n\n(GDT error 5)  T45", false},
+        {"a data folder without a backslash", Anfrage(), " /DATA:C:data", "\n\n(GDT error 4)  T44", true},
+    };
+    for (const Fall& f : faelle) {
+        for (const auto& e : fs::directory_iterator(gdt))
+            fs::remove(e.path());
+        if (!f.datei.empty())
+            Schreiben(gdt + "VELMMEDI.GDT", f.datei);
+        testenv::Dialogs().ClearShown();
+        const std::string zeile = f.zusatz.empty() ? "/MODE:GDT /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten
+                                                   : "/MODE:GDT /CLIENT:MEDI /GDT:" + gdt + f.zusatz;
+        EXPECT_EQ(Skripte().LinkEinrichten(zeile), 0) << f.name;
+        EXPECT_FALSE(Manager()) << f.name;
+        ASSERT_FALSE(Warnungen().empty()) << f.name;
+        // The link's error comes last (after the request's own warnings).
+        EXPECT_EQ(Warnungen().back().substr(0, 11 + 4), "Link error MEDI") << f.name;
+        EXPECT_NE(Warnungen().back().find(f.fehler), std::string::npos)
+            << f.name << ": " << Warnungen().back();
+        EXPECT_EQ(fs::exists(gdt + "Error-VELMMEDI.GDT.txt"), f.umbenannt) << f.name;
+        EXPECT_FALSE(fs::exists(gdt + "VELMMEDI.GDT")) << f.name;
+        for (const auto& e : fs::directory_iterator(daten))
+            ADD_FAILURE() << f.name << " wrote " << e.path();
+    }
+    // No client: the general text.
+    testenv::Dialogs().ClearShown();
+    EXPECT_EQ(Skripte().LinkEinrichten("/MODE:GDT /CLIENT:M /GDT:" + gdt + "missing /DATA:" + daten), 0);
+    EXPECT_NE(Warnungen().back().find("\n\n(GDT error 3)  T43"), std::string::npos);
+    SetLanguageTexts({});
+}
+
+TEST_F(Link, TheMessageFileLinkMarksItsPatientAndWritesOneFilePerExam)
+{
+    const std::string ordner = testenv::FreshDir("onepat");
+    const std::string linie =
+        "/MODE:onepat /CLIENT:PRAX /NAME:Doe /FIRSTNAME:Jo /BORN:19450315 /FILE:" + ordner + "/12345.phf";
+    ASSERT_EQ(Skripte().LinkEinrichten(linie), 1);
+    EXPECT_TRUE(fs::exists(ordner + "/12345.phf"));
+    EXPECT_TRUE(fs::exists(ordner + "/PATACTIV"));
+    EXPECT_FALSE(fs::exists(ordner + "/PATINACT"));
+    EXPECT_EQ(Manager()->Patient().PatientenNummer, "12345");
+
+    Empfangen("doe", 1, "Doe, Jo", 15, 3, 1945);
+    Importieren();
+    ASSERT_TRUE(fs::exists(ordner + "/SORN0001.mes"));
+    std::ifstream in(ordner + "/SORN0001.mes", std::ios::binary);
+    const std::string inhalt((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(inhalt.substr(0, 63),
+              "/PROGRAM:VELMORIN\r\n/NAME:Doe\r\n/FIRSTNAME:Jo\r\n/BORN:1945-03-15\r\n");
+    EXPECT_NE(inhalt.find("/FILE:12345\r\n"), std::string::npos) << inhalt;
+
+    ApplicationEvent schliessen;
+    schliessen.Ereignisname = "MSG_CLOSE_PAT";
+    Skripte().ExternesEreignis(&schliessen);
+    EXPECT_FALSE(Manager());
+    EXPECT_TRUE(fs::exists(ordner + "/PATINACT"));
+    EXPECT_FALSE(fs::exists(ordner + "/PATACTIV"));
+}
+
+TEST_F(Link, MessageFileLinkErrorsHaveTheirExactTexts)
+{
+    SetLanguageTexts({{32849, "E "}, {55025, "Birth"}, {55027, "File"}, {55020, "General"}});
+    struct Fall {
+        std::string zeile;
+        std::string fehler;
+    };
+    const std::string datei = " /FILE:" + testenv::FreshDir("onepat-errors") + "/p.phf";
+    const Fall faelle[] = {
+        {"/MODE:ONEPAT /CLIENT:X /NAME:Doe /FIRSTNAME:Jo /BORN:18700101" + datei,
+         "    (ONEPAT error 5)\n\nBirth\n\n  >>>   YEAR < 1870   <<<"},
+        {"/MODE:ONEPAT /CLIENT:X /NAME:Doe /FIRSTNAME:Jo /BORN:1945" + datei,
+         "    (ONEPAT error 5)\n\nBirth\n\n  >>>   Format: YYYYMMDD   <<<"},
+        {"/MODE:ONEPAT /CLIENT:X /NAME:Doe /FIRSTNAME:Jo /BORN:29990101" + datei,
+         "    (ONEPAT error 5)\n\nBirth\n\n  >>>   YEAR > TODAY   <<<"},
+        {"/MODE:ONEPAT /CLIENT:X /NAME:Doe /FIRSTNAME:Jo /BORN:19450230 /FILE:",
+         "    (ONEPAT error 7)\n\nFile"},
+    };
+    for (const Fall& f : faelle) {
+        testenv::Dialogs().ClearShown();
+        EXPECT_EQ(Skripte().LinkEinrichten(f.zeile), 0) << f.zeile;
+        ASSERT_FALSE(Warnungen().empty()) << f.zeile;
+        EXPECT_EQ(Warnungen().front().substr(0, 3 + f.fehler.size()), "E X" + f.fehler) << f.zeile;
+    }
+    SetLanguageTexts({});
+}

@@ -1,0 +1,445 @@
+// The options sheet and its three pages: what OK and Apply write into the stored options record
+// (only the fields of the pages shown, at their offsets, merged with what another process saved
+// meanwhile), the inverted boxes, Apply then Cancel, the special page's orientation and backup
+// folder, the perimeter page's bindings, and the options command's restart and re-open rules.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "core/Options.h"
+#include "database/RunModes.h"
+#include "platform/FileSystem.h"
+#include "shell/GeneralPage.h"
+#include "shell/Menu.h"
+#include "shell/OptionsSheet.h"
+#include "shell/PerimeterPage.h"
+#include "shell/ProgramWindow.h"
+#include "shell/ReceiverAccess.h"
+#include "shell/ShellHooks.h"
+#include "shell/SpecialPage.h"
+#include "tests/shell/FakeReceivers.h"
+#include "tests/support/TestEnv.h"
+#include "ui/Application.h"
+#include "ui/DialogScript.h"
+
+namespace {
+
+class Hooks : public ShellHooks_class {
+public:
+    void InternesEreignis(int code, intptr_t value) override { internal.emplace_back(code, value); }
+    int AnwendungsBefehl(int) override { return 0; }
+    QObject* DatenbankZuFensterSuchen(QWidget*) override { return nullptr; }
+    void AlleDatenbankFensterSchliessen(int flag) override { log.push_back("close " + std::to_string(flag)); }
+    void AlleDatenbankFensterWiederOeffnen(int flag) override
+    {
+        log.push_back("reopen " + std::to_string(flag));
+    }
+    EmpfaengerZugang_class* EmpfaengerDienste() override { return &receivers; }
+    std::vector<std::pair<int, intptr_t>> internal;
+    std::vector<std::string> log;
+    FakeReceivers receivers;
+};
+
+// The record as the two stores hold it now.
+OptionsRecord Stored()
+{
+    Optionen_klasse fresh;
+    fresh.Einlesen();
+    return fresh.Daten;
+}
+
+struct Sheet : ::testing::Test {
+    void SetUp() override
+    {
+        options = std::make_unique<Optionen_klasse>();
+        options->StandardSetzen();
+        Laufmodi::Programm().Optionen = options.get();
+        window = new ProgrammFenster_klasse();
+        app.SetMainWindow(window);
+        SetShellHooks(&hooks);
+        testenv::Dialogs().ClearShown();
+    }
+    void TearDown() override
+    {
+        SetShellHooks(nullptr);
+        app.SetMainWindow(nullptr);
+        delete window;
+        Laufmodi::Programm().Optionen = nullptr;
+        OptionenDialog_class::SkriptEingaben = nullptr;
+    }
+    // Another program saves a field the sheet does not edit while the sheet is open.
+    void OtherProgramSaves()
+    {
+        Optionen_klasse other;
+        other.Einlesen();
+        other.Daten.SetAgentWindowOption(7);
+        other.Daten.SetBoundDevice(3, 2);
+        other.Setzen();
+    }
+    static void Click(OptionenSeite_class& page, int id) { page.Element<QAbstractButton>(id)->click(); }
+
+    Application_class app;
+    Hooks hooks;
+    ProgrammFenster_klasse* window = nullptr;
+    std::unique_ptr<Optionen_klasse> options;
+};
+
+}  // namespace
+
+TEST_F(Sheet, OkWritesTheGeneralFieldsAtTheirOffsetsAndNothingElse)
+{
+    OptionsRecord before = Stored();
+    before.SetSeriesOrientation(0);  // a value the special page would change, were it shown
+    {
+        Optionen_klasse o;
+        o.Daten = before;
+        o.Setzen();
+    }
+    OptionenDialog_klasse sheet;
+    OptionenAllgemeinDialog_klasse& page = sheet.Allgemein();
+    ASSERT_TRUE(page.Initialisiert());
+    EXPECT_FALSE(sheet.Spezial().Initialisiert());
+    OtherProgramSaves();
+    Click(page, 4201);  // German; the date format follows
+    Click(page, 4207);  // then American
+    Click(page, 4211);  // viewing mode off
+    Click(page, 4212);
+    Click(page, 4228);  // inverted: checked means 0
+    Click(page, 4226);  // inverted, checked at the default 0: now unchecked, stores 1
+    page.Element<QLineEdit>(4231)->setText("Line one   ");
+    page.Element<QLineEdit>(4234)->setText("A line that is longer than twenty-four");
+    EXPECT_TRUE(sheet.Knopf(OptionenDialog_class::kUebernehmen)->isEnabled());
+    sheet.Ok();
+
+    const OptionsRecord after = Stored();
+    OptionsRecord expected = before;
+    expected.SetInt32At(2169, 7);  // the other program's fields survive
+    expected.SetInt32At(17 + 12, 2);
+    expected.SetInt32At(2089, 1031);
+    expected.SetInt32At(2292, 1033);
+    expected.SetByteAt(2627, 0);
+    expected.SetInt32At(2296, 1);
+    expected.SetInt32At(2276, 0);
+    expected.SetInt32At(2288, 1);
+    expected.SetTextAt(2380, 25, "Line one");
+    expected.SetTextAt(2455, 25, "A line that is longer th");
+    for (int i = 0; i < OptionsRecord::kSize; ++i)
+        if (i < 9 || i > 12)
+            EXPECT_EQ(after.ByteAt(i), expected.ByteAt(i)) << "offset " << i;
+    // The language, the date format and the viewing mode reach the program at once.
+    EXPECT_EQ(ProgrammSprache, 1031);
+    EXPECT_EQ(ProgrammDatumsformat, 1033);
+    EXPECT_EQ(Laufmodi::Programm().NurLesen, 0);
+    ProgrammSprache = 9;
+    ProgrammDatumsformat = 9;
+}
+
+TEST_F(Sheet, EachBoxOfTheGeneralPageStoresItsFieldTheInvertedOnesTheOtherWayRound)
+{
+    const struct {
+        int box;
+        int offset;
+        int width;  // 1 byte or 4
+        int whenChecked;
+    } cases[] = {
+        {4211, 2627, 1, 1}, {4212, 2296, 4, 1}, {4213, 2621, 1, 1}, {4216, 2336, 4, 1},
+        {4224, 2586, 1, 1}, {4221, 2284, 4, 1}, {4220, 2300, 4, 1}, {4228, 2276, 4, 0},
+        {4227, 2622, 1, 1}, {4226, 2288, 4, 0}, {4225, 2480, 4, 1},
+    };
+    Laufmodi::Programm().LinkName = "GDT";  // 4225 is offered with a link only
+    for (const auto& c : cases)
+        for (bool checked : {true, false}) {
+            OptionenDialog_klasse sheet;
+            auto* box = sheet.Allgemein().Element<QCheckBox>(c.box);
+            ASSERT_TRUE(box->isEnabled()) << c.box;
+            if (box->isChecked() != checked)
+                box->click();
+            sheet.Ok();
+            const OptionsRecord stored = Stored();
+            const int value = c.width == 1 ? stored.ByteAt(c.offset) : stored.Int32At(c.offset);
+            EXPECT_EQ(value, checked ? c.whenChecked : 1 - c.whenChecked) << c.box << " " << checked;
+        }
+    Laufmodi::Programm().LinkName = "";
+    OptionenDialog_klasse sheet;
+    EXPECT_FALSE(sheet.Allgemein().Element<QCheckBox>(4225)->isEnabled());
+}
+
+TEST_F(Sheet, TheLanguageChoosesTheDateFormatAndAnUnknownLanguageChoosesNoButton)
+{
+    options->Daten.SetLanguageCode(0);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    OptionenAllgemeinDialog_klasse& page = sheet.Allgemein();
+    for (int id : {4202, 4201, 4203, 4204})
+        EXPECT_FALSE(page.Markiert(id));
+    EXPECT_FALSE(sheet.Knopf(OptionenDialog_class::kUebernehmen)->isEnabled());
+    const std::pair<int, int> follows[] = {{4202, 4206}, {4203, 4208}, {4204, 4208}, {4201, 4208}};
+    for (const auto& [language, date] : follows) {
+        Click(page, language);
+        EXPECT_TRUE(page.Markiert(date)) << language;
+        EXPECT_TRUE(page.Markiert(language));
+    }
+    // The chosen button again: no change.
+    Click(page, 4201);
+    EXPECT_TRUE(page.Markiert(4201));
+    EXPECT_EQ(page.GewaehlteSprache(), 1031);
+}
+
+TEST_F(Sheet, ApplyThenCancelKeepsTheAppliedValues)
+{
+    OptionenDialog_klasse sheet;
+    Click(sheet.Allgemein(), 4212);
+    sheet.Uebernehmen();
+    EXPECT_FALSE(sheet.Knopf(OptionenDialog_class::kUebernehmen)->isEnabled());
+    EXPECT_EQ(Stored().LoadLastFile(), 1);
+    Click(sheet.Allgemein(), 4220);
+    sheet.Abbrechen();
+    EXPECT_EQ(Stored().LoadLastFile(), 1);
+    EXPECT_EQ(Stored().TwoNormalColours(), 0);
+}
+
+TEST_F(Sheet, TheSpecialPageMendsTheOrientationAndAnnouncesAChangeOnce)
+{
+    options->Daten.SetSeriesOrientation(0);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(2);
+    OptionenSpezialDialog_klasse& page = sheet.Spezial();
+    ASSERT_TRUE(page.Initialisiert());
+    EXPECT_EQ(page.Serienausrichtung(), 50151);
+    EXPECT_FALSE(page.Element<QCheckBox>(4402)->isEnabled());
+    // No port bound: the backup folder and its switch are greyed.
+    EXPECT_FALSE(page.Element<QLineEdit>(4219)->isEnabled());
+    EXPECT_FALSE(page.Element<QCheckBox>(4222)->isEnabled());
+    sheet.Uebernehmen();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Stored().SeriesOrientation(), 2);
+    EXPECT_TRUE(hooks.internal.empty());
+
+    Click(page, 50150);
+    sheet.Uebernehmen();
+    sheet.Uebernehmen();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Stored().SeriesOrientation(), 1);
+    EXPECT_EQ(hooks.internal, (std::vector<std::pair<int, intptr_t>>{{-1009, 1}}));
+    Click(page, 4401);
+    EXPECT_TRUE(page.Element<QCheckBox>(4402)->isEnabled());
+}
+
+TEST_F(Sheet, AnUnwritableBackupFolderIsWarnedAboutAndTheOldOneKept)
+{
+    const std::string good = testenv::FreshDir("backup");
+    options->Daten.SetBackupFolder(good);
+    options->Setzen();
+    hooks.receivers.bound[5] = 2;
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(2);
+    OptionenSpezialDialog_klasse& page = sheet.Spezial();
+    EXPECT_TRUE(page.Element<QLineEdit>(4219)->isEnabled());
+    EXPECT_TRUE(page.Element<QCheckBox>(4222)->isEnabled());
+    const std::string bad = "/proc/velmorin-no-folder";
+    page.Element<QLineEdit>(4219)->setText(QString::fromStdString(bad));
+    sheet.Uebernehmen();
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55067);
+    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(">>     " + bad + "     <<"), std::string::npos);
+    EXPECT_EQ(Stored().BackupFolder(), good);
+    EXPECT_EQ(page.Element<QLineEdit>(4219)->text().toStdString(), good);
+
+    // A blank folder is taken without a test.
+    testenv::Dialogs().ClearShown();
+    page.Element<QLineEdit>(4219)->setText("   ");
+    sheet.Uebernehmen();
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(Stored().BackupFolder(), "");
+}
+
+TEST_F(Sheet, ADeviceChosenOnAFilePortBindsAtOnceAndCancelBindsTheStoredOnesAgain)
+{
+    options->Daten.SetConfiguredDevice(5, 14);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(1);
+    OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+    // Opening bound the stored configuration.
+    EXPECT_EQ(hooks.receivers.GeraeteTyp(5), 14);
+    EXPECT_EQ(Stored().ReceiverActivation(), 1);
+    hooks.receivers.calls.clear();
+
+    auto* file2 = page.Element<QComboBox>(4316);
+    const int octopus = file2->findText(QString::fromStdString(String_class::DeviceDisplayName(2)));
+    ASSERT_GE(octopus, 0);
+    file2->setCurrentIndex(octopus);
+    emit file2->activated(octopus);
+    EXPECT_EQ(hooks.receivers.calls, (std::vector<std::pair<int, int>>{{6, 2}}));
+    EXPECT_TRUE(page.Modified());
+    // The same device again binds nothing.
+    emit file2->activated(octopus);
+    EXPECT_EQ(hooks.receivers.calls.size(), 1u);
+
+    hooks.receivers.calls.clear();
+    sheet.Abbrechen();
+    EXPECT_EQ(hooks.receivers.GeraeteTyp(6), 4);
+    EXPECT_EQ(hooks.receivers.GeraeteTyp(5), 14);
+    EXPECT_EQ(Stored().ConfiguredDevice(6), 4);
+}
+
+TEST_F(Sheet, WhileTheAgentReceivesThePortsAreGreyedAndNoChoiceBinds)
+{
+    hooks.receivers.agent = 1;
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(1);
+    OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32877);
+    for (int id = 4311; id <= 4316; ++id)
+        EXPECT_FALSE(page.Element<QComboBox>(id)->isEnabled()) << id;
+    testenv::Dialogs().ClearShown();
+    EXPECT_EQ(page.PortGeaendert(5, String_class::DeviceDisplayName(2), 0), 0);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("Not allowed. STOP the LUMDRAKE and try again."),
+              std::string::npos);
+    EXPECT_TRUE(hooks.receivers.calls.empty());
+}
+
+TEST_F(Sheet, WithTheAgentSetToReceiveOpeningThePageBindsNothing)
+{
+    options->Daten.SetConfiguredDevice(5, 14);
+    options->Daten.SetAgentUsed(1);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(1);
+    EXPECT_TRUE(hooks.receivers.calls.empty());
+    EXPECT_EQ(Stored().ReceiverActivation(), 0);
+    EXPECT_TRUE(sheet.Perimeter().Markiert(4301));
+    EXPECT_TRUE(sheet.Perimeter().Element<QCheckBox>(4302)->isEnabled());
+}
+
+TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
+{
+    hooks.receivers.failing.insert(17);
+    options->Daten.SetConfiguredDevice(5, 17);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(1);
+    OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+    // Opening binds without a word and leaves the stored configuration alone.
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(Stored().ConfiguredDevice(5), 17);
+    EXPECT_EQ(page.PortsGeaendert(), 1);
+    // Choosing it again fails as well: the port shows no device.
+    auto* file1 = page.Element<QComboBox>(4315);
+    file1->setCurrentIndex(file1->findText(QString::fromStdString(String_class::DeviceDisplayName(17))));
+    emit file1->activated(file1->currentIndex());
+    EXPECT_EQ(page.PortName(5), String_class::DeviceDisplayName(4));
+    EXPECT_EQ(file1->currentIndex(), 0);
+
+    // Cancel binds the stored configuration again; its failing device is taken out, with a word.
+    page.Element<QCheckBox>(4336)->click();
+    sheet.Abbrechen();
+    bool told = false;
+    for (const DialogRequest& shown : testenv::Dialogs().Shown())
+        told |= shown.text.find("The device was taken out of the settings") != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(Stored().ConfiguredDevice(5), 4);
+    EXPECT_EQ(Stored().GdtPatientIdWritten(), 0);
+}
+
+TEST_F(Sheet, AnOwnExchangeFolderMustTakeAFileElseTheOldOneStaysOrTheSwitchGoesOff)
+{
+    const std::string good = testenv::FreshDir("ownexchange");
+    options->Daten.SetUseSpecialFolder(1);
+    options->Daten.SetSpecialFolder(good);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(1);
+    OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+    auto* edit = page.Element<QLineEdit>(4327);
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_EQ(edit->text().toStdString(), good);
+    EXPECT_EQ(edit->maxLength(), 39);
+
+    edit->setText("/proc/velmorin-no-folder");
+    testenv::Dialogs().ClearShown();
+    sheet.Uebernehmen();
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55067);
+    EXPECT_EQ(Stored().SpecialFolder(), good);
+    EXPECT_EQ(Stored().UseSpecialFolder(), 1);
+    EXPECT_EQ(edit->text().toStdString(), good);
+
+    // The stored folder gone as well: the own folder is switched off.
+    std::filesystem::remove_all(good);
+    edit->setText("/proc/velmorin-no-folder");
+    sheet.Uebernehmen();
+    EXPECT_EQ(Stored().UseSpecialFolder(), 0);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(page.Markiert(4328));
+}
+
+TEST_F(Sheet, ALanguageChangeAsksAndRestartsThroughTheInternalEvent)
+{
+    OptionenDialog_class::SkriptEingaben = [](OptionenDialog_class& sheet) {
+        sheet.Allgemein().Element<QAbstractButton>(4201)->click();
+        sheet.Ok();
+    };
+    testenv::Dialogs().Answer(11);  // restart now
+    Menu_klasse menu;
+    menu.ExtraOptionen();
+    QCoreApplication::processEvents();
+    bool asked = false;
+    for (const DialogRequest& shown : testenv::Dialogs().Shown())
+        asked |= shown.textId == 538;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(hooks.log, std::vector<std::string>{"close 1"});
+    EXPECT_EQ(hooks.internal, (std::vector<std::pair<int, intptr_t>>{{-1001, 0}}));
+    EXPECT_EQ(testenv::Dialogs().Pending(), 0u);
+    ProgrammSprache = 9;
+    ProgrammDatumsformat = 9;
+
+    // Back to English, restart declined, viewing mode changed too: the windows open again.
+    hooks.log.clear();
+    hooks.internal.clear();
+    OptionenDialog_class::SkriptEingaben = [](OptionenDialog_class& sheet) {
+        sheet.Allgemein().Element<QAbstractButton>(4202)->click();
+        sheet.Allgemein().Element<QAbstractButton>(4211)->click();
+        sheet.Ok();
+    };
+    testenv::Dialogs().Answer(12);  // later
+    menu.ExtraOptionen();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hooks.log, std::vector<std::string>{"reopen 0"});
+    EXPECT_TRUE(hooks.internal.empty());
+    ProgrammSprache = 9;
+    ProgrammDatumsformat = 9;
+}
+
+TEST_F(Sheet, ViewingModeTurnedOnWhileReceiversAreBoundIsTurnedOffAgain)
+{
+    options->Daten.SetViewingMode(0);
+    options->Setzen();
+    ProgrammFenster_klasse::AnsichtsmodusSetzen(0);
+    hooks.receivers.bound[5] = 2;
+    OptionenDialog_class::SkriptEingaben = [](OptionenDialog_class& sheet) {
+        sheet.Allgemein().Element<QAbstractButton>(4211)->click();
+        sheet.Ok();
+    };
+    Menu_klasse menu;
+    menu.ExtraOptionen();
+    EXPECT_EQ(Stored().ViewingMode(), 0);
+    EXPECT_EQ(Laufmodi::Programm().NurLesen, 0);
+    bool told = false;
+    for (const DialogRequest& shown : testenv::Dialogs().Shown())
+        told |= shown.textId == 4248;
+    EXPECT_TRUE(told);
+    // The byte ended as it was: nothing re-opens.
+    EXPECT_TRUE(hooks.log.empty());
+}
