@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyle>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/TorvaleApplication.h"
 #include "database/Clipboard.h"
 #include "database/ProductDatabase.h"
+#include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "displays/manager/DisplayManager.h"
 #include "formats/PhdFile.h"
@@ -89,10 +91,21 @@ DatenbankRahmen_klasse* DatenbankRahmen_klasse::Oeffnen(const String_class& path
     }
     if (path.empty())
         TorvaleApplikation_klasse::ScratchDateiMerken(database.Datenbankpfad);
-    // At most 750 x 900, and never beyond the main window's client area.
+    // Each new window a title bar's height below and right of the one opened before (back to
+    // the corner once that passes the middle of the client area); at most 750 x 900 and never
+    // beyond the main window's client area.
     if (QMdiArea* area = frame->mdiArea()) {
         const QSize client = area->viewport()->size();
-        frame->setGeometry(QRect(0, 0, std::min(750, client.width()), std::min(900, client.height())));
+        const int schritt = std::max(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight), 20);
+        QPoint ecke(0, 0);
+        for (QMdiSubWindow* anderes : area->subWindowList(QMdiArea::CreationOrder))
+            if (anderes != frame && dynamic_cast<DatenbankRahmen_klasse*>(anderes))
+                ecke = anderes->pos() + QPoint(schritt, schritt);
+        if (ecke.x() > client.width() / 2 || ecke.y() > client.height() / 2)
+            ecke = QPoint(0, 0);
+        const QSize groesse(std::min(750, client.width() - ecke.x()),
+                            std::min(900, client.height() - ecke.y()));
+        frame->setGeometry(QRect(ecke, groesse));
     }
     frame->show();
     frame->NachVorneHolen();
@@ -118,12 +131,22 @@ int DatenbankRahmen_klasse::Close()
     }
     if (!closed_) {
         closed_ = true;
-        // Marks changed in the displays go back into the records before the files close.
-        if (DisplayManager_klasse* displays =
-                dynamic_cast<DisplayManager_klasse*>(database_->DisplayManager()))
+        // Marks changed in the displays go back into the records before the files close; the
+        // displays of the database go out of sight first.
+        auto* displays = dynamic_cast<DisplayManager_klasse*>(database_->DisplayManager());
+        if (displays) {
+            displays->DisplayVerstecken(nullptr);
             if (!database_->IstSchreibgeschuetzt())
                 displays->MarkierungenSpeichern();
-        database_->Schliessen();
+        }
+        if (database_->Schliessen() != 0) {
+            if (TestlisteListe_klasse* liste = list_ ? list_->Liste() : nullptr) {
+                liste->SeitenPufferEntleeren();
+                liste->SelektionPufferEntleeren();
+            }
+            if (displays)
+                displays->AlleDisplaysSchliessen();
+        }
     }
     return 1;
 }

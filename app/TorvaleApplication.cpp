@@ -31,8 +31,11 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "core/Table.h"
+#include "core/Timer.h"
 #include "database/Clipboard.h"
+#include "database/Document.h"
 #include "database/RunModes.h"
+#include "database/TargetDialog.h"
 #include "drawing/print/PrinterObject.h"
 #include "formats/ExchangeOptions.h"
 #include "platform/CommandLine.h"
@@ -59,6 +62,7 @@ TorvaleApplikation_klasse* g_object = nullptr;   // set by the constructor
 constexpr int kProgrammIcon = 128;  // the bundle's icon of the program (IDR_MAINFRAME)
 constexpr int kNotAllClosedText = 32853;
 constexpr int kLogNotWrittenText = 55075;
+constexpr int kWartendesSetupText = 55116;
 
 std::vector<String_class>& ScratchFiles()
 {
@@ -140,14 +144,21 @@ TorvaleApplikation_klasse::TorvaleApplikation_klasse()
     Beendigungscode = 0;
     NeustartKennung = 0;
     ModalDialogsSperren(false);
+    // A database saved under a name of the user's joins the recent files.
+    Document_class::ZuletztBenutztMelden = [](const String_class& pfad) {
+        if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
+            app->ZuletztGeoeffnet().Hinzufuegen(pfad);
+    };
 }
 
 TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
 {
     if (ShellHooks() == this)
         SetShellHooks(nullptr);
-    if (g_object == this)
+    if (g_object == this) {
         g_object = nullptr;
+        Document_class::ZuletztBenutztMelden = nullptr;
+    }
     if (g_torvale == this)
         g_torvale = nullptr;
     ModalDialogsSperren(false);
@@ -386,6 +397,12 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
 {
     if (!g_torvale)
         return 1;
+    // A setup the update check found is not run by the program: the user is told where it lies.
+    if (!System_klasse::WartendesSetup.empty())
+        MessageDialog_class::InformationTimed(kWartendesSetupText, "\n\n" + System_klasse::WartendesSetup, 20,
+                                              1, 0, "");
+    // A silence of the target-database dialog ends with the program's timers, not after them.
+    ZielDateiDialog_klasse::AbfrageTimer().Stop("AbfrageTimer");
     const String_class lastFile = recent_.Eintrag(0, 1);
     if (!System_klasse::TextDateiSchreiben(System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat",
                                            lastFile)) {
@@ -528,7 +545,7 @@ void TorvaleApplikation_klasse::EreignisNachschlagen(const WindowMessageRecord& 
         return;
     ApplicationEvent event;
     if (!EreignisAufbauen(*eventTable_, message.message, message.wParam, message.lParam,
-                          message.fromOtherProcess, event))
+                          message.fromOtherProcess, event, message.text))
         return;
     ExternesEreignis(&event);
 }
@@ -645,6 +662,10 @@ void TorvaleApplikation_klasse::SitzungBeenden()
         else
             modal->close();
     }
+    // The shutdown notice of the external events, then whatever database it left open.
+    ApplicationEvent shutdown;
+    shutdown.Ereignisname = "System event: System Shutdown";
+    ExternesEreignis(&shutdown);
     if (DatabaseServices_class* services = DatabaseServices())
         services->AlleDatenbankFensterSchliessen(0);
     if (QWidget* window = MainWindow()) {

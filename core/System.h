@@ -75,6 +75,9 @@ public:
                                  uint16_t& nummer3, uint16_t& nummer4, String_class& versionText);
     // 0 when the file is missing, 1 when it was read-only already, else non-zero when made so.
     static int SchreibschutzSetzen(const char* pfad);
+    // 1 the first time it is asked on a day (the stamp file then holds today's date), 0 again on
+    // the same day.
+    static int ErstesMalHeute(const String_class& stempel);
     // Tells the user when data files lie in the default exchange folder; 1 when it did.
     static int FalscheDateienSuchen(const String_class& markerVerzeichnis, int einmalProTag);
 
@@ -139,6 +142,24 @@ public:
     // Always 1 and nothing shown: the restart/shut-down question belonged to Windows 9x only;
     // the session ends the program on its own, and a program does not power the machine off.
     static int WindowsBeenden();
+
+    // --- Versions and updates (core/UpdateCheck.cpp) --------------------------------------------
+    // 0 when the first n (1..4) numbers of the file's version equal the program's own, 1 when
+    // they differ, the file has no version or n is outside 1..4.
+    static int VersionVergleichen(int16_t n, const String_class& pfad);
+    // A "Velmorin-Setup-*.exe" in the folder newer than the program (the first match): the user
+    // is told and asked; yes makes it the waiting setup. 1 when a newer one was found. With
+    // `einmalTaeglich` the folder is looked at once a day.
+    static int LokalesSetupSuchen(const String_class& ordner, int einmalTaeglich);
+    // The local setup beside the file opened last, else the downloader of the application folder
+    // and the setup it leaves in the exchange folder: 1 when the user took a newer setup.
+    static int DownloaderStarten();
+    // The setup the user took, empty when none. The program never runs it: it tells the user at
+    // its end where the setup lies.
+    static String_class WartendesSetup;
+    // Starts the downloader (an installed program: checked before it is started); tests put a
+    // stand-in here.
+    static bool (*DownloaderAusfuehren)(const String_class& pfad);
 
     // --- File lists ----------------------------------------------------------------------------
     // The path names (String_class*) found by the last DateiListeErstellen. Callers read and may

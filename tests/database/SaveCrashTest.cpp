@@ -14,6 +14,7 @@
 #include "core/System.h"
 #include "formats/WriteSteps.h"
 #include "tests/database/DatabaseFixture.h"
+#include "tests/database/KillAtStep.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -21,42 +22,17 @@ using namespace dbtest;
 
 namespace {
 
-int gZiel = 0;
-int gZaehler = 0;
-
-void BeiSchrittToeten(const char*)
-{
-    if (++gZaehler == gZiel)
-        ::kill(::getpid(), SIGKILL);
-}
-
 // True when the stop came from the kill; false when the child ran to its end.
 bool Unterbrechen(const std::string& noname, const std::string& ziel, int schritt)
 {
-    const pid_t kind = ::fork();
-    if (kind == 0) {
-        gZiel = schritt;
-        formats::SchreibSchrittHakenSetzen(&BeiSchrittToeten);
+    return BeiSchrittGetoetet(schritt, [&] {
         VelmorinDatenbank_klasse db;
         if (db.Oeffnen(noname) != 1)
-            ::_exit(2);
+            return 2;
         db.NeueDatenbank = 1;
         String_class pfad = ziel;
-        ::_exit(db.Speichern(pfad, 0) == 1 ? 0 : 1);
-    }
-    int status = 0;
-    for (int i = 0; i < 3000 && ::waitpid(kind, &status, WNOHANG) != kind; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!WIFSIGNALED(status) && !WIFEXITED(status)) {
-        ::kill(kind, SIGKILL);
-        ::waitpid(kind, &status, 0);
-        ADD_FAILURE() << "the save did not end";
-        return false;
-    }
-    if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGKILL;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    return false;
+        return db.Speichern(pfad, 0) == 1 ? 0 : 1;
+    });
 }
 
 std::vector<std::string> Gespeichert(const std::string& phf)

@@ -233,6 +233,20 @@ TEST_F(DisplayPrintTest, EveryDisplayPrintsEachOfItsReports)
             Leeren();
         }
     }
+    // A screening exam offers its own report alone.
+    bloecke.clear();
+    bloecke.push_back(anzeigetest::Exam({.testType = 2}));
+    {
+        EinzelFenster_klasse w;
+        Anzeigen(w, Bloecke());
+        Drucken([&] { return w.Print(0); }, kDruckSchluessel[0], 7);
+        EXPECT_EQ(AktuellerDrucker->DruckDialog().SkriptName(1), "SINGL_SU.PPR");
+        EXPECT_EQ(AktuellerDrucker->DruckDialog().OptionsText(2002), "");
+        const auto pdf = Dokumente();
+        ASSERT_EQ(pdf.size(), 1u);
+        EXPECT_EQ(Seiten(pdf[0]), 1);
+        Leeren();
+    }
     // Right and left eye: the pair side by side on one page (two fields a page), the binocular
     // field, and the two series reports.
     bloecke.clear();

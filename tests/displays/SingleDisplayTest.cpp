@@ -500,13 +500,23 @@ TEST_F(SingleDisplayTest, APicturesHelpLeavesTheKeysWithTheDisplay)
 // no font, angle or alignment behind.
 TEST_F(SingleDisplayTest, TheExamDataBoxIsTheSameAfterTheThreeDimensionalView)
 {
+    Optionen_klasse optionen;  // the pictures' face of the options, as a clinic sets it
+    optionen.Einlesen();
+    optionen.Daten.SetFontFace("Arial");
+    optionen.Setzen();
     auto exam = Exam();
     EinzelFenster_klasse fenster;
     Anzeigen(fenster, {exam.get()});
-    fenster.AusgabeObjekteListeAktualisieren(50000);
-    const QImage vorher = fenster.grab().toImage();
-    fenster.AusgabeObjekteListeAktualisieren(50007);
-    fenster.grab();
-    fenster.AusgabeObjekteListeAktualisieren(50000);
-    EXPECT_EQ(fenster.grab().toImage(), vorher);
+    for (int danach : {50000, 50028, 50031, 50005}) {
+        EinzelFenster_klasse frisch;
+        Anzeigen(frisch, {exam.get()});
+        frisch.AusgabeObjekteListeAktualisieren(danach);
+        const QImage vorher = frisch.grab().toImage();
+        fenster.AusgabeObjekteListeAktualisieren(50007);
+        fenster.grab();
+        fenster.AusgabeObjekteListeAktualisieren(danach);
+        EXPECT_EQ(fenster.grab().toImage(), vorher) << danach;
+    }
+    optionen.Daten.SetFontFace("");
+    optionen.Setzen();
 }

@@ -252,6 +252,18 @@ TEST_F(Shell, TheActiveChildsMenuIsShownAndTheSameMenuChangesNothing)
     EXPECT_EQ(window->menuBar()->actions(), before);
 }
 
+TEST_F(Shell, AMaximisedChildsContextMenuIsStillItsSecondMenu)
+{
+    Child* a = OpenChild();
+    window->Client()->setActiveSubWindow(a);
+    a->showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(a->Menu()->IstFenstermenu(), 1);
+    Menu_class popup;
+    ASSERT_EQ(popup.UntermenuUebernehmen(a->Menu(), 1), 1);
+    EXPECT_EQ(popup.Handle(), a->Menu()->Handle()->actions()[1]->menu());
+}
+
 TEST_F(Shell, ADeletedChildLeavesNoMenuBehind)
 {
     // The area names the next active child only after the closed one is gone; until then the

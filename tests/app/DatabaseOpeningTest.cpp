@@ -1,12 +1,17 @@
-// An Octopus 101 exam file opened in the program: its own kind of test-list window, listing the
-// records, offering only select all and copy, never written.
+// Databases as the program opens and saves them: an Octopus 101 exam file in its own kind of
+// test-list window (listing the records, offering only select all and copy, never written); a
+// database saved under a name of the user's in the recent files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "core/Utilities.h"
 #include "database/Octo101Database.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "tests/app/AppFixture.h"
 #include "ui/Controls.h"
@@ -49,8 +54,41 @@ TEST_F(WithDatabases, AnOctopus101FileOpensReadOnlyInATestList)
     // The show and search buttons are gone: nothing of this database reaches the displays.
     EXPECT_TRUE(frames[0]->Testliste()->Knopf(4005)->isHidden());
     EXPECT_TRUE(frames[0]->Testliste()->Knopf(4007)->isHidden());
+    // Its list stands on green, the product databases' on dark cyan.
+    EXPECT_EQ(frames[0]->Testliste()->Liste()->Hintergrundfarbe(), FarbeNachRGB(2));
     frames[0]->Close();
     std::ifstream nachher(pfad, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(nachher), {}), vorher);
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
+
+TEST_F(WithDatabases, ADatabaseSavedUnderANewNameJoinsTheRecentFiles)
+{
+    ASSERT_TRUE(Start(""));
+    Laufmodi::Programm().NurLesen = 0;  // the options of a fresh start ask for the viewing mode
+    const std::string ordner = testenv::FreshDir("gespeichert");
+    ASSERT_EQ(app->OpenDocumentFile(DemoCopy(ordner, "demo")), 1);
+    const std::vector<DatenbankRahmen_klasse*> frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    String_class pfad = ordner + "/Praxis.phf";
+    ASSERT_EQ(frames[0]->Datenbank()->Speichern(pfad, 0), 1)
+        << (testenv::Dialogs().Shown().empty() ? "" : testenv::Dialogs().Shown().back().text);
+    EXPECT_EQ(app->ZuletztGeoeffneteDatei(0, 1), pfad);
+    frames[0]->Close();
+}
+
+TEST_F(WithDatabases, EachNewDatabaseWindowOpensBelowTheOneBefore)
+{
+    ASSERT_TRUE(Start(""));
+    const std::string ordner = testenv::FreshDir("stufen");
+    ASSERT_EQ(app->OpenDocumentFile(DemoCopy(ordner, "erste")), 1);
+    ASSERT_EQ(app->OpenDocumentFile(DemoCopy(ordner, "zweite")), 1);
+    const std::vector<DatenbankRahmen_klasse*> frames = Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0]->Testliste()->Liste()->Hintergrundfarbe(), FarbeNachRGB(3));
+    const QPoint schritt = frames[1]->pos() - frames[0]->pos();
+    EXPECT_GT(schritt.x(), 0);
+    EXPECT_EQ(schritt.x(), schritt.y());
+    for (DatenbankRahmen_klasse* frame : frames)
+        frame->Close();
 }
