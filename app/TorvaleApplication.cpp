@@ -31,9 +31,11 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "core/Table.h"
+#include "core/Timer.h"
 #include "database/Clipboard.h"
 #include "database/Document.h"
 #include "database/RunModes.h"
+#include "database/TargetDialog.h"
 #include "drawing/print/PrinterObject.h"
 #include "formats/ExchangeOptions.h"
 #include "platform/CommandLine.h"
@@ -399,6 +401,8 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     if (!System_klasse::WartendesSetup.empty())
         MessageDialog_class::InformationTimed(kWartendesSetupText, "\n\n" + System_klasse::WartendesSetup, 20,
                                               1, 0, "");
+    // A silence of the target-database dialog ends with the program's timers, not after them.
+    ZielDateiDialog_klasse::AbfrageTimer().Stop("AbfrageTimer");
     const String_class lastFile = recent_.Eintrag(0, 1);
     if (!System_klasse::TextDateiSchreiben(System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat",
                                            lastFile)) {
