@@ -362,7 +362,13 @@ TEST_F(DisplayPrintTest, MissingDamagedAndAbsurdScriptsPrintWhatTheyCan)
         testenv::Dialogs().ClearShown();
         w.PrintEineSeite(pfad.c_str());
         AktuellerDrucker->DokumentAbschliessen();
+        // Reported as warnings naming the window's source, never as the serious error whose
+        // dialog can end the program.
         EXPECT_EQ(static_cast<int>(testenv::Dialogs().Shown().size()), f.meldungen);
+        for (const DialogRequest& r : testenv::Dialogs().Shown()) {
+            EXPECT_EQ(r.kind, DialogRequest::Kind::Warning);
+            EXPECT_NE(r.text.find("TrendFen"), std::string::npos) << r.text;
+        }
         const auto pdf = Dokumente();
         ASSERT_EQ(pdf.size(), 1u);
         EXPECT_EQ(Seiten(pdf[0]), f.seiten);
