@@ -118,7 +118,7 @@ std::unique_ptr<AnzeigeVerwaltung> ManagerErzeugen(Datenbank_klasse& datenbank)
 DisplayManager_klasse* AnzeigenVon(QObject* database)
 {
     DatenbankRahmen_klasse* frame = Frame(database);
-    return frame ? dynamic_cast<DisplayManager_klasse*>(frame->Datenbank()->DisplayManager()) : nullptr;
+    return frame ? dynamic_cast<DisplayManager_klasse*>(frame->Dokument()->DisplayManager()) : nullptr;
 }
 
 void AnzeigenEinrichten(MainFrame_class* main)
@@ -140,7 +140,7 @@ int DatenbankDienste_klasse::AuswahlUebernehmen(QObject* database)
     if (!displays)
         return 0;
     DatenbankRahmen_klasse* frame = Frame(database);
-    return displays->Initialisieren(frame->Datenbank()->AuswahlSpeicher, frame->ErsetzenPruefen());
+    return displays->Initialisieren(frame->Dokument()->AuswahlSpeicher, frame->ErsetzenPruefen());
 }
 
 void DatenbankDienste_klasse::SerieAnzeigen(QObject* database)

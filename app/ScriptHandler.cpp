@@ -190,6 +190,17 @@ void SkriptHandler_klasse::InternesEreignis(int16_t code, intptr_t argument)
             DisplayButtons(0);
             break;
         }
+        case -1001:
+            if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
+                app->Neustart();
+            break;
+        case -1000:
+            if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance()) {
+                ++app->KommandozeileLaeuft;
+                KommandozeileVerarbeiten(app->KommandozeileAbholen(argument));
+                --app->KommandozeileLaeuft;
+            }
+            break;
         case -1010:
         case -1004:
         case -1003:

@@ -35,6 +35,14 @@ public:
     // External events: logged until their handling exists.
     void ExternesEreignis(ApplicationEvent* event);
     int TimerAbgelaufen(void* sender);
+
+    // --- Command lines (CommandLineEvent.cpp) -------------------------------------------------
+    // Internal event -1000: one command line, the program's own or one handed over.
+    void KommandozeileVerarbeiten(const String_class& text);
+    // A command word of "/COMMAND:" or a message-file event: CLOSE_APP, POPUP_APP, CLOSE_PAT or
+    // CLOSE_WND contained in it (in that order), else an information names it. Always 1.
+    int KommandoAusfuehren(String_class word);
+
     InterfaceManager_klasse* InterfaceManager() const { return interfaceManager_.get(); }
 
     // --- Practice-software link (LinkEvents.cpp) ------------------------------------------------

@@ -140,6 +140,24 @@ public:
     // the session ends the program on its own, and a program does not power the machine off.
     static int WindowsBeenden();
 
+    // --- Versions and updates (core/UpdateCheck.cpp) --------------------------------------------
+    // 0 when the first n (1..4) numbers of the file's version equal the program's own, 1 when
+    // they differ, the file has no version or n is outside 1..4.
+    static int VersionVergleichen(int16_t n, const String_class& pfad);
+    // A "Velmorin-Setup-*.exe" in the folder newer than the program (the first match): the user
+    // is told and asked; yes makes it the waiting setup. 1 when a newer one was found. With
+    // `einmalTaeglich` the folder is looked at once a day.
+    static int LokalesSetupSuchen(const String_class& ordner, int einmalTaeglich);
+    // The local setup beside the file opened last, else the downloader of the application folder
+    // and the setup it leaves in the exchange folder: 1 when the user took a newer setup.
+    static int DownloaderStarten();
+    // The setup the user took, empty when none. The program never runs it: it tells the user at
+    // its end where the setup lies.
+    static String_class WartendesSetup;
+    // Starts the downloader (an installed program: checked before it is started); tests put a
+    // stand-in here.
+    static bool (*DownloaderAusfuehren)(const String_class& pfad);
+
     // --- File lists ----------------------------------------------------------------------------
     // The path names (String_class*) found by the last DateiListeErstellen. Callers read and may
     // remove entries of DateiListe; the path names are freed through DateiListe2.

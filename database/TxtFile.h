@@ -29,7 +29,8 @@ public:
 
     VelmorinDatenbank_klasse*& QuellDatenbank() { return quelle_; }
 
-    // The first of "<database>.phf_00.csv" ... "_51.csv" that does not exist; empty when all do.
+    // The first of "<base>_00.csv" ... "<base>_51.csv" that does not exist (the export passes the
+    // database's path without extension); empty when all do.
     static String_class FreierName(const String_class& datenbankPfad);
     // The save dialog with the proposed path; 1 and the chosen path on OK, else 0.
     int CsvDateiAuswaehlen(String_class& pfad);

@@ -12,6 +12,7 @@
 #include "formats/ExchangeOptions.h"
 #include "formats/GdtFile.h"
 #include "platform/Root.h"
+#include "platform/TrustedProgram.h"
 #include "ui/MessageBox.h"
 #include "ui/MessageDialog.h"
 
@@ -24,20 +25,7 @@ constexpr int kTextSkriptFehlt = 55007;
 // 1 when the script may be run: a regular file of the user or root that nobody else may write.
 bool SkriptVertrauenswuerdig(const std::string& pfad, std::string& grund)
 {
-    struct stat info {};
-    if (::lstat(pfad.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        grund = "not a regular file";
-        return false;
-    }
-    if (info.st_uid != ::getuid() && info.st_uid != 0) {
-        grund = "owned by another user";
-        return false;
-    }
-    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
-        grund = "writable by other users";
-        return false;
-    }
-    return true;
+    return platform::ProgramTrusted(pfad, grund);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <algorithm>
 
 #include "displays/manager/DisplayContainer.h"
 #include "platform/ErrorOutput.h"
@@ -187,6 +189,33 @@ void MainFrame_class::Nebeneinander(int horizontal)
     }
 }
 
+void MainFrame_class::Kaskadieren()
+{
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* child : client_->subWindowList())
+        if (child->isVisible() && !child->isMinimized())
+            shown.append(child);
+    if (shown.isEmpty())
+        return;
+    QMdiSubWindow* active = client_->activeSubWindow();
+    if (active && shown.removeOne(active))
+        shown.append(active);  // the active one last, in front
+    const QRect area = client_->viewport()->rect();
+    const int n = static_cast<int>(shown.size());
+    const int schritt = std::max(8, shown.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4);
+    const int breite = std::max(area.width() / 2, area.width() - schritt * (n - 1));
+    const int hoehe = std::max(area.height() / 2, area.height() - schritt * (n - 1));
+    for (int i = 0; i < n; ++i) {
+        shown[i]->showNormal();
+        const int x = std::min(schritt * i, area.width() - breite);
+        const int y = std::min(schritt * i, area.height() - hoehe);
+        shown[i]->setGeometry(x, y, breite, hoehe);
+        shown[i]->raise();
+    }
+    if (active)
+        client_->setActiveSubWindow(active);
+}
+
 int MainFrame_class::Befehl(int commandId)
 {
     int taken = 0;
@@ -276,11 +305,12 @@ bool MainFrame_class::event(QEvent* event)
 void MainFrame_class::closeEvent(QCloseEvent* event)
 {
     // A snapshot of the children, each asked once; the first that refuses stops the closing
-    // (at the end of a session none may refuse).
+    // (at the end of a session none may refuse). A child hidden by then (a display container
+    // whose database has closed) is no window of the user's and is not asked.
     const QList<QMdiSubWindow*> children = client_->subWindowList();
     for (QMdiSubWindow* child : children) {
         QPointer<QMdiSubWindow> guard(child);
-        if (guard && !guard->close() && !sessionEnding_) {
+        if (guard && guard->isVisible() && !guard->close() && !sessionEnding_) {
             event->ignore();
             return;
         }

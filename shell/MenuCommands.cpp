@@ -10,7 +10,6 @@
 #include "database/TestListWindow.h"
 #include "database/TxtFile.h"
 #include "displays/manager/DisplayContainer.h"
-#include "platform/FileSystem.h"
 #include "shell/ActiveWindow.h"
 #include "shell/Menu.h"
 #include "shell/MenuHooks.h"
@@ -72,7 +71,8 @@ void Menu_klasse::DateiCsvExportHandler()
     const AktivesFenster aktiv = AktivesFenster::Ermitteln();
     if (!aktiv.produkt || !aktiv.produkt->TestlisteFenster())
         return;
-    const String_class vorschlag = TXT_File_klasse::FreierName(aktiv.produkt->Datenbankpfad);
+    const String_class vorschlag =
+        TXT_File_klasse::FreierName(aktiv.produkt->Datenbankpfad.PathWithoutExtension());
     if (vorschlag.empty())
         return;
     CsvExportAusfuehren(*aktiv.produkt, vorschlag);

@@ -32,50 +32,39 @@ void Ereignis(int code, intptr_t wert)
 }
 }  // namespace
 
+namespace {
+// The display and view commands that post an internal event: command, event, value.
+struct EreignisBefehl {
+    int befehl;
+    int ereignis;
+    intptr_t wert;
+};
+constexpr EreignisBefehl kEreignisBefehle[] = {
+    {32833, -1009, 2}, {32834, -1009, 1}, {32835, -1015, 0}, {32836, -1016, 0}, {32837, -1017, 0},
+    {40010, -1009, 0}, {40011, -1018, 0}, {40016, -1008, 0}, {40017, -1009, 0},
+};
+
+void BefehlsEreignis(int id)
+{
+    for (const EreignisBefehl& e : kEreignisBefehle)
+        if (e.befehl == id)
+            Ereignis(e.ereignis, e.wert);
+}
+}  // namespace
+
 void Menu_klasse::AnzeigeUmschaltenHandler(int id)
 {
-    switch (id) {
-        case 32833:
-            Ereignis(-1009, 2);
-            break;
-        case 32834:
-            Ereignis(-1009, 1);
-            break;
-        case 32835:
-            Ereignis(-1015, 0);
-            break;
-        case 32836:
-            Ereignis(-1016, 0);
-            break;
-        case 32837:
-            Ereignis(-1017, 0);
-            break;
-        default:
-            break;
-    }
+    BefehlsEreignis(id);
 }
 
 void Menu_klasse::AnsichtHandler(int id)
 {
-    switch (id) {
-        case 40010:
-            Ereignis(-1009, 0);
-            break;
-        case 40011:
-            Ereignis(-1018, 0);
-            break;
-        case 40016:
-            Ereignis(-1008, 0);
-            break;
-        case 40017:
-            MessageKleinerDialog_class::InformationTimed(kFensterZurueckText, "", 5, 1, 0, "");
-            if (ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster())
-                fenster->NebenHilfeAnordnen();
-            Ereignis(-1009, 0);
-            break;
-        default:
-            break;
+    if (id == 40017) {
+        MessageKleinerDialog_class::InformationTimed(kFensterZurueckText, "", 5, 1, 0, "");
+        if (ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster())
+            fenster->NebenHilfeAnordnen();
     }
+    BefehlsEreignis(id);
 }
 
 void Menu_klasse::ExtraReparieren()
@@ -95,41 +84,40 @@ void ZeileWiederZeigen(Datenbank_klasse* datenbank, int zeile)
         if (TestlisteListe_klasse* liste = danach.testliste->Liste())
             liste->ZeileSichtbarMachen(zeile);
 }
+
+// Before compressing or deleting double exams: a test list in front (else a beep) with its list;
+// the current line is remembered. False when the command ends here.
+bool PflegeVorbereiten(const AktivesFenster& aktiv, int& zeile)
+{
+    if (!aktiv.TestlisteVorne()) {
+        platform::MessageBeep(platform::kBeepAsterisk);
+        return false;
+    }
+    TestlisteListe_klasse* liste = aktiv.testliste->Liste();
+    if (!liste)
+        return false;
+    liste->AktuellerEintrag(zeile);
+    return true;
+}
 }  // namespace
 
 void Menu_klasse::ExtraKomprimieren()
 {
     const AktivesFenster aktiv = AktivesFenster::Ermitteln();
-    if (!aktiv.TestlisteVorne()) {
-        platform::MessageBeep(platform::kBeepAsterisk);
-        return;
-    }
-    TestlisteListe_klasse* liste = aktiv.testliste->Liste();
-    if (!liste)
-        return;
     int zeile = -1;
-    liste->AktuellerEintrag(zeile);
-    if (aktiv.datenbank->Komprimieren(1, 1) == 0)
+    if (PflegeVorbereiten(aktiv, zeile) && aktiv.datenbank->Komprimieren(1, 1) == 0)
         ZeileWiederZeigen(aktiv.datenbank, zeile);
 }
 
 void Menu_klasse::ExtraDublettenLoeschen()
 {
     const AktivesFenster aktiv = AktivesFenster::Ermitteln();
-    if (!aktiv.TestlisteVorne()) {
-        platform::MessageBeep(platform::kBeepAsterisk);
-        return;
-    }
-    if (!aktiv.produkt) {
+    if (aktiv.TestlisteVorne() && !aktiv.produkt) {
         Velmorin_klasse::FehlerMelden(-2, "ExtraDublettenLoeschen", kQuelle, 951);
         return;
     }
-    TestlisteListe_klasse* liste = aktiv.testliste->Liste();
-    if (!liste)
-        return;
     int zeile = -1;
-    liste->AktuellerEintrag(zeile);
-    if (aktiv.produkt->DublettenLoeschen(1) > 0)
+    if (PflegeVorbereiten(aktiv, zeile) && aktiv.produkt->DublettenLoeschen(1) > 0)
         ZeileWiederZeigen(aktiv.datenbank, zeile);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The menu commands whose work lives with other parts of the program: the menu handlers
-// (shell/Menu.h) check the active window and then call these. Each says what it is to do; the
-// ones that do nothing yet answer as if nothing had been done.
+// (shell/Menu.h) check the active window and then call these.
 class String_class;
 class VelmorinDatenbank_klasse;
 

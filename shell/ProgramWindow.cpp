@@ -18,10 +18,13 @@
 #include "platform/ByteOrder.h"
 #include "platform/LocalMessages.h"
 #include "platform/Registry.h"
+#include "shell/ActiveWindow.h"
 #include "shell/CommandIds.h"
 #include "shell/Menu.h"
+#include "shell/ReceiverAccess.h"
 #include "shell/ShellHooks.h"
 #include "ui/Application.h"
+#include "ui/FormTexts.h"
 #include "ui/HelpSystem.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageCapture.h"
@@ -41,9 +44,9 @@ int g_firstShow = 1;
 
 // The tool-bar buttons and their commands, in the order of their pictures in the tool-bar
 // bitmap of the language bundle (16 x 15 each, side by side; light grey is see-through).
-constexpr int kButtons[] = {57600, 57601, 57604, 57607, 57616, 57635, 57634, 57637, 32829, 40011,
-                            40020, 40022, 32833, 32834, 32835, 32836, 32837, 40111, 40112, 40113,
-                            40114, 40115, 40116, 40117, 40120, 40122, 40123, 4241};
+constexpr int kButtons[] = {57600, 57601, 57604, 57607, 57616, 57635, 57634, 57637, 32829, 40011,  // text ids
+                            40020, 40022, 32833, 32834, 32835, 32836, 32837, 40111, 40112, 40113,  // text ids
+                            40114, 40115, 40116, 40117, 40120, 40122, 40123, 4241};                // text ids
 constexpr int kToolbarBitmap = 128;
 constexpr int kPerimeterStartPort = 7;
 constexpr int kEnabled = 4;
@@ -161,6 +164,21 @@ const char* ProgrammFenster_klasse::KeineDatenbankText()
 void ProgrammFenster_klasse::ToolbarInitialisieren()
 {
     TitelAktualisieren();
+    Werkzeugleiste()->SetClickHandler(HandlerLink_class(this, &ProgrammFenster_klasse::ToolbarKlick));
+    // Tool tips and fly-by texts: the language text of each command, "prompt\ntip".
+    for (int id : kButtons) {
+        String_class text;
+        text.LoadText(id);
+        const std::size_t umbruch = text.find('\n');
+        const String_class tipp =
+            umbruch == std::string::npos ? text : String_class(text.substr(umbruch + 1));
+        const String_class hinweis =
+            umbruch == std::string::npos ? text : String_class(text.substr(0, umbruch));
+        Werkzeugleiste()->SetButtonInfo(id, tipp.c_str());
+        for (QAction* action : Werkzeugleiste()->actions())
+            if (action->data().toInt() == id)
+                action->setStatusTip(WindowText(hinweis));
+    }
     for (int id : {57607, 57635, 57634, 57637, 32833, 32834, 40123})
         Werkzeugleiste()->SetButtonState(id, kGreyed);
 }
@@ -191,12 +209,20 @@ void ProgrammFenster_klasse::BedienungAktualisieren()
 
 void ProgrammFenster_klasse::UpdateToolbar()
 {
-    // The perimeter buttons follow the receiver manager, which the receiver work adds.
+    ShellHooks_class* hooks = ShellHooks();
+    EmpfaengerZugang_class* empfaenger = hooks ? hooks->EmpfaengerDienste() : nullptr;
+    if (!empfaenger)
+        return;
+    int belegt[8] = {};
+    empfaenger->PortsBelegt(belegt);
+    for (int port = 1; port <= 6; ++port)
+        Werkzeugleiste()->SetButtonState(40110 + port, belegt[port] ? kEnabled : kGreyed);
+    Werkzeugleiste()->SetButtonState(40117, empfaenger->AgentAktiv() ? kEnabled : kGreyed);
 }
 
 void ProgrammFenster_klasse::ToolbarZustandAktualisieren()
 {
-    if (!Application_class::Instance())
+    if (!Application_class::Instance() || !ShellHooks())
         return;
     ToolBar_class* bar = Werkzeugleiste();
     auto set = [bar](std::initializer_list<int> ids, int state) {
@@ -205,26 +231,23 @@ void ProgrammFenster_klasse::ToolbarZustandAktualisieren()
     };
     UpdateToolbar();
     ShellHooks_class* hooks = ShellHooks();
-    // The frame of a database stands for its test list: with one active, T and P hold.
-    QObject* database = hooks ? hooks->DatenbankZuFensterSuchen(nullptr) : nullptr;
-    QMdiSubWindow* active = Client()->activeSubWindow();
-    const bool testList = database && database == active;
-    Datenbank_klasse* documents = nullptr;
-    for (Datenbank_klasse* open : Datenbank_klasse::OffeneDatenbanken())
-        if (active && open->EnthaeltFenster(active))
-            documents = open;
+    const AktivesFenster aktiv = AktivesFenster::Ermitteln();
+    const bool T = aktiv.TestlisteVorne();
+    const bool D = aktiv.container != nullptr;
+    Datenbank_klasse* B = aktiv.datenbank;
+    const bool P = aktiv.produkt != nullptr;
+    const bool link = hooks->LinkAktiv() != 0;
     TitelAktualisieren();
     const ProgrammZustand& state = Zustand();
-    const bool recent = hooks && !hooks->ZuletztGeoeffneteDatei(0, 0).empty();
-    if (!recent)
-        bar->SetButtonInfo(cmd::kFileMru1, "---");
+    const String_class zuletzt = hooks->ZuletztGeoeffneteDatei(0, 0);
+    const bool recent = !zuletzt.empty();
+    bar->SetButtonInfo(cmd::kFileMru1, recent ? zuletzt.c_str() : "---");
     set({40011}, kGreyed);
     set({57600, 57601}, kEnabled);
     set({57604, 40022, 40020}, kGreyed);
     set({57616}, kEnabled);
-    if (testList)
+    if (P && T)
         set({57604, 40022}, kEnabled);
-    const bool link = hooks && hooks->LinkAktiv();
     if (link) {
         set({40020}, kEnabled);
         set({57600, 57601, 40022, 57616}, kGreyed);
@@ -247,9 +270,13 @@ void ProgrammFenster_klasse::ToolbarZustandAktualisieren()
     if (state.NurLesenModus)
         set({57635, 57634, 57637}, kGreyed);
     set({32835, 32836, 32837, 57607}, kGreyed);
-    if (documents && documents->Status.Eintraege > 0)
+    if (B && B->Status.Eintraege > 0)
         set({32835, 32836}, kEnabled);
-    set({40120}, state.Linkmodus.empty() ? kGreyed : kEnabled);
+    if (D) {
+        set({40011, 57607, 32835, 32836, 32837}, kEnabled);
+        set({57635, 57634, 57637}, kGreyed);
+    }
+    set({40120}, Laufmodi::Programm().LinkName.empty() ? kGreyed : kEnabled);
     set({4241}, state.NurLesenModus ? kEnabled : kGreyed);
 }
 

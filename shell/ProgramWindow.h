@@ -55,6 +55,13 @@ public:
     void MenueZustandAktualisieren();
     void ToolbarZustandAktualisieren();
     void UpdateToolbar();
+    // The tool bar's own buttons: the perimeter buttons (device help and sample exams), the
+    // agent, link-mode, viewing-mode, start-exam and waiting-exams buttons. Always 0.
+    int ToolbarKlick(void* toolbar);
+    // What a perimeter button shows for a device type: its help page (0 for none) and sample
+    // file (empty for none).
+    static int GeraeteHilfeSeite(int deviceType);
+    static const char* Beispieldatei(int deviceType);
     void AnzeigeButtonsFreigeben(int flag);
     int PositionGeaendert();
     QSize NutzflaecheErmitteln() const;

@@ -11,6 +11,7 @@
 #include "drawing/Surface.h"
 #include "ui/Application.h"
 #include "ui/Bars.h"
+#include "ui/HelpSystem.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/RawExam.h"
 
@@ -491,6 +492,21 @@ void DisplayFenster_klasse::AnwendungsEreignis(int code, intptr_t wert)
 {
     if (Application_class* app = Application_class::Instance())
         app->InternesEreignisSenden(code, wert);
+}
+
+HilfeSystem_klasse* DisplayFenster_klasse::Hilfesystem()
+{
+    Application_class* app = Application_class::Instance();
+    return app ? app->HelpSystem() : nullptr;
+}
+
+void DisplayFenster_klasse::HilfeZeigen(const char* praefix, int nummer, int flag)
+{
+    HilfeSystem_klasse* hilfe = Hilfesystem();
+    if (!hilfe)
+        return;
+    hilfe->HilfeAnzeigen(praefix, nummer, flag);
+    hilfe->HilfeNachVorne();
 }
 
 bool DisplayFenster_klasse::StrgTasteGemeinsam(int key)

@@ -36,6 +36,7 @@
 
 class BildFenster_klasse;
 class GFDaten_klasse;
+class HilfeSystem_klasse;
 class VirtuelleFlaeche_klasse;
 
 // The value of an AusgabeObjekteListe entry: a picture window (not owned; its surface is) or a
@@ -178,6 +179,10 @@ protected:
     int16_t GFDatenListeHoechstens(int hoechstens, const char* quelle);
     // Sends an internal event to the application; nothing without an application.
     static void AnwendungsEreignis(int code, intptr_t wert = 0);
+    // The application's help system; null without one.
+    static HilfeSystem_klasse* Hilfesystem();
+    // Shows a help topic and brings the help window to the front; nothing without help system.
+    static void HilfeZeigen(const char* praefix, int nummer, int flag);
 
     // The terminate step of the base itself (the destructor runs this one).
     void AusgabeObjekteListeLeeren();

@@ -86,7 +86,10 @@ TastenEreignis TastenEreignisAusQt(const QKeyEvent& e)
     t.shift = e.modifiers() & Qt::ShiftModifier ? 1 : 0;
     t.ctrl = e.modifiers() & Qt::ControlModifier ? 1 : 0;
     t.alt = e.modifiers() & Qt::AltModifier ? 1 : 0;
-    t.repeat = static_cast<int16_t>(e.isAutoRepeat() ? 2 : 1);
+    t.repeat = static_cast<int16_t>(e.count() > 0 ? e.count() : 1);
+    // The key flags' low seven bits are those of the scan code (the X keycode less 8).
+    const quint32 scan = e.nativeScanCode();
+    t.flags = static_cast<int16_t>(scan > 8 ? (scan - 8) & 0x7F : 0);
     const bool pad = e.modifiers() & Qt::KeypadModifier;
     const int k = e.key();
     if (k >= Qt::Key_0 && k <= Qt::Key_9)
@@ -105,6 +108,8 @@ TastenEreignis TastenEreignisAusQt(const QKeyEvent& e)
         t.key = 0x28;
     else if (k == Qt::Key_Plus)
         t.key = pad ? 0x6B : 0xBB;
+    else if (k == Qt::Key_Equal)  // the plus key without Shift
+        t.key = 0xBB;
     else if (k == Qt::Key_Minus)
         t.key = pad ? 0x6D : 0xBD;
     else if (k == Qt::Key_Return || k == Qt::Key_Enter)

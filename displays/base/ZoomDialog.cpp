@@ -128,9 +128,22 @@ int ZoomDialog_klasse::OkGeklickt(void*)
 
 int ZoomDialog_klasse::AbbrechenGeklickt(void*)
 {
-    massStab_ = anfang_;
-    done(QDialog::Rejected);
+    reject();
     return 0;
+}
+
+void ZoomDialog_klasse::reject()
+{
+    massStab_ = anfang_;
+    QDialog::reject();
+}
+
+char* ZeichenErsetzen(char* puffer, char von, char nach, int laenge)
+{
+    for (int i = 0; puffer && i < laenge; ++i)
+        if (puffer[i] == von)
+            puffer[i] = nach;
+    return puffer;
 }
 
 int ZoomDialog_klasse::RadioGeklickt(void* sender)

@@ -54,6 +54,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // Esc and the close box cancel as the Cancel button does: the opening scale comes back.
+    void reject() override;
 
 private:
     int OkGeklickt(void* sender);
@@ -70,3 +72,6 @@ private:
     int16_t auswahl_ = -1;
     QPoint position_;
 };
+
+// Replaces every byte `von` by `nach` in the first `laenge` bytes of `puffer`; returns `puffer`.
+char* ZeichenErsetzen(char* puffer, char von, char nach, int laenge);

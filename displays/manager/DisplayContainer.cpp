@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "core/Velmorin.h"
+#include "displays/base/CommonFormView.h"
 #include "displays/manager/DisplayControl.h"
 #include "platform/GuiThread.h"
 #include "ui/Application.h"
@@ -272,6 +273,17 @@ void DisplayContainer_klasse::Aktivierung(bool aktiviert)
             NachVorneHolen();
         else
             Deaktivieren();
+        // The display's form view learns of it as a view of its frame does.
+        for (QWidget* w : findChildren<QWidget*>())
+            if (auto* form = dynamic_cast<CommonFormView_class*>(w)) {
+                form->Aktivierend = 1;
+                if (aktiviert)
+                    form->Aktiviert();
+                else
+                    form->Deaktiviert();
+                form->Aktivierend = 0;
+                break;
+            }
     } catch (...) {
     }
     inAktivierung_ = false;

@@ -506,11 +506,6 @@ int SerieFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
     return 0;
 }
 
-int SerieFenster_klasse::Print()
-{
-    return 0;
-}
-
 // --- Keys and mouse ---------------------------------------------------------------------------
 
 void SerieFenster_klasse::TasteGedrueckt(const TastenEreignis& ereignis)

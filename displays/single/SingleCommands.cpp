@@ -101,6 +101,11 @@ int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
         case 50020:
         case 50028:
         case 50031:
+        // The pop-up menu's choices that the window shows as one of the pictures above.
+        case 50006:
+        case 50010:
+        case 50011:
+        case 50018:
             AusgabeObjekteListeAktualisieren(id);
             break;
         case 50181:

@@ -6,27 +6,11 @@
 #include "displays/base/PictureWindow.h"
 #include "displays/trend/TrendWindow.h"
 #include "platform/Beep.h"
-#include "ui/Application.h"
 #include "ui/Bars.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
 
 namespace {
-
-HilfeSystem_klasse* Hilfesystem()
-{
-    Application_class* app = Application_class::Instance();
-    return app ? app->HelpSystem() : nullptr;
-}
-
-void HilfeZeigen(const char* praefix, int nummer, int flag)
-{
-    HilfeSystem_klasse* hilfe = Hilfesystem();
-    if (!hilfe)
-        return;
-    hilfe->HilfeAnzeigen(praefix, nummer, flag);
-    hilfe->HilfeNachVorne();
-}
 
 bool Sichtbar(QWidget* w, QPoint schirm)
 {
@@ -264,10 +248,5 @@ int TrendFenster_klasse::ListeKlick(void*)
     HilfeSystem_klasse* hilfe = Hilfesystem();
     if (hilfe && hilfe->HilfeUeberlappt() == 0)
         hilfe->HilfeAnzeigen("ID_", 208, 1);
-    return 0;
-}
-
-int TrendFenster_klasse::Print()
-{
     return 0;
 }

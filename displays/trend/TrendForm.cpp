@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "displays/series/SeriesList.h"
 #include "displays/trend/TrendList.h"
 #include "platform/ByteOrder.h"
 #include "ui/Controls.h"
@@ -26,7 +27,7 @@ ScrollBar_class* BalkenMitId(QWidget* form, int id)
 TrendModulForm_class::TrendModulForm_class() : ModulForm_class(kVorlage, 205)
 {
     liste_ = trendliste::FormAufbauen(this);
-    if (QWidget* fenster = trendliste::Fenster(liste_))
+    if (QWidget* fenster = serienliste::Fenster(liste_))
         fenster->installEventFilter(this);
     balken202_ = BalkenMitId(this, 202);
     balken203_ = BalkenMitId(this, 203);
@@ -47,7 +48,7 @@ TrendModulForm_class::TrendModulForm_class() : ModulForm_class(kVorlage, 205)
 
 QWidget* TrendModulForm_class::ListenFenster() const
 {
-    return trendliste::Fenster(liste_);
+    return serienliste::Fenster(liste_);
 }
 
 ScrollBar_class* TrendModulForm_class::ScrollBar(int which)
@@ -66,13 +67,13 @@ void TrendModulForm_class::PopupMenuFuellen(QMenu* menu)
 bool TrendModulForm_class::eventFilter(QObject* watched, QEvent* e)
 {
     // The list box keeps its own clicks; a right button released on it goes to the display.
-    if (watched == trendliste::Fenster(liste_)) {
+    if (watched == serienliste::Fenster(liste_)) {
         auto* m = e->type() == QEvent::MouseButtonRelease ? static_cast<QMouseEvent*>(e) : nullptr;
         if (m && m->button() == Qt::RightButton) {
             MausEreignis r;
             r.right = 1;
             r.clicks = 1;
-            r.end = trendliste::Fenster(liste_)->mapTo(this, m->position().toPoint());
+            r.end = serienliste::Fenster(liste_)->mapTo(this, m->position().toPoint());
             r.start = r.end;
             r.startScreen = mapToGlobal(r.start);
             r.endScreen = r.startScreen;

@@ -127,6 +127,7 @@ protected:
         options.Daten.SetAgentAutostart(0);
         options.Daten.SetBackupFolder(backup);
         options.Daten.SetViewingMode(0);
+        options.Daten.SetStartCommandFlag(0);  // no first-start questions
         options.Setzen();
     }
 

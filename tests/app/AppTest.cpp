@@ -57,6 +57,7 @@
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
+#include "ui/WindowSupport.h"
 #include "visualfield/RawExam.h"
 
 namespace fs = std::filesystem;
@@ -720,8 +721,12 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     const auto frames = Frames();
     ASSERT_EQ(frames.size(), 2u);
     MainFrameClient_class* area = app->Hauptfenster()->Client();
-    // The child icon and the tool-bar pictures come from the language bundle.
+    // The child icon, the program's icon of every other window and the tool-bar pictures come
+    // from the language bundle.
     EXPECT_FALSE(frames[0]->windowIcon().isNull());
+    ASSERT_FALSE(BundleIcon(128, QIcon()).isNull());
+    EXPECT_EQ(app->Hauptfenster()->windowIcon().pixmap(32).toImage(),
+              BundleIcon(128, QIcon()).pixmap(32).toImage());
     for (QAction* button : app->Hauptfenster()->Toolbar()->actions())
         EXPECT_FALSE(button->icon().isNull()) << button->data().toInt();
 

@@ -86,6 +86,7 @@ protected:
         options.Daten.SetAgentUsed(0);
         options.Daten.SetBackupFolder(backup);
         options.Daten.SetViewingMode(0);
+        options.Daten.SetStartCommandFlag(0);  // no first-start questions
         options.Setzen();
     }
     bool Start()

@@ -85,6 +85,34 @@ TEST(ZoomDialogTest, RadioButtonsSetTheScale)
     EXPECT_EQ(*zoom.MassStab(), 60);
 }
 
+TEST(ZoomDialogTest, EscapeAndTheCloseBoxRestoreTheOpeningScaleAsCancelDoes)
+{
+    for (bool closeBox : {false, true}) {
+        ZoomDialog_klasse zoom(nullptr);
+        *zoom.MassStab() = 45;
+        *zoom.Auswahl() = 24;
+        DialogDriver driver;
+        driver.Then(Pruefen([](QWidget* d) { d->findChild<QRadioButton*>("radio229")->click(); }))
+            .Then(Pruefen([closeBox](QWidget* d) {
+                if (closeBox)
+                    d->close();
+                else
+                    QTest::keyClick(d, Qt::Key_Escape);
+            }));
+        EXPECT_EQ(zoom.exec(), QDialog::Rejected);
+        EXPECT_EQ(*zoom.MassStab(), 45) << closeBox;
+    }
+}
+
+TEST(ZoomDialogTest, ZeichenErsetzenTurnsEveryMatchingByteIncludingTheFirst)
+{
+    char puffer[] = {'\0', 'a', '\0', 'b', '\0'};
+    EXPECT_EQ(ZeichenErsetzen(puffer, '\0', ' ', 4), puffer);
+    EXPECT_EQ(std::string(puffer, 5), std::string(" a b") + '\0');
+    ZeichenErsetzen(puffer, ' ', 'x', 0);
+    EXPECT_EQ(puffer[0], ' ');
+}
+
 TEST(ZoomDialogTest, DisplayZoomWithoutScaleOpensTheDialog)
 {
     QWidget host;

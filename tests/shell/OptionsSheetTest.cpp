@@ -11,12 +11,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
 #include "core/Options.h"
 #include "database/RunModes.h"
 #include "platform/FileSystem.h"
+#include "platform/Registry.h"
 #include "shell/GeneralPage.h"
 #include "shell/Menu.h"
 #include "shell/OptionsSheet.h"
@@ -25,90 +27,17 @@
 #include "shell/ReceiverAccess.h"
 #include "shell/ShellHooks.h"
 #include "shell/SpecialPage.h"
+#include "tests/shell/ShellFakes.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
 
 namespace {
 
-// The receiver module manager as the pages see it: bindings per port, an agent switch.
-class FakeReceivers : public EmpfaengerZugang_class {
-public:
-    int PortVerbinden(int16_t port, int type, int) override
-    {
-        calls.emplace_back(port, type);
-        if (failing.count(type))
-            return 0;
-        bound[port] = type;
-        return 1;
-    }
-    int GeraeteTyp(int16_t port) const override
-    {
-        auto it = bound.find(port);
-        return it == bound.end() ? 4 : it->second;
-    }
-    int EmpfaengerKonfiguriert() const override
-    {
-        for (const auto& [port, type] : bound)
-            if (port <= 6 && type != 4)
-                return 1;
-        return 0;
-    }
-    void PortsBelegt(int flags[8]) const override
-    {
-        for (int p = 1; p <= 7; ++p)
-            flags[p] = GeraeteTyp(static_cast<int16_t>(p)) != 4 ? 1 : 0;
-    }
-    int AgentAktiv() const override { return agent; }
-    int ModuleGeladen() const override { return EmpfaengerKonfiguriert(); }
-
-    std::map<int, int> bound;
-    std::set<int> failing;
-    std::vector<std::pair<int, int>> calls;
-    int agent = 0;
-};
-
-class Hooks : public ShellHooks_class {
-public:
-    void InternesEreignis(int code, intptr_t value) override { internal.emplace_back(code, value); }
-    int AnwendungsBefehl(int) override { return 0; }
-    QObject* DatenbankZuFensterSuchen(QWidget*) override { return nullptr; }
-    void AlleDatenbankFensterSchliessen(int flag) override { log.push_back("close " + std::to_string(flag)); }
-    void AlleDatenbankFensterWiederOeffnen(int flag) override
-    {
-        log.push_back("reopen " + std::to_string(flag));
-    }
-    EmpfaengerZugang_class* EmpfaengerDienste() override { return &receivers; }
-    std::vector<std::pair<int, intptr_t>> internal;
-    std::vector<std::string> log;
-    FakeReceivers receivers;
-};
-
-// The record as the two stores hold it now.
-OptionsRecord Stored()
-{
-    Optionen_klasse fresh;
-    fresh.Einlesen();
-    return fresh.Daten;
-}
-
-struct Sheet : ::testing::Test {
-    void SetUp() override
-    {
-        options = std::make_unique<Optionen_klasse>();
-        options->StandardSetzen();
-        Laufmodi::Programm().Optionen = options.get();
-        window = new ProgrammFenster_klasse();
-        app.SetMainWindow(window);
-        SetShellHooks(&hooks);
-        testenv::Dialogs().ClearShown();
-    }
+struct Sheet : ShellWindow {
     void TearDown() override
     {
-        SetShellHooks(nullptr);
-        app.SetMainWindow(nullptr);
-        delete window;
-        Laufmodi::Programm().Optionen = nullptr;
+        ShellWindow::TearDown();
         OptionenDialog_class::SkriptEingaben = nullptr;
     }
     // Another program saves a field the sheet does not edit while the sheet is open.
@@ -121,11 +50,6 @@ struct Sheet : ::testing::Test {
         other.Setzen();
     }
     static void Click(OptionenSeite_class& page, int id) { page.Element<QAbstractButton>(id)->click(); }
-
-    Application_class app;
-    Hooks hooks;
-    ProgrammFenster_klasse* window = nullptr;
-    std::unique_ptr<Optionen_klasse> options;
 };
 
 }  // namespace
@@ -328,6 +252,33 @@ TEST_F(Sheet, ADeviceChosenOnAFilePortBindsAtOnceAndCancelBindsTheStoredOnesAgai
     EXPECT_EQ(Stored().ConfiguredDevice(6), 4);
 }
 
+TEST_F(Sheet, ASerialPortWhoseDeviceNodeIsMissingIsGreyedAndBindsNothing)
+{
+    const std::string key = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+    const std::string present = testenv::FreshDir("ports") + "/ttyUSB0";
+    std::ofstream(present) << "";
+    const platform::RegistryValue com1{"", platform::RegistryType::String, "COM1"};
+    const platform::RegistryValue com2{"", platform::RegistryType::String, "COM2"};
+    ASSERT_TRUE(platform::Registry::WriteValue(platform::RegistryHive::LocalMachine, key, present, com1));
+    ASSERT_TRUE(platform::Registry::WriteValue(platform::RegistryHive::LocalMachine, key,
+                                               "/nonexistent/ttyUSB9", com2));
+    {
+        OptionenDialog_klasse sheet;
+        sheet.SeiteWaehlen(1);
+        OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+        EXPECT_TRUE(page.Element<QComboBox>(4311)->isEnabled());
+        EXPECT_FALSE(page.Element<QComboBox>(4312)->isEnabled());
+        hooks.receivers.calls.clear();
+        EXPECT_EQ(page.PortGeaendert(2, String_class::DeviceDisplayName(2), 0), 0);
+        EXPECT_TRUE(hooks.receivers.calls.empty());
+        EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+        EXPECT_EQ(page.PortGeaendert(1, String_class::DeviceDisplayName(2), 0), 1);
+        sheet.Abbrechen();
+    }
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, key, present);
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, key, "/nonexistent/ttyUSB9");
+}
+
 TEST_F(Sheet, WhileTheAgentReceivesThePortsAreGreyedAndNoChoiceBinds)
 {
     hooks.receivers.agent = 1;
@@ -344,6 +295,19 @@ TEST_F(Sheet, WhileTheAgentReceivesThePortsAreGreyedAndNoChoiceBinds)
     EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("Not allowed. STOP the LUMDRAKE and try again."),
               std::string::npos);
     EXPECT_TRUE(hooks.receivers.calls.empty());
+}
+
+TEST_F(Sheet, WithTheAgentSetToReceiveOpeningThePageBindsNothing)
+{
+    options->Daten.SetConfiguredDevice(5, 14);
+    options->Daten.SetAgentUsed(1);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(1);
+    EXPECT_TRUE(hooks.receivers.calls.empty());
+    EXPECT_EQ(Stored().ReceiverActivation(), 0);
+    EXPECT_TRUE(sheet.Perimeter().Markiert(4301));
+    EXPECT_TRUE(sheet.Perimeter().Element<QCheckBox>(4302)->isEnabled());
 }
 
 TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
@@ -374,6 +338,38 @@ TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
     EXPECT_TRUE(told);
     EXPECT_EQ(Stored().ConfiguredDevice(5), 4);
     EXPECT_EQ(Stored().GdtPatientIdWritten(), 0);
+}
+
+TEST_F(Sheet, AnOwnExchangeFolderMustTakeAFileElseTheOldOneStaysOrTheSwitchGoesOff)
+{
+    const std::string good = testenv::FreshDir("ownexchange");
+    options->Daten.SetUseSpecialFolder(1);
+    options->Daten.SetSpecialFolder(good);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(1);
+    OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+    auto* edit = page.Element<QLineEdit>(4327);
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_EQ(edit->text().toStdString(), good);
+    EXPECT_EQ(edit->maxLength(), 39);
+
+    edit->setText("/proc/velmorin-no-folder");
+    testenv::Dialogs().ClearShown();
+    sheet.Uebernehmen();
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55067);
+    EXPECT_EQ(Stored().SpecialFolder(), good);
+    EXPECT_EQ(Stored().UseSpecialFolder(), 1);
+    EXPECT_EQ(edit->text().toStdString(), good);
+
+    // The stored folder gone as well: the own folder is switched off.
+    std::filesystem::remove_all(good);
+    edit->setText("/proc/velmorin-no-folder");
+    sheet.Uebernehmen();
+    EXPECT_EQ(Stored().UseSpecialFolder(), 0);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(page.Markiert(4328));
 }
 
 TEST_F(Sheet, ALanguageChangeAsksAndRestartsThroughTheInternalEvent)

@@ -1,0 +1,108 @@
+// The main menu's commands on a real database through the main window: select all, toggle, the
+// sort commands (and their refusal on a write-protected database), the CSV export's proposed
+// name, the standard database of the link, and the options sheet turning viewing mode off so that the
+// database opens writable.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <fstream>
+
+#include "app/DatabaseWindows.h"
+#include "core/Options.h"
+#include "core/System.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "database/TestListBox.h"
+#include "database/TestListWindow.h"
+#include "platform/FileSystem.h"
+#include "platform/OpenDocument.h"
+#include "shell/GeneralPage.h"
+#include "shell/OptionsSheet.h"
+#include "shell/ProgramWindow.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/TestEnv.h"
+
+TEST_F(WithDatabases, SelectionAndSortCommandsActOnTheTestListInFront)
+{
+    const std::string demo = DemoCopy(testenv::FreshDir("menusort"), "Demo");
+    ASSERT_TRUE(Start(""));
+    ProgrammFenster_klasse::AnsichtsmodusSetzen(0);
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    DatenbankRahmen_klasse* frame = Frames().at(0);
+    VelmorinDatenbank_klasse* db = frame->Datenbank();
+    TestlisteListe_klasse* list = frame->Testliste()->Liste();
+    ProgrammFenster_klasse* main = app->Hauptfenster();
+
+    EXPECT_EQ(main->Befehl(32831), 1);
+    EXPECT_EQ(list->Auswahl().GetCount(), db->EintragAnzahl());
+    list->SelektionPufferEntleeren();
+    list->Selektieren(2, 1, 1);
+    main->Befehl(32830);  // the current line again: deselected
+    EXPECT_EQ(list->Auswahl().GetCount(), 0);
+
+    const std::pair<int, int> sorts[] = {{32814, 5}, {32817, 6}, {32815, 1}, {32816, 2}, {32813, 0}};
+    for (const auto& [command, mode] : sorts) {
+        main->Befehl(command);
+        EXPECT_EQ(db->Sortierung, mode) << command;
+    }
+
+    // CSV export: the dialog proposes the first free "<database>_NN.csv" beside the database.
+    const std::string base = demo.substr(0, demo.size() - 4);
+    std::ofstream(base + "_00.csv") << "x";
+    testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Answer(2);  // cancel the file dialog
+    main->Befehl(40022);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].text, base + "_01.csv");
+
+    // The standard database of the link: after yes its path is in the exchange folder's file.
+    testenv::Dialogs().Answer(6);
+    main->Befehl(40035);
+    EXPECT_EQ(
+        System_klasse::ErsteZeileLesen(System_klasse::ExchangeVerzeichnis() + "TorvaleStandardDatabase.txt"),
+        String_class(demo));
+
+    // In viewing mode the database opens write-protected: sorting is refused with 32002.
+    ProgrammFenster_klasse::AnsichtsmodusSetzen(1);
+    frame->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    frame = Frames().at(0);
+    ASSERT_NE(frame->Datenbank()->IstSchreibgeschuetzt(), 0);
+    testenv::Dialogs().ClearShown();
+    main->Befehl(32814);
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown().back().textId, 32002);
+
+    // Viewing mode turned off on the sheet: the windows open again, now writable.
+    app->Optionen()->Daten.SetViewingMode(1);
+    app->Optionen()->Setzen();
+    OptionenDialog_class::SkriptEingaben = [](OptionenDialog_class& sheet) {
+        sheet.Allgemein().Element<QCheckBox>(4211)->click();
+        sheet.Ok();
+    };
+    testenv::Dialogs().ClearShown();
+    main->Befehl(32820);
+    OptionenDialog_class::SkriptEingaben = nullptr;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Laufmodi::Programm().NurLesen, 0);
+    const auto reopened = Frames();
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(reopened[0]->Datenbank()->IstSchreibgeschuetzt(), 0);
+    reopened[0]->close();
+}
+
+TEST_F(WithDatabases, TheReportAndWebCommandsOpenTheirDocuments)
+{
+    ASSERT_TRUE(Start(""));
+    ProgrammFenster_klasse* main = app->Hauptfenster();
+    platform::TakeOpenedDocuments();
+    main->Befehl(40029);
+    main->Befehl(40027);
+    const auto opened = platform::TakeOpenedDocuments();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].path, System_klasse::ExchangeVerzeichnis() + "SettingsReport.txt");
+    EXPECT_TRUE(platform::Exists(opened[0].path));
+    EXPECT_EQ(opened[1].path.rfind("https://", 0), 0u);
+}
