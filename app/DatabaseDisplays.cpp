@@ -11,6 +11,7 @@
 #include "core/Options.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "displays/manager/DisplayContainer.h"
 #include "displays/manager/DisplayManager.h"
@@ -204,4 +205,17 @@ void DatenbankDienste_klasse::SerieCursor(QObject* database, int zelle)
 {
     if (DisplayManager_klasse* displays = AnzeigenVon(database))
         displays->SerieCursorSetzen(zelle);
+}
+
+void DatenbankDienste_klasse::AuswahlAnzeigen(QObject* database)
+{
+    if (DatenbankRahmen_klasse* frame = Frame(database))
+        if (frame->Testliste() && frame->Testliste()->Liste())
+            frame->Testliste()->Liste()->AuswahlAnzeigen();
+}
+
+void DatenbankDienste_klasse::PositionGeaendertSetzen(QObject* database)
+{
+    if (DatenbankRahmen_klasse* frame = Frame(database))
+        frame->ErsetzenSetzen();
 }

@@ -56,6 +56,7 @@ public:
     // The flag that asks the displays to be placed anew: set at first and whenever the main
     // window moved by more than 20 pixels since the last check.
     int32_t* ErsetzenPruefen();
+    void ErsetzenSetzen() { ersetzen_ = 1; }
 
 private:
     std::unique_ptr<Datenbank_klasse> database_;
@@ -85,6 +86,8 @@ public:
     void AnzeigeFuerZellen(QObject* database, int displayId, Table_class& zellen) override;
     void SichtbareAktualisieren(QObject* database, Table_class& zellen) override;
     void SerieCursor(QObject* database, int zelle) override;
+    void AuswahlAnzeigen(QObject* database) override;
+    void PositionGeaendertSetzen(QObject* database) override;
 
     // The program's services object.
     static DatenbankDienste_klasse& Programm();

@@ -16,21 +16,6 @@ const char* const kQuelle = "Oc101Fil";
 constexpr int kKinetischText = 55065;  // text id
 constexpr int kS = Octo101Record_klasse::kRecordLaenge;
 
-// Octopus eye codes as the list shows them: 0 right, 1 left, 2 both.
-int Auge(int code)
-{
-    switch (code) {
-        case 0:
-            return 2;
-        case 1:
-            return 1;
-        case 2:
-            return 3;
-        default:
-            return 0;
-    }
-}
-
 String_class DatumText(const Datum_klasse& datum)
 {
     Datum_klasse kopie(datum);
@@ -169,7 +154,7 @@ int Octo101_File_klasse::ZeileFuellen()
     zeile_.Geburtsdatum = d.birthDate;
     zeile_.Untersuchungsdatum = d.examDate;
     zeile_.Untersuchungszeit = d.examTime;
-    zeile_.Auge = Auge(d.eye);
+    zeile_.Auge = OctoAugeUmsetzen(static_cast<int16_t>(d.eye));
     zeile_.Programm = d.programName;
     zeile_.StimulusGroesse = static_cast<uint8_t>(d.stimulusSize & 0xFF);
     zeile_.StandardCode = StandardStimulusFarbe(typ);

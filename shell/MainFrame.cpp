@@ -1,9 +1,12 @@
 #include "shell/MainFrame.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -307,9 +310,11 @@ void MainFrame_class::closeEvent(QCloseEvent* event)
     // A snapshot of the children, each asked once; the first that refuses stops the closing
     // (at the end of a session none may refuse). A child hidden by then (a display container
     // whose database has closed) is no window of the user's and is not asked.
-    const QList<QMdiSubWindow*> children = client_->subWindowList();
-    for (QMdiSubWindow* child : children) {
-        QPointer<QMdiSubWindow> guard(child);
+    // Guarded before the first is asked: closing one child may delete others.
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow* child : client_->subWindowList())
+        children.append(child);
+    for (const QPointer<QMdiSubWindow>& guard : children) {
         if (guard && guard->isVisible() && !guard->close() && !sessionEnding_) {
             event->ignore();
             return;
@@ -328,6 +333,41 @@ void MainFrame_class::keyPressEvent(QKeyEvent* event)
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+namespace {
+// The local files of a drop, in their order.
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+}  // namespace
+
+void MainFrame_class::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainFrame_class::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    activateWindow();
+    for (const QString& file : files)
+        if (Application_class* application = Application_class::Instance())
+            application->OpenDocumentFile(String_class(file.toLocal8Bit().toStdString()));
 }
 
 void MainFrame_class::resizeEvent(QResizeEvent* event)

@@ -91,6 +91,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     // F1 outside a child frame: the program's help.
     void keyPressEvent(QKeyEvent* event) override;
+    // Files dropped on the window open as documents, each as File Open would open it (local files
+    // only; while drops are accepted, see setAcceptDrops).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

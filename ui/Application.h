@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "core/StringClass.h"
 #include "ui/DialogHelp.h"
@@ -40,6 +41,8 @@ struct WindowMessageRecord {
     // Set when the message came from another process: wParam and lParam are then plain numbers
     // and must never be taken for addresses.
     bool fromOtherProcess = false;
+    // The text that came with the message (code page 1252 bytes).
+    std::string text;
 };
 
 class Application_class : public DialogHelp_class {

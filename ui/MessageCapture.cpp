@@ -205,6 +205,7 @@ bool MessageCapture_class::HandleRegisteredMessage(platform::WindowMessageEvent&
         record.wParam = message.wParam;
         record.lParam = message.lParam;
         record.fromOtherProcess = message.fromOtherProcess;
+        record.text = message.text;
         application->EreignisNachschlagen(record);
     }
     return false;

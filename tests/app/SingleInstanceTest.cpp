@@ -50,11 +50,14 @@ struct Installation {
     {
         const std::string root = std::getenv("VELMORIN_ROOT");
         const std::string config = std::getenv("XDG_CONFIG_HOME");
+        const std::string home = std::getenv("HOME");
         setenv("VELMORIN_ROOT", (folder + "/root").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        setenv("HOME", (folder + "/home").c_str(), 1);
         auto result = check();
         setenv("VELMORIN_ROOT", root.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
         return result;
     }
     bool ShellRuns() const

@@ -198,6 +198,25 @@ inline bool Vorhanden(const std::string& pfad)
     return std::filesystem::exists(pfad);
 }
 
+// A database "<basis>.phf"/".phd" holding exam k of each name in turn (written, then closed).
+inline void PaarMitExams(const std::string& basis, const std::vector<std::pair<std::string, int>>& exams)
+{
+    std::ofstream(basis + ".phf", std::ios::binary);
+    {
+        PHD_File_klasse phd(nullptr);
+        phd.Neu(basis + ".phd", 0, 0, 0);
+    }
+    VelmorinDatenbank_klasse db;
+    EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
+    ExamTabelle tabelle;
+    for (const auto& [name, k] : exams)
+        tabelle.Dazu(Exam(name, k));
+    if (!exams.empty())
+        EXPECT_EQ(db.RohdatenEinfuegen(&tabelle.tabelle, 0, 0, 0), static_cast<int>(exams.size()));
+    db.PhdDatei.Schliessen();
+    db.PhfDatei.Schliessen();
+}
+
 // The patient names of the entries in directory order.
 inline std::vector<std::string> Namen(VelmorinDatenbank_klasse& db)
 {

@@ -507,12 +507,16 @@ TEST_F(SingleDisplayTest, TheExamDataBoxIsTheSameAfterTheThreeDimensionalView)
     auto exam = Exam();
     EinzelFenster_klasse fenster;
     Anzeigen(fenster, {exam.get()});
-    fenster.AusgabeObjekteListeAktualisieren(50000);
-    const QImage vorher = fenster.grab().toImage();
-    fenster.AusgabeObjekteListeAktualisieren(50007);
-    fenster.grab();
-    fenster.AusgabeObjekteListeAktualisieren(50000);
-    EXPECT_EQ(fenster.grab().toImage(), vorher);
+    for (int danach : {50000, 50028, 50031, 50005}) {
+        EinzelFenster_klasse frisch;
+        Anzeigen(frisch, {exam.get()});
+        frisch.AusgabeObjekteListeAktualisieren(danach);
+        const QImage vorher = frisch.grab().toImage();
+        fenster.AusgabeObjekteListeAktualisieren(50007);
+        fenster.grab();
+        fenster.AusgabeObjekteListeAktualisieren(danach);
+        EXPECT_EQ(fenster.grab().toImage(), vorher) << danach;
+    }
     optionen.Daten.SetFontFace("");
     optionen.Setzen();
 }

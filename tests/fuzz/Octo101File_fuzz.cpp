@@ -8,39 +8,8 @@
 #include "formats/Octo101File.h"
 #include "formats/PhdList.h"
 #include "tests/fuzz/FuzzEnv.h"
+#include "tests/fuzz/ListPage.h"
 #include "visualfield/RawExam.h"
-
-namespace {
-
-class Seite : public TestlisteListbox_klasse {
-public:
-    Seite() { info.ZeilenProSeite = 25; }
-    ~Seite() override { Leeren(); }
-    void Leeren()
-    {
-        while (void* wert = puffer.GetAnyEntry()) {
-            puffer.Remove(puffer.CurrentKey);
-            delete static_cast<String_class*>(wert);
-        }
-    }
-    Table_class& ZeilenPuffer() override { return puffer; }
-    ::ZeilenInfo& ZeilenInfo() override { return info; }
-    int& PufferSeite() override { return seite; }
-    Table_class& Auswahl() override { return auswahl; }
-    String_class AktuellerEintrag(int& zeile) override
-    {
-        zeile = -1;
-        return String_class();
-    }
-    int Selektieren(int, int, int) override { return 0; }
-
-    Table_class puffer;
-    ::ZeilenInfo info;
-    int seite = 0;
-    Table_class auswahl;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -50,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Octo101_File_klasse datei(nullptr);
     if (datei.Oeffnen(pfad) != 0)
         return 0;
-    Seite seite;
+    fuzzenv::Seite seite(25);
     const int anzahl = datei.RecordAnzahl();
     for (seite.seite = 0; seite.seite * 25 <= anzahl && seite.seite < 8; ++seite.seite) {
         seite.Leeren();

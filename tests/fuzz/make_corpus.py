@@ -119,6 +119,13 @@ write("LocalMessage", "too_large", b"VMSG" + struct.pack("<I", 70000))
 write("LocalMessage", "long_command_line",
       message(b"VelmorinFuzzMessage", -1, 0, b"Torvale \"/SEARCH:" + b"M" * 3000 + b"\" /__MULTI__"))
 
+# External events of a peer: byte 0 picks the name (3 "Display single", 7 "Select series"),
+# the rest names raster cells.
+write("ExternalEvent", "single_cell", b"\x03" + b"3")
+write("ExternalEvent", "cells", b"\x07" + b" 1 2  17 ")
+write("ExternalEvent", "no_numbers", b"\x03" + b"0x41,-1")
+write("ExternalEvent", "too_many", b"\x07" + b"1 " * 300)
+
 # Command lines as a second start hands them over: switches, paths that hold switch words,
 # quoted paths with blanks, the restart mark in both cases.
 write("CommandLine", "handed_over",
