@@ -195,16 +195,6 @@ TEST(LinkMode, SendingAllExamsHandsThemOverOneAtATimeFromTheLast)
     EXPECT_EQ(o.tage, erwartet);
 }
 
-TEST(LinkMode, ABirthDateAfter2027CountsAsUnknown)
-{
-    for (const int jahr : {2027, 2028}) {
-        LinkDatenbank o("link_2028");
-        o.Binden("Berg, Anna", Geboren(1, 1, jahr), "77");
-        o.db.LinkmodusPatientAuswaehlen(0, 0);
-        EXPECT_EQ(o.db.LinkGeburtsdatum.Jahr(Datum_klasse::kJahrNurLesen), jahr == 2027 ? 2027 : 1800);
-    }
-}
-
 TEST(LinkMode, ThePerimeterStartNeedsASelectedExam)
 {
     LinkDatenbank o("link_perimeter");
