@@ -27,6 +27,7 @@
 #include "tests/app/ImportFiles.h"
 #include "tests/formats/ExchangeFixture.h"
 #include "tests/support/PythonCheck.h"
+#include "ui/Bars.h"
 #include "ui/LanguageTexts.h"
 
 namespace fs = std::filesystem;
@@ -129,6 +130,12 @@ TEST_F(Link, AGdtRequestOpensThePatientsDatabaseAndReceivedExamsGoBackAsResultFi
     EXPECT_NE(app->Hauptfenster()->windowTitle().toStdString().find("M\xC3\xBCller, J\xC3\xB6rg *** MEDI"),
               std::string::npos)
         << app->Hauptfenster()->windowTitle().toStdString();
+    // The tool bar: the hand-over from the reserve on, new, open and the CSV export off.
+    app->Hauptfenster()->ToolbarZustandAktualisieren();
+    ToolBar_class* leiste = app->Hauptfenster()->Toolbar();
+    EXPECT_EQ(leiste->GetButtonState(40020), 4);
+    for (int befehl : {57600, 57601, 40022})
+        EXPECT_EQ(leiste->GetButtonState(befehl), 16) << befehl;
 
     // An exam of the patient (named a little differently by the perimeter) and one of another
     // patient, which the user does not file for the linked patient.
