@@ -11,6 +11,7 @@
 #include "core/Options.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "displays/manager/DisplayContainer.h"
 #include "displays/manager/DisplayManager.h"
@@ -118,7 +119,7 @@ std::unique_ptr<AnzeigeVerwaltung> ManagerErzeugen(Datenbank_klasse& datenbank)
 DisplayManager_klasse* AnzeigenVon(QObject* database)
 {
     DatenbankRahmen_klasse* frame = Frame(database);
-    return frame ? dynamic_cast<DisplayManager_klasse*>(frame->Datenbank()->DisplayManager()) : nullptr;
+    return frame ? dynamic_cast<DisplayManager_klasse*>(frame->Dokument()->DisplayManager()) : nullptr;
 }
 
 void AnzeigenEinrichten(MainFrame_class* main)
@@ -140,7 +141,7 @@ int DatenbankDienste_klasse::AuswahlUebernehmen(QObject* database)
     if (!displays)
         return 0;
     DatenbankRahmen_klasse* frame = Frame(database);
-    return displays->Initialisieren(frame->Datenbank()->AuswahlSpeicher, frame->ErsetzenPruefen());
+    return displays->Initialisieren(frame->Dokument()->AuswahlSpeicher, frame->ErsetzenPruefen());
 }
 
 void DatenbankDienste_klasse::SerieAnzeigen(QObject* database)
@@ -204,4 +205,17 @@ void DatenbankDienste_klasse::SerieCursor(QObject* database, int zelle)
 {
     if (DisplayManager_klasse* displays = AnzeigenVon(database))
         displays->SerieCursorSetzen(zelle);
+}
+
+void DatenbankDienste_klasse::AuswahlAnzeigen(QObject* database)
+{
+    if (DatenbankRahmen_klasse* frame = Frame(database))
+        if (frame->Testliste() && frame->Testliste()->Liste())
+            frame->Testliste()->Liste()->AuswahlAnzeigen();
+}
+
+void DatenbankDienste_klasse::PositionGeaendertSetzen(QObject* database)
+{
+    if (DatenbankRahmen_klasse* frame = Frame(database))
+        frame->ErsetzenSetzen();
 }

@@ -46,6 +46,10 @@ public:
     virtual void SichtbareAktualisieren(QObject*, Table_class&) {}
     // Puts the series display's cursor on a raster cell.
     virtual void SerieCursor(QObject*, int) {}
+    // The test list shows its selection (which posts -1011 once the selection is loaded).
+    virtual void AuswahlAnzeigen(QObject*) {}
+    // The main window moved: the displays are placed anew at the next selection.
+    virtual void PositionGeaendertSetzen(QObject*) {}
 };
 
 DatabaseServices_class* DatabaseServices();

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyle>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/TorvaleApplication.h"
 #include "database/Clipboard.h"
 #include "database/ProductDatabase.h"
+#include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "displays/manager/DisplayManager.h"
 #include "formats/PhdFile.h"
@@ -39,14 +41,19 @@ DatenbankRahmen_klasse* Frame(QObject* database)
 }
 }  // namespace
 
-DatenbankRahmen_klasse::DatenbankRahmen_klasse()
-    : database_(std::make_unique<VelmorinDatenbank_klasse>()), list_(new TestlisteFenster_klasse())
+DatenbankRahmen_klasse::DatenbankRahmen_klasse(std::unique_ptr<Datenbank_klasse> dokument)
+    : database_(std::move(dokument)), list_(new TestlisteFenster_klasse())
 {
     QWidget* canvas = widget();
     setWidget(list_);
     delete canvas;
     // F1 in the frame opens the test-list window's help.
     setProperty(DialogHelp_class::kContextHelpProperty, TestlisteFenster_klasse::kHilfeKontextFenster);
+}
+
+VelmorinDatenbank_klasse* DatenbankRahmen_klasse::Datenbank() const
+{
+    return dynamic_cast<VelmorinDatenbank_klasse*>(database_.get());
 }
 
 DatenbankRahmen_klasse::~DatenbankRahmen_klasse()
@@ -57,12 +64,18 @@ DatenbankRahmen_klasse::~DatenbankRahmen_klasse()
 
 DatenbankRahmen_klasse* DatenbankRahmen_klasse::Oeffnen(const String_class& path)
 {
-    auto* frame = new DatenbankRahmen_klasse();
+    return Oeffnen(path, std::make_unique<VelmorinDatenbank_klasse>());
+}
+
+DatenbankRahmen_klasse* DatenbankRahmen_klasse::Oeffnen(const String_class& path,
+                                                        std::unique_ptr<Datenbank_klasse> dokument)
+{
+    auto* frame = new DatenbankRahmen_klasse(std::move(dokument));
     if (!frame->Erzeugen()) {
         delete frame;
         return nullptr;
     }
-    VelmorinDatenbank_klasse& database = *frame->database_;
+    Datenbank_klasse& database = *frame->database_;
     database.Rahmen = frame;
     database.ErsteAnsicht = frame->list_;
     database.TestlisteSetzen(frame->list_);
@@ -78,10 +91,21 @@ DatenbankRahmen_klasse* DatenbankRahmen_klasse::Oeffnen(const String_class& path
     }
     if (path.empty())
         TorvaleApplikation_klasse::ScratchDateiMerken(database.Datenbankpfad);
-    // At most 750 x 900, and never beyond the main window's client area.
+    // Each new window a title bar's height below and right of the one opened before (back to
+    // the corner once that passes the middle of the client area); at most 750 x 900 and never
+    // beyond the main window's client area.
     if (QMdiArea* area = frame->mdiArea()) {
         const QSize client = area->viewport()->size();
-        frame->setGeometry(QRect(0, 0, std::min(750, client.width()), std::min(900, client.height())));
+        const int schritt = std::max(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight), 20);
+        QPoint ecke(0, 0);
+        for (QMdiSubWindow* anderes : area->subWindowList(QMdiArea::CreationOrder))
+            if (anderes != frame && dynamic_cast<DatenbankRahmen_klasse*>(anderes))
+                ecke = anderes->pos() + QPoint(schritt, schritt);
+        if (ecke.x() > client.width() / 2 || ecke.y() > client.height() / 2)
+            ecke = QPoint(0, 0);
+        const QSize groesse(std::min(750, client.width() - ecke.x()),
+                            std::min(900, client.height() - ecke.y()));
+        frame->setGeometry(QRect(ecke, groesse));
     }
     frame->show();
     frame->NachVorneHolen();
@@ -107,12 +131,22 @@ int DatenbankRahmen_klasse::Close()
     }
     if (!closed_) {
         closed_ = true;
-        // Marks changed in the displays go back into the records before the files close.
-        if (DisplayManager_klasse* displays =
-                dynamic_cast<DisplayManager_klasse*>(database_->DisplayManager()))
+        // Marks changed in the displays go back into the records before the files close; the
+        // displays of the database go out of sight first.
+        auto* displays = dynamic_cast<DisplayManager_klasse*>(database_->DisplayManager());
+        if (displays) {
+            displays->DisplayVerstecken(nullptr);
             if (!database_->IstSchreibgeschuetzt())
                 displays->MarkierungenSpeichern();
-        database_->Schliessen();
+        }
+        if (database_->Schliessen() != 0) {
+            if (TestlisteListe_klasse* liste = list_ ? list_->Liste() : nullptr) {
+                liste->SeitenPufferEntleeren();
+                liste->SelektionPufferEntleeren();
+            }
+            if (displays)
+                displays->AlleDisplaysSchliessen();
+        }
     }
     return 1;
 }
@@ -221,7 +255,7 @@ QObject* DatenbankDienste_klasse::DatenbankZuFensterSuchen(QWidget* window)
 void DatenbankDienste_klasse::DokumentSchliessen(QObject* database)
 {
     if (DatenbankRahmen_klasse* frame = Frame(database))
-        frame->Datenbank()->DokumentSchliessen();
+        frame->Dokument()->DokumentSchliessen();
 }
 
 void DatenbankDienste_klasse::AlleDatenbankFensterSchliessen(int flag)
@@ -237,13 +271,13 @@ void DatenbankDienste_klasse::AlleDatenbankFensterSchliessen(int flag)
 int DatenbankDienste_klasse::HatDisplayManager(QObject* database)
 {
     DatenbankRahmen_klasse* frame = Frame(database);
-    return frame && frame->Datenbank()->DisplayManager() ? 1 : 0;
+    return frame && frame->Dokument()->DisplayManager() ? 1 : 0;
 }
 
 int DatenbankDienste_klasse::AnzeigeGesperrt(QObject* database)
 {
     DatenbankRahmen_klasse* frame = Frame(database);
-    return frame ? frame->Datenbank()->AnzeigeGesperrt : 0;
+    return frame ? frame->Dokument()->AnzeigeGesperrt : 0;
 }
 
 void DatenbankDienste_klasse::DisplaysVerstecken(QObject* database)
@@ -254,7 +288,7 @@ void DatenbankDienste_klasse::DisplaysVerstecken(QObject* database)
     if (DisplayManager_klasse* displays = AnzeigenVon(database)) {
         displays->DisplayVerstecken(nullptr);
         displays->MarkierungenSpeichern();
-    } else if (AnzeigeVerwaltung* other = frame->Datenbank()->DisplayManager()) {
+    } else if (AnzeigeVerwaltung* other = frame->Dokument()->DisplayManager()) {
         for (int kind = 0; kind < 4; ++kind)
             if (QWidget* container = other->Container(kind))
                 container->hide();

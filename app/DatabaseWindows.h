@@ -15,18 +15,25 @@
 class PopupMenu_klasse;
 class TestlisteFenster_klasse;
 class VelmorinDatenbank_klasse;
+class Datenbank_klasse;
 class DisplayManager_klasse;
 
 class DatenbankRahmen_klasse : public ChildFrame_class, public TestlisteRahmen {
 public:
-    DatenbankRahmen_klasse();
+    explicit DatenbankRahmen_klasse(std::unique_ptr<Datenbank_klasse> dokument);
     ~DatenbankRahmen_klasse() override;
 
     // Opens the ".phf" path (empty: a new NONAME database) in a new frame of the main window
     // and shows its test list; null when the database does not open (nothing is left behind).
     static DatenbankRahmen_klasse* Oeffnen(const String_class& path);
+    // The same for a database document of another kind (the Octopus 101 database).
+    static DatenbankRahmen_klasse* Oeffnen(const String_class& path,
+                                           std::unique_ptr<Datenbank_klasse> dokument);
 
-    VelmorinDatenbank_klasse* Datenbank() const { return database_.get(); }
+    // The product database of the frame; null for a database of another kind.
+    VelmorinDatenbank_klasse* Datenbank() const;
+    // The database document of the frame, of whatever kind.
+    Datenbank_klasse* Dokument() const { return database_.get(); }
     TestlisteFenster_klasse* Testliste() const { return list_; }
 
     // Closes the database once, as the frame closes; never refuses.
@@ -49,9 +56,10 @@ public:
     // The flag that asks the displays to be placed anew: set at first and whenever the main
     // window moved by more than 20 pixels since the last check.
     int32_t* ErsetzenPruefen();
+    void ErsetzenSetzen() { ersetzen_ = 1; }
 
 private:
-    std::unique_ptr<VelmorinDatenbank_klasse> database_;
+    std::unique_ptr<Datenbank_klasse> database_;
     std::unique_ptr<PopupMenu_klasse> popup_;
     TestlisteFenster_klasse* list_ = nullptr;
     bool closed_ = false;
@@ -78,6 +86,8 @@ public:
     void AnzeigeFuerZellen(QObject* database, int displayId, Table_class& zellen) override;
     void SichtbareAktualisieren(QObject* database, Table_class& zellen) override;
     void SerieCursor(QObject* database, int zelle) override;
+    void AuswahlAnzeigen(QObject* database) override;
+    void PositionGeaendertSetzen(QObject* database) override;
 
     // The program's services object.
     static DatenbankDienste_klasse& Programm();

@@ -1,8 +1,10 @@
 #include "app/DocumentTemplates.h"
 
 #include <cctype>
+#include <memory>
 
 #include "app/DatabaseWindows.h"
+#include "database/Octo101Database.h"
 
 bool DocumentLink_class::Passt(const String_class& path) const
 {
@@ -39,7 +41,11 @@ int DokumentVorlagenRegistrieren(TorvaleApplikation_klasse*)
         };
         templates.insert(templates.begin(), std::move(link));
     }
-    templates.push_back(std::make_unique<DocumentLink_class>(kOcto101Vorlage, "pvd"));
+    auto octo101 = std::make_unique<DocumentLink_class>(kOcto101Vorlage, "pvd");
+    octo101->Oeffnen = [](const String_class& path) -> QObject* {
+        return DatenbankRahmen_klasse::Oeffnen(path, std::make_unique<Octo101Datenbank_klasse>());
+    };
+    templates.push_back(std::move(octo101));
     return 1;
 }
 

@@ -61,8 +61,32 @@ int EreignisCodeSuchen(const Table_class& table, int message)
     return 0;
 }
 
+namespace {
+// The cells a peer names: "3 5 17"; a text that is anything else names none.
+void PeerZellen(const std::string& text, ApplicationEvent& event)
+{
+    std::map<int, intptr_t> cells;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] == ' ') {
+            ++pos;
+            continue;
+        }
+        std::size_t end = pos;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9' && end - pos < 9)
+            ++end;
+        const bool number = end > pos && (end == text.size() || text[end] == ' ');
+        if (!number || static_cast<int>(cells.size()) >= kMaxPeerCells)
+            return;
+        cells[static_cast<int>(cells.size()) + 1] = std::stoi(text.substr(pos, end - pos));
+        pos = end;
+    }
+    event.Daten = std::move(cells);
+}
+}  // namespace
+
 bool EreignisAufbauen(const Table_class& table, int message, intptr_t wParam, intptr_t lParam,
-                      bool fromOtherProcess, ApplicationEvent& event)
+                      bool fromOtherProcess, ApplicationEvent& event, const std::string& text)
 {
     const int code = EreignisCodeSuchen(table, message);
     if (code < 1)
@@ -77,7 +101,11 @@ bool EreignisAufbauen(const Table_class& table, int message, intptr_t wParam, in
         event.Daten[1] = wParam;
         return true;
     }
-    if (fromOtherProcess || wParam != 0 || lParam == 0)
+    if (fromOtherProcess) {
+        PeerZellen(text, event);
+        return true;
+    }
+    if (wParam != 0 || lParam == 0)
         return true;
     const auto* array = reinterpret_cast<const intptr_t*>(lParam);
     for (intptr_t i = 1; i <= array[0]; ++i)

@@ -8,8 +8,10 @@
 #include "app/DatabaseServices.h"
 #include "app/DatabaseWindows.h"
 #include "app/Events.h"
+#include "app/GdtLink.h"
 #include "app/InterfaceManager.h"
 #include "app/InternalEvents.h"
+#include "app/MessageLink.h"
 #include "app/ReceiverManager.h"
 #include "app/TorvaleApplication.h"
 #include "core/Options.h"
@@ -114,12 +116,12 @@ void SkriptHandler_klasse::EmpfangNachholen()
     }
 }
 
-void SkriptHandler_klasse::FehlerProtokollieren(int code, int line)
+void SkriptHandler_klasse::FehlerProtokollieren(int code, int line, const char* function)
 {
     LetzterFehlerCode = code;
     LetzteFehlerZeile = line;
     const std::string text =
-        "Torvale: error " + std::to_string(code) + " in InternesEreignis, line " + std::to_string(line);
+        "Torvale: error " + std::to_string(code) + " in " + function + ", line " + std::to_string(line);
     platform::WriteErrorLineRaw(text.c_str());
 }
 
@@ -143,10 +145,12 @@ void SkriptHandler_klasse::InternesEreignis(int16_t code, intptr_t argument)
         case -1016:
         case -1015:
             WartendeAnzeige = code == -1017 ? 4 : (code == -1016 ? 3 : 2);
-            if (displayManager && services->SerieSichtbar(database) && !TestlisteAktiv(active))
-                InternesEreignis(-1014, 0);
-            else
-                InternesEreignis(-1011, 0);
+            if (displayManager && services->SerieSichtbar(database) && !TestlisteAktiv(active)) {
+                if (Application_class* app = Application_class::Instance())
+                    app->InternesEreignisSenden(-1014, 0);
+            } else if (database) {
+                services->AuswahlAnzeigen(database);  // posts -1011 once the selection is loaded
+            }
             break;
         case -1014:
             if (displayManager && WartendeAnzeige && services->SerieSichtbar(database))
@@ -169,10 +173,17 @@ void SkriptHandler_klasse::InternesEreignis(int16_t code, intptr_t argument)
             break;
         }
         case -1011:
-            if (!displayManager)
+            if (!displayManager) {
                 FehlerProtokollieren(-2, 744);
-            else if (services->AuswahlUebernehmen(database) == 1)
-                SerieZeigen(services, database);
+                break;
+            }
+            if (ProgrammFenster_klasse* window = ProgramWindow(); window && window->PositionGeaendert())
+                services->PositionGeaendertSetzen(database);
+            if (services->AuswahlUebernehmen(database) != 1) {
+                FehlerProtokollieren(-3, 755);
+                break;
+            }
+            SerieZeigen(services, database);
             break;
         case -1009:
             if (displayManager)
@@ -190,6 +201,17 @@ void SkriptHandler_klasse::InternesEreignis(int16_t code, intptr_t argument)
             DisplayButtons(0);
             break;
         }
+        case -1001:
+            if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
+                app->Neustart();
+            break;
+        case -1000:
+            if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance()) {
+                ++app->KommandozeileLaeuft;
+                KommandozeileVerarbeiten(app->KommandozeileAbholen(argument));
+                --app->KommandozeileLaeuft;
+            }
+            break;
         case -1010:
         case -1004:
         case -1003:
@@ -210,31 +232,50 @@ void SkriptHandler_klasse::ExternesEreignis(ApplicationEvent* event)
 {
     if (!event)
         return;
-    if (AnzeigeEreignis(*event) || LinkExternesEreignis(*event))
-        return;
-    const std::string text = "Torvale: event \"" + event->Ereignisname + "\" not handled";
-    platform::WriteErrorLineRaw(text.c_str());
+    bool handled = false;
+    try {
+        handled = AnzeigeEreignis(*event);
+    } catch (...) {
+        FehlerProtokollieren(-1, 1335, "ExternesEreignis");
+    }
+    const String_class& name = event->Ereignisname;
+    if (!handled && (name == "GDT_OpenPatient" || name == "GDT_ClosePatient" || name == "GDT_SendAllData" ||
+                     name == "GDT_ExitProgram")) {
+        // Consumed also without a GDT link.
+        if (dynamic_cast<GDT_InterfaceManager_klasse*>(InterfaceManager()))
+            LinkExternesEreignis(*event);
+        handled = true;
+    }
+    if (!handled && (name == "MSG_CLOSE_APP" || name == "MSG_POPUP_APP" || name == "MSG_CLOSE_PAT" ||
+                     name == "MSG_CLOSE_WND")) {
+        // Consumed also without a message-file link.
+        if (dynamic_cast<MSG_InterfaceManager_klasse*>(InterfaceManager())) {
+            if (name == "MSG_CLOSE_PAT")
+                LinkExternesEreignis(*event);
+            else
+                KommandoAusfuehren(name);
+        }
+        handled = true;
+    }
+    // Anything else (another program's name, a display event without an active database) is
+    // logged, never shown.
+    if (!handled)
+        FehlerProtokollieren(-5, 1383, "ExternesEreignis");
 }
 
 bool SkriptHandler_klasse::AnzeigeEreignis(const ApplicationEvent& event)
 {
     DatabaseServices_class* services = DatabaseServices();
     QObject* database = services ? services->DatenbankZuFensterSuchen(ActiveChild()) : nullptr;
-    const String_class& name = event.Ereignisname;
-    const bool display =
-        name == "Velmorin event: Display series" || name == "Velmorin event: Display single" ||
-        name == "Velmorin event: Display OD/OS" || name == "Velmorin event: Display Trend" ||
-        name == "Velmorin event: Display zweites Fenster" || name == "Velmorin event: Set cursor" ||
-        name == "Velmorin event: Select series" || name == "Velmorin event: Select single" ||
-        name == "Velmorin event: Select trend" || name == "Velmorin event: Select OD/OS";
-    if (!display)
-        return false;
     if (!database || !services->HatDisplayManager(database))
-        return true;
+        return false;
+    const String_class& name = event.Ereignisname;
     Table_class zellen;
     ZellenTabelle(event, zellen);
-    if (name == "Velmorin event: Display series") {
-        SerieZeigen(services, database);
+    if (name == "System event: System Shutdown") {
+        InternesEreignis(-1008, 0);
+    } else if (name == "Velmorin event: Display series") {
+        InternesEreignis(-1013, 0);
     } else if (name == "Velmorin event: Display single") {
         services->AnzeigeFuerZellen(database, 32835, zellen);
     } else if (name == "Velmorin event: Display OD/OS") {
@@ -246,10 +287,14 @@ bool SkriptHandler_klasse::AnzeigeEreignis(const ApplicationEvent& event)
             services->AnzeigeFuerZellen(database, kAnzeigeKnopf[WartendeAnzeige], zellen);
         WartendeAnzeige = 0;
     } else if (name == "Velmorin event: Set cursor") {
-        if (!event.Daten.empty())
-            services->SerieCursor(database, static_cast<int>(event.Daten.begin()->second));
-    } else {
+        if (event.Daten.empty())
+            return false;
+        services->SerieCursor(database, static_cast<int>(event.Daten.begin()->second));
+    } else if (name == "Velmorin event: Select series" || name == "Velmorin event: Select single" ||
+               name == "Velmorin event: Select trend" || name == "Velmorin event: Select OD/OS") {
         services->SichtbareAktualisieren(database, zellen);
+    } else {
+        return false;
     }
     return true;
 }

@@ -32,9 +32,19 @@ public:
     ~SkriptHandler_klasse() override;
 
     void InternesEreignis(int16_t code, intptr_t argument);
-    // External events: logged until their handling exists.
+    // An external event: the display events act on the active database's displays, the practice
+    // program's events go to the link of their kind (consumed without one), "System event: System
+    // Shutdown" closes the databases; anything else is logged (error -5), never shown.
     void ExternesEreignis(ApplicationEvent* event);
     int TimerAbgelaufen(void* sender);
+
+    // --- Command lines (CommandLineEvent.cpp) -------------------------------------------------
+    // Internal event -1000: one command line, the program's own or one handed over.
+    void KommandozeileVerarbeiten(const String_class& text);
+    // A command word of "/COMMAND:" or a message-file event: CLOSE_APP, POPUP_APP, CLOSE_PAT or
+    // CLOSE_WND contained in it (in that order), else an information names it. Always 1.
+    int KommandoAusfuehren(String_class word);
+
     InterfaceManager_klasse* InterfaceManager() const { return interfaceManager_.get(); }
 
     // --- Practice-software link (LinkEvents.cpp) ------------------------------------------------
@@ -88,12 +98,13 @@ public:
     int LetzteFehlerZeile = 0;
 
 private:
-    void FehlerProtokollieren(int code, int line);
+    void FehlerProtokollieren(int code, int line, const char* function = "InternesEreignis");
     // Binds the receivers the start-up left to another program once that one stopped.
     void EmpfangNachholen();
     // The series display of the database, the pending second display chosen when none is.
     void SerieZeigen(class DatabaseServices_class* services, class QObject* database);
-    // The external events of the displays; false for any other event.
+    // The external events of the active database's displays (and the shutdown notice); false for
+    // any other event, and for every event without a database that has a display manager.
     bool AnzeigeEreignis(const ApplicationEvent& event);
 
     // One exam taken by a pass: its block and the full path of its "gfactiv" file.

@@ -31,8 +31,11 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "core/Table.h"
+#include "core/Timer.h"
 #include "database/Clipboard.h"
+#include "database/Document.h"
 #include "database/RunModes.h"
+#include "database/TargetDialog.h"
 #include "drawing/print/PrinterObject.h"
 #include "formats/ExchangeOptions.h"
 #include "platform/CommandLine.h"
@@ -50,18 +53,34 @@
 #include "ui/MessageCapture.h"
 #include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
+#include "ui/WindowSupport.h"
 
 namespace {
 TorvaleApplikation_klasse* g_torvale = nullptr;  // set by StartVorbereiten
 TorvaleApplikation_klasse* g_object = nullptr;   // set by the constructor
 
+constexpr int kProgrammIcon = 128;  // the bundle's icon of the program (IDR_MAINFRAME)
 constexpr int kNotAllClosedText = 32853;
 constexpr int kLogNotWrittenText = 55075;
+constexpr int kWartendesSetupText = 55116;
 
 std::vector<String_class>& ScratchFiles()
 {
     static std::vector<String_class> files;
     return files;
+}
+
+std::vector<String_class>& RawDataFiles()
+{
+    static std::vector<String_class> files;
+    return files;
+}
+
+// Both files of a database pair.
+void PaarLoeschen(const String_class& phf)
+{
+    std::remove(phf.c_str());
+    std::remove((phf.FolderOfPath() + phf.FileTitleOfPath() + ".phd").c_str());
 }
 
 constexpr const char* kResetQuestion =
@@ -103,20 +122,6 @@ void OnSignal(int)
         auto written = ::write(g_signalPipe[0], &byte, 1);
 }
 
-// A word of the command line that names a file: not a switch, or an existing file.
-String_class FileWord(const String_class& commandLine)
-{
-    const std::vector<std::string> words = KommandozeilenWorte(commandLine);
-    for (std::size_t i = 1; i < words.size(); ++i) {  // the program path comes first
-        const std::string& word = words[i];
-        if (word.empty())
-            continue;
-        if (word[0] != '/' || (platform::Exists(word) && !platform::IsFolder(word)))
-            return String_class(word);
-    }
-    return String_class();
-}
-
 void Show(QWidget* window, int command)
 {
     switch (command) {
@@ -139,14 +144,21 @@ TorvaleApplikation_klasse::TorvaleApplikation_klasse()
     Beendigungscode = 0;
     NeustartKennung = 0;
     ModalDialogsSperren(false);
+    // A database saved under a name of the user's joins the recent files.
+    Document_class::ZuletztBenutztMelden = [](const String_class& pfad) {
+        if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
+            app->ZuletztGeoeffnet().Hinzufuegen(pfad);
+    };
 }
 
 TorvaleApplikation_klasse::~TorvaleApplikation_klasse()
 {
     if (ShellHooks() == this)
         SetShellHooks(nullptr);
-    if (g_object == this)
+    if (g_object == this) {
         g_object = nullptr;
+        Document_class::ZuletztBenutztMelden = nullptr;
+    }
     if (g_torvale == this)
         g_torvale = nullptr;
     ModalDialogsSperren(false);
@@ -163,22 +175,16 @@ bool TorvaleApplikation_klasse::InitInstance()
     Schritt("command line");
 
     // Single instance: a running instance takes the command line over.
-    const bool multi =
-        SchalterVorhanden(Kommandozeile, "/__MULTI__") || SchalterVorhanden(Kommandozeile, "/__NOTIFY__");
-    NeustartKennung = SchalterVorhanden(Kommandozeile, "/__NOTIFY__");
-    if (!multi && platform::WindowExists(MessageCapture_class::kShellTitle)) {
-        platform::WindowMessage message{kCommandlineName, -1, 0, Kommandozeile};
-        platform::SendWindowMessage(MessageCapture_class::kShellTitle, message);
+    if (EinzelInstanzPruefen() && !IstMulti(Kommandozeile)) {
+        KommandozeileUebergeben();
         Schritt("handed over");
         return false;
     }
-    StartupWindow = new MessageCapture_class(multi ? String_class(MessageCapture_class::kTemporaryTitle)
-                                                   : String_class(MessageCapture_class::kShellTitle));
     Schritt("single instance");
 
     if (SchalterVorhanden(Kommandozeile, "/COMMAND:"))
         return false;
-    fileToOpen_ = FileWord(Kommandozeile);
+    fileToOpen_ = DateiWort(Kommandozeile);
     recent_.Laden();
     Schritt("recent files");
 
@@ -202,8 +208,9 @@ bool TorvaleApplikation_klasse::InitInstance()
         return false;
 
     // The own command line goes the road of a handed-over one: internal event -1000.
-    QCoreApplication::postEvent(StartupWindow,
-                                new platform::WindowMessageEvent(CommandlineMessage(), -1, 0, Kommandozeile));
+    if (StartupWindow)
+        QCoreApplication::postEvent(
+            StartupWindow, new platform::WindowMessageEvent(CommandlineMessage(), -1, 0, Kommandozeile));
     Schritt("command line sent");
 
     bool placed = false;
@@ -252,6 +259,18 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     resources_->LoadLanguageLibrary(static_cast<uint16_t>(System_klasse::SystemSprache()), folder, 1);
     Schritt("resource manager");
 
+    // Folders the program cannot write are told once, naming the folder, before anything tries.
+    const String_class gesperrt = System_klasse::UnbeschreibbaresVerzeichnis();
+    System_klasse::UnbeschreibbarGemeldet() = 0;
+    if (!gesperrt.empty()) {
+        MessageDialog_class::Warning(
+            0,
+            "The folder\n\n     " + gesperrt +
+                "\n\ncannot be written. Settings, received exams and the program's own "
+                "files cannot be saved there until it can.",
+            0, "", 0, 0);
+        System_klasse::UnbeschreibbarGemeldet() = 1;
+    }
     options_ = std::make_unique<Optionen_klasse>();
     Schritt("options");
     if (SchalterVorhanden(commandLine, "/RESET")) {
@@ -274,6 +293,8 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     Schritt("options loaded");
 
     resources_->LoadLanguageLibrary(static_cast<uint16_t>(ProgrammSprache), folder, 1);
+    // Every window of the program carries the program's icon, the toolkit's own never.
+    QApplication::setWindowIcon(BundleIcon(kProgrammIcon, QApplication::windowIcon()));
     Schritt("language");
 
     help_.reset(HilfeSystem_klasse::CreateObject());
@@ -379,10 +400,21 @@ void TorvaleApplikation_klasse::ScratchDateiMerken(const String_class& path)
     ScratchFiles().push_back(path);
 }
 
+void TorvaleApplikation_klasse::RohdatenDateiMerken(const String_class& path)
+{
+    RawDataFiles().push_back(path);
+}
+
 int TorvaleApplikation_klasse::AufraeumenBeiEnde()
 {
     if (!g_torvale)
         return 1;
+    // A setup the update check found is not run by the program: the user is told where it lies.
+    if (!System_klasse::WartendesSetup.empty())
+        MessageDialog_class::InformationTimed(kWartendesSetupText, "\n\n" + System_klasse::WartendesSetup, 20,
+                                              1, 0, "");
+    // A silence of the target-database dialog ends with the program's timers, not after them.
+    ZielDateiDialog_klasse::AbfrageTimer().Stop("AbfrageTimer");
     const String_class lastFile = recent_.Eintrag(0, 1);
     if (!System_klasse::TextDateiSchreiben(System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat",
                                            lastFile)) {
@@ -393,12 +425,13 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     }
     // Scratch databases: only the NONAME pairs this process made, and only while they hold no exam.
     for (const String_class& phf : ScratchFiles()) {
-        if (!platform::Exists(phf) || !DatenbankOhneUntersuchung(phf))
-            continue;
-        std::remove(phf.c_str());
-        std::remove((phf.FolderOfPath() + phf.FileTitleOfPath() + ".phd").c_str());
+        if (platform::Exists(phf) && DatenbankOhneUntersuchung(phf))
+            PaarLoeschen(phf);
     }
     ScratchFiles().clear();
+    for (const String_class& phf : RawDataFiles())
+        PaarLoeschen(phf);
+    RawDataFiles().clear();
     recent_.Speichern();
 
     // The objects, each in its own guard; receivers and the script handler go before the
@@ -495,7 +528,11 @@ QObject* TorvaleApplikation_klasse::NeuesDokument()
 
 int TorvaleApplikation_klasse::OpenDocumentFile(const String_class& path)
 {
+    // A file of no template's extension goes to the first template, whose document hands device
+    // files to the receivers, opens a directory file's database and warns about the rest.
     DocumentLink_class* link = VorlageZuDatei(path);
+    if (!link)
+        link = ErsteVorlage();
     if (!link || !link->Oeffnen)
         return 0;
     if (!link->Oeffnen(path))
@@ -520,7 +557,7 @@ void TorvaleApplikation_klasse::EreignisNachschlagen(const WindowMessageRecord& 
         return;
     ApplicationEvent event;
     if (!EreignisAufbauen(*eventTable_, message.message, message.wParam, message.lParam,
-                          message.fromOtherProcess, event))
+                          message.fromOtherProcess, event, message.text))
         return;
     ExternesEreignis(&event);
 }
@@ -544,15 +581,22 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
             NeuesDokument();
             return 1;
         case cmd::kFileOpen: {
-            // The file type as the product database template's text gives it.
-            String_class text;
-            text.LoadText(kProduktDatenbankVorlage);
-            String_class description;
-            String_class extension;
-            text.GetToken(3, '\n', description);
-            text.GetToken(4, '\n', extension);
-            FileDialog_class::AddFilter(extension.empty() ? String_class("*.phf") : "*" + extension,
-                                        description);
+            // The file types as the templates' texts give them: product databases, then the
+            // Octopus 101 exam files.
+            for (const int vorlage : {kProduktDatenbankVorlage, kOcto101Vorlage}) {
+                String_class text;
+                text.LoadText(vorlage);
+                String_class description;
+                String_class extension;
+                text.GetToken(3, '\n', description);
+                text.GetToken(4, '\n', extension);
+                if (extension.empty())
+                    extension = vorlage == kOcto101Vorlage ? ".pvd" : ".phf";
+                FileDialog_class::AddFilter("*" + extension, description);
+            }
+            // Last, as the platform's open dialog has it: every file, so that a directory file or a
+            // device file can be chosen too.
+            FileDialog_class::AddFilter("*", "All Files (*.*)");
             FileDialog_class::SetHideReadOnly(1);
             FileDialog_class dialog(1, "", System_klasse::DokumenteVerzeichnis(), mainWindow_);
             if (dialog.DoModal() == FileDialog_class::kOk)
@@ -633,6 +677,10 @@ void TorvaleApplikation_klasse::SitzungBeenden()
         else
             modal->close();
     }
+    // The shutdown notice of the external events, then whatever database it left open.
+    ApplicationEvent shutdown;
+    shutdown.Ereignisname = "System event: System Shutdown";
+    ExternesEreignis(&shutdown);
     if (DatabaseServices_class* services = DatabaseServices())
         services->AlleDatenbankFensterSchliessen(0);
     if (QWidget* window = MainWindow()) {

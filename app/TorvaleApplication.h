@@ -5,6 +5,8 @@
 // processing (ExitInstance with AufraeumenBeiEnde). The program has one, made by its entry
 // point after the Qt application object. GUI thread only.
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,18 @@ public:
     // The installation check of the plug-in versions; 1 when it passes, else the warning and 0.
     int ModulversionenPruefen();
 
+    // Single instance (SingleInstance.cpp). 1 when a running instance must take this start's
+    // command line; else this instance keeps a start-up window (reachable under the shell's
+    // title once no other instance holds it) and starts.
+    int EinzelInstanzPruefen();
+    // Brings the running instance forward and hands it the command line, then the file it names.
+    void KommandozeileUebergeben();
+    // Closes every document and starts a new instance with "/__NOTIFY__"; this one then closes.
+    // 1 when the new process was started.
+    int Neustart();
+    // Starts the restarted instance (program, arguments, folder); empty: a detached process.
+    std::function<bool(const QString&, const QStringList&, const QString&)> NeustartStarter;
+
     int AlleDokumenteSchliessen();
     int SchliessenBestaetigen(int all);
     void Beenden(int code);
@@ -81,6 +95,12 @@ public:
     // NONAME databases this process made (their ".phf" paths); at exit each pair that holds no
     // exam is deleted, nothing else.
     static void ScratchDateiMerken(const String_class& path);
+    // The raw-data view's "Dummy" database this process saved (its ".phf" path); at exit the
+    // pair goes, whatever it holds. A Dummy of another instance is left alone.
+    static void RohdatenDateiMerken(const String_class& path);
+
+    // The command line the last internal event -1000 processed (after its code-page change).
+    String_class AktuelleKommandozeile;
 
     // Where the installation check looks for the plug-ins; empty: the program folder.
     String_class PluginOrdner;

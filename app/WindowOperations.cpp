@@ -28,7 +28,7 @@ void AlleDatenbankFensterWiederOeffnen(int ankuendigen)
             app->OpenDocumentFile(pfade[i]);
     }
     if (offen.size() > 1 && app && app->Hauptfenster())
-        app->Hauptfenster()->Client()->cascadeSubWindows();
+        app->Hauptfenster()->Kaskadieren();
 }
 
 void HauptfensterNachVorne()

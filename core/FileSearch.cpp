@@ -149,6 +149,17 @@ int System_klasse::SchreibschutzSetzen(const char* pfad)
     return platform::SetReadOnly(pfad) ? 1 : 0;
 }
 
+int System_klasse::ErstesMalHeute(const String_class& stempel)
+{
+    Datum_klasse heute;
+    heute.Heute();
+    const String_class text = heute.AlsText(255, 2, 0, 0, 1);
+    if (ErsteZeileLesen(stempel) == text)
+        return 0;
+    TextDateiSchreiben(stempel, text);
+    return 1;
+}
+
 int System_klasse::FalscheDateienSuchen(const String_class& markerVerzeichnis, int einmalProTag)
 {
     const String_class stempel = LogVerzeichnis() + "LastWrongFilesSearch.dat";
@@ -157,15 +168,9 @@ int System_klasse::FalscheDateienSuchen(const String_class& markerVerzeichnis, i
         return 0;
     if (DebugModus())
         einmalProTag = 0;
-    if (einmalProTag) {
-        Datum_klasse heute;
-        heute.Heute();
-        const String_class text = heute.AlsText(255, 2, 0, 0, 1);
-        if (ErsteZeileLesen(stempel) == text)
-            return 0;
-        // The day counts as searched even when nothing is found.
-        TextDateiSchreiben(stempel, text);
-    }
+    // The day counts as searched even when nothing is found.
+    if (einmalProTag && !ErstesMalHeute(stempel))
+        return 0;
     int gefunden = 0;
     for (const char* endung : {"*.PDF", "*.XML", "*.PHF"})
         if (!DateiSuchen((ExchangeVerzeichnis() + endung).c_str()).empty())

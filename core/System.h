@@ -41,6 +41,12 @@ public:
     static int VerzeichnisAnlegen(const String_class& verzeichnis);
     // 1 when a file can be created in the folder; leaves nothing behind.
     static int VerzeichnisBeschreibbar(const String_class& verzeichnis);
+    // The first of the folders the program keeps its own files in (the drive root, the
+    // settings folder) that cannot be written; empty when both can. The start tells the user
+    // once and sets UnbeschreibbarGemeldet: from then on a failed write of the settings or of
+    // the program's small files is not reported again one by one.
+    static String_class UnbeschreibbaresVerzeichnis();
+    static int& UnbeschreibbarGemeldet();
     // User-interface language from the system: 1031 for German as used in Germany, else 9.
     static int SystemSprache();
 
@@ -75,6 +81,9 @@ public:
                                  uint16_t& nummer3, uint16_t& nummer4, String_class& versionText);
     // 0 when the file is missing, 1 when it was read-only already, else non-zero when made so.
     static int SchreibschutzSetzen(const char* pfad);
+    // 1 the first time it is asked on a day (the stamp file then holds today's date), 0 again on
+    // the same day.
+    static int ErstesMalHeute(const String_class& stempel);
     // Tells the user when data files lie in the default exchange folder; 1 when it did.
     static int FalscheDateienSuchen(const String_class& markerVerzeichnis, int einmalProTag);
 
@@ -139,6 +148,24 @@ public:
     // Always 1 and nothing shown: the restart/shut-down question belonged to Windows 9x only;
     // the session ends the program on its own, and a program does not power the machine off.
     static int WindowsBeenden();
+
+    // --- Versions and updates (core/UpdateCheck.cpp) --------------------------------------------
+    // 0 when the first n (1..4) numbers of the file's version equal the program's own, 1 when
+    // they differ, the file has no version or n is outside 1..4.
+    static int VersionVergleichen(int16_t n, const String_class& pfad);
+    // A "Velmorin-Setup-*.exe" in the folder newer than the program (the first match): the user
+    // is told and asked; yes makes it the waiting setup. 1 when a newer one was found. With
+    // `einmalTaeglich` the folder is looked at once a day.
+    static int LokalesSetupSuchen(const String_class& ordner, int einmalTaeglich);
+    // The local setup beside the file opened last, else the downloader of the application folder
+    // and the setup it leaves in the exchange folder: 1 when the user took a newer setup.
+    static int DownloaderStarten();
+    // The setup the user took, empty when none. The program never runs it: it tells the user at
+    // its end where the setup lies.
+    static String_class WartendesSetup;
+    // Starts the downloader (an installed program: checked before it is started); tests put a
+    // stand-in here.
+    static bool (*DownloaderAusfuehren)(const String_class& pfad);
 
     // --- File lists ----------------------------------------------------------------------------
     // The path names (String_class*) found by the last DateiListeErstellen. Callers read and may

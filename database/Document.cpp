@@ -143,8 +143,12 @@ void Document_class::DokumentSchliessen()
     }
 }
 
+void (*Document_class::ZuletztBenutztMelden)(const String_class& pfad) = nullptr;
+
 void Document_class::SetPathName(const String_class& pfad, int zuletztBenutzt)
 {
     pfadName_ = pfad;
     zuletztBenutzt_ = zuletztBenutzt ? 1 : 0;
+    if (zuletztBenutzt && ZuletztBenutztMelden && !pfad.empty())
+        ZuletztBenutztMelden(pfad);
 }

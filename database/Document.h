@@ -45,8 +45,10 @@ public:
     void DokumentSchliessen();
 
     // The document's path name as the framework shows it; `zuletztBenutzt` also puts it into
-    // the recent files.
+    // the recent files (through ZuletztBenutztMelden).
     void SetPathName(const String_class& pfad, int zuletztBenutzt);
+    // Where a path for the recent files goes; the program registers its list (null: nowhere).
+    static void (*ZuletztBenutztMelden)(const String_class& pfad);
     const String_class& PathName() const { return pfadName_; }
     int InZuletztBenutzt() const { return zuletztBenutzt_; }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Options.h"
+#include "core/System.h"
 #include "database/CaptureLock.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
@@ -39,6 +40,9 @@ String_class Patient(String_class name, Datum_klasse geburtsdatum)
     return name.Trim() + "   *" + DatumText(geburtsdatum);
 }
 
+constexpr const char* kUmbenennungsLog = "LinkRelabelled.txt";  // newest first
+constexpr int kUmbenennungsZeilen = 1000;
+
 bool GleichesDatum(const Datum_klasse& a, const Datum_klasse& b)
 {
     return a.Gepackt == b.Gepackt;
@@ -73,7 +77,11 @@ void VelmorinDatenbank_klasse::LinkmodusPatientAuswaehlen(int fragen, int erzwin
 {
     LinkAuswahlLaeuft = 1;
     PatientGefunden = 0;
-    if (LinkGeburtsdatum.Jahr(Datum_klasse::kJahrNurLesen) > 2027)
+    // A birth date after today is no birth date.
+    Datum_klasse heute;
+    heute.Heute();
+    if (LinkGeburtsdatum.IstGueltig(-1, -1) &&
+        static_cast<int32_t>(LinkGeburtsdatum.Gepackt) > static_cast<int32_t>(heute.Gepackt))
         LinkGeburtsdatum.Loeschen();
     const int geschuetzt = IstSchreibgeschuetzt();
     bool gestoppt = false;
@@ -190,8 +198,17 @@ int VelmorinDatenbank_klasse::LinkmodusRohdatenPatientPruefen(Table_class& tabel
                     if (beideGueltig && geboren.Differenz(LinkGeburtsdatum, 1) > toleranz)
                         gut = false;
                 }
-                if (!pruefen)
+                if (!pruefen) {
+                    // Without the name check the exam takes the linked patient unasked: the
+                    // log keeps whose it was.
+                    if (!gut)
+                        System_klasse::ZeileVoranstellen(
+                            System_klasse::LogVerzeichnis() + kUmbenennungsLog,
+                            "Relabelled to the linked patient: " + Patient(name, geboren) + " -> " +
+                                Patient(LinkName, LinkGeburtsdatum),
+                            kUmbenennungsZeilen);
                     gut = true;
+                }
                 if (!gut) {
                     GFRohdaten_klasse exam(*reinterpret_cast<const GFRohBlock*>(block));
                     exam.FormatSetzen(2);

@@ -546,7 +546,9 @@ void TestlisteListe_klasse::Paint(const QRect& bereich)
     maler.setBackgroundMode(Qt::TransparentMode);
     maler.setBrush(Qt::NoBrush);
     maler.setPen(Qt::black);
-    const QColor grund = palette().color(QPalette::Base);
+    // The background of the database's kind (the system colour unless it was set).
+    const uint32_t farbe = Hintergrundfarbe();
+    const QColor grund(farbe & 0xFF, (farbe >> 8) & 0xFF, (farbe >> 16) & 0xFF);
     if (info_.ErsteSichtbare < 0) {
         String_class leer;
         leer.LoadText(kLeerText);

@@ -46,4 +46,7 @@ public:
     // The import filed `anzahl` exams: a short notice over the main window (flag: the shorter
     // form). A host without a notice shows nothing.
     virtual void ImportMeldungZeigen(int /*anzahl*/, int /*flag*/) {}
+    // The database only lists and copies: the show and search buttons go, the frame shows the
+    // icon given.
+    virtual void NurKopierenZeigen(int /*iconId*/) {}
 };

@@ -18,7 +18,9 @@
 
 #include "core/Options.h"
 #include "core/System.h"
+#include "core/Utilities.h"
 #include "core/Velmorin.h"
+#include "database/Octo101Database.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListBox.h"
@@ -52,6 +54,8 @@ constexpr const char* kNurKopieren =
     "database to make them visible.";
 constexpr int kIconSchreibgeschuetzt = 32000;
 constexpr int kIconDatenbank = 130;
+constexpr int kFarbeProdukt = 3;  // colour codes
+constexpr int kFarbeOcto101 = 2;
 
 // The application's style with the form's short tool-tip delay. Qt asks the style of the widget
 // under the mouse for the delay, so the form's controls carry it.
@@ -269,6 +273,12 @@ int TestlisteFenster_klasse::RueckrufeSetzen(const HandlerLink_class& zeilenHook
         text.ToUpper(0);
         anzeigen_->setText(WindowText(text));
     }
+    // The list's background tells the kinds of database apart: dark cyan for the program's
+    // own, green for an Octopus 101 file, the system colour for any other.
+    if (dynamic_cast<VelmorinDatenbank_klasse*>(datenbank_))
+        liste_->HintergrundFarbeSetzen(FarbeNachRGB(kFarbeProdukt));
+    else if (dynamic_cast<Octo101Datenbank_klasse*>(datenbank_))
+        liste_->HintergrundFarbeSetzen(FarbeNachRGB(kFarbeOcto101));
     const int ergebnis =
         liste_->Initialisieren(this, leiste_, zeilenHook, pufferLaden, selektieren, auswahlLaden);
     KoepfeAusrichten();
@@ -420,9 +430,19 @@ void TestlisteFenster_klasse::TitelAktualisieren()
     if (geschuetzt)
         titel = "[" + Text(kTitelSchreibschutz) + "]   " + titel;
     if (rahmen_)
-        rahmen_->TitelUndIconSetzen(titel, geschuetzt ? kIconSchreibgeschuetzt : kIconDatenbank);
+        rahmen_->TitelUndIconSetzen(titel, iconNurKopieren_ ? iconNurKopieren_
+                                           : geschuetzt     ? kIconSchreibgeschuetzt
+                                                            : kIconDatenbank);
     else
         setWindowTitle(WindowText(titel));
+}
+
+void TestlisteFenster_klasse::NurKopierenZeigen(int iconId)
+{
+    anzeigen_->hide();
+    suchen_->hide();
+    iconNurKopieren_ = iconId;
+    TitelAktualisieren();
 }
 
 int TestlisteFenster_klasse::AktuelleZahl()

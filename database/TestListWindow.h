@@ -79,6 +79,7 @@ public:
     // The notice of the import over the main window for 3 seconds: the count (when above 0)
     // and two blanks before text 40125 (flag 0) or 40127 (flag set).
     void ImportMeldungZeigen(int anzahl, int flag) override;
+    void NurKopierenZeigen(int iconId) override;
     MessageBox_class* ImportMeldung() const { return importMeldung_.get(); }
 
     // --- The frame's activation ---------------------------------------------------------------
@@ -155,4 +156,5 @@ private:
     int aktiv_ = 0;
     int angezeigt_ = 0;
     int hinweisGezeigt_ = 0;
+    int iconNurKopieren_ = 0;
 };

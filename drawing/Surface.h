@@ -76,8 +76,8 @@ public:
     void PunktWerteZeichnen(int16_t anzahl, int16_t punkt, QPoint position, int absolut, int aufGrau);
     // The text of value `v` (index i) of point p, or an empty text when it is not drawn.
     String_class ZahlenText(const BildPunkt& p, int i, float v, int absolut) const;
-    // "fneg: 12%", or the label and "-%" when the value is not measured (negative value, or a
-    // limit of 0 or below).
+    // "fneg: 12%", or the label and "-%" when the value is not measured (negative); a limit of 0
+    // or below does not hide the value.
     static String_class ZuverlaessigkeitText(const char* name, const FangVersuch_klasse& f);
     void SignifikanzLegendeZeichnen();
     void ZuverlaessigkeitZeichnen();

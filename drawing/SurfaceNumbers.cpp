@@ -98,9 +98,10 @@ String_class VirtuelleFlaeche_klasse::ZahlenText(const BildPunkt& p, int i, floa
 
 String_class VirtuelleFlaeche_klasse::ZuverlaessigkeitText(const char* name, const FangVersuch_klasse& f)
 {
-    // A limit of 0 or below cannot be divided by: the value counts as not measured.
+    // Only a value that was not measured (negative) shows "-%"; a limit of 0 or below (no limit
+    // known, an exam without a valid age) still shows the measured value.
     String_class text = name;
-    if (f.Prozent < 0 || f.Grenzwert <= 0)
+    if (f.Prozent < 0)
         return text + "-%";
     return text + std::to_string(f.Prozent) + "%";
 }

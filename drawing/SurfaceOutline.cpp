@@ -260,8 +260,15 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
     const QPoint hauptVersatz(-(w / 30), -(h / 40));
     TextAnkern(hauptText, 0x1010, schrift, &hauptVersatz);
     if (unterText.size() > 3 && s >= 13) {
-        const QPoint unterVersatz(w / 30, -(h / 40));
-        TextAnkern(unterText, 0x110, schrift, &unterVersatz);
+        // Only where it leaves the main caption free: a narrow picture shows the main one alone.
+        font = &schrift;
+        const int frei = w - 2 * (w / 30) - (hauptText.empty() ? 0 : TextAusdehnung(hauptText).width() + s);
+        const bool passt = TextAusdehnung(unterText).width() <= frei;
+        font = nullptr;
+        if (passt) {
+            const QPoint unterVersatz(w / 30, -(h / 40));
+            TextAnkern(unterText, 0x110, schrift, &unterVersatz);
+        }
     }
     font = nullptr;
 }
@@ -599,8 +606,10 @@ void VirtuelleFlaeche_klasse::MassStabTextZeichnen()
         SchriftWaehlen(schrift, s);
         schrift.SetBold(1);
         const int y = cy - static_cast<int>(MassStabAktuell * PixelProGradY * 1.1f);
-        const int xl = cx - static_cast<int>(MassStabAktuell * PixelProGradX * 1.1f);
-        const int xr = cx + static_cast<int>(MassStabAktuell * PixelProGradX * 1.1f);
+        // Beside the field, but never beyond the picture's edge (a narrow picture).
+        const int xl = std::max(cx - static_cast<int>(MassStabAktuell * PixelProGradX * 1.1f), 2);
+        const int xr =
+            std::min(cx + static_cast<int>(MassStabAktuell * PixelProGradX * 1.1f), Groesse().width() - 2);
         auto augentext = [](int code) {
             String_class t;
             t.SetEyeText(code, 0, 1, 0);

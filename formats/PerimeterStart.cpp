@@ -5,14 +5,14 @@
 
 #include <QProcess>
 #include <QStringList>
-#include <chrono>
-#include <thread>
+#include <filesystem>
 
 #include "core/File.h"
 #include "core/System.h"
 #include "formats/ExchangeOptions.h"
 #include "formats/GdtFile.h"
 #include "platform/Root.h"
+#include "platform/TrustedProgram.h"
 #include "ui/MessageBox.h"
 #include "ui/MessageDialog.h"
 
@@ -25,20 +25,7 @@ constexpr int kTextSkriptFehlt = 55007;
 // 1 when the script may be run: a regular file of the user or root that nobody else may write.
 bool SkriptVertrauenswuerdig(const std::string& pfad, std::string& grund)
 {
-    struct stat info {};
-    if (::lstat(pfad.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        grund = "not a regular file";
-        return false;
-    }
-    if (info.st_uid != ::getuid() && info.st_uid != 0) {
-        grund = "owned by another user";
-        return false;
-    }
-    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
-        grund = "writable by other users";
-        return false;
-    }
-    return true;
+    return platform::ProgramTrusted(pfad, grund);
 }
 
 }  // namespace
@@ -89,9 +76,11 @@ int GdtStammdatenSchreiben(String_class name, String_class vorname, String_class
         MessageDialog_class::Warning(0, "No patient selected", 0, "", 0, 0);
         return 0;
     }
+    const String_class ordner = System_klasse::Gdt2PerimeterVerzeichnis();
+    std::error_code fehler;
+    std::filesystem::create_directories(std::string(ordner), fehler);
     GDT_File_klasse gdt;
-    gdt.NameSetzen(System_klasse::Gdt2PerimeterVerzeichnis() + kStammdatenDatei);
-    gdt.VerzeichnisPruefen(1);
+    gdt.NameSetzen(ordner + kStammdatenDatei);
     gdt.Loeschen(1);
     if (gdt.ZumSchreibenOeffnen(1252) != 0)
         return 0;

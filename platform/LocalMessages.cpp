@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -261,14 +263,27 @@ std::string MessageSocketFolder()
         base = "/tmp/velmorin-" + std::to_string(geteuid());
     if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
         return std::string();
-    return IsPrivateFolder(base) ? base + "/" : std::string();
+    if (!IsPrivateFolder(base))
+        return std::string();
+    const char* root = std::getenv("VELMORIN_ROOT");
+    if (!root || !*root)
+        return base + "/";
+    // One folder per installation root, named by a digest of its path (a path may be longer than
+    // a socket name can be).
+    const QString rootPath = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromLocal8Bit(root)));
+    const QByteArray digest = QCryptographicHash::hash(rootPath.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const std::string folder = base + "/root-" + digest.left(20).toStdString();
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::string();
+    return IsPrivateFolder(folder) ? folder + "/" : std::string();
 }
 
 // --- Sending -----------------------------------------------------------------------------------
 
 bool SendWindowMessage(const std::string& windowTitle, const WindowMessage& message, int timeoutMs)
 {
-    if (message.name.empty() || message.name.size() > kMaxMessageName)
+    if (message.name.empty() || message.name.size() > kMaxMessageName ||
+        message.text.size() > kMaxMessageText)
         return false;
     const std::string path = SocketPath(windowTitle);
     if (path.empty())

@@ -10,6 +10,8 @@
 // SendWindowMessage. The servers' sockets lie in a folder of the user's own that nobody else
 // can enter ($XDG_RUNTIME_DIR/Velmorin/ when that runtime folder is the user's and private,
 // else /tmp/velmorin-<uid>/), and a server takes messages only from processes of the same user.
+// An installation named by $VELMORIN_ROOT has a folder of its own below that one, so that the
+// windows of two installations never see each other.
 // A message travels as its registered name, both parameters and a text (the text stands where
 // a global atom's name stood on Windows). The receiver
 // - delivers a message only under a name the receiving process has registered itself;
@@ -30,8 +32,9 @@ class QObject;
 
 namespace platform {
 
-// Longest text a receiver takes from a message (longer texts are cut).
-constexpr std::size_t kMaxMessageText = 1024;
+// Longest text a message carries (a whole command line fits); a receiver cuts a longer one, a
+// sender refuses it.
+constexpr std::size_t kMaxMessageText = 60 * 1024;
 // Longest registered name.
 constexpr std::size_t kMaxMessageName = 255;
 // Largest frame body a receiver reads; a larger one ends the connection.
@@ -73,7 +76,8 @@ struct WindowMessage {
 
 // Hands `message` to the window of that title in another process of this user and waits (at
 // most `timeoutMs` for each step) until the window took it. True when it was delivered; false
-// when no such window runs, it refused the message, or it did not answer in time. (A window of
+// when no such window runs, it refused the message, it did not answer in time, or the text is
+// longer than kMaxMessageText (a cut text would say something else). (A window of
 // the own process is reached with a WindowMessageEvent instead: its answer would need the very
 // event loop that waits here.)
 bool SendWindowMessage(const std::string& windowTitle, const WindowMessage& message, int timeoutMs = 5000);
@@ -81,7 +85,8 @@ bool SendWindowMessage(const std::string& windowTitle, const WindowMessage& mess
 bool WindowExists(const std::string& windowTitle, int timeoutMs = 1000);
 
 // The folder of the message sockets, with a trailing '/'; created when missing. "" when no
-// private folder can be had (then nothing is sent or received).
+// private folder can be had (then nothing is sent or received). With $VELMORIN_ROOT set it is
+// a subfolder named after that root (its absolute, normalised path).
 std::string MessageSocketFolder();
 
 // Receives the messages for one window title and posts each, as a WindowMessageEvent, to the

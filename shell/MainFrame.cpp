@@ -1,11 +1,16 @@
 #include "shell/MainFrame.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <algorithm>
 
 #include "displays/manager/DisplayContainer.h"
 #include "platform/ErrorOutput.h"
@@ -187,6 +192,33 @@ void MainFrame_class::Nebeneinander(int horizontal)
     }
 }
 
+void MainFrame_class::Kaskadieren()
+{
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* child : client_->subWindowList())
+        if (child->isVisible() && !child->isMinimized())
+            shown.append(child);
+    if (shown.isEmpty())
+        return;
+    QMdiSubWindow* active = client_->activeSubWindow();
+    if (active && shown.removeOne(active))
+        shown.append(active);  // the active one last, in front
+    const QRect area = client_->viewport()->rect();
+    const int n = static_cast<int>(shown.size());
+    const int schritt = std::max(8, shown.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4);
+    const int breite = std::max(area.width() / 2, area.width() - schritt * (n - 1));
+    const int hoehe = std::max(area.height() / 2, area.height() - schritt * (n - 1));
+    for (int i = 0; i < n; ++i) {
+        shown[i]->showNormal();
+        const int x = std::min(schritt * i, area.width() - breite);
+        const int y = std::min(schritt * i, area.height() - hoehe);
+        shown[i]->setGeometry(x, y, breite, hoehe);
+        shown[i]->raise();
+    }
+    if (active)
+        client_->setActiveSubWindow(active);
+}
+
 int MainFrame_class::Befehl(int commandId)
 {
     int taken = 0;
@@ -276,11 +308,14 @@ bool MainFrame_class::event(QEvent* event)
 void MainFrame_class::closeEvent(QCloseEvent* event)
 {
     // A snapshot of the children, each asked once; the first that refuses stops the closing
-    // (at the end of a session none may refuse).
-    const QList<QMdiSubWindow*> children = client_->subWindowList();
-    for (QMdiSubWindow* child : children) {
-        QPointer<QMdiSubWindow> guard(child);
-        if (guard && !guard->close() && !sessionEnding_) {
+    // (at the end of a session none may refuse). A child hidden by then (a display container
+    // whose database has closed) is no window of the user's and is not asked.
+    // Guarded before the first is asked: closing one child may delete others.
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow* child : client_->subWindowList())
+        children.append(child);
+    for (const QPointer<QMdiSubWindow>& guard : children) {
+        if (guard && guard->isVisible() && !guard->close() && !sessionEnding_) {
             event->ignore();
             return;
         }
@@ -298,6 +333,41 @@ void MainFrame_class::keyPressEvent(QKeyEvent* event)
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+namespace {
+// The local files of a drop, in their order.
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+}  // namespace
+
+void MainFrame_class::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainFrame_class::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    activateWindow();
+    for (const QString& file : files)
+        if (Application_class* application = Application_class::Instance())
+            application->OpenDocumentFile(String_class(file.toLocal8Bit().toStdString()));
 }
 
 void MainFrame_class::resizeEvent(QResizeEvent* event)

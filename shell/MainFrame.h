@@ -70,6 +70,10 @@ public:
     QList<QMdiSubWindow*> OffeneFenster() const;
     // Tiles the children side by side (0) or one above the other (1).
     void Nebeneinander(int horizontal);
+    // Window > Cascade: the shown children one behind the other, each offset by a title bar from
+    // the one before and as large as the client area leaves after the offsets (never less than
+    // half of it), the active one in front.
+    void Kaskadieren();
 
     // A command of the menu bar or the tool bar: first the current menu object, then the
     // frame's ordinary routing (frame commands, then the application). 1 when someone took it.
@@ -87,6 +91,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     // F1 outside a child frame: the program's help.
     void keyPressEvent(QKeyEvent* event) override;
+    // Files dropped on the window open as documents, each as File Open would open it (local files
+    // only; while drops are accepted, see setAcceptDrops).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -219,9 +219,8 @@ int Menu_class::Tabelle(int id)
         case cmd::kWindowTileVertical:
         case cmd::kWindowTileHorizontal:
             if (MainFrame_class* frame = MainFrame()) {
-                QMdiArea* area = frame->Client();
                 if (id == cmd::kWindowCascade)
-                    area->cascadeSubWindows();
+                    frame->Kaskadieren();
                 else
                     frame->Nebeneinander(id == cmd::kWindowTileVertical ? 0 : 1);
             }
@@ -252,8 +251,8 @@ int Menu_class::UntermenuUebernehmen(Menu_class* other, int position)
 {
     if (!other || !other->menu_)
         return 0;
-    if (other->IstFenstermenu())
-        ++position;
+    // A maximised child shows its window buttons beside the menu bar, not as a first menu of
+    // its own: the positions stay the same.
     const QList<QAction*> actions = other->menu_->actions();
     if (position < 0 || position >= actions.size() || !actions[position]->menu())
         return 0;

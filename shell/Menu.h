@@ -33,8 +33,7 @@ public:
     int Befehl(int commandId);
     unsigned LastCommandId() const { return lastCommand_; }
 
-    // Takes the sub-menu at `position` of the other object's menu (one further while the main
-    // window shows that menu with a maximised child); 1 on success.
+    // Takes the sub-menu at `position` of the other object's menu; 1 on success.
     virtual int UntermenuUebernehmen(Menu_class* other, int position);
     // Shows the own menu, or sub-menu `position` of menu `menuId` (built by the shell's menu
     // factory), at the screen point; the chosen command comes back through Befehl.

@@ -84,41 +84,40 @@ void ZeileWiederZeigen(Datenbank_klasse* datenbank, int zeile)
         if (TestlisteListe_klasse* liste = danach.testliste->Liste())
             liste->ZeileSichtbarMachen(zeile);
 }
+
+// Before compressing or deleting double exams: a test list in front (else a beep) with its list;
+// the current line is remembered. False when the command ends here.
+bool PflegeVorbereiten(const AktivesFenster& aktiv, int& zeile)
+{
+    if (!aktiv.TestlisteVorne()) {
+        platform::MessageBeep(platform::kBeepAsterisk);
+        return false;
+    }
+    TestlisteListe_klasse* liste = aktiv.testliste->Liste();
+    if (!liste)
+        return false;
+    liste->AktuellerEintrag(zeile);
+    return true;
+}
 }  // namespace
 
 void Menu_klasse::ExtraKomprimieren()
 {
     const AktivesFenster aktiv = AktivesFenster::Ermitteln();
-    if (!aktiv.TestlisteVorne()) {
-        platform::MessageBeep(platform::kBeepAsterisk);
-        return;
-    }
-    TestlisteListe_klasse* liste = aktiv.testliste->Liste();
-    if (!liste)
-        return;
     int zeile = -1;
-    liste->AktuellerEintrag(zeile);
-    if (aktiv.datenbank->Komprimieren(1, 1) == 0)
+    if (PflegeVorbereiten(aktiv, zeile) && aktiv.datenbank->Komprimieren(1, 1) == 0)
         ZeileWiederZeigen(aktiv.datenbank, zeile);
 }
 
 void Menu_klasse::ExtraDublettenLoeschen()
 {
     const AktivesFenster aktiv = AktivesFenster::Ermitteln();
-    if (!aktiv.TestlisteVorne()) {
-        platform::MessageBeep(platform::kBeepAsterisk);
-        return;
-    }
-    if (!aktiv.produkt) {
+    if (aktiv.TestlisteVorne() && !aktiv.produkt) {
         Velmorin_klasse::FehlerMelden(-2, "ExtraDublettenLoeschen", kQuelle, 951);
         return;
     }
-    TestlisteListe_klasse* liste = aktiv.testliste->Liste();
-    if (!liste)
-        return;
     int zeile = -1;
-    liste->AktuellerEintrag(zeile);
-    if (aktiv.produkt->DublettenLoeschen(1) > 0)
+    if (PflegeVorbereiten(aktiv, zeile) && aktiv.produkt->DublettenLoeschen(1) > 0)
         ZeileWiederZeigen(aktiv.datenbank, zeile);
 }
 

@@ -9,6 +9,7 @@
 #include "shell/ShellHooks.h"
 #include "ui/AboutBox.h"
 #include "ui/Application.h"
+#include "ui/CaptureHolder.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
 
@@ -17,7 +18,6 @@ constexpr const char* kWebseiteDeutsch = "https://www.velmorin.de/";
 constexpr const char* kWebseiteEnglisch = "https://www.velmorin.com/";
 constexpr const char* kBeispielDatenbank = "EXAMPLE.phf";
 // The program takes its updates from the system's packages: the command only says so.
-constexpr int kAktualisierungText = 61068;
 constexpr int kFensterZurueckText = 40018;
 constexpr int kKopfText = 706;
 // The OEM code page of the command line's texts.
@@ -68,7 +68,14 @@ void Menu_klasse::HilfeHandler(int id)
             }
             break;
         case 40024:
-            MessageDialog_class::Information(kAktualisierungText, "", 0, "", 0, 0);
+            // A newer setup the user took: the program ends, and tells at its end where it lies.
+            if (System_klasse::DownloaderStarten()) {
+                if (CaptureHolder_class* halter = CaptureHolder_class::Instance())
+                    halter->Release();
+                if (fenster)
+                    QMetaObject::invokeMethod(
+                        fenster, [fenster] { fenster->close(); }, Qt::QueuedConnection);
+            }
             break;
         case 40002:
             HilfeThema("ID_", 40002);

@@ -215,15 +215,21 @@ void OptionenPerimeterDialog_klasse::Laden()
     laedt_ = false;
 }
 
-int OptionenPerimeterDialog_klasse::PortGeaendert(int16_t port, const String_class& name, int nurBeiAenderung)
+EmpfaengerZugang_class* OptionenPerimeterDialog_klasse::BindenErlaubt() const
 {
     EmpfaengerZugang_class* empfaenger = Empfaenger();
+    if (empfaenger && empfaenger->AgentAktiv()) {
+        MessageDialog_class::Information(0, kNichtErlaubt, 0, "", 0, 0);
+        return nullptr;
+    }
+    return empfaenger;
+}
+
+int OptionenPerimeterDialog_klasse::PortGeaendert(int16_t port, const String_class& name, int nurBeiAenderung)
+{
+    EmpfaengerZugang_class* empfaenger = BindenErlaubt();
     if (!empfaenger)
         return 0;
-    if (empfaenger->AgentAktiv()) {
-        MessageDialog_class::Information(0, kNichtErlaubt, 0, "", 0, 0);
-        return 0;
-    }
     if (port >= 1 && port <= 4 && !SeriellerPortVorhanden(port))
         return 0;
     const int typ = name.DeviceTypeFromText();
@@ -243,13 +249,9 @@ int OptionenPerimeterDialog_klasse::PortGeaendert(int16_t port, const String_cla
 
 int OptionenPerimeterDialog_klasse::AllePortsVerbinden(int meldungen)
 {
-    EmpfaengerZugang_class* empfaenger = Empfaenger();
+    EmpfaengerZugang_class* empfaenger = BindenErlaubt();
     if (!empfaenger)
         return 0;
-    if (empfaenger->AgentAktiv()) {
-        MessageDialog_class::Information(0, kNichtErlaubt, 0, "", 0, 0);
-        return 0;
-    }
     int fehler = 0;
     Optionen_klasse& optionen = Optionen();
     for (int port = 1; port <= 6; ++port) {

@@ -51,6 +51,9 @@ public:
 
 private:
     EmpfaengerZugang_class* Empfaenger() const;
+    // The receiver module manager when this page may bind; while the agent program receives,
+    // null after saying so.
+    EmpfaengerZugang_class* BindenErlaubt() const;
     // Shows the chosen names in the combo boxes (the first entry that begins with the name).
     void AuswahlAnzeigen();
     void Ordnerschalter();

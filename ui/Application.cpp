@@ -71,6 +71,22 @@ void Application_class::InternesEreignisSenden(int code, intptr_t value)
     QCoreApplication::postEvent(window, new platform::WindowMessageEvent(g_internal, code, value));
 }
 
+void Application_class::KommandozeileEinreihen(const String_class& text)
+{
+    waitingCommandLines_.push_back(text);
+}
+
+String_class Application_class::KommandozeileAbholen(intptr_t value)
+{
+    if (value != reinterpret_cast<intptr_t>(&Kommandozeile))
+        return value ? *reinterpret_cast<const String_class*>(value) : String_class();
+    if (waitingCommandLines_.empty())
+        return Kommandozeile;
+    String_class text = std::move(waitingCommandLines_.front());
+    waitingCommandLines_.pop_front();
+    return text;
+}
+
 void Application_class::EreignisNachschlagen(const WindowMessageRecord&) {}
 
 int Application_class::OpenDocumentFile(const String_class&)

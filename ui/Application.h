@@ -18,6 +18,8 @@
 // (DialogHelp_class), so the dialogs' Help buttons reach it. GUI thread only.
 #include <QPointer>
 #include <cstdint>
+#include <deque>
+#include <string>
 
 #include "core/StringClass.h"
 #include "ui/DialogHelp.h"
@@ -39,6 +41,8 @@ struct WindowMessageRecord {
     // Set when the message came from another process: wParam and lParam are then plain numbers
     // and must never be taken for addresses.
     bool fromOtherProcess = false;
+    // The text that came with the message (code page 1252 bytes).
+    std::string text;
 };
 
 class Application_class : public DialogHelp_class {
@@ -104,6 +108,18 @@ public:
     void SetHelpSystem(HilfeSystem_klasse* help);
     HilfeSystem_klasse* HelpSystem() const { return help_; }
 
+    // Command lines that arrived and wait for their internal event -1000, oldest first: every
+    // arrival posts one event, and every event takes its own command line, however many arrive
+    // before the first runs.
+    void KommandozeileEinreihen(const String_class& text);
+    // The command line of an event -1000 whose value is `value`: for the address of Kommandozeile
+    // the oldest waiting one (Kommandozeile itself when none waits); any other non-zero value is
+    // the address of a text of this process.
+    String_class KommandozeileAbholen(intptr_t value);
+
+    // Set while a command line is being processed; a handed-over file waits for its end.
+    int KommandozeileLaeuft = 0;
+
     // The start-up window, set by the single-instance step; its destructor clears it.
     MessageCapture_class* StartupWindow = nullptr;
     // The command line; a command line handed over by a second start replaces it.
@@ -112,6 +128,7 @@ public:
     String_class HelpFilePath;
 
 private:
+    std::deque<String_class> waitingCommandLines_;
     QPointer<QWidget> mainWindow_;
     HilfeSystem_klasse* help_ = nullptr;
 };

@@ -14,6 +14,7 @@
 
 namespace {
 QPointer<HelpWindow_class> g_window;
+int g_focusKept = 0;  // FocusKept objects alive
 
 constexpr const char* kIndexPage = "index.html";
 
@@ -159,9 +160,25 @@ void HelpWindow_class::UpdateTitle()
 
 void HelpWindow_class::Present()
 {
+    setAttribute(Qt::WA_ShowWithoutActivating, g_focusKept > 0);
     if (!isVisible())
         show();
     raise();
+}
+
+HelpWindow_class::FocusKept::FocusKept()
+    : active_(QApplication::activeWindow()), focus_(QApplication::focusWidget())
+{
+    ++g_focusKept;
+}
+
+HelpWindow_class::FocusKept::~FocusKept()
+{
+    --g_focusKept;
+    if (active_ && QApplication::activeWindow() != active_)
+        active_->activateWindow();
+    if (focus_ && QApplication::focusWidget() != focus_)
+        focus_->setFocus(Qt::OtherFocusReason);
 }
 
 String_class HelpWindow_class::TopicPage() const

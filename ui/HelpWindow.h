@@ -11,6 +11,7 @@
 //
 // One window per process, top-level, made on the first request that finds a page. GUI thread
 // only; without a widget application nothing is shown and HtmlHelp answers null.
+#include <QPointer>
 #include <QWidget>
 
 #include "core/StringClass.h"
@@ -35,6 +36,21 @@ public:
     // - kCloseAll: closes the window (it is made anew by the next request); null;
     // - any other command: nothing, null.
     static QWidget* HtmlHelp(const String_class& helpFile, int command, int data);
+
+    // While one lives, help is shown beside the window that has the keyboard without taking it:
+    // the help window shows without being activated, and the window and widget that had the
+    // focus have it again when it ends (a picture's help asked for with a click).
+    class FocusKept {
+    public:
+        FocusKept();
+        ~FocusKept();
+        FocusKept(const FocusKept&) = delete;
+        FocusKept& operator=(const FocusKept&) = delete;
+
+    private:
+        QPointer<QWidget> active_;
+        QPointer<QWidget> focus_;
+    };
 
     // The window, or null while there is none.
     static HelpWindow_class* Instance();

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "platform/Beep.h"
 #include "platform/LocalMessages.h"
@@ -44,6 +45,20 @@ bool IsSystemKey(const QKeyEvent* event)
 void Beep()
 {
     platform::MessageBeep(platform::kBeepOk);
+}
+
+// Opens a handed-over file once no command line is being processed (a command line's dialog runs
+// the events, among them this one): the file opens after the line that came before it.
+void OpenAfterCommandLine(QWidget* main, const String_class& path)
+{
+    Application_class* application = Application_class::Instance();
+    if (!application)
+        return;
+    if (application->KommandozeileLaeuft) {
+        QTimer::singleShot(50, main, [main, path] { OpenAfterCommandLine(main, path); });
+        return;
+    }
+    application->OpenDocumentFile(path);
 }
 }  // namespace
 
@@ -152,8 +167,11 @@ bool MessageCapture_class::HandleRegisteredMessage(platform::WindowMessageEvent&
             return false;
         if (application) {
             application->Kommandozeile = String_class(message.text.substr(0, platform::kMaxMessageText));
-            application->InternesEreignisSenden(Application_class::kCommandLineEvent,
-                                                reinterpret_cast<intptr_t>(&application->Kommandozeile));
+            if (application->MainWindow()) {  // without it no event would take the line
+                application->KommandozeileEinreihen(application->Kommandozeile);
+                application->InternesEreignisSenden(Application_class::kCommandLineEvent,
+                                                    reinterpret_cast<intptr_t>(&application->Kommandozeile));
+            }
             QWidget* main = application->MainWindow();
             if (main && main->isMinimized()) {
                 main->setWindowState((main->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
@@ -168,7 +186,14 @@ bool MessageCapture_class::HandleRegisteredMessage(platform::WindowMessageEvent&
         if (message.wParam == Application_class::kActivateEvent) {
             ActivateMainWindow(message.lParam != 0 ? 1 : 0);
         } else if (message.wParam == Application_class::kFileOpenCommand && application) {
-            application->OpenDocumentFile(String_class(message.text.substr(0, platform::kMaxMessageText)));
+            // Behind the command line that came before it: the file opens after that line's
+            // internal event has run.
+            const String_class path(message.text.substr(0, platform::kMaxMessageText));
+            if (QWidget* main = application->MainWindow())
+                QMetaObject::invokeMethod(
+                    main, [main, path] { OpenAfterCommandLine(main, path); }, Qt::QueuedConnection);
+            else
+                application->OpenDocumentFile(path);
         }
         return false;
     }
@@ -180,6 +205,7 @@ bool MessageCapture_class::HandleRegisteredMessage(platform::WindowMessageEvent&
         record.wParam = message.wParam;
         record.lParam = message.lParam;
         record.fromOtherProcess = message.fromOtherProcess;
+        record.text = message.text;
         application->EreignisNachschlagen(record);
     }
     return false;

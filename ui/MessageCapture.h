@@ -7,7 +7,8 @@
 // message's text), and the application sends its own command line through it, so that both
 // arrive on one road as internal event -1000. "Velmorin event: Internal" with wParam 28 brings
 // the main window forward (lParam 1: into the foreground), with wParam 0xE101 it opens the file
-// named in the message's text as a document. Every other registered message goes to the
+// named in the message's text as a document (queued to the main window, so after the internal
+// event of a command line that arrived before it). Every other registered message goes to the
 // application's event dispatch. The window listens for messages from other processes under its
 // title (platform::WindowMessageServer): made with "Velmorin temporary startup", it is given the
 // title "Velmorin Shell" by the single-instance step when no other instance runs.

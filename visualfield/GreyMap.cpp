@@ -170,8 +170,8 @@ bool Grau_klasse::Regelmaessig() const
         return false;
 
     int minR = 0, maxR = 0;
-    for (int y = -h; y <= h; ++y)
-        for (int x = -h; x <= h; ++x) {
+    for (int y = -kRand; y <= kRand; ++y)
+        for (int x = -kRand; x <= kRand; ++x) {
             if (!Gemessen(y, x))
                 continue;
             const int r = Runden(std::sqrt(static_cast<double>(x * x + y * y)));
@@ -481,8 +481,10 @@ void Grau_klasse::Huellkurve(float faktor)
     int xmin = 999, xmax = -999, ymin = 999, ymax = -999, smin = 999, smax = -999, dmin = 999, dmax = -999;
     int ri = 999, rmin = 999, ro = -999;
     int q[4] = {-999, -999, -999, -999};
-    for (int y = -h; y <= h; ++y)
-        for (int x = -h; x <= h; ++x) {
+    // The measured cells of the outer ring count too: points beyond the scale lie there, and a
+    // zoomed map reaches its circle where they are.
+    for (int y = -kRand; y <= kRand; ++y)
+        for (int x = -kRand; x <= kRand; ++x) {
             if (!Gemessen(y, x))
                 continue;
             const int r = Runden(std::sqrt(static_cast<double>(x * x + y * y)));

@@ -9,8 +9,10 @@
 #include "displays/base/PictureWindow.h"
 #include "displays/base/ZoomDialog.h"
 #include "drawing/Surface.h"
+#include "platform/Beep.h"
 #include "ui/Application.h"
 #include "ui/Bars.h"
+#include "ui/HelpSystem.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/RawExam.h"
 
@@ -442,6 +444,34 @@ int DisplayFenster_klasse::ZoomKnopfBefehl(int id)
     return 1;
 }
 
+int DisplayFenster_klasse::LeistenBefehl(int id, ToolBar_class* bar)
+{
+    if (!bar || bar != ToolBar())
+        return id;
+    id = bar->GetItemID(bar->PressedIndex);
+    return bar->GetButtonState(id) & 16 ? 0 : id;
+}
+
+int DisplayFenster_klasse::GemeinsamerBefehl(int id)
+{
+    if (ZoomKnopfBefehl(id))
+        return 1;
+    if (id == 50180) {
+        ToolBar_class* leiste = ToolBar();
+        if (leiste)
+            leiste->SetButtonState(id, ToolBar_class::kPressed);
+        Print();
+        if (leiste)
+            leiste->SetButtonState(id, ToolBar_class::kEnabled);
+        return 1;
+    }
+    if (id == 0) {
+        platform::MessageBeep(platform::kBeepOk);
+        return 1;
+    }
+    return 0;
+}
+
 // --- Form-view answers ------------------------------------------------------------------------
 
 void DisplayFenster_klasse::Show()
@@ -491,6 +521,21 @@ void DisplayFenster_klasse::AnwendungsEreignis(int code, intptr_t wert)
 {
     if (Application_class* app = Application_class::Instance())
         app->InternesEreignisSenden(code, wert);
+}
+
+HilfeSystem_klasse* DisplayFenster_klasse::Hilfesystem()
+{
+    Application_class* app = Application_class::Instance();
+    return app ? app->HelpSystem() : nullptr;
+}
+
+void DisplayFenster_klasse::HilfeZeigen(const char* praefix, int nummer, int flag)
+{
+    HilfeSystem_klasse* hilfe = Hilfesystem();
+    if (!hilfe)
+        return;
+    hilfe->HilfeAnzeigen(praefix, nummer, flag);
+    hilfe->HilfeNachVorne();
 }
 
 bool DisplayFenster_klasse::StrgTasteGemeinsam(int key)

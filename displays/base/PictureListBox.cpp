@@ -14,6 +14,7 @@
 #include "ui/Controls.h"
 #include "ui/DrawingObjects.h"
 #include "ui/FormTexts.h"
+#include "ui/HelpWindow.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/RawExam.h"
@@ -425,6 +426,10 @@ void AusgabeListbox_klasse::GroesseGeaendert()
         zelle_ = modus_ == 1 ? h / spalten_ : w / spalten_;
     else
         zelle_ = h;
+    // The columns of a wide, low list (windows tiled one above the other) hold whole pictures,
+    // not the top of one.
+    if (modus_ != 1 && h > 0)
+        zelle_ = std::min(zelle_, h);
     const bool quer = modus_ == 1 ? h != client_.height() : w != client_.width();
     if (quer) {
         for (VirtuelleFlaeche_klasse* f : EintraegeInReihenfolge())
@@ -751,8 +756,10 @@ void AusgabeListbox_klasse::MausKlick(const ListenMausEreignis& ereignis)
     if (!gleich)
         platform::MessageBeep(platform::kBeepOk);
     if (ereignis.Klicks == 1 && hilfe_) {
-        if (Application_class* app = Application_class::Instance())
+        if (Application_class* app = Application_class::Instance()) {
+            const HelpWindow_class::FocusKept tastatur;  // the series keeps its keys
             app->HilfeAnzeigen("IDX_", 49, 0);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Beep.h"
 #include "ui/Application.h"
 #include "ui/HelpSystem.h"
+#include "ui/HelpWindow.h"
 
 namespace {
 constexpr const char* kQuelle = "BildFen";
@@ -206,8 +207,10 @@ void BildFenster_klasse::MausKlick(const MausEreignis& ereignis)
 {
     HilfeSystem_klasse* hilfe = Hilfe();
     if (ereignis.left && (ereignis.clicks == 1 || ereignis.clicks == 2)) {
-        if (hilfe && flaeche_)
+        if (hilfe && flaeche_) {
+            const HelpWindow_class::FocusKept tastatur;  // the display keeps its keys
             hilfe->HilfeAnzeigen("ID_", flaeche_->HilfeKontextId(), 0);
+        }
         return;
     }
     if (!ereignis.right || !besitzer_ || !besitzerFenster_)

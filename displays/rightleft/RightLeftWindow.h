@@ -52,6 +52,10 @@ public:
     void ToolBarAktualisieren() override;
     int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;
     int PopupMenuAktualisieren(QMenu* menu) override;
+    // The right/left print request (displays/printing/RightLeftPrint.cpp).
+    int Print() override;
+    // Runs one print script into the open print job, once per exam in ascending key order.
+    void PrintEineSeite(const String_class& pfad);
 
     // --- Form-view interface --------------------------------------------------------------------
     void Show() override;

@@ -74,6 +74,12 @@ void Zeichnen(AusgabeListbox_klasse* liste, const QRect& update)
         liste->update(update.isEmpty() ? liste->rect() : update);
 }
 
+VirtuelleFlaeche_klasse* AktuelleFlaeche(AusgabeListbox_klasse* liste)
+{
+    QPoint zelle;
+    return liste ? liste->AktuelleFlaeche(zelle) : nullptr;
+}
+
 void HandlerSetzen(AusgabeListbox_klasse* liste, const HandlerLink_class& modus,
                    const HandlerLink_class& klick, const HandlerLink_class& doppel,
                    const HandlerLink_class& shift, const HandlerLink_class& ctrl)

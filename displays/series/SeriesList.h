@@ -13,6 +13,7 @@ class BildListenBesitzer_klasse;
 class QWidget;
 class Rechteck_klasse;
 class Table_class;
+class VirtuelleFlaeche_klasse;
 
 namespace serienliste {
 
@@ -29,6 +30,8 @@ int Modus(AusgabeListbox_klasse* liste);
 int ModusSetzen(AusgabeListbox_klasse* liste, int modus);
 void SelektionPufferSetzen(AusgabeListbox_klasse* liste, Table_class* puffer);
 void Zeichnen(AusgabeListbox_klasse* liste, const QRect& update);
+// The surface of the list's current cell; null when none.
+VirtuelleFlaeche_klasse* AktuelleFlaeche(AusgabeListbox_klasse* liste);
 void HandlerSetzen(AusgabeListbox_klasse* liste, const HandlerLink_class& modus,
                    const HandlerLink_class& klick, const HandlerLink_class& doppel,
                    const HandlerLink_class& shift, const HandlerLink_class& ctrl);

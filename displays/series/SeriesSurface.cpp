@@ -74,6 +74,9 @@ void SerieFenster_klasse::AlleAusgabeObjekteBerechnen()
         void* wert = nullptr;
         AusgabeObjekteListe.GetNextAssoc(p, key, wert);
         VirtuelleFlaeche_klasse* flaeche = wert ? FlaecheVon(*static_cast<AusgabeObjekt*>(wert)) : nullptr;
+        // The list's small pictures carry their date; a heading would lie under it.
+        if (flaeche)
+            flaeche->UeberschriftZeigen = 0;
         const int typ = ObjektTypDerAnzeige(ToolBarButtonUmsetzen(CheckToolBarButton(AnzeigeTyp)));
         if (typ >= 0)
             AusgabeObjektBerechnen(flaeche, typ);

@@ -51,8 +51,10 @@ public:
     void ToolBarAktualisieren() override;
     int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;
     int PopupMenuAktualisieren(QMenu* menu) override;
-    // The series print request; prints nothing here (printing comes with the print scripts).
+    // The series print request (displays/printing/SeriesPrint.cpp).
     int Print() override;
+    // Runs one print script into the open print job, once per exam of the chosen eye.
+    void PrintEineSeite(const String_class& pfad);
 
     // --- Form-view interface --------------------------------------------------------------------
     void FormZeichnen(const QRect& update) override;

@@ -252,8 +252,3 @@ void EinzelFenster_klasse::LayoutBerechnen()
     }
     DreiDKnoepfePlatzieren();
 }
-
-int EinzelFenster_klasse::Print(int)
-{
-    return 0;
-}

@@ -67,7 +67,11 @@ public:
     int16_t DreiDKnopfGedrueckt(Button_class* knopf);
     void DreiDKnoepfePlatzieren();
     // The single print request; prints nothing here (printing comes with the print scripts).
+    // The print request (displays/printing/SinglePrint.cpp): with `automatisch` no dialog, the
+    // first report on the printer of "AutomaticPrint.txt".
     int Print(int automatisch);
+    // Runs one print script into the open print job.
+    void PrintEineSeite(const String_class& pfad);
 
     int AktuellesAusgabeObjekt = 0;
     int Darstellungsvariante = 0;

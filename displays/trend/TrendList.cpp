@@ -19,19 +19,9 @@ AusgabeListbox_klasse* FormAufbauen(QWidget* form)
     return ui.list207;
 }
 
-QWidget* Fenster(AusgabeListbox_klasse* liste)
-{
-    return liste;
-}
-
 int Initialisieren(AusgabeListbox_klasse* liste, Table_class& untersuchungen, Table_class* ausgabe)
 {
     return liste ? liste->Initialisieren(untersuchungen, ausgabe, nullptr, 1) : 0;
-}
-
-int16_t Terminieren(AusgabeListbox_klasse* liste, Table_class* ausgabe)
-{
-    return liste ? liste->Terminieren(ausgabe) : 0;
 }
 
 int16_t GeometrieSetzen(AusgabeListbox_klasse* liste, BildListenBesitzer_klasse* besitzer,
@@ -44,12 +34,6 @@ void SichtbarenBereichBerechnen(AusgabeListbox_klasse* liste)
 {
     if (liste)
         liste->SichtbarenBereichBerechnen();
-}
-
-void SelektionPufferSetzen(AusgabeListbox_klasse* liste, Table_class* puffer)
-{
-    if (liste)
-        *liste->SelektionPuffer() = puffer;
 }
 
 void AuswahlRahmenAnzeigen(AusgabeListbox_klasse* liste, int anzeigen)
@@ -71,17 +55,6 @@ void HandlerSetzen(AusgabeListbox_klasse* liste, const HandlerLink_class& klick,
         return;
     liste->KlickHandlerSetzen(klick);
     liste->DoppelKlickHandlerSetzen(doppel);
-}
-
-int EintragSelektieren(AusgabeListbox_klasse* liste, int32_t schluessel)
-{
-    return liste ? liste->EintragSelektieren(schluessel) : 0;
-}
-
-VirtuelleFlaeche_klasse* AktuelleFlaeche(AusgabeListbox_klasse* liste)
-{
-    QPoint zelle;
-    return liste ? liste->AktuelleFlaeche(zelle) : nullptr;
 }
 
 }  // namespace trendliste

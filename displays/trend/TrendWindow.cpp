@@ -6,6 +6,7 @@
 #include "core/Velmorin.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/base/ProgramPalette.h"
+#include "displays/series/SeriesList.h"
 #include "displays/trend/TrendList.h"
 #include "drawing/Surface.h"
 #include "ui/Controls.h"
@@ -85,6 +86,20 @@ int16_t TrendFenster_klasse::GFDatenListeCheck()
     return 0;
 }
 
+std::vector<std::pair<int32_t, VirtuelleFlaeche_klasse*>> TrendFenster_klasse::ListenEintraege() const
+{
+    std::vector<std::pair<int32_t, VirtuelleFlaeche_klasse*>> eintraege;
+    Table_class::Pos p = listenFlaechen_.GetStartPosition();
+    while (p) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        listenFlaechen_.GetNextAssoc(p, key, wert);
+        if (wert)
+            eintraege.emplace_back(key, static_cast<VirtuelleFlaeche_klasse*>(wert));
+    }
+    return eintraege;
+}
+
 // --- The list box's owner -----------------------------------------------------------------------
 
 QWidget* TrendFenster_klasse::Formular()
@@ -107,7 +122,7 @@ void TrendFenster_klasse::FensterRechteckeHolen()
 {
     DisplayFenster_klasse::FensterRechteckeHolen();
     ListBox_ = Liste();
-    trendliste::SelektionPufferSetzen(ListBox_, &ListenTabelle);
+    serienliste::SelektionPufferSetzen(ListBox_, &ListenTabelle);
     trendliste::AuswahlRahmenAnzeigen(ListBox_, 0);
     trendliste::HandlerSetzen(ListBox_, HandlerLink_class(this, &TrendFenster_klasse::ListeKlick),
                               HandlerLink_class(this, &TrendFenster_klasse::ListeDoppelKlick));
@@ -152,14 +167,7 @@ int16_t TrendFenster_klasse::AusgabeObjekteListeInitialisieren()
         // Each exam starts with the exclusion mark of its raw block; one exam stays in.
         VirtuelleFlaeche_klasse* letzte = nullptr;
         int eingeschlossen = 0;
-        Table_class::Pos q = listenFlaechen_.GetStartPosition();
-        while (q) {
-            int32_t key = 0;
-            void* wert = nullptr;
-            listenFlaechen_.GetNextAssoc(q, key, wert);
-            auto* f = static_cast<VirtuelleFlaeche_klasse*>(wert);
-            if (!f)
-                continue;
+        for (const auto& [key, f] : ListenEintraege()) {
             letzte = f;
             const auto* roh = static_cast<const GFRohBlock*>(Selektion.GetAt(key));
             f->Bild().Ausschlussmarke =
@@ -205,7 +213,7 @@ int16_t TrendFenster_klasse::AusgabeObjekteListeInitialisieren()
 void TrendFenster_klasse::AusgabeObjekteListeTerminieren()
 {
     TemporaerDatenListeTerminieren();
-    trendliste::Terminieren(ListBox_, &listenFlaechen_);
+    serienliste::Terminieren(ListBox_, &listenFlaechen_);
     while (!AusgabeObjekteListe.IsEmpty()) {
         auto* objekt = static_cast<AusgabeObjekt*>(AusgabeObjekteListe.GetAnyEntry());
         const int32_t key = AusgabeObjekteListe.CurrentKey;
@@ -272,14 +280,7 @@ void TrendFenster_klasse::TrendUntersuchungenErmitteln(int alle)
     TrendRecordIds.RemoveAll();
     AnzahlGesamt = AnzahlAusgeschlossen = AnzahlFraglich = AnzahlGut = 0;
     NurEingeschlossene = alle == 0 ? 1 : 0;
-    Table_class::Pos p = listenFlaechen_.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        listenFlaechen_.GetNextAssoc(p, key, wert);
-        auto* f = static_cast<VirtuelleFlaeche_klasse*>(wert);
-        if (!f)
-            continue;
+    for (const auto& [key, f] : ListenEintraege()) {
         BildDaten& bild = f->Bild();
         auto* roh = static_cast<GFRohBlock*>(Selektion.GetAt(key));
         void* markiert = reinterpret_cast<void*>(intptr_t(-1));
@@ -313,14 +314,7 @@ void TrendFenster_klasse::TrendObjekteBerechnen()
 
 void TrendFenster_klasse::ListenBilderBerechnen()
 {
-    Table_class::Pos p = listenFlaechen_.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        listenFlaechen_.GetNextAssoc(p, key, wert);
-        auto* f = static_cast<VirtuelleFlaeche_klasse*>(wert);
-        if (!f)
-            continue;
+    for (const auto& [key, f] : ListenEintraege()) {
         ListenBildBerechnen(f, 14);
         const BildDaten& bild = f->Bild();
         if (UeberGrenze(bild.Fangversuche[0]) || UeberGrenze(bild.Fangversuche[1]) ||
@@ -333,16 +327,9 @@ int16_t TrendFenster_klasse::ListenBildBerechnen(VirtuelleFlaeche_klasse* flaech
 {
     GFBerechnung_klasse rec;
     int32_t schluessel = -1;
-    Table_class::Pos p = listenFlaechen_.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        listenFlaechen_.GetNextAssoc(p, key, wert);
-        if (wert == flaeche) {
+    for (const auto& [key, f] : ListenEintraege())
+        if (f == flaeche)
             schluessel = key;
-            break;
-        }
-    }
     auto* daten = static_cast<GFDaten_klasse*>(GFDatenListe.GetAt(schluessel));
     if (!flaeche) {
         Velmorin_klasse::FehlerMelden(-1, "AusgabeObjektBerechnen", kQuelle, 1076);
@@ -379,14 +366,7 @@ int16_t TrendFenster_klasse::ListenBildBerechnen(VirtuelleFlaeche_klasse* flaech
 
 void TrendFenster_klasse::ListenBilderInvalidisieren()
 {
-    Table_class::Pos p = listenFlaechen_.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        listenFlaechen_.GetNextAssoc(p, key, wert);
-        auto* f = static_cast<VirtuelleFlaeche_klasse*>(wert);
-        if (!f)
-            continue;
+    for (const auto& [key, f] : ListenEintraege()) {
         f->NeuZeichnenFlag = 1;
         f->MassStabAktuell = static_cast<int16_t>(MassStab < 1 ? f->Bild().RadiusMax(0) : MassStab);
         f->ZuverlaessigkeitZeigen = Anzeigeoption;
@@ -424,7 +404,7 @@ int TrendFenster_klasse::ListeDoppelKlick(void* sender)
 {
     if (!sender || sender != static_cast<void*>(ListBox_))
         return 0;
-    VirtuelleFlaeche_klasse* f = trendliste::AktuelleFlaeche(ListBox_);
+    VirtuelleFlaeche_klasse* f = serienliste::AktuelleFlaeche(ListBox_);
     if (!f)
         return 0;
     BildDaten& bild = f->Bild();
@@ -450,14 +430,7 @@ void TrendFenster_klasse::AusschlussSetzen(int fraglicheAusschliessen)
     if (fraglicheAusschliessen && keinGutes)
         MessageDialog_class::Warning(kTextZuWenige, "", 0, "", 0, 0);
     bool ersterBehalten = false;
-    Table_class::Pos p = listenFlaechen_.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        listenFlaechen_.GetNextAssoc(p, key, wert);
-        auto* f = static_cast<VirtuelleFlaeche_klasse*>(wert);
-        if (!f)
-            continue;
+    for (const auto& [key, f] : ListenEintraege()) {
         BildDaten& bild = f->Bild();
         if (fraglicheAusschliessen) {
             if (bild.Untersuchungsstatus || bild.Trendmerker[trendmerker::kUnzuverlaessig]) {

@@ -21,6 +21,8 @@
 // effect) and then over the included ones. GUI thread only.
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "displays/base/DisplayWindow.h"
 #include "displays/base/PictureListOwner.h"
@@ -64,7 +66,10 @@ public:
     int16_t HandlerSetzen() override;
     void ToolBarAktualisieren() override;
     int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;
+    // The trend print request (displays/printing/TrendPrint.cpp).
     int Print() override;
+    // Runs one print script into the open print job.
+    void PrintEineSeite(const String_class& pfad);
     // New exams: the notice on mixed perimeter families may show again.
     int16_t SetData(const std::vector<const GFRohBlock*>& records) override;
 
@@ -132,6 +137,8 @@ public:
 
 private:
     void HilfeThema(const char* praefix, int nummer);
+    // The list's surfaces with their keys, in the list's walk order.
+    std::vector<std::pair<int32_t, VirtuelleFlaeche_klasse*>> ListenEintraege() const;
 
     AusgabeListbox_klasse* ListBox_ = nullptr;
     BildFenster_klasse* bildA_ = nullptr;

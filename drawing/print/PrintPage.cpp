@@ -1,16 +1,26 @@
 #include "drawing/print/PrintPage.h"
 
+#include <QFontMetrics>
+#include <QPainter>
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
+
+#include "ui/DrawingObjects.h"
+#include "ui/FormTexts.h"
 
 const QVector<QRgb>& PrintPage_class::Farbtabelle()
 {
-    static const QVector<QRgb> tabelle = {
-        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
-        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
-        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
-    };
+    static const QVector<QRgb> tabelle = [] {
+        QVector<QRgb> farben(16, qRgb(255, 255, 255));
+        farben[0] = qRgb(0, 0, 0);
+        const std::unique_ptr<Palette_class> palette = Palette_class::CreateProgramPalette();
+        for (int i = 0; palette && i < 16 && i < palette->Count(); ++i) {
+            const Palette_class::Entry e = palette->GetEntry(i);
+            farben[i] = qRgb(e.red, e.green, e.blue);
+        }
+        return farben;
+    }();
     return tabelle;
 }
 
@@ -19,7 +29,7 @@ PrintPage_class::PrintPage_class(QSize groesse)
     const QSize g(std::max(groesse.width(), 1), std::max(groesse.height(), 1));
     sectionImage_ = QImage(g, QImage::Format_Indexed8);
     sectionImage_.setColorTable(Farbtabelle());
-    sectionImage_.fill(15);
+    sectionImage_.fill(Farbtabelle().size() - 1);
 }
 
 PrintPage_class::~PrintPage_class() = default;
@@ -70,4 +80,30 @@ void PrintPage_class::Einblenden(int x, int y, const QImage& bild)
             z[sx + x] = it->second;
         }
     }
+}
+
+void PrintPage_class::TextAusgeben(QPoint at, const String_class& text)
+{
+    if (text.empty() || sectionImage_.isNull())
+        return;
+    QFont schrift = AktuelleSchrift ? AktuelleSchrift->QtFont() : FontOfFace("Arial");
+    if (!AktuelleSchrift)
+        schrift.setPixelSize(16);
+    schrift.setStyleStrategy(QFont::NoAntialias);
+    const QString zeile = WindowText(text);
+    const QFontMetrics masse(schrift);
+    const QSize groesse(std::min(masse.horizontalAdvance(zeile) + 1, sectionImage_.width()),
+                        std::min(masse.height(), sectionImage_.height()));
+    if (groesse.isEmpty())
+        return;
+    QImage bild(groesse, QImage::Format_RGB32);
+    bild.fill(Qt::white);
+    {
+        QPainter maler(&bild);
+        maler.setFont(schrift);
+        maler.setPen(ColorOfRgb(AktuelleSchrift ? AktuelleSchrift->TextColor() : 0));
+        maler.drawText(QPoint(0, masse.ascent()), zeile);
+    }
+    Einblenden(at.x(), at.y(), bild);
+    texte_.push_back({at, zeile, schrift});
 }

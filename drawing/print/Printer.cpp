@@ -1,6 +1,7 @@
 #include "drawing/print/Printer.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <map>
 
 #include "core/System.h"
+#include "drawing/VirtualDevice.h"
 #include "drawing/print/PrintDialog.h"
 #include "drawing/print/PrintPage.h"
 #include "platform/AtomicFile.h"
@@ -65,6 +67,8 @@ void BildAusgeben(QPainter& maler, const QImage& bild, QSize ziel)
     constexpr int kBand = 128;
     const bool indiziert = bild.format() == QImage::Format_Indexed8;
     const uchar weiss = indiziert ? static_cast<uchar>(bild.colorTable().indexOf(qRgb(255, 255, 255))) : 0;
+    // The page's colours go to the file as they are: no lossy image compression.
+    maler.setRenderHint(QPainter::LosslessImageRendering);
     const double sx = static_cast<double>(ziel.width()) / bild.width();
     const double sy = static_cast<double>(ziel.height()) / bild.height();
     for (int y = 0; y < bild.height(); y += kBand) {
@@ -81,6 +85,27 @@ void BildAusgeben(QPainter& maler, const QImage& bild, QSize ziel)
         const QImage band = bild.copy(0, y, bild.width(), h).convertToFormat(QImage::Format_RGB32);
         maler.drawImage(QRectF(0, y * sy, bild.width() * sx, h * sy), band, band.rect());
     }
+}
+
+// The page's texts once more, as invisible text over their pixels, so that the document keeps
+// them as text.
+void TexteAuflegen(QPainter& maler, const PrintPage_class& seite, QSize bild, QSize ziel)
+{
+    if (seite.Texte().empty() || bild.isEmpty())
+        return;
+    const double sx = static_cast<double>(ziel.width()) / bild.width();
+    const double sy = static_cast<double>(ziel.height()) / bild.height();
+    maler.save();
+    maler.setPen(QColor(0, 0, 0, 0));
+    for (const PrintPage_class::Textzeile& t : seite.Texte()) {
+        QFont schrift = t.schrift;
+        if (schrift.pixelSize() > 0)
+            schrift.setPixelSize(std::max(1, static_cast<int>(schrift.pixelSize() * sy)));
+        maler.setFont(schrift);
+        const QFontMetricsF masse(schrift, maler.device());
+        maler.drawText(QPointF(t.lage.x() * sx, t.lage.y() * sy + masse.ascent()), t.text);
+    }
+    maler.restore();
 }
 
 }  // namespace
@@ -286,13 +311,43 @@ void Printer_class::FlaecheAusgeben(int x, int y, const VirtualDeviceView_class*
         if (aktuellerAuftrag_ && aktuellerAuftrag_->startFehler)
             return;  // reported once at the start
     }
-    auto* seite = dynamic_cast<PrintPage_class*>(aktuelleSeite_);
     if (!aktuelleSeite_) {
         FehlerZeigen("Error: Printer has no virtual device area specified\n");
         return;
     }
-    if (seite && flaeche)
+    if (!flaeche)
+        return;
+    if (auto* seite = dynamic_cast<PrintPage_class*>(aktuelleSeite_)) {
         seite->Einblenden(x, y, flaeche->SectionImage());
+        return;
+    }
+    // A page the caller supplied: any off-screen device takes the picture the same way.
+    auto* geraet = dynamic_cast<VirtualDevice_class*>(aktuelleSeite_);
+    const auto* quelle = dynamic_cast<const VirtualDevice_class*>(flaeche);
+    if (geraet && quelle)
+        geraet->DeviceEinblenden(x, y, *quelle, 0);
+    else
+        FehlerZeigen("Error: The printer page cannot take this picture\n");
+}
+
+void Printer_class::TextAusgeben(QPoint at, const String_class& text, Font_class* schrift)
+{
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (aktuellerAuftrag_ && aktuellerAuftrag_->startFehler)
+            return;
+    }
+    if (auto* seite = dynamic_cast<PrintPage_class*>(aktuelleSeite_)) {
+        seite->AktuelleSchrift = schrift;
+        seite->TextAusgeben(at, text);
+        seite->AktuelleSchrift = nullptr;
+    } else if (auto* geraet = dynamic_cast<VirtualDevice_class*>(aktuelleSeite_)) {
+        geraet->font = schrift;
+        geraet->TextAusgeben(at, text);
+        geraet->font = nullptr;
+    } else if (aktuelleSeite_) {
+        FehlerZeigen("Error: The printer page cannot take this text\n");
+    }
 }
 
 bool Printer_class::Seitenvorschub()
@@ -477,6 +532,8 @@ void Printer_class::SeiteDrucken(DruckAuftrag& auftrag, int nummer, VirtualDevic
         const QSize ziel = auftrag.strecken ? auftrag.seitenGroesse : bild.size();
         if (auftrag.maler->isActive() && !bild.isNull()) {
             BildAusgeben(*auftrag.maler, bild, ziel);
+            if (const auto* seiteMitText = dynamic_cast<const PrintPage_class*>(seite))
+                TexteAuflegen(*auftrag.maler, *seiteMitText, bild.size(), ziel);
             ok = true;
         } else {
             FehlerZeigen("Error: 'DrawDevice' on Printer fails !");

@@ -23,6 +23,7 @@
 // failed is reported once and records no pages. A stop wakes the thread and joins it; the
 // thread stops between pages, and documents it did not finish are abandoned (their PDF file
 // never appears under the final name). Notices of the thread go to the GUI thread.
+#include <QPoint>
 #include <QSize>
 #include <condition_variable>
 #include <deque>
@@ -34,6 +35,7 @@
 #include "core/Velmorin.h"
 #include "drawing/print/PrinterSettings.h"
 
+class Font_class;
 class PrintDialog_class;
 class VirtualDeviceView_class;
 struct DruckAuftrag;
@@ -61,8 +63,13 @@ public:
 
     bool DokumentBeginnen(const String_class& name);
     bool SeiteAnlegen(VirtualDeviceView_class* seite);
-    // ANDs the surface's picture into the current page at device pixel (x, y).
+    // ANDs the surface's picture into the current page at device pixel (x, y). The page is the
+    // printer's own or one the caller handed to SeiteAnlegen (an off-screen device, which the
+    // printer gives back through SeiteFreigeben once printed); another kind of page is reported.
     void FlaecheAusgeben(int x, int y, const VirtualDeviceView_class* flaeche);
+    // Draws one line of text on the current page, top-left corner at device pixel `at`, in the
+    // font given (null: the default font). Nothing without a page.
+    void TextAusgeben(QPoint at, const String_class& text, Font_class* schrift);
     // The page being drawn, null after a form feed (GUI thread).
     VirtualDeviceView_class* AktuelleSeite() const { return aktuelleSeite_; }
     bool Seitenvorschub();

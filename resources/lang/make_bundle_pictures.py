@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Draws the pictures both language bundles carry:
 
+- "icons/128.png": the program's icon, carried by every window, 32 x 32 pixels (RGBA): a
+  visual field, a disc of grey shades brighter towards its centre, with the blind spot and a
+  dark-cyan rim;
 - "icons/294.png": the image of the report button of the message dialogs, 16 x 16 pixels
   (RGBA): a sheet of paper with a folded corner, lines of text and a red seal;
 - "bitmaps/234.bmp": the grey pattern that greyed pictures are ANDed with, 8 x 8 pixels
@@ -65,6 +68,28 @@ def report_icon():
         for x in range(9, 13):
             if (x - 10.5) ** 2 + (y - 12.5) ** 2 <= 2.6:
                 rows[y][x] = SEAL
+    return rows
+
+
+def program_icon():
+    """32 rows of 32 RGBA pixels: a visual field in grey shades with its rim."""
+    size = 32
+    rows = [[CLEAR] * size for _ in range(size)]
+    cx, cy, radius = 15.5, 15.5, 15.0
+    for y in range(size):
+        for x in range(size):
+            dx, dy = x - cx, y - cy
+            d = (dx * dx + dy * dy) ** 0.5
+            if d > radius:
+                continue
+            if d > radius - 2:
+                rows[y][x] = (0, 128, 128, 255)
+                continue
+            level = 235 - int(150 * d / radius)
+            rows[y][x] = (level, level, level, 255)
+    for y in range(15, 19):  # the blind spot of a right eye
+        for x in range(22, 25):
+            rows[y][x] = (20, 20, 20, 255)
     return rows
 
 
@@ -539,6 +564,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     folder = sys.argv[1]
+    write(os.path.join(folder, "icons", "128.png"), png(program_icon()))
     write(os.path.join(folder, "icons", "294.png"), png(report_icon()))
     write(os.path.join(folder, "bitmaps", "234.bmp"), bmp(grey_pattern()))
     write(os.path.join(folder, "icons", "107.png"), png(child_icon()))

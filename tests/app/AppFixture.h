@@ -17,6 +17,7 @@
 #include "app/DatabaseWindows.h"
 #include "app/InstallationCheck.h"
 #include "app/TorvaleApplication.h"
+#include "core/Options.h"
 #include "core/Table.h"
 #include "platform/CommandLine.h"
 #include "platform/FileVersion.h"
@@ -76,6 +77,11 @@ struct Started : ::testing::Test {
     {
         plugins = PluginFolder("plugins", platform::OwnFileVersion());
         SetDatabaseServices(&databases);
+        // The first-start questions that a new installation's command line asks are answered.
+        Optionen_klasse options;
+        options.Einlesen();
+        options.Daten.SetStartCommandFlag(0);
+        options.Setzen();
     }
     void TearDown() override
     {
@@ -90,7 +96,12 @@ struct Started : ::testing::Test {
         platform::SetCommandLineOverride("/opt/velmorin/Torvale /__MULTI__ " + arguments);
         app = std::make_unique<TorvaleApplikation_klasse>();
         app->PluginOrdner = plugins;
-        return app->InitInstance();
+        if (!app->InitInstance())
+            return false;
+        // The own command line runs as the program's first event, before anything a test does.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        return true;
     }
     ChildFrame_class* Child(const char* database)
     {

@@ -57,6 +57,7 @@
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
+#include "ui/WindowSupport.h"
 #include "visualfield/RawExam.h"
 
 namespace fs = std::filesystem;
@@ -365,6 +366,40 @@ TEST_F(Started, ASessionEndDuringTheWaitingSignalLeavesTheGoneWindowAlone)
     EXPECT_EQ(MessageDialog_class::Question(0, "Still there?", 0, 0, 0, ""), kDialogCancel);
     Velmorin_klasse::FehlerMelden(-1, "RecordSchreiben", "FileKlas", 1461);
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
+
+// A drive root that cannot be written (here a plain file stands where the folder should be):
+// one message names it, and the start goes on without a message for each file it cannot write.
+TEST_F(Started, AnUnwritableRootIsToldOnceNamingTheFolder)
+{
+    const std::string frei = testenv::FreshDir("root-blocked");
+    const std::string wurzel = frei + "/root";
+    std::ofstream(wurzel) << "not a folder";
+    const std::string vorher = std::getenv("VELMORIN_ROOT") ? std::getenv("VELMORIN_ROOT") : "";
+    const std::string konfigVorher = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    ::setenv("VELMORIN_ROOT", wurzel.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (wurzel + "/config").c_str(), 1);
+    testenv::Dialogs().ClearShown();
+    // Without settings every start is a first start: its question stays unanswered (closed).
+    auto unbeantwortet = testenv::Dialogs().onUnanswered;
+    testenv::Dialogs().onUnanswered = [](const DialogRequest&) {};
+    Start("");
+    if (app)
+        if (Optionen_klasse* optionen = app->Optionen())
+            optionen->Setzen();  // the settings cannot be saved either: no message of its own
+    ::setenv("VELMORIN_ROOT", vorher.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", konfigVorher.c_str(), 1);
+    if (app)
+        app->ExitInstance();
+    app.reset();
+    testenv::Dialogs().onUnanswered = unbeantwortet;
+    // The warnings and error reports: the one naming the folder alone.
+    std::vector<std::string> texte;
+    for (const DialogRequest& shown : testenv::Dialogs().Shown())
+        if (shown.kind == DialogRequest::Kind::Warning || shown.kind == DialogRequest::Kind::SeriousError)
+            texte.push_back(shown.text);
+    ASSERT_EQ(texte.size(), 1u) << ::testing::PrintToString(texte);
+    EXPECT_NE(texte[0].find(wurzel), std::string::npos) << texte[0];
 }
 
 TEST(Events, RegisteringTwiceKeepsTheFirstIdsAndLookupsGiveTheirData)
@@ -720,8 +755,12 @@ TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
     const auto frames = Frames();
     ASSERT_EQ(frames.size(), 2u);
     MainFrameClient_class* area = app->Hauptfenster()->Client();
-    // The child icon and the tool-bar pictures come from the language bundle.
+    // The child icon, the program's icon of every other window and the tool-bar pictures come
+    // from the language bundle.
     EXPECT_FALSE(frames[0]->windowIcon().isNull());
+    ASSERT_FALSE(BundleIcon(128, QIcon()).isNull());
+    EXPECT_EQ(app->Hauptfenster()->windowIcon().pixmap(32).toImage(),
+              BundleIcon(128, QIcon()).pixmap(32).toImage());
     for (QAction* button : app->Hauptfenster()->Toolbar()->actions())
         EXPECT_FALSE(button->icon().isNull()) << button->data().toInt();
 

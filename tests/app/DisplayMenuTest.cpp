@@ -142,6 +142,9 @@ TEST_F(DisplayMenu, TheScaleAndOutputObjectCommandsReachOnlyTheActiveContainer)
         main->Client()->setActiveSubWindow(aktiv);
         main->Befehl(32825);
         main->Befehl(50001);
+        // The series prints when it is active: its print dialog is cancelled.
+        if (aktiv == serie)
+            testenv::Dialogs().Answer(2);
         main->Befehl(cmd::kFilePrint);
         EXPECT_EQ(*fenster->MassStabZeiger(), massStab);
         EXPECT_EQ(*fenster->AktuellesAusgabeObjektZeiger(), 50005);
@@ -156,7 +159,11 @@ TEST_F(DisplayMenu, TheScaleAndOutputObjectCommandsReachOnlyTheActiveContainer)
     // it starts again with the absolute values.
     main->Befehl(50001);
     EXPECT_EQ(*fenster->AktuellesAusgabeObjektZeiger(), 50000);
+    testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Answer(2);
     main->Befehl(cmd::kFilePrint);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::PrintDialog);
     EXPECT_TRUE(einzel->isVisible());
 }
 

@@ -15,6 +15,7 @@
 
 #include "formats/WriteSteps.h"
 #include "tests/database/DatabaseFixture.h"
+#include "tests/database/KillAtStep.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -22,43 +23,18 @@ using namespace dbtest;
 
 namespace {
 
-int gZiel = 0;
-int gZaehler = 0;
-
-void BeiSchrittToeten(const char*)
-{
-    if (++gZaehler == gZiel)
-        ::kill(::getpid(), SIGKILL);
-}
-
 // True when the child was killed; false when the work ran to its end.
 bool Unterbrechen(const std::string& phf, int schritt,
                   const std::function<void(VelmorinDatenbank_klasse&)>& arbeit)
 {
-    const pid_t kind = ::fork();
-    if (kind == 0) {
-        gZiel = schritt;
-        formats::SchreibSchrittHakenSetzen(&BeiSchrittToeten);
+    return BeiSchrittGetoetet(schritt, [&] {
         VelmorinDatenbank_klasse::HinweisMindestMs = 0;
         VelmorinDatenbank_klasse db;
         if (db.Oeffnen(phf) != 1)
-            ::_exit(2);
+            return 2;
         arbeit(db);
-        ::_exit(0);
-    }
-    int status = 0;
-    for (int i = 0; i < 3000 && ::waitpid(kind, &status, WNOHANG) != kind; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!WIFSIGNALED(status) && !WIFEXITED(status)) {
-        ::kill(kind, SIGKILL);
-        ::waitpid(kind, &status, 0);
-        ADD_FAILURE() << "the work did not end";
-        return false;
-    }
-    if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGKILL;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    return false;
+        return 0;
+    });
 }
 
 // The database of six exams, "Dorn" twice as a double exam, two entries unlisted ("Fuchs"
@@ -66,19 +42,15 @@ bool Unterbrechen(const std::string& phf, int schritt,
 std::string Anlegen(const std::string& ordner)
 {
     const std::string basis = ordner + "/praxis";
-    std::ofstream(basis + ".phf", std::ios::binary);
-    {
-        PHD_File_klasse phd(nullptr);
-        phd.Neu(basis + ".phd", 0, 0, 0);
-    }
+    PaarMitExams(basis, {{"Adam, A", 0},
+                         {"Berg, B", 1},
+                         {"Chen, C", 2},
+                         {"Dorn, D", 3},
+                         {"Fuchs, F", 4},
+                         {"Gans, G", 5},
+                         {"Dorn, D", 3}});
     VelmorinDatenbank_klasse db;
     EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
-    ExamTabelle exams;
-    int k = 0;
-    for (const char* name : {"Adam, A", "Berg, B", "Chen, C", "Dorn, D", "Fuchs, F", "Gans, G"})
-        exams.Dazu(Exam(name, k++));
-    exams.Dazu(Exam("Dorn, D", 3));
-    EXPECT_EQ(db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 7);
     Table_class weg;
     const std::vector<std::string> namen = Namen(db);
     for (int i = 0; i < static_cast<int>(namen.size()); ++i)

@@ -323,8 +323,9 @@ TEST(TestList, TheDeleteDialogEndsWithCancelOnEscape)
 
 // Twenty rows at 640 pixels, Liberation Sans 16 px without antialiasing, patient order with
 // lines 3 and 4 selected and line 6 current. Checked by eye: the name, birth date, eye, exam
-// date, time and instrument/program columns start at their tab stops; selected rows are red
-// with yellow text; the current row has a dotted frame; the partly shown 21st row is absent.
+// date, time and instrument/program columns start at their tab stops; the rows of the product
+// database stand on dark cyan (0, 128, 128) in black; selected rows are red with yellow text;
+// the current row has a dotted frame; the partly shown 21st row is absent.
 TEST(TestList, TwentyRowsMatchTheGoldenPicture)
 {
     const int alt = ProgrammDatumsformat;

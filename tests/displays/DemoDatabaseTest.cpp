@@ -1,6 +1,14 @@
 // The demo database of the build shows every analysis of every one of its exams: each exam in
 // each choice of the single display draws no picture with a notice such as "Data not
 // calculated" in place of its data.
+//
+// The goldens of a demo exam in both languages (900 x 640, the glaucoma patient's right eye at
+// her last visit) were checked by eye: "demo-en-50005"/"demo-de-50005" the grey scale with the
+// upper arcuate defect dark above the horizontal meridian, the cumulative curve falling below
+// its band at its right end, the indices (MD -6.8 dB, PSD 9.2 dB); "demo-en-50028"/"demo-de-50028" the six
+// pictures with their captions whole and apart, the exam data (SITA Standard 24-2, size III,
+// 10 cd/m², reliability figures) in the bundle's language with its umlauts, no notice in place
+// of data, no replacement character.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,17 +35,31 @@ bool IstHinweis(int id)
     return id >= 33005 && id <= 33016 && id != 33014;  // 33014 labels a remark, not a notice
 }
 
-struct DemoDatabase : DisplayEnvironment {};
+// A copy of the build's demo database, open in the viewing-only mode (nothing written to it).
+struct DemoDatabase : DisplayEnvironment {
+    void SetUp() override
+    {
+        DisplayEnvironment::SetUp();
+        const std::string ordner = testenv::FreshDir("demo");
+        fs::copy_file(VELMORIN_DEMO_DATABASE, ordner + "/Demo.phf");
+        fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), ordner + "/Demo.phd");
+        nurLesen = Laufmodi::Programm().NurLesen;
+        Laufmodi::Programm().NurLesen = 1;
+        ASSERT_EQ(db.Oeffnen(ordner + "/Demo.phf"), 1);
+    }
+    void TearDown() override
+    {
+        db.Schliessen();
+        Laufmodi::Programm().NurLesen = nurLesen;
+        ProgrammSprache = 9;
+        DisplayEnvironment::TearDown();
+    }
+    VelmorinDatenbank_klasse db;
+    int nurLesen = 0;
+};
 
 TEST_F(DemoDatabase, EveryExamShowsEveryAnalysis)
 {
-    const std::string ordner = testenv::FreshDir("demo");
-    fs::copy_file(VELMORIN_DEMO_DATABASE, ordner + "/Demo.phf");
-    fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), ordner + "/Demo.phd");
-    const int nurLesen = Laufmodi::Programm().NurLesen;
-    Laufmodi::Programm().NurLesen = 1;
-    VelmorinDatenbank_klasse db;
-    ASSERT_EQ(db.Oeffnen(ordner + "/Demo.phf"), 1);
     const int anzahl = db.EintragAnzahl();
     EXPECT_GE(anzahl, 30);
 
@@ -71,8 +93,39 @@ TEST_F(DemoDatabase, EveryExamShowsEveryAnalysis)
     SetTextLookupObserver(nullptr);
     // The SITA Standard 24-2 carries its strategy mark.
     EXPECT_EQ(programme, (std::set<std::string>{"SS-24-2", "30-2", "G1", "32"}));
-    db.Schliessen();
-    Laufmodi::Programm().NurLesen = nurLesen;
+}
+
+TEST_F(DemoDatabase, ADemoExamInBothLanguages)
+{
+    // The glaucoma patient's right eye at her last visit.
+    GFRohdaten_klasse gewaehlt;
+    bool gefunden = false;
+    for (int i = 0; i < db.EintragAnzahl() && !gefunden; ++i) {
+        GFRohdaten_klasse exam;
+        ASSERT_EQ(db.RohdatenNachIndexLesen(i, exam), 1);
+        exam.FormatSetzen(2);
+        const GFUntersuchungsTeil_klasse& u = *exam.UntersuchungDaten();
+        if (exam.PatientDaten()->patientName == "Andersen, Maja" && u.eye == 2 &&
+            (u.examDate.Gepackt >> 16) == 2024) {
+            exam.FormatSetzen(1);
+            gewaehlt = exam;
+            gefunden = true;
+        }
+    }
+    ASSERT_TRUE(gefunden);
+
+    for (const auto& [sprache, kennung] : {std::pair<const char*, int>{"en", 0x409}, {"de", 0x407}}) {
+        ASSERT_EQ(manager_.LoadLanguageLibrary(static_cast<uint16_t>(kennung), "", 0), 1);
+        ProgrammSprache = kennung == 0x407 ? 1031 : 9;
+        EinzelFenster_klasse fenster;
+        Anzeigen(fenster, {gewaehlt.Kopf()});
+        fenster.resize(900, 640);
+        for (int auswahl : {50005, 50028}) {
+            fenster.AusgabeObjekteListeAktualisieren(auswahl);
+            CheckGolden(std::string("demo-") + sprache + "-" + std::to_string(auswahl),
+                        fenster.grab().toImage());
+        }
+    }
 }
 
 }  // namespace

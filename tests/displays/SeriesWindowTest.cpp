@@ -13,7 +13,8 @@
 //   - series-vertical (240 x 476, mode 2): tool bar on top, below it two columns of square
 //     cells, left eye on the left and right eye on the right, two rows for the two days; each
 //     cell shows the grey scale of its exam with the arcuate defect (upper nasal) dark, the
-//     dates as row captions, the first cell framed in red, the scroll bar on the right;
+//     dates as row captions, the first cell framed in red, the scroll bar on the right; "LE"
+//     and "RE" whole inside their cells, no heading under the dates;
 //   - series-horizontal (660 x 240, mode 1): the same four pictures running left to right, the
 //     right eye on the upper line, the left eye on the lower one, the scroll bar at the bottom.
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 
 #include "core/Options.h"
 #include "core/OptionsRecord.h"
+#include "displays/base/PictureListBox.h"
 #include "displays/hosting/ApplicationEvents.h"
 #include "displays/series/SeriesList.h"
 #include "displays/series/SeriesWindow.h"
@@ -252,6 +254,23 @@ TEST_F(SeriesWindowTest, LayoutOfBothModes)
     const int hoehe = 400 - b1.height() + 6;
     EXPECT_EQ(w.ScrollLeiste2->geometry(), QRect(breite - b2.width(), hT, b2.width(), hoehe - hT));
     EXPECT_EQ(Liste()->geometry(), QRect(0, hT, breite - b2.width() + 2, hoehe - hT + 2));
+}
+
+// Tiled one above the other (a wide, low window, 1440 x 280): the columns of the vertical mode
+// hold whole pictures, as high as the list and no higher.
+TEST_F(SeriesWindowTest, AWideLowWindowShowsWholePictures)
+{
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    serienliste::ModusSetzen(w.ListBox(), 2);
+    w.resize(1440, 280);
+    w.LayoutBerechnen();
+    QCoreApplication::processEvents();
+    const QRect liste = Liste()->rect();
+    const QRect bild = w.ListBox()->BildRechteck(QPoint(0, 0));
+    EXPECT_GT(bild.height(), 0);
+    EXPECT_LE(bild.bottom(), liste.bottom());
+    EXPECT_LE(w.ListBox()->ZellenRechteck(QPoint(1, 0)).right(), liste.right());
 }
 
 TEST_F(SeriesWindowTest, ScaleRule)

@@ -13,7 +13,10 @@
 //     the five small buttons with their icons at the right and bottom edge of the relief (up
 //     arrow above down arrow, left and right arrows, the reset ring); 50020 grey scale with
 //     deviation classes; 50004 normal values with one decimal; 50030 and 50032 numbers only;
-//   - six-picture choices 50028 and 50031 in a 3 x 2 raster;
+//   - six-picture choices 50028 and 50031 in a 3 x 2 raster, the corrected values captioned
+//     "Values (corrected)";
+//   - a small picture draws its left caption only where it leaves the right one free (no
+//     "Grey scale (absolute)" over "Values (absolute)");
 //   - the Octopus exam's grey scales with deviation classes (GREYREL+) and its cumulative
 //     curve without "[%]";
 //   - the screening exam: 50001 shows the deviations as numbers (type 5) and the exam block,
@@ -41,8 +44,11 @@
 #include "tests/displays/DisplayHost.h"
 #include "tests/displays/ExamFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/Application.h"
 #include "ui/Bars.h"
 #include "ui/Controls.h"
+#include "ui/HelpSystem.h"
+#include "ui/HelpWindow.h"
 #include "ui/WindowSupport.h"
 
 namespace {
@@ -452,3 +458,65 @@ TEST_F(SingleDisplayTest, MouseClicksReachPicturesOrTheDisplay)
 }
 
 }  // namespace
+
+// A left click on a picture shows that picture's help page beside the display; the display stays
+// the active window with its focus, so its letter keys go on choosing pictures.
+TEST_F(SingleDisplayTest, APicturesHelpLeavesTheKeysWithTheDisplay)
+{
+    Application_class anwendung;
+    HilfeSystem_klasse hilfe;
+    hilfe.SetHelpFile(&anwendung, "", 9);  // the shipped English pages
+    anwendung.SetHelpSystem(&hilfe);
+    hilfe.CloseAll();
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    TestSteuerung steuerung(&fenster);
+    fenster.Control = &steuerung;
+    Anzeigen(fenster, {exam.get()});
+    QApplication::setActiveWindow(&fenster);
+    fenster.setFocus();
+    QWidget* fokus = QApplication::focusWidget();
+    ASSERT_NE(fokus, nullptr);
+
+    BildFenster_klasse* bild = fenster.BildFensterMitId(202);
+    const QPoint mitte = bild->geometry().center();
+    QTest::mousePress(&fenster, Qt::LeftButton, {}, mitte);
+    QTest::mouseRelease(&fenster, Qt::LeftButton, {}, mitte);
+    HelpWindow_class* fenster2 = HelpWindow_class::Instance();
+    ASSERT_NE(fenster2, nullptr);
+    EXPECT_TRUE(fenster2->isVisible());
+    EXPECT_EQ(fenster2->TopicPage(), std::to_string(0x10000 + bild->Flaeche()->HilfeKontextId()) + ".html");
+    EXPECT_TRUE(fenster2->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(QApplication::activeWindow(), &fenster);
+    EXPECT_EQ(QApplication::focusWidget(), fokus);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D);
+    EXPECT_EQ(fenster.AktuellesAusgabeObjekt, 50001);
+    hilfe.CloseAll();
+    anwendung.SetHelpSystem(nullptr);
+}
+
+// The exam-data box looks the same before and after the 3-D view was shown: the relief leaves
+// no font, angle or alignment behind.
+TEST_F(SingleDisplayTest, TheExamDataBoxIsTheSameAfterTheThreeDimensionalView)
+{
+    Optionen_klasse optionen;  // the pictures' face of the options, as a clinic sets it
+    optionen.Einlesen();
+    optionen.Daten.SetFontFace("Arial");
+    optionen.Setzen();
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    Anzeigen(fenster, {exam.get()});
+    for (int danach : {50000, 50028, 50031, 50005}) {
+        EinzelFenster_klasse frisch;
+        Anzeigen(frisch, {exam.get()});
+        frisch.AusgabeObjekteListeAktualisieren(danach);
+        const QImage vorher = frisch.grab().toImage();
+        fenster.AusgabeObjekteListeAktualisieren(50007);
+        fenster.grab();
+        fenster.AusgabeObjekteListeAktualisieren(danach);
+        EXPECT_EQ(fenster.grab().toImage(), vorher) << danach;
+    }
+    optionen.Daten.SetFontFace("");
+    optionen.Setzen();
+}

@@ -3,9 +3,20 @@
 // of the counts, the statuses of series too short or without a spread of ages, the exclusion of
 // exams with the marks written into the raw blocks, the learning effect and the reliability
 // flag, the mix of perimeter families, and the commands and keys.
+//
+// The grabs (660 x 476, Liberation Sans without antialiasing, the English bundle) were checked
+// by eye when they were made:
+//   - trend-boxplot: the tool bar on top (its pictures, the box plot first); on the left the exam
+//     list, one column of the right eye's grey scales with their dates as captions and the
+//     arcuate defect dark, the scroll bar beside it; on the right the box plot of six yearly
+//     exams falling about 1 dB a year with the fitted MD line through the crosses, the MD and
+//     FD rates in red under it; below it the summary "6 / 6" in large black figures;
+//   - trend-gatt: the same list and summary; on the right the grey map of the point-wise trend,
+//     "30°" and "RE" above it and the MD and FD rates at its top.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -13,14 +24,16 @@
 #include "core/Options.h"
 #include "core/OptionsRecord.h"
 #include "displays/base/PictureWindow.h"
-#include "displays/trend/TrendList.h"
+#include "displays/manager/SeriesListCalls.h"
 #include "displays/trend/TrendWindow.h"
 #include "drawing/Surface.h"
 #include "platform/Beep.h"
 #include "tests/displays/DisplayHost.h"
 #include "tests/displays/ExamFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/Application.h"
 #include "ui/Bars.h"
+#include "ui/HelpSystem.h"
 #include "ui/WindowSupport.h"
 
 namespace {
@@ -107,7 +120,7 @@ struct TrendWindowTest : anzeigetest::DisplayEnvironment {
     int Marke(int i, int offset) { return rohblock::LiesI16(bloecke[std::size_t(i)]->data(), offset); }
     void DoppelKlick(int i)
     {
-        trendliste::EintragSelektieren(fenster->ListBox(), Schluessel(i));
+        serienliste::EintragSelektieren(fenster->ListBox(), Schluessel(i));
         fenster->ListeDoppelKlick(fenster->ListBox());
     }
     std::vector<int> Meldungen()
@@ -170,6 +183,15 @@ TEST_F(TrendWindowTest, TenExamsShowEveryObjectInItsWindow)
     EXPECT_NE(std::string(Haupt().TextAusgabe()->Text.c_str()).find("INTELLITEXT"), std::string::npos);
 }
 
+TEST_F(TrendWindowTest, TheWindowAsItShows)
+{
+    Serie(6);
+    TrendFenster_klasse& w = Oeffnen();
+    anzeigetest::CheckGolden("trend-boxplot", w.grab().toImage());
+    w.ToolBarBefehl(50015);
+    anzeigetest::CheckGolden("trend-gatt", w.grab().toImage());
+}
+
 TEST_F(TrendWindowTest, ShortSeriesAndSeriesOfOneAgeTellTheirStatus)
 {
     struct Fall {
@@ -177,15 +199,24 @@ TEST_F(TrendWindowTest, ShortSeriesAndSeriesOfOneAgeTellTheirStatus)
         int anzahl, gleicherTag, id, status;
     };
     const Fall faelle[] = {
-        {"one exam, point-wise", 1, 0, 50002, 6},      {"one exam, box plot", 1, 0, 50014, 6},
-        {"two exams, point-wise", 2, 0, 50015, 0},     {"two exams, index trend", 2, 0, 50021, 6},
-        {"two exams, age projection", 2, 0, 50027, 6}, {"two exams, commentary", 2, 0, 50009, 6},
+        {"one exam, point-wise", 1, 0, 50002, 6},
+        {"one exam, box plot", 1, 0, 50014, 6},
+        {"two exams, point-wise", 2, 0, 50015, 0},
+        {"two exams, index trend", 2, 0, 50021, 6},
+        {"two exams, age projection", 2, 0, 50027, 6},
+        {"two exams, commentary", 2, 0, 50009, 6},
         {"three exams of one day", 3, 1, 50002, 8},
+        // Without a birth date there are no normal values: every point holds the code of a
+        // missing normal value, which no line takes, so no point is evaluated.
+        {"three exams without a birth date", 3, 2, 50016, 7},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         bloecke.clear();
-        Serie(f.anzahl, 1, f.gleicherTag);
+        Serie(f.anzahl, 1, f.gleicherTag == 1);
+        if (f.gleicherTag == 2)
+            for (auto& b : bloecke)
+                rohblock::SchreibDatum(b->data(), rohblock::kBirthDate, {0, 0, 0, 0});
         TrendFenster_klasse& w = Oeffnen();
         w.ToolBarBefehl(f.id);
         EXPECT_EQ(*Haupt().Fehlercode(), f.status);
@@ -346,6 +377,36 @@ TEST_F(TrendWindowTest, TheToolBarReportsItsChoiceAndBeepsForAGreyedButton)
     Optionen_klasse optionen;
     optionen.Einlesen();
     EXPECT_EQ(optionen.Daten.Int32At(OptionsRecord::Offset::FavouriteTrend), 50023);
+}
+
+// A right click sets the help topic of the element under the press: the list, the summary or
+// the window; on the shown main picture the picture's own topic. Then the pop-up menu opens.
+TEST_F(TrendWindowTest, RightClicksChooseTheHelpTopicOfTheElement)
+{
+    Serie(3);
+    TrendFenster_klasse& w = Oeffnen();
+    w.show();
+    Application_class app;
+    HilfeSystem_klasse hilfe;
+    app.SetHelpSystem(&hilfe);
+    auto klick = [&](QWidget* ziel, QPoint lokal) {
+        MausEreignis e;
+        e.right = 1;
+        e.clicks = 1;
+        e.startScreen = e.endScreen = ziel->mapToGlobal(lokal);
+        e.start = e.end = w.mapFromGlobal(e.startScreen);
+        w.MausKlick(e);
+        w.PopupMenu()->hide();
+        return std::string(hilfe.ThemaName().c_str()) + std::to_string(hilfe.ThemaNummer());
+    };
+    EXPECT_EQ(klick(w.ListenFenster(), QPoint(5, 5)), "IDX_49");
+    EXPECT_EQ(klick(w.BildC(), QPoint(5, 5)), "ID_208");
+    EXPECT_EQ(klick(&w, QPoint(w.width() - 2, 2)), "IDX_8");
+    // The box plot's window B is shown; A lies hidden at the same place and takes nothing.
+    ASSERT_FALSE(w.BildA()->isVisible());
+    klick(w.BildB(), QPoint(20, 20));
+    EXPECT_EQ(hilfe.ThemaNummer(), w.BildB()->Flaeche()->HilfeKontextId());
+    app.SetHelpSystem(nullptr);
 }
 
 }  // namespace

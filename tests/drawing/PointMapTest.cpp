@@ -97,7 +97,7 @@ TEST_F(PointMapTest, NumberTextsFollowTheSettings)
     }
 }
 
-TEST_F(PointMapTest, ReliabilityTextsNeverDivideByAZeroLimit)
+TEST_F(PointMapTest, ReliabilityTextsShowTheValueWhateverTheLimitAndNeverDivideByAZeroLimit)
 {
     struct Case {
         int16_t value, limit;
@@ -105,8 +105,8 @@ TEST_F(PointMapTest, ReliabilityTextsNeverDivideByAZeroLimit)
     } cases[] = {{12, 20, "fneg: 12%"},
                  {-1, 20, "fneg: -%"},
                  {-9999, 20, "fneg: -%"},
-                 {25, 0, "fneg: -%"},
-                 {25, -3, "fneg: -%"}};
+                 {25, 0, "fneg: 25%"},  // no limit known: the measured value all the same
+                 {25, -3, "fneg: 25%"}};
     for (const Case& c : cases) {
         FangVersuch_klasse f;
         f.Prozent = c.value;

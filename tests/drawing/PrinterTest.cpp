@@ -15,6 +15,7 @@
 
 #include "core/System.h"
 #include "drawing/Surface.h"
+#include "drawing/VirtualDevice.h"
 #include "drawing/print/PrintPage.h"
 #include "drawing/print/PrinterObject.h"
 #include "tests/drawing/SurfaceFixture.h"
@@ -226,6 +227,85 @@ TEST(Printer, PagesPrintToPdfAsTheyWereComposed)
     // The overlap of red and green is black on the page (AND), white stays white.
     EXPECT_EQ(erwartet[0].pixel(350, 300), qRgb(0, 0, 0));
     EXPECT_EQ(erwartet[0].pixel(1000, 1500), qRgb(255, 255, 255));
+}
+
+// A printed page keeps the colours the surfaces drew in (the program palette's, not a
+// 16-colour table's nearest), carries the texts drawn on it, and a page the caller supplies
+// takes the pictures and texts as the printer's own does.
+TEST(Printer, PagesKeepThePaletteColoursAndCarryTexts)
+{
+    const std::string ordner = testenv::FreshDir("pdf-farben");
+    Printer_klasse drucker;
+    Einrichten(drucker, PdfSeite(ordner, QSize(600, 800), 72));
+    ASSERT_TRUE(drucker.ThreadStarten());
+    ASSERT_TRUE(drucker.DokumentBeginnen("Colours"));
+    ASSERT_TRUE(drucker.SeiteAnlegen(nullptr));
+    const QRgb farben[] = {qRgb(184, 96, 0), qRgb(0, 0, 184), qRgb(0, 160, 0), qRgb(192, 0, 128)};
+    for (int i = 0; i < 4; ++i) {
+        const BildFlaeche feld(QSize(100, 100), QColor(farben[i]));
+        drucker.FlaecheAusgeben(50 + 120 * i, 50, &feld);
+    }
+    Font_class schrift("Arial");
+    schrift.SetSize(QSize(0, 24));
+    drucker.TextAusgeben(QPoint(50, 300), "Printed text line", &schrift);
+    const QImage papier = drucker.AktuelleSeite()->SectionImage().convertToFormat(QImage::Format_RGB32);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(papier.pixel(120 + 120 * i, 80), farben[i]) << i;  // off the picture's diagonal
+    drucker.Seitenvorschub();
+
+    // A page of the caller's: an off-screen device in the program palette.
+    auto palette = Palette_class::CreateProgramPalette();
+    auto* eigene = new VirtualDevice_class(palette.get(), 8);
+    eigene->GroesseSetzen(drucker.SeitenGroesse());
+    ASSERT_TRUE(drucker.SeiteAnlegen(eigene));
+    VirtualDevice_class feld(palette.get(), 8);
+    feld.GroesseSetzen(QSize(100, 100));
+    {
+        Brush_class pinsel;
+        pinsel.CreateSolid(0x0060B8);  // (184, 96, 0)
+        feld.brush = &pinsel;
+        feld.RechteckFuellen(QRect(0, 0, 100, 100));
+        feld.brush = nullptr;
+    }
+    drucker.FlaecheAusgeben(50, 50, &feld);
+    drucker.TextAusgeben(QPoint(50, 300), "Second page text", &schrift);
+    testenv::Dialogs().ClearShown();
+    const BildFlaeche fremd(QSize(10, 10), Qt::red);
+    drucker.FlaecheAusgeben(0, 0, &fremd);  // no device: reported, not silently dropped
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].text, "Error: The printer page cannot take this picture\n");
+    drucker.Seitenvorschub();
+    drucker.DokumentAbschliessen();
+    ASSERT_TRUE(WartenBisFertig(drucker));
+
+    const std::string pdf = ordner + "/Colours.pdf";
+    ASSERT_EQ(PdfSeiten(pdf), 2);
+    Ausgabe("pdftoppm",
+            {"-r", "72", "-png", QString::fromStdString(pdf), QString::fromStdString(ordner + "/p")});
+    const QImage seite1 =
+        QImage(QString::fromStdString(ordner + "/p-1.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage seite2 =
+        QImage(QString::fromStdString(ordner + "/p-2.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(seite1.isNull());
+    ASSERT_FALSE(seite2.isNull());
+    // The PDF road may round a channel by one.
+    auto nahe = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 1;
+    };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(nahe(seite1.pixel(120 + 120 * i, 80), farben[i])) << i;
+    EXPECT_TRUE(nahe(seite2.pixel(100, 100), farben[0]));
+    EXPECT_EQ(seite1.pixel(550, 700), qRgb(255, 255, 255));
+    // The page is a picture, so its texts are pixels, not PDF text: the rows of the line hold
+    // black ones.
+    for (const QImage* bild : {&seite1, &seite2}) {
+        int schwarz = 0;
+        for (int y = 300; y < 330; ++y)
+            for (int x = 50; x < 300; ++x)
+                schwarz += bild->pixel(x, y) == qRgb(0, 0, 0);
+        EXPECT_GT(schwarz, 50);
+    }
 }
 
 TEST(Printer, AnUnwritablePdfFolderIsReportedOnceAndLeavesNoFile)

@@ -1,5 +1,6 @@
-// Fuzz target of the start-up's command-line switches: any bytes as the command line, through
-// the word split, the switch lookups, the placement and the show command.
+// Fuzz target of the command-line switches: any bytes as the command line (the program's own or
+// one a second start handed over), through the word split, the switch lookups, the file word, the
+// instance marks, the restart's arguments, the placement and the show command.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,5 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KommandozeilenPlatzierung(line, 1024, 740);
     KommandozeilenPlatzierung(line, 0, 0);
     KommandozeilenShowBefehl(line);
+    DateiWort(line);
+    IstMulti(line);
+    IstNotify(line);
+    NeustartArgumente(line);
     return 0;
 }

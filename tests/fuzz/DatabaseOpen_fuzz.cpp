@@ -14,38 +14,8 @@
 
 #include "database/ProductDatabase.h"
 #include "formats/PhdList.h"
+#include "tests/fuzz/ListPage.h"
 #include "ui/DialogScript.h"
-
-namespace {
-
-class Seite : public TestlisteListbox_klasse {
-public:
-    Seite() { info.ZeilenProSeite = 40; }
-    ~Seite() override
-    {
-        while (void* wert = puffer.GetAnyEntry()) {
-            puffer.Remove(puffer.CurrentKey);
-            delete static_cast<String_class*>(wert);
-        }
-    }
-    Table_class& ZeilenPuffer() override { return puffer; }
-    ::ZeilenInfo& ZeilenInfo() override { return info; }
-    int& PufferSeite() override { return seite; }
-    Table_class& Auswahl() override { return auswahl; }
-    String_class AktuellerEintrag(int& zeile) override
-    {
-        zeile = -1;
-        return String_class();
-    }
-    int Selektieren(int, int, int) override { return 0; }
-
-    Table_class puffer;
-    ::ZeilenInfo info;
-    int seite = 0;
-    Table_class auswahl;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -82,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     VelmorinDatenbank_klasse db;
     if (db.Oeffnen(ordner + "/f.phf") == 1) {
-        Seite seite;
+        fuzzenv::Seite seite(40);
         db.PhdDatei.ZeilenPufferLaden(seite);
         DuplikatSchluessel schluessel;
         schluessel.Name = "Fuzz, Test";

@@ -53,6 +53,15 @@ write("OctopusSerial", "two.frame", frame(b"O123 short") + frame(b"PER"))
 write("OctopusSerial", "bad_checksum.frame", frame(b"O123")[:-3] + b"\x00\x00\x04")
 write("OctopusSerial", "no_enq.frame", b"\x02\x03\x00abc")
 
+# Octopus 101 exam files (".pvd"): the 5-byte head of an Octopus 101 device file, then its
+# record once, three times, and a record cut short.
+per = read(os.path.join(fixtures, "per_octo101_g2.OC1"))
+record = per[5:5 + 2218].ljust(2218, b"\0")
+write("Octo101File", "one.pvd", per[:5] + record)
+write("Octo101File", "three.pvd", per[:5] + record * 3)
+write("Octo101File", "short.pvd", per[:5] + record + record[:700])
+write("Octo101File", "head_only.pvd", per[:5])
+
 # Exam databases: sort mode, directory length (low first), directory, exam file.
 def database(mode, phd, phf):
     return bytes([mode]) + struct.pack("<H", len(phd)) + phd + phf
@@ -107,6 +116,22 @@ write("LocalMessage", "delivered", message(b"VelmorinFuzzMessage", 1, -2, b"Pati
 write("LocalMessage", "unknown_name", message(b"Other", 0, 0, b""))
 write("LocalMessage", "two", message(b"VelmorinFuzzMessage", 5, 6, b"x" * 1100) + message(b"VelmorinFuzzMessage", 0, 0, b""))
 write("LocalMessage", "too_large", b"VMSG" + struct.pack("<I", 70000))
+write("LocalMessage", "long_command_line",
+      message(b"VelmorinFuzzMessage", -1, 0, b"Torvale \"/SEARCH:" + b"M" * 3000 + b"\" /__MULTI__"))
+
+# External events of a peer: byte 0 picks the name (3 "Display single", 7 "Select series"),
+# the rest names raster cells.
+write("ExternalEvent", "single_cell", b"\x03" + b"3")
+write("ExternalEvent", "cells", b"\x07" + b" 1 2  17 ")
+write("ExternalEvent", "no_numbers", b"\x03" + b"0x41,-1")
+write("ExternalEvent", "too_many", b"\x07" + b"1 " * 300)
+
+# Command lines as a second start hands them over: switches, paths that hold switch words,
+# quoted paths with blanks, the restart mark in both cases.
+write("CommandLine", "handed_over",
+      b'Torvale /MODE:onepat /CLIENT:Medi "/SEARCH:Doe, Jo" "/data/My Docs/a b.phf" /__NOTIFY__')
+write("CommandLine", "switch_words_in_paths", b"Torvale /data/SEARCH:x/COMMAND:y.phf /__notify__ /__multi__ rel/a.dcm")
+write("CommandLine", "unbalanced_quotes", b'Torvale "/GDT_SEARCH:/tmp/a b.gdt /COMMAND:"close_app')
 
 # The clipboard's private format: raw exam blocks one after the other (from the raw exam seeds).
 def raw_exam(n):
@@ -156,3 +181,16 @@ write("GdtRequest", "8100_second.gdt", gdt([("8000", "6301"), ("8100", "00123")]
 write("GdtRequest", "6310_wrong_kind.gdt", gdt([("8000", "6310")] + patient))
 write("GdtRequest", "climbing_number.gdt", gdt([("8000", "6302"), ("3000", "../../x")] + patient[1:]))
 write("GdtRequest", "bad_lengths.gdt", b"9998000630\r\n0003101\r\n01\r\n\r\n")
+
+# Command lines of practice programs.
+write("PracticeLink", "onepat.txt", b"/MODE:ONEPAT /CLIENT:PRAX /NAME:Doe /FIRSTNAME:Jo /BORN:19450315 /FILE:data/12345.phf")
+write("PracticeLink", "onepat_quoted.txt", b'/MODE:ONEPAT /CLIENT:"A B" /NAME:"van Dam" /FIRSTNAME:Jo /BORN:1945 /FILE:"my data/x.phf" /ID:7')
+write("PracticeLink", "gdt.txt", b"/MODE:GDT /CLIENT:MEDI /DATA:data /GDT_EXPORT:out")
+write("PracticeLink", "gdt_climb.txt", b"/MODE:GDT /CLIENT:../x /DATA:C:data /GDT_EXPORT:")
+
+# The page printer: our print scripts, and scripts of absurd sizes, many form feeds and fields.
+scripts = os.path.join(here, "..", "..", "resources", "print")
+for n in sorted(os.listdir(scripts)):
+    write("PagePrinter", n, read(os.path.join(scripts, n)))
+write("PagePrinter", "absurd.PPR", b"BMP:GATT/X:-5000/Y:99999999/DX:99999999/DY:-1/ALIGN:9\nBMP:BOXPLOT/DX:500/PROP:0\n")
+write("PagePrinter", "feeds.PPR", b"FIELDSPERPAGE:0\nFORMFEED\nFORMFEED/TXT:x/SZ:99999,-3/FONT:\nSHIFTX:-9\n")

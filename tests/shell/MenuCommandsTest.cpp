@@ -14,6 +14,7 @@
 #include "shell/Menu.h"
 #include "shell/ProgramWindow.h"
 #include "shell/ShellHooks.h"
+#include "tests/shell/ShellFakes.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
@@ -21,38 +22,19 @@
 
 namespace {
 
-class Hooks : public ShellHooks_class {
-public:
-    void InternesEreignis(int code, intptr_t value) override { internal.emplace_back(code, value); }
-    int AnwendungsBefehl(int) override { return 0; }
-    QObject* DatenbankZuFensterSuchen(QWidget*) override { return nullptr; }
-    int LinkAktiv() override { return link; }
-    int link = 0;
-    std::vector<std::pair<int, intptr_t>> internal;
-};
-
-struct Commands : ::testing::Test {
+struct Commands : ShellWindow {
     void SetUp() override
     {
         ASSERT_EQ(resources.LoadLanguageLibrary(9, "", 0), 1);
-        options = std::make_unique<Optionen_klasse>();
-        options->StandardSetzen();
-        Laufmodi::Programm().Optionen = options.get();
-        window = new ProgrammFenster_klasse();
-        app.SetMainWindow(window);
-        SetShellHooks(&hooks);
-        testenv::Dialogs().ClearShown();
+        ShellWindow::SetUp();
         std::filesystem::remove(options->MarkerPfad().c_str());
     }
     void TearDown() override
     {
-        SetShellHooks(nullptr);
-        app.SetMainWindow(nullptr);
-        delete window;
-        Laufmodi::Programm().Optionen = nullptr;
+        std::filesystem::remove(options->MarkerPfad().c_str());
+        ShellWindow::TearDown();
         ProgrammFenster_klasse::AnsichtsmodusSetzen(0);
         resources.FreeLanguageLibrary(1);
-        std::filesystem::remove(options->MarkerPfad().c_str());
     }
     std::vector<int> ShownIds()
     {
@@ -63,18 +45,7 @@ struct Commands : ::testing::Test {
     }
 
     ResourceManager_klasse resources;
-    Application_class app;
-    Hooks hooks;
-    ProgrammFenster_klasse* window = nullptr;
-    std::unique_ptr<Optionen_klasse> options;
 };
-
-OptionsRecord Stored()
-{
-    Optionen_klasse fresh;
-    fresh.Einlesen();
-    return fresh.Daten;
-}
 
 }  // namespace
 
@@ -157,8 +128,9 @@ TEST_F(Commands, TheLinkModeHasNoStandardDatabaseAndTheUpdateCommandOnlyInforms)
 
     testenv::Dialogs().ClearShown();
     menu.Befehl(40024);
-    // A notice, and the program goes on.
-    EXPECT_EQ(ShownIds(), std::vector<int>{61068});
+    // Without a local setup and a downloader: told so (two notices), and the program goes on.
+    EXPECT_EQ(ShownIds(), (std::vector<int>{0, 0}));
+    EXPECT_TRUE(System_klasse::WartendesSetup.empty());
 }
 
 TEST_F(Commands, TheDisplayAndViewCommandsPostTheirInternalEvents)

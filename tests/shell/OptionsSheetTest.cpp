@@ -11,12 +11,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
 #include "core/Options.h"
 #include "database/RunModes.h"
 #include "platform/FileSystem.h"
+#include "platform/Registry.h"
 #include "shell/GeneralPage.h"
 #include "shell/Menu.h"
 #include "shell/OptionsSheet.h"
@@ -25,54 +27,17 @@
 #include "shell/ReceiverAccess.h"
 #include "shell/ShellHooks.h"
 #include "shell/SpecialPage.h"
-#include "tests/shell/FakeReceivers.h"
+#include "tests/shell/ShellFakes.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
 
 namespace {
 
-class Hooks : public ShellHooks_class {
-public:
-    void InternesEreignis(int code, intptr_t value) override { internal.emplace_back(code, value); }
-    int AnwendungsBefehl(int) override { return 0; }
-    QObject* DatenbankZuFensterSuchen(QWidget*) override { return nullptr; }
-    void AlleDatenbankFensterSchliessen(int flag) override { log.push_back("close " + std::to_string(flag)); }
-    void AlleDatenbankFensterWiederOeffnen(int flag) override
-    {
-        log.push_back("reopen " + std::to_string(flag));
-    }
-    EmpfaengerZugang_class* EmpfaengerDienste() override { return &receivers; }
-    std::vector<std::pair<int, intptr_t>> internal;
-    std::vector<std::string> log;
-    FakeReceivers receivers;
-};
-
-// The record as the two stores hold it now.
-OptionsRecord Stored()
-{
-    Optionen_klasse fresh;
-    fresh.Einlesen();
-    return fresh.Daten;
-}
-
-struct Sheet : ::testing::Test {
-    void SetUp() override
-    {
-        options = std::make_unique<Optionen_klasse>();
-        options->StandardSetzen();
-        Laufmodi::Programm().Optionen = options.get();
-        window = new ProgrammFenster_klasse();
-        app.SetMainWindow(window);
-        SetShellHooks(&hooks);
-        testenv::Dialogs().ClearShown();
-    }
+struct Sheet : ShellWindow {
     void TearDown() override
     {
-        SetShellHooks(nullptr);
-        app.SetMainWindow(nullptr);
-        delete window;
-        Laufmodi::Programm().Optionen = nullptr;
+        ShellWindow::TearDown();
         OptionenDialog_class::SkriptEingaben = nullptr;
     }
     // Another program saves a field the sheet does not edit while the sheet is open.
@@ -85,11 +50,6 @@ struct Sheet : ::testing::Test {
         other.Setzen();
     }
     static void Click(OptionenSeite_class& page, int id) { page.Element<QAbstractButton>(id)->click(); }
-
-    Application_class app;
-    Hooks hooks;
-    ProgrammFenster_klasse* window = nullptr;
-    std::unique_ptr<Optionen_klasse> options;
 };
 
 }  // namespace
@@ -196,6 +156,12 @@ TEST_F(Sheet, TheLanguageChoosesTheDateFormatAndAnUnknownLanguageChoosesNoButton
 TEST_F(Sheet, ApplyThenCancelKeepsTheAppliedValues)
 {
     OptionenDialog_klasse sheet;
+    // Help follows the page in front.
+    const int hilfe[] = {131183, 131184, 131186};
+    for (int page = 2; page >= 0; --page) {
+        sheet.SeiteWaehlen(page);
+        EXPECT_EQ(sheet.HilfeKontext(), hilfe[page]);
+    }
     Click(sheet.Allgemein(), 4212);
     sheet.Uebernehmen();
     EXPECT_FALSE(sheet.Knopf(OptionenDialog_class::kUebernehmen)->isEnabled());
@@ -290,6 +256,33 @@ TEST_F(Sheet, ADeviceChosenOnAFilePortBindsAtOnceAndCancelBindsTheStoredOnesAgai
     EXPECT_EQ(hooks.receivers.GeraeteTyp(6), 4);
     EXPECT_EQ(hooks.receivers.GeraeteTyp(5), 14);
     EXPECT_EQ(Stored().ConfiguredDevice(6), 4);
+}
+
+TEST_F(Sheet, ASerialPortWhoseDeviceNodeIsMissingIsGreyedAndBindsNothing)
+{
+    const std::string key = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+    const std::string present = testenv::FreshDir("ports") + "/ttyUSB0";
+    std::ofstream(present) << "";
+    const platform::RegistryValue com1{"", platform::RegistryType::String, "COM1"};
+    const platform::RegistryValue com2{"", platform::RegistryType::String, "COM2"};
+    ASSERT_TRUE(platform::Registry::WriteValue(platform::RegistryHive::LocalMachine, key, present, com1));
+    ASSERT_TRUE(platform::Registry::WriteValue(platform::RegistryHive::LocalMachine, key,
+                                               "/nonexistent/ttyUSB9", com2));
+    {
+        OptionenDialog_klasse sheet;
+        sheet.SeiteWaehlen(1);
+        OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+        EXPECT_TRUE(page.Element<QComboBox>(4311)->isEnabled());
+        EXPECT_FALSE(page.Element<QComboBox>(4312)->isEnabled());
+        hooks.receivers.calls.clear();
+        EXPECT_EQ(page.PortGeaendert(2, String_class::DeviceDisplayName(2), 0), 0);
+        EXPECT_TRUE(hooks.receivers.calls.empty());
+        EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+        EXPECT_EQ(page.PortGeaendert(1, String_class::DeviceDisplayName(2), 0), 1);
+        sheet.Abbrechen();
+    }
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, key, present);
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, key, "/nonexistent/ttyUSB9");
 }
 
 TEST_F(Sheet, WhileTheAgentReceivesThePortsAreGreyedAndNoChoiceBinds)

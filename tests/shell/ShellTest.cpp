@@ -10,6 +10,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "platform/LocalMessages.h"
@@ -249,6 +250,18 @@ TEST_F(Shell, TheActiveChildsMenuIsShownAndTheSameMenuChangesNothing)
     window->MenuSetzen(nullptr);  // only remembered
     EXPECT_EQ(window->AktuellesMenu(), nullptr);
     EXPECT_EQ(window->menuBar()->actions(), before);
+}
+
+TEST_F(Shell, AMaximisedChildsContextMenuIsStillItsSecondMenu)
+{
+    Child* a = OpenChild();
+    window->Client()->setActiveSubWindow(a);
+    a->showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(a->Menu()->IstFenstermenu(), 1);
+    Menu_class popup;
+    ASSERT_EQ(popup.UntermenuUebernehmen(a->Menu(), 1), 1);
+    EXPECT_EQ(popup.Handle(), a->Menu()->Handle()->actions()[1]->menu());
 }
 
 TEST_F(Shell, ADeletedChildLeavesNoMenuBehind)
@@ -507,4 +520,28 @@ TEST(ProgramWindow, ThePlaceBesideTheHelpKeepsItsMinimumAndTheBottomMargin)
 {
     EXPECT_EQ(ProgrammFenster_klasse::NebenHilfeRechteck(1920, 1080), QRect(0, 290, 1152, 750));
     EXPECT_EQ(ProgrammFenster_klasse::NebenHilfeRechteck(1024, 768), QRect(0, 0, 1000, 728));
+}
+
+// Window > Cascade on a 1440 x 900 main window with three children: each child keeps at least
+// half the client area (no bare title bars), lies inside it, steps down by a title bar from the
+// one before, and the active child stays in front.
+TEST_F(Shell, CascadeKeepsTheChildrenLargeAndTheActiveOneInFront)
+{
+    window->resize(1440, 900);
+    std::vector<Child*> kinder{OpenChild(), OpenChild(), OpenChild()};
+    window->Client()->setActiveSubWindow(kinder[0]);
+    window->Befehl(cmd::kWindowCascade);
+    QCoreApplication::processEvents();
+    const QRect flaeche = window->Client()->viewport()->rect();
+    std::set<int> oben;
+    for (Child* k : kinder) {
+        const QRect r = k->geometry();
+        EXPECT_TRUE(flaeche.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        EXPECT_GE(r.width(), flaeche.width() / 2);
+        EXPECT_GE(r.height(), flaeche.height() / 2);
+        oben.insert(r.y());
+    }
+    EXPECT_EQ(oben.size(), 3u);
+    EXPECT_EQ(window->Client()->activeSubWindow(), kinder[0]);
+    EXPECT_EQ(kinder[0]->geometry().y(), *oben.rbegin());  // in front, the last step down
 }

@@ -12,41 +12,23 @@
 #include "platform/FileSystem.h"
 #include "shell/ProgramWindow.h"
 #include "shell/ShellHooks.h"
-#include "tests/shell/FakeReceivers.h"
+#include "tests/shell/ShellFakes.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
 
 namespace {
 
-class Hooks : public ShellHooks_class {
-public:
-    void InternesEreignis(int, intptr_t) override {}
-    int AnwendungsBefehl(int) override { return 0; }
-    QObject* DatenbankZuFensterSuchen(QWidget*) override { return nullptr; }
-    EmpfaengerZugang_class* EmpfaengerDienste() override { return &receivers; }
-    FakeReceivers receivers;
-};
-
-struct Buttons : ::testing::Test {
+struct Buttons : ShellWindow {
     void SetUp() override
     {
-        options = std::make_unique<Optionen_klasse>();
-        options->StandardSetzen();
-        Laufmodi::Programm().Optionen = options.get();
+        ShellWindow::SetUp();
         Laufmodi::Programm().NurLesen = 0;
-        window = new ProgrammFenster_klasse();
-        app.SetMainWindow(window);
-        SetShellHooks(&hooks);
         window->ToolbarInitialisieren();
-        testenv::Dialogs().ClearShown();
     }
     void TearDown() override
     {
-        SetShellHooks(nullptr);
-        app.SetMainWindow(nullptr);
-        delete window;
-        Laufmodi::Programm().Optionen = nullptr;
+        ShellWindow::TearDown();
         Laufmodi::Programm().NurLesen = 0;
     }
     // A click on the button of the command id, as the tool bar reports it.
@@ -57,11 +39,6 @@ struct Buttons : ::testing::Test {
         window->ToolbarKlick(bar);
     }
     bool Enabled(int id) { return (window->Toolbar()->GetButtonState(id) & ToolBar_class::kEnabled) != 0; }
-
-    Application_class app;
-    Hooks hooks;
-    ProgrammFenster_klasse* window = nullptr;
-    std::unique_ptr<Optionen_klasse> options;
 };
 
 String_class Text(int id)

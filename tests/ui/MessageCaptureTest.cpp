@@ -36,6 +36,7 @@ using testui::DialogDriver;
 constexpr const char* kShell = MessageCapture_class::kShellTitle;
 constexpr const char* kChildFilter = "--gtest_filter=SecondInstance.HandsItsCommandLineOver";
 constexpr const char* kChildMode = "VELMORIN_SECOND_INSTANCE";
+constexpr const char* kChildRoot = "VELMORIN_SECOND_INSTANCE_ROOT";
 constexpr const char* kChildFile = "/data/exam 1.phf";
 constexpr const char* kExternalEvent = "GDT_OpenPatient";
 
@@ -137,6 +138,8 @@ protected:
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(kChildMode, mode);
+        // The same installation: a test program otherwise runs under a root of its own.
+        environment.insert(kChildRoot, QString::fromLocal8Bit(std::getenv("VELMORIN_ROOT")));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         const QString program = QCoreApplication::applicationFilePath();
@@ -176,6 +179,8 @@ TEST(SecondInstance, HandsItsCommandLineOver)
     const char* mode = std::getenv(kChildMode);
     if (!mode)
         GTEST_SKIP() << "started by MessageCaptureTest only";
+    if (const char* root = std::getenv(kChildRoot))
+        setenv("VELMORIN_ROOT", root, 1);
     const bool expectDelivery = std::string(mode) == "deliver";
     const std::string commandLine = platform::ProcessCommandLine();
     EXPECT_EQ(platform::WindowExists(kShell), true);
@@ -245,10 +250,12 @@ TEST_F(MessageCaptureTest, TheWindowProcedureOfTheRegisteredMessages)
     Send(window, commandline, 5, 0, "/other");
     EXPECT_EQ(app_.Kommandozeile, "/own") << "wParam other than -1 is not handled";
 
-    Send(window, commandline, -1, 0, std::string(1500, 'x'));
+    Send(window, commandline, -1, 0, std::string(platform::kMaxMessageText + 500, 'x'));
     EXPECT_EQ(app_.Kommandozeile.size(), platform::kMaxMessageText) << "the text is bounded";
 
     Send(window, internal, Application_class::kFileOpenCommand, 0, "/data/a.phf");
+    EXPECT_TRUE(app_.opened.empty()) << "queued behind the command line's event";
+    DialogDriver::WaitFor([&] { return !app_.opened.empty(); }, 2000);
     EXPECT_EQ(app_.opened, std::vector<String_class>{"/data/a.phf"});
 
     Send(window, external_, 3, 4);
@@ -486,4 +493,27 @@ TEST_F(MessageCaptureTest, TheInfoWindowsOkWorksThroughTheLock)
     EXPECT_EQ(box.ShowModal(), 1);
     EXPECT_FALSE(timedOut);
     EXPECT_EQ(beeps_.size(), 1u) << "only the A beeped";
+}
+
+TEST_F(MessageCaptureTest, TwoInstallationRootsDoNotSeeEachOther)
+{
+    const std::string root = std::getenv("VELMORIN_ROOT");
+    MessageCapture_class window(kShell);
+    ASSERT_TRUE(window.Reachable());
+    const std::string folder = platform::MessageSocketFolder();
+
+    setenv("VELMORIN_ROOT", testenv::FreshDir("other-root").c_str(), 1);
+    EXPECT_NE(platform::MessageSocketFolder(), folder);
+    EXPECT_FALSE(platform::WindowExists(kShell, 300)) << "another installation's window";
+    EXPECT_FALSE(
+        platform::SendWindowMessage(kShell, {Application_class::kCommandlineName, -1, 0, "/x"}, 300));
+    {
+        MessageCapture_class other(kShell);
+        EXPECT_TRUE(other.Reachable()) << "each installation has its own shell window";
+    }
+
+    setenv("VELMORIN_ROOT", (root + "/./").c_str(), 1);
+    EXPECT_EQ(platform::MessageSocketFolder(), folder) << "the same root, written otherwise";
+    EXPECT_TRUE(platform::WindowExists(kShell, 300));
+    setenv("VELMORIN_ROOT", root.c_str(), 1);
 }

@@ -309,6 +309,19 @@ TEST(GreyMapTest, RingOfPointsLeavesACentreHoleOnlyAtTheWiderScale)
     EXPECT_LT(eng.WertAusGraufeld(0, 0), 99);
 }
 
+// A map zoomed to 20 degrees of a 30-degree grid: the points beyond the scale lie on the outer
+// ring and count for the envelope, so the map reaches its circle instead of stopping short.
+TEST(GreyMapTest, AZoomedMapReachesItsCircleWherePointsLieBeyondIt)
+{
+    Grau_klasse karte;
+    Berechnen(karte, 20, 30, 3, Raster6());
+    for (int16_t x : {-29, 29})
+        EXPECT_LT(karte.WertAusGraufeld(0, x), 99) << x;
+    for (int16_t y : {-29, 29})
+        EXPECT_LT(karte.WertAusGraufeld(y, 0), 99) << y;
+    EXPECT_LT(karte.WertAusGraufeld(20, 20), 99);  // the diagonal too, within the circle
+}
+
 TEST(GreyMapTest, MapWithoutEntriesStaysEmptyAndASecondRunKeepsTheMeasuredCells)
 {
     Grau_klasse leer;

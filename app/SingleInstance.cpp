@@ -1,0 +1,73 @@
+// One instance per user and installation: a second start hands its command line (and the file it
+// names) to the running instance and ends; the program's own restart starts a new instance that
+// takes over when this one has closed.
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QWidget>
+
+#include "app/CommandSwitches.h"
+#include "app/TorvaleApplication.h"
+#include "platform/CommandLine.h"
+#include "platform/LocalMessages.h"
+#include "ui/MessageCapture.h"
+
+int TorvaleApplikation_klasse::EinzelInstanzPruefen()
+{
+    NeustartKennung = IstNotify(Kommandozeile);
+    if (StartupWindow)
+        return 0;
+    // Made with the temporary title: it is not reachable under the shell's title yet.
+    auto* window = new MessageCapture_class(String_class(MessageCapture_class::kTemporaryTitle));
+    StartupWindow = window;
+    const bool running = platform::WindowExists(MessageCapture_class::kShellTitle);
+    if (!running || IstMulti(Kommandozeile) || NeustartKennung) {
+        // Reachable under the title as soon as no other window of it answers (a restarted
+        // instance takes it over once the closing one has let it go).
+        window->setWindowTitle(QString::fromLatin1(MessageCapture_class::kShellTitle));
+        return 0;
+    }
+    delete window;  // clears StartupWindow
+    return 1;
+}
+
+void TorvaleApplikation_klasse::KommandozeileUebergeben()
+{
+    const std::string shell = MessageCapture_class::kShellTitle;
+    // The running instance comes forward, then takes the command line, then the file it names.
+    platform::SendWindowMessage(shell, {kInternalName, kActivateEvent, 1, std::string()});
+    platform::SendWindowMessage(shell, {kCommandlineName, -1, 0, Kommandozeile});
+    const String_class file = DateiWort(Kommandozeile);
+    if (!file.empty()) {
+        // Named from this process's folder, whichever folder the running instance works in.
+        const QString absolute = QDir::current().absoluteFilePath(QString::fromLocal8Bit(file.c_str()));
+        platform::SendWindowMessage(
+            shell, {kInternalName, kFileOpenCommand, 0, absolute.toLocal8Bit().toStdString()});
+    }
+}
+
+int TorvaleApplikation_klasse::Neustart()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString folder = QDir::currentPath();
+    if (!AlleDokumenteSchliessen())
+        return 0;
+    QStringList arguments;
+    // The process's own command line, not one handed over since.
+    for (const std::string& argument : NeustartArgumente(String_class(platform::ProcessCommandLine())))
+        arguments << QString::fromLocal8Bit(argument.c_str());
+    const bool started = NeustartStarter ? NeustartStarter(program, arguments, folder)
+                                         : QProcess::startDetached(program, arguments, folder);
+    if (started && MainWindow()) {
+        if (StartupWindow)
+            StartupWindow->Deactivate();  // the closing instance takes no more hand-overs
+        QMetaObject::invokeMethod(
+            MainWindow(),
+            [window = QPointer<QWidget>(MainWindow())] {
+                if (window)
+                    window->close();
+            },
+            Qt::QueuedConnection);
+    }
+    return started ? 1 : 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Whether a program or script may be started by the program: a regular file owned by the user or
+// by root, that no other user can change, in a folder no other user can write to (sticky
+// folders such as /tmp included: another user could have put it there).
+#include <string>
+
+namespace platform {
+
+// True when the file may be started; otherwise false and the reason in plain words.
+bool ProgramTrusted(const std::string& path, std::string& reason);
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+// Opening any file the program knows, on each road: the directory file opens its database,
+// device files go to the exchange folder for the receivers, anything else gets its warning.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "app/TorvaleApplication.h"
+#include "core/System.h"
+#include "database/ProductDatabase.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct OpenFiles : WithDatabases {
+    void SetUp() override
+    {
+        WithDatabases::SetUp();
+        folder = testenv::FreshDir("open-files");
+        demo = DemoCopy(folder, "Demo");
+        for (const char* device : {"exam.dcm", "exam.PDI", "exam.oc1", "exam.hfa"})
+            std::ofstream(folder + "/" + device) << "device record " << device;
+        std::ofstream(folder + "/notes.txt") << "no database";
+        exchange = System_klasse::ExchangeVerzeichnis();
+        for (const char* device : {"exam.dcm", "exam.PDI", "exam.oc1", "exam.hfa"})
+            fs::remove(exchange + device);
+    }
+    void Drop(const std::vector<std::string>& files)
+    {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const std::string& file : files)
+            urls << QUrl::fromLocalFile(QString::fromStdString(file));
+        data->setUrls(urls);
+        QWidget* main = app->Hauptfenster();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(main, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(main, &drop);
+        delete data;
+    }
+    std::vector<int> Warnings() const
+    {
+        std::vector<int> ids;
+        for (const DialogRequest& shown : testenv::Dialogs().Shown())
+            ids.push_back(shown.textId);
+        return ids;
+    }
+    std::string folder, demo, exchange;
+};
+
+TEST_F(OpenFiles, EveryKindTakesItsRoad)
+{
+    ASSERT_TRUE(Start(""));
+    const struct {
+        const char* file;
+        bool opens;            // a database window
+        const char* handedTo;  // the copy in the exchange folder, null for none
+        int warning;           // 0 for none
+    } cases[] = {
+        {"Demo.phd", true, nullptr, 0},  // the directory file opens its database
+        {"Demo.PHF", false, nullptr, 55064},    {"exam.dcm", false, "exam.dcm", 0},
+        {"exam.PDI", false, "exam.PDI", 0},     {"exam.oc1", false, "exam.oc1", 0},
+        {"exam.hfa", false, "exam.hfa", 0},     {"notes.txt", false, nullptr, 55005},
+        {"missing.phf", false, nullptr, 55064},
+    };
+    for (const auto& c : cases) {
+        testenv::Dialogs().ClearShown();
+        const int opened = app->OpenDocumentFile(folder + "/" + c.file);
+        const auto frames = Frames();
+        EXPECT_EQ(opened, c.opens ? 1 : 0) << c.file;
+        ASSERT_EQ(frames.size(), c.opens ? 1u : 0u) << c.file;
+        if (c.opens) {
+            EXPECT_EQ(frames[0]->Datenbank()->Datenbankpfad, demo);
+            frames[0]->close();
+            Frames();
+        }
+        if (c.handedTo) {
+            EXPECT_TRUE(fs::exists(exchange + c.handedTo)) << c.file;
+            EXPECT_TRUE(fs::exists(folder + "/" + c.file)) << "the device file itself stays";
+        }
+        EXPECT_EQ(Warnings(), c.warning ? std::vector<int>{c.warning} : std::vector<int>{}) << c.file;
+    }
+
+    // A device file still waiting is not copied over, and nothing is said.
+    std::ofstream(folder + "/exam.dcm") << "a second exam";
+    testenv::Dialogs().ClearShown();
+    EXPECT_EQ(app->OpenDocumentFile(folder + "/exam.dcm"), 0);
+    std::string waiting;
+    std::getline(std::ifstream(exchange + "exam.dcm"), waiting);
+    EXPECT_EQ(waiting, "device record exam.dcm");
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
+
+TEST_F(OpenFiles, TheCommandLineAndADropOpenFilesTheSameWay)
+{
+    ASSERT_TRUE(Start("\"" + folder + "/Demo.phd\""));
+    ASSERT_EQ(Frames().size(), 1u);
+    Frames()[0]->close();
+    Frames();
+
+    testenv::Dialogs().ClearShown();
+    Drop({folder + "/exam.PDI", folder + "/notes.txt", demo});
+    EXPECT_TRUE(fs::exists(exchange + "exam.PDI"));
+    EXPECT_EQ(Warnings(), std::vector<int>{55005});
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_EQ(Frames()[0]->Datenbank()->Datenbankpfad, demo);
+}
+
+TEST_F(OpenFiles, AMissingPathOnTheCommandLineIsNamedWhetherAbsoluteOrRelative)
+{
+    for (const std::string& missing : {folder + "/missing.phf", std::string("relative/missing.phf")}) {
+        testenv::Dialogs().ClearShown();
+        ASSERT_TRUE(Start(missing));
+        EXPECT_TRUE(Frames().empty());
+        ASSERT_FALSE(testenv::Dialogs().Shown().empty()) << missing;
+        EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55064) << missing;
+        EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("missing.phf"), std::string::npos);
+        app->ExitInstance();
+        app.reset();
+    }
+}
+
+}  // namespace

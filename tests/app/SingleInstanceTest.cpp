@@ -1,0 +1,175 @@
+// One program per user and installation, with real processes of the program: a second start
+// hands its command line and its file over and ends; "/__MULTI__" and the restart mark start
+// further full instances; an instance that died leaves nothing that stops the next start.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/RecentFiles.h"
+#include "core/Options.h"
+#include "platform/LocalMessages.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/TestEnv.h"
+#include "ui/MessageCapture.h"
+
+namespace {
+
+// An installation of its own: root, home and configuration folders in a fresh folder.
+struct Installation {
+    explicit Installation(const std::string& name) : folder(testenv::FreshDir(name))
+    {
+        for (const char* sub : {"root", "home", "config", "data"})
+            std::filesystem::create_directories(folder + "/" + sub);
+        Within([] {  // the first-start questions are answered
+            Optionen_klasse options;
+            options.Einlesen();
+            options.Daten.SetStartCommandFlag(0);
+            return options.Setzen();
+        });
+    }
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VELMORIN_ROOT", QString::fromStdString(folder + "/root"));
+        environment.insert("HOME", QString::fromStdString(folder + "/home"));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(folder + "/config"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        return environment;
+    }
+    // Runs `check` with this installation's variables in force in the test process.
+    template <typename Check>
+    auto Within(Check check) const -> decltype(check())
+    {
+        const std::string root = std::getenv("VELMORIN_ROOT");
+        const std::string config = std::getenv("XDG_CONFIG_HOME");
+        const std::string home = std::getenv("HOME");
+        setenv("VELMORIN_ROOT", (folder + "/root").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        setenv("HOME", (folder + "/home").c_str(), 1);
+        auto result = check();
+        setenv("VELMORIN_ROOT", root.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        return result;
+    }
+    bool ShellRuns() const
+    {
+        return Within([] { return platform::WindowExists(MessageCapture_class::kShellTitle, 300); });
+    }
+    bool WaitForShell(bool running, int ms = 10000) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            if (ShellRuns() == running)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    std::unique_ptr<QProcess> Start(const QStringList& arguments) const
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(Environment());
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QCoreApplication::applicationDirPath() + "/Torvale", arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        return process;
+    }
+    // Runs a start to its end; its exit code, -1 when it did not end in `ms`.
+    int Run(const QStringList& arguments, int ms, qint64* elapsed = nullptr) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        auto process = Start(arguments);
+        const bool ended = process->waitForFinished(ms);
+        if (elapsed)
+            *elapsed = clock.elapsed();
+        if (!ended) {
+            process->kill();
+            process->waitForFinished(5000);
+            return -1;
+        }
+        return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    }
+    std::string folder;
+};
+
+int EndOf(QProcess& process, int ms = 10000)
+{
+    if (!process.waitForFinished(ms)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+TEST(SingleInstance, ASecondStartHandsItsCommandLineThenItsFileToTheRunningInstanceAndEnds)
+{
+    const Installation installation("single-instance");
+    auto first = installation.Start({});
+    ASSERT_TRUE(installation.WaitForShell(true));
+
+    // The handed-over line finds no open database and opens the standard one; the file it names
+    // opens after that.
+    const std::string data = installation.folder + "/data";
+    const std::string standard = DemoCopy(data, "Standard");
+    const std::string named = DemoCopy(data, "Second exams");
+    std::ofstream(installation.folder + "/root/VelmorinExchange/TorvaleStandardDatabase.txt")
+        << standard << "\n";
+
+    qint64 elapsed = 0;
+    EXPECT_EQ(installation.Run({QString::fromStdString(named)}, 5000, &elapsed), 0);
+    EXPECT_LT(elapsed, 1000) << "the second start ends at once";
+    QThread::msleep(3000);  // the standard database's notice stands for 2 s
+
+    EXPECT_EQ(installation.Run({"/COMMAND:CLOSE_APP"}, 5000), 0);
+    EXPECT_EQ(EndOf(*first), 0);
+    const std::vector<std::string> recent = installation.Within([] {
+        RecentFiles_class files;
+        files.Laden();
+        return std::vector<std::string>{files.Eintrag(0, 1), files.Eintrag(1, 1)};
+    });
+    EXPECT_EQ(recent, (std::vector<std::string>{named, standard}))
+        << "the command line ran, then the file opened";
+}
+
+TEST(SingleInstance, MultiAndRestartedInstancesStartFullyAndADeadInstanceStopsNoStart)
+{
+    const Installation installation("multi-instance");
+    auto first = installation.Start({});
+    ASSERT_TRUE(installation.WaitForShell(true));
+
+    auto multi = installation.Start({"/__multi__"});
+    EXPECT_FALSE(multi->waitForFinished(1500)) << "a further full instance";
+    ::kill(static_cast<pid_t>(multi->processId()), SIGTERM);
+    EXPECT_EQ(EndOf(*multi), 0);
+
+    // A restarted instance starts beside the closing one and takes its place once it has gone.
+    auto restarted = installation.Start({"/__NOTIFY__"});
+    EXPECT_FALSE(restarted->waitForFinished(1500));
+    EXPECT_EQ(installation.Run({"/COMMAND:CLOSE_APP"}, 5000), 0);
+    EXPECT_EQ(EndOf(*first), 0) << "the first instance held the title";
+    ASSERT_TRUE(installation.WaitForShell(true));
+
+    // Killed: its socket stays behind, and the next start runs fully instead of handing over.
+    ::kill(static_cast<pid_t>(restarted->processId()), SIGKILL);
+    restarted->waitForFinished(5000);
+    ASSERT_TRUE(installation.WaitForShell(false));
+    auto next = installation.Start({});
+    EXPECT_FALSE(next->waitForFinished(1500));
+    ASSERT_TRUE(installation.WaitForShell(true));
+    EXPECT_EQ(installation.Run({"/COMMAND:CLOSE_APP"}, 5000), 0);
+    EXPECT_EQ(EndOf(*next), 0);
+}
+
+}  // namespace
