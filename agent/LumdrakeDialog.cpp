@@ -57,6 +57,18 @@ double JetztSekunden()
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// Makes the timer (or stops the one there is) and starts it with the handler.
+void TimerAnlegen(std::unique_ptr<Timer_class>& timer, const HandlerLink_class& handler, int periodeMs,
+                  const char* name)
+{
+    if (timer)
+        timer->Stop(name);
+    else
+        timer = std::make_unique<Timer_class>();
+    timer->SetHandler(handler);
+    timer->Start(periodeMs, name);
+}
+
 // The waiting exam files of the exchange folder, in the order the folder lists them.
 std::vector<std::string> WartendeDateien(const String_class& austausch)
 {
@@ -111,18 +123,10 @@ int LumdrakeDialog_klasse::TimerStarten(const String_class& titel)
     Titel = titel;
     DatenWarten = 0;
     MinimiertGesehen = 0;
-    if (aktualisierung_)
-        aktualisierung_->Stop(kAktualisierungsName);
-    else
-        aktualisierung_ = std::make_unique<Timer_class>();
-    aktualisierung_->SetHandler(HandlerLink_class(this, &LumdrakeDialog_klasse::RefreshTimerAbgelaufen));
-    aktualisierung_->Start(kAktualisierungMs, kAktualisierungsName);
-    if (warten_)
-        warten_->Stop(kWarteName);
-    else
-        warten_ = std::make_unique<Timer_class>();
-    warten_->SetHandler(HandlerLink_class(this, &LumdrakeDialog_klasse::WaitingDataTimerAbgelaufen));
-    warten_->Start(kWarteMs, kWarteName);
+    TimerAnlegen(aktualisierung_, HandlerLink_class(this, &LumdrakeDialog_klasse::RefreshTimerAbgelaufen),
+                 kAktualisierungMs, kAktualisierungsName);
+    TimerAnlegen(warten_, HandlerLink_class(this, &LumdrakeDialog_klasse::WaitingDataTimerAbgelaufen),
+                 kWarteMs, kWarteName);
     return 1;
 }
 

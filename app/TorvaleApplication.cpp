@@ -31,9 +31,11 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "core/Table.h"
+#include "core/Timer.h"
 #include "database/Clipboard.h"
 #include "database/Document.h"
 #include "database/RunModes.h"
+#include "database/TargetDialog.h"
 #include "drawing/print/PrinterObject.h"
 #include "formats/ExchangeOptions.h"
 #include "platform/CommandLine.h"
@@ -257,6 +259,18 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     resources_->LoadLanguageLibrary(static_cast<uint16_t>(System_klasse::SystemSprache()), folder, 1);
     Schritt("resource manager");
 
+    // Folders the program cannot write are told once, naming the folder, before anything tries.
+    const String_class gesperrt = System_klasse::UnbeschreibbaresVerzeichnis();
+    System_klasse::UnbeschreibbarGemeldet() = 0;
+    if (!gesperrt.empty()) {
+        MessageDialog_class::Warning(
+            0,
+            "The folder\n\n     " + gesperrt +
+                "\n\ncannot be written. Settings, received exams and the program's own "
+                "files cannot be saved there until it can.",
+            0, "", 0, 0);
+        System_klasse::UnbeschreibbarGemeldet() = 1;
+    }
     options_ = std::make_unique<Optionen_klasse>();
     Schritt("options");
     if (SchalterVorhanden(commandLine, "/RESET")) {
@@ -399,6 +413,8 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
     if (!System_klasse::WartendesSetup.empty())
         MessageDialog_class::InformationTimed(kWartendesSetupText, "\n\n" + System_klasse::WartendesSetup, 20,
                                               1, 0, "");
+    // A silence of the target-database dialog ends with the program's timers, not after them.
+    ZielDateiDialog_klasse::AbfrageTimer().Stop("AbfrageTimer");
     const String_class lastFile = recent_.Eintrag(0, 1);
     if (!System_klasse::TextDateiSchreiben(System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat",
                                            lastFile)) {
@@ -578,6 +594,9 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
                     extension = vorlage == kOcto101Vorlage ? ".pvd" : ".phf";
                 FileDialog_class::AddFilter("*" + extension, description);
             }
+            // Last, as the platform's open dialog has it: every file, so that a directory file or a
+            // device file can be chosen too.
+            FileDialog_class::AddFilter("*", "All Files (*.*)");
             FileDialog_class::SetHideReadOnly(1);
             FileDialog_class dialog(1, "", System_klasse::DokumenteVerzeichnis(), mainWindow_);
             if (dialog.DoModal() == FileDialog_class::kOk)

@@ -160,7 +160,7 @@ int Optionen_klasse::Setzen()
     Daten.SetSaveDate(heute.Gepackt);
 
     const int r = RegistrySchreiben();
-    if (r == 0)
+    if (r == 0 && !System_klasse::UnbeschreibbarGemeldet())
         Velmorin_klasse::FehlerMelden(-1, "Setzen", ".\\Source\\OptionKl", 425);
     const int f = DateiSchreiben();
     return (r == 1 || f == 1) ? 1 : 0;

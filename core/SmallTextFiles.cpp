@@ -27,7 +27,10 @@ bool GanzeDateiSchreiben(const String_class& pfad, const std::string& text)
 {
     if (platform::ReplaceFileAtomically(platform::PathOnDisk(pfad), MitZeilenenden(text) + "\r\n"))
         return true;
-    // Reported as a file that cannot be created.
+    // Reported as a file that cannot be created (unless the user knows the folders cannot be
+    // written).
+    if (System_klasse::UnbeschreibbarGemeldet())
+        return false;
     Velmorin_klasse::MeldungAnzeigen(FileError_klasse::MeldungsId(kFileErrorCreate), String_class(), pfad,
                                      String_class(0), String_class(), 0);
     return false;

@@ -41,6 +41,12 @@ public:
     static int VerzeichnisAnlegen(const String_class& verzeichnis);
     // 1 when a file can be created in the folder; leaves nothing behind.
     static int VerzeichnisBeschreibbar(const String_class& verzeichnis);
+    // The first of the folders the program keeps its own files in (the drive root, the
+    // settings folder) that cannot be written; empty when both can. The start tells the user
+    // once and sets UnbeschreibbarGemeldet: from then on a failed write of the settings or of
+    // the program's small files is not reported again one by one.
+    static String_class UnbeschreibbaresVerzeichnis();
+    static int& UnbeschreibbarGemeldet();
     // User-interface language from the system: 1031 for German as used in Germany, else 9.
     static int SystemSprache();
 

@@ -109,6 +109,22 @@ int System_klasse::VerzeichnisBeschreibbar(const String_class& verzeichnis)
     return platform::CanCreateFileIn(WithSlash(folder)) ? 1 : 0;
 }
 
+String_class System_klasse::UnbeschreibbaresVerzeichnis()
+{
+    for (const std::string& ordner : {platform::DriveRoot(), platform::ConfigFolder()}) {
+        VerzeichnisAnlegen(ordner);
+        if (!VerzeichnisBeschreibbar(ordner))
+            return String_class(ordner);
+    }
+    return String_class();
+}
+
+int& System_klasse::UnbeschreibbarGemeldet()
+{
+    static int gemeldet = 0;
+    return gemeldet;
+}
+
 int System_klasse::SystemSprache()
 {
     return platform::SystemLanguageId() == 1031 ? 1031 : 9;

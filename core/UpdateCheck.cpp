@@ -35,13 +35,6 @@ constexpr int kDownloadSekunden = 120;
 
 using Version = std::array<int16_t, 4>;
 
-String_class Text(int id)
-{
-    String_class text;
-    text.LoadText(id);
-    return text;
-}
-
 // The numbers of a version text "a.b.c.d" (or with commas); missing numbers are 0.
 Version Zahlen(const std::string& text)
 {
@@ -146,8 +139,9 @@ int System_klasse::LokalesSetupSuchen(const String_class& ordner, int einmalTaeg
                       static_cast<int16_t>(d)};
     if (!(neu > Zahlen(eigene)))
         return 0;
-    const std::string frage = Text(kNeuerText) + "\n\nCurrent Version:  " + eigene +
-                              "\n\nNew Version:      " + setupText + "\n\n" + Text(kNeuerFrage);
+    const std::string frage = String_class().LoadText(kNeuerText) + "\n\nCurrent Version:  " + eigene +
+                              "\n\nNew Version:      " + setupText + "\n\n" +
+                              String_class().LoadText(kNeuerFrage);
     if (Ja(MessageService_class::Build::Normal, 0, frage))
         WartendesSetup = setup;
     return 1;
@@ -162,7 +156,7 @@ int System_klasse::DownloaderStarten()
             Loeschen(austausch + datei);
     };
     auto fehlschlag = [&] {
-        Warnung(0, "UPDATE\n\n" + Text(kDownloadFehler));
+        Warnung(0, "UPDATE\n\n" + String_class().LoadText(kDownloadFehler));
         aufraeumen();
         return 0;
     };
@@ -174,7 +168,7 @@ int System_klasse::DownloaderStarten()
         return WartendesSetup.empty() ? 0 : 1;
     }
     if (DateiSuchen(downloader.c_str()).empty()) {
-        Warnung(0, "UPDATE\n\n" + Text(kDownloaderFehlt) + "\n\n" + downloader);
+        Warnung(0, "UPDATE\n\n" + String_class().LoadText(kDownloaderFehlt) + "\n\n" + downloader);
         return fehlschlag();
     }
     Loeschen(austausch + kAktuell);

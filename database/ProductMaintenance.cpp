@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/StringClass.h"
+#include "database/CaptureLock.h"
 #include "database/ProductDatabase.h"
 #include "database/TestListLink.h"
 #include "formats/PairCommit.h"
@@ -43,17 +44,14 @@ constexpr int kHinweisReparieren = 40136;
 constexpr int kHinweisKomprimieren = 40137;
 constexpr int kHinweisDuplikate = 40138;
 
-String_class Text(int id)
-{
-    String_class text;
-    text.LoadText(id);
-    return text;
-}
-
 // The busy notice of one operation; Verbergen keeps it up for a least time first.
 class Hinweis {
 public:
-    explicit Hinweis(int mitte) : text_(Text(kHinweisAnfang) + Text(mitte) + ". " + Text(kHinweisEnde)) {}
+    explicit Hinweis(int mitte)
+        : text_(String_class().LoadText(kHinweisAnfang) + String_class().LoadText(mitte) + ". " +
+                String_class().LoadText(kHinweisEnde))
+    {
+    }
     void Zeigen()
     {
         if (!notiz_) {
@@ -79,26 +77,7 @@ private:
 };
 
 // The program's busy lock: clicks and keys only beep while it is held.
-class Maus {
-public:
-    Maus()
-    {
-        if (CaptureHolder_class* halter = CaptureHolder_class::Instance()) {
-            halter->Capture();
-            halter_ = halter;
-        }
-    }
-    ~Maus()
-    {
-        if (halter_)
-            halter_->Release();
-    }
-    Maus(const Maus&) = delete;
-    Maus& operator=(const Maus&) = delete;
-
-private:
-    CaptureHolder_class* halter_ = nullptr;
-};
+using Maus = Sperre;
 
 // The three-button choice Yes / Help / No; help opens the topics and shows the choice again.
 // True for Yes.
@@ -107,8 +86,9 @@ bool Bestaetigen(const String_class& text, int hilfeNummer, bool minimieren)
     QWidget* haupt = Application_class::Instance() ? Application_class::Instance()->MainWindow() : nullptr;
     const bool maximiert = haupt && haupt->isMaximized();
     for (;;) {
-        const int antwort = MessageKleinerDialog_class::Choice(3, 0, text, Text(506), Text(512), Text(507), 0,
-                                                               0, MessageDialogBase::kButton2);
+        const int antwort = MessageKleinerDialog_class::Choice(
+            3, 0, text, String_class().LoadText(506), String_class().LoadText(512),
+            String_class().LoadText(507), 0, 0, MessageDialogBase::kButton2);
         if (antwort != MessageDialogBase::kButton2)
             return antwort == MessageDialogBase::kButton1;
         if (DialogHelp_class* hilfe = DialogHelp_class::Instance()) {
@@ -181,7 +161,7 @@ int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
         fragen = 1;
     }
     if (fragen) {
-        String_class frage = Text(kKomprimierenFrage);
+        String_class frage = String_class().LoadText(kKomprimierenFrage);
         frage.Replace("%1", String_class(static_cast<unsigned>(r - e)), 1, 1);
         if (!Bestaetigen(Datenbankpfad.FileNameOfPath() + "\n\n" + frage, 32819, false))
             return 0;
@@ -287,7 +267,7 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
             MessageDialog_class::Warning(kSchreibgeschuetzt, "", 0, "", 0, 0);
         return 0;
     }
-    if (fragen && !Bestaetigen(Text(kReparierenFrage), 32818, true))
+    if (fragen && !Bestaetigen(String_class().LoadText(kReparierenFrage), 32818, true))
         return 0;
     if (!DateienFrei()) {
         if (fragen)
@@ -339,8 +319,8 @@ int VelmorinDatenbank_klasse::DublettenLoeschen(int melden)
         return 0;
     const int anzahl = doppelte.GetCount();
     if (melden)
-        MessageDialog_class::Information(0, String_class(anzahl) + "   " + Text(kDuplikateGefunden), 0, "", 0,
-                                         0);
+        MessageDialog_class::Information(
+            0, String_class(anzahl) + "   " + String_class().LoadText(kDuplikateGefunden), 0, "", 0, 0);
     if (anzahl == 0)
         return 0;
     return RecordsLoeschen(&doppelte, melden, 1, 1, melden);

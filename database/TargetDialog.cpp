@@ -29,13 +29,6 @@ constexpr int kKnopfStandard = 32845;
 constexpr int kKnopfAbbrechen = 32846;
 constexpr int kStilleMs = 10000;
 
-String_class Text(int id)
-{
-    String_class text;
-    text.LoadText(id);
-    return text;
-}
-
 QStyle::StandardPixmap Pixmap(int id)
 {
     switch (id) {
@@ -67,7 +60,7 @@ public:
 ZielDateiDialog_class::ZielDateiDialog_class(QWidget* eltern) : QDialog(eltern)
 {
     setObjectName("ZielDateiDialog");
-    setWindowTitle(WindowText(Text(kTitel)));
+    setWindowTitle(WindowText(String_class().LoadText(kTitel)));
     setProperty(DialogHelp_class::kContextHelpProperty, kHilfe);
     auto* haupt = new QHBoxLayout(this);
     symbol_ = new QLabel(this);
@@ -91,7 +84,7 @@ ZielDateiDialog_class::ZielDateiDialog_class(QWidget* eltern) : QDialog(eltern)
     } kKnoepfe[] = {
         {kUebernehmen, kKnopfUebernehmen}, {kStandard, kKnopfStandard}, {kAbbrechen, kKnopfAbbrechen}};
     for (const auto& k : kKnoepfe) {
-        auto* knopf = new QPushButton(WindowText(Text(k.text)), this);
+        auto* knopf = new QPushButton(WindowText(String_class().LoadText(k.text)), this);
         knopf->setObjectName(QString::number(k.id));
         knopf->setAutoDefault(false);
         const int id = k.id;
@@ -246,8 +239,8 @@ String_class ZielDateiDialog_klasse::Initialisieren(const Table_class& exams)
     }
     const String_class zusammen = Texte[2] + "  --  " + Texte[3];
     if (exams.GetCount() > 1) {
-        Texte[2] = Text(kMehrereZeile1);
-        Texte[3] = Text(kMehrereZeile2);
+        Texte[2] = String_class().LoadText(kMehrereZeile1);
+        Texte[3] = String_class().LoadText(kMehrereZeile2);
     }
     return zusammen;
 }

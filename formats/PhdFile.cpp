@@ -332,10 +332,11 @@ namespace {
 constexpr const char* kStapelMarke = "insert";
 
 // The working copy of a batch: one fixed name beside the directory, so that the mark can name it
-// before it exists.
+// before it exists (not the ".new" of a replaced pair, formats/PairCommit.h, which an open
+// clears away).
 std::string StapelKopie(const std::string& pfad)
 {
-    return pfad + ".new";
+    return pfad + ".batch";
 }
 
 }  // namespace

@@ -310,9 +310,11 @@ void MainFrame_class::closeEvent(QCloseEvent* event)
     // A snapshot of the children, each asked once; the first that refuses stops the closing
     // (at the end of a session none may refuse). A child hidden by then (a display container
     // whose database has closed) is no window of the user's and is not asked.
-    const QList<QMdiSubWindow*> children = client_->subWindowList();
-    for (QMdiSubWindow* child : children) {
-        QPointer<QMdiSubWindow> guard(child);
+    // Guarded before the first is asked: closing one child may delete others.
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow* child : client_->subWindowList())
+        children.append(child);
+    for (const QPointer<QMdiSubWindow>& guard : children) {
         if (guard && guard->isVisible() && !guard->close() && !sessionEnding_) {
             event->ignore();
             return;

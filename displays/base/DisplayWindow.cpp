@@ -9,6 +9,7 @@
 #include "displays/base/PictureWindow.h"
 #include "displays/base/ZoomDialog.h"
 #include "drawing/Surface.h"
+#include "platform/Beep.h"
 #include "ui/Application.h"
 #include "ui/Bars.h"
 #include "ui/HelpSystem.h"
@@ -441,6 +442,34 @@ int DisplayFenster_klasse::ZoomKnopfBefehl(int id)
     if (leiste)
         leiste->SetButtonState(id, ToolBar_class::kEnabled);
     return 1;
+}
+
+int DisplayFenster_klasse::LeistenBefehl(int id, ToolBar_class* bar)
+{
+    if (!bar || bar != ToolBar())
+        return id;
+    id = bar->GetItemID(bar->PressedIndex);
+    return bar->GetButtonState(id) & 16 ? 0 : id;
+}
+
+int DisplayFenster_klasse::GemeinsamerBefehl(int id)
+{
+    if (ZoomKnopfBefehl(id))
+        return 1;
+    if (id == 50180) {
+        ToolBar_class* leiste = ToolBar();
+        if (leiste)
+            leiste->SetButtonState(id, ToolBar_class::kPressed);
+        Print();
+        if (leiste)
+            leiste->SetButtonState(id, ToolBar_class::kEnabled);
+        return 1;
+    }
+    if (id == 0) {
+        platform::MessageBeep(platform::kBeepOk);
+        return 1;
+    }
+    return 0;
 }
 
 // --- Form-view answers ------------------------------------------------------------------------

@@ -90,6 +90,12 @@ public:
     // 50186 and 50187 (zoom in and out); the button shows pressed while its command runs. 1 when
     // `id` was one of them.
     int ZoomKnopfBefehl(int id);
+    // The command of a click on the form's tool bar: the pressed button's (0 for a greyed one);
+    // any other call keeps `id`.
+    int LeistenBefehl(int id, ToolBar_class* bar);
+    // The commands every display carries out alike: the zoom buttons, print (its button pressed
+    // while the request runs) and 0, which beeps. 1 when `id` was one of them.
+    int GemeinsamerBefehl(int id);
     // Turns and tilts a 3-D view: the turn stays within a full circle, the tilt between edge-on
     // (0) and flat (90).
     static void Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kipp);

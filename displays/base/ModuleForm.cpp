@@ -272,6 +272,29 @@ void ModulForm_class::ToolBarErzeugen()
 
 void ModulForm_class::PopupMenuFuellen(QMenu*) {}
 
+ScrollBar_class* ModulForm_class::BalkenMitId(int controlId) const
+{
+    for (ScrollBar_class* b : findChildren<ScrollBar_class*>())
+        if (b->property(kControlIdProperty).toInt() == controlId)
+            return b;
+    return nullptr;
+}
+
+void ModulForm_class::ListenRechtsKlick(QWidget* liste, QEvent* e)
+{
+    auto* m = e->type() == QEvent::MouseButtonRelease ? static_cast<QMouseEvent*>(e) : nullptr;
+    if (!liste || !m || m->button() != Qt::RightButton)
+        return;
+    MausEreignis r;
+    r.right = 1;
+    r.clicks = 1;
+    r.end = liste->mapTo(this, m->position().toPoint());
+    r.start = r.end;
+    r.startScreen = mapToGlobal(r.start);
+    r.endScreen = r.startScreen;
+    MausKlick(r);
+}
+
 BildFenster_klasse* ModulForm_class::BildFensterAnPunkt(QPoint punkt) const
 {
     for (BildFenster_klasse* bild : bilder_)

@@ -25,6 +25,7 @@ class BildFenster_klasse;
 class Button_class;
 class QKeyEvent;
 class QMenu;
+class ScrollBar_class;
 class ToolBar_class;
 
 // What a form view needs of the display control that hosts it.
@@ -85,6 +86,11 @@ protected:
     void FormRechteckeLesen(int bildFlaecheId);
     // Fills the pop-up menu; the kinds add their items.
     virtual void PopupMenuFuellen(QMenu* menu);
+    // The form's scroll bar of a control id; null when there is none.
+    ScrollBar_class* BalkenMitId(int controlId) const;
+    // An event on the exam list box `liste`: a right button released on it goes to the display
+    // as a right click at that point (the box keeps its own clicks).
+    void ListenRechtsKlick(QWidget* liste, QEvent* e);
 
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -4,8 +4,8 @@
 #include <QSize>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
-#include "core/Velmorin.h"
 #include "displays/base/DisplayWindow.h"
 #include "displays/base/ProgramPalette.h"
 #include "drawing/Surface.h"
@@ -17,6 +17,15 @@ namespace {
 
 // "The print file was not found ..."
 constexpr int kTextSkriptFehlt = 608;
+
+// A missing size in a script line: reported with what the serious-error report names (source,
+// line, function, code), but as a warning: a layout slip in a text file never ends the program.
+void GroesseFehlt(int code, const SeitenDruckArt& art, int zeile)
+{
+    const std::string text = "FILE: " + std::string(art.quelle) + "\nLINE: " + std::to_string(zeile) +
+                             "\nMESSAGE: PrintEineSeite\nCODE: " + std::to_string(code);
+    MessageDialog_class::Warning(0, text, 0, "", 0, 0);
+}
 
 struct Zeile {
     PrintSkriptFile_klasse& skript;
@@ -158,13 +167,13 @@ private:
             if (hatProp && hatDx)
                 dy = static_cast<int>(dx / prop);
             else
-                Velmorin_klasse::FehlerMelden(1, "PrintEineSeite", art_.quelle, art_.zeileOhneHoehe);
+                GroesseFehlt(1, art_, art_.zeileOhneHoehe);
         }
         if (!hatDx) {
             if (hatProp && hatDy)
                 dx = static_cast<int>(dy * prop);
             else
-                Velmorin_klasse::FehlerMelden(2, "PrintEineSeite", art_.quelle, art_.zeileOhneBreite);
+                GroesseFehlt(2, art_, art_.zeileOhneBreite);
         }
         const QSize seite = drucker_.SeitenGroesse();
         dx = std::clamp(dx, 0, std::max(seite.width(), 0));

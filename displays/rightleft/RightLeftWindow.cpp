@@ -83,16 +83,6 @@ int LayoutDerWahl(int wahl)
     return 0;
 }
 
-void HilfeZeigen(const char* praefix, int nummer, int flag)
-{
-    Application_class* app = Application_class::Instance();
-    HilfeSystem_klasse* hilfe = app ? app->HelpSystem() : nullptr;
-    if (!hilfe)
-        return;
-    hilfe->HilfeAnzeigen(praefix, nummer, flag);
-    hilfe->HilfeNachVorne();
-}
-
 }  // namespace
 
 RechtsLinksFenster_klasse::RechtsLinksFenster_klasse(QWidget* parent)

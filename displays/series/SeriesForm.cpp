@@ -32,23 +32,6 @@ bool ElementRechteck(int controlId, int& links, int& oben, int& rechts, int& unt
     return true;
 }
 
-QString MenuText(int id)
-{
-    String_class text;
-    text.LoadText(id);
-    QString t = WindowText(text);
-    const int umbruch = t.indexOf('\n');
-    return umbruch >= 0 ? t.mid(umbruch + 1) : t;
-}
-
-ScrollBar_class* BalkenMitId(QWidget* form, int id)
-{
-    for (ScrollBar_class* b : form->findChildren<ScrollBar_class*>())
-        if (b->property(kControlIdProperty).toInt() == id)
-            return b;
-    return nullptr;
-}
-
 }  // namespace
 
 SerieModulForm_class::SerieModulForm_class() : ModulForm_class(kVorlage, 227)
@@ -56,8 +39,8 @@ SerieModulForm_class::SerieModulForm_class() : ModulForm_class(kVorlage, 227)
     liste_ = serienliste::FormAufbauen(this);
     if (QWidget* fenster = serienliste::Fenster(liste_))
         fenster->installEventFilter(this);
-    balken203_ = BalkenMitId(this, 203);
-    balken202_ = BalkenMitId(this, 202);
+    balken203_ = BalkenMitId(203);
+    balken202_ = BalkenMitId(202);
     hatBildRechteck_ = 201;
     Binden({}, {});
 
@@ -114,7 +97,7 @@ ScrollBar_class* SerieModulForm_class::ScrollBar(int which)
 void SerieModulForm_class::PopupMenuFuellen(QMenu* menu)
 {
     for (int id : {50000, 50001, 50018, 50006, 50005, 50020, 50011, 50010, 50008}) {
-        QAction* a = menu->addAction(MenuText(id));
+        QAction* a = menu->addAction(PopupMenuText(id));
         a->setData(id);
     }
 }
@@ -151,17 +134,7 @@ bool SerieModulForm_class::eventFilter(QObject* watched, QEvent* e)
     // The list box keeps its own clicks; a right button released on it also opens the display's
     // pop-up menu.
     if (watched == serienliste::Fenster(liste_)) {
-        auto* m = e->type() == QEvent::MouseButtonRelease ? static_cast<QMouseEvent*>(e) : nullptr;
-        if (m && m->button() == Qt::RightButton) {
-            MausEreignis r;
-            r.right = 1;
-            r.clicks = 1;
-            r.end = serienliste::Fenster(liste_)->mapTo(this, m->position().toPoint());
-            r.start = r.end;
-            r.startScreen = mapToGlobal(r.start);
-            r.endScreen = r.startScreen;
-            MausKlick(r);
-        }
+        ListenRechtsKlick(serienliste::Fenster(liste_), e);
         return false;
     }
     return ModulForm_class::eventFilter(watched, e);

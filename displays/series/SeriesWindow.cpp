@@ -38,21 +38,6 @@ bool IstAnzeigeTyp(int id)
     return std::find(std::begin(kAnzeigeTypen), std::end(kAnzeigeTypen), id) != std::end(kAnzeigeTypen);
 }
 
-HilfeSystem_klasse* Hilfesystem()
-{
-    Application_class* app = Application_class::Instance();
-    return app ? app->HelpSystem() : nullptr;
-}
-
-void HilfeZeigen(const char* praefix, int nummer, int flag)
-{
-    HilfeSystem_klasse* hilfe = Hilfesystem();
-    if (!hilfe)
-        return;
-    hilfe->HilfeAnzeigen(praefix, nummer, flag);
-    hilfe->HilfeNachVorne();
-}
-
 void Piepen()
 {
     platform::MessageBeep(platform::kBeepOk);

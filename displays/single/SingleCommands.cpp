@@ -21,12 +21,6 @@ namespace {
 
 constexpr int kFrageStartwahl = 4411;  // text id
 
-HilfeSystem_klasse* Hilfesystem()
-{
-    Application_class* app = Application_class::Instance();
-    return app ? app->HelpSystem() : nullptr;
-}
-
 }  // namespace
 
 int16_t EinzelFenster_klasse::HandlerSetzen()

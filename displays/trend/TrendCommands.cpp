@@ -5,7 +5,6 @@
 #include "core/Velmorin.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/trend/TrendWindow.h"
-#include "platform/Beep.h"
 #include "ui/Bars.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
@@ -59,31 +58,14 @@ void TrendFenster_klasse::ToolBarAktualisieren()
 
 int TrendFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
 {
-    if (bar && bar == ToolBar()) {
-        id = bar->GetItemID(bar->PressedIndex);
-        if (bar->GetButtonState(id) & 16)
-            id = 0;
-    }
-    ToolBar_class* leiste = ToolBar();
-    auto zustand = [leiste](int knopf, int s) {
-        if (leiste)
-            leiste->SetButtonState(knopf, s);
-    };
+    id = LeistenBefehl(id, bar);
     if (ObjektZu(id)) {
         AusgabeObjekteListeAktualisieren(id);
         return 0;
     }
+    if (GemeinsamerBefehl(id))
+        return 0;
     switch (id) {
-        case 50181:
-        case 50186:
-        case 50187:
-            ZoomKnopfBefehl(id);
-            break;
-        case 50180:
-            zustand(50180, 2);
-            Print();
-            zustand(50180, 4);
-            break;
         case 50189:
             Schalter50189 = !Schalter50189;
             AusgabeObjekteListeAktualisieren(-1);
@@ -108,9 +90,6 @@ int TrendFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
             break;
         case 40001:
             HilfeZeigen("ID_", AktuellesAusgabeObjekt_, 1);
-            break;
-        case 0:
-            platform::MessageBeep(platform::kBeepOk);
             break;
         default:
             // 50183 only shows the quality-index switch; key Q turns it.

@@ -14,14 +14,6 @@ namespace {
 
 constexpr int kVorlage = 163;
 
-ScrollBar_class* BalkenMitId(QWidget* form, int id)
-{
-    for (ScrollBar_class* b : form->findChildren<ScrollBar_class*>())
-        if (b->property(kControlIdProperty).toInt() == id)
-            return b;
-    return nullptr;
-}
-
 }  // namespace
 
 TrendModulForm_class::TrendModulForm_class() : ModulForm_class(kVorlage, 205)
@@ -29,8 +21,8 @@ TrendModulForm_class::TrendModulForm_class() : ModulForm_class(kVorlage, 205)
     liste_ = trendliste::FormAufbauen(this);
     if (QWidget* fenster = serienliste::Fenster(liste_))
         fenster->installEventFilter(this);
-    balken202_ = BalkenMitId(this, 202);
-    balken203_ = BalkenMitId(this, 203);
+    balken202_ = BalkenMitId(202);
+    balken203_ = BalkenMitId(203);
     hatBildRechteck_ = 201;
     Binden({209, 206, 208}, {});
 
@@ -68,17 +60,7 @@ bool TrendModulForm_class::eventFilter(QObject* watched, QEvent* e)
 {
     // The list box keeps its own clicks; a right button released on it goes to the display.
     if (watched == serienliste::Fenster(liste_)) {
-        auto* m = e->type() == QEvent::MouseButtonRelease ? static_cast<QMouseEvent*>(e) : nullptr;
-        if (m && m->button() == Qt::RightButton) {
-            MausEreignis r;
-            r.right = 1;
-            r.clicks = 1;
-            r.end = serienliste::Fenster(liste_)->mapTo(this, m->position().toPoint());
-            r.start = r.end;
-            r.startScreen = mapToGlobal(r.start);
-            r.endScreen = r.startScreen;
-            MausKlick(r);
-        }
+        ListenRechtsKlick(serienliste::Fenster(liste_), e);
         return false;
     }
     return ModulForm_class::eventFilter(watched, e);

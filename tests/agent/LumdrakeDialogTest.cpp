@@ -4,6 +4,8 @@
 // the receiver manager (its activation road and the port list).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFont>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -17,8 +19,11 @@
 #include "core/Registry.h"
 #include "core/System.h"
 #include "platform/ByteOrder.h"
+#include "platform/FontFaces.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/TestEnv.h"
+#include "ui/ResourceManager.h"
 
 namespace fs = std::filesystem;
 
@@ -41,16 +46,9 @@ String_class Text(int id)
 
 void Configure(std::initializer_list<std::pair<int, int>> ports, int agentUsed, int autoMinimise)
 {
+    importtest::EmpfangEinstellen(ports, agentUsed);
     Optionen_klasse options;
     options.Einlesen();
-    for (int p = 0; p <= 8; ++p)
-        options.Daten.SetConfiguredDevice(p, 4);
-    for (int p = 0; p <= 7; ++p)
-        options.Daten.SetBoundDevice(p, 4);
-    for (const auto& [port, device] : ports)
-        options.Daten.SetConfiguredDevice(port, device);
-    options.Daten.SetAgentUsed(agentUsed);
-    options.Daten.SetAgentAutostart(0);
     options.Daten.SetAgentWindowOption(autoMinimise);
     options.Setzen();
 }
@@ -290,4 +288,40 @@ TEST_F(AgentReceivers, WhileAnotherProcessReceivesTheAgentWarnsAndBindsNothing)
         EXPECT_EQ(shown, c.warnings) << c.agentUsed << c.showMessages;
         EXPECT_EQ(manager.BindenNachholen(), 0);
     }
+}
+
+// The window in both languages at 380 x 300, Liberation Sans 11 px without smoothing: two bound
+// ports, two waiting exams listed, the status line asking for the main program, the check box
+// on. Checked by eye: the headings "Receiving on:" / "Empfang über:" and "Waiting exams:" /
+// "Wartende Untersuchungen:", each port line with its device and "(COM1)" / "(FILE)", the count
+// with its text, one line per exam (name, eye, date and time), the red status line, the check
+// box and the help button, nothing cut off.
+TEST_F(StatusWindow, TheWindowInBothLanguages)
+{
+    const QFont before = QApplication::font();
+    QFont font(QString::fromStdString(platform::FontFamilies(platform::kDialogFace).front()));
+    font.setPixelSize(11);
+    font.setStyleStrategy(QFont::NoAntialias);
+    QApplication::setFont(font);
+    Waiting("exam1", 1, 6);
+    Waiting("exam2", 2, 6);
+    for (const auto& [language, name] :
+         {std::pair<uint16_t, const char*>{9, "status-en"}, {1031, "status-de"}}) {
+        ResourceManager_klasse manager;
+        ASSERT_EQ(manager.LoadLanguageLibrary(language, "", 0), 1);
+        LumdrakeDialog_klasse window(options, nullptr);
+        window.Titel = "Lumdrake  3.7.0";
+        window.OnInitDialog();
+        window.PortListe = "  " + String_class::DeviceDisplayName(2) + "  (COM1)\r\n  " +
+                           String_class::DeviceDisplayName(17) + "  (FILE)\r\n";
+        window.Statuszeile = Text(32864);
+        window.AutoMinimierenKnopf = 1;
+        window.DatenZeigen();
+        window.setGeometry(0, 0, 380, 300);
+        window.show();
+        QApplication::processEvents();
+        goldenbild::Check(VELMORIN_AGENT_GOLDEN, name, window.grab().toImage());
+        manager.FreeLanguageLibrary(1);
+    }
+    QApplication::setFont(before);
 }

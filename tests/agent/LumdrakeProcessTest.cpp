@@ -5,6 +5,7 @@
 // when the agent is killed at random moments.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <QProcess>
 #include <QTest>
@@ -65,14 +66,6 @@ int BoundDevice(int port)
     return options.Daten.BoundDevice(port);
 }
 
-VelmorinDatenbank_klasse* OpenDatabase()
-{
-    for (Datenbank_klasse* db : Datenbank_klasse::OffeneDatenbanken())
-        if (auto* product = dynamic_cast<VelmorinDatenbank_klasse*>(db))
-            return product;
-    return nullptr;
-}
-
 class AgentProcess : public ::testing::Test {
 protected:
     void SetUp() override
@@ -83,16 +76,9 @@ protected:
         System_klasse::PollingStempelLoeschen(exchange);
         ReceiverInstanz_klasse::Pluginordner().clear();
         backup = testenv::FreshDir("agent-backup") + "/";
-        plugins = testenv::FreshDir("agent-plugins") + "/";
-        for (const char* file : kPluginFiles)
-            std::ofstream(plugins + file, std::ios::binary)
-                << '\x7f' << "VLM-FILEVERSION:" << platform::OwnFileVersion() << '\x7f';
-        target = testenv::FreshDir("agent-target") + "/received.phf";
-        VelmorinDatenbank_klasse db;
-        ASSERT_EQ(db.Neu(), 1);
-        String_class path = target;
-        ASSERT_EQ(db.Speichern(path, 0), 1);
-        db.Schliessen();
+        plugins = PluginAttrappen("agent-plugins");
+        target = LeereDatenbank("agent-target");
+        ASSERT_FALSE(target.empty());
         testenv::Dialogs().ClearShown();
     }
     void TearDown() override
@@ -116,15 +102,12 @@ protected:
             serialPort = peer->SlavePath();
             ASSERT_EQ(
                 RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, serialPort, "COM1", nullptr, 0), 1);
+            EmpfangEinstellen({{1, 2}, {5, 2}}, 0);
+        } else {
+            EmpfangEinstellen({{5, 2}}, 0);
         }
         Optionen_klasse options;
         options.Einlesen();
-        for (int p = 0; p <= 8; ++p)
-            options.Daten.SetConfiguredDevice(p, p == 5 || (p == 1 && peer) ? 2 : 4);
-        for (int p = 0; p <= 7; ++p)
-            options.Daten.SetBoundDevice(p, 4);
-        options.Daten.SetAgentUsed(0);
-        options.Daten.SetAgentAutostart(0);
         options.Daten.SetBackupFolder(backup);
         options.Daten.SetViewingMode(0);
         options.Daten.SetStartCommandFlag(0);  // no first-start questions
@@ -136,6 +119,8 @@ protected:
         agents.push_back(std::make_unique<QProcess>());
         QProcess& agent = *agents.back();
         agent.setProcessChannelMode(QProcess::ForwardedChannels);
+        // An agent never outlives a test program that ended early.
+        agent.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         agent.start(QString::fromStdString(System_klasse::ApplikationVerzeichnis() + "Lumdrake"), {});
         agent.waitForStarted(5000);
         return agent;
@@ -166,7 +151,7 @@ protected:
         app->PluginOrdner = plugins;
         if (!app->InitInstance() || app->OpenDocumentFile(target) != 1)
             return nullptr;
-        return OpenDatabase();
+        return OffeneDatenbank();
     }
     // Each of exams 0..count-1 once in the database, and nothing left waiting.
     void ExpectEachOnce(VelmorinDatenbank_klasse* db, int count)
@@ -198,9 +183,9 @@ protected:
 
 TEST_F(AgentProcess, OneAgentReceivesAndTheMainProgramTakesOverWhenItEnds)
 {
-    PtyPeer peer;
-    ASSERT_TRUE(peer.Ok());
-    Configure(&peer);
+    auto peer = std::make_unique<PtyPeer>();
+    ASSERT_TRUE(peer->Ok());
+    Configure(peer.get());
     // Two started at once: one receives, the other ends with 0.
     QProcess& one = StartAgent();
     QProcess& other = StartAgent();
@@ -233,14 +218,25 @@ TEST_F(AgentProcess, OneAgentReceivesAndTheMainProgramTakesOverWhenItEnds)
         octodatei::Write(exchange + "first.OC1", Exam(0));
         octodatei::Write(exchange + "second.OC1", Exam(1));
         const octodatei::Bytes serial = Exam(2);
-        ASSERT_TRUE(peer.Send("\x05\x02" + std::string(serial.begin(), serial.end()) + "\x04", 5000));
+        ASSERT_TRUE(peer->Send("\x05\x02" + std::string(serial.begin(), serial.end()) + "\x04", 5000));
         // Each device file leaves once its exam file is written.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return Mit(exchange, ".gftemp").size() == 3 && Mit(exchange, ".OC1").empty(); }, 20000))
             << Mit(exchange, ".gftemp").size() << " exam files, " << Mit(exchange, ".OC1").size()
             << " device files";
 
-        // The agent ends: the next tick of the main program binds the ports.
+        // The serial line goes away (the far end closes): the agent receives on from the files.
+        peer.reset();
+        octodatei::Write(exchange + "third.OC1", Exam(3));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Mit(exchange, ".gftemp").size() == 4 && Mit(exchange, ".OC1").empty(); }, 20000));
+        EXPECT_EQ(agent.state(), QProcess::Running);
+
+        // A perimeter on a new line for COM1; the agent ends: the next tick of the main program
+        // binds the ports.
+        platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey, serialPort);
+        peer = std::make_unique<PtyPeer>();
+        Configure(peer.get());
         Kill(agent);
         EXPECT_EQ(manager.BindenNachholen(), 2);
         EXPECT_EQ(manager.GeraeteTyp(5), 2);
@@ -253,7 +249,7 @@ TEST_F(AgentProcess, OneAgentReceivesAndTheMainProgramTakesOverWhenItEnds)
     VelmorinDatenbank_klasse* db = StartMainProgram();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(app->Empfaenger()->GeraeteTyp(5), 2);
-    ExpectEachOnce(db, 3);
+    ExpectEachOnce(db, 4);
 }
 
 // With the agent option and its automatic start, the main program starts the agent of the

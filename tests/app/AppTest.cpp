@@ -368,6 +368,40 @@ TEST_F(Started, ASessionEndDuringTheWaitingSignalLeavesTheGoneWindowAlone)
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }
 
+// A drive root that cannot be written (here a plain file stands where the folder should be):
+// one message names it, and the start goes on without a message for each file it cannot write.
+TEST_F(Started, AnUnwritableRootIsToldOnceNamingTheFolder)
+{
+    const std::string frei = testenv::FreshDir("root-blocked");
+    const std::string wurzel = frei + "/root";
+    std::ofstream(wurzel) << "not a folder";
+    const std::string vorher = std::getenv("VELMORIN_ROOT") ? std::getenv("VELMORIN_ROOT") : "";
+    const std::string konfigVorher = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    ::setenv("VELMORIN_ROOT", wurzel.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (wurzel + "/config").c_str(), 1);
+    testenv::Dialogs().ClearShown();
+    // Without settings every start is a first start: its question stays unanswered (closed).
+    auto unbeantwortet = testenv::Dialogs().onUnanswered;
+    testenv::Dialogs().onUnanswered = [](const DialogRequest&) {};
+    Start("");
+    if (app)
+        if (Optionen_klasse* optionen = app->Optionen())
+            optionen->Setzen();  // the settings cannot be saved either: no message of its own
+    ::setenv("VELMORIN_ROOT", vorher.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", konfigVorher.c_str(), 1);
+    if (app)
+        app->ExitInstance();
+    app.reset();
+    testenv::Dialogs().onUnanswered = unbeantwortet;
+    // The warnings and error reports: the one naming the folder alone.
+    std::vector<std::string> texte;
+    for (const DialogRequest& shown : testenv::Dialogs().Shown())
+        if (shown.kind == DialogRequest::Kind::Warning || shown.kind == DialogRequest::Kind::SeriousError)
+            texte.push_back(shown.text);
+    ASSERT_EQ(texte.size(), 1u) << ::testing::PrintToString(texte);
+    EXPECT_NE(texte[0].find(wurzel), std::string::npos) << texte[0];
+}
+
 TEST(Events, RegisteringTwiceKeepsTheFirstIdsAndLookupsGiveTheirData)
 {
     Table_class table;

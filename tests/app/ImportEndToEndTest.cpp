@@ -37,14 +37,6 @@ using namespace importtest;
 
 namespace {
 
-VelmorinDatenbank_klasse* OpenDatabase()
-{
-    for (Datenbank_klasse* db : Datenbank_klasse::OffeneDatenbanken())
-        if (auto* product = dynamic_cast<VelmorinDatenbank_klasse*>(db))
-            return product;
-    return nullptr;
-}
-
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,17 +47,10 @@ protected:
         fs::remove(exchange + "RxDLL_LastPolling.dat");
         backup = testenv::FreshDir("e2e-backup") + "/";
         // The installation check reads the plug-ins' versions from a folder of stand-ins.
-        plugins = testenv::FreshDir("e2e-plugins") + "/";
-        for (const char* file : kPluginFiles)
-            std::ofstream(plugins + file, std::ios::binary)
-                << '\x7f' << "VLM-FILEVERSION:" << platform::OwnFileVersion() << '\x7f';
+        plugins = PluginAttrappen("e2e-plugins");
         ReceiverInstanz_klasse::Pluginordner().clear();
-        target = testenv::FreshDir("e2e-target") + "/received.phf";
-        VelmorinDatenbank_klasse db;
-        ASSERT_EQ(db.Neu(), 1);
-        String_class path = target;
-        ASSERT_EQ(db.Speichern(path, 0), 1);
-        db.Schliessen();
+        target = LeereDatenbank("e2e-target");
+        ASSERT_FALSE(target.empty());
         testenv::Dialogs().ClearShown();
     }
     void TearDown() override
@@ -135,7 +120,7 @@ TEST_F(EndToEnd, AnExamDroppedForTheFileInterfaceEndsInTheOpenDatabase)
     EXPECT_EQ(app->Empfaenger()->GeraeteTyp(5), 2);
     EXPECT_NE(app->Hauptfenster()->Titel().find(String_class::DeviceDisplayName(2)), std::string::npos);
     ASSERT_EQ(app->OpenDocumentFile(target), 1);
-    VelmorinDatenbank_klasse* db = OpenDatabase();
+    VelmorinDatenbank_klasse* db = OffeneDatenbank();
     ASSERT_NE(db, nullptr);
 
     octodatei::Write(exchange + "exam.OC1", octodatei::O123());
@@ -163,7 +148,7 @@ TEST_F(EndToEnd, AnExamSentOverTheSerialLineEndsInTheOpenDatabase)
     ASSERT_TRUE(Start());
     EXPECT_EQ(app->Empfaenger()->GeraeteTyp(1), 2);
     ASSERT_EQ(app->OpenDocumentFile(target), 1);
-    VelmorinDatenbank_klasse* db = OpenDatabase();
+    VelmorinDatenbank_klasse* db = OffeneDatenbank();
     ASSERT_NE(db, nullptr);
 
     const octodatei::Bytes file = octodatei::O123();
@@ -197,6 +182,6 @@ TEST_F(EndToEnd, WithoutADatabaseTheExamsWaitAndTheSignalComesAtMostEveryThirtyS
     // A database opens: the next pass imports and the button greys.
     ASSERT_EQ(app->OpenDocumentFile(target), 1);
     scripts->ImportRoutine();
-    EXPECT_EQ(OpenDatabase()->EintragAnzahl(), 1);
+    EXPECT_EQ(OffeneDatenbank()->EintragAnzahl(), 1);
     EXPECT_EQ(app->Hauptfenster()->Toolbar()->GetButtonState(40123), 16);
 }

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/InstallationCheck.h"
 #include "core/Options.h"
 #include "core/System.h"
+#include "database/Database.h"
 #include "database/ProductDatabase.h"
+#include "platform/FileVersion.h"
+#include "tests/support/TestEnv.h"
 #include "visualfield/RawExam.h"
 #include "visualfield/RawExamFile.h"
 
@@ -111,6 +115,54 @@ inline void OptionenSetzen(int port, int device, const std::string& backup)
         optionen.Daten.SetBoundDevice(p, p == port ? device : 4);
     optionen.Daten.SetBackupFolder(backup);
     optionen.Setzen();
+}
+
+// The receiving options: the device types configured on the ports given (every other port and
+// every bound type 4, no device), the agent option, no automatic start of the agent.
+inline void EmpfangEinstellen(std::initializer_list<std::pair<int, int>> ports, int agentUsed)
+{
+    Optionen_klasse options;
+    options.Einlesen();
+    for (int p = 0; p <= 8; ++p)
+        options.Daten.SetConfiguredDevice(p, 4);
+    for (int p = 0; p <= 7; ++p)
+        options.Daten.SetBoundDevice(p, 4);
+    for (const auto& [port, device] : ports)
+        options.Daten.SetConfiguredDevice(port, device);
+    options.Daten.SetAgentUsed(agentUsed);
+    options.Daten.SetAgentAutostart(0);
+    options.Setzen();
+}
+
+// A fresh folder of stand-ins for the three plug-in files, each carrying the program's version
+// mark (what the installation check reads); the folder, with a trailing '/'.
+inline std::string PluginAttrappen(const std::string& name)
+{
+    const std::string folder = testenv::FreshDir(name) + "/";
+    for (const char* file : kPluginFiles)
+        std::ofstream(folder + file, std::ios::binary)
+            << '\x7f' << "VLM-FILEVERSION:" << platform::OwnFileVersion() << '\x7f';
+    return folder;
+}
+
+// An empty database saved as "received.phf" in a fresh folder; its path ("" on failure).
+inline std::string LeereDatenbank(const std::string& name)
+{
+    const std::string path = testenv::FreshDir(name) + "/received.phf";
+    VelmorinDatenbank_klasse db;
+    String_class saved = path;
+    const bool made = db.Neu() == 1 && db.Speichern(saved, 0) == 1;
+    db.Schliessen();
+    return made ? path : std::string();
+}
+
+// The product database the program has open, or null.
+inline VelmorinDatenbank_klasse* OffeneDatenbank()
+{
+    for (Datenbank_klasse* db : Datenbank_klasse::OffeneDatenbanken())
+        if (auto* product = dynamic_cast<VelmorinDatenbank_klasse*>(db))
+            return product;
+    return nullptr;
 }
 
 // The patient names of a database's entries, sorted.

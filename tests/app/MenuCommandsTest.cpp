@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <fstream>
 
 #include "app/DatabaseWindows.h"
@@ -22,6 +23,8 @@
 #include "shell/ProgramWindow.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/HelpWindow.h"
+#include "ui/InfoWindow.h"
 
 TEST_F(WithDatabases, SelectionAndSortCommandsActOnTheTestListInFront)
 {
@@ -105,4 +108,43 @@ TEST_F(WithDatabases, TheReportAndWebCommandsOpenTheirDocuments)
     EXPECT_EQ(opened[0].path, System_klasse::ExchangeVerzeichnis() + "SettingsReport.txt");
     EXPECT_TRUE(platform::Exists(opened[0].path));
     EXPECT_EQ(opened[1].path.rfind("https://", 0), 0u);
+}
+
+TEST_F(WithDatabases, TheHelpMenuShowsTheInfoWindowTheHelpAndTheExampleDatabase)
+{
+    ASSERT_TRUE(Start(""));
+    ProgrammFenster_klasse* main = app->Hauptfenster();
+    // The info window: shown until its OK, then gone.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = InfoFenster != nullptr;
+        if (InfoFenster)
+            InfoFenster->OnCommand(1, 0);
+    });
+    main->Befehl(57664);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(InfoFenster, nullptr);
+
+    // The first-start questions, cancelled at the first: no longer pending.
+    testenv::Dialogs().Answer(1);
+    testenv::Dialogs().Answer(2);
+    main->Befehl(40028);
+    EXPECT_EQ(app->Optionen()->Daten.StartCommandFlag(), 0);
+    EXPECT_EQ(testenv::Dialogs().Pending(), 0u);
+    HelpWindow_class::HtmlHelp(String_class(), HelpWindow_class::kCloseAll, 0);
+
+    main->Befehl(40002);
+    ASSERT_NE(HelpWindow_class::Instance(), nullptr);
+    EXPECT_EQ(HelpWindow_class::Instance()->TopicPage(), "105538.html");
+    HelpWindow_class::HtmlHelp(String_class(), HelpWindow_class::kCloseAll, 0);
+
+    // The example database of the program folder, opened in viewing mode (nothing written).
+    ProgrammFenster_klasse::AnsichtsmodusSetzen(1);
+    main->Befehl(40025);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->Datenbank()->Datenbankpfad, System_klasse::ApplikationVerzeichnis() + "EXAMPLE.phf");
+    EXPECT_GT(frames[0]->Datenbank()->EintragAnzahl(), 0);
+    frames[0]->close();
+    ProgrammFenster_klasse::AnsichtsmodusSetzen(0);
 }

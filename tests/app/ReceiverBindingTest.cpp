@@ -17,6 +17,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "platform/FileVersion.h"
+#include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -40,17 +41,7 @@ OptionsRecord Stored()
 
 void Configure(std::initializer_list<std::pair<int, int>> ports, int agentUsed = 0)
 {
-    Optionen_klasse options;
-    options.Einlesen();
-    for (int p = 0; p <= 8; ++p)
-        options.Daten.SetConfiguredDevice(p, 4);
-    for (int p = 0; p <= 7; ++p)
-        options.Daten.SetBoundDevice(p, 4);
-    for (const auto& [port, device] : ports)
-        options.Daten.SetConfiguredDevice(port, device);
-    options.Daten.SetAgentUsed(agentUsed);
-    options.Daten.SetAgentAutostart(0);
-    options.Setzen();
+    importtest::EmpfangEinstellen(ports, agentUsed);
 }
 
 std::string Log()

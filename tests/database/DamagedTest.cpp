@@ -21,20 +21,7 @@ namespace {
 std::string Anlegen(const std::string& name)
 {
     const std::string basis = testenv::FreshDir(name) + "/praxis";
-    std::ofstream(basis + ".phf", std::ios::binary);
-    {
-        PHD_File_klasse phd(nullptr);
-        phd.Neu(basis + ".phd", 0, 0, 0);
-    }
-    VelmorinDatenbank_klasse db;
-    EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
-    ExamTabelle exams;
-    int k = 0;
-    for (const char* name : {"Adam, A", "Berg, B", "Chen, C", "Dorn, D", "Ebert, E"})
-        exams.Dazu(Exam(name, k++));
-    EXPECT_EQ(db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 5);
-    db.PhdDatei.Schliessen();
-    db.PhfDatei.Schliessen();
+    PaarMitExams(basis, {{"Adam, A", 0}, {"Berg, B", 1}, {"Chen, C", 2}, {"Dorn, D", 3}, {"Ebert, E", 4}});
     return basis;
 }
 
@@ -61,7 +48,7 @@ TEST(Damaged, EachDamageIsToldOnceAndNothingIsWrittenWhileWriteProtected)
                       {55113, "Records do not match: "},
                       {55114, "Records do not match, write-protected: "},
                       {55115, "%1 of the %2 entries were readable. Kept as:"}});
-    enum class Schaden { KurzesPhf, FremdesPhf, LangesPhd };
+    enum class Schaden { KurzesPhf, FremdesPhf, LangesPhd, OhnePhd };
     struct Fall {
         Schaden schaden;
         bool nurLesen;
@@ -74,6 +61,7 @@ TEST(Damaged, EachDamageIsToldOnceAndNothingIsWrittenWhileWriteProtected)
         {Schaden::FremdesPhf, true, 55114, 5, nullptr},
         {Schaden::FremdesPhf, false, 55113, 5, nullptr},
         {Schaden::LangesPhd, true, 55112, 5, "5 of the 6"},
+        {Schaden::OhnePhd, true, 55112, 5, nullptr},  // rebuilt for reading, nothing created
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(std::to_string(static_cast<int>(f.schaden)) + (f.nurLesen ? " read-only" : " writable"));
@@ -93,9 +81,15 @@ TEST(Damaged, EachDamageIsToldOnceAndNothingIsWrittenWhileWriteProtected)
             case Schaden::LangesPhd:
                 phd += phd.substr(57, 57);
                 break;
+            case Schaden::OhnePhd:
+                break;
         }
         std::ofstream(basis + ".phf", std::ios::binary) << phf;
         std::ofstream(basis + ".phd", std::ios::binary) << phd;
+        if (f.schaden == Schaden::OhnePhd) {
+            fs::remove(basis + ".phd");
+            phd.clear();
+        }
         const std::vector<std::string> vorher = Ordnerinhalt(basis);
 
         testenv::Dialogs().ClearShown();
@@ -131,6 +125,7 @@ TEST(Damaged, EachDamageIsToldOnceAndNothingIsWrittenWhileWriteProtected)
         if (f.nurLesen) {
             EXPECT_EQ(DateiInhalt(basis + ".phf"), phf);
             EXPECT_EQ(DateiInhalt(basis + ".phd"), phd);
+            EXPECT_EQ(Vorhanden(basis + ".phd"), f.schaden != Schaden::OhnePhd);
             EXPECT_EQ(Ordnerinhalt(basis), vorher);
         } else if (f.schaden == Schaden::KurzesPhf) {
             EXPECT_EQ(DateiInhalt(basis + ".phd.bak"), phd);

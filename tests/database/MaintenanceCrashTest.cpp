@@ -42,19 +42,15 @@ bool Unterbrechen(const std::string& phf, int schritt,
 std::string Anlegen(const std::string& ordner)
 {
     const std::string basis = ordner + "/praxis";
-    std::ofstream(basis + ".phf", std::ios::binary);
-    {
-        PHD_File_klasse phd(nullptr);
-        phd.Neu(basis + ".phd", 0, 0, 0);
-    }
+    PaarMitExams(basis, {{"Adam, A", 0},
+                         {"Berg, B", 1},
+                         {"Chen, C", 2},
+                         {"Dorn, D", 3},
+                         {"Fuchs, F", 4},
+                         {"Gans, G", 5},
+                         {"Dorn, D", 3}});
     VelmorinDatenbank_klasse db;
     EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
-    ExamTabelle exams;
-    int k = 0;
-    for (const char* name : {"Adam, A", "Berg, B", "Chen, C", "Dorn, D", "Fuchs, F", "Gans, G"})
-        exams.Dazu(Exam(name, k++));
-    exams.Dazu(Exam("Dorn, D", 3));
-    EXPECT_EQ(db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 7);
     Table_class weg;
     const std::vector<std::string> namen = Namen(db);
     for (int i = 0; i < static_cast<int>(namen.size()); ++i)

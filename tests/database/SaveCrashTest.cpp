@@ -90,3 +90,52 @@ TEST(SaveCrash, EveryStepLeavesAPairThatOpensWithItsExams)
         }
     }
 }
+
+// Exams filed into a database whose program is killed at each write step in turn: the next open
+// (as the program opens) finds the insert whole or undone, every exam record listed, and no
+// working file left beside the pair.
+TEST(SaveCrash, AnInsertStoppedAtAnyStepIsWholeOrUndone)
+{
+    const std::vector<std::string> vorher = {"Alt, Anna", "Berg, Bert"};
+    const std::vector<std::string> nachher = {"Alt, Anna", "Berg, Bert", "Cohn, Carl", "Dorn, Dora"};
+    for (int schritt = 1; schritt < 30; ++schritt) {
+        SCOPED_TRACE("stopped at write step " + std::to_string(schritt));
+        const std::string ordner = testenv::FreshDir("einfuegen" + std::to_string(schritt));
+        const std::string phf = ordner + "/Clinic.phf";
+        {
+            VelmorinDatenbank_klasse neu;
+            ASSERT_EQ(neu.Neu(), 1);
+            ExamTabelle exams;
+            for (const std::string& name : vorher)
+                exams.Dazu(Exam(name, 4));
+            ASSERT_EQ(neu.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 2);
+            String_class pfad = phf;
+            ASSERT_EQ(neu.Speichern(pfad, 0), 1);
+            neu.Schliessen();
+        }
+        const bool getoetet = BeiSchrittGetoetet(schritt, [&] {
+            VelmorinDatenbank_klasse db;
+            if (db.Oeffnen(phf) != 1)
+                return 2;
+            ExamTabelle exams;
+            exams.Dazu(Exam("Cohn, Carl", 4));
+            exams.Dazu(Exam("Dorn, Dora", 4));
+            return db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0) == 2 ? 0 : 1;
+        });
+
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(phf), 1);
+        std::vector<std::string> namen = Namen(db);
+        std::sort(namen.begin(), namen.end());
+        EXPECT_TRUE(namen == vorher || namen == nachher) << ::testing::PrintToString(namen);
+        EXPECT_EQ(db.PhfDatei.RecordAnzahl(), db.EintragAnzahl());
+        db.Schliessen();
+        std::vector<std::string> dateien;
+        for (const auto& e : fs::directory_iterator(ordner))
+            dateien.push_back(e.path().filename().string());
+        std::sort(dateien.begin(), dateien.end());
+        EXPECT_EQ(dateien, (std::vector<std::string>{"Clinic.phd", "Clinic.phf"}));
+        if (!getoetet)
+            break;
+    }
+}

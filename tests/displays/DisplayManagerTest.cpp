@@ -13,6 +13,8 @@
 #include "displays/manager/DisplayContainer.h"
 #include "displays/manager/DisplayControl.h"
 #include "displays/manager/DisplayManager.h"
+#include "displays/manager/SeriesListCalls.h"
+#include "displays/trend/TrendWindow.h"
 #include "tests/displays/DisplayHost.h"
 #include "tests/displays/ExamBlocks.h"
 #include "tests/support/TestEnv.h"
@@ -200,6 +202,31 @@ TEST_F(DisplayManagerFenster, TheTrendOpensFromItsSelectionAndHidesTheSingleDisp
     // The trend knows its own objects and no other display's.
     EXPECT_EQ(m.TrendContainer()->CheckToolBarButton(50014), 1);
     EXPECT_EQ(m.TrendContainer()->CheckToolBarButton(50001), 0);
+
+    // An exam excluded in the trend is marked in the selection's raw exam, and the manager
+    // writes the mark into the database.
+    TrendFenster_klasse* trend = nullptr;
+    for (QWidget* w : m.TrendContainer()->findChildren<QWidget*>())
+        if (auto* t = dynamic_cast<TrendFenster_klasse*>(w))
+            trend = t;
+    ASSERT_NE(trend, nullptr);
+    ASSERT_EQ(trend->AnzahlGesamt, 2);
+    int32_t erste = -1;
+    void* wert = nullptr;
+    Table_class::Pos p = trend->ListenFlaechen().GetStartPosition();
+    if (p)
+        trend->ListenFlaechen().GetNextAssoc(p, erste, wert);
+    ASSERT_EQ(serienliste::EintragSelektieren(trend->ListBox(), erste), 1);
+    trend->ListeDoppelKlick(trend->ListBox());
+    EXPECT_EQ(trend->AnzahlAusgeschlossen, 1);
+    optionen_.SetSaveExclusionPattern(1);
+    optionen_.SetConfirmExclusionSaving(0);
+    datenbank_.Geschrieben.clear();
+    EXPECT_EQ(m.MarkierungenSpeichern(), 1);
+    const auto marke = std::find_if(datenbank_.Geschrieben.begin(), datenbank_.Geschrieben.end(),
+                                    [](const auto& w) { return w.second == 1; });
+    ASSERT_NE(marke, datenbank_.Geschrieben.end());
+    EXPECT_EQ(rohblock::LiesI16(static_cast<GFRohBlock*>(marke->first)->data(), rohblock::kExamFlag), 1);
 }
 
 TEST_F(DisplayManagerFenster, ChangedMarksAreWrittenBackAndKeptWhileTheDatabaseIsProtected)

@@ -233,6 +233,20 @@ TEST_F(DisplayPrintTest, EveryDisplayPrintsEachOfItsReports)
             Leeren();
         }
     }
+    // A screening exam offers its own report alone.
+    bloecke.clear();
+    bloecke.push_back(anzeigetest::Exam({.testType = 2}));
+    {
+        EinzelFenster_klasse w;
+        Anzeigen(w, Bloecke());
+        Drucken([&] { return w.Print(0); }, kDruckSchluessel[0], 7);
+        EXPECT_EQ(AktuellerDrucker->DruckDialog().SkriptName(1), "SINGL_SU.PPR");
+        EXPECT_EQ(AktuellerDrucker->DruckDialog().OptionsText(2002), "");
+        const auto pdf = Dokumente();
+        ASSERT_EQ(pdf.size(), 1u);
+        EXPECT_EQ(Seiten(pdf[0]), 1);
+        Leeren();
+    }
     // Right and left eye: the pair side by side on one page (two fields a page), the binocular
     // field, and the two series reports.
     bloecke.clear();
@@ -348,7 +362,13 @@ TEST_F(DisplayPrintTest, MissingDamagedAndAbsurdScriptsPrintWhatTheyCan)
         testenv::Dialogs().ClearShown();
         w.PrintEineSeite(pfad.c_str());
         AktuellerDrucker->DokumentAbschliessen();
+        // Reported as warnings naming the window's source, never as the serious error whose
+        // dialog can end the program.
         EXPECT_EQ(static_cast<int>(testenv::Dialogs().Shown().size()), f.meldungen);
+        for (const DialogRequest& r : testenv::Dialogs().Shown()) {
+            EXPECT_EQ(r.kind, DialogRequest::Kind::Warning);
+            EXPECT_NE(r.text.find("TrendFen"), std::string::npos) << r.text;
+        }
         const auto pdf = Dokumente();
         ASSERT_EQ(pdf.size(), 1u);
         EXPECT_EQ(Seiten(pdf[0]), f.seiten);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -30,7 +31,9 @@
 #include "tests/displays/DisplayHost.h"
 #include "tests/displays/ExamFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/Application.h"
 #include "ui/Bars.h"
+#include "ui/HelpSystem.h"
 #include "ui/WindowSupport.h"
 
 namespace {
@@ -374,6 +377,36 @@ TEST_F(TrendWindowTest, TheToolBarReportsItsChoiceAndBeepsForAGreyedButton)
     Optionen_klasse optionen;
     optionen.Einlesen();
     EXPECT_EQ(optionen.Daten.Int32At(OptionsRecord::Offset::FavouriteTrend), 50023);
+}
+
+// A right click sets the help topic of the element under the press: the list, the summary or
+// the window; on the shown main picture the picture's own topic. Then the pop-up menu opens.
+TEST_F(TrendWindowTest, RightClicksChooseTheHelpTopicOfTheElement)
+{
+    Serie(3);
+    TrendFenster_klasse& w = Oeffnen();
+    w.show();
+    Application_class app;
+    HilfeSystem_klasse hilfe;
+    app.SetHelpSystem(&hilfe);
+    auto klick = [&](QWidget* ziel, QPoint lokal) {
+        MausEreignis e;
+        e.right = 1;
+        e.clicks = 1;
+        e.startScreen = e.endScreen = ziel->mapToGlobal(lokal);
+        e.start = e.end = w.mapFromGlobal(e.startScreen);
+        w.MausKlick(e);
+        w.PopupMenu()->hide();
+        return std::string(hilfe.ThemaName().c_str()) + std::to_string(hilfe.ThemaNummer());
+    };
+    EXPECT_EQ(klick(w.ListenFenster(), QPoint(5, 5)), "IDX_49");
+    EXPECT_EQ(klick(w.BildC(), QPoint(5, 5)), "ID_208");
+    EXPECT_EQ(klick(&w, QPoint(w.width() - 2, 2)), "IDX_8");
+    // The box plot's window B is shown; A lies hidden at the same place and takes nothing.
+    ASSERT_FALSE(w.BildA()->isVisible());
+    klick(w.BildB(), QPoint(20, 20));
+    EXPECT_EQ(hilfe.ThemaNummer(), w.BildB()->Flaeche()->HilfeKontextId());
+    app.SetHelpSystem(nullptr);
 }
 
 }  // namespace

@@ -156,6 +156,12 @@ TEST_F(Sheet, TheLanguageChoosesTheDateFormatAndAnUnknownLanguageChoosesNoButton
 TEST_F(Sheet, ApplyThenCancelKeepsTheAppliedValues)
 {
     OptionenDialog_klasse sheet;
+    // Help follows the page in front.
+    const int hilfe[] = {131183, 131184, 131186};
+    for (int page = 2; page >= 0; --page) {
+        sheet.SeiteWaehlen(page);
+        EXPECT_EQ(sheet.HilfeKontext(), hilfe[page]);
+    }
     Click(sheet.Allgemein(), 4212);
     sheet.Uebernehmen();
     EXPECT_FALSE(sheet.Knopf(OptionenDialog_class::kUebernehmen)->isEnabled());
