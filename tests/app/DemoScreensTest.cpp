@@ -17,9 +17,9 @@
 //     a window of its legible height;
 //   - cascade: the three windows at least half the client area, title bars one below the other,
 //     the single display in front.
-// Seen and left as they are: in the German data block the value of "Fixationsmarke" starts one
-// tab stop further and is cut at the block's right edge, as is the end of a long diagnosis in the
-// narrower cascaded window; the tiled series shows the lower part of its first row.
+// Seen and left as they are: in the narrower cascaded window the ends of the data block's longest
+// values (the fixation losses in German, a long diagnosis) are cut at the block's right edge; the
+// tiled series shows the lower part of its first row.
 #include <gtest/gtest.h>
 
 #include <QApplication>
