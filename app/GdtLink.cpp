@@ -22,7 +22,8 @@ constexpr const char* kSpurDatei = "TorvaleLastCall.dat";
 constexpr const char* kLetzteAnfrage = "LetzteGDTdatei.txt";
 constexpr const char* kLetztesErgebnis = "LetzteGDTgesendet.txt";
 constexpr const char* kSender = "VELMORIN";
-constexpr int kMaxNamensVersuche = 51;
+// Result files are numbered 001 to 998, then from 000 again.
+constexpr uint32_t kZaehlerGrenze = 999;
 constexpr int kAntwortWarteMs = 5000;
 // The error numbers of the link and their texts; any other number has the general text.
 constexpr int kFehlerNummern[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 15};
@@ -31,13 +32,6 @@ constexpr int kFehlerTexte[] = {
     55048, 55049, 55050, 55051, 55055,  // text ids
 };
 constexpr int kTextAndererFehler = 55040;
-
-bool DateiVorhanden(const String_class& pfad)
-{
-    File_klasse datei;
-    datei.NameSetzen(pfad);
-    return datei.Existiert() != 0;
-}
 
 // Characters that would change what a file name or a name pattern means become '_'.
 String_class OhnePfadZeichen(String_class text)
@@ -278,42 +272,16 @@ int GDT_InterfaceManager_klasse::DatenbankGeschlossen(void* datenbank)
     return 1;
 }
 
-int GDT_InterfaceManager_klasse::LinkmodusPatientSetzen(Datenbank_klasse* datenbank)
-{
-    auto* produkt = dynamic_cast<VelmorinDatenbank_klasse*>(datenbank);
-    if (produkt && produkt != patientenDatenbank_ && IstLinkDatenbank(produkt))
-        PatientBinden(produkt);
-    return 1;
-}
-
 int GDT_InterfaceManager_klasse::DatenSenden(VelmorinDatenbank_klasse* datenbank)
 {
     if (!datenbank || datenbank->SendeTabelle.IsEmpty())
         return 0;
-    std::vector<void*> bloecke;
-    Table_class::Pos pos = datenbank->SendeTabelle.GetStartPosition();
-    while (pos) {
-        int32_t schluessel = 0;
-        void* wert = nullptr;
-        datenbank->SendeTabelle.GetNextAssoc(pos, schluessel, wert);
-        bloecke.push_back(wert);
-    }
     const String_class stamm = ErgebnisStamm(patient_.Klient);
-    const String_class basis = exportVerzeichnis_ + stamm;
-    for (void* block : bloecke) {
-        String_class name;
-        bool frei = false;
-        for (int versuch = 0; versuch < kMaxNamensVersuche && !frei; ++versuch) {
-            ++GdtDateiZaehler;
-            if (GdtDateiZaehler % 10 == 9)
-                AlteDateienLoeschen(exportVerzeichnis_, stamm + "\\.[0-9]{3}");
-            if (GdtDateiZaehler >= 999)
-                GdtDateiZaehler = 0;
-            String_class nummer(static_cast<unsigned int>(GdtDateiZaehler));
-            name = basis + "." + nummer.PadLeft('0', 3);
-            frei = !DateiVorhanden(name);
-        }
-        if (!frei) {
+    for (void* block : SendeBloecke(datenbank)) {
+        const String_class name =
+            FreierName(GdtDateiZaehler, kZaehlerGrenze, 3, exportVerzeichnis_ + stamm + ".", "",
+                       exportVerzeichnis_, stamm + "\\.[0-9]{3}");
+        if (name.empty()) {
             FehlerText(15, "");
             KommandozeileProtokollieren("");
             continue;

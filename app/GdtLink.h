@@ -29,7 +29,6 @@ public:
     int EreignisVerarbeiten(ApplicationEvent& ereignis) override;
     int DatenSenden(VelmorinDatenbank_klasse* datenbank) override;
     int DatenbankGeschlossen(void* datenbank) override;
-    int LinkmodusPatientSetzen(Datenbank_klasse* datenbank) override;
     int FehlerText(int nummer, String_class detail) override;
 
     String_class& GdtVerzeichnis() { return gdtVerzeichnis_; }

@@ -282,8 +282,11 @@ int InterfaceManager_klasse::IstLinkDatenbank(Datenbank_klasse* datenbank)
     return eigener == gesucht ? 1 : 0;
 }
 
-int InterfaceManager_klasse::LinkmodusPatientSetzen(Datenbank_klasse*)
+int InterfaceManager_klasse::LinkmodusPatientSetzen(Datenbank_klasse* datenbank)
 {
+    auto* produkt = dynamic_cast<VelmorinDatenbank_klasse*>(datenbank);
+    if (produkt && produkt != patientenDatenbank_ && IstLinkDatenbank(produkt))
+        PatientBinden(produkt);
     return 1;
 }
 
@@ -363,6 +366,42 @@ int InterfaceManager_klasse::KommandozeileProtokollieren(String_class kommandoze
 int InterfaceManager_klasse::FehlerText(int, String_class)
 {
     return 1;
+}
+
+std::vector<void*> InterfaceManager_klasse::SendeBloecke(VelmorinDatenbank_klasse* datenbank)
+{
+    std::vector<void*> bloecke;
+    if (!datenbank)
+        return bloecke;
+    Table_class::Pos pos = datenbank->SendeTabelle.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* wert = nullptr;
+        datenbank->SendeTabelle.GetNextAssoc(pos, schluessel, wert);
+        bloecke.push_back(wert);
+    }
+    return bloecke;
+}
+
+String_class InterfaceManager_klasse::FreierName(uint32_t& zaehler, uint32_t grenze, int16_t stellen,
+                                                 const String_class& vorne, const String_class& hinten,
+                                                 const String_class& ordner, const std::string& altesMuster)
+{
+    constexpr int kMaxVersuche = 51;
+    for (int versuch = 0; versuch < kMaxVersuche; ++versuch) {
+        ++zaehler;
+        if (zaehler % 10 == 9)
+            AlteDateienLoeschen(ordner, altesMuster);
+        if (zaehler >= grenze)
+            zaehler = 0;
+        String_class nummer(static_cast<unsigned int>(zaehler));
+        const String_class name = vorne + nummer.PadLeft('0', stellen) + hinten;
+        File_klasse datei;
+        datei.NameSetzen(name);
+        if (!datei.Existiert())
+            return name;
+    }
+    return String_class();
 }
 
 void InterfaceManager_klasse::NurFuerBenutzer(const String_class& pfad)

@@ -14,6 +14,7 @@
 // KommandozeileProtokollieren(line); a 0 from the evaluation drops the link. GUI thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/StringClass.h"
 #include "database/PracticeLink.h"
@@ -56,7 +57,7 @@ public:
     // The link's wording of an error number; the base sets nothing and gives 1.
     virtual int FehlerText(int nummer, String_class detail);
 
-    // What the databases ask as they open.
+    // What the databases ask as they open: the linked patient's database is bound to him.
     int IstLinkDatenbank(Datenbank_klasse* datenbank) override;
     int LinkmodusPatientSetzen(Datenbank_klasse* datenbank) override;
 
@@ -91,6 +92,14 @@ protected:
     int ReserveGeschlossenRueckruf(void* datenbank) { return ReserveGeschlossen(datenbank); }
     // The database's list: the patient's exams shown in the displays when he has any.
     void PatientAnzeigen(VelmorinDatenbank_klasse* datenbank);
+    // The exam blocks of the database's send table, in the table's order.
+    static std::vector<void*> SendeBloecke(VelmorinDatenbank_klasse* datenbank);
+    // A free name vorne + counter (`stellen` digits) + hinten for the next file to send, at most
+    // 51 tries: each try counts on (from `grenze` back to 0) and, every tenth number, first
+    // deletes the folder's old files of `altesMuster`. Empty when every name tried is taken.
+    static String_class FreierName(uint32_t& zaehler, uint32_t grenze, int16_t stellen,
+                                   const String_class& vorne, const String_class& hinten,
+                                   const String_class& ordner, const std::string& altesMuster);
     // Deletes the files of the folder whose names match `muster` (the whole name, any case)
     // and that were last written more than two days ago; the number deleted. Files the practice
     // program has not read yet within two days are its own business, other files are never

@@ -15,7 +15,8 @@
 namespace {
 
 constexpr const char* kSpurDatei = "TorvaleLastCall.dat";
-constexpr int kMaxNamensVersuche = 51;
+// Message files are numbered 0001 to 9998, then from 0000 again.
+constexpr uint32_t kZaehlerGrenze = 9999;
 // The error numbers of the link and their texts; any other number has the general text.
 constexpr int kFehlerNummern[] = {3, 4, 5, 7, 10, 11, 14, 15};
 constexpr int kFehlerTexte[] = {55023, 55024, 55025, 55027, 55030, 55031, 55034, 55035};  // text ids
@@ -166,43 +167,17 @@ int MSG_InterfaceManager_klasse::EreignisVerarbeiten(ApplicationEvent& ereignis)
     return 1;
 }
 
-int MSG_InterfaceManager_klasse::LinkmodusPatientSetzen(Datenbank_klasse* datenbank)
-{
-    auto* produkt = dynamic_cast<VelmorinDatenbank_klasse*>(datenbank);
-    if (produkt && produkt != patientenDatenbank_ && IstLinkDatenbank(produkt))
-        PatientBinden(produkt);
-    return 1;
-}
-
 int MSG_InterfaceManager_klasse::DatenSenden(VelmorinDatenbank_klasse* datenbank)
 {
     if (!datenbank || datenbank->SendeTabelle.IsEmpty())
         return 0;
-    std::vector<void*> bloecke;
-    Table_class::Pos pos = datenbank->SendeTabelle.GetStartPosition();
-    while (pos) {
-        int32_t schluessel = 0;
-        void* wert = nullptr;
-        datenbank->SendeTabelle.GetNextAssoc(pos, schluessel, wert);
-        bloecke.push_back(wert);
-    }
     String_class ordner = markerVerzeichnis_;
     ordner.AddBackslash();
     const String_class pfadText = patientenDatenbank_ ? patientenDatenbank_->Basispfad : datenbank->Basispfad;
-    for (void* block : bloecke) {
-        String_class name;
-        bool frei = false;
-        for (int versuch = 0; versuch < kMaxNamensVersuche && !frei; ++versuch) {
-            ++MeldungsZaehler;
-            if (MeldungsZaehler % 10 == 9)
-                AlteDateienLoeschen(ordner, "SORN[0-9]{4}\\.mes");
-            if (MeldungsZaehler >= 9999)
-                MeldungsZaehler = 0;
-            String_class nummer(static_cast<unsigned int>(MeldungsZaehler));
-            name = ordner + "SORN" + nummer.PadLeft('0', 4) + ".mes";
-            frei = !DateiVorhanden(name);
-        }
-        if (!frei) {
+    for (void* block : SendeBloecke(datenbank)) {
+        const String_class name = FreierName(MeldungsZaehler, kZaehlerGrenze, 4, ordner + "SORN", ".mes",
+                                             ordner, "SORN[0-9]{4}\\.mes");
+        if (name.empty()) {
             FehlerText(15, "");
             KommandozeileProtokollieren("");
             continue;

@@ -18,7 +18,6 @@ public:
     int DatenbankFensterSchliessen() override;
     int EreignisVerarbeiten(ApplicationEvent& ereignis) override;
     int DatenSenden(VelmorinDatenbank_klasse* datenbank) override;
-    int LinkmodusPatientSetzen(Datenbank_klasse* datenbank) override;
     int FehlerText(int nummer, String_class detail) override;
 
     String_class& MarkerVerzeichnis() { return markerVerzeichnis_; }

@@ -594,6 +594,9 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
                     extension = vorlage == kOcto101Vorlage ? ".pvd" : ".phf";
                 FileDialog_class::AddFilter("*" + extension, description);
             }
+            // Last, as the platform's open dialog has it: every file, so that a directory file or a
+            // device file can be chosen too.
+            FileDialog_class::AddFilter("*", "All Files (*.*)");
             FileDialog_class::SetHideReadOnly(1);
             FileDialog_class dialog(1, "", System_klasse::DokumenteVerzeichnis(), mainWindow_);
             if (dialog.DoModal() == FileDialog_class::kOk)

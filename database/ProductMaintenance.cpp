@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/StringClass.h"
+#include "database/CaptureLock.h"
 #include "database/ProductDatabase.h"
 #include "database/TestListLink.h"
 #include "formats/PairCommit.h"
@@ -76,26 +77,7 @@ private:
 };
 
 // The program's busy lock: clicks and keys only beep while it is held.
-class Maus {
-public:
-    Maus()
-    {
-        if (CaptureHolder_class* halter = CaptureHolder_class::Instance()) {
-            halter->Capture();
-            halter_ = halter;
-        }
-    }
-    ~Maus()
-    {
-        if (halter_)
-            halter_->Release();
-    }
-    Maus(const Maus&) = delete;
-    Maus& operator=(const Maus&) = delete;
-
-private:
-    CaptureHolder_class* halter_ = nullptr;
-};
+using Maus = Sperre;
 
 // The three-button choice Yes / Help / No; help opens the topics and shows the choice again.
 // True for Yes.

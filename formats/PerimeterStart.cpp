@@ -5,8 +5,7 @@
 
 #include <QProcess>
 #include <QStringList>
-#include <chrono>
-#include <thread>
+#include <filesystem>
 
 #include "core/File.h"
 #include "core/System.h"
@@ -77,9 +76,11 @@ int GdtStammdatenSchreiben(String_class name, String_class vorname, String_class
         MessageDialog_class::Warning(0, "No patient selected", 0, "", 0, 0);
         return 0;
     }
+    const String_class ordner = System_klasse::Gdt2PerimeterVerzeichnis();
+    std::error_code fehler;
+    std::filesystem::create_directories(std::string(ordner), fehler);
     GDT_File_klasse gdt;
-    gdt.NameSetzen(System_klasse::Gdt2PerimeterVerzeichnis() + kStammdatenDatei);
-    gdt.VerzeichnisPruefen(1);
+    gdt.NameSetzen(ordner + kStammdatenDatei);
     gdt.Loeschen(1);
     if (gdt.ZumSchreibenOeffnen(1252) != 0)
         return 0;

@@ -11,6 +11,7 @@
 #include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
 #include "core/System.h"
+#include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "shell/ProgramWindow.h"
 #include "tests/app/AppFixture.h"
@@ -187,6 +188,39 @@ TEST_F(WithDatabases, TheStandardDatabaseOpensWhenNoneIsOpen)
     EXPECT_EQ(Zustand().Standarddatenbank, "");
     EXPECT_EQ(Laufmodi::Programm().Suchtext, "") << "the line ended before the search";
     fs::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandLines, TheChangePageSwitchStoresTheLineInCodePage850)
+{
+    Process("/CHANGEPAGE /SEARCH:M\xFCller");
+    EXPECT_EQ(app->AktuelleKommandozeile, "/opt/velmorin/Torvale /CHANGEPAGE /SEARCH:M\x81ller");
+    EXPECT_EQ(Laufmodi::Programm().Suchtext, "M\x81ller");
+}
+
+// The raw-data view opens a "Dummy" database of the data folder read-only and minimised; at the
+// end the pair this process made goes.
+TEST_F(WithDatabases, TheRawDataViewOpensADummyDatabaseThatGoesAtTheEnd)
+{
+    ASSERT_TRUE(Start("/SHOWRAWDATA"));
+    const std::string dummy = System_klasse::DokumenteVerzeichnis() + "Dummy.phf";
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->Datenbank()->Datenbankpfad, dummy);
+    EXPECT_TRUE(frames[0]->isMinimized());
+    EXPECT_EQ(Laufmodi::Programm().Rohdaten, 1);
+    EXPECT_EQ(Laufmodi::Programm().NurLesen, 1);
+    EXPECT_TRUE(fs::exists(dummy));
+    app->ExitInstance();
+    app.reset();
+    EXPECT_FALSE(fs::exists(dummy));
+    EXPECT_FALSE(fs::exists(System_klasse::DokumenteVerzeichnis() + "Dummy.phd"));
+    Laufmodi::Programm().Rohdaten = 0;
+    Laufmodi::Programm().NurLesen = 0;
+    Zustand().NurLesenModus = 0;
 }
 
 }  // namespace

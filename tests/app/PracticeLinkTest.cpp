@@ -19,31 +19,29 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "database/ProductDatabase.h"
+#include "database/RunModes.h"
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "shell/ProgramWindow.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/formats/ExchangeFixture.h"
 #include "tests/support/PythonCheck.h"
+#include "ui/Bars.h"
 #include "ui/LanguageTexts.h"
 
 namespace fs = std::filesystem;
+using austauschtest::GdtZeile;
+using austauschtest::Warnungen;
 
 namespace {
-
-std::string Zeile(const std::string& feld, const std::string& inhalt)
-{
-    std::string laenge = std::to_string(inhalt.size() + 9);
-    laenge.insert(0, 3 - laenge.size(), '0');
-    return laenge + feld + inhalt + "\r\n";
-}
 
 // A request of record kind `art` for patient 123, Müller, Jörg, born 15.03.1945, code page 850.
 std::string Anfrage(const std::string& art = "6302", const std::string& nummer = "123",
                     const std::string& geburt = "15031945")
 {
-    return Zeile("8000", art) + Zeile("9206", "2") + Zeile("3000", nummer) + Zeile("3101", "M\x81ller") +
-           Zeile("3102", "J\x94rg") + Zeile("3103", geburt);
+    return GdtZeile("8000", art) + GdtZeile("9206", "2") + GdtZeile("3000", nummer) +
+           GdtZeile("3101", "M\x81ller") + GdtZeile("3102", "J\x94rg") + GdtZeile("3103", geburt);
 }
 
 void Schreiben(const std::string& pfad, const std::string& bytes)
@@ -56,15 +54,6 @@ unsigned Rechte(const std::string& pfad)
     struct stat info {};
     ::stat(pfad.c_str(), &info);
     return info.st_mode & 0777;
-}
-
-std::vector<std::string> Warnungen()
-{
-    std::vector<std::string> texte;
-    for (const DialogRequest& r : testenv::Dialogs().Shown())
-        if (r.kind == DialogRequest::Kind::Warning)
-            texte.push_back(r.text);
-    return texte;
 }
 
 struct Link : WithDatabases {
@@ -141,6 +130,12 @@ TEST_F(Link, AGdtRequestOpensThePatientsDatabaseAndReceivedExamsGoBackAsResultFi
     EXPECT_NE(app->Hauptfenster()->windowTitle().toStdString().find("M\xC3\xBCller, J\xC3\xB6rg *** MEDI"),
               std::string::npos)
         << app->Hauptfenster()->windowTitle().toStdString();
+    // The tool bar: the hand-over from the reserve on, new, open and the CSV export off.
+    app->Hauptfenster()->ToolbarZustandAktualisieren();
+    ToolBar_class* leiste = app->Hauptfenster()->Toolbar();
+    EXPECT_EQ(leiste->GetButtonState(40020), 4);
+    for (int befehl : {57600, 57601, 40022})
+        EXPECT_EQ(leiste->GetButtonState(befehl), 16) << befehl;
 
     // An exam of the patient (named a little differently by the perimeter) and one of another
     // patient, which the user does not file for the linked patient.
@@ -178,8 +173,9 @@ TEST_F(Link, TheReserveHandsTheLinkedPatientsExamsOverInMemory)
 
     // The practice program asks for that patient now: the reserve holds his exam, and the user
     // hands it over.
-    Schreiben(gdt + "VELMMEDI.GDT", Zeile("8000", "6302") + Zeile("3000", "456") + Zeile("3101", "Fremd") +
-                                        Zeile("3102", "Otto") + Zeile("3103", "03031942"));
+    Schreiben(gdt + "VELMMEDI.GDT", GdtZeile("8000", "6302") + GdtZeile("3000", "456") +
+                                        GdtZeile("3101", "Fremd") + GdtZeile("3102", "Otto") +
+                                        GdtZeile("3103", "03031942"));
     testenv::Dialogs().Answer(6);
     ASSERT_EQ(GdtStarten(), 1);
     QCoreApplication::processEvents();
@@ -214,8 +210,9 @@ TEST_F(Link, BadRequestsAreRefusedWithTheirErrorAndRenamed)
         {"birth 1860", Anfrage("6301", "123", "01011860"), "", "\n\n(GDT error 9)  T49", true},
         {"born after today", Anfrage("6311", "123", "01012049"), "", "\n\n(GDT error 8)  T48", true},
         {"no patient number",
-         Zeile("8000", "6302") + Zeile("3101", "A") + Zeile("3102", "B") + Zeile("3103", "01011950"), "",
-         "\n\n(GDT error 8)  T48", true},
+         GdtZeile("8000", "6302") + GdtZeile("3101", "A") + GdtZeile("3102", "B") +
+             GdtZeile("3103", "01011950"),
+         "", "\n\n(GDT error 8)  T48", true},
         {"a climbing patient number", Anfrage("6302", "../../x"), "", "\n\n(GDT error 8)  T48", true},
         {"no request", "", "", "\n\n(GDT error 5)  T45", false},
         {"a data folder without a backslash", Anfrage(), " /DATA:C:data", "\n\n(GDT error 4)  T44", true},
@@ -300,4 +297,67 @@ TEST_F(Link, MessageFileLinkErrorsHaveTheirExactTexts)
         EXPECT_EQ(Warnungen().front().substr(0, 3 + f.fehler.size()), "E X" + f.fehler) << f.zeile;
     }
     SetLanguageTexts({});
+}
+
+TEST_F(Link, InMessageModeRepliesGoToThePracticeProgramsWindowAndAreNotEchoed)
+{
+    static std::vector<std::string> antworten;
+    antworten.clear();
+    const auto vorher = GDT_InterfaceManager_klasse::Antworten;
+    GDT_InterfaceManager_klasse::Antworten = [](const std::string& fenster, const std::string& ereignis) {
+        antworten.push_back(fenster + ": " + ereignis);
+    };
+    const std::string linie = "/MODE:GDT_MSG /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten;
+    Laufmodi::Programm().Kommandozeile = linie;
+    Schreiben(gdt + "VELMMEDI.GDT", Anfrage());
+    ASSERT_EQ(Skripte().LinkEinrichten(linie), 1);
+    Empfangen("mine", 1, "M\xFCller, J\xF6rg", 15, 3, 1945);
+    Importieren();
+    EXPECT_TRUE(antworten.empty());  // the window is not known yet
+
+    auto ereignis = [this](const char* name) {
+        ApplicationEvent e;
+        e.Ereignisname = name;
+        e.Text = "Praxis";
+        Skripte().ExternesEreignis(&e);
+        QCoreApplication::processEvents();
+    };
+    ereignis("GDT_SendAllData");
+    EXPECT_EQ(antworten, std::vector<std::string>{"Praxis: GDT_NewData"});
+    EXPECT_EQ(importtest::Mit(gdt, ".002"), std::vector<std::string>{"MEDIVELM.002"});
+
+    // Closed on the practice program's word: nothing goes back.
+    ereignis("GDT_ClosePatient");
+    EXPECT_FALSE(Manager()->PatientenDatenbank());
+    EXPECT_EQ(antworten.size(), 1u);
+
+    // The next request, then the user closes the patient's list: the practice program hears it.
+    Schreiben(gdt + "VELMMEDI.GDT", Anfrage("6302", "124"));
+    ereignis("GDT_OpenPatient");
+    ASSERT_TRUE(Manager()->PatientenDatenbank());
+    EXPECT_EQ(Manager()->PatientenDatenbank()->Datenbankpfad, daten + "00000124.phf");
+    Manager()->PatientenDatenbank()->DokumentSchliessen();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(antworten, (std::vector<std::string>{"Praxis: GDT_NewData", "Praxis: GDT_ClosePatient"}));
+    GDT_InterfaceManager_klasse::Antworten = vorher;
+}
+
+TEST_F(Link, AGdtSearchLooksForTheRequestsPatientAndConsumesOnlyARequest)
+{
+    auto* frame = DatenbankRahmen_klasse::Oeffnen(String_class());
+    ASSERT_TRUE(frame);
+    VelmorinDatenbank_klasse* db = frame->Datenbank();
+    db->Sortieren(0);
+    db->Sortierung = 0;
+    const std::string anfrage = gdt + "search.gdt";
+    Schreiben(anfrage, GdtZeile("8000", "6301") + GdtZeile("3000", "9") + GdtZeile("3101", "Mc_Gee") +
+                           GdtZeile("3102", "Anna_Lena") + GdtZeile("3103", "01021950"));
+    EXPECT_EQ(Skripte().GdtSuche(anfrage, db), 1);
+    EXPECT_EQ(Laufmodi::Programm().Suchtext, "Mc Gee, Anna Lena");
+    EXPECT_FALSE(fs::exists(anfrage));
+
+    const std::string fremd = gdt + "notes.txt";
+    Schreiben(fremd, "just some text\r\n");
+    Skripte().GdtSuche(fremd, db);
+    EXPECT_TRUE(fs::exists(fremd));
 }

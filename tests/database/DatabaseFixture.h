@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the database document tests: raw exams made field by field, a host for the test
 // list that records what the database asks of it, and file helpers.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
 #include "formats/PhdList.h"
+#include "tests/support/TestEnv.h"
 #include "visualfield/RawExam.h"
 
 namespace dbtest {
@@ -153,6 +156,35 @@ public:
     int aktiv = 1;
     int ladefehler = 0;
     int neueMeldungen = 0;
+};
+
+// An open database <ordner>/db without entries; its exam file may hold unlisted records.
+struct OffeneDatenbank {
+    OffeneDatenbank(const std::string& name, int leereRecords = 0)
+    {
+        ordner = testenv::FreshDir(name);
+        basis = ordner + "/db";
+        {
+            PHF_File_klasse phf(nullptr);
+            phf.Neu(basis + ".phf", 0);
+            phf.Schliessen();
+            PHD_File_klasse phd(nullptr);
+            phd.Neu(basis + ".phd", 0, 0, 0);
+            phd.Schliessen();
+        }
+        if (leereRecords > 0)
+            std::filesystem::resize_file(basis + ".phf", static_cast<uintmax_t>(leereRecords) * 1280);
+        db.TestlisteSetzen(&host);
+        EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        db.Initialisieren();
+        testenv::Dialogs().ClearShown();
+    }
+    ~OffeneDatenbank() { db.Schliessen(); }
+
+    std::string ordner;
+    std::string basis;
+    Host host;
+    VelmorinDatenbank_klasse db;
 };
 
 inline std::string DateiInhalt(const std::string& pfad)

@@ -15,35 +15,6 @@ using namespace dbtest;
 
 namespace {
 
-// An open database <ordner>/db without entries; its exam file may hold unlisted records.
-struct OffeneDatenbank {
-    OffeneDatenbank(const std::string& name, int leereRecords = 0)
-    {
-        ordner = testenv::FreshDir(name);
-        basis = ordner + "/db";
-        {
-            PHF_File_klasse phf(nullptr);
-            phf.Neu(basis + ".phf", 0);
-            phf.Schliessen();
-            PHD_File_klasse phd(nullptr);
-            phd.Neu(basis + ".phd", 0, 0, 0);
-            phd.Schliessen();
-        }
-        if (leereRecords > 0)
-            fs::resize_file(basis + ".phf", static_cast<uintmax_t>(leereRecords) * 1280);
-        db.TestlisteSetzen(&host);
-        EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
-        db.Initialisieren();
-        testenv::Dialogs().ClearShown();
-    }
-    ~OffeneDatenbank() { db.Schliessen(); }
-
-    std::string ordner;
-    std::string basis;
-    Host host;
-    VelmorinDatenbank_klasse db;
-};
-
 bool Sortiert(const std::vector<std::string>& namen)
 {
     return std::is_sorted(namen.begin(), namen.end());

@@ -17,23 +17,8 @@ using namespace dbtest;
 
 namespace {
 
-struct ExportDatenbank {
-    explicit ExportDatenbank(const std::string& name)
-    {
-        basis = testenv::FreshDir(name) + "/db";
-        {
-            PHF_File_klasse phf(nullptr);
-            phf.Neu(basis + ".phf", 0);
-            phf.Schliessen();
-            PHD_File_klasse phd(nullptr);
-            phd.Neu(basis + ".phd", 0, 0, 0);
-            phd.Schliessen();
-        }
-        db.TestlisteSetzen(&host);
-        EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
-        db.Initialisieren();
-    }
-    ~ExportDatenbank() { db.Schliessen(); }
+struct ExportDatenbank : OffeneDatenbank {
+    explicit ExportDatenbank(const std::string& name) : OffeneDatenbank(name) {}
 
     // Exports into <basis>.csv and returns the rows the Python reader gave (cells joined by TAB).
     std::vector<std::string> Exportieren()
@@ -53,10 +38,6 @@ struct ExportDatenbank {
             zeilen.push_back(z);
         return zeilen;
     }
-
-    std::string basis;
-    Host host;
-    VelmorinDatenbank_klasse db;
 };
 
 std::string RegionPfadDatei()

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/OptionsRecord.h"
 #include "formats/ExchangeOptions.h"
 #include "formats/PatientRequest.h"
+#include "tests/support/TestEnv.h"
 #include "visualfield/RawExam.h"
 
 namespace austauschtest {
@@ -67,6 +69,25 @@ struct Optionen {
     ~Optionen() { AustauschOptionenSetzen(nullptr); }
     OptionsRecord record;
 };
+
+// One GDT line as a practice program writes it: length, field id, content, CR LF.
+inline std::string GdtZeile(const std::string& feld, const std::string& inhalt)
+{
+    std::string laenge = std::to_string(inhalt.size() + 9);
+    if (laenge.size() < 3)
+        laenge.insert(0, 3 - laenge.size(), '0');
+    return laenge + feld + inhalt + "\r\n";
+}
+
+// The warnings shown since the dialogs were last cleared.
+inline std::vector<std::string> Warnungen()
+{
+    std::vector<std::string> texte;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        if (r.kind == DialogRequest::Kind::Warning)
+            texte.push_back(r.text);
+    return texte;
+}
 
 inline std::string Inhalt(const std::string& pfad)
 {

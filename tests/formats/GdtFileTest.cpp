@@ -15,16 +15,6 @@ using namespace austauschtest;
 
 namespace {
 
-// The warnings shown since the test started.
-std::vector<std::string> Warnungen()
-{
-    std::vector<std::string> texte;
-    for (const DialogRequest& r : testenv::Dialogs().Shown())
-        if (r.kind == DialogRequest::Kind::Warning)
-            texte.push_back(r.text);
-    return texte;
-}
-
 // The file written by `schreiben` on a GDT object opened for writing in code page `seite`.
 template <typename F>
 std::string Geschrieben(const std::string& name, int seite, F schreiben)
@@ -49,14 +39,6 @@ int Lesen(const std::string& bytes, PatientenAnfrage& anfrage)
     const int ergebnis = gdt.LesenStammdaten(anfrage);
     gdt.Schliessen();
     return ergebnis;
-}
-
-std::string Zeile(const std::string& feld, const std::string& inhalt)
-{
-    std::string laenge = std::to_string(inhalt.size() + 9);
-    if (laenge.size() < 3)
-        laenge.insert(0, 3 - laenge.size(), '0');
-    return laenge + feld + inhalt + "\r\n";
 }
 
 }  // namespace
@@ -139,8 +121,8 @@ TEST(GdtFile, TheMasterDataRecordPadsOrLeavesOutThePatientId)
         std::string zeile;
     };
     const Fall faelle[] = {
-        {1, 0, Zeile("3000", "0000000123")},
-        {1, 1, Zeile("3000", "123")},
+        {1, 0, GdtZeile("3000", "0000000123")},
+        {1, 1, GdtZeile("3000", "123")},
         {0, 0, "0093000\r\n"},
     };
     for (const Fall& f : faelle) {
@@ -154,10 +136,10 @@ TEST(GdtFile, TheMasterDataRecordPadsOrLeavesOutThePatientId)
         });
         const std::string inhalt = Inhalt(pfad);
         EXPECT_EQ(inhalt.substr(0, 13), "01380006301\r\n");
-        EXPECT_NE(
-            inhalt.find(Zeile("9206", "3") + Zeile("8315", "Perimeter") + Zeile("8316", "Velmorin") +
-                        f.zeile + Zeile("3101", "Anders") + Zeile("3102", "Eva") + Zeile("3103", "01021960")),
-            std::string::npos)
+        EXPECT_NE(inhalt.find(GdtZeile("9206", "3") + GdtZeile("8315", "Perimeter") +
+                              GdtZeile("8316", "Velmorin") + f.zeile + GdtZeile("3101", "Anders") +
+                              GdtZeile("3102", "Eva") + GdtZeile("3103", "01021960")),
+                  std::string::npos)
             << inhalt;
         EXPECT_EQ(pythoncheck::Ausfuehren("tests/formats/gdt_lines.py", {pfad}).exitCode, 0);
     }
@@ -174,33 +156,36 @@ TEST(GdtFile, RequestsAreReadWithTheirCodePage)
         std::string geburt;  // DDMMYYYY as stored
         int warnungen;
     };
-    const std::string kopf = Zeile("8000", "6302") + Zeile("3000", "123");
+    const std::string kopf = GdtZeile("8000", "6302") + GdtZeile("3000", "123");
     const Fall faelle[] = {
         {"cp850 with 9206 2",
-         kopf + Zeile("9206", "2") + Zeile("3101", "M\x81ller") + Zeile("3102", "J\x94rg") +
-             Zeile("3103", "15031945"),
+         kopf + GdtZeile("9206", "2") + GdtZeile("3101", "M\x81ller") + GdtZeile("3102", "J\x94rg") +
+             GdtZeile("3103", "15031945"),
          1, "123", "M\xFCller", "J\xF6rg", 850, "15031945", 0},
         {"utf-8 pair is not converted",
-         kopf + Zeile("9206", "2") + Zeile("3101", "M\xC3\xBCller") + Zeile("3102", "Jo") +
-             Zeile("3103", "15031945"),
+         kopf + GdtZeile("9206", "2") + GdtZeile("3101", "M\xC3\xBCller") + GdtZeile("3102", "Jo") +
+             GdtZeile("3103", "15031945"),
          1, "123", "M\xFCller", "Jo", 850, "15031945", 0},
         {"9206 1 switches conversion off",
-         kopf + Zeile("9206", "1") + Zeile("3101", "Meier") + Zeile("3102", "Jo") + Zeile("3103", "15031945"),
+         kopf + GdtZeile("9206", "1") + GdtZeile("3101", "Meier") + GdtZeile("3102", "Jo") +
+             GdtZeile("3103", "15031945"),
          1, "123", "Meier", "Jo", 0, "15031945", 0},
         {"31 February is only range-checked",
-         kopf + Zeile("3101", "Meier") + Zeile("3102", "Jo") + Zeile("3103", "31022000"), 1, "123", "Meier",
-         "Jo", 0, "31022000", 0},
+         kopf + GdtZeile("3101", "Meier") + GdtZeile("3102", "Jo") + GdtZeile("3103", "31022000"), 1, "123",
+         "Meier", "Jo", 0, "31022000", 0},
         {"day 00 is unreadable",
-         kopf + Zeile("3101", "Meier") + Zeile("3102", "Jo") + Zeile("3103", "00021950"), 0, "123", "Meier",
-         "Jo", 0, "00001800", 1},
-        {"birth year 1860", kopf + Zeile("3101", "Meier") + Zeile("3102", "Jo") + Zeile("3103", "01011860"),
-         0, "123", "Meier", "Jo", 0, "00001800", 1},
+         kopf + GdtZeile("3101", "Meier") + GdtZeile("3102", "Jo") + GdtZeile("3103", "00021950"), 0, "123",
+         "Meier", "Jo", 0, "00001800", 1},
+        {"birth year 1860",
+         kopf + GdtZeile("3101", "Meier") + GdtZeile("3102", "Jo") + GdtZeile("3103", "01011860"), 0, "123",
+         "Meier", "Jo", 0, "00001800", 1},
         {"no patient number",
-         Zeile("8000", "6301") + Zeile("3101", "Meier") + Zeile("3102", "Jo") + Zeile("3103", "01011950"), 0,
-         "UNDEFINED", "Meier", "Jo", 0, "01011950", 0},
+         GdtZeile("8000", "6301") + GdtZeile("3101", "Meier") + GdtZeile("3102", "Jo") +
+             GdtZeile("3103", "01011950"),
+         0, "UNDEFINED", "Meier", "Jo", 0, "01011950", 0},
         {"a name with control characters",
-         kopf + Zeile("3101", "Me\x01ier") + Zeile("3102", "Jo") + Zeile("3103", "01011950"), 1, "123",
-         "Meier", "Jo", 0, "01011950", 1},
+         kopf + GdtZeile("3101", "Me\x01ier") + GdtZeile("3102", "Jo") + GdtZeile("3103", "01011950"), 1,
+         "123", "Meier", "Jo", 0, "01011950", 1},
         {"8100 as the second line, wrong lengths",
          "01380006301\r\n0148100999\r\n9993000123\r\n0003101Meier\r\n"
          "0003102Jo\r\n0003103\r\n",
@@ -209,7 +194,8 @@ TEST(GdtFile, RequestsAreReadWithTheirCodePage)
         {"binary", std::string("\x00\xFF\x13\x10\x80\xC3", 6) + std::string(3000, '\xC3'), 0, "UNDEFINED", "",
          "", 0, "00001800", 1},
         {"a line of 5000 bytes",
-         kopf + "9993101" + std::string(5000, 'x') + "\r\n" + Zeile("3102", "Jo") + Zeile("3103", "01011950"),
+         kopf + "9993101" + std::string(5000, 'x') + "\r\n" + GdtZeile("3102", "Jo") +
+             GdtZeile("3103", "01011950"),
          1, "123", std::string(1016, 'x'), "Jo", 0, "01011950", 0},
     };
     for (const Fall& f : faelle) {

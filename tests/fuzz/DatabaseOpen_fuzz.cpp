@@ -30,10 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const char* pfad = mkdtemp(vorlage.data());
         if (!pfad)
             std::abort();
-        // The folder goes with the process.
+        // The folder goes with the process. The exit handler keeps a copy of its own: it runs
+        // after this string's destructor (registered once the string is made).
+        static const std::string* const wegzuraeumen = new std::string(pfad);
         std::atexit([] {
             std::error_code fehler;
-            std::filesystem::remove_all(ordner, fehler);
+            std::filesystem::remove_all(*wegzuraeumen, fehler);
         });
         return std::string(pfad);
     }();

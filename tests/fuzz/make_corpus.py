@@ -182,6 +182,12 @@ write("GdtRequest", "6310_wrong_kind.gdt", gdt([("8000", "6310")] + patient))
 write("GdtRequest", "climbing_number.gdt", gdt([("8000", "6302"), ("3000", "../../x")] + patient[1:]))
 write("GdtRequest", "bad_lengths.gdt", b"9998000630\r\n0003101\r\n01\r\n\r\n")
 
+# Command lines of practice programs.
+write("PracticeLink", "onepat.txt", b"/MODE:ONEPAT /CLIENT:PRAX /NAME:Doe /FIRSTNAME:Jo /BORN:19450315 /FILE:data/12345.phf")
+write("PracticeLink", "onepat_quoted.txt", b'/MODE:ONEPAT /CLIENT:"A B" /NAME:"van Dam" /FIRSTNAME:Jo /BORN:1945 /FILE:"my data/x.phf" /ID:7')
+write("PracticeLink", "gdt.txt", b"/MODE:GDT /CLIENT:MEDI /DATA:data /GDT_EXPORT:out")
+write("PracticeLink", "gdt_climb.txt", b"/MODE:GDT /CLIENT:../x /DATA:C:data /GDT_EXPORT:")
+
 # The page printer: our print scripts, and scripts of absurd sizes, many form feeds and fields.
 scripts = os.path.join(here, "..", "..", "resources", "print")
 for n in sorted(os.listdir(scripts)):
