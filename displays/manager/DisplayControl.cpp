@@ -189,6 +189,7 @@ void DisplayControl_klasse::Resize(int x, int y, int breite, int hoehe)
     if (art_ == 152 && hoehe < kLesbareHoehe) {
         if (!rollbalken_) {
             rollbalken_ = new QScrollBar(Qt::Vertical, this);
+            rollbalken_->setFocusPolicy(Qt::NoFocus);  // the display's keys stay with its form
             connect(rollbalken_, &QScrollBar::valueChanged, this,
                     [this] { Resize(0, 0, width(), height()); });
         }
