@@ -1,5 +1,6 @@
 #include "displays/manager/DisplayControl.h"
 
+#include <QCoreApplication>
 #include <QWheelEvent>
 #include <vector>
 
@@ -181,12 +182,35 @@ int DisplayControl_klasse::Print(int automatisch)
 
 void DisplayControl_klasse::Resize(int x, int y, int breite, int hoehe)
 {
-    // The container lays the control out inside its frame; the display window fills it.
-    if (!widget_.isNull()) {
+    // The container lays the control out inside its frame; the display window fills it, the
+    // single exam's at least at its legible height, scrolled by a bar of its own.
+    if (widget_.isNull())
+        return;
+    if (art_ == 152 && hoehe < kLesbareHoehe) {
+        if (!rollbalken_) {
+            rollbalken_ = new QScrollBar(Qt::Vertical, this);
+            connect(rollbalken_, &QScrollBar::valueChanged, this,
+                    [this] { Resize(0, 0, width(), height()); });
+        }
+        const int balken = rollbalken_->sizeHint().width();
+        rollbalken_->setGeometry(x + breite - balken, y, balken, hoehe);
+        rollbalken_->setRange(0, kLesbareHoehe - hoehe);
+        rollbalken_->setPageStep(hoehe);
+        rollbalken_->setSingleStep(20);
+        rollbalken_->show();
+        rollbalken_->raise();
+        widget_->setGeometry(x, y - rollbalken_->value(), breite - balken, kLesbareHoehe);
+    } else {
+        if (rollbalken_) {
+            rollbalken_->hide();
+            rollbalken_->setValue(0);
+        }
         widget_->setGeometry(x, y, breite, hoehe);
-        widget_->raise();
-        widget_->show();
     }
+    widget_->raise();
+    widget_->show();
+    if (rollbalken_ && rollbalken_->isVisible())
+        rollbalken_->raise();
 }
 
 void DisplayControl_klasse::resizeEvent(QResizeEvent* e)
@@ -232,6 +256,10 @@ int DisplayControl_klasse::MausradVerarbeiten(unsigned tastenZustand, short delt
 
 void DisplayControl_klasse::wheelEvent(QWheelEvent* e)
 {
+    if (QScrollBar* balken = Rollbalken()) {
+        QCoreApplication::sendEvent(balken, e);
+        return;
+    }
     if (!serie_) {
         QWidget::wheelEvent(e);
         return;

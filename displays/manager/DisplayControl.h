@@ -10,6 +10,10 @@
 // (core/MemoryManager.h): the control maps it into a pointer array of its own, keeps it until
 // the next hand-over or its end, and posts its events the host road (hosting/ApplicationEvents.h).
 //
+// The single exam's form never gets lower than it can show its data text legibly
+// (`kLesbareHoehe`): in a lower control (a tiled window) it keeps that height and scrolls
+// behind a bar at the control's right edge.
+//
 // The series control also takes the mouse wheel: a turn over the exam list box (a part of the
 // series window that does not take the wheel itself passes it up here) scrolls the list.
 //
@@ -17,6 +21,7 @@
 // widget and answers 0 without it. GUI thread only.
 #include <QPoint>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 #include <cstdint>
 
@@ -29,6 +34,9 @@ class SerieFenster_klasse;
 
 class DisplayControl_klasse : public QWidget, public AnzeigeSteuerung_class {
 public:
+    // The least height of the single exam's form, tool bar included.
+    static constexpr int kLesbareHoehe = 400;
+
     // `art`: 151 series, 152 single exam, 153 right/left eye, 154 trend.
     DisplayControl_klasse(int art, QWidget* parent);
     ~DisplayControl_klasse() override;
@@ -69,6 +77,8 @@ public:
     int Host() const { return host_; }
     // The pointer array mapped from the host's handle array; null when none is held.
     const intptr_t* GemapptesFeld() const { return gemapptesFeld_; }
+    // The bar that scrolls a form lower than its least height; null while none is needed.
+    QScrollBar* Rollbalken() const { return rollbalken_ && rollbalken_->isVisible() ? rollbalken_ : nullptr; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -86,6 +96,7 @@ private:
     void* ansicht_ = nullptr;            // the view of that handle array
     intptr_t* gemapptesFeld_ = nullptr;  // the pointer array mapped from it
     QPointer<QWidget> widget_;
+    QScrollBar* rollbalken_ = nullptr;
     DisplayFenster_klasse* fenster_ = nullptr;
     ModulForm_class* form_ = nullptr;
     SerieFenster_klasse* serie_ = nullptr;

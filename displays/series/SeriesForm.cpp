@@ -3,10 +3,14 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 
 #include "core/StringClass.h"
 #include "displays/series/SeriesList.h"
 #include "platform/ByteOrder.h"
+#include "ui/Bars.h"
 #include "ui/Controls.h"
 #include "ui/FormTexts.h"
 #include "ui/WindowUtilities.h"
@@ -56,6 +60,29 @@ SerieModulForm_class::SerieModulForm_class() : ModulForm_class(kVorlage, 227)
     toolBarRechteck_.Rechts = width();
     toolBarRechteck_.Unten = kToolBarHoehe;
     toolBarRechteck_.Berechnen();
+
+    streifen_ = new QScrollArea(this);
+    streifen_->setFrameShape(QFrame::NoFrame);
+    streifen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    streifen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    streifen_->setFocusPolicy(Qt::NoFocus);
+    ToolBar_class* bar = ToolBar();
+    streifen_->setWidget(bar);
+    bar->hide();  // shown once its buttons are there
+}
+
+int SerieModulForm_class::ToolBarStreifenSetzen()
+{
+    ToolBar_class* bar = ToolBar();
+    const int hoehe = toolBarRechteck_.Unten - toolBarRechteck_.Oben;
+    const int ganz = bar->sizeHint().width();
+    const bool rollen = ganz > width();
+    const int balken = rollen ? streifen_->horizontalScrollBar()->sizeHint().height() : 0;
+    streifen_->setHorizontalScrollBarPolicy(rollen ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    bar->resize(std::max(ganz, width()), hoehe);
+    streifen_->setGeometry(toolBarRechteck_.Links, toolBarRechteck_.Oben, width(), hoehe + balken);
+    bar->move(-streifen_->horizontalScrollBar()->value(), 0);
+    return bar->isVisibleTo(this) ? hoehe + balken : 0;
 }
 
 ScrollBar_class* SerieModulForm_class::ScrollBar(int which)

@@ -198,7 +198,8 @@ void SerieFenster_klasse::LayoutBerechnen()
         return;
     const int W = width();
     const int H = height();
-    const int hT = ToolBar_ && ToolBar_->isVisible() ? ToolBar_->height() : 0;
+    // The tool bar's strip: the bar's height, and its scroll bar's when the window is narrower.
+    const int hT = ToolBar_ ? ToolBarStreifenSetzen() : 0;
     const QSize b1 = ScrollLeiste1 ? ScrollLeiste1->size() : QSize();
     const QSize b2 = ScrollLeiste2 ? ScrollLeiste2->size() : QSize();
     const int h1 = b1.height(), w2 = b2.width();

@@ -15,6 +15,7 @@
 
 #include "app/DatabaseServices.h"
 #include "app/DatabaseWindows.h"
+#include "app/Events.h"
 #include "app/InstallationCheck.h"
 #include "app/TorvaleApplication.h"
 #include "core/Options.h"
@@ -40,6 +41,16 @@ inline std::string PluginFolder(const std::string& name, const std::string& vers
     for (const char* file : kPluginFiles)
         WritePlugin(folder, file, version);
     return folder;
+}
+
+// A display event as the program receives it from a display, naming one raster cell.
+inline void DisplayEreignis(TorvaleApplikation_klasse& app, const char* name, int zelle)
+{
+    ApplicationEvent event;
+    event.Ereignisname = name;
+    event.Daten[1] = zelle;
+    event.Anzahl = 1;
+    app.ExternesEreignis(&event);
 }
 
 // A database world for the events: windows map to their database objects.

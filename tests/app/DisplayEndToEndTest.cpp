@@ -21,7 +21,9 @@
 //     display of the same exam below it over the full width.
 // Both were made again once the series tool bar carried its pictures: in display-top the series
 // shows its picture buttons over the list; in display-left the series is too narrow for them and
-// its tool bar folds behind the extension arrow; nothing else changed. Made once more when the
+// its tool bar folded behind the extension arrow; nothing else changed. Made again when the
+// narrow series kept its tool bar whole: in display-left the bar from its first button with a
+// scroll bar under it, the pictures below that strip. Made once more when the
 // series' late focus request stopped taking the activation back: the single display, opened
 // last, is the active child (its title bar drawn active, the series' inactive).
 // No exam of the fixture is dated today, so no caption carries today's mark (the same grabs came
@@ -194,11 +196,7 @@ struct DisplayEndToEnd : WithDatabases {
     // A display event of the series as the program receives it, naming one raster cell.
     void Senden(const char* name, int zelle)
     {
-        ApplicationEvent event;
-        event.Ereignisname = name;
-        event.Daten[1] = zelle;
-        event.Anzahl = 1;
-        app->ExternesEreignis(&event);
+        DisplayEreignis(*app, name, zelle);
         Abarbeiten();
     }
     // Which of single, right/left and trend are visible ("E", "RL", "T").

@@ -295,7 +295,9 @@ public:
 
 // Checked by eye: the series column at the left (23 % of the width), the single display of the
 // first exam filling the rest; direction 1 puts the series across the top quarter and the
-// single display below it.
+// single display below it, lower than its legible height: its form keeps that height, its data
+// text the size of a full window's, and a bar at its right scrolls it. The series shows its tool
+// bar above its list, in the narrow column whole with a scroll bar under it.
 TEST_F(DisplayManagerFenster, TheSeriesAndTheSingleDisplayShareTheClientArea)
 {
     TestBereich bereich;

@@ -10,7 +10,8 @@
 //     classes, probabilities, cumulative curve, indices; quality, the two switches; the three
 //     magnifiers; printer, start-choice flag; help and context help), the three buttons that
 //     open other displays hidden, the current type pressed;
-//   - series-vertical (240 x 476, mode 2): tool bar on top, below it two columns of square
+//   - series-vertical (240 x 476, mode 2): tool bar on top, narrower than the bar: the bar
+//     whole from its first button, a scroll bar under it for the rest; below two columns of square
 //     cells, left eye on the left and right eye on the right, two rows for the two days; each
 //     cell shows the grey scale of its exam with the arcuate defect (upper nasal) dark, the
 //     dates as row captions, the first cell framed in red, the scroll bar on the right; "LE"
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -238,8 +240,9 @@ TEST_F(SeriesWindowTest, LayoutOfBothModes)
     Serie();
     SerieFenster_klasse& w = Oeffnen();
     w.resize(300, 400);
-    const int hT = w.ToolBar()->height();
-    ASSERT_GT(hT, 0);
+    // Narrower than its tool bar: the bar's strip carries a scroll bar below the bar.
+    const int hT = w.ToolBarStreifen()->height();
+    ASSERT_GT(hT, w.ToolBar()->height());
     const QSize b1 = w.ScrollLeiste1->size();
     const QSize b2 = w.ScrollLeiste2->size();
 

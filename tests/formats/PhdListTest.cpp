@@ -501,6 +501,53 @@ TEST_F(PhdListTest, EintragSuchenComparesEveryEntryThatCouldShowTheExam)
     }
 }
 
+// A twin is found wherever the directory keeps it: at any place among the exams of its patient,
+// behind an entry whose name is a shorter form of it (the name order treats "Me" and "Meier" as
+// one name and goes on by birth date), at the end of a directory that says it is in name order
+// but had exams appended, and in a directory in another order.
+TEST_F(PhdListTest, EintragSuchenFindsATwinWhereverTheDirectoryKeepsIt)
+{
+    DuplikatSchluessel s;
+    s.Name = "Meier";
+    rohtest::DatumSetzen(s.Geburtsdatum, 7, 3, 1950);
+    s.Auge = 2;
+    rohtest::DatumSetzen(s.Untersuchungsdatum, 17, 5, 2005);
+    rohtest::ZeitSetzen(s.Untersuchungszeit, 14, 15, 0);
+    const E zwilling = Pat("Meier", 17, 5, 2005, 14);
+    const E kurz{"Me", 1, 1, 1940, 2, 17, 5, 2005, 14, 15};
+    const E dazwischen{"Meia", 1, 1, 1960, 2, 17, 5, 2005, 14, 15};
+    struct Case {
+        int sortModus;
+        std::vector<E> eintraege;
+        int ergebnis;
+    };
+    const Case cases[] = {
+        {0, {Pat("Adler", 1, 1, 2005), zwilling, Pat("Meier", 1, 1, 2005), Pat("Meier", 2, 1, 2005)}, 1},
+        {0, {Pat("Meier", 1, 1, 2005), zwilling, Pat("Meier", 2, 1, 2005), Pat("Zorn", 1, 1, 2005)}, 1},
+        {0, {Pat("Adler", 1, 1, 2005), Pat("Meier", 1, 1, 2005), Pat("Meier", 2, 1, 2005), zwilling}, 3},
+        {0, {Pat("Adler", 1, 1, 2005), Pat("Baum", 1, 1, 2005), kurz, dazwischen, zwilling}, 4},
+        {0, {Pat("Adler", 1, 1, 2005), Pat("Meier", 1, 1, 2005), Pat("Zorn", 1, 1, 2005), zwilling}, 3},
+        {0, {zwilling, Pat("Zorn", 1, 1, 2005), Pat("Adler", 1, 1, 2005), Pat("Meier", 1, 1, 2005)}, 0},
+        {5, {Pat("Zorn", 1, 1, 2005), Pat("Adler", 2, 1, 2005), zwilling, Pat("Baum", 1, 6, 2005)}, 2},
+        {0, {Pat("Adler", 1, 1, 2005), kurz, dazwischen, Pat("Zorn", 1, 1, 2005)}, -1},
+    };
+    for (const Case& c : cases) {
+        auto phd = Oeffnen(c.sortModus, c.eintraege);
+        EXPECT_EQ(phd->EintragSuchen(s), c.ergebnis) << c.sortModus << " " << c.eintraege.size();
+    }
+
+    // The directory with the shorter name is in the order the name sort itself gives.
+    auto phd = Oeffnen(0, cases[3].eintraege);
+    for (int i = 0; i < 5; ++i) {
+        for (int j = i + 1; j < 5; ++j) {
+            ASSERT_EQ(phd->EintragLesen(i), 0);
+            const PhdRecord_klasse a = phd->Eintrag();
+            ASSERT_EQ(phd->EintragLesen(j), 0);
+            EXPECT_LT(PHD_File_klasse::PhdRecordVergleichen(a, phd->Eintrag(), 0), 0) << i << " " << j;
+        }
+    }
+}
+
 // --- Patient selection ------------------------------------------------------------------------
 
 TEST_F(PhdListTest, ZeilenSelektierenSelectsAllExamsOfThePatient)

@@ -1,0 +1,222 @@
+// The demo database as a new user sees it: the whole main window at 1440 x 900, offscreen, in the
+// dialog face of the platform's face table at 11 pixels without antialiasing, in both languages
+// (the language and date format of the options record). The test list's title, which names the
+// temporary folder, is pinned to "Demo.phf". What was checked by eye when the pictures were made:
+//   - testlist: the test list of the four patients, its headings and buttons in the language,
+//     no "?" or replacement character in a name or heading, the dates in the language's format;
+//   - series: the series at the left with its tool bar strip (the bar whole, scrolled by the bar
+//     under it) and its "LE"/"RE" (German "LA"/"RA") captions and dates whole, the single display of the
+//     first exam beside it, every picture drawn with data;
+//   - single-<choice>: absolute values (50000), relative values with the overview (50001), the
+//     3-D view with its turning buttons (50007) and the overview with cumulative curve and
+//     indices (50020): no "Data not calculated", no caption over another, the data block in the
+//     same face after the 3-D view;
+//   - rightleft: both eyes side by side beside the series, each with its captions;
+//   - tile: the test list, the series and the single display one above the other; the single
+//     display's form scrolled to its end by the bar at its right, its data text as large as in
+//     a window of its legible height;
+//   - cascade: the three windows at least half the client area, title bars one below the other,
+//     the single display in front.
+// Seen and left as they are: in the narrower cascaded window the ends of the data block's longest
+// values (the fixation losses in German, a long diagnosis) are cut at the block's right edge; the
+// tiled series shows the lower part of its first row.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cstdlib>
+#include <string>
+
+#include "app/Events.h"
+#include "core/Options.h"
+#include "database/ProductDatabase.h"
+#include "database/TestListBox.h"
+#include "database/TestListWindow.h"
+#include "displays/manager/DisplayContainer.h"
+#include "displays/manager/DisplayControl.h"
+#include "displays/manager/DisplayManager.h"
+#include "displays/series/SeriesList.h"
+#include "displays/series/SeriesWindow.h"
+#include "displays/single/SingleWindow.h"
+#include "platform/FontFaces.h"
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/TestEnv.h"
+#include "ui/Bars.h"
+
+namespace {
+
+struct DemoScreens : WithDatabases, ::testing::WithParamInterface<const char*> {
+    void SetUp() override
+    {
+        WithDatabases::SetUp();
+        alteSchrift = QApplication::font();
+        QFont schrift(QString::fromStdString(platform::FontFamilies(platform::kDialogFace).front()));
+        schrift.setPixelSize(11);
+        schrift.setStyleStrategy(QFont::NoAntialias);
+        QApplication::setFont(schrift);
+    }
+    void TearDown() override
+    {
+        WithDatabases::TearDown();
+        QApplication::setFont(alteSchrift);
+    }
+    static void Abarbeiten()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    void Bild(const std::string& name)
+    {
+        Abarbeiten();
+        goldenbild::Check(VELMORIN_APP_GOLDEN, "demo-" + std::string(GetParam()) + "-" + name,
+                          app->Hauptfenster()->grab().toImage());
+    }
+    void Senden(const char* name, int zelle)
+    {
+        DisplayEreignis(*app, name, zelle);
+        Abarbeiten();
+    }
+
+    // Starts the program on a copy of the demo, the main window at the size, in the language of
+    // the test; `frame` and `displays` are set.
+    void DemoOeffnen(int breite, int hoehe)
+    {
+        Optionen_klasse optionen;
+        optionen.Einlesen();
+        optionen.Daten.SetViewingMode(0);
+        optionen.Daten.SetSeriesOrientation(2);
+        const uint16_t sprache = GetParam() == std::string("de") ? 1031 : 9;
+        optionen.Daten.SetLanguageCode(sprache);
+        optionen.Daten.SetDateFormatCode(sprache);
+        optionen.Setzen();
+        ASSERT_TRUE(Start(DemoCopy(testenv::FreshDir("demo-screens"), "Demo")));
+        app->Hauptfenster()->showNormal();
+        app->Hauptfenster()->resize(breite, hoehe);
+        auto frames = Frames();
+        ASSERT_EQ(frames.size(), 1u);
+        frame = frames[0];
+        displays = dynamic_cast<DisplayManager_klasse*>(frame->Datenbank()->DisplayManager());
+        ASSERT_NE(displays, nullptr);
+        testenv::Dialogs().ClearShown();
+    }
+    void AlleWaehlen()
+    {
+        frame->Testliste()->Liste()->AlleSelektieren();
+        frame->Testliste()->Liste()->AuswahlAktualisieren();
+        Abarbeiten();
+    }
+
+    QFont alteSchrift;
+    DatenbankRahmen_klasse* frame = nullptr;
+    DisplayManager_klasse* displays = nullptr;
+};
+
+TEST_P(DemoScreens, TheDemoInTheMainWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(DemoOeffnen(1440, 900));
+    // The test list's title names the database's temporary folder: pinned for the pictures.
+    frame->setWindowTitle("Demo.phf");
+    Bild("testlist");
+
+    AlleWaehlen();
+    Senden("Velmorin event: Display single", 0);
+    ASSERT_TRUE(displays->EinzelContainer()->isVisible());
+    Bild("series");
+
+    // The choices as the display's own tool bar makes them.
+    EinzelFenster_klasse* einzel = nullptr;
+    for (QWidget* w : displays->EinzelContainer()->findChildren<QWidget*>())
+        if (!einzel)
+            einzel = dynamic_cast<EinzelFenster_klasse*>(w);
+    ASSERT_NE(einzel, nullptr);
+    for (int wahl : {50000, 50001, 50007, 50020}) {
+        einzel->SetToolBarButton(wahl);
+        ASSERT_EQ(*einzel->AktuellesAusgabeObjektZeiger(), wahl);
+        Bild("single-" + std::to_string(wahl));
+    }
+    einzel->SetToolBarButton(50005);
+
+    Senden("Velmorin event: Display OD/OS", 0);
+    ASSERT_TRUE(displays->RechtsLinksContainer()->isVisible());
+    Bild("rightleft");
+
+    Senden("Velmorin event: Display single", 0);
+    app->Hauptfenster()->Befehl(cmd::kWindowTileHorizontal);
+    Abarbeiten();
+    // A third of the client area is too low for the single exam's data text: its form keeps its
+    // legible height and scrolls; scrolled to the end, its lowest line is in view.
+    auto* steuerung = dynamic_cast<DisplayControl_klasse*>(displays->EinzelContainer()->widget());
+    ASSERT_NE(steuerung, nullptr);
+    ASSERT_LT(steuerung->height(), DisplayControl_klasse::kLesbareHoehe);
+    QWidget* form = einzel;
+    EXPECT_GE(form->height(), DisplayControl_klasse::kLesbareHoehe);
+    QScrollBar* balken = steuerung->Rollbalken();
+    ASSERT_NE(balken, nullptr);
+    balken->setValue(balken->maximum());
+    EXPECT_EQ(form->geometry().bottom(), steuerung->rect().bottom());
+    EXPECT_LE(form->geometry().right(), balken->geometry().left());
+    Bild("tile");
+    app->Hauptfenster()->Befehl(cmd::kWindowCascade);
+    Bild("cascade");
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    frame->close();
+}
+
+// The series in a 900 x 700 main window is a fifth of its width, narrower than its tool bar: the
+// bar stays whole in a strip that scrolls sideways, every button on it (none folded away behind
+// an extension arrow), the pictures below the strip. Checked by eye in series-narrow: the strip
+// with its scroll bar over the two columns of pictures, "LE"/"RE" ("LA"/"RA") and the dates
+// whole; the title cut with an ellipsis by the container's width.
+TEST_P(DemoScreens, TheNarrowSeriesKeepsItsToolBarWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(DemoOeffnen(900, 700));
+    AlleWaehlen();
+    DisplayContainer_klasse* serie = displays->SerieContainer();
+    ASSERT_TRUE(serie->isVisible());
+    SerieFenster_klasse* fenster = nullptr;
+    for (QWidget* w : serie->findChildren<QWidget*>())
+        if (!fenster)
+            fenster = dynamic_cast<SerieFenster_klasse*>(w);
+    ASSERT_NE(fenster, nullptr);
+    ToolBar_class* bar = fenster->ToolBar();
+    QScrollArea* streifen = fenster->ToolBarStreifen();
+    ASSERT_LT(fenster->width(), bar->sizeHint().width());
+    EXPECT_EQ(streifen->geometry(), QRect(0, 0, fenster->width(), streifen->height()));
+    EXPECT_TRUE(streifen->horizontalScrollBar()->isVisible());
+    int knoepfe = 0;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        QWidget* knopf = bar->widgetForAction(a);
+        ASSERT_NE(knopf, nullptr);
+        EXPECT_TRUE(knopf->isVisible()) << bar->GetItemID(static_cast<int>(bar->actions().indexOf(a)));
+        EXPECT_TRUE(bar->rect().contains(knopf->geometry()));
+        ++knoepfe;
+    }
+    EXPECT_GE(knoepfe, 10);
+    QWidget* liste = serienliste::Fenster(fenster->ListBox());
+    ASSERT_NE(liste, nullptr);
+    EXPECT_EQ(liste->y(), streifen->geometry().bottom() + 1);
+    // The last button comes into view when the strip is scrolled to its end.
+    streifen->horizontalScrollBar()->setValue(streifen->horizontalScrollBar()->maximum());
+    Abarbeiten();
+    QWidget* letzter = bar->widgetForAction(bar->actions().back());
+    EXPECT_LE(letzter->mapTo(streifen, QPoint(letzter->width(), 0)).x(), streifen->viewport()->width());
+    streifen->horizontalScrollBar()->setValue(0);
+    Abarbeiten();
+    goldenbild::Check(VELMORIN_APP_GOLDEN, "demo-" + std::string(GetParam()) + "-series-narrow",
+                      serie->grab().toImage());
+    frame->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, DemoScreens, ::testing::Values("en", "de"));
+
+}  // namespace
