@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -33,6 +32,7 @@
 #include "ui/HelpSystem.h"
 #include "ui/MessageBox.h"
 #include "ui/MessageDialog.h"
+#include "ui/TooltipDelay.h"
 
 namespace {
 
@@ -56,29 +56,6 @@ constexpr int kIconSchreibgeschuetzt = 32000;
 constexpr int kIconDatenbank = 130;
 constexpr int kFarbeProdukt = 3;  // colour codes
 constexpr int kFarbeOcto101 = 2;
-
-// The application's style with the form's short tool-tip delay. Qt asks the style of the widget
-// under the mouse for the delay, so the form's controls carry it.
-class TippStil : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* antwort) const override
-    {
-        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
-            return TestlisteFenster_klasse::kTippVerzoegerungMs;
-        return QProxyStyle::styleHint(hint, option, widget, antwort);
-    }
-};
-
-QStyle* Tippstil()
-{
-    static QPointer<QStyle> stil;
-    if (!stil) {
-        stil = new TippStil;
-        stil->setParent(QCoreApplication::instance());
-    }
-    return stil;
-}
 
 String_class Text(int id)
 {
@@ -216,7 +193,7 @@ TestlisteFenster_klasse::TestlisteFenster_klasse(QWidget* parent) : QWidget(pare
     // The controls with a tool tip show it after the form's delay.
     QWidget* mitTipp[] = {liste_, anzeigen_, suchen_, knoepfe_[1], knoepfe_[2], knoepfe_[4], knoepfe_[5]};
     for (QWidget* control : mitTipp)
-        control->setStyle(Tippstil());
+        control->setStyle(KurzerTippStil());
     setProperty(DialogHelp_class::kContextHelpProperty, kHilfeKontextForm);
 }
 

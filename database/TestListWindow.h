@@ -117,8 +117,6 @@ public:
     // Help context ids: the window's (given to its frame) and the form's.
     static constexpr int kHilfeKontextFenster = 2;
     static constexpr int kHilfeKontextForm = 131222;
-    // The tool tips of the form come up after this many milliseconds.
-    static constexpr int kTippVerzoegerungMs = 200;
 
 protected:
     void paintEvent(QPaintEvent* ereignis) override;

@@ -16,6 +16,7 @@
 #include "ui/DialogHelp.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
+#include "ui/TooltipDelay.h"
 
 namespace {
 constexpr int kOkText = 64990;
@@ -75,8 +76,10 @@ QWidget* OptionenSeite_class::Element(int controlId) const
 
 void OptionenSeite_class::TippSetzen(int controlId, int textId)
 {
-    if (QWidget* w = Element(controlId))
+    if (QWidget* w = Element(controlId)) {
         w->setToolTip(Text(textId));
+        w->setStyle(KurzerTippStil());
+    }
 }
 
 void OptionenSeite_class::Freigeben(int controlId, bool an)

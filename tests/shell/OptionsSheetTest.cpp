@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -435,4 +436,18 @@ TEST_F(Sheet, ViewingModeTurnedOnWhileReceiversAreBoundIsTurnedOffAgain)
     EXPECT_TRUE(told);
     // The byte ended as it was: nothing re-opens.
     EXPECT_TRUE(hooks.log.empty());
+}
+
+TEST_F(Sheet, EachPagesToolTipsComeAfterTheShortDelay)
+{
+    OptionenDialog_klasse sheet;
+    auto delay = [](QWidget* w) { return w->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, w); };
+    // A control with a tip on each page: general 4202, perimeter 4315, special 4421.
+    const std::pair<int, int> controls[] = {{0, 4202}, {1, 4315}, {2, 4421}};
+    for (const auto& [seite, id] : controls) {
+        sheet.SeiteWaehlen(seite);
+        QWidget* w = sheet.Seite(seite)->Element(id);
+        ASSERT_NE(w, nullptr) << id;
+        EXPECT_EQ(delay(w), 200) << id;
+    }
 }
