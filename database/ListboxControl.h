@@ -92,6 +92,7 @@ public:
     int ImNachZeichnen() const { return imNachZeichnen_; }
     uint32_t Hintergrundfarbe() const { return hintergrundFarbe_; }
     Font_class& Schrift() { return schrift_; }
+    const Font_class& Schrift() const { return schrift_; }
     const Pen_class& NullStift() const { return nullStift_; }
     const Pen_class& PunktStift() const { return punktStift_; }
     const Pen_class& RoterPunktStift() const { return roterPunktStift_; }

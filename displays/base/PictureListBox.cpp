@@ -422,6 +422,7 @@ void AusgabeListbox_klasse::GroesseGeaendert()
     const int oben = Runden(h * static_cast<double>(fy_));
     sichtbar_ = QRect(QPoint(links, oben), QPoint(links + Runden(w * static_cast<double>(fw_)) - 1,
                                                   oben + Runden(h * static_cast<double>(fh_)) - 1));
+    const int vorherigeZelle = zelle_;
     if (spalten_ > 0)
         zelle_ = modus_ == 1 ? h / spalten_ : w / spalten_;
     else
@@ -430,6 +431,10 @@ void AusgabeListbox_klasse::GroesseGeaendert()
     // not the top of one.
     if (modus_ != 1 && h > 0)
         zelle_ = std::min(zelle_, h);
+    // The scroll position counts pixels of the old cell size: the row that began the view
+    // begins it again, whole, at the new size.
+    if (vorherigeZelle > 0 && zelle_ > 0 && zelle_ != vorherigeZelle)
+        p_ = Runden(static_cast<double>(p_) / vorherigeZelle) * zelle_;
     const bool quer = modus_ == 1 ? h != client_.height() : w != client_.width();
     if (quer) {
         for (VirtuelleFlaeche_klasse* f : EintraegeInReihenfolge())
@@ -638,18 +643,65 @@ int AusgabeListbox_klasse::BeschriftungsHoehe(int s)
     return h;
 }
 
+QFont AusgabeListbox_klasse::BeschriftungsSchrift() const
+{
+    Font_class schrift(Schrift());
+    schrift.SetSize(QSize(0, BeschriftungsHoehe(zelle_)));
+    return schrift.QtFont();
+}
+
+QString AusgabeListbox_klasse::BeschriftungsText(VirtuelleFlaeche_klasse& flaeche) const
+{
+    BildDaten& bild = flaeche.Bild();
+    Datum_klasse datum = bild.Untersuchungsdatum_;
+    String_class text = " " + datum.AlsText(ProgrammDatumsformat, 2, 0, 1, 1) + " ";
+    if (variante_) {
+        String_class geraet;
+        geraet.SetDeviceKey(bild.Geraetetyp_);
+        text += geraet + " ";
+    }
+    if (!rahmenAnzeigen_) {
+        const auto z8 = static_cast<int8_t>(bild.Stimulusgroesse);
+        if (z8 != 0 && z8 != StandardStimulusGroesse(bild.Geraetetyp_)) {
+            const String_class marke = z8 == 10   ? String_class("Zideva")
+                                       : z8 == 13 ? String_class("Flicker")
+                                                  : String_class(int{z8});
+            text += "<" + marke + ">";
+        }
+    }
+    return WindowText(text);
+}
+
+QRect AusgabeListbox_klasse::BeschriftungsRechteck(VirtuelleFlaeche_klasse& flaeche) const
+{
+    const int s = zelle_;
+    const QFontMetrics masse(BeschriftungsSchrift());
+    const int tw = masse.horizontalAdvance(BeschriftungsText(flaeche));
+    const int th = masse.height();
+    const QRect z = ZellenRechteck(ZelleZuGitter(QPoint(flaeche.Schluessel[0], flaeche.Schluessel[1])));
+    int x = 0;
+    int y = 0;
+    if (modus_ == 1) {
+        x = z.left() + s / 2 - tw / 2;
+        y = (spalten_ == 1 ? client_.height() * 95 / 100 : client_.height() * 50 / 100) - 2 * th / 3;
+    } else {
+        // Centred on the row's pictures, which need not fill a wide list.
+        x = std::max(spalten_, 1) * s / 2 - tw / 2;
+        y = z.top() + s - static_cast<int>(th * 1.1);
+    }
+    return QRect(x, y, tw, th);
+}
+
 void AusgabeListbox_klasse::BeschriftungenZeichnen()
 {
     QPainter* maler = AktiverMaler();
     if (!maler || zelle_ <= 0)
         return;
-    const int s = zelle_;
-    Font_class schrift(Schrift());
-    schrift.SetSize(QSize(0, BeschriftungsHoehe(s)));
-    maler->setFont(schrift.QtFont());
+    const QFont schrift = BeschriftungsSchrift();
+    maler->setFont(schrift);
     maler->setPen(QPen(Qt::black, 1));
     maler->setBackgroundMode(Qt::OpaqueMode);
-    const QFontMetrics masse(schrift.QtFont());
+    const QFontMetrics masse(schrift);
     Datum_klasse heute;
     heute.Heute();
     int vorige = -1;
@@ -663,40 +715,12 @@ void AusgabeListbox_klasse::BeschriftungenZeichnen()
             continue;
         erste = false;
         vorige = lage;
-        const QRect z = ZellenRechteck(gitter);
-        if (!z.intersects(rect()))
+        if (!ZellenRechteck(gitter).intersects(rect()))
             continue;
-        BildDaten& bild = f->Bild();
-        Datum_klasse datum = bild.Untersuchungsdatum_;
-        String_class text = " " + datum.AlsText(ProgrammDatumsformat, 2, 0, 1, 1) + " ";
+        const BildDaten& bild = f->Bild();
         maler->setBackground(ColorOfRgb(bild.Untersuchungsdatum_.Gepackt == heute.Gepackt ? kGelb : kWeiss));
-        if (variante_) {
-            String_class geraet;
-            geraet.SetDeviceKey(bild.Geraetetyp_);
-            text += geraet + " ";
-        }
-        if (!rahmenAnzeigen_) {
-            const auto z8 = static_cast<int8_t>(bild.Stimulusgroesse);
-            if (z8 != 0 && z8 != StandardStimulusGroesse(bild.Geraetetyp_)) {
-                const String_class marke = z8 == 10   ? String_class("Zideva")
-                                           : z8 == 13 ? String_class("Flicker")
-                                                      : String_class(int{z8});
-                text += "<" + marke + ">";
-            }
-        }
-        const QString qtext = WindowText(text);
-        const int tw = masse.horizontalAdvance(qtext);
-        const int th = masse.height();
-        int x = 0;
-        int y = 0;
-        if (modus_ == 1) {
-            x = z.left() + s / 2 - tw / 2;
-            y = (spalten_ == 1 ? client_.height() * 95 / 100 : client_.height() * 50 / 100) - 2 * th / 3;
-        } else {
-            x = client_.width() / 2 - tw / 2;
-            y = z.top() + s - static_cast<int>(th * 1.1);
-        }
-        maler->drawText(x, y + masse.ascent(), qtext);
+        const QRect ort = BeschriftungsRechteck(*f);
+        maler->drawText(ort.left(), ort.top() + masse.ascent(), BeschriftungsText(*f));
     }
     maler->setBackgroundMode(Qt::TransparentMode);
 }

@@ -16,8 +16,10 @@
 // than a pixel per column) clicks and keys are ignored.
 //
 // The box owns the entries' surfaces (`Terminieren` deletes them). GUI thread only.
+#include <QFont>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <vector>
 
 #include "core/HandlerLink.h"
@@ -78,6 +80,8 @@ public:
     void ScrollBalkenAktualisieren();
     // The caption font height of the cell size.
     static int BeschriftungsHoehe(int zelle);
+    // Where the caption of the entry's row is written (its text's box, scrolled).
+    QRect BeschriftungsRechteck(VirtuelleFlaeche_klasse& flaeche) const;
 
     int Spalten() const { return spalten_; }
     int Zeilen() const { return zeilen_; }
@@ -111,6 +115,8 @@ private:
     void ZelleNeuZeichnen(QPoint gitter);
     void AusschlussKreuzeZeichnen();
     void BeschriftungenZeichnen();
+    QFont BeschriftungsSchrift() const;
+    QString BeschriftungsText(VirtuelleFlaeche_klasse& flaeche) const;
     void ZelleAnsteuern(int spalte, int zeile);
     // The entries in the table's walk order.
     std::vector<VirtuelleFlaeche_klasse*> EintraegeInReihenfolge() const;

@@ -27,6 +27,7 @@
 #include <QFont>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -35,12 +36,14 @@
 #include "database/ProductDatabase.h"
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
+#include "displays/base/PictureListBox.h"
 #include "displays/manager/DisplayContainer.h"
 #include "displays/manager/DisplayControl.h"
 #include "displays/manager/DisplayManager.h"
 #include "displays/series/SeriesList.h"
 #include "displays/series/SeriesWindow.h"
 #include "displays/single/SingleWindow.h"
+#include "drawing/Surface.h"
 #include "platform/FontFaces.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
@@ -151,6 +154,36 @@ TEST_P(DemoScreens, TheDemoInTheMainWindow)
     Senden("Velmorin event: Display single", 0);
     app->Hauptfenster()->Befehl(cmd::kWindowTileHorizontal);
     Abarbeiten();
+    // The tiled series, a wide low list scrolled down the rows while it was taller: the first
+    // row in view shows its pictures whole, and each row's date sits over its own pictures.
+    {
+        SerieFenster_klasse* serie = nullptr;
+        for (QWidget* w : displays->SerieContainer()->findChildren<QWidget*>())
+            if (!serie)
+                serie = dynamic_cast<SerieFenster_klasse*>(w);
+        ASSERT_NE(serie, nullptr);
+        AusgabeListbox_klasse* liste = serie->ListBox();
+        ASSERT_NE(liste, nullptr);
+        ASSERT_EQ(*liste->Modus(), 2);
+        ASSERT_GT(liste->Zellengroesse(), 0);
+        ASSERT_FALSE(liste->SichtbareFlaechen().empty());
+        int ersteZeile = liste->Zeilen();
+        for (VirtuelleFlaeche_klasse* f : liste->SichtbareFlaechen())
+            ersteZeile = std::min(ersteZeile, f->Schluessel[1]);
+        for (VirtuelleFlaeche_klasse* f : liste->SichtbareFlaechen()) {
+            const QRect bild =
+                liste->BildRechteck(liste->ZelleZuGitter(QPoint(f->Schluessel[0], f->Schluessel[1])));
+            if (f->Schluessel[1] == ersteZeile) {
+                EXPECT_TRUE(liste->rect().contains(bild)) << "row " << ersteZeile;
+            }
+            const QRect zeile =
+                liste->ZellenRechteck(QPoint(0, f->Schluessel[1]))
+                    .united(liste->ZellenRechteck(QPoint(liste->Spalten() - 1, f->Schluessel[1])));
+            const QRect datum = liste->BeschriftungsRechteck(*f);
+            EXPECT_TRUE(zeile.contains(datum)) << "row " << f->Schluessel[1];
+            EXPECT_NEAR(datum.center().x(), zeile.center().x(), 1);
+        }
+    }
     // A third of the client area is too low for the single exam's data text: its form keeps its
     // legible height and scrolls; scrolled to the end, its lowest line is in view.
     auto* steuerung = dynamic_cast<DisplayControl_klasse*>(displays->EinzelContainer()->widget());
