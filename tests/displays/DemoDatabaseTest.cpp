@@ -5,10 +5,11 @@
 // The goldens of a demo exam in both languages (900 x 640, the glaucoma patient's right eye at
 // her last visit) were checked by eye: "demo-en-50005"/"demo-de-50005" the grey scale with the
 // upper arcuate defect dark above the horizontal meridian, the cumulative curve falling below
-// its band at its right end, the indices (MD -6.8 dB, PSD 9.2 dB); "demo-en-50028"/"demo-de-50028" the six
-// pictures with their captions whole and apart, the exam data (SITA Standard 24-2, size III,
-// 10 cd/m², reliability figures) in the bundle's language with its umlauts, no notice in place
-// of data, no replacement character.
+// its band at its right end, the indices (MD -6.8 dB, PSD 9.2 dB); "demo-en-50028"/
+// "demo-de-50028" the six pictures with their captions whole and apart, the exam data (24-2,
+// the strategy, size III, 10 cd/m², reliability figures) in the bundle's language with its
+// umlauts ("Schwelle (Strategie 17)" in German), no notice in place of data, no replacement
+// character.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,26 +98,27 @@ TEST_F(DemoDatabase, EveryExamShowsEveryAnalysis)
 
 TEST_F(DemoDatabase, ADemoExamInBothLanguages)
 {
-    // The glaucoma patient's right eye at her last visit.
-    GFRohdaten_klasse gewaehlt;
-    bool gefunden = false;
-    for (int i = 0; i < db.EintragAnzahl() && !gefunden; ++i) {
-        GFRohdaten_klasse exam;
-        ASSERT_EQ(db.RohdatenNachIndexLesen(i, exam), 1);
-        exam.FormatSetzen(2);
-        const GFUntersuchungsTeil_klasse& u = *exam.UntersuchungDaten();
-        if (exam.PatientDaten()->patientName == "Andersen, Maja" && u.eye == 2 &&
-            (u.examDate.Gepackt >> 16) == 2024) {
-            exam.FormatSetzen(1);
-            gewaehlt = exam;
-            gefunden = true;
-        }
-    }
-    ASSERT_TRUE(gefunden);
-
     for (const auto& [sprache, kennung] : {std::pair<const char*, int>{"en", 0x409}, {"de", 0x407}}) {
         ASSERT_EQ(manager_.LoadLanguageLibrary(static_cast<uint16_t>(kennung), "", 0), 1);
         ProgrammSprache = kennung == 0x407 ? 1031 : 9;
+        // The glaucoma patient's right eye at her last visit, read in the language: reading
+        // names the strategy in the language's words, as the program does when it opens the
+        // database.
+        GFRohdaten_klasse gewaehlt;
+        bool gefunden = false;
+        for (int i = 0; i < db.EintragAnzahl() && !gefunden; ++i) {
+            GFRohdaten_klasse exam;
+            ASSERT_EQ(db.RohdatenNachIndexLesen(i, exam), 1);
+            exam.FormatSetzen(2);
+            const GFUntersuchungsTeil_klasse& u = *exam.UntersuchungDaten();
+            if (exam.PatientDaten()->patientName == "Andersen, Maja" && u.eye == 2 &&
+                (u.examDate.Gepackt >> 16) == 2024) {
+                exam.FormatSetzen(1);
+                gewaehlt = exam;
+                gefunden = true;
+            }
+        }
+        ASSERT_TRUE(gefunden);
         EinzelFenster_klasse fenster;
         Anzeigen(fenster, {gewaehlt.Kopf()});
         fenster.resize(900, 640);
