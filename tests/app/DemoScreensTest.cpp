@@ -5,21 +5,22 @@
 //   - testlist: the test list of the four patients, its headings and buttons in the language,
 //     no "?" or replacement character in a name or heading, the dates in the language's format;
 //   - series: the series at the left with its tool bar strip (the bar whole, scrolled by the bar
-//     under it) and its "LE"/"RE" (German "LA"/"RA") captions and dates whole, the single display of the
-//     first exam beside it, every picture drawn with data;
+//     under it) and its "LE"/"RE" (German "LA"/"RA") captions and dates whole, its first row in
+//     view whole and the current exam's red frame in view, the single display of the first exam
+//     beside it, every picture drawn with data;
 //   - single-<choice>: absolute values (50000), relative values with the overview (50001), the
 //     3-D view with its turning buttons (50007) and the overview with cumulative curve and
 //     indices (50020): no "Data not calculated", no caption over another, the data block in the
 //     same face after the 3-D view;
 //   - rightleft: both eyes side by side beside the series, each with its captions;
-//   - tile: the test list, the series and the single display one above the other; the single
-//     display's form scrolled to its end by the bar at its right, its data text as large as in
-//     a window of its legible height;
+//   - tile: the test list, the series and the single display one above the other; the series
+//     with the row it began with when taller (dated 14-11-22) whole, its date centred between
+//     its two pictures; the single display's form scrolled to its end by the bar at its right,
+//     its data text as large as in a window of its legible height;
 //   - cascade: the three windows at least half the client area, title bars one below the other,
 //     the single display in front.
 // Seen and left as they are: in the narrower cascaded window the ends of the data block's longest
-// values (the fixation losses in German, a long diagnosis) are cut at the block's right edge; the
-// tiled series shows the lower part of its first row.
+// values (the fixation losses in German, a long diagnosis) are cut at the block's right edge.
 #include <gtest/gtest.h>
 
 #include <QApplication>
