@@ -29,6 +29,7 @@ QUrl PageUrl(const String_class& path)
 {
     return QUrl::fromLocalFile(QString::fromLocal8Bit(path.c_str()));
 }
+constexpr int kIndexMindestbreite = 180;  // pixels
 }  // namespace
 
 HelpWindow_class::HelpWindow_class() : QWidget(nullptr)
@@ -41,6 +42,9 @@ HelpWindow_class::HelpWindow_class() : QWidget(nullptr)
     topic_ = new QTextBrowser(splitter_);
     topic_->setObjectName(QStringLiteral("helpTopic"));
     topic_->setOpenExternalLinks(false);
+    // A narrow window (placed beside a wide main window) keeps its index readable: the index
+    // pane never gets narrower than a line of its headings, the topic pane takes what is left.
+    index_->setMinimumWidth(kIndexMindestbreite);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 3);
     auto* layout = new QHBoxLayout(this);
