@@ -1,12 +1,12 @@
 #include "app/ReceiverManager.h"
 
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
 
 #include "app/ReceiverInstance.h"
 #include "core/Options.h"
 #include "core/System.h"
+#include "platform/StartProgram.h"
 #include "ui/MessageDialog.h"
 
 namespace {
@@ -26,13 +26,12 @@ constexpr int kAgentWarteMs = 2000;
 constexpr int kErsterPort = 1;
 constexpr int kLetzterPort = 6;
 
-qint64 g_agentProzess = 0;
+int64_t g_agentProzess = 0;
 
 bool AgentProgrammStarten()
 {
-    const QString program = QString::fromStdString(System_klasse::ApplikationVerzeichnis() + "Lumdrake");
-    g_agentProzess = 0;
-    return QProcess::startDetached(program, {}, QString(), &g_agentProzess);
+    return platform::StartProgram(System_klasse::ApplikationVerzeichnis() + "Lumdrake", {}, {},
+                                  &g_agentProzess);
 }
 
 void EreignisseWarten(int milliseconds)

@@ -1,15 +1,16 @@
 // One instance per user and installation: a second start hands its command line (and the file it
 // names) to the running instance and ends; the program's own restart starts a new instance that
 // takes over when this one has closed.
-#include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QWidget>
+#include <filesystem>
 
 #include "app/CommandSwitches.h"
 #include "app/TorvaleApplication.h"
 #include "platform/CommandLine.h"
 #include "platform/LocalMessages.h"
+#include "platform/Root.h"
+#include "platform/StartProgram.h"
 #include "ui/MessageCapture.h"
 
 int TorvaleApplikation_klasse::EinzelInstanzPruefen()
@@ -48,16 +49,16 @@ void TorvaleApplikation_klasse::KommandozeileUebergeben()
 
 int TorvaleApplikation_klasse::Neustart()
 {
-    const QString program = QCoreApplication::applicationFilePath();
-    const QString folder = QDir::currentPath();
+    const std::string program = platform::ProgramPath();
+    std::error_code ignored;
+    const std::string folder = std::filesystem::current_path(ignored).string();
     if (!AlleDokumenteSchliessen())
         return 0;
-    QStringList arguments;
     // The process's own command line, not one handed over since.
-    for (const std::string& argument : NeustartArgumente(String_class(platform::ProcessCommandLine())))
-        arguments << QString::fromLocal8Bit(argument.c_str());
+    const std::vector<std::string> arguments =
+        NeustartArgumente(String_class(platform::ProcessCommandLine()));
     const bool started = NeustartStarter ? NeustartStarter(program, arguments, folder)
-                                         : QProcess::startDetached(program, arguments, folder);
+                                         : platform::StartProgram(program, arguments, folder);
     if (started && MainWindow()) {
         if (StartupWindow)
             StartupWindow->Deactivate();  // the closing instance takes no more hand-overs

@@ -61,7 +61,8 @@ public:
     // 1 when the new process was started.
     int Neustart();
     // Starts the restarted instance (program, arguments, folder); empty: a detached process.
-    std::function<bool(const QString&, const QStringList&, const QString&)> NeustartStarter;
+    std::function<bool(const std::string&, const std::vector<std::string>&, const std::string&)>
+        NeustartStarter;
 
     int AlleDokumenteSchliessen();
     int SchliessenBestaetigen(int all);

@@ -3,7 +3,6 @@
 // network; the program talks to it through marker files). The program only tells the user of a
 // newer setup and where it lies; it never runs what was downloaded.
 #include <QCoreApplication>
-#include <QProcess>
 #include <QThread>
 #include <array>
 #include <string>
@@ -14,6 +13,7 @@
 #include "core/Utilities.h"
 #include "platform/FileSystem.h"
 #include "platform/FileVersion.h"
+#include "platform/StartProgram.h"
 #include "platform/TrustedProgram.h"
 
 namespace {
@@ -98,7 +98,7 @@ bool Starten(const String_class& pfad)
         Warnung(0, "UPDATE\n\nThe downloader is not started (" + grund + "):\n\n" + pfad);
         return false;
     }
-    return QProcess::startDetached(QString::fromLocal8Bit(pfad.c_str()), QStringList());
+    return platform::StartProgram(pfad.c_str(), {});
 }
 
 }  // namespace

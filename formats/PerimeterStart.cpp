@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QProcess>
 #include <QStringList>
 #include <filesystem>
 
@@ -12,6 +11,7 @@
 #include "formats/ExchangeOptions.h"
 #include "formats/GdtFile.h"
 #include "platform/Root.h"
+#include "platform/StartProgram.h"
 #include "platform/TrustedProgram.h"
 #include "ui/MessageBox.h"
 #include "ui/MessageDialog.h"
@@ -125,10 +125,10 @@ int PerimeterSoftwareStarten()
     box.Show(0);
     box.Hide(1);
     box.Show(0);
-    QStringList argumente;
+    std::vector<std::string> argumente;
     if (!starter.wort.empty())
-        argumente << QString::fromStdString(starter.wort);
-    const bool gestartet = QProcess::startDetached(QString::fromStdString(pfad), argumente);
+        argumente.push_back(starter.wort);
+    const bool gestartet = platform::StartProgram(pfad, argumente);
     box.Hide(2);
     return gestartet ? 1 : 0;
 }

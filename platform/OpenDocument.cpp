@@ -1,11 +1,11 @@
 #include "platform/OpenDocument.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 #include <mutex>
+
+#include "platform/StartProgram.h"
 
 namespace platform {
 namespace {
@@ -26,8 +26,7 @@ bool OpenDocument(const std::string& path, const std::string& workingFolder)
     // The file goes over as a file URL, so no name can be taken for an option of the opener.
     const QString file = QFile::decodeName(QByteArray::fromStdString(path));
     const QString url = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
-    return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{url},
-                                   QFile::decodeName(QByteArray::fromStdString(workingFolder)));
+    return StartProgram("xdg-open", {url.toStdString()}, workingFolder);
 }
 
 void RecordOpenedDocuments(bool on)

@@ -133,8 +133,9 @@ TEST_F(CommandLines, SearchesLinksAndTheLastCallGoTheirWays)
 
 TEST_F(CommandLines, ARestartStartsTheProgramWithTheSameArgumentsAndCloses)
 {
-    std::vector<QStringList> started;
-    app->NeustartStarter = [&](const QString&, const QStringList& arguments, const QString&) {
+    std::vector<std::vector<std::string>> started;
+    app->NeustartStarter = [&](const std::string&, const std::vector<std::string>& arguments,
+                               const std::string&) {
         started.push_back(arguments);
         return true;
     };
@@ -147,7 +148,7 @@ TEST_F(CommandLines, ARestartStartsTheProgramWithTheSameArgumentsAndCloses)
     databases.mayClose = 1;
     app->InternesEreignis(-1001, 0);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], (QStringList{"/Search:Miller", "/__NOTIFY__"}));
+    EXPECT_EQ(started[0], (std::vector<std::string>{"/Search:Miller", "/__NOTIFY__"}));
     EXPECT_EQ(app->StartupWindow->Listening(), 0);
     Settle();
     EXPECT_EQ(app->Hauptfenster(), nullptr);

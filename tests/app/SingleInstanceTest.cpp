@@ -22,11 +22,11 @@
 
 namespace {
 
-// An installation of its own: root, home and configuration folders in a fresh folder.
+// An installation of its own: drive root, home and configuration folders in a fresh folder.
 struct Installation {
     explicit Installation(const std::string& name) : folder(testenv::FreshDir(name))
     {
-        for (const char* sub : {"root", "home", "config", "data"})
+        for (const char* sub : {"drive", "home", "config", "data"})
             std::filesystem::create_directories(folder + "/" + sub);
         Within([] {  // the first-start questions are answered
             Optionen_klasse options;
@@ -35,10 +35,11 @@ struct Installation {
             return options.Setzen();
         });
     }
+    std::string Drive() const { return folder + "/drive"; }
     QProcessEnvironment Environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VELMORIN_ROOT", QString::fromStdString(folder + "/root"));
+        environment.insert("VELMORIN_ROOT", QString::fromStdString(Drive()));
         environment.insert("HOME", QString::fromStdString(folder + "/home"));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(folder + "/config"));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -51,7 +52,7 @@ struct Installation {
         const std::string root = std::getenv("VELMORIN_ROOT");
         const std::string config = std::getenv("XDG_CONFIG_HOME");
         const std::string home = std::getenv("HOME");
-        setenv("VELMORIN_ROOT", (folder + "/root").c_str(), 1);
+        setenv("VELMORIN_ROOT", Drive().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
         setenv("HOME", (folder + "/home").c_str(), 1);
         auto result = check();
@@ -124,8 +125,12 @@ TEST(SingleInstance, ASecondStartHandsItsCommandLineThenItsFileToTheRunningInsta
     const std::string data = installation.folder + "/data";
     const std::string standard = DemoCopy(data, "Standard");
     const std::string named = DemoCopy(data, "Second exams");
-    std::ofstream(installation.folder + "/root/VelmorinExchange/TorvaleStandardDatabase.txt")
-        << standard << "\n";
+    const String_class exchange = installation.Within([] {
+        Optionen_klasse options;
+        options.Einlesen();
+        return options.AustauschVerzeichnis();
+    });
+    std::ofstream(std::string(exchange.c_str()) + "TorvaleStandardDatabase.txt") << standard << "\n";
 
     qint64 elapsed = 0;
     EXPECT_EQ(installation.Run({QString::fromStdString(named)}, 5000, &elapsed), 0);
