@@ -28,6 +28,7 @@
 #include "formats/PhdList.h"
 #include "formats/PhfFile.h"
 #include "formats/PhfRecord.h"
+#include "tests/support/ListPage.h"
 #include "ui/DialogScript.h"
 #include "ui/ToolkitServices.h"
 #include "visualfield/RawExam.h"
@@ -104,33 +105,6 @@ struct Datenbank {
     PHF_File_klasse phf{nullptr};
 };
 
-class Liste : public TestlisteListbox_klasse {
-public:
-    Liste() { info.ZeilenProSeite = kZeilenProSeite; }
-    ~Liste() override
-    {
-        while (void* wert = puffer.GetAnyEntry()) {
-            puffer.Remove(puffer.CurrentKey);
-            delete static_cast<String_class*>(wert);
-        }
-    }
-    Table_class& ZeilenPuffer() override { return puffer; }
-    ::ZeilenInfo& ZeilenInfo() override { return info; }
-    int& PufferSeite() override { return seite; }
-    Table_class& Auswahl() override { return auswahl; }
-    String_class AktuellerEintrag(int& zeile) override
-    {
-        zeile = -1;
-        return String_class();
-    }
-    int Selektieren(int, int, int) override { return 0; }
-
-    Table_class puffer;
-    ::ZeilenInfo info;
-    int seite = 0;
-    Table_class auswahl;
-};
-
 // Writes the exam file in one go and builds its directory in patient order.
 bool DatenbankErzeugen(const std::string& titel = "bench", int patienten = kPatienten)
 {
@@ -177,7 +151,7 @@ void OeffnenUndErsteSeite(benchmark::State& state)
         Datenbank db;
         if (!db.FuerMessungOeffnen(state))
             break;
-        Liste liste;
+        testenv::Seite liste(kZeilenProSeite);
         benchmark::DoNotOptimize(db.phd.ZeilenPufferLaden(liste));
     }
 }

@@ -14,7 +14,7 @@
 
 #include "database/ProductDatabase.h"
 #include "formats/PhdList.h"
-#include "tests/fuzz/ListPage.h"
+#include "tests/support/ListPage.h"
 #include "ui/DialogScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     VelmorinDatenbank_klasse db;
     if (db.Oeffnen(ordner + "/f.phf") == 1) {
-        fuzzenv::Seite seite(40);
+        testenv::Seite seite(40);
         db.PhdDatei.ZeilenPufferLaden(seite);
         DuplikatSchluessel schluessel;
         schluessel.Name = "Fuzz, Test";

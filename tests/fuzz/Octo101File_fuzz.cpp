@@ -8,7 +8,7 @@
 #include "formats/Octo101File.h"
 #include "formats/PhdList.h"
 #include "tests/fuzz/FuzzEnv.h"
-#include "tests/fuzz/ListPage.h"
+#include "tests/support/ListPage.h"
 #include "visualfield/RawExam.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Octo101_File_klasse datei(nullptr);
     if (datei.Oeffnen(pfad) != 0)
         return 0;
-    fuzzenv::Seite seite(25);
+    testenv::Seite seite(25);
     const int anzahl = datei.RecordAnzahl();
     for (seite.seite = 0; seite.seite * 25 <= anzahl && seite.seite < 8; ++seite.seite) {
         seite.Leeren();

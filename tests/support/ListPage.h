@@ -1,9 +1,9 @@
 #pragma once
-// A list box for the page loaders of the fuzz targets: a line buffer that owns its lines, the
-// counters and the page to load; no selection by content.
+// A list box for loading directory pages outside a window (fuzz targets, benchmarks): a line
+// buffer that owns its lines, the counters and the page to load; no selection by content.
 #include "formats/PhdList.h"
 
-namespace fuzzenv {
+namespace testenv {
 
 class Seite : public TestlisteListbox_klasse {
 public:
@@ -33,4 +33,4 @@ public:
     Table_class auswahl;
 };
 
-}  // namespace fuzzenv
+}  // namespace testenv
