@@ -7,6 +7,7 @@
 
 #include "core/System.h"
 #include "displays/base/PictureWindow.h"
+#include "displays/base/ProgramPalette.h"
 #include "displays/base/ZoomDialog.h"
 #include "drawing/Surface.h"
 #include "platform/Beep.h"
@@ -19,6 +20,20 @@
 
 namespace {
 constexpr const char* kQuelle = "DispFen";
+
+// Calls `tun(key, value)` for every entry of the table in its walk order.
+template <class Tun>
+void Durchlaufen(const Table_class& tabelle, Tun tun)
+{
+    Table_class::Pos pos = tabelle.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        tabelle.GetNextAssoc(pos, key, wert);
+        tun(key, wert);
+    }
+}
+
 }  // namespace
 
 int Untersuchungstyp(GFDaten_klasse& exam)
@@ -68,13 +83,9 @@ int16_t DisplayFenster_klasse::GFDatenListeErstellen(Table_class&)
 {
     AktualisierenFlag = 1;
     GFDatenListeEntleeren();
-    Table_class::Pos pos = Selektion.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        Selektion.GetNextAssoc(pos, key, wert);
+    Durchlaufen(Selektion, [this](int32_t key, void* wert) {
         if (!wert)
-            continue;
+            return;
         try {
             GFRohdaten_klasse roh;
             roh = *static_cast<const GFRohBlock*>(wert);
@@ -87,7 +98,7 @@ int16_t DisplayFenster_klasse::GFDatenListeErstellen(Table_class&)
         } catch (...) {
             Velmorin_klasse::FehlerMelden(-1, "GFDatenListeErstellen", kQuelle, 458);
         }
-    }
+    });
     return 0;
 }
 
@@ -185,34 +196,28 @@ GFDaten_klasse* DisplayFenster_klasse::ErsteUntersuchung()
 int DisplayFenster_klasse::UntersuchungsTyp()
 {
     int typ = -1;
-    Table_class::Pos pos = GFDatenListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        GFDatenListe.GetNextAssoc(pos, key, wert);
-        if (!wert)
-            continue;
+    bool gemischt = false;
+    Durchlaufen(GFDatenListe, [&typ, &gemischt](int32_t, void* wert) {
+        if (!wert || gemischt)
+            return;
         const int t = Untersuchungstyp(*static_cast<GFDaten_klasse*>(wert));
         if (typ == -1)
             typ = t;
         else if (typ != t)
-            return 0;
-    }
-    return typ == -1 ? 0 : typ;
+            gemischt = true;
+    });
+    return gemischt || typ == -1 ? 0 : typ;
 }
 
 bool DisplayFenster_klasse::Typ3MitFlag(int flag)
 {
-    Table_class::Pos pos = GFDatenListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        GFDatenListe.GetNextAssoc(pos, key, wert);
+    bool gefunden = false;
+    Durchlaufen(GFDatenListe, [&gefunden, flag](int32_t, void* wert) {
         auto* daten = static_cast<GFDaten_klasse*>(wert);
         if (daten && Untersuchungstyp(*daten) == 3 && Typ3Flag(*daten) == flag)
-            return true;
-    }
-    return false;
+            gefunden = true;
+    });
+    return gefunden;
 }
 
 int16_t DisplayFenster_klasse::Typ3FlagAlle()
@@ -289,24 +294,75 @@ VirtuelleFlaeche_klasse* DisplayFenster_klasse::FlaecheVon(const AusgabeObjekt& 
     return objekt.bild ? objekt.bild->Flaeche() : objekt.flaeche;
 }
 
-void DisplayFenster_klasse::AusgabeObjekteListeInvalidisieren() {}
+void DisplayFenster_klasse::FlaechenInvalidisieren(const char* quelle, int zeile)
+{
+    Durchlaufen(AusgabeObjekteListe, [this, quelle, zeile](int32_t, void* wert) {
+        auto* objekt = static_cast<AusgabeObjekt*>(wert);
+        VirtuelleFlaeche_klasse* f = objekt ? FlaecheVon(*objekt) : nullptr;
+        if (!f) {
+            if (quelle)
+                Velmorin_klasse::FehlerMelden(-2, "AusgabeObjekteListeInvalidisieren", quelle, zeile);
+            return;
+        }
+        f->NeuZeichnenFlag = 1;
+        f->MassStabAktuell = static_cast<int16_t>(MassStab);
+        f->ZuverlaessigkeitZeigen = Anzeigeoption;
+        if (objekt->bild)
+            objekt->bild->update();
+    });
+}
+
+void DisplayFenster_klasse::AusgabeObjekteListeInvalidisieren()
+{
+    FlaechenInvalidisieren();
+    if (QWidget* fenster = FensterHolen())
+        fenster->update();
+}
+
+std::vector<VirtuelleFlaeche_klasse*> DisplayFenster_klasse::BildFlaechen()
+{
+    std::vector<VirtuelleFlaeche_klasse*> flaechen;
+    Durchlaufen(AusgabeObjekteListe, [&flaechen](int32_t, void* wert) {
+        auto* objekt = static_cast<AusgabeObjekt*>(wert);
+        if (objekt && objekt->bild && objekt->bild->Flaeche())
+            flaechen.push_back(objekt->bild->Flaeche());
+    });
+    return flaechen;
+}
+
+void DisplayFenster_klasse::BildFensterEinpassen()
+{
+    Durchlaufen(AusgabeObjekteListe, [](int32_t, void* wert) {
+        if (auto* objekt = static_cast<AusgabeObjekt*>(wert); objekt && objekt->bild)
+            objekt->bild->GroesseEinstellen();
+    });
+}
+
+void DisplayFenster_klasse::PaletteEinrichten()
+{
+    if (PaletteInitialisiert)
+        return;
+    FarbenAktualisieren(ProgrammPalette(), 1);
+    PaletteInitialisiert = 1;
+}
+
+void DisplayFenster_klasse::GFDatenListeKopieren(Table_class& ziel)
+{
+    Durchlaufen(GFDatenListe, [&ziel](int32_t key, void* wert) { ziel.Add(key, wert); });
+}
 
 int16_t DisplayFenster_klasse::RadiusMaxInAllenFlaechen(int16_t art)
 {
     int16_t groesster = 0;
-    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
+    Durchlaufen(AusgabeObjekteListe, [&groesster, art](int32_t, void* wert) {
         if (!wert) {
             Velmorin_klasse::FehlerMelden(-1, "RadiusMaxInAllenFlaechen", kQuelle, 840);
-            continue;
+            return;
         }
         VirtuelleFlaeche_klasse* flaeche = FlaecheVon(*static_cast<AusgabeObjekt*>(wert));
         if (flaeche)
             groesster = std::max(groesster, flaeche->Bild().RadiusMax(art));
-    }
+    });
     return groesster;
 }
 
@@ -314,6 +370,7 @@ int16_t DisplayFenster_klasse::RadiusMaxInAllenFlaechen(int16_t art)
 
 int16_t DisplayFenster_klasse::HandlerSetzen()
 {
+    ToolBarUndMenuBinden();
     return 0;
 }
 
@@ -457,6 +514,58 @@ void DisplayFenster_klasse::Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kip
     f.Kippwinkel = static_cast<int16_t>(std::clamp(f.Kippwinkel + kipp, 0, 90));
 }
 
+bool DisplayFenster_klasse::DreiDTastenWinkel(int key, int& dreh, int& kipp)
+{
+    dreh = 0;
+    kipp = 0;
+    switch (key) {
+        case 0x25:
+            dreh = -5;
+            return true;
+        case 0x26:
+            kipp = -5;
+            return true;
+        case 0x27:
+            dreh = 5;
+            return true;
+        case 0x28:
+            kipp = 5;
+            return true;
+        case 0x6B:
+            dreh = 45;
+            return true;
+        case 0x6D:
+            dreh = -45;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void DisplayFenster_klasse::DreiDKnopfAnwenden(VirtuelleFlaeche_klasse& f, int controlId)
+{
+    switch (controlId) {
+        case 230:
+            Winkel(f, 0, 5);
+            break;
+        case 231:
+            Winkel(f, 0, -5);
+            break;
+        case 232:
+            Winkel(f, -5, 0);
+            break;
+        case 233:
+            Winkel(f, 5, 0);
+            break;
+        case 234:
+            f.Drehwinkel = 0;
+            f.Kippwinkel = 30;
+            break;
+        default:
+            break;
+    }
+}
+
 int DisplayFenster_klasse::ZoomKnopfBefehl(int id)
 {
     if (id != 50181 && id != 50186 && id != 50187)
@@ -529,6 +638,22 @@ void DisplayFenster_klasse::SchalterKnoepfeZeigen(ToolBar_class& bar)
     bar.SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
     bar.SetButtonState(50188, Schalter50188 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
     bar.SetButtonState(50189, Schalter50189 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+}
+
+int DisplayFenster_klasse::HilfeBefehl(int id, int index)
+{
+    if (id == 57670)
+        HilfeZeigen("IDX_", index, 0);
+    else if (id == 40001)
+        HilfeZurWahl();
+    else
+        return 0;
+    return 1;
+}
+
+void DisplayFenster_klasse::HilfeZurWahl()
+{
+    HilfeZeigen("ID_", AktuelleWahl(), 1);
 }
 
 void DisplayFenster_klasse::AnzeigeoptionUmschalten()

@@ -81,7 +81,10 @@ public:
     virtual int16_t AusgabeObjekteListeInitialisieren();
     virtual int16_t AusgabeObjekteListeAktualisieren(int auswahl);
     virtual void AusgabeObjekteListeTerminieren();
+    // Marks every output object's surface for redrawing at the current scale and option, then
+    // redraws the picture windows and the window.
     virtual void AusgabeObjekteListeInvalidisieren();
+    // Binds the window's handlers; the base binds the tool bar and the pop-up menu.
     virtual int16_t HandlerSetzen();
     // Binds the tool bar's clicks to ToolBarBefehl and the pop-up menu's opening to
     // PopupMenuAktualisieren, then brings the tool bar up to date (the part of HandlerSetzen
@@ -117,9 +120,20 @@ public:
     void SchalterKnoepfeZeigen(ToolBar_class& bar);
     // Turns the quality-index option and its button (key Q); the caller redraws.
     void AnzeigeoptionUmschalten();
+    // The help commands: 57670 the display's index topic `index`, 40001 the topic of the current
+    // choice (HilfeZurWahl). 1 when `id` was one of them.
+    int HilfeBefehl(int id, int index);
+    // Shows the help topic of the current choice; the base's is the choice's own id.
+    virtual void HilfeZurWahl();
     // Turns and tilts a 3-D view: the turn stays within a full circle, the tilt between edge-on
     // (0) and flat (90).
     static void Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kipp);
+    // The turn of a 3-D view by a key: the arrows turn (left, right) or tilt (up, down) by 5
+    // degrees, + and - on the number pad turn by 45. False for another key.
+    static bool DreiDTastenWinkel(int key, int& dreh, int& kipp);
+    // A 3-D button on one view: 230 and 231 tilt by 5 degrees and back, 232 and 233 turn,
+    // 234 returns to the start view (turn 0, tilt 30).
+    static void DreiDKnopfAnwenden(VirtuelleFlaeche_klasse& f, int controlId);
 
     // CommonFormView_class answers of the base.
     void Show() override;
@@ -157,6 +171,8 @@ public:
     // The exam data of the first entry of GFDatenListe in the table's walk order; null when
     // the list is empty.
     GFDaten_klasse* ErsteUntersuchung();
+    // The surfaces of the entries that are picture windows, in the list's walk order.
+    std::vector<VirtuelleFlaeche_klasse*> BildFlaechen();
 
     int AktualisierenFlag = 0;
     int PaletteInitialisiert = 0;
@@ -218,6 +234,15 @@ protected:
     static HilfeSystem_klasse* Hilfesystem();
     // Shows a help topic and brings the help window to the front; nothing without help system.
     static void HilfeZeigen(const char* praefix, int nummer, int flag);
+    // The window's colours from the program palette, once.
+    void PaletteEinrichten();
+    // Adds every entry of GFDatenListe to `ziel` in the list's walk order.
+    void GFDatenListeKopieren(Table_class& ziel);
+    // Marks the output objects' surfaces for redrawing and redraws their picture windows; with
+    // `quelle` an entry without a surface is reported under it (at `zeile`).
+    void FlaechenInvalidisieren(const char* quelle = nullptr, int zeile = 0);
+    // Fits every picture window of the output objects to the window's size.
+    void BildFensterEinpassen();
 
     // The terminate step of the base itself (the destructor runs this one).
     void AusgabeObjekteListeLeeren();

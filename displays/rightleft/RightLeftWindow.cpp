@@ -298,25 +298,6 @@ void RechtsLinksFenster_klasse::TemporaerDatenListeTerminieren()
     displays::TemporaerDatenListeTerminieren(TemporaerDatenListe);
 }
 
-void RechtsLinksFenster_klasse::AusgabeObjekteListeInvalidisieren()
-{
-    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
-        auto* objekt = static_cast<AusgabeObjekt*>(wert);
-        if (!objekt || !objekt->bild || !objekt->bild->Flaeche())
-            continue;
-        VirtuelleFlaeche_klasse& flaeche = *objekt->bild->Flaeche();
-        flaeche.NeuZeichnenFlag = 1;
-        flaeche.MassStabAktuell = static_cast<int16_t>(MassStab);
-        flaeche.ZuverlaessigkeitZeigen = Anzeigeoption;
-        objekt->bild->update();
-    }
-    update();
-}
-
 int16_t RechtsLinksFenster_klasse::AusgabeObjektBerechnen(BildFenster_klasse* bild, int typ, char zweitesBild)
 {
     int16_t ergebnis = -1;
@@ -337,31 +318,10 @@ void RechtsLinksFenster_klasse::Show()
     update();
 }
 
-void RechtsLinksFenster_klasse::Hide()
-{
-    DisplayFenster_klasse::Hide();
-}
-
-int RechtsLinksFenster_klasse::Close()
-{
-    return DisplayFenster_klasse::Close();
-}
-
-void RechtsLinksFenster_klasse::Aktiviert() {}
-void RechtsLinksFenster_klasse::Deaktiviert() {}
-void RechtsLinksFenster_klasse::MausKlick(const MausEreignis&) {}
-
 void RechtsLinksFenster_klasse::LayoutBerechnen()
 {
     DisplayFenster_klasse::LayoutBerechnen();
-    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
-        if (auto* objekt = static_cast<AusgabeObjekt*>(wert); objekt && objekt->bild)
-            objekt->bild->GroesseEinstellen();
-    }
+    BildFensterEinpassen();
     DreiDKnoepfePlatzieren();
 }
 
@@ -398,8 +358,7 @@ int16_t RechtsLinksFenster_klasse::HandlerSetzen()
     for (int id : kKnoepfe)
         if (Button_class* knopf = KnopfMitId(id))
             knopf->SetClickHandler(HandlerLink_class(this, &RechtsLinksFenster_klasse::DreiDKlick));
-    ToolBarUndMenuBinden();
-    return 0;
+    return DisplayFenster_klasse::HandlerSetzen();
 }
 
 int RechtsLinksFenster_klasse::DreiDKlick(void* knopf)
@@ -452,27 +411,22 @@ int RechtsLinksFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
         AusgabeObjekteListeAktualisieren(id);
         return 0;
     }
-    if (GemeinsamerBefehl(id) || SchalterBefehl(id, kStartWahlOffset))
+    if (GemeinsamerBefehl(id) || SchalterBefehl(id, kStartWahlOffset) || HilfeBefehl(id, 7))
         return 0;
-    switch (id) {
-        case 50183:
-            Anzeigeoption = !Anzeigeoption;
-            ToolBarAktualisieren();
-            AusgabeObjekteListeInvalidisieren();
-            break;
-        case 57670:
-            HilfeZeigen("IDX_", 7, 0);
-            break;
-        case 40001:
-            if (AktuellesAusgabeObjekt == 50001 && Typ2Gezeigt)
-                HilfeZeigen("ID_", EigeneWahl ? 50034 : 50033, 1);
-            else
-                HilfeZeigen("ID_", AktuellesAusgabeObjekt, 1);
-            break;
-        default:
-            break;
+    if (id == 50183) {
+        Anzeigeoption = !Anzeigeoption;
+        ToolBarAktualisieren();
+        AusgabeObjekteListeInvalidisieren();
     }
     return 0;
+}
+
+void RechtsLinksFenster_klasse::HilfeZurWahl()
+{
+    if (AktuellesAusgabeObjekt == 50001 && Typ2Gezeigt)
+        HilfeZeigen("ID_", EigeneWahl ? 50034 : 50033, 1);
+    else
+        DisplayFenster_klasse::HilfeZurWahl();
 }
 
 // --- Keys and the 3-D view --------------------------------------------------------------------
@@ -496,81 +450,19 @@ void RechtsLinksFenster_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
         default:
             break;
     }
-    if (AktuellesAusgabeObjekt != 50007)
+    int dreh = 0, kipp = 0;
+    if (AktuellesAusgabeObjekt != 50007 || !DreiDTastenWinkel(k, dreh, kipp))
         return;
-    switch (k) {
-        case 0x25:
-            WinkelAendern(-5, 0);
-            break;
-        case 0x26:
-            WinkelAendern(0, -5);
-            break;
-        case 0x27:
-            WinkelAendern(5, 0);
-            break;
-        case 0x28:
-            WinkelAendern(0, 5);
-            break;
-        case 0x6B:
-            WinkelAendern(45, 0);
-            break;
-        case 0x6D:
-            WinkelAendern(-45, 0);
-            break;
-        default:
-            return;
-    }
+    for (VirtuelleFlaeche_klasse* f : BildFlaechen())
+        Winkel(*f, dreh, kipp);
     AusgabeObjekteListeInvalidisieren();
-}
-
-void RechtsLinksFenster_klasse::WinkelAendern(int dreh, int kipp)
-{
-    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
-        auto* objekt = static_cast<AusgabeObjekt*>(wert);
-        if (!objekt || !objekt->bild || !objekt->bild->Flaeche())
-            continue;
-        Winkel(*objekt->bild->Flaeche(), dreh, kipp);
-    }
 }
 
 int16_t RechtsLinksFenster_klasse::DreiDKnopfGedrueckt(int controlId)
 {
-    if (AktuellesAusgabeObjekt == 50007) {
-        switch (controlId) {
-            case 230:
-                WinkelAendern(0, 5);
-                break;
-            case 231:
-                WinkelAendern(0, -5);
-                break;
-            case 232:
-                WinkelAendern(-5, 0);
-                break;
-            case 233:
-                WinkelAendern(5, 0);
-                break;
-            case 234: {
-                Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-                while (pos) {
-                    int32_t key = 0;
-                    void* wert = nullptr;
-                    AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
-                    auto* objekt = static_cast<AusgabeObjekt*>(wert);
-                    if (objekt && objekt->bild && objekt->bild->Flaeche()) {
-                        objekt->bild->Flaeche()->Drehwinkel = 0;
-                        objekt->bild->Flaeche()->Kippwinkel = 30;
-                    }
-                }
-                break;
-            }
-            default:
-                break;
-        }
-    }
+    if (AktuellesAusgabeObjekt == 50007)
+        for (VirtuelleFlaeche_klasse* f : BildFlaechen())
+            DreiDKnopfAnwenden(*f, controlId);
     AusgabeObjekteListeInvalidisieren();
     return 0;
 }
@@ -583,19 +475,6 @@ void RechtsLinksFenster_klasse::DreiDKnoepfePlatzieren()
         referenz = null->bild;
     else if (AusgabeObjekt* eins = AusgabeObjektHolen(1); eins && eins->bild)
         referenz = eins->bild;
-    Button_class* k230 = KnopfMitId(230);
-    Button_class* k234 = KnopfMitId(234);
-    if (!referenz || !k230 || !k234)
-        return;
-    const int x = referenz->x(), y = referenz->y(), w = referenz->width(), h = referenz->height();
-    const int bw = k230->width(), bh = k230->height();
-    auto setzen = [this](int id, int px, int py) {
-        if (Button_class* knopf = KnopfMitId(id))
-            knopf->move(px, py);
-    };
-    setzen(231, x + w - bw - 2, y + h / 2 - bh / 2 + 1);
-    setzen(230, x + w - bw - 2, y + h / 2 + bh / 2);
-    setzen(232, x + w / 2 - bw / 2 + 1, y + h - bh - 2);
-    setzen(233, x + w / 2 + bw / 2, y + h - bh - 2);
-    setzen(234, x + w - k234->width() - 2, y + h - k234->height() - 2);
+    if (referenz)
+        DreiDKnoepfeAnordnen(referenz->geometry());
 }

@@ -6,7 +6,6 @@
 #include "core/OptionsRecord.h"
 #include "core/System.h"
 #include "core/Velmorin.h"
-#include "displays/base/ProgramPalette.h"
 #include "displays/hosting/ApplicationEvents.h"
 #include "displays/series/SeriesList.h"
 #include "drawing/Surface.h"
@@ -214,18 +213,9 @@ int16_t SerieFenster_klasse::AusgabeObjekteListeInitialisieren()
 {
     NeuAufgebaut = 1;
     AusgabeObjekteListeTerminieren();
-    if (!PaletteInitialisiert) {
-        FarbenAktualisieren(ProgrammPalette(), 1);
-        PaletteInitialisiert = 1;
-    }
+    PaletteEinrichten();
     Table_class untersuchungen;
-    Table_class::Pos p = GFDatenListe.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        GFDatenListe.GetNextAssoc(p, key, wert);
-        untersuchungen.Add(key, wert);
-    }
+    GFDatenListeKopieren(untersuchungen);
     serienliste::Initialisieren(ListBox_, untersuchungen, &listenFlaechen_);
     Table_class::Pos q = listenFlaechen_.GetStartPosition();
     while (q) {
@@ -263,18 +253,8 @@ void SerieFenster_klasse::AusgabeObjekteListeTerminieren()
 
 void SerieFenster_klasse::AusgabeObjekteListeInvalidisieren()
 {
-    Table_class::Pos p = AusgabeObjekteListe.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(p, key, wert);
-        VirtuelleFlaeche_klasse* f = wert ? FlaecheVon(*static_cast<AusgabeObjekt*>(wert)) : nullptr;
-        if (!f)
-            continue;
-        f->NeuZeichnenFlag = 1;
-        f->MassStabAktuell = static_cast<int16_t>(MassStab);
-        f->ZuverlaessigkeitZeigen = Anzeigeoption;
-    }
+    // The surfaces are the list box's: the box redraws them, not the window.
+    FlaechenInvalidisieren();
     if (QWidget* liste = serienliste::Fenster(ListBox_))
         liste->update();
 }
@@ -369,12 +349,6 @@ void SerieFenster_klasse::Show()
 
 // --- Tool bar and pop-up menu -----------------------------------------------------------------
 
-int16_t SerieFenster_klasse::HandlerSetzen()
-{
-    ToolBarUndMenuBinden();
-    return 0;
-}
-
 void SerieFenster_klasse::ToolBarAktualisieren()
 {
     ToolBar_class* bar = ToolBar();
@@ -409,7 +383,7 @@ int SerieFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
         AusgabeObjekteListeAktualisieren(id);
         return 0;
     }
-    if (GemeinsamerBefehl(id) || SchalterBefehl(id, kStandardOffset))
+    if (GemeinsamerBefehl(id) || SchalterBefehl(id, kStandardOffset) || HilfeBefehl(id, 4))
         return 0;
     switch (id) {
         case 32835:
@@ -421,12 +395,6 @@ int SerieFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
             Anzeigeoption = !Anzeigeoption;
             ToolBarAktualisieren();
             AusgabeObjekteListeInvalidisieren();
-            break;
-        case 57670:
-            HilfeZeigen("IDX_", 4, 0);
-            break;
-        case 40001:
-            HilfeZeigen("ID_", AnzeigeTyp, 1);
             break;
         default:
             break;

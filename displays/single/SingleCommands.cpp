@@ -20,8 +20,7 @@ int16_t EinzelFenster_klasse::HandlerSetzen()
 {
     for (Button_class* knopf : Knoepfe())
         knopf->SetClickHandler(HandlerLink_class(this, &EinzelFenster_klasse::KnopfGeklickt));
-    ToolBarUndMenuBinden();
-    return 0;
+    return DisplayFenster_klasse::HandlerSetzen();
 }
 
 int EinzelFenster_klasse::KnopfGeklickt(void* sender)
@@ -60,7 +59,8 @@ int EinzelFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
 int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
 {
     id = LeistenBefehl(id, bar);
-    if (GemeinsamerBefehl(id) || SchalterBefehl(id, OptionsRecord::Offset::FavouriteSingle))
+    if (GemeinsamerBefehl(id) || SchalterBefehl(id, OptionsRecord::Offset::FavouriteSingle) ||
+        HilfeBefehl(id, 6))
         return 0;
     switch (id) {
         case 50000:
@@ -113,31 +113,29 @@ int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
             Anzeigeoption = !Anzeigeoption;
             AusgabeObjekteListeAktualisieren(-1);
             break;
-        case 57670:
-            HilfeZeigen("IDX_", 6, 0);
-            break;
-        case 40001: {
-            const int a = AktuellesAusgabeObjekt;
-            if (a == 50001 && Typ2Gezeigt)
-                HilfeZeigen("ID_", 50033, 1);
-            else if (a == 50000)
-                HilfeZeigen("IDX_", 10, 1);
-            else if (a == 50001)
-                HilfeZeigen("IDX_", 11, 1);
-            else if (a == 50005)
-                HilfeZeigen("IDX_", 17, 1);
-            else if (a == 50020)
-                HilfeZeigen("IDX_", 18, 1);
-            else if (a == 50007)
-                HilfeZeigen("IDX_", 21, 1);
-            else
-                HilfeZeigen("ID_", a, 1);
-            break;
-        }
         default:
             break;
     }
     return 0;
+}
+
+void EinzelFenster_klasse::HilfeZurWahl()
+{
+    const int a = AktuellesAusgabeObjekt;
+    if (a == 50001 && Typ2Gezeigt)
+        HilfeZeigen("ID_", 50033, 1);
+    else if (a == 50000)
+        HilfeZeigen("IDX_", 10, 1);
+    else if (a == 50001)
+        HilfeZeigen("IDX_", 11, 1);
+    else if (a == 50005)
+        HilfeZeigen("IDX_", 17, 1);
+    else if (a == 50020)
+        HilfeZeigen("IDX_", 18, 1);
+    else if (a == 50007)
+        HilfeZeigen("IDX_", 21, 1);
+    else
+        DisplayFenster_klasse::HilfeZurWahl();
 }
 
 VirtuelleFlaeche_klasse* EinzelFenster_klasse::DreiDFlaeche()
@@ -151,34 +149,11 @@ VirtuelleFlaeche_klasse* EinzelFenster_klasse::DreiDFlaeche()
 void EinzelFenster_klasse::TasteGedrueckt(const TastenEreignis& taste)
 {
     const int k = taste.key;
-    if (VirtuelleFlaeche_klasse* f = DreiDFlaeche()) {
-        bool gedreht = true;
-        switch (k) {
-            case 0x25:
-                Winkel(*f, -5, 0);
-                break;
-            case 0x26:
-                Winkel(*f, 0, -5);
-                break;
-            case 0x27:
-                Winkel(*f, 5, 0);
-                break;
-            case 0x28:
-                Winkel(*f, 0, 5);
-                break;
-            case 0x6B:
-                Winkel(*f, 45, 0);
-                break;
-            case 0x6D:
-                Winkel(*f, -45, 0);
-                break;
-            default:
-                gedreht = false;
-        }
-        if (gedreht) {
-            AusgabeObjekteListeInvalidisieren();
-            return;
-        }
+    int dreh = 0, kipp = 0;
+    if (VirtuelleFlaeche_klasse* f = DreiDFlaeche(); f && DreiDTastenWinkel(k, dreh, kipp)) {
+        Winkel(*f, dreh, kipp);
+        AusgabeObjekteListeInvalidisieren();
+        return;
     }
     if (taste.ctrl) {
         switch (k) {
@@ -216,29 +191,8 @@ int16_t EinzelFenster_klasse::DreiDKnopfGedrueckt(Button_class* knopf)
 {
     if (knopf)
         knopf->clearFocus();
-    VirtuelleFlaeche_klasse* f = DreiDFlaeche();
-    if (f && knopf) {
-        switch (knopf->property(kControlIdProperty).toInt()) {
-            case 230:
-                Winkel(*f, 0, 5);
-                break;
-            case 231:
-                Winkel(*f, 0, -5);
-                break;
-            case 232:
-                Winkel(*f, -5, 0);
-                break;
-            case 233:
-                Winkel(*f, 5, 0);
-                break;
-            case 234:
-                f->Drehwinkel = 0;
-                f->Kippwinkel = 30;
-                break;
-            default:
-                break;
-        }
-    }
+    if (VirtuelleFlaeche_klasse* f = DreiDFlaeche(); f && knopf)
+        DreiDKnopfAnwenden(*f, knopf->property(kControlIdProperty).toInt());
     AusgabeObjekteListeInvalidisieren();
     return 0;
 }
@@ -246,24 +200,9 @@ int16_t EinzelFenster_klasse::DreiDKnopfGedrueckt(Button_class* knopf)
 void EinzelFenster_klasse::DreiDKnoepfePlatzieren()
 {
     AusgabeObjekt* objekt = AusgabeObjektHolen(0);
-    if (!objekt || !objekt->bild)
+    if (!objekt || !objekt->bild || !KnopfMitId(230) || !KnopfMitId(234))
         return;
-    const QRect r = objekt->bild->geometry();
-    const int X = r.x(), Y = r.y(), W = r.width(), H = r.height();
-    Button_class* b230 = KnopfMitId(230);
-    Button_class* b234 = KnopfMitId(234);
-    if (!b230 || !b234)
-        return;
-    const int BW = b230->width(), BH = b230->height();
-    auto setze = [this](int id, int x, int y) {
-        if (Button_class* k = KnopfMitId(id))
-            k->move(x, y);
-    };
-    setze(231, X + W - BW - 2, Y + H / 2 - BH / 2 + 1);
-    setze(230, X + W - BW - 2, Y + H / 2 + BH / 2);
-    setze(232, X + W / 2 - BW / 2 + 1, Y + H - BH - 2);
-    setze(233, X + W / 2 + BW / 2, Y + H - BH - 2);
-    setze(234, X + W - b234->width() - 2, Y + H - b234->height() - 2);
+    DreiDKnoepfeAnordnen(objekt->bild->geometry());
     for (Button_class* k : Knoepfe())
         k->raise();
 }

@@ -5,7 +5,6 @@
 
 #include "core/OptionsRecord.h"
 #include "displays/base/PictureWindow.h"
-#include "displays/base/ProgramPalette.h"
 #include "drawing/Surface.h"
 #include "ui/Controls.h"
 #include "visualfield/ExamData.h"
@@ -135,10 +134,7 @@ int16_t EinzelFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
 int16_t EinzelFenster_klasse::AusgabeObjekteListeInitialisieren()
 {
     AusgabeObjekteListeTerminieren();
-    if (!PaletteInitialisiert) {
-        FarbenAktualisieren(ProgrammPalette(), 1);
-        PaletteInitialisiert = 1;
-    }
+    PaletteEinrichten();
     for (BildFenster_klasse* bild : BildFensterListe())
         bild->hide();
     GFDaten_klasse* exam = ErsteUntersuchung();
@@ -206,25 +202,6 @@ void EinzelFenster_klasse::AusgabeObjekteListeTerminieren()
     AusgabeObjekteListeLeeren();
 }
 
-void EinzelFenster_klasse::AusgabeObjekteListeInvalidisieren()
-{
-    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
-        auto* objekt = static_cast<AusgabeObjekt*>(wert);
-        if (!objekt || !objekt->bild || !objekt->bild->Flaeche())
-            continue;
-        VirtuelleFlaeche_klasse* f = objekt->bild->Flaeche();
-        f->NeuZeichnenFlag = 1;
-        f->MassStabAktuell = static_cast<int16_t>(MassStab);
-        f->ZuverlaessigkeitZeigen = Anzeigeoption;
-        objekt->bild->update();
-    }
-    update();
-}
-
 void EinzelFenster_klasse::Show()
 {
     AusgabeObjekteListeAktualisieren(AktuellesAusgabeObjekt);
@@ -234,13 +211,6 @@ void EinzelFenster_klasse::Show()
 void EinzelFenster_klasse::LayoutBerechnen()
 {
     DisplayFenster_klasse::LayoutBerechnen();
-    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
-        if (auto* objekt = static_cast<AusgabeObjekt*>(wert); objekt && objekt->bild)
-            objekt->bild->GroesseEinstellen();
-    }
+    BildFensterEinpassen();
     DreiDKnoepfePlatzieren();
 }

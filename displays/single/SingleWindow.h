@@ -47,11 +47,12 @@ public:
     int16_t AusgabeObjekteListeInitialisieren() override;
     int16_t AusgabeObjekteListeAktualisieren(int auswahl) override;
     void AusgabeObjekteListeTerminieren() override;
-    void AusgabeObjekteListeInvalidisieren() override;
     int16_t HandlerSetzen() override;
     void ToolBarAktualisieren() override;
     int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;
     int PopupMenuAktualisieren(QMenu* menu) override;
+    // The choices with a help topic of the single display's own.
+    void HilfeZurWahl() override;
 
     // CommonFormView_class
     void Show() override;

@@ -27,12 +27,6 @@ int TrendFenster_klasse::WahlPruefen(int id)
     return ObjektZu(id) ? id : 0;
 }
 
-int16_t TrendFenster_klasse::HandlerSetzen()
-{
-    ToolBarUndMenuBinden();
-    return 0;
-}
-
 void TrendFenster_klasse::ToolBarAktualisieren()
 {
     ToolBar_class* bar = ToolBar();
@@ -52,7 +46,8 @@ int TrendFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
         return 0;
     }
     // The trend has no switch 50188.
-    if (GemeinsamerBefehl(id) || (id != 50188 && SchalterBefehl(id, OptionsRecord::Offset::FavouriteTrend)))
+    if (GemeinsamerBefehl(id) || (id != 50188 && SchalterBefehl(id, OptionsRecord::Offset::FavouriteTrend)) ||
+        HilfeBefehl(id, 8))
         return 0;
     switch (id) {
         case 50184:
@@ -62,12 +57,6 @@ int TrendFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
         case 50185:
             AusschlussSetzen(0);
             AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 57670:
-            HilfeZeigen("IDX_", 8, 0);
-            break;
-        case 40001:
-            HilfeZeigen("ID_", AktuellesAusgabeObjekt_, 1);
             break;
         default:
             // 50183 only shows the quality-index switch; key Q turns it.

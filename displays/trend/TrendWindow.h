@@ -61,7 +61,6 @@ public:
     int16_t AusgabeObjekteListeAktualisieren(int auswahl) override;
     void AusgabeObjekteListeTerminieren() override;
     void AusgabeObjekteListeInvalidisieren() override;
-    int16_t HandlerSetzen() override;
     void ToolBarAktualisieren() override;
     int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;
     // The trend print request (displays/printing/TrendPrint.cpp).
@@ -73,8 +72,6 @@ public:
 
     // --- Form-view interface --------------------------------------------------------------------
     void Show() override;
-    int Close() override;
-    void Hide() override {}
     void LayoutBerechnen() override;
     void MausKlick(const MausEreignis& ereignis) override;
     void TasteGedrueckt(const TastenEreignis& ereignis) override;
