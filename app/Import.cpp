@@ -350,6 +350,18 @@ uint8_t* BlockAnlegen(GFRohdaten_klasse& exam, const std::string& path, int32_t&
     return block;
 }
 
+// Every entry of `quelle` entered into `ziel` under the same key.
+void AllesHinzufuegen(Table_class& ziel, const Table_class& quelle)
+{
+    Table_class::Pos pos = quelle.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* wert = nullptr;
+        quelle.GetNextAssoc(pos, schluessel, wert);
+        ziel.Add(schluessel, wert);
+    }
+}
+
 // The exam of a raw exam file, read and checked as the import takes it.
 bool ExamLesen(const std::string& pfad, GFRohdaten_klasse& exam)
 {
@@ -556,15 +568,9 @@ void SkriptHandler_klasse::ReserveAblegen(InterfaceManager_klasse& link, Table_c
     if (!reserve || !Gueltig(reserve) || reserve->IstSchreibgeschuetzt())
         return;
     Table_class einfuegen;
-    Table_class::Pos pos = reserveSatz.GetStartPosition();
-    while (pos) {
-        int32_t schluessel = 0;
-        void* wert = nullptr;
-        reserveSatz.GetNextAssoc(pos, schluessel, wert);
-        einfuegen.Add(schluessel, wert);
-    }
+    AllesHinzufuegen(einfuegen, reserveSatz);
     reserve->RohdatenEinfuegen(&einfuegen, 0, 0, 1);
-    pos = reserveSatz.GetStartPosition();
+    Table_class::Pos pos = reserveSatz.GetStartPosition();
     while (pos) {
         int32_t schluessel = 0;
         void* wert = nullptr;
@@ -709,13 +715,7 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
             anzahl = gesammelt.GetCount();
             if (link)
                 ReserveAblegen(*link, gesammelt, verbleib, backup);
-            Table_class::Pos pos = gesammelt.GetStartPosition();
-            while (pos) {
-                int32_t schluessel = 0;
-                void* wert = nullptr;
-                gesammelt.GetNextAssoc(pos, schluessel, wert);
-                sicherung.Add(schluessel, wert);
-            }
+            AllesHinzufuegen(sicherung, gesammelt);
             SicherungSchreiben(backup, sicherung, verbleib);
         } catch (...) {
             FehlerMelden(-2, "ImportRoutine", kQuelle, 2120);
