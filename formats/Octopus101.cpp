@@ -6,9 +6,9 @@
 #include <cstring>
 #include <exception>
 
+#include "core/MessageService.h"
 #include "formats/OctopusConversion.h"
 #include "platform/ByteOrder.h"
-#include "ui/MessageDialog.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/OctopusPrograms.h"
 #include "visualfield/RawExam.h"
@@ -370,7 +370,8 @@ void Octo101Record_klasse::HeaderUebernehmen(GFRohdaten_klasse& ziel)
     if (!MethodenFarben(d.method, stimulusFarbe, hintergrundFarbe)) {
         String_class code;
         code.FormatFloat(static_cast<float>(d.method), 2, 0, 0, 0, 0);
-        MessageDialog_class::Warning(0, "Undefined Code for ExmDat.Method: " + code, 0, "", 0, 0);
+        MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0,
+                                          "Undefined Code for ExmDat.Method: " + code);
     }
     parameter.stimulusColour = stimulusFarbe;
     parameter.backgroundColour = hintergrundFarbe;

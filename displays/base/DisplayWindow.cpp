@@ -13,6 +13,7 @@
 #include "ui/Application.h"
 #include "ui/Bars.h"
 #include "ui/HelpSystem.h"
+#include "ui/MessageDialog.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/RawExam.h"
 
@@ -43,7 +44,7 @@ DisplayFenster_klasse::~DisplayFenster_klasse()
 
 CommonFormView_class* DisplayFenster_klasse::FormView()
 {
-    return nullptr;
+    return this;
 }
 
 // --- Exams ------------------------------------------------------------------------------------
@@ -156,6 +157,13 @@ int16_t DisplayFenster_klasse::AktualisierungAbschliessen(bool anpassenBleibt)
     return 0;
 }
 
+int DisplayFenster_klasse::StartWahlLesen(int startOffset)
+{
+    Optionen.Einlesen();
+    Schalter50189 = Optionen.Daten.TwoNormalColours();
+    return Optionen.Daten.Int32At(startOffset);
+}
+
 int16_t DisplayFenster_klasse::GFDatenListeHoechstens(int hoechstens, const char* quelle)
 {
     if (GFDatenListe.GetCount() > hoechstens)
@@ -193,34 +201,28 @@ int DisplayFenster_klasse::UntersuchungsTyp()
     return typ == -1 ? 0 : typ;
 }
 
-int16_t DisplayFenster_klasse::Typ3FlagAlle()
+bool DisplayFenster_klasse::Typ3MitFlag(int flag)
 {
-    if (GFDatenListe.IsEmpty())
-        return 0;
     Table_class::Pos pos = GFDatenListe.GetStartPosition();
     while (pos) {
         int32_t key = 0;
         void* wert = nullptr;
         GFDatenListe.GetNextAssoc(pos, key, wert);
         auto* daten = static_cast<GFDaten_klasse*>(wert);
-        if (daten && Untersuchungstyp(*daten) == 3 && Typ3Flag(*daten) == 0)
-            return 0;
+        if (daten && Untersuchungstyp(*daten) == 3 && Typ3Flag(*daten) == flag)
+            return true;
     }
-    return 1;
+    return false;
+}
+
+int16_t DisplayFenster_klasse::Typ3FlagAlle()
+{
+    return !GFDatenListe.IsEmpty() && !Typ3MitFlag(0) ? 1 : 0;
 }
 
 int16_t DisplayFenster_klasse::Typ3FlagEiner()
 {
-    Table_class::Pos pos = GFDatenListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        GFDatenListe.GetNextAssoc(pos, key, wert);
-        auto* daten = static_cast<GFDaten_klasse*>(wert);
-        if (daten && Untersuchungstyp(*daten) == 3 && Typ3Flag(*daten) == 1)
-            return 1;
-    }
-    return 0;
+    return Typ3MitFlag(1) ? 1 : 0;
 }
 
 // --- Output objects ---------------------------------------------------------------------------
@@ -346,14 +348,41 @@ int DisplayFenster_klasse::PopupMenuAktualisieren(QMenu*)
     return 0;
 }
 
-int DisplayFenster_klasse::CheckToolBarButton(int)
+int DisplayFenster_klasse::CheckToolBarButton(int id)
+{
+    if (id <= 0)
+        return id;
+    if (id >= 50000 && id <= 50050)
+        return WahlPruefen(id);
+    if (id == 57670 || id == 40001)
+        return id;
+    return ToolBarButtonPruefen(id);
+}
+
+int DisplayFenster_klasse::ToolBarButtonUmsetzen(int id)
+{
+    if (id == -1)
+        id = AktuelleWahl();
+    else if (id == 0)
+        id = StandardWahl;
+    if (id < 50000 || id > 50050)
+        return id;
+    return WahlUmsetzen(id);
+}
+
+int DisplayFenster_klasse::AktuelleWahl()
 {
     return 0;
 }
 
-int DisplayFenster_klasse::ToolBarButtonUmsetzen(int)
+int DisplayFenster_klasse::WahlPruefen(int)
 {
     return 0;
+}
+
+int DisplayFenster_klasse::WahlUmsetzen(int id)
+{
+    return id;
 }
 
 void DisplayFenster_klasse::SetToolBarButton(int id)
@@ -470,6 +499,43 @@ int DisplayFenster_klasse::GemeinsamerBefehl(int id)
         return 1;
     }
     return 0;
+}
+
+int DisplayFenster_klasse::SchalterBefehl(int id, int startOffset)
+{
+    switch (id) {
+        case 50188:
+            Schalter50188 = !Schalter50188;
+            AusgabeObjekteListeAktualisieren(-1);
+            return 1;
+        case 50189:
+            Schalter50189 = !Schalter50189;
+            AusgabeObjekteListeAktualisieren(-1);
+            return 1;
+        case 4410:
+            if (MessageDialog_class::Question(4411, "", 0, 0, 0, "") == 6) {
+                Optionen.Einlesen();
+                Optionen.Daten.SetInt32At(startOffset, AktuelleWahl());
+                Optionen.Setzen();
+            }
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void DisplayFenster_klasse::SchalterKnoepfeZeigen(ToolBar_class& bar)
+{
+    bar.SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+    bar.SetButtonState(50188, Schalter50188 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+    bar.SetButtonState(50189, Schalter50189 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+}
+
+void DisplayFenster_klasse::AnzeigeoptionUmschalten()
+{
+    Anzeigeoption = !Anzeigeoption;
+    if (ToolBar_class* bar = ToolBar())
+        bar->SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
 }
 
 // --- Form-view answers ------------------------------------------------------------------------

@@ -55,10 +55,22 @@ public:
     explicit DisplayFenster_klasse(QWidget* view);
     ~DisplayFenster_klasse() override;
 
+    // The form view of the window: the window itself.
     virtual CommonFormView_class* FormView();
     virtual void SetToolBarButton(int id);
+    // The check of a command: ids of 0 and below as they are; outside the choices 50000..50050
+    // the help commands 57670 and 40001, and those the tool bar has a button for (else 0); a
+    // choice as WahlPruefen finds it.
     virtual int CheckToolBarButton(int id);
+    // The choice a command shows: -1 is the current choice, 0 the standard choice; a choice
+    // (50000..50050) goes through WahlUmsetzen, any other command stays as it is.
     virtual int ToolBarButtonUmsetzen(int id);
+    // The current output-object choice of the display (0 for none).
+    virtual int AktuelleWahl();
+    // The display's part of the two steps above for a choice id: the id when the display can
+    // show it now (else 0), and the choice it shows for it. The base shows none and keeps it.
+    virtual int WahlPruefen(int id);
+    virtual int WahlUmsetzen(int id);
     virtual int UntersuchungsTyp();
     virtual int16_t SetData(const std::vector<const GFRohBlock*>& records);
     virtual int16_t GFDatenListeErstellen(Table_class& selektion);
@@ -96,6 +108,15 @@ public:
     // The commands every display carries out alike: the zoom buttons, print (its button pressed
     // while the request runs) and 0, which beeps. 1 when `id` was one of them.
     int GemeinsamerBefehl(int id);
+    // The commands of the switches and the start choice: 50188 and 50189 turn their switch and
+    // update the current choice; 4410 asks (text 4411) whether the current choice becomes the
+    // start choice, stored under `startOffset` of the options. 1 when `id` was one of them.
+    int SchalterBefehl(int id, int startOffset);
+    // The tool-bar buttons of the quality-index option (50183) and the two switches: pressed
+    // while off.
+    void SchalterKnoepfeZeigen(ToolBar_class& bar);
+    // Turns the quality-index option and its button (key Q); the caller redraws.
+    void AnzeigeoptionUmschalten();
     // Turns and tilts a 3-D view: the turn stays within a full circle, the tilt between edge-on
     // (0) and flat (90).
     static void Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kipp);
@@ -148,6 +169,11 @@ public:
     int MassStab = 0;
     int Typ2Gezeigt = 0;
     int EigeneWahl = 0;
+    // The choice of command 0.
+    int StandardWahl = 50005;
+    // Small deviations as symbols (50188) and green steps apart (50189).
+    int Schalter50188 = 1;
+    int Schalter50189 = 0;
     Rechteck_klasse Raender;
     Rechteck_klasse FormRechteckWert;
     Rechteck_klasse BildRechteckWert;
@@ -180,6 +206,9 @@ protected:
     // largest picture radius and the fit ends unless `anpassenBleibt`. Then the pictures are
     // redrawn, the update flag is cleared and the tool bar follows; 0.
     int16_t AktualisierungAbschliessen(bool anpassenBleibt);
+    // Reads the options: switch 50189 follows the two normal colours; returns the start choice
+    // stored under `startOffset`.
+    int StartWahlLesen(int startOffset);
     // The check of a display that shows at most `hoechstens` exams: reports a longer exam-data
     // list under `quelle` and returns the report's answer; else 0.
     int16_t GFDatenListeHoechstens(int hoechstens, const char* quelle);
@@ -193,6 +222,10 @@ protected:
     // The terminate step of the base itself (the destructor runs this one).
     void AusgabeObjekteListeLeeren();
     int16_t ExamDatenLeeren();
+
+private:
+    // Whether an exam of test type 3 carries `flag` as its own flag.
+    bool Typ3MitFlag(int flag);
 };
 
 // The test type of an exam (2 screening with defect classes, 3 with its own flag) and that flag.

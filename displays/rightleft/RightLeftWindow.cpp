@@ -9,12 +9,9 @@
 #include "displays/base/PictureWindow.h"
 #include "displays/rightleft/RightLeftPair.h"
 #include "drawing/Surface.h"
-#include "platform/Beep.h"
 #include "ui/Application.h"
 #include "ui/Bars.h"
 #include "ui/Controls.h"
-#include "ui/HelpSystem.h"
-#include "ui/MessageDialog.h"
 #include "visualfield/ExamData.h"
 
 namespace {
@@ -27,7 +24,6 @@ constexpr int kNumAbs = 1, kNumRel = 2, kNumNrm = 8, kTyp10 = 10, kGreyAbs = 13,
               kIntelliTx = 27, kIndices = 28, kCumulative = 31;
 
 constexpr int kStartWahlOffset = OptionsRecord::Offset::FavouriteLeftRight;
-constexpr int kFarbsatzOffset = OptionsRecord::Offset::TwoNormalColours;
 
 // Picture window control ids of the form.
 constexpr int kBild204 = 204, kBild201 = 201, kBild205 = 205, kBild206 = 206, kBild202 = 202, kBild203 = 203;
@@ -91,9 +87,7 @@ RechtsLinksFenster_klasse::RechtsLinksFenster_klasse(QWidget* parent)
     Fenster = this;
     if (parent)
         setParent(parent);
-    Optionen.Einlesen();
-    AktuellesAusgabeObjekt = Optionen.Daten.Int32At(kStartWahlOffset);
-    Schalter50189 = Optionen.Daten.Int32At(kFarbsatzOffset);
+    AktuellesAusgabeObjekt = StartWahlLesen(kStartWahlOffset);
 }
 
 RechtsLinksFenster_klasse::~RechtsLinksFenster_klasse()
@@ -101,22 +95,15 @@ RechtsLinksFenster_klasse::~RechtsLinksFenster_klasse()
     displays::TemporaerDatenListeTerminieren(TemporaerDatenListe);
 }
 
-CommonFormView_class* RechtsLinksFenster_klasse::FormView()
-{
-    return this;
-}
-
 // --- Choices ----------------------------------------------------------------------------------
 
-int RechtsLinksFenster_klasse::CheckToolBarButton(int id)
+int RechtsLinksFenster_klasse::AktuelleWahl()
 {
-    if (id <= 0)
-        return id;
-    if (id < 50000 || id > 50050) {
-        if (id == 57670 || id == 40001)
-            return id;
-        return ToolBarButtonPruefen(id);
-    }
+    return AktuellesAusgabeObjekt;
+}
+
+int RechtsLinksFenster_klasse::WahlPruefen(int id)
+{
     if (!IstWahl(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
                       50020, 50024, 50025, 50026, 50030}))
         return 0;
@@ -127,14 +114,8 @@ int RechtsLinksFenster_klasse::CheckToolBarButton(int id)
     return id;
 }
 
-int RechtsLinksFenster_klasse::ToolBarButtonUmsetzen(int id)
+int RechtsLinksFenster_klasse::WahlUmsetzen(int id)
 {
-    if (id == -1)
-        id = AktuellesAusgabeObjekt;
-    else if (id == 0)
-        id = 50005;
-    if (id < 50000 || id > 50050)
-        return id;
     if (Typ3FlagEiner() == 0 && AktualisierenFlag)
         id = 50006;
     if (AktualisierenFlag) {
@@ -440,9 +421,7 @@ void RechtsLinksFenster_klasse::ToolBarAktualisieren()
         for (int id : {50026, 50024, 50025})
             bar->SetButtonState(id, 16);
     bar->SetButtonState(AktuellesAusgabeObjekt, 2);
-    bar->SetButtonState(50183, Anzeigeoption == 0 ? 2 : 4);
-    bar->SetButtonState(50188, Schalter50188 == 0 ? 2 : 4);
-    bar->SetButtonState(50189, Schalter50189 == 0 ? 2 : 4);
+    SchalterKnoepfeZeigen(*bar);
     const bool dreiD = AktuellesAusgabeObjekt == 50007;
     for (int id : kKnoepfe)
         if (Button_class* knopf = KnopfMitId(id))
@@ -467,49 +446,19 @@ int RechtsLinksFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
 
 int RechtsLinksFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
 {
-    if (bar && bar == ToolBar()) {
-        id = bar->GetItemID(bar->PressedIndex);
-        if (bar->GetButtonState(id) & 16)
-            id = 0;
-    }
-    ToolBar_class* leiste = ToolBar();
-    auto zustand = [leiste](int knopf, int s) {
-        if (leiste)
-            leiste->SetButtonState(knopf, s);
-    };
+    id = LeistenBefehl(id, bar);
     if (IstWahl(id, {50000, 50001, 50005, 50006, 50007, 50008, 50009, 50010, 50011, 50018, 50020, 50024,
-                     50025, 50026}))
+                     50025, 50026})) {
         AusgabeObjekteListeAktualisieren(id);
+        return 0;
+    }
+    if (GemeinsamerBefehl(id) || SchalterBefehl(id, kStartWahlOffset))
+        return 0;
     switch (id) {
-        case 50181:
-        case 50186:
-        case 50187:
-            ZoomKnopfBefehl(id);
-            break;
-        case 50180:
-            zustand(50180, 2);
-            Print();
-            zustand(50180, 4);
-            break;
         case 50183:
             Anzeigeoption = !Anzeigeoption;
             ToolBarAktualisieren();
             AusgabeObjekteListeInvalidisieren();
-            break;
-        case 50188:
-            Schalter50188 = !Schalter50188;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 50189:
-            Schalter50189 = !Schalter50189;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 4410:
-            if (MessageDialog_class::Question(4411, "", 0, 0, 0, "") == 6) {
-                Optionen.Einlesen();
-                Optionen.Daten.SetInt32At(kStartWahlOffset, AktuellesAusgabeObjekt);
-                Optionen.Setzen();
-            }
             break;
         case 57670:
             HilfeZeigen("IDX_", 7, 0);
@@ -519,9 +468,6 @@ int RechtsLinksFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
                 HilfeZeigen("ID_", EigeneWahl ? 50034 : 50033, 1);
             else
                 HilfeZeigen("ID_", AktuellesAusgabeObjekt, 1);
-            break;
-        case 0:
-            platform::MessageBeep(platform::kBeepOk);
             break;
         default:
             break;

@@ -40,9 +40,9 @@ public:
     ~RechtsLinksFenster_klasse() override;
 
     // --- Display logic --------------------------------------------------------------------------
-    CommonFormView_class* FormView() override;
-    int CheckToolBarButton(int id) override;
-    int ToolBarButtonUmsetzen(int id) override;
+    int AktuelleWahl() override;
+    int WahlPruefen(int id) override;
+    int WahlUmsetzen(int id) override;
     int16_t GFDatenListeCheck() override;
     int16_t AusgabeObjekteListeInitialisieren() override;
     int16_t AusgabeObjekteListeAktualisieren(int auswahl) override;
@@ -97,8 +97,6 @@ public:
     int AktuellesAusgabeObjekt = 0;
     int TypErzwungen = 0;
     int Darstellungsvariante = 0;
-    int Schalter50188 = 1;
-    int Schalter50189 = 1;
     int DatumVerschieden = 0;
     Table_class TemporaerDatenListe;  // key 0 and 1 -> owned GFBerechnung_klasse*
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/Options.h"
+#include "core/OptionsRecord.h"
 #include "core/System.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/hosting/ApplicationEvents.h"
@@ -13,15 +14,7 @@
 #include "ui/Application.h"
 #include "ui/Bars.h"
 #include "ui/Controls.h"
-#include "ui/HelpSystem.h"
-#include "ui/MessageDialog.h"
 #include "ui/WindowUtilities.h"
-
-namespace {
-
-constexpr int kFrageStartwahl = 4411;  // text id
-
-}  // namespace
 
 int16_t EinzelFenster_klasse::HandlerSetzen()
 {
@@ -47,9 +40,7 @@ void EinzelFenster_klasse::ToolBarAktualisieren()
     for (int id : {50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010, 50028, 50031})
         bar->SetButtonState(id, s);
     bar->SetButtonState(AktuellesAusgabeObjekt, ToolBar_class::kPressed);
-    bar->SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
-    bar->SetButtonState(50188, Schalter50188 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
-    bar->SetButtonState(50189, Schalter50189 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+    SchalterKnoepfeZeigen(*bar);
     for (Button_class* knopf : Knoepfe())
         knopf->setVisible(AktuellesAusgabeObjekt == 50007);
 }
@@ -66,27 +57,11 @@ int EinzelFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
     return 0;
 }
 
-void EinzelFenster_klasse::Hilfe(const char* praefix, int nummer, int flag)
-{
-    HilfeSystem_klasse* hilfe = Hilfesystem();
-    if (!hilfe)
-        return;
-    hilfe->HilfeAnzeigen(praefix, nummer, flag);
-    hilfe->HilfeNachVorne();
-}
-
 int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
 {
-    if (bar && bar == ToolBar()) {
-        id = bar->GetItemID(bar->PressedIndex);
-        if (bar->GetButtonState(id) & ToolBar_class::kIndeterminate)
-            id = 0;
-    }
-    ToolBar_class* eigene = ToolBar();
-    auto zustand = [eigene](int befehl, int s) {
-        if (eigene)
-            eigene->SetButtonState(befehl, s);
-    };
+    id = LeistenBefehl(id, bar);
+    if (GemeinsamerBefehl(id) || SchalterBefehl(id, OptionsRecord::Offset::FavouriteSingle))
+        return 0;
     switch (id) {
         case 50000:
         case 50001:
@@ -101,11 +76,6 @@ int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
         case 50011:
         case 50018:
             AusgabeObjekteListeAktualisieren(id);
-            break;
-        case 50181:
-        case 50186:
-        case 50187:
-            ZoomKnopfBefehl(id);
             break;
         case displays::kDisplayOdOs:
         case displays::kDisplayTrend: {
@@ -139,54 +109,31 @@ int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
             PostApplicationEvent(ereignis);
             break;
         }
-        case 50180:
-            zustand(50180, ToolBar_class::kPressed);
-            Print(0);
-            zustand(50180, ToolBar_class::kEnabled);
-            break;
         case 50183:
             Anzeigeoption = !Anzeigeoption;
             AusgabeObjekteListeAktualisieren(-1);
             break;
-        case 50188:
-            Schalter50188 = !Schalter50188;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 50189:
-            Schalter50189 = !Schalter50189;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 4410:
-            if (MessageDialog_class::Question(kFrageStartwahl, "", 0, 0, 0, "") == 6) {
-                Optionen.Einlesen();
-                Optionen.Daten.SetFavouriteSingleDisplay(AktuellesAusgabeObjekt);
-                Optionen.Setzen();
-            }
-            break;
         case 57670:
-            Hilfe("IDX_", 6, 0);
+            HilfeZeigen("IDX_", 6, 0);
             break;
         case 40001: {
             const int a = AktuellesAusgabeObjekt;
             if (a == 50001 && Typ2Gezeigt)
-                Hilfe("ID_", 50033, 1);
+                HilfeZeigen("ID_", 50033, 1);
             else if (a == 50000)
-                Hilfe("IDX_", 10, 1);
+                HilfeZeigen("IDX_", 10, 1);
             else if (a == 50001)
-                Hilfe("IDX_", 11, 1);
+                HilfeZeigen("IDX_", 11, 1);
             else if (a == 50005)
-                Hilfe("IDX_", 17, 1);
+                HilfeZeigen("IDX_", 17, 1);
             else if (a == 50020)
-                Hilfe("IDX_", 18, 1);
+                HilfeZeigen("IDX_", 18, 1);
             else if (a == 50007)
-                Hilfe("IDX_", 21, 1);
+                HilfeZeigen("IDX_", 21, 1);
             else
-                Hilfe("ID_", a, 1);
+                HilfeZeigen("ID_", a, 1);
             break;
         }
-        case 0:
-            platform::MessageBeep(platform::kBeepOk);
-            break;
         default:
             break;
     }
@@ -257,9 +204,7 @@ void EinzelFenster_klasse::TasteGedrueckt(const TastenEreignis& taste)
             AusgabeObjekteListeAktualisieren(50028);
             break;
         case 'Q':
-            Anzeigeoption = !Anzeigeoption;
-            if (ToolBar_class* bar = ToolBar())
-                bar->SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+            AnzeigeoptionUmschalten();
             AusgabeObjekteListeInvalidisieren();
             break;
         default:

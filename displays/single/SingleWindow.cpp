@@ -3,6 +3,7 @@
 
 #include <QMenu>
 
+#include "core/OptionsRecord.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/base/ProgramPalette.h"
 #include "drawing/Surface.h"
@@ -41,11 +42,7 @@ constexpr int kSechsFenster[] = {203, 206, 208, 207, 201, 204};
 
 EinzelFenster_klasse::EinzelFenster_klasse() : CommonFormView_class(), DisplayFenster_klasse(this)
 {
-    Optionen.Einlesen();
-    AktuellesAusgabeObjekt = Optionen.Daten.FavouriteSingleDisplay();
-    Darstellungsvariante = 0;
-    Schalter50188 = 1;
-    Schalter50189 = Optionen.Daten.TwoNormalColours();
+    AktuellesAusgabeObjekt = StartWahlLesen(OptionsRecord::Offset::FavouriteSingle);
 }
 
 EinzelFenster_klasse::~EinzelFenster_klasse()
@@ -54,12 +51,13 @@ EinzelFenster_klasse::~EinzelFenster_klasse()
     ExamDatenLeeren();
 }
 
-int EinzelFenster_klasse::CheckToolBarButton(int id)
+int EinzelFenster_klasse::AktuelleWahl()
 {
-    if (id <= 0)
-        return id;
-    if (id < 50000 || id > 50050)
-        return id == 57670 || id == 40001 ? id : ToolBarButtonPruefen(id);
+    return AktuellesAusgabeObjekt;
+}
+
+int EinzelFenster_klasse::WahlPruefen(int id)
+{
     static constexpr int kAngenommen[] = {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010,
                                           50011, 50018, 50019, 50020, 50028, 50030, 50031, 50032};
     if (std::find(std::begin(kAngenommen), std::end(kAngenommen), id) == std::end(kAngenommen))
@@ -69,14 +67,8 @@ int EinzelFenster_klasse::CheckToolBarButton(int id)
     return id;
 }
 
-int EinzelFenster_klasse::ToolBarButtonUmsetzen(int id)
+int EinzelFenster_klasse::WahlUmsetzen(int id)
 {
-    if (id == -1)
-        id = AktuellesAusgabeObjekt;
-    else if (id == 0)
-        id = 50005;
-    if (id < 50000 || id > 50050)
-        return id;
     if (Typ3FlagEiner() == 0 && AktualisierenFlag)
         id = 50000;
     if (AktualisierenFlag)

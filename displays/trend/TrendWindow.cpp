@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kStandardOffset = OptionsRecord::Offset::FavouriteTrend;
-constexpr int kFarbsatzOffset = OptionsRecord::Offset::TwoNormalColours;
 constexpr int kMixHinweisAus = OptionsRecord::Offset::NoPerimeterGroupWarning;
 // "The exams come from perimeters of different groups ..."
 constexpr int kTextMix = 595;
@@ -56,9 +55,8 @@ TrendFenster_klasse::TrendFenster_klasse(QWidget* parent)
     Fenster = this;
     if (parent)
         setParent(parent);
-    Optionen.Einlesen();
-    AktuellesAusgabeObjekt_ = Optionen.Daten.Int32At(kStandardOffset);
-    Schalter50189 = Optionen.Daten.Int32At(kFarbsatzOffset);
+    AktuellesAusgabeObjekt_ = StartWahlLesen(kStandardOffset);
+    StandardWahl = kStandardObjekt;
     bildB_ = BildFensterMitId(209);
     bildA_ = BildFensterMitId(206);
     bildC_ = BildFensterMitId(208);
@@ -69,21 +67,11 @@ TrendFenster_klasse::~TrendFenster_klasse()
     AusgabeObjekteListeTerminieren();
 }
 
-CommonFormView_class* TrendFenster_klasse::FormView()
-{
-    return this;
-}
-
 int16_t TrendFenster_klasse::SetData(const std::vector<const GFRohBlock*>& records)
 {
     // Once per hand-over, not once per update: the control shows and then updates new data.
     MixHinweisGezeigt = 0;
     return DisplayFenster_klasse::SetData(records);
-}
-
-int16_t TrendFenster_klasse::GFDatenListeCheck()
-{
-    return 0;
 }
 
 std::vector<std::pair<int32_t, VirtuelleFlaeche_klasse*>> TrendFenster_klasse::ListenEintraege() const

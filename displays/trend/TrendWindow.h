@@ -55,10 +55,8 @@ public:
     ~TrendFenster_klasse() override;
 
     // --- Display logic --------------------------------------------------------------------------
-    CommonFormView_class* FormView() override;
-    int CheckToolBarButton(int id) override;
-    int ToolBarButtonUmsetzen(int id) override;
-    int16_t GFDatenListeCheck() override;
+    int AktuelleWahl() override;
+    int WahlPruefen(int id) override;
     int16_t AusgabeObjekteListeInitialisieren() override;
     int16_t AusgabeObjekteListeAktualisieren(int auswahl) override;
     void AusgabeObjekteListeTerminieren() override;
@@ -124,7 +122,6 @@ public:
 
     int AktuellesAusgabeObjekt_ = kStandardObjekt;
     int Darstellungsvariante = 0;
-    int Schalter50189 = 0;
     int AnzahlGesamt = 0;
     int AnzahlAusgeschlossen = 0;
     int AnzahlFraglich = 0;
