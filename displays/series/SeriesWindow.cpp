@@ -6,7 +6,6 @@
 #include "core/OptionsRecord.h"
 #include "core/System.h"
 #include "core/Velmorin.h"
-#include "displays/base/ProgramPalette.h"
 #include "displays/hosting/ApplicationEvents.h"
 #include "displays/series/SeriesList.h"
 #include "drawing/Surface.h"
@@ -21,7 +20,6 @@
 namespace {
 
 constexpr int kStandardOffset = OptionsRecord::Offset::FavouriteSeries;
-constexpr int kFarbsatzOffset = OptionsRecord::Offset::TwoNormalColours;
 // "You have pressed F12. ...": the pattern-only display.
 constexpr int kTextNurMuster = 63300;
 
@@ -61,25 +59,13 @@ SerieFenster_klasse::SerieFenster_klasse(QWidget* parent)
     Fenster = this;
     if (parent)
         setParent(parent);
-    Optionen.Einlesen();
-    AnzeigeTyp = Optionen.Daten.Int32At(kStandardOffset);
-    Schalter50189 = Optionen.Daten.Int32At(kFarbsatzOffset);
+    AnzeigeTyp = StartWahlLesen(kStandardOffset);
 }
 
 SerieFenster_klasse::~SerieFenster_klasse()
 {
     // The surfaces belong to the list box; they go before the box itself.
     AusgabeObjekteListeTerminieren();
-}
-
-CommonFormView_class* SerieFenster_klasse::FormView()
-{
-    return this;
-}
-
-int16_t SerieFenster_klasse::GFDatenListeCheck()
-{
-    return 0;
 }
 
 int SerieFenster_klasse::DefaultAnzeigeTyp()
@@ -227,18 +213,9 @@ int16_t SerieFenster_klasse::AusgabeObjekteListeInitialisieren()
 {
     NeuAufgebaut = 1;
     AusgabeObjekteListeTerminieren();
-    if (!PaletteInitialisiert) {
-        FarbenAktualisieren(ProgrammPalette(), 1);
-        PaletteInitialisiert = 1;
-    }
+    PaletteEinrichten();
     Table_class untersuchungen;
-    Table_class::Pos p = GFDatenListe.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        GFDatenListe.GetNextAssoc(p, key, wert);
-        untersuchungen.Add(key, wert);
-    }
+    GFDatenListeKopieren(untersuchungen);
     serienliste::Initialisieren(ListBox_, untersuchungen, &listenFlaechen_);
     Table_class::Pos q = listenFlaechen_.GetStartPosition();
     while (q) {
@@ -276,18 +253,8 @@ void SerieFenster_klasse::AusgabeObjekteListeTerminieren()
 
 void SerieFenster_klasse::AusgabeObjekteListeInvalidisieren()
 {
-    Table_class::Pos p = AusgabeObjekteListe.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(p, key, wert);
-        VirtuelleFlaeche_klasse* f = wert ? FlaecheVon(*static_cast<AusgabeObjekt*>(wert)) : nullptr;
-        if (!f)
-            continue;
-        f->NeuZeichnenFlag = 1;
-        f->MassStabAktuell = static_cast<int16_t>(MassStab);
-        f->ZuverlaessigkeitZeigen = Anzeigeoption;
-    }
+    // The surfaces are the list box's: the box redraws them, not the window.
+    FlaechenInvalidisieren();
     if (QWidget* liste = serienliste::Fenster(ListBox_))
         liste->update();
 }
@@ -338,15 +305,13 @@ int16_t SerieFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
 
 // --- Choices ----------------------------------------------------------------------------------
 
-int SerieFenster_klasse::CheckToolBarButton(int id)
+int SerieFenster_klasse::AktuelleWahl()
 {
-    if (id <= 0)
-        return id;
-    if (id < 50000 || id > 50050) {
-        if (id == 57670 || id == 40001)
-            return id;
-        return ToolBarButtonPruefen(id);
-    }
+    return AnzeigeTyp;
+}
+
+int SerieFenster_klasse::WahlPruefen(int id)
+{
     if (!IstWahl(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
                       50020, 50030}))
         return 0;
@@ -355,14 +320,8 @@ int SerieFenster_klasse::CheckToolBarButton(int id)
     return id;
 }
 
-int SerieFenster_klasse::ToolBarButtonUmsetzen(int id)
+int SerieFenster_klasse::WahlUmsetzen(int id)
 {
-    if (id == -1)
-        id = AnzeigeTyp;
-    else if (id == 0)
-        id = 50005;
-    if (id < 50000 || id > 50050)
-        return id;
     if (AktualisierenFlag && Typ3FlagEiner() == 0)
         id = 50006;
     if (UntersuchungsTyp() == 2 && id != 50001 && id != 50008)
@@ -390,12 +349,6 @@ void SerieFenster_klasse::Show()
 
 // --- Tool bar and pop-up menu -----------------------------------------------------------------
 
-int16_t SerieFenster_klasse::HandlerSetzen()
-{
-    ToolBarUndMenuBinden();
-    return 0;
-}
-
 void SerieFenster_klasse::ToolBarAktualisieren()
 {
     ToolBar_class* bar = ToolBar();
@@ -407,9 +360,7 @@ void SerieFenster_klasse::ToolBarAktualisieren()
     for (int id : {50000, 50006, 50005, 50020, 50018, 50011, 50010, 32837, 50004})
         bar->SetButtonState(id, s);
     bar->SetButtonState(AnzeigeTyp, 2);
-    bar->SetButtonState(50183, Anzeigeoption ? 4 : 2);
-    bar->SetButtonState(50188, Schalter50188 ? 4 : 2);
-    bar->SetButtonState(50189, Schalter50189 ? 4 : 2);
+    SchalterKnoepfeZeigen(*bar);
     for (int id : {32835, 32836, 32837})
         bar->SetButtonState(id, 8);
 }
@@ -427,64 +378,23 @@ int SerieFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
 
 int SerieFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
 {
-    if (bar && bar == ToolBar()) {
-        id = bar->GetItemID(bar->PressedIndex);
-        if (bar->GetButtonState(id) & 16)
-            id = 0;
-    }
-    ToolBar_class* leiste = ToolBar();
-    auto zustand = [leiste](int knopf, int s) {
-        if (leiste)
-            leiste->SetButtonState(knopf, s);
-    };
+    id = LeistenBefehl(id, bar);
     if (IstAnzeigeTyp(id)) {
         AusgabeObjekteListeAktualisieren(id);
         return 0;
     }
+    if (GemeinsamerBefehl(id) || SchalterBefehl(id, kStandardOffset) || HilfeBefehl(id, 4))
+        return 0;
     switch (id) {
         case 32835:
         case 32836:
         case 32837:
             ListenEreignisSenden(id, 1);
             break;
-        case 50181:
-        case 50186:
-        case 50187:
-            ZoomKnopfBefehl(id);
-            break;
-        case 50180:
-            zustand(50180, 2);
-            Print();
-            zustand(50180, 4);
-            break;
         case 50183:
             Anzeigeoption = !Anzeigeoption;
             ToolBarAktualisieren();
             AusgabeObjekteListeInvalidisieren();
-            break;
-        case 50188:
-            Schalter50188 = !Schalter50188;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 50189:
-            Schalter50189 = !Schalter50189;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 4410:
-            if (MessageDialog_class::Question(4411, "", 0, 0, 0, "") == 6) {
-                Optionen.Einlesen();
-                Optionen.Daten.SetInt32At(kStandardOffset, AnzeigeTyp);
-                Optionen.Setzen();
-            }
-            break;
-        case 57670:
-            HilfeZeigen("IDX_", 4, 0);
-            break;
-        case 40001:
-            HilfeZeigen("ID_", AnzeigeTyp, 1);
-            break;
-        case 0:
-            Piepen();
             break;
         default:
             break;
@@ -511,9 +421,7 @@ void SerieFenster_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
     if (k == 'H' || TasteGemeinsam(k, false) || BuchstabeGemeinsam(k))
         return;
     if (k == 'Q') {
-        Anzeigeoption = !Anzeigeoption;
-        if (ToolBar_class* bar = ToolBar())
-            bar->SetButtonState(50183, Anzeigeoption ? 4 : 2);
+        AnzeigeoptionUmschalten();
         AusgabeObjekteListeInvalidisieren();
     }
 }

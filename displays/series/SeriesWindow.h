@@ -39,15 +39,13 @@ public:
     ~SerieFenster_klasse() override;
 
     // --- Display logic --------------------------------------------------------------------------
-    CommonFormView_class* FormView() override;
-    int CheckToolBarButton(int id) override;
-    int ToolBarButtonUmsetzen(int id) override;
-    int16_t GFDatenListeCheck() override;
+    int AktuelleWahl() override;
+    int WahlPruefen(int id) override;
+    int WahlUmsetzen(int id) override;
     int16_t AusgabeObjekteListeInitialisieren() override;
     int16_t AusgabeObjekteListeAktualisieren(int auswahl) override;
     void AusgabeObjekteListeTerminieren() override;
     void AusgabeObjekteListeInvalidisieren() override;
-    int16_t HandlerSetzen() override;
     void ToolBarAktualisieren() override;
     int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;
     int PopupMenuAktualisieren(QMenu* menu) override;
@@ -89,8 +87,6 @@ public:
     int AnzeigeTyp = 0;
     int TypErzwungen = 0;
     int ListenArt = 0;
-    int Schalter50188 = 1;
-    int Schalter50189 = 0;
     ScrollBar_class* ScrollLeiste1 = nullptr;
     ScrollBar_class* ScrollLeiste2 = nullptr;
     int NeuAufgebaut = 0;
