@@ -168,6 +168,14 @@ int16_t DisplayFenster_klasse::AktualisierungAbschliessen(bool anpassenBleibt)
     return 0;
 }
 
+int DisplayFenster_klasse::FensterAnlegen(QWidget* parent, int startOffset)
+{
+    Fenster = FensterHolen();
+    if (parent && Fenster)
+        Fenster->setParent(parent);
+    return StartWahlLesen(startOffset);
+}
+
 int DisplayFenster_klasse::StartWahlLesen(int startOffset)
 {
     Optionen.Einlesen();
@@ -683,6 +691,11 @@ void DisplayFenster_klasse::Aktiviert() {}
 void DisplayFenster_klasse::Deaktiviert() {}
 void DisplayFenster_klasse::BildFensterZeichnen(BildFenster_klasse*) {}
 void DisplayFenster_klasse::MausKlick(const MausEreignis&) {}
+
+void DisplayFenster_klasse::MenuBefehl(int id)
+{
+    ToolBarBefehl(id);
+}
 
 void DisplayFenster_klasse::FensterRechteckeHolen()
 {

@@ -145,6 +145,8 @@ public:
     void BildFensterZeichnen(BildFenster_klasse* bild) override;
     void MausKlick(const MausEreignis& ereignis) override;
     void FensterRechteckeHolen() override;
+    // The pop-up menu's command goes the way of the tool bar's.
+    void MenuBefehl(int id) override;
 
     int* AktualisierenFlagZeiger() { return &AktualisierenFlag; }
     int* PaletteInitialisiertZeiger() { return &PaletteInitialisiert; }
@@ -222,6 +224,9 @@ protected:
     // largest picture radius and the fit ends unless `anpassenBleibt`. Then the pictures are
     // redrawn, the update flag is cleared and the tool bar follows; 0.
     int16_t AktualisierungAbschliessen(bool anpassenBleibt);
+    // Makes the display's form the window its form view shows, inside `parent` when there is
+    // one, and reads the start values (StartWahlLesen); returns the start choice.
+    int FensterAnlegen(QWidget* parent, int startOffset);
     // Reads the options: switch 50189 follows the two normal colours; returns the start choice
     // stored under `startOffset`.
     int StartWahlLesen(int startOffset);

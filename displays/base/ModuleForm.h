@@ -80,8 +80,6 @@ public:
     void PostApplicationEvent(const displays::ApplicationEvent& ereignis) override;
 
     int TemplateId() const { return templateId_; }
-    // A command of the pop-up menu; the display window carries it out.
-    virtual void MenuBefehl(int) {}
 
 protected:
     // Binds the picture windows (in hit-test order) and the buttons of the form.

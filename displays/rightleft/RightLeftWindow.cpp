@@ -84,10 +84,7 @@ int LayoutDerWahl(int wahl)
 RechtsLinksFenster_klasse::RechtsLinksFenster_klasse(QWidget* parent)
     : CommonFormView_class(nullptr), RechtsLinksModulForm_class(), DisplayFenster_klasse(this)
 {
-    Fenster = this;
-    if (parent)
-        setParent(parent);
-    AktuellesAusgabeObjekt = StartWahlLesen(kStartWahlOffset);
+    AktuellesAusgabeObjekt = FensterAnlegen(parent, kStartWahlOffset);
 }
 
 RechtsLinksFenster_klasse::~RechtsLinksFenster_klasse()

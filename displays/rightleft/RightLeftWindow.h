@@ -64,7 +64,6 @@ public:
     void BildFensterZeichnen(BildFenster_klasse* bild) override;
     void TasteGedrueckt(const TastenEreignis& ereignis) override;
     void FensterRechteckeHolen() override;
-    void MenuBefehl(int id) override { ToolBarBefehl(id); }
 
     int* AktuellesAusgabeObjektZeiger() { return &AktuellesAusgabeObjekt; }
 

@@ -56,10 +56,7 @@ int SerienMassstab(int radius1, int radius0)
 SerieFenster_klasse::SerieFenster_klasse(QWidget* parent)
     : CommonFormView_class(nullptr), SerieModulForm_class(), DisplayFenster_klasse(this)
 {
-    Fenster = this;
-    if (parent)
-        setParent(parent);
-    AnzeigeTyp = StartWahlLesen(kStandardOffset);
+    AnzeigeTyp = FensterAnlegen(parent, kStandardOffset);
 }
 
 SerieFenster_klasse::~SerieFenster_klasse()

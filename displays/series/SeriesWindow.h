@@ -61,7 +61,6 @@ public:
     void MausKlick(const MausEreignis& ereignis) override;
     void TasteGedrueckt(const TastenEreignis& ereignis) override;
     void FensterRechteckeHolen() override;
-    void MenuBefehl(int id) override { ToolBarBefehl(id); }
 
     // --- The picture list box's owner -----------------------------------------------------------
     QWidget* Formular() override;

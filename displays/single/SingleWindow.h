@@ -59,7 +59,6 @@ public:
     void LayoutBerechnen() override;
     void BildFensterZeichnen(BildFenster_klasse* bild) override;
     void TasteGedrueckt(const TastenEreignis& taste) override;
-    void MenuBefehl(int id) override { ToolBarBefehl(id); }
 
     int* AktuellesAusgabeObjektZeiger() { return &AktuellesAusgabeObjekt; }
     void AusgabeObjekteZuordnen();

@@ -51,10 +51,7 @@ const TrendFenster_klasse::Objekt* TrendFenster_klasse::ObjektZu(int id)
 TrendFenster_klasse::TrendFenster_klasse(QWidget* parent)
     : CommonFormView_class(nullptr), TrendModulForm_class(), DisplayFenster_klasse(this)
 {
-    Fenster = this;
-    if (parent)
-        setParent(parent);
-    AktuellesAusgabeObjekt_ = StartWahlLesen(kStandardOffset);
+    AktuellesAusgabeObjekt_ = FensterAnlegen(parent, kStandardOffset);
     StandardWahl = kStandardObjekt;
     bildB_ = BildFensterMitId(209);
     bildA_ = BildFensterMitId(206);
