@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -353,8 +352,9 @@ int PHD_File_klasse::StapelBeginnen()
 {
     if (stapel_ || !datei_ || Schreibgeschuetzt() || !partner_ || !partner_->Datei())
         return -1;
-    std::string bytes;
-    if (!AllesLesen(bytes) || bytes.size() < static_cast<std::size_t>(kS))
+    // The copy takes the whole entries of the directory as it is on the disk now.
+    const int64_t laenge = datei_->Flush() == 0 ? datei_->Length() / kS * kS : -1;
+    if (laenge < kS)
         return -1;
     const int64_t phfLaenge = partner_->Datei()->Length();
     if (phfLaenge < 0)
@@ -369,13 +369,14 @@ int PHD_File_klasse::StapelBeginnen()
         formats::MarkeEntfernen(pfad);
         return -1;
     };
-    {
-        std::ofstream aus(kopie, std::ios::binary | std::ios::trunc);
-        aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!aus)
-            return aufgeben();
-    }
+    // Copied by the system, without passing the bytes through the program.
     std::error_code fehler;
+    if (!std::filesystem::copy_file(pfad, kopie, std::filesystem::copy_options::overwrite_existing, fehler) ||
+        fehler || std::filesystem::file_size(kopie, fehler) < static_cast<uintmax_t>(laenge) || fehler)
+        return aufgeben();
+    std::filesystem::resize_file(kopie, static_cast<uintmax_t>(laenge), fehler);
+    if (fehler)
+        return aufgeben();
     std::filesystem::permissions(kopie, std::filesystem::status(pfad, fehler).permissions(), fehler);
     echterName_ = dateiName_;
     stapelPhfLaenge_ = phfLaenge;

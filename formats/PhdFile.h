@@ -257,8 +257,8 @@ public:
     // -1. A directory open for writing answers through its index (formats/PhdIndex.h), built at
     // the first look-up and kept up to date by the inserts; any other directory is read whole.
     int EintragSuchen(const DuplikatSchluessel& schluessel);
-    // Field 2, 3 or 4 (eye, exam date, exam time) of the entry's list line as ZeileSuchenFelder
-    // compares it: upper case, letters and digits.
+    // Field 1, 2, 3 or 4 (birth date, eye, exam date, exam time) of the entry's list line as
+    // ZeileSuchenFelder compares it: upper case, letters and digits.
     static std::string SuchFeld(const PhdRecord_klasse& eintrag, int spalte);
     int ZeilenSelektieren(TestlisteListbox_klasse& liste);
     int ZeilenSelektierenBlock(TestlisteListbox_klasse& liste);

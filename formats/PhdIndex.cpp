@@ -36,11 +36,12 @@ void PhdIndex_klasse::Verwerfen()
     anzahl_ = 0;
     stelle_.clear();
     zeit_.clear();
+    geburt_.clear();
     eimer_.clear();
     immer_.clear();
     eimerVon_.clear();
-    zeitVon_.clear();
-    zeitTexte_.clear();
+    feldVon_.clear();
+    feldTexte_.clear();
     std::fill(std::begin(stempel_), std::end(stempel_), 0);
 }
 
@@ -88,6 +89,7 @@ bool PhdIndex_klasse::Aufnehmen(const uint8_t* satz, int i)
     if (static_cast<std::size_t>(nummer) >= stelle_.size()) {
         stelle_.resize(static_cast<std::size_t>(nummer) + 1, -1);
         zeit_.resize(static_cast<std::size_t>(nummer) + 1, -1);
+        geburt_.resize(static_cast<std::size_t>(nummer) + 1, -1);
     }
     if (stelle_[static_cast<std::size_t>(nummer)] >= 0)
         return false;
@@ -96,7 +98,8 @@ bool PhdIndex_klasse::Aufnehmen(const uint8_t* satz, int i)
         immer_.push_back(static_cast<uint16_t>(nummer));
     } else {
         Eimer(satz).push_back(static_cast<uint16_t>(nummer));
-        zeit_[static_cast<std::size_t>(nummer)] = Zeit(satz);
+        zeit_[static_cast<std::size_t>(nummer)] = Feld(satz, 4);
+        geburt_[static_cast<std::size_t>(nummer)] = Feld(satz, 1);
     }
     return true;
 }
@@ -117,28 +120,34 @@ std::vector<uint16_t>& PhdIndex_klasse::Eimer(const uint8_t* satz)
     return *stelle->second;
 }
 
-int PhdIndex_klasse::Zeit(const uint8_t* satz)
+int PhdIndex_klasse::Feld(const uint8_t* satz, int spalte)
 {
-    const uint32_t roh = static_cast<uint32_t>(satz[phd::kStunde]) | static_cast<uint32_t>(satz[phd::kMinute])
-                                                                         << 8;
-    auto [stelle, neu] = zeitVon_.try_emplace(roh, 0);
+    const uint32_t roh = spalte == 4 ? static_cast<uint32_t>(satz[phd::kStunde]) |
+                                           static_cast<uint32_t>(satz[phd::kMinute]) << 8
+                                     : static_cast<uint32_t>(satz[phd::kGeburtTag]) |
+                                           static_cast<uint32_t>(satz[phd::kGeburtMonat]) << 8 |
+                                           static_cast<uint32_t>(satz[phd::kGeburtJahr]) << 16 | 1u << 24;
+    auto [stelle, neu] = feldVon_.try_emplace(roh, 0);
     if (neu) {
-        stelle->second = static_cast<int>(zeitTexte_.size());
-        zeitTexte_.push_back(PHD_File_klasse::SuchFeld(Entschluesselt(satz, codepage_), 4));
+        stelle->second = static_cast<int>(feldTexte_.size());
+        feldTexte_.push_back(PHD_File_klasse::SuchFeld(Entschluesselt(satz, codepage_), spalte));
     }
     return stelle->second;
 }
 
 std::vector<std::pair<int, int>> PhdIndex_klasse::Kandidaten(const std::string& augeDatum,
-                                                             const std::string& zeit) const
+                                                             const std::string& zeit,
+                                                             const std::string* geburt) const
 {
     std::vector<std::pair<int, int>> kandidaten;
     if (!bereit_)
         return kandidaten;
     if (const auto eimer = eimer_.find(augeDatum); eimer != eimer_.end()) {
         for (const uint16_t nummer : eimer->second) {
-            // One time field must be the start of the other.
-            const std::string& andere = zeitTexte_[static_cast<std::size_t>(zeit_[nummer])];
+            // The birth dates are equal, and one time field is the start of the other.
+            if (geburt && feldTexte_[static_cast<std::size_t>(geburt_[nummer])] != *geburt)
+                continue;
+            const std::string& andere = feldTexte_[static_cast<std::size_t>(zeit_[nummer])];
             const std::size_t kuerzer = std::min(andere.size(), zeit.size());
             if (andere.compare(0, kuerzer, zeit, 0, kuerzer) == 0)
                 kandidaten.emplace_back(nummer, stelle_[nummer]);

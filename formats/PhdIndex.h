@@ -3,11 +3,12 @@
 // directory could show an exam, found without reading every entry.
 //
 // An entry can show the exam only when its list line agrees with the exam's in the eye and the
-// exam date, and the one exam time is a start of the other (ZeileSuchenFelder compares the
-// reduced fields so). The index keeps the entries under their eye and date fields, as the line
-// texts reduce them, and each entry's time field, so a look-up names only the entries of that
-// eye and day. An entry whose name holds a control character could have its fields shifted in
-// its line and is named by every look-up. The index does not rely on the directory's order.
+// exam date (and the birth date, when that is compared), and the one exam time is a start of the
+// other (ZeileSuchenFelder compares the reduced fields so). The index keeps the entries under
+// their eye and date fields, as the line texts reduce them, with each entry's birth date and
+// time fields, so a look-up names only the entries of that eye and day, birth date and time. An
+// entry whose name holds a control character could have its fields shifted in its line and is
+// named by every look-up. The index does not rely on the directory's order.
 //
 // Entries are kept by their exam record numbers, which an insert does not move, with the place
 // of each in the directory beside. The field texts depend on the program's date format, which
@@ -46,8 +47,10 @@ public:
     bool Einfuegen(int i, const uint8_t* satz);
 
     // The (record number, place) of every entry that could show an exam whose reduced fields
-    // are these: `augeDatum` the eye and exam date joined by a tab, `zeit` the exam time.
-    std::vector<std::pair<int, int>> Kandidaten(const std::string& augeDatum, const std::string& zeit) const;
+    // are these: `augeDatum` the eye and exam date joined by a tab, `zeit` the exam time, and
+    // the birth date unless `geburt` is null.
+    std::vector<std::pair<int, int>> Kandidaten(const std::string& augeDatum, const std::string& zeit,
+                                                const std::string* geburt = nullptr) const;
 
     // Notes the file the index is now up to date with, and tells whether the file at the path
     // is still that file, unchanged.
@@ -55,10 +58,10 @@ public:
     bool StempelGleich(const std::string& pfad) const;
 
 private:
-    // The entries of an eye and date as the stored bytes give them, and the number of the time
-    // text of the stored bytes.
+    // The entries of an eye and date as the stored bytes give them, and the number of the text
+    // of list line field `spalte` (4 the exam time, 1 the birth date) the stored bytes give.
     std::vector<uint16_t>& Eimer(const uint8_t* satz);
-    int Zeit(const uint8_t* satz);
+    int Feld(const uint8_t* satz, int spalte);
     bool Aufnehmen(const uint8_t* satz, int i);
 
     bool bereit_ = false;
@@ -67,10 +70,11 @@ private:
     int anzahl_ = 0;
     std::vector<int32_t> stelle_;  // by record number: place in the directory, -1 none
     std::vector<int32_t> zeit_;    // by record number: number of the time text
+    std::vector<int32_t> geburt_;  // by record number: number of the birth date text
     std::unordered_map<std::string, std::vector<uint16_t>> eimer_;
     std::vector<uint16_t> immer_;  // entries whose names hold a control character
     std::unordered_map<uint32_t, std::vector<uint16_t>*> eimerVon_;  // stored eye and date bytes
-    std::unordered_map<uint32_t, int> zeitVon_;                      // stored hour and minute
-    std::vector<std::string> zeitTexte_;
+    std::unordered_map<uint32_t, int> feldVon_;                      // field and its stored bytes
+    std::vector<std::string> feldTexte_;
     uint64_t stempel_[kStempel] = {};
 };

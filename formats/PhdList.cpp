@@ -473,7 +473,9 @@ int PHD_File_klasse::ZeileSuchenFelder(const String_class& zeile, int erstesFeld
 std::string PHD_File_klasse::SuchFeld(const PhdRecord_klasse& eintrag, int spalte)
 {
     String_class text;
-    if (spalte == 2)
+    if (spalte == 1)
+        text = DatumsText(eintrag.Geburtsdatum);
+    else if (spalte == 2)
         text = AugenText(eintrag.Auge);
     else if (spalte == 3)
         text = DatumsText(eintrag.Untersuchungsdatum);
@@ -513,7 +515,8 @@ bool PHD_File_klasse::IndexSuchen(const String_class& zeile, int erstesFeld, int
     const std::size_t auge = static_cast<std::size_t>(2 - erstesFeld);
     ergebnis = -1;
     for (const auto& [nummer, stelle] :
-         index_.Kandidaten(felder[auge] + "\t" + felder[auge + 1], felder[auge + 2])) {
+         index_.Kandidaten(felder[auge] + "\t" + felder[auge + 1], felder[auge + 2],
+                           erstesFeld == 0 ? &felder[1] : nullptr)) {
         if (ergebnis >= 0 && stelle > ergebnis)
             continue;  // the first entry in the directory's order is the answer
         if (EintragLesen(stelle) != 0 || eintrag_.Nummer != nummer) {

@@ -549,9 +549,9 @@ TEST_F(PhdListTest, EintragSuchenFindsATwinWhereverTheDirectoryKeepsIt)
     }
 }
 
-// The index of the duplicate check names the entries of an eye and exam day whose time agrees,
-// at their places, also after inserts before them; an entry whose name holds a control character
-// is named by every look-up; a record numbered twice leaves no index.
+// The index of the duplicate check names the entries of an eye and exam day whose time (and
+// birth date, when asked) agrees, at their places, also after inserts before them; an entry whose name holds
+// a control character is named by every look-up; a record numbered twice leaves no index.
 TEST_F(PhdListTest, PhdIndexNamesTheEntriesOfAnEyeAndDayAtTheirPlaces)
 {
     auto bytes = [](const std::vector<E>& eintraege, const std::vector<int>& nummern) {
@@ -572,6 +572,10 @@ TEST_F(PhdListTest, PhdIndexNamesTheEntriesOfAnEyeAndDayAtTheirPlaces)
     EXPECT_EQ(index.Kandidaten("R\t17052005", "14"), (Liste{{1, 1}, {3, 3}}));  // a start of the time
     EXPECT_EQ(index.Kandidaten("R\t17052005", "1416"), (Liste{{3, 3}}));
     EXPECT_EQ(index.Kandidaten("L\t17052005", "1415"), (Liste{{0, 0}, {3, 3}}));
+    const std::string geburt = "07031950";
+    const std::string andere = "08031950";
+    EXPECT_EQ(index.Kandidaten("R\t17052005", "1415", &geburt), (Liste{{1, 1}, {3, 3}}));
+    EXPECT_EQ(index.Kandidaten("R\t17052005", "1415", &andere), (Liste{{3, 3}}));
 
     // Inserted before the others, at the end and in between: each stays at its place.
     const std::string neu = bytes({zwilling, zwilling, zwilling}, {7, 5, 6}).substr(57);
