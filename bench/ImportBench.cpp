@@ -101,7 +101,8 @@ void ImportDurchgang(benchmark::State& state)
         state.PauseTiming();
         for (int i = 0; i < kProDurchgang; ++i, ++neu) {
             GFRohdaten_klasse exam;
-            ExamFuellen(exam, exams / kProPatient + neu, 0);
+            // A new exam of a patient, the patients spread over the patient order.
+            ExamFuellen(exam, neu * 193 % (exams / kProPatient), kProPatient + neu);
             GfRohdatFile_klasse datei;
             datei.Schreiben(exam, austausch + "neu" + std::to_string(neu) + ".gftemp");
         }

@@ -288,13 +288,13 @@ void PHD_File_klasse::IndexStempeln()
 
 int PHD_File_klasse::EintragAnzahl()
 {
-    return RecordAnzahl() - 1;
+    return File_klasse::RecordAnzahl() - 1 + static_cast<int>(wartend_.size());
 }
 
 bool PHD_File_klasse::AllesLesen(std::string& bytes)
 {
     bytes.clear();
-    if (!datei_)
+    if (!datei_ || StapelNachtragen() != 0)
         return false;
     const int64_t laenge = datei_->Length();
     if (laenge < 0)
@@ -388,6 +388,8 @@ int PHD_File_klasse::StapelBeginnen()
         return aufgeben();
     }
     stapel_ = true;
+    stapelGescheitert_ = false;
+    wartend_.clear();
     // The copy holds what the directory holds: the index goes on with it.
     IndexStempeln();
     return 0;
@@ -398,7 +400,10 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     if (!stapel_)
         return 0;
     stapel_ = false;
-    bool ok = uebernehmen != 0 && datei_ != nullptr;
+    bool ok = uebernehmen != 0 && datei_ != nullptr && !stapelGescheitert_;
+    if (ok)
+        ok = StapelNachtragen() == 0 && !stapelGescheitert_;
+    wartend_.clear();
     if (ok)
         ok = HeaderAnzahlAktualisieren() == 0;
     // The exam records the new entries number are on the disk before the entries are.
@@ -502,10 +507,69 @@ int PHD_File_klasse::EintragLesen(int i)
     eintrag_.SortModus = header_.SortModus;
     eintrag_.Zuruecksetzen();
     uint8_t puffer[kS] = {};
-    const int ergebnis = File_klasse::RecordLesen(i + 1, puffer);
+    const int ergebnis = SatzLesen(i, puffer);
     if (ergebnis != 0)
         return ergebnis;
     EintragDekodieren(puffer, codepage_, eintrag_);
+    return 0;
+}
+
+int PHD_File_klasse::SatzLesen(int i, uint8_t* puffer)
+{
+    int davor = 0;
+    for (const Wartend& w : wartend_) {
+        if (w.stelle == i) {
+            std::memcpy(puffer, w.satz.data(), kS);
+            return 0;
+        }
+        if (w.stelle > i)
+            break;
+        ++davor;
+    }
+    return File_klasse::RecordLesen(i - davor + 1, puffer);
+}
+
+int PHD_File_klasse::StapelNachtragen()
+{
+    if (wartend_.empty())
+        return 0;
+    std::vector<Wartend> wartend;
+    wartend.swap(wartend_);
+    const int erste = wartend.front().stelle;
+    const int physisch = File_klasse::RecordAnzahl() - 1;
+    if (!datei_ || physisch < erste)
+        return -1;
+    // The entries from the first insert on, read once and written once with the inserts among
+    // them.
+    std::string rest(static_cast<std::size_t>(physisch - erste) * kS, '\0');
+    const int64_t stelle = static_cast<int64_t>(erste + 1) * kS;
+    bool ok = datei_->Seek(stelle, SEEK_SET) == 0 && datei_->Read(rest.data(), rest.size()) == rest.size();
+    std::string neu;
+    neu.reserve(rest.size() + wartend.size() * kS);
+    std::size_t k = 0;
+    std::size_t p = 0;
+    for (int j = erste; ok && (k < wartend.size() || p < rest.size()); ++j) {
+        if (k < wartend.size() && wartend[k].stelle == j) {
+            neu.append(reinterpret_cast<const char*>(wartend[k++].satz.data()), kS);
+        } else if (p < rest.size()) {
+            neu.append(rest, p, kS);
+            p += kS;
+        } else {
+            ok = false;  // an insert beyond the end
+        }
+    }
+    if (ok)
+        ok = datei_->Seek(stelle, SEEK_SET) == 0 && datei_->Write(neu.data(), neu.size()) == neu.size() &&
+             datei_->Flush() == 0 && datei_->ErrorIndicator() == 0;
+    datei_->ClearError();
+    Zurueckspulen();
+    if (!ok) {
+        // Entries are missing from the copy now: the batch cannot be committed.
+        stapelGescheitert_ = true;
+        index_.Verwerfen();
+        return -1;
+    }
+    IndexStempeln();
     return 0;
 }
 
@@ -522,19 +586,24 @@ int PHD_File_klasse::EintragSchreiben(int i, int ueberschreiben)
     if (i > anzahl)
         return -1;  // never a gap of empty entries, which would number exam record 0
     if (ueberschreiben) {
+        if (StapelNachtragen() != 0)
+            return -1;
         index_.Verwerfen();
         formats::SchreibSchritt("phd-eintrag");
         return File_klasse::RecordSchreiben(i + 1, satz);
     }
     if (stapel_) {
-        // The working copy of a batch: only its commit puts it in place.
+        // The working copy of a batch: only its commit puts it in place. The later entries move
+        // on once for all inserts of the batch, when they are written (StapelNachtragen).
         formats::SchreibSchritt("phd-stapel-eintrag");
-        if (File_klasse::RecordEinfuegen(i + 1, satz) != 0) {
-            index_.Verwerfen();
-            return -1;
-        }
-        if (index_.Einfuegen(i, satz))
-            IndexStempeln();
+        auto stelle =
+            std::find_if(wartend_.begin(), wartend_.end(), [i](const Wartend& w) { return w.stelle >= i; });
+        for (auto w = stelle; w != wartend_.end(); ++w)
+            ++w->stelle;
+        Wartend neu{i, {}};
+        std::memcpy(neu.satz.data(), satz, kS);
+        wartend_.insert(stelle, neu);
+        index_.Einfuegen(i, satz);
         return 0;
     }
 
@@ -547,6 +616,8 @@ int PHD_File_klasse::EintragSchreiben(int i, int ueberschreiben)
 
 int PHD_File_klasse::RecordSchreiben(int index, const void* record)
 {
+    if (StapelNachtragen() != 0)
+        return -1;
     if (index != 0)
         index_.Verwerfen();
     const int ergebnis = File_klasse::RecordSchreiben(index, record);
@@ -556,20 +627,38 @@ int PHD_File_klasse::RecordSchreiben(int index, const void* record)
 
 int PHD_File_klasse::RecordEinfuegen(int index, const void* record)
 {
+    if (StapelNachtragen() != 0)
+        return -1;
     index_.Verwerfen();
     return File_klasse::RecordEinfuegen(index, record);
+}
+
+int PHD_File_klasse::RecordLesen(int index, void* puffer)
+{
+    if (StapelNachtragen() != 0)
+        return -1;
+    return File_klasse::RecordLesen(index, puffer);
+}
+
+int PHD_File_klasse::RecordAnzahl()
+{
+    if (StapelNachtragen() != 0)
+        return -1;
+    return File_klasse::RecordAnzahl();
 }
 
 int PHD_File_klasse::NummerLesen(int i)
 {
     uint8_t puffer[kS] = {};
-    if (File_klasse::RecordLesen(i + 1, puffer) != 0)
+    if (SatzLesen(i, puffer) != 0)
         return -1;
     return platform::LiesU16(puffer, phd::kNummer);
 }
 
 int PHD_File_klasse::HeaderAnzahlAktualisieren()
 {
+    if (StapelNachtragen() != 0)
+        return -1;
     const int gelesen = File_klasse::RecordLesen(0, kopfAbbild_);
     if (gelesen != 0)
         return gelesen;

@@ -25,8 +25,10 @@
 //
 // Results are 0 for success and negative for failure unless said otherwise. One object is used
 // by one thread (the GUI thread) at a time; the current entry is scratch state of the object.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/Datum.h"
 #include "core/File.h"
@@ -189,9 +191,12 @@ public:
     // Removes the entries whose indices are the keys of the table, and updates the header.
     int RecordLoeschen(const Table_class& indizes) override;
     // Entries written or inserted as bytes from outside (index 0 is the header): the index of
-    // the duplicate check is dropped.
+    // the duplicate check is dropped. Reading and counting records from outside sees the file
+    // with a batch's held-back entries written (StapelNachtragen).
     int RecordSchreiben(int index, const void* record) override;
     int RecordEinfuegen(int index, const void* record) override;
+    int RecordLesen(int index, void* puffer) override;
+    int RecordAnzahl() override;
     // One line of the current entry: name TAB eye, date, time, instrument key word, program.
     void EintragAlsText(String_class& text);
     // Gives every entry this name and birth date, then sorts by the header's mode.
@@ -229,6 +234,11 @@ public:
     // and the copy removed, so no exam record is left that no entry lists.
     int StapelBeginnen();
     int StapelBeenden(int uebernehmen);
+    // The entries a batch inserted are held back and read from memory, and the later entries of
+    // the copy are moved once for all of them: here, written into the copy before anything reads
+    // the file as a whole or as records from outside, and before the commit. 0, or -1 when the
+    // copy could not be written (the batch is then not committed).
+    int StapelNachtragen();
     bool ImStapel() const { return stapel_; }
     // Settles a change the commit mark announces and no running process owns (Oeffnen calls
     // it when the directory and its partner are open for writing).
@@ -284,6 +294,9 @@ private:
     // Notes the file as it is now as the one the index is up to date with (after a write of our
     // own that kept the entries or brought the index along).
     void IndexStempeln();
+    // The stored bytes of entry i as the directory now reads, held-back entries of a batch
+    // included; the result of the read.
+    int SatzLesen(int i, uint8_t* puffer);
 
     Datenbank_klasse* besitzer_ = nullptr;
     PHF_File_klasse* partner_ = nullptr;
@@ -295,4 +308,11 @@ private:
     int64_t stapelPhfLaenge_ = 0;
     String_class echterName_;
     PhdIndex_klasse index_;
+    // A batch's held-back entries, by their places in the directory as it now reads (ascending).
+    struct Wartend {
+        int stelle;
+        std::array<uint8_t, phd::kSatzGroesse> satz;
+    };
+    std::vector<Wartend> wartend_;
+    bool stapelGescheitert_ = false;  // held-back entries could not be written into the copy
 };

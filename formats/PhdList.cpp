@@ -89,7 +89,11 @@ int GemeinsamerAnfang(const String_class& a, const String_class& b)
 // EintragLesen itself, so its failure stays that entry's failure.
 class EintragsBlock {
 public:
-    explicit EintragsBlock(PHD_File_klasse& phd) : phd_(phd), puffer_(kEintraege * phd::kSatzGroesse) {}
+    // A batch's held-back entries are written first: the block reads the file.
+    explicit EintragsBlock(PHD_File_klasse& phd) : phd_(phd), puffer_(kEintraege * phd::kSatzGroesse)
+    {
+        phd_.StapelNachtragen();
+    }
 
     int Lesen(int i)
     {

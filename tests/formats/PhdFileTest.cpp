@@ -2,11 +2,13 @@
 // count against the exam file, inserting and deleting entries, and the open results.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "core/Options.h"
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
+#include "platform/ByteOrder.h"
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
 
@@ -260,6 +262,45 @@ TEST(PhdFile, InsertingAnEntry)
     ASSERT_EQ(db.phd.Oeffnen(String_class()), 0);
     EXPECT_EQ(db.phd.EintragSchreiben(0, 0), -1);
     EXPECT_EQ(DateiLesen(db.phdPfad).size(), 10u * 57);
+}
+
+// The inserts of a batch are held back until its commit: they read at their places meanwhile,
+// the directory stays as it was, and the commit writes the same bytes as the same inserts one at
+// a time; a batch that is dropped leaves the directory as it was.
+TEST(PhdFile, ABatchHoldsItsInsertsBackAndCommitsTheSameDirectory)
+{
+    auto einfuegen = [](Datenbank& db) {
+        PhdRecord_klasse& e = db.phd.Eintrag();
+        for (const auto& [stelle, name] : std::vector<std::pair<int, const char*>>{
+                 {7, "Ende"}, {2, "Mitte"}, {0, "Anfang"}, {3, "Mitte2"}}) {
+            e.Zuruecksetzen();
+            e.Nummer = 7 + static_cast<int>(std::strlen(name));
+            e.Name = name;
+            ASSERT_EQ(db.phd.EintragSchreiben(stelle, 0), 0) << name;
+        }
+    };
+    Datenbank einzeln(testenv::FreshDir("phd-einzeln"));
+    einzeln.Kopieren("patients.phf", "patients.phd");
+    ASSERT_EQ(einzeln.phd.Oeffnen(String_class()), 0);
+    einfuegen(einzeln);
+    const auto erwartet = DateiLesen(einzeln.phdPfad);
+
+    for (const int uebernehmen : {1, 0}) {
+        Datenbank db(testenv::FreshDir("phd-stapel" + std::to_string(uebernehmen)));
+        db.Kopieren("patients.phf", "patients.phd");
+        ASSERT_EQ(db.Oeffnen(), 0);
+        const auto vorher = DateiLesen(db.phdPfad);
+        ASSERT_EQ(db.phd.StapelBeginnen(), 0);
+        einfuegen(db);
+        EXPECT_EQ(DateiLesen(db.phdPfad), vorher);
+        ASSERT_EQ(db.phd.EintragAnzahl(), 11);
+        for (int i = 0; i < 11; ++i) {
+            ASSERT_EQ(db.phd.EintragLesen(i), 0);
+            EXPECT_EQ(db.phd.Eintrag().Nummer, platform::LiesU16(EintragBytes(erwartet, i).data())) << i;
+        }
+        EXPECT_EQ(db.phd.StapelBeenden(uebernehmen), uebernehmen ? 0 : -1);
+        EXPECT_EQ(DateiLesen(db.phdPfad), uebernehmen ? erwartet : vorher);
+    }
 }
 
 TEST(PhdFile, OpenResults)
