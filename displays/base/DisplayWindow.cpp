@@ -9,6 +9,7 @@
 #include "displays/base/PictureWindow.h"
 #include "displays/base/ProgramPalette.h"
 #include "displays/base/ZoomDialog.h"
+#include "displays/hosting/ApplicationEvents.h"
 #include "drawing/Surface.h"
 #include "platform/Beep.h"
 #include "ui/Application.h"
@@ -158,7 +159,7 @@ int16_t DisplayFenster_klasse::AktualisierungAbschliessen(bool anpassenBleibt)
         Modus = 1;
     }
     if (Modus) {
-        MassStab = RadiusMaxInAllenFlaechen(0);
+        MassStab = AnpassungsMassStab();
         if (!anpassenBleibt)
             Modus = 0;
     }
@@ -181,6 +182,44 @@ int DisplayFenster_klasse::StartWahlLesen(int startOffset)
     Optionen.Einlesen();
     Schalter50189 = Optionen.Daten.TwoNormalColours();
     return Optionen.Daten.Int32At(startOffset);
+}
+
+int DisplayFenster_klasse::AnpassungsMassStab()
+{
+    return RadiusMaxInAllenFlaechen(0);
+}
+
+int DisplayFenster_klasse::WahlBeiNeuenDaten(int auswahl, int startOffset)
+{
+    int wahl = ToolBarButtonUmsetzen(CheckToolBarButton(auswahl));
+    if (!AktualisierenFlag)
+        return wahl;
+    if (wahl != AktuelleWahl()) {
+        TypErzwungen = 1;
+    } else if (TypErzwungen) {
+        Optionen.Einlesen();
+        const int start = Optionen.Daten.Int32At(startOffset);
+        wahl = ToolBarButtonUmsetzen(CheckToolBarButton(start));
+        if (wahl == start)
+            TypErzwungen = 0;
+    }
+    return wahl;
+}
+
+int DisplayFenster_klasse::ListenEreignisSenden(int ereignisId, int leerPiepen)
+{
+    if (leerPiepen && ListenTabelle.GetCount() == 0) {
+        platform::MessageBeep(platform::kBeepOk);
+        return 0;
+    }
+    displays::ApplicationEvent ereignis;
+    ereignis.Ereignisid = ereignisId;
+    Durchlaufen(ListenTabelle, [&ereignis](int32_t key, void*) {
+        void* selbst = reinterpret_cast<void*>(intptr_t(-1));
+        ereignis.Eintraege.Add(key, selbst);
+    });
+    PostApplicationEvent(ereignis);
+    return 1;
 }
 
 int16_t DisplayFenster_klasse::GFDatenListeHoechstens(int hoechstens, const char* quelle)

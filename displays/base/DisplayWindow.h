@@ -187,6 +187,8 @@ public:
     int MassStab = 0;
     int Typ2Gezeigt = 0;
     int EigeneWahl = 0;
+    // New data replaced the start choice (WahlBeiNeuenDaten).
+    int TypErzwungen = 0;
     // The choice of command 0.
     int StandardWahl = 50005;
     // Small deviations as symbols (50188) and green steps apart (50189).
@@ -221,9 +223,20 @@ protected:
     // over or a new layout (`neuesLayout`) sets the output objects up afresh and lays them out.
     void AusgabeObjekteVorbereiten(bool neuesLayout);
     // After: data just handed over starts the scale fit; while it is on, the scale becomes the
-    // largest picture radius and the fit ends unless `anpassenBleibt`. Then the pictures are
-    // redrawn, the update flag is cleared and the tool bar follows; 0.
+    // fitting scale (AnpassungsMassStab) and the fit ends unless `anpassenBleibt`. Then the
+    // pictures are redrawn, the update flag is cleared and the tool bar follows; 0.
     int16_t AktualisierungAbschliessen(bool anpassenBleibt);
+    // The scale of the fit: the largest picture radius.
+    virtual int AnpassungsMassStab();
+    // The choice an update shows for `auswahl` (checked and turned into a choice). On new data a
+    // choice other than the current one was forced by the data (TypErzwungen); while it is, the
+    // start choice under `startOffset` of the options comes back with the first data that can
+    // show it.
+    int WahlBeiNeuenDaten(int auswahl, int startOffset);
+    // Posts the application event `ereignisId` naming the exams by the keys of ListenTabelle
+    // (each with the value -1: the table's own values, a list box's surfaces, never leave the
+    // window); with `leerPiepen` an empty table only beeps. 1 when posted.
+    int ListenEreignisSenden(int ereignisId, int leerPiepen);
     // Makes the display's form the window its form view shows, inside `parent` when there is
     // one, and reads the start values (StartWahlLesen); returns the start choice.
     int FensterAnlegen(QWidget* parent, int startOffset);

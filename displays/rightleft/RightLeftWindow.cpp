@@ -137,18 +137,7 @@ int16_t RechtsLinksFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
 {
     if (!AktualisierenFlag && auswahl == AktuellesAusgabeObjekt)
         return 0;
-    int wahl = ToolBarButtonUmsetzen(CheckToolBarButton(auswahl));
-    if (AktualisierenFlag) {
-        if (wahl != AktuellesAusgabeObjekt) {
-            TypErzwungen = 1;
-        } else if (TypErzwungen == 1) {
-            Optionen.Einlesen();
-            const int start = Optionen.Daten.Int32At(kStartWahlOffset);
-            wahl = ToolBarButtonUmsetzen(CheckToolBarButton(start));
-            if (wahl == start)
-                TypErzwungen = 0;
-        }
-    }
+    const int wahl = WahlBeiNeuenDaten(auswahl, kStartWahlOffset);
     AktuellesAusgabeObjekt = wahl;
     const int layout = LayoutDerWahl(wahl);
     if (!layout)

@@ -65,10 +65,9 @@ SerieFenster_klasse::~SerieFenster_klasse()
     AusgabeObjekteListeTerminieren();
 }
 
-int SerieFenster_klasse::DefaultAnzeigeTyp()
+int SerieFenster_klasse::AnpassungsMassStab()
 {
-    Optionen.Einlesen();
-    return Optionen.Daten.Int32At(kStandardOffset);
+    return SerienMassstab(RadiusMaxInAllenFlaechen(1), RadiusMaxInAllenFlaechen(0));
 }
 
 // --- The list box's owner -----------------------------------------------------------------------
@@ -125,28 +124,6 @@ int SerieFenster_klasse::ModusHandler(void*)
 }
 
 // --- Events of the list -----------------------------------------------------------------------
-
-int SerieFenster_klasse::ListenEreignisSenden(int ereignisId, int leerPiepen)
-{
-    if (leerPiepen && ListenTabelle.GetCount() == 0) {
-        Piepen();
-        return 0;
-    }
-    // The event names the exams by their cells in the series raster, the table's keys; the
-    // list box's values are its surfaces, which never leave the window (-1: post the key).
-    displays::ApplicationEvent ereignis;
-    ereignis.Ereignisid = ereignisId;
-    Table_class::Pos p = ListenTabelle.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        ListenTabelle.GetNextAssoc(p, key, wert);
-        void* zelle = reinterpret_cast<void*>(intptr_t(-1));
-        ereignis.Eintraege.Add(key, zelle);
-    }
-    PostApplicationEvent(ereignis);
-    return 1;
-}
 
 int SerieFenster_klasse::ListeKlick(void*)
 {
@@ -260,43 +237,24 @@ int16_t SerieFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
 {
     if (!AktualisierenFlag && auswahl == AnzeigeTyp)
         return 0;
-    int neu = ToolBarButtonUmsetzen(CheckToolBarButton(auswahl));
-    if (AktualisierenFlag) {
-        if (neu != AnzeigeTyp) {
-            TypErzwungen = 1;
-        } else if (TypErzwungen) {
-            const int d = DefaultAnzeigeTyp();
-            neu = ToolBarButtonUmsetzen(CheckToolBarButton(d));
-            if (neu == d)
-                TypErzwungen = 0;
-        }
-    }
+    const int neu = WahlBeiNeuenDaten(auswahl, kStandardOffset);
     AnzeigeTyp = neu;
-    if (!AktualisierenFlag)
+    // A change of choice on the data shown redraws the list once, at the end.
+    const bool gesperrt = !AktualisierenFlag;
+    if (gesperrt)
         serienliste::AktualisierungSperren(ListBox_, 1);
     if (!IstAnzeigeTyp(neu)) {
         Velmorin_klasse::FehlerMelden(-1, "AusgabeObjekteListeAktualisieren", kQuelle, 671);
         return -1;
     }
-    if (AktualisierenFlag || ListenArt != 1) {
-        ListenArt = 1;
-        AusgabeObjekteListeInitialisieren();
-        LayoutBerechnen();
-    }
+    const bool neueListe = ListenArt != 1;
+    ListenArt = 1;
+    AusgabeObjekteVorbereiten(neueListe);
     AlleAusgabeObjekteBerechnen();
-    if (AktualisierenFlag) {
-        MassStab = -1;
-        Modus = 1;
-    }
-    if (Modus) {
-        MassStab = SerienMassstab(RadiusMaxInAllenFlaechen(1), RadiusMaxInAllenFlaechen(0));
-        Modus = AnzeigeTyp == 50008 ? 1 : 0;
-    }
-    AusgabeObjekteListeInvalidisieren();
-    if (!AktualisierenFlag)
+    // Choice 50008 keeps fitting its scale to every update.
+    AktualisierungAbschliessen(AnzeigeTyp == 50008);
+    if (gesperrt)
         serienliste::AktualisierungSperren(ListBox_, 0);
-    AktualisierenFlag = 0;
-    ToolBarAktualisieren();
     return 0;
 }
 

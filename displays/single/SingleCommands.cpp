@@ -97,16 +97,7 @@ int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
             ListenTabelle.RemoveAll();
             void* minusEins = reinterpret_cast<void*>(intptr_t(-1));
             ListenTabelle.Add(flaeche->ObjektNummer, minusEins);
-            displays::ApplicationEvent ereignis;
-            ereignis.Ereignisid = id;
-            Table_class::Pos p = ListenTabelle.GetStartPosition();
-            while (p) {
-                int32_t key = 0;
-                void* wert = nullptr;
-                ListenTabelle.GetNextAssoc(p, key, wert);
-                ereignis.Eintraege.Add(key, wert);
-            }
-            PostApplicationEvent(ereignis);
+            ListenEreignisSenden(id, 0);
             break;
         }
         case 50183:
