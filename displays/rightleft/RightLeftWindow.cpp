@@ -357,35 +357,25 @@ void RechtsLinksFenster_klasse::ToolBarAktualisieren()
     ToolBar_class* bar = ToolBar();
     if (!bar)
         return;
-    for (int id : {50008, 50001, 50009, 50004, 33503, 33500, 33502})
-        bar->SetButtonState(id, 4);
-    const int s = UntersuchungsTyp() == 2 ? 16 : 4;
-    for (int id : {50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010, 50026, 50024, 50025, 50009})
-        bar->SetButtonState(id, s);
+    WahlKnoepfeSetzen(*bar, {50008, 50001, 50009, 50004, 33503, 33500, 33502},
+                      {50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010, 50026, 50024, 50025, 50009});
+    // The combinations of both eyes want two exams.
     if (GFDatenListe.GetCount() < 2)
         for (int id : {50026, 50024, 50025})
-            bar->SetButtonState(id, 16);
-    bar->SetButtonState(AktuellesAusgabeObjekt, 2);
-    SchalterKnoepfeZeigen(*bar);
-    const bool dreiD = AktuellesAusgabeObjekt == 50007;
-    for (int id : kKnoepfe)
-        if (Button_class* knopf = KnopfMitId(id))
-            knopf->setVisible(dreiD);
+            bar->SetButtonState(id, ToolBar_class::kIndeterminate);
+    WahlUndSchalterZeigen(*bar);
+    DreiDKnoepfeZeigen(AktuellesAusgabeObjekt == 50007);
 }
 
 int RechtsLinksFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
 {
     if (!menu)
         return 0;
-    const bool typ2 = UntersuchungsTyp() == 2;
-    const bool einAuge = GFDatenListe.GetCount() < 2;
-    for (QAction* eintrag : menu->actions()) {
-        const int id = eintrag->data().toInt();
-        if (IstWahl(id, {50000, 50018, 50006, 50005, 50020, 50007, 50011, 50010, 50026, 50024, 50025}))
-            eintrag->setEnabled(!typ2);
-        if (einAuge && IstWahl(id, {50026, 50024, 50025}))
-            eintrag->setEnabled(false);
-    }
+    MenuEintraegeFreigeben(*menu,
+                           {50000, 50018, 50006, 50005, 50020, 50007, 50011, 50010, 50026, 50024, 50025},
+                           UntersuchungsTyp() != 2);
+    if (GFDatenListe.GetCount() < 2)
+        MenuEintraegeFreigeben(*menu, {50026, 50024, 50025}, false);
     return 0;
 }
 
