@@ -5,7 +5,10 @@
 // - the target could not take anything (none chosen, closed or write-protected meanwhile): the
 //   file waits again as "gftemp";
 // - refused for any other reason (the record limit, a failed write, an exception, an exam the
-//   database cannot convert): the file is set aside as ".error-gftemp", with one notice per pass.
+//   database cannot convert): the file is set aside as ".error-gftemp", with one notice per pass;
+// - in the target, but its copy for the month's backup not written (a full disk, a backup folder
+//   that cannot be reached): the file waits as ".backup-gftemp" until a later pass has written
+//   the copy, which the backup's duplicate check keeps from being filed twice.
 // The pass's own notices about files (unreadable, set aside, not renamed, not deleted) stand on
 // the screen without holding up the program, so later passes go on importing the other files.
 // A file is deleted only once its exam is in a database. A file taken by a program that ended in
@@ -42,6 +45,7 @@
 #include "formats/WorkNotice.h"
 #include "platform/Beep.h"
 #include "platform/ByteOrder.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/FreeName.h"
 #include "shell/ProgramWindow.h"
@@ -59,6 +63,8 @@ constexpr const char* kAktivMuster = "*.gfactiv";
 constexpr const char* kWartend = ".gftemp";
 constexpr const char* kAktiv = ".gfactiv";
 constexpr const char* kFehlerEndung = ".error-gftemp";
+constexpr const char* kSicherungEndung = ".backup-gftemp";
+constexpr const char* kSicherungMuster = "*.backup-gftemp";
 constexpr const char* kWiederMarke = GfRohdatFile_klasse::kWiederMarke;
 constexpr int kMehrAls = 30;  // a pass takes at most 31 files
 constexpr int kImportTaste = 40123;
@@ -73,7 +79,8 @@ constexpr int kMeldungWiederText = 40127;
 constexpr int kAbgelegtText = 62400;
 constexpr int kNotizSekunden = 3;
 constexpr int kNotizAbstand = 30;
-constexpr int kSchreibNotizAbstand = 300;  // seconds between two notices of a database not written
+constexpr int kSchreibNotizAbstand = 300;       // seconds between two notices of a database not written
+constexpr int64_t kSicherungAbstandMs = 60000;  // between two tries of a backup that failed
 
 Optionen_klasse* ProgrammOptionen()
 {
@@ -257,8 +264,11 @@ void SchreibfehlerMelden(const String_class& datenbank, bool sicherung)
         return;
     zuletzt = jetzt;
     const String_class was = sicherung ? "the import backup" : "the database";
-    const String_class folge = sicherung ? "The exams are in the database; their backup copies are missing."
-                                         : "The received exams wait and are imported once it can be written.";
+    const String_class folge =
+        sicherung ? "The exams are in the database; their backup copies wait and are written "
+                    "into the backup by the import once it can be written again. Nothing "
+                    "more needs to be done then."
+                  : "The received exams wait and are imported once it can be written.";
     MessageDialog_class::WarningStanding(0, "Received exams cannot be written into " + was + ":\n\n     " +
                                                 datenbank + "\n\nThe disk is full or the folder\n\n     " +
                                                 datenbank.FolderOfPath() + "\n\ncannot be written. " + folge);
@@ -319,6 +329,47 @@ void NamenErfragen(Table_class& gesammelt)
         dialog.DoModal();
     }
 }
+// A block of the program's memory holding the exam (in its raw form), under its handle, with the
+// file's path; null when there is no memory for it.
+uint8_t* BlockAnlegen(GFRohdaten_klasse& exam, const std::string& path, int32_t& handle)
+{
+    if (!exam.Kopf())
+        return nullptr;
+    MemoryManager_klasse& speicher = GFRohdaten_klasse::SpeicherVerwalter();
+    auto* block = static_cast<uint8_t*>(speicher.Alloc(rohblock::kGroesse, 1));
+    if (!block)
+        return nullptr;
+    std::memcpy(block, exam.Kopf()->data(), rohblock::kGroesse);
+    handle = speicher.MemoryHandleAusPointer(block);
+    platform::SchreibI32(block, rohblock::kBlockHandle, handle);
+    platform::SchreibI32(block, 24, 1);
+    platform::SchreibI32(block, 28, 1);
+    std::memset(block + rohblock::kFileName, 0, rohblock::kFileNameWidth);
+    std::memcpy(block + rohblock::kFileName, path.data(),
+                std::min<std::size_t>(path.size(), rohblock::kFileNameWidth - 1));
+    return block;
+}
+
+// Every entry of `quelle` entered into `ziel` under the same key.
+void AllesHinzufuegen(Table_class& ziel, const Table_class& quelle)
+{
+    Table_class::Pos pos = quelle.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* wert = nullptr;
+        quelle.GetNextAssoc(pos, schluessel, wert);
+        ziel.Add(schluessel, wert);
+    }
+}
+
+// The exam of a raw exam file, read and checked as the import takes it.
+bool ExamLesen(const std::string& pfad, GFRohdaten_klasse& exam)
+{
+    std::vector<uint8_t> bytes;
+    GfRohdatFile_klasse datei;
+    return BlockLesen(pfad, bytes) && ImportBlockPruefen(bytes.data(), bytes.size()) &&
+           datei.Lesen(exam, pfad) == 0;
+}
 }  // namespace
 
 int SkriptHandler_klasse::PufferListeEintragEinfuegen(GFRohdaten_klasse& exam, Table_class& table,
@@ -329,19 +380,12 @@ int SkriptHandler_klasse::PufferListeEintragEinfuegen(GFRohdaten_klasse& exam, T
         if (!exam.Kopf())
             return 0;
         MemoryManager_klasse& speicher = GFRohdaten_klasse::SpeicherVerwalter();
-        auto* block = static_cast<uint8_t*>(speicher.Alloc(rohblock::kGroesse, 1));
+        int32_t handle = 0;
+        uint8_t* block = BlockAnlegen(exam, path, handle);
         if (!block) {
             FehlerMelden(-1, "PufferListeEintragEinfuegen", kQuelle, 2210);
             return 0;
         }
-        std::memcpy(block, exam.Kopf()->data(), rohblock::kGroesse);
-        const int32_t handle = speicher.MemoryHandleAusPointer(block);
-        platform::SchreibI32(block, rohblock::kBlockHandle, handle);
-        platform::SchreibI32(block, 24, 1);
-        platform::SchreibI32(block, 28, 1);
-        std::memset(block + rohblock::kFileName, 0, rohblock::kFileNameWidth);
-        std::memcpy(block + rohblock::kFileName, path.data(),
-                    std::min<std::size_t>(path.size(), rohblock::kFileNameWidth - 1));
         if (table.GetAt(handle)) {
             FehlerMelden(-2, "PufferListeEintragEinfuegen", kQuelle, 2231);
             speicher.Free(block);
@@ -404,6 +448,13 @@ void SkriptHandler_klasse::Verbleiben(const ImportEintrag& eintrag, Verbleib ver
             if (Beiseitelegen(eintrag.pfad))
                 fehler.push_back(OhneEndung(eintrag.pfad) + kFehlerEndung);
             break;
+        case Verbleib::Sicherung: {
+            // Should the file not move, it stays taken and comes back as recovered: its exam is
+            // found in the database then and goes to the backup all the same.
+            std::string vergeben;
+            platform::MoveToFreeName(eintrag.pfad, OhneEndung(eintrag.pfad) + kSicherungEndung, vergeben);
+            break;
+        }
     }
 }
 
@@ -486,6 +537,7 @@ int SkriptHandler_klasse::ImportRoutine()
     // next tick runs again.
     try {
         Durchgang(gesammelt, verbleib);
+        WartendeSicherungenSchreiben();
         return ende();
     } catch (...) {
         FehlerMelden(-2, "ImportRoutine", kQuelle, 2121);
@@ -516,15 +568,9 @@ void SkriptHandler_klasse::ReserveAblegen(InterfaceManager_klasse& link, Table_c
     if (!reserve || !Gueltig(reserve) || reserve->IstSchreibgeschuetzt())
         return;
     Table_class einfuegen;
-    Table_class::Pos pos = reserveSatz.GetStartPosition();
-    while (pos) {
-        int32_t schluessel = 0;
-        void* wert = nullptr;
-        reserveSatz.GetNextAssoc(pos, schluessel, wert);
-        einfuegen.Add(schluessel, wert);
-    }
+    AllesHinzufuegen(einfuegen, reserveSatz);
     reserve->RohdatenEinfuegen(&einfuegen, 0, 0, 1);
-    pos = reserveSatz.GetStartPosition();
+    Table_class::Pos pos = reserveSatz.GetStartPosition();
     while (pos) {
         int32_t schluessel = 0;
         void* wert = nullptr;
@@ -532,8 +578,7 @@ void SkriptHandler_klasse::ReserveAblegen(InterfaceManager_klasse& link, Table_c
         if (einfuegen.GetAt(schluessel) || (Gueltig(reserve) && UntersuchungVorhanden(*reserve, wert)))
             verbleib[schluessel] = Verbleib::Loeschen;
     }
-    if (!backup.empty())
-        ImportBackupSchreiben(backup, reserveSatz);
+    SicherungSchreiben(backup, reserveSatz, verbleib);
     MessageKleinerDialog_class::Information(kReserveMeldung, "", kReserveHilfe, "", 0, 0);
 }
 
@@ -557,11 +602,8 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
             break;
         gesehen.insert(name);
         const std::string pfad = ordner + name;
-        std::vector<uint8_t> bytes;
         GFRohdaten_klasse exam;
-        GfRohdatFile_klasse datei;
-        if (!BlockLesen(pfad, bytes) || !ImportBlockPruefen(bytes.data(), bytes.size()) ||
-            datei.Lesen(exam, pfad) != 0) {
+        if (!ExamLesen(pfad, exam)) {
             unlesbar.push_back(pfad);
             Beiseitelegen(pfad);
             continue;
@@ -673,17 +715,8 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
             anzahl = gesammelt.GetCount();
             if (link)
                 ReserveAblegen(*link, gesammelt, verbleib, backup);
-            if (!backup.empty() && (!gesammelt.IsEmpty() || !sicherung.IsEmpty())) {
-                Table_class::Pos pos = gesammelt.GetStartPosition();
-                while (pos) {
-                    int32_t schluessel = 0;
-                    void* wert = nullptr;
-                    gesammelt.GetNextAssoc(pos, schluessel, wert);
-                    sicherung.Add(schluessel, wert);
-                }
-                if (ImportBackupSchreiben(backup, sicherung) == 0)
-                    SchreibfehlerMelden(backup, true);
-            }
+            AllesHinzufuegen(sicherung, gesammelt);
+            SicherungSchreiben(backup, sicherung, verbleib);
         } catch (...) {
             FehlerMelden(-2, "ImportRoutine", kQuelle, 2120);
             for (const auto& [schluessel, eintrag] : eintraege_) {
@@ -697,7 +730,9 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
             }
             anzahl = 0;
             for (const auto& [schluessel, v] : verbleib)
-                anzahl += v == Verbleib::Loeschen && gesammelt.GetAt(schluessel) ? 1 : 0;
+                anzahl += (v == Verbleib::Loeschen || v == Verbleib::Sicherung) && gesammelt.GetAt(schluessel)
+                              ? 1
+                              : 0;
         }
     }
     LetzteImportAnzahl = anzahl;
@@ -742,4 +777,102 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
         if (!backup.empty() && app->ZuletztGeoeffneteDatei(0, 1) == backup)
             app->ZuletztGeoeffneteDateiEntfernen(0);
     return true;
+}
+
+void SkriptHandler_klasse::SicherungSchreiben(const String_class& backup, Table_class& satz,
+                                              std::map<int32_t, Verbleib>& verbleib)
+{
+    if (backup.empty() && !sicherungGescheitert_)
+        return;  // no backup wanted in this pass
+    // Until the write went through, the exams filed count as waiting for their copy.
+    std::vector<int32_t> wartend;
+    Table_class kopie;
+    Table_class::Pos pos = satz.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* wert = nullptr;
+        satz.GetNextAssoc(pos, schluessel, wert);
+        const auto v = verbleib.find(schluessel);
+        if (v != verbleib.end() && v->second == Verbleib::Loeschen) {
+            v->second = Verbleib::Sicherung;
+            wartend.push_back(schluessel);
+        }
+        kopie.Add(schluessel, wert);
+    }
+    if (kopie.IsEmpty())
+        return;
+    if (backup.empty() || ImportBackupSchreiben(backup, kopie) == 0) {
+        // The backup that could not be opened has had its own warning.
+        naechsteSicherung_ = platform::MonotonicMilliseconds() + kSicherungAbstandMs;
+        if (!backup.empty())
+            SchreibfehlerMelden(backup, true);
+        return;
+    }
+    naechsteSicherung_ = 0;
+    for (const int32_t schluessel : wartend)
+        verbleib[schluessel] = Verbleib::Loeschen;
+}
+
+void SkriptHandler_klasse::WartendeSicherungenSchreiben()
+{
+    if (SitzungVorbei() || platform::MonotonicMilliseconds() < naechsteSicherung_)
+        return;
+    const std::string ordner = Austausch();
+    std::vector<std::string> dateien;
+    for (const platform::DirEntry& eintrag : platform::FindEntries(ordner, kSicherungMuster)) {
+        if (!eintrag.isFolder)
+            dateien.push_back(ordner + eintrag.name);
+        if (static_cast<int>(dateien.size()) > kMehrAls)
+            break;  // as many as a pass takes; the backup's duplicate check holds for them
+    }
+    if (dateien.empty())
+        return;
+    // Not while the program has the backup database open: it is written through that window only.
+    const String_class backup = ImportBackupVorbereiten(String_class());
+    bool offen = false;
+    for (const Datenbank_klasse* datenbank : Datenbank_klasse::OffeneDatenbanken())
+        offen = offen || datenbank->Datenbankpfad == backup;
+    if (backup.empty() || offen) {
+        naechsteSicherung_ = platform::MonotonicMilliseconds() + kSicherungAbstandMs;
+        return;
+    }
+
+    MemoryManager_klasse& speicher = GFRohdaten_klasse::SpeicherVerwalter();
+    Table_class satz;
+    std::vector<std::pair<void*, std::string>> gelesen;
+    for (const std::string& pfad : dateien) {
+        GFRohdaten_klasse exam;
+        if (!ExamLesen(pfad, exam)) {
+            std::string vergeben;
+            platform::MoveToFreeName(pfad, OhneEndung(pfad) + kFehlerEndung, vergeben);
+            continue;
+        }
+        exam.FormatSetzen(1);
+        int32_t handle = 0;
+        uint8_t* block = BlockAnlegen(exam, pfad, handle);
+        if (!block || satz.GetAt(handle)) {
+            if (block)
+                speicher.Free(block);
+            continue;
+        }
+        void* wert = block;
+        satz.Add(handle, wert);
+        gelesen.emplace_back(block, pfad);
+    }
+    bool geschrieben = false;
+    try {
+        geschrieben = !satz.IsEmpty() && ImportBackupSchreiben(backup, satz) == 1;
+    } catch (...) {
+        FehlerMelden(-2, "ImportRoutine", kQuelle, 2122);
+    }
+    if (!gelesen.empty() && !geschrieben) {
+        naechsteSicherung_ = platform::MonotonicMilliseconds() + kSicherungAbstandMs;
+        SchreibfehlerMelden(backup, true);
+    }
+    // A copy is written once: the file goes only after the backup has it.
+    for (const auto& [block, pfad] : gelesen) {
+        if (geschrieben)
+            std::remove(pfad.c_str());
+        speicher.Free(block);
+    }
 }

@@ -42,6 +42,7 @@ void Namen(String_class& name, String_class& stamm)
 
 String_class SkriptHandler_klasse::ImportBackupVorbereiten(const String_class& targetName)
 {
+    sicherungGescheitert_ = false;
     String_class name;
     String_class stamm;
     Namen(name, stamm);
@@ -70,8 +71,9 @@ String_class SkriptHandler_klasse::ImportBackupVorbereiten(const String_class& t
         datenbank.Schliessen();
     }
     if (!offen) {
-        // The import goes on without its backup: the warning stands without holding it up, and
-        // comes again only after a few minutes.
+        // The import goes on without its backup (the copies wait for a later pass): the warning
+        // stands without holding it up, and comes again only after a few minutes.
+        sicherungGescheitert_ = true;
         static std::time_t zuletzt = 0;
         const std::time_t jetzt = std::time(nullptr);
         if (zuletzt == 0 || jetzt < zuletzt || jetzt - zuletzt >= kWarnAbstand) {

@@ -113,8 +113,9 @@ private:
         std::string pfad;
         bool wiederhergestellt = false;  // came back after a pass that did not end
     };
-    // What a pass does with a taken file at its end.
-    enum class Verbleib { Loeschen, Zurueck, Fehler };
+    // What a pass does with a taken file at its end: deleted, back to waiting, set aside, or
+    // kept as ".backup-gftemp" (its exam is in the database, its backup copy not yet written).
+    enum class Verbleib { Loeschen, Zurueck, Fehler, Sicherung };
     void Verbleiben(const ImportEintrag& eintrag, Verbleib verbleib, std::vector<std::string>& fehler);
     // With the practice-software link: the exams of another patient that the patient's database
     // refused go to the link's reserve database (and the backup); their files are done once there.
@@ -122,11 +123,22 @@ private:
                         std::map<int32_t, Verbleib>& verbleib, const String_class& backup);
     // The pass from the search for files to the import notice; the common end follows it.
     bool Durchgang(Table_class& gesammelt, std::map<int32_t, Verbleib>& verbleib);
+    // Writes the set's exams that are in a database into the backup; until the write went
+    // through they stand as `Verbleib::Sicherung`. An empty name writes nothing: the copies wait
+    // when the backup was wanted but could not be opened.
+    void SicherungSchreiben(const String_class& backup, Table_class& satz,
+                            std::map<int32_t, Verbleib>& verbleib);
+    // The backup copies kept waiting by earlier passes, written once the backup takes them.
+    void WartendeSicherungenSchreiben();
 
     std::map<int32_t, ImportEintrag> eintraege_;
     bool importLaeuft_ = false;
     int letzteEmpfaengerAntwort_ = 0;
     int64_t letzteImportMeldung_ = 0;
+    // The last backup step could not open or make the backup database that was wanted.
+    bool sicherungGescheitert_ = false;
+    // No retry of waiting backup copies before this moment (monotonic milliseconds).
+    int64_t naechsteSicherung_ = 0;
 
     std::unique_ptr<Timer_class> timer_;
     bool inTick_ = false;

@@ -1,7 +1,15 @@
-// One import pass of 31 received exams into an open database of 60,000 exams (6,000 patients
-// with 10 exams each, generated before the runs), with the duplicate check of "No double exams"
-// and the monthly backup, as the program's idle tick runs it. The pass must stay far inside the
-// tick's 3000 ms.
+// One import pass of 31 received exams into an open database of 1,000 and of 60,000 exams (10
+// exams for each patient, generated before the runs), with the duplicate check of "No double
+// exams" (the program's options are the run's) and the monthly backup, as the program's idle tick
+// runs it. The pass must stay far inside the tick's 3000 ms; at 60,000 exams it takes at most
+// 30 ms and no more than twice the pass at 1,000 exams.
+//
+// Measured (RelWithDebInfo, a shared 8-core machine, four runs of 10 passes; wall time / CPU
+// time of one pass):
+//   duplicate check reading every entry:  1,000 exams  67-103 ms / 57-64 ms
+//                                         60,000 exams 142-174 ms / 132-161 ms
+//   duplicate check through the index:    1,000 exams  17-23 ms / 14-16 ms
+//                                         60,000 exams 27-39 ms / 18-23 ms
 //
 // Run a Release build: bench_import [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -20,6 +28,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "database/ProductDatabase.h"
+#include "database/RunModes.h"
 #include "formats/PhfFile.h"
 #include "formats/PhfRecord.h"
 #include "ui/DialogScript.h"
@@ -29,8 +38,8 @@
 
 namespace {
 
-constexpr int kPatienten = 6000;
 constexpr int kProPatient = 10;
+constexpr int kGroessen[] = {1000, 60000};
 constexpr int kProDurchgang = 31;
 
 std::string gOrdner;
@@ -41,15 +50,21 @@ void ExamFuellen(GFRohdaten_klasse& exam, int p, int k)
     benchrahmen::ExamFuellen(exam, "Patient " + std::to_string(p) + ", Anna", p, k);
 }
 
-// The exam file written in one go, its directory built in patient order.
-bool DatenbankErzeugen(const std::string& phf)
+std::string DatenbankPfad(int exams)
 {
+    return gOrdner + "/bench" + std::to_string(exams) + ".phf";
+}
+
+// The exam file of that many exams written in one go, its directory built in patient order.
+bool DatenbankErzeugen(const std::string& phf, int exams)
+{
+    const int patienten = exams / kProPatient;
     std::string bytes;
     PhfRecord_klasse record;
     *record.Codepage() = 850;
     uint8_t satz[phf::kSatzGroesse];
     GFRohdaten_klasse exam;
-    for (int p = 0; p < kPatienten; ++p) {
+    for (int p = 0; p < patienten; ++p) {
         for (int k = 0; k < kProPatient; ++k) {
             ExamFuellen(exam, p, k);
             if (record.UmwandlungVonGfRohdaten(exam) != 0)
@@ -67,15 +82,15 @@ bool DatenbankErzeugen(const std::string& phf)
     phd.DatenbankSetzen(&datei);
     datei.DatenbankSetzen(&phd);
     phd.NameSetzen(phf.substr(0, phf.size() - 4) + ".phd");
-    return datei.Oeffnen(phf) == 0 && phd.DirectorySortieren(0, 0) == 0 &&
-           phd.EintragAnzahl() == kPatienten * kProPatient;
+    return datei.Oeffnen(phf) == 0 && phd.DirectorySortieren(0, 0) == 0 && phd.EintragAnzahl() == exams;
 }
 
 void ImportDurchgang(benchmark::State& state)
 {
     const std::string austausch = System_klasse::ExchangeVerzeichnis();
+    const int exams = static_cast<int>(state.range(0));
     VelmorinDatenbank_klasse db;
-    if (db.Oeffnen(gOrdner + "/bench.phf") != 1) {
+    if (db.Oeffnen(DatenbankPfad(exams)) != 1) {
         state.SkipWithError("open failed");
         return;
     }
@@ -86,7 +101,7 @@ void ImportDurchgang(benchmark::State& state)
         state.PauseTiming();
         for (int i = 0; i < kProDurchgang; ++i, ++neu) {
             GFRohdaten_klasse exam;
-            ExamFuellen(exam, kPatienten + neu, 0);
+            ExamFuellen(exam, exams / kProPatient + neu, 0);
             GfRohdatFile_klasse datei;
             datei.Schreiben(exam, austausch + "neu" + std::to_string(neu) + ".gftemp");
         }
@@ -97,7 +112,11 @@ void ImportDurchgang(benchmark::State& state)
     }
     db.Schliessen();
 }
-BENCHMARK(ImportDurchgang)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ImportDurchgang)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Arg(kGroessen[0])
+    ->Arg(kGroessen[1]);
 
 }  // namespace
 
@@ -119,12 +138,16 @@ int main(int argc, char** argv)
     optionen.Daten.SetBoundDevice(5, 2);
     optionen.Daten.SetBackupFolder(gOrdner + "/backup");
     optionen.Setzen();
+    Laufmodi::Programm().Optionen = &optionen;
 
-    const auto start = std::chrono::steady_clock::now();
-    const bool erzeugt = DatenbankErzeugen(gOrdner + "/bench.phf");
-    std::fprintf(stderr, "generated %d exams in %lld ms\n", kPatienten * kProPatient,
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::steady_clock::now() - start)
-                                            .count()));
+    bool erzeugt = true;
+    for (const int exams : kGroessen) {
+        const auto start = std::chrono::steady_clock::now();
+        erzeugt = erzeugt && DatenbankErzeugen(DatenbankPfad(exams), exams);
+        std::fprintf(stderr, "generated %d exams in %lld ms\n", exams,
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - start)
+                                                .count()));
+    }
     return lauf.Abschliessen(erzeugt);
 }

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/ColourName.h"
+#include "core/MessageService.h"
 #include "formats/DicomReader.h"
-#include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -195,7 +195,7 @@ int DicomRohdaten_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& roh, const
         const String_class syntax = TransferSyntax();
         if (!syntax.empty() && syntax != kExplizitLittleEndian)
             ImportFehlerText() += " -- transfer syntax " + syntax + TransferSyntaxName(syntax);
-        MessageKleinerDialog_class::Warning(0, meldung, 0, "", 0, 0);
+        MessageService_class::ShowWarning(MessageService_class::Build::Small, 0, meldung);
         LogZeile("***\n" + meldung);
     }
     LogZeile(String_class());

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/MessageService.h"
 #include "core/System.h"
 #include "platform/ByteOrder.h"
-#include "ui/MessageDialog.h"
 
 namespace {
 const char* const kVrNamen[31] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS", "LO",
@@ -72,8 +72,9 @@ int DicomRohdaten_klasse::DateiLesen(const uint8_t* puffer)
 {
     puffer_ = puffer;
     if (dateiLaenge_ > kMaxDateiLaenge) {
-        MessageKleinerDialog_class::Warning(
-            0, "Error: File too large for internal buffer >> reading not possible", 0, "", 0, 0);
+        MessageService_class::ShowWarning(
+            MessageService_class::Build::Small, 0,
+            "Error: File too large for internal buffer >> reading not possible");
         return -1;
     }
     if (dateiLaenge_ < 0 || !puffer_)

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "core/MessageService.h"
 #include "core/Velmorin.h"
 #include "core/Zeit.h"
 #include "formats/ExamTextRows.h"
 #include "formats/ExchangeOptions.h"
-#include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -160,14 +160,13 @@ int GDT_File_klasse::LesenStammdaten(PatientenAnfrage& anfrage)
     int entfernt = name.RemoveInvalidNameChars(0);
     entfernt += vorname.RemoveInvalidNameChars(0);
     if (entfernt > 0)
-        MessageDialog_class::Warning(
-            0,
+        MessageService_class::ShowWarning(
+            MessageService_class::Build::Normal, 0,
             gelesen +
                 "\n\nEs gab UNLESBARE Zeichen im Patienten-Namen. Das k\xF6nnte ein Codepage Fehler sein! "
                 "Versuche die Option 'Umlaut' zu \xE4ndern!\n\nThere were UNREADABLE characters in the "
                 "patient "
-                "name. This may be a Codepage error! Try to change the 'Umlaut' option!",
-            0, "", 0, 0);
+                "name. This may be a Codepage error! Try to change the 'Umlaut' option!");
     anfrage.Name = name;
     anfrage.Vorname = vorname;
 
@@ -184,10 +183,9 @@ int GDT_File_klasse::LesenStammdaten(PatientenAnfrage& anfrage)
         auto teil = [&geburt](std::size_t von, std::size_t laenge) {
             return geburt.size() > von ? String_class(geburt.substr(von, laenge)) : String_class();
         };
-        MessageDialog_class::Warning(0,
-                                     teil(0, 2) + "   " + teil(2, 2) + "   " + teil(4, 4) +
-                                         "\nDD MM YYYY\n\nGeburtstag unlesbar\n\nBirthdate unreadable",
-                                     0, "", 0, 0);
+        MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0,
+                                          teil(0, 2) + "   " + teil(2, 2) + "   " + teil(4, 4) +
+                                              "\nDD MM YYYY\n\nGeburtstag unlesbar\n\nBirthdate unreadable");
     }
 
     Datum_klasse heute;

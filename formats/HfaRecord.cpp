@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "core/Datum.h"
+#include "core/MessageService.h"
 #include "core/Options.h"
 #include "core/StringClass.h"
 #include "core/Zeit.h"
 #include "formats/PhfRecord.h"
 #include "platform/ByteOrder.h"
-#include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -321,7 +321,7 @@ int HfaRohdaten_klasse::KopfAuswerten(int anzahl, uint8_t* record, PhfRecord_kla
         String_class text;
         text.LoadText(kTextUeberlauf);
         text.Replace("%1", "208", 1, 1);
-        MessageKleinerDialog_class::Warning(0, text, 0, "", 0, 0);
+        MessageService_class::ShowWarning(MessageService_class::Build::Small, 0, text);
     }
     phf.PunktAnzahl = static_cast<int16_t>(punkte);
     phf.Punkte.fill(0);

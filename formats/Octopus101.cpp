@@ -6,9 +6,9 @@
 #include <cstring>
 #include <exception>
 
+#include "core/MessageService.h"
 #include "formats/OctopusConversion.h"
 #include "platform/ByteOrder.h"
-#include "ui/MessageDialog.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/OctopusPrograms.h"
 #include "visualfield/RawExam.h"
@@ -59,7 +59,10 @@ constexpr int kFalschNegVersuche = 237;
 constexpr int kFalschNeg = 239;
 constexpr int kPunkte = 417;
 constexpr int kPunktGroesse = 12;
-constexpr int kPunktGelesen = 9;  // bytes of an entry the conversion reads
+
+// Point entries: x, y, first and second value, 16-bit each, from entry byte 1.
+constexpr octopus::PunktTabelle kPunktTabelle{
+    kPunkte, kPunktGroesse, Octo101Record_klasse::kPunktEintraege, 1, 3, 5, 7};
 
 static_assert(kPunkte + kPunktGroesse * Octo101Record_klasse::kPunktEintraege + 1 ==
                   Octo101Record_klasse::kRecordLaenge,
@@ -74,14 +77,6 @@ constexpr int kOcto2000 = 8;
 constexpr int kOcto500 = 9;
 constexpr int kOcto101 = 12;
 constexpr int kOcto900 = 20;
-
-// Bytes of the record the conversion reads with this many points.
-int32_t BenoetigteLaenge(int anzahl)
-{
-    if (anzahl <= 0)
-        return Octo101Record_klasse::kKopfFelderEnde;
-    return kPunkte + kPunktGroesse * (anzahl - 1) + kPunktGelesen;
-}
 
 bool Enthalten(std::initializer_list<int> liste, int wert)
 {
@@ -222,9 +217,7 @@ Octo101Record_klasse::~Octo101Record_klasse() = default;
 int16_t Octo101Record_klasse::PufferUebernehmen(const uint8_t* record, int32_t laenge)
 {
     std::array<uint8_t, kRecordLaenge> bild{};
-    vorhanden_ = record ? std::clamp(laenge, 0, kRecordLaenge) : 0;
-    if (vorhanden_ > 0)
-        std::memcpy(bild.data(), record, static_cast<size_t>(vorhanden_));
+    vorhanden_ = octopus::BildFuellen(bild, record, laenge, 0);
     const uint8_t* b = bild.data();
 
     // A text ends at its first zero byte within its width (the terminated fields one byte
@@ -275,13 +268,8 @@ int16_t Octo101Record_klasse::PufferUebernehmen(const uint8_t* record, int32_t l
     d.falsePositives = LiesU16(b, kFalschPos);
     d.falseNegativeTrials = LiesU16(b, kFalschNegVersuche);
     d.falseNegatives = LiesU16(b, kFalschNeg);
-    for (int i = 0; i < kPunktEintraege; ++i) {
-        const uint8_t* eintrag = b + kPunkte + kPunktGroesse * i;
-        d.points[i].x = LiesI16(eintrag, 1);
-        d.points[i].y = LiesI16(eintrag, 3);
-        d.points[i].wert1 = LiesI16(eintrag, 5);
-        d.points[i].wert2 = LiesI16(eintrag, 7);
-    }
+    for (int i = 0; i < kPunktEintraege; ++i)
+        d.points[i] = octopus::PunktLesen(b, kPunktTabelle, i);
     zustand_ = 1;
     return 0;
 }
@@ -325,29 +313,22 @@ uint8_t Octo101Record_klasse::ProgrammNummerErmitteln(int instrumentType, uint16
 
 int16_t Octo101Record_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel)
 {
-    OctoUmwandlungsFehlerText() = "??";
+    // A failure once the points are begun leaves the exam as far as it got.
     bool punkteBegonnen = false;
-    try {
-        ziel.FormatSetzen(0);
-        ziel.FormatSetzen(2);
+    const int16_t ergebnis = octopus::Umwandlung(ziel, ".\\Source\\Oc101Rec", 862, [&]() -> int16_t {
         FormatSetzen(2);
         // A count beyond the entries held is cut to them; the record must still hold their bytes.
         const int anzahl = std::min<int>(daten_.pointCount, kPunktEintraege);
-        const int32_t benoetigt = BenoetigteLaenge(anzahl);
-        if (vorhanden_ < benoetigt) {
-            octopus::FehlerZuKurz("Octopus 101", vorhanden_, benoetigt);
+        if (octopus::ZuKurz("Octopus 101", vorhanden_,
+                            octopus::BenoetigteLaenge(kPunktTabelle, kKopfFelderEnde, anzahl)))
             return -1;
-        }
         octopus::KuerzungNotieren("Octopus 101", daten_.pointCount, kPunktEintraege);
         HeaderUebernehmen(ziel);
         punkteBegonnen = true;
         PunkteUebernehmen(ziel, anzahl);
         return 0;
-    } catch (const std::exception&) {
-    } catch (...) {
-    }
-    Velmorin_klasse::FehlerMelden(-1, "UmwandlungNachGfRohdaten", ".\\Source\\Oc101Rec", 862);
-    return punkteBegonnen ? 0 : -1;
+    });
+    return punkteBegonnen ? 0 : ergebnis;
 }
 
 void Octo101Record_klasse::HeaderUebernehmen(GFRohdaten_klasse& ziel)
@@ -389,7 +370,8 @@ void Octo101Record_klasse::HeaderUebernehmen(GFRohdaten_klasse& ziel)
     if (!MethodenFarben(d.method, stimulusFarbe, hintergrundFarbe)) {
         String_class code;
         code.FormatFloat(static_cast<float>(d.method), 2, 0, 0, 0, 0);
-        MessageDialog_class::Warning(0, "Undefined Code for ExmDat.Method: " + code, 0, "", 0, 0);
+        MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0,
+                                          "Undefined Code for ExmDat.Method: " + code);
     }
     parameter.stimulusColour = stimulusFarbe;
     parameter.backgroundColour = hintergrundFarbe;
@@ -405,36 +387,22 @@ void Octo101Record_klasse::HeaderUebernehmen(GFRohdaten_klasse& ziel)
     else if (parameter.backgroundLuminance == 10.0f)
         parameter.decibelShift = 21;
     const auto strategie = static_cast<int16_t>(d.strategy);
-    parameter.strategyMode = OctoStrategieModus(strategie);
-    parameter.strategy.strategyCode = d.strategy;
-    parameter.strategy.strategyVariant = OctoStrategieUmsetzen(strategie);
-    parameter.strategy.strategyKind = StrategieArt(parameter.strategy.strategyVariant);
-    parameter.strategy.strategyName.clear();
-    parameter.strategy.strategyValue1 = 0;
-    parameter.strategy.strategyValue2 = 0;
+    octopus::StrategieSetzen(parameter, OctoStrategieModus(strategie), d.strategy,
+                             OctoStrategieUmsetzen(strategie));
     parameter.fixationTarget =
         d.fixationTarget == 1 ? 1 : (d.fixationTarget == 2 ? 7 : (d.fixationTarget == 3 ? 6 : 0));
 
-    GFErgebnisTeil_klasse& ergebnis = *ziel.Ergebnisse();
-    ergebnis.blindSpotX = 100;
-    ergebnis.blindSpotY = 100;
-    ergebnis.duration = octopus::ZeitAusTeilen(0, d.durationMinutes, d.durationSeconds);
-    ergebnis.stimulusCount = static_cast<int16_t>(d.fixationTrials);
-    ergebnis.fixationLosses.Anzahl = static_cast<int16_t>(d.fixationLosses);
-    ergebnis.fixationLosses.Gesamt = static_cast<int16_t>(d.fixationTrials);
-    ergebnis.falsePositives.Anzahl = static_cast<int16_t>(d.falsePositives);
-    ergebnis.falsePositives.Gesamt = static_cast<int16_t>(d.falsePositiveTrials);
-    ergebnis.falseNegatives.Anzahl = static_cast<int16_t>(d.falseNegatives);
-    ergebnis.falseNegatives.Gesamt = static_cast<int16_t>(d.falseNegativeTrials);
-    ergebnis.Reserviert = 0;
+    const auto i16 = [](uint16_t wert) { return static_cast<int16_t>(wert); };
+    octopus::ErgebnisseSetzen(ziel, octopus::ZeitAusTeilen(0, d.durationMinutes, d.durationSeconds),
+                              {i16(d.fixationTrials), i16(d.fixationLosses), i16(d.falsePositiveTrials),
+                               i16(d.falsePositives), i16(d.falseNegativeTrials), i16(d.falseNegatives)});
 }
 
 void Octo101Record_klasse::PunkteUebernehmen(GFRohdaten_klasse& ziel, int anzahl)
 {
     *ziel.PunktAnzahl() = 0;
     for (int i = 0; i < anzahl && i < kPunktEintraege; ++i) {
-        const Octo101Punkt& p = daten_.points[i];
-        octopus::PunktUebernehmen(ziel, octopus::MessPunkt{p.x, p.y, p.wert1, p.wert2});
+        octopus::PunktUebernehmen(ziel, daten_.points[i]);
     }
     GFStrategieTeil_klasse& strategie = ziel.Parameter()->strategy;
     if (strategie.strategyKind == 3)

@@ -14,16 +14,12 @@
 #include "core/StringClass.h"
 #include "core/Velmorin.h"
 #include "core/Zeit.h"
+#include "formats/OctopusConversion.h"
 
 class GFRohdaten_klasse;
 
 // One point entry of the record (12 bytes); the fields the conversion reads.
-struct Octo101Punkt {
-    int16_t x = 0;      // tenths of a degree
-    int16_t y = 0;      // tenths of a degree
-    int16_t wert1 = 0;  // tenths of a decibel, negative = no value
-    int16_t wert2 = 0;  // retest, tenths of a decibel
-};
+using Octo101Punkt = octopus::MessPunkt;
 
 // The decoded record: texts in code page 1252, numbers and bytes as 16-bit numbers.
 struct Octo101RecordDaten {

@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 
 #include "formats/OctopusConversion.h"
 #include "platform/ByteOrder.h"
-#include "visualfield/Instrument.h"
 #include "visualfield/OctopusPrograms.h"
 #include "visualfield/RawExam.h"
 
@@ -45,15 +43,14 @@ constexpr int kStunde = 185;
 constexpr int kMinute = 186;
 constexpr int kSekunde = 187;
 constexpr int kPunktAnzahl = 212;  // i16
-constexpr int kFixVersuche = 214;  // u16 each from here
-constexpr int kFixVerluste = 216;
-constexpr int kFalschPosVersuche = 218;
-constexpr int kFalschPos = 220;
-constexpr int kFalschNegVersuche = 222;
-constexpr int kFalschNeg = 224;
+constexpr int kKontrollen = 214;   // the six catch-trial counts, 16-bit each
 constexpr int kPunkte = 226;
 constexpr int kPunktGroesse = 13;
 constexpr int kStrategie = 1725;  // i16
+
+// Point entries: x, y, first and second value, 16-bit each, from entry byte 1.
+constexpr octopus::PunktTabelle kPunktTabelle{
+    kPunkte, kPunktGroesse, Octo123Record_klasse::kPunktEintraege, 1, 3, 5, 7};
 
 // The texts decoded from code page 850: offset and width.
 constexpr int kTexte[][2] = {{8, 17}, {25, 14}, {39, 17}, {63, 7},  {70, 7},   {77, 7},
@@ -87,10 +84,7 @@ Octo123Record_klasse::~Octo123Record_klasse() = default;
 
 int16_t Octo123Record_klasse::PufferUebernehmen(const uint8_t* puffer, int32_t laenge)
 {
-    bild_.fill(0);
-    vorhanden_ = puffer ? std::clamp(laenge - kKopfLaenge, 0, kBildGroesse) : 0;
-    if (vorhanden_ > 0)
-        std::memcpy(bild_.data(), puffer + kKopfLaenge, static_cast<size_t>(vorhanden_));
+    vorhanden_ = octopus::BildFuellen(bild_, puffer, laenge, kKopfLaenge);
     for (const auto& text : kTexte) {
         String_class feld(
             std::string(reinterpret_cast<const char*>(&bild_[text[0]]), static_cast<size_t>(text[1])));
@@ -127,26 +121,17 @@ String_class Octo123Record_klasse::Auge() const
 
 int16_t Octo123Record_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel)
 {
-    OctoUmwandlungsFehlerText() = "??";
-    try {
-        ziel.FormatSetzen(0);
-        ziel.FormatSetzen(2);
-        if (vorhanden_ < kBenoetigteLaenge) {
-            octopus::FehlerZuKurz("Octopus 1-2-3", vorhanden_, kBenoetigteLaenge);
+    return octopus::Umwandlung(ziel, ".\\Source\\Oc123Dat", 623, [&]() -> int16_t {
+        if (octopus::ZuKurz("Octopus 1-2-3", vorhanden_, kBenoetigteLaenge))
             return -1;
-        }
         // A count beyond the entries held is cut to them.
         const int16_t gezaehlt = LiesI16(bild_.data(), kPunktAnzahl);
         const auto anzahl = std::min<int16_t>(gezaehlt, kPunktEintraege);
         octopus::KuerzungNotieren("Octopus 1-2-3", gezaehlt, kPunktEintraege);
         HeaderUebernehmen(ziel);
-        PunkteUebernehmen(ziel, anzahl);
+        octopus::PunkteUmwandeln(ziel, bild_.data(), kPunktTabelle, anzahl);
         return 0;
-    } catch (const std::exception&) {
-    } catch (...) {
-    }
-    Velmorin_klasse::FehlerMelden(-1, "UmwandlungNachGfRohdaten", ".\\Source\\Oc123Dat", 623);
-    return -1;
+    });
 }
 
 void Octo123Record_klasse::HeaderUebernehmen(GFRohdaten_klasse& ziel)
@@ -189,43 +174,11 @@ void Octo123Record_klasse::HeaderUebernehmen(GFRohdaten_klasse& ziel)
     parameter.stimulusDuration = static_cast<float>(LiesI16(b, kStimulusDauer) / 1000.0);
     parameter.decibelShift = 21;
     const int16_t strategie = LiesI16(b, kStrategie);
-    parameter.strategyMode = OctoStrategieModus(strategie);
-    parameter.strategy.strategyCode = strategie;
-    parameter.strategy.strategyVariant = OctoStrategieUmsetzen(strategie);
-    parameter.strategy.strategyKind = StrategieArt(parameter.strategy.strategyVariant);
-    parameter.strategy.strategyName.clear();
-    parameter.strategy.strategyValue1 = 0;
-    parameter.strategy.strategyValue2 = 0;
+    octopus::StrategieSetzen(parameter, OctoStrategieModus(strategie), strategie,
+                             OctoStrategieUmsetzen(strategie));
     const uint8_t fixation = b[kFixationsziel];
     parameter.fixationTarget = fixation == 1 ? 1 : (fixation == 2 ? 4 : 0);
 
-    GFErgebnisTeil_klasse& ergebnis = *ziel.Ergebnisse();
-    ergebnis.duration = octopus::ZeitAusTeilen(0, b[kDauerMinuten], b[kDauerSekunden]);
-    ergebnis.blindSpotX = 100;
-    ergebnis.blindSpotY = 100;
-    ergebnis.stimulusCount = static_cast<int16_t>(LiesU16(b, kFixVersuche));
-    ergebnis.fixationLosses.Anzahl = static_cast<int16_t>(LiesU16(b, kFixVerluste));
-    ergebnis.fixationLosses.Gesamt = static_cast<int16_t>(LiesU16(b, kFixVersuche));
-    ergebnis.falsePositives.Anzahl = static_cast<int16_t>(LiesU16(b, kFalschPos));
-    ergebnis.falsePositives.Gesamt = static_cast<int16_t>(LiesU16(b, kFalschPosVersuche));
-    ergebnis.falseNegatives.Anzahl = static_cast<int16_t>(LiesU16(b, kFalschNeg));
-    ergebnis.falseNegatives.Gesamt = static_cast<int16_t>(LiesU16(b, kFalschNegVersuche));
-    ergebnis.Reserviert = 0;
-}
-
-void Octo123Record_klasse::PunkteUebernehmen(GFRohdaten_klasse& ziel, int16_t anzahl)
-{
-    *ziel.PunktAnzahl() = 0;
-    for (int i = 0; i < anzahl && i < kPunktEintraege; ++i) {
-        const uint8_t* eintrag = &bild_[kPunkte + kPunktGroesse * i];
-        octopus::MessPunkt punkt;
-        punkt.x = LiesI16(eintrag, 1);
-        punkt.y = LiesI16(eintrag, 3);
-        punkt.wert1 = LiesI16(eintrag, 5);
-        punkt.wert2 = LiesI16(eintrag, 7);
-        octopus::PunktUebernehmen(ziel, punkt);
-    }
-    octopus::PhasenZusatzAnhaengen(ziel);
-    octopus::ErgebnisCodesSetzen(ziel);
-    octopus::NullwerteAlsDefekt(ziel);
+    octopus::ErgebnisseSetzen(ziel, octopus::ZeitAusTeilen(0, b[kDauerMinuten], b[kDauerSekunden]),
+                              octopus::KontrollenLesen(b, kKontrollen));
 }

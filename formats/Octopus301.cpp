@@ -2,12 +2,9 @@
 #include "formats/Octopus301.h"
 
 #include <algorithm>
-#include <cstring>
-#include <exception>
 
 #include "formats/OctopusConversion.h"
 #include "platform/ByteOrder.h"
-#include "visualfield/Instrument.h"
 #include "visualfield/OctopusPrograms.h"
 #include "visualfield/RawExam.h"
 
@@ -50,17 +47,16 @@ constexpr int kDauerStunden = 488;
 constexpr int kDauerMinuten = 490;
 constexpr int kDauerSekunden = 492;
 constexpr int kPunktAnzahl = 496;
-constexpr int kFixVersuche = 498;
-constexpr int kFixVerluste = 500;
-constexpr int kFalschPosVersuche = 502;
-constexpr int kFalschPos = 504;
-constexpr int kFalschNegVersuche = 506;
-constexpr int kFalschNeg = 508;
+constexpr int kKontrollen = 498;  // the six catch-trial counts
 constexpr int kPunkte = 712;
 constexpr int kPunktGroesse = 36;
-constexpr int kPunktGelesen = 12;  // bytes of an entry the conversion reads
 
-static_assert(kFalschNeg + 2 == Octo301Record_klasse::kKopfFelderEnde,
+// Point entries: a 0 at entry byte 0 marks an entry without a point; x and y at 2 and 4, first
+// and second value at 8 and 10.
+constexpr octopus::PunktTabelle kPunktTabelle{
+    kPunkte, kPunktGroesse, Octo301Record_klasse::kPunktEintraege, 2, 4, 8, 10, 0};
+
+static_assert(kKontrollen + 6 * 2 == Octo301Record_klasse::kKopfFelderEnde,
               "header fields end with the catch trials");
 static_assert(kPunkte + kPunktGroesse * Octo301Record_klasse::kPunktEintraege ==
                   Octo301Record_klasse::kRecordLaenge,
@@ -125,14 +121,6 @@ int Strategie(int16_t code)
     }
 }
 
-// Bytes of the record the conversion reads with this many points.
-int32_t BenoetigteLaenge(int16_t anzahl)
-{
-    if (anzahl <= 0)
-        return Octo301Record_klasse::kKopfFelderEnde;
-    return kPunkte + kPunktGroesse * (anzahl - 1) + kPunktGelesen;
-}
-
 }  // namespace
 
 Octo301Record_klasse::Octo301Record_klasse() = default;
@@ -140,10 +128,7 @@ Octo301Record_klasse::~Octo301Record_klasse() = default;
 
 int16_t Octo301Record_klasse::PufferUebernehmen(const uint8_t* puffer, int32_t laenge)
 {
-    bild_.fill(0);
-    vorhanden_ = puffer ? std::clamp(laenge - kKopfLaenge, 0, kRecordLaenge) : 0;
-    if (vorhanden_ > 0)
-        std::memcpy(bild_.data(), puffer + kKopfLaenge, static_cast<size_t>(vorhanden_));
+    vorhanden_ = octopus::BildFuellen(bild_, puffer, laenge, kKopfLaenge);
     return 0;
 }
 
@@ -156,28 +141,19 @@ String_class Octo301Record_klasse::FeldText(int offset, int zeichen) const
 
 int16_t Octo301Record_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& ziel)
 {
-    OctoUmwandlungsFehlerText() = "??";
-    try {
-        ziel.FormatSetzen(0);
-        ziel.FormatSetzen(2);
+    return octopus::Umwandlung(ziel, ".\\Source\\Oc301Dat", 197, [&]() -> int16_t {
         // A count beyond the entries held is cut to them; the record must still hold their bytes.
         const int16_t gezaehlt =
             vorhanden_ >= kKopfFelderEnde ? LiesI16(bild_.data(), kPunktAnzahl) : int16_t{0};
         const auto anzahl = std::min<int16_t>(gezaehlt, kPunktEintraege);
-        const int32_t benoetigt = BenoetigteLaenge(anzahl);
-        if (vorhanden_ < benoetigt) {
-            octopus::FehlerZuKurz("Octopus 301", vorhanden_, benoetigt);
+        if (octopus::ZuKurz("Octopus 301", vorhanden_,
+                            octopus::BenoetigteLaenge(kPunktTabelle, kKopfFelderEnde, anzahl)))
             return -1;
-        }
         octopus::KuerzungNotieren("Octopus 301", gezaehlt, kPunktEintraege);
         HeaderUebernehmen(ziel);
-        PunkteUebernehmen(ziel, anzahl);
+        octopus::PunkteUmwandeln(ziel, bild_.data(), kPunktTabelle, anzahl);
         return 0;
-    } catch (const std::exception&) {
-    } catch (...) {
-    }
-    Velmorin_klasse::FehlerMelden(-1, "UmwandlungNachGfRohdaten", ".\\Source\\Oc301Dat", 197);
-    return -1;
+    });
 }
 
 void Octo301Record_klasse::HeaderUebernehmen(GFRohdaten_klasse& ziel)
@@ -222,46 +198,12 @@ void Octo301Record_klasse::HeaderUebernehmen(GFRohdaten_klasse& ziel)
     parameter.stimulusColour = Farbe(LiesI16(b, kStimulusFarbe));
     parameter.stimulusDuration = static_cast<float>(LiesI16(b, kStimulusDauer) / 1000.0);
     const int16_t strategie = LiesI16(b, kStrategie);
-    parameter.strategyMode = strategie == 1 || strategie == 3 ? 2 : 1;
-    parameter.strategy.strategyCode = 0;
-    parameter.strategy.strategyVariant = Strategie(strategie);
-    parameter.strategy.strategyKind = StrategieArt(parameter.strategy.strategyVariant);
-    parameter.strategy.strategyName.clear();
-    parameter.strategy.strategyValue1 = 0;
-    parameter.strategy.strategyValue2 = 0;
+    octopus::StrategieSetzen(parameter, strategie == 1 || strategie == 3 ? 2 : 1, 0, Strategie(strategie));
     const int16_t fixation = LiesI16(b, kFixationsziel);
     parameter.fixationTarget = fixation == 1 ? 1 : (fixation == 2 ? 3 : (fixation == 3 ? 6 : 0));
 
-    GFErgebnisTeil_klasse& ergebnis = *ziel.Ergebnisse();
-    ergebnis.duration = octopus::ZeitAusTeilen(LiesU16(b, kDauerStunden), LiesU16(b, kDauerMinuten),
-                                               LiesU16(b, kDauerSekunden));
-    ergebnis.blindSpotX = 100;
-    ergebnis.blindSpotY = 100;
-    ergebnis.stimulusCount = LiesI16(b, kFixVersuche);
-    ergebnis.fixationLosses.Anzahl = LiesI16(b, kFixVerluste);
-    ergebnis.fixationLosses.Gesamt = LiesI16(b, kFixVersuche);
-    ergebnis.falsePositives.Anzahl = LiesI16(b, kFalschPos);
-    ergebnis.falsePositives.Gesamt = LiesI16(b, kFalschPosVersuche);
-    ergebnis.falseNegatives.Anzahl = LiesI16(b, kFalschNeg);
-    ergebnis.falseNegatives.Gesamt = LiesI16(b, kFalschNegVersuche);
-    ergebnis.Reserviert = 0;
-}
-
-void Octo301Record_klasse::PunkteUebernehmen(GFRohdaten_klasse& ziel, int16_t anzahl)
-{
-    *ziel.PunktAnzahl() = 0;
-    for (int i = 0; i < anzahl && i < kPunktEintraege; ++i) {
-        const uint8_t* eintrag = &bild_[kPunkte + kPunktGroesse * i];
-        if (LiesI16(eintrag, 0) == 0)
-            continue;  // no point in this entry: it takes no place
-        octopus::MessPunkt punkt;
-        punkt.x = LiesI16(eintrag, 2);
-        punkt.y = LiesI16(eintrag, 4);
-        punkt.wert1 = LiesI16(eintrag, 8);
-        punkt.wert2 = LiesI16(eintrag, 10);
-        octopus::PunktUebernehmen(ziel, punkt);
-    }
-    octopus::PhasenZusatzAnhaengen(ziel);
-    octopus::ErgebnisCodesSetzen(ziel);
-    octopus::NullwerteAlsDefekt(ziel);
+    octopus::ErgebnisseSetzen(ziel,
+                              octopus::ZeitAusTeilen(LiesU16(b, kDauerStunden), LiesU16(b, kDauerMinuten),
+                                                     LiesU16(b, kDauerSekunden)),
+                              octopus::KontrollenLesen(b, kKontrollen));
 }

@@ -45,7 +45,6 @@ public:
 
 private:
     void HeaderUebernehmen(GFRohdaten_klasse& ziel);
-    void PunkteUebernehmen(GFRohdaten_klasse& ziel, int16_t anzahl);
     String_class FeldText(int offset, int zeichen) const;
 
     std::array<uint8_t, kRecordLaenge> bild_{};

@@ -1,9 +1,15 @@
-// Error text and point steps shared by the Octopus record conversions.
+// What the Octopus record conversions share: error text, conversion frame, record image, points
+// and the header parts they fill alike.
 #include "formats/OctopusConversion.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/System.h"
+#include "core/Velmorin.h"
+#include "platform/ByteOrder.h"
+#include "visualfield/Instrument.h"
 #include "visualfield/OctopusPrograms.h"
 #include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"
@@ -151,10 +157,107 @@ void KuerzungNotieren(const char* geraet, int anzahl, int platz)
     System_klasse::ZeileVoranstellen(System_klasse::LogVerzeichnis() + kPunktzahlNotiz, notiz, 199);
 }
 
-void FehlerZuKurz(const char* geraet, int32_t vorhanden, int32_t benoetigt)
+bool ZuKurz(const char* geraet, int32_t vorhanden, int32_t benoetigt)
 {
+    if (vorhanden >= benoetigt)
+        return false;
     OctoUmwandlungsFehlerText() = String_class(geraet) + " record too short: " + String_class(vorhanden) +
                                   " of " + String_class(benoetigt) + " bytes";
+    return true;
+}
+
+int16_t Umwandlung(GFRohdaten_klasse& ziel, const char* quelle, int zeile,
+                   const std::function<int16_t()>& umwandeln)
+{
+    OctoUmwandlungsFehlerText() = "??";
+    try {
+        ziel.FormatSetzen(0);
+        ziel.FormatSetzen(2);
+        return umwandeln();
+    } catch (...) {
+    }
+    Velmorin_klasse::FehlerMelden(-1, "UmwandlungNachGfRohdaten", quelle, zeile);
+    return -1;
+}
+
+int32_t BildFuellen(std::span<uint8_t> bild, const uint8_t* puffer, int32_t laenge, int32_t ab)
+{
+    std::fill(bild.begin(), bild.end(), uint8_t{0});
+    const int32_t genommen = puffer ? std::clamp(laenge - ab, 0, static_cast<int32_t>(bild.size())) : 0;
+    if (genommen > 0)
+        std::memcpy(bild.data(), puffer + ab, static_cast<size_t>(genommen));
+    return genommen;
+}
+
+MessPunkt PunktLesen(const uint8_t* record, const PunktTabelle& tabelle, int i)
+{
+    const uint8_t* eintrag = record + tabelle.start + tabelle.groesse * i;
+    MessPunkt punkt;
+    punkt.x = platform::LiesI16(eintrag, tabelle.x);
+    punkt.y = platform::LiesI16(eintrag, tabelle.y);
+    punkt.wert1 = platform::LiesI16(eintrag, tabelle.wert1);
+    punkt.wert2 = platform::LiesI16(eintrag, tabelle.wert2);
+    return punkt;
+}
+
+int32_t BenoetigteLaenge(const PunktTabelle& tabelle, int32_t kopfFelderEnde, int anzahl)
+{
+    if (anzahl <= 0)
+        return kopfFelderEnde;
+    return tabelle.start + tabelle.groesse * (anzahl - 1) + tabelle.wert2 + 2;
+}
+
+void PunkteUmwandeln(GFRohdaten_klasse& ziel, const uint8_t* record, const PunktTabelle& tabelle, int anzahl)
+{
+    *ziel.PunktAnzahl() = 0;
+    for (int i = 0; i < anzahl && i < tabelle.eintraege; ++i) {
+        if (tabelle.belegt >= 0 &&
+            platform::LiesI16(record + tabelle.start + tabelle.groesse * i, tabelle.belegt) == 0)
+            continue;  // no point in this entry: it takes no place
+        PunktUebernehmen(ziel, PunktLesen(record, tabelle, i));
+    }
+    PhasenZusatzAnhaengen(ziel);
+    ErgebnisCodesSetzen(ziel);
+    NullwerteAlsDefekt(ziel);
+}
+
+void StrategieSetzen(GFParameterTeil_klasse& parameter, int32_t modus, int32_t code, int32_t variante)
+{
+    parameter.strategyMode = modus;
+    parameter.strategy.strategyCode = code;
+    parameter.strategy.strategyVariant = variante;
+    parameter.strategy.strategyKind = StrategieArt(variante);
+    parameter.strategy.strategyName.clear();
+    parameter.strategy.strategyValue1 = 0;
+    parameter.strategy.strategyValue2 = 0;
+}
+
+Kontrollen KontrollenLesen(const uint8_t* record, int offset)
+{
+    Kontrollen k;
+    k.fixVersuche = platform::LiesI16(record, offset);
+    k.fixVerluste = platform::LiesI16(record, offset + 2);
+    k.falschPosVersuche = platform::LiesI16(record, offset + 4);
+    k.falschPos = platform::LiesI16(record, offset + 6);
+    k.falschNegVersuche = platform::LiesI16(record, offset + 8);
+    k.falschNeg = platform::LiesI16(record, offset + 10);
+    return k;
+}
+
+void ErgebnisseSetzen(GFRohdaten_klasse& ziel, const Zeit_klasse& dauer, const Kontrollen& kontrollen)
+{
+    GFErgebnisTeil_klasse& ergebnis = *ziel.Ergebnisse();
+    ergebnis.duration = dauer;
+    ergebnis.blindSpotX = 100;
+    ergebnis.blindSpotY = 100;
+    ergebnis.stimulusCount = kontrollen.fixVersuche;
+    ergebnis.fixationLosses.Anzahl = kontrollen.fixVerluste;
+    ergebnis.fixationLosses.Gesamt = kontrollen.fixVersuche;
+    ergebnis.falsePositives.Anzahl = kontrollen.falschPos;
+    ergebnis.falsePositives.Gesamt = kontrollen.falschPosVersuche;
+    ergebnis.falseNegatives.Anzahl = kontrollen.falschNeg;
+    ergebnis.falseNegatives.Gesamt = kontrollen.falschNegVersuche;
+    ergebnis.Reserviert = 0;
 }
 
 Datum_klasse DatumAusTeilen(int tag, int monat, int jahr)

@@ -1,17 +1,21 @@
 #pragma once
 // What the three Octopus record conversions (1-2-3, 301, 101) share: the error text of the last
-// conversion and the steps that turn the measured points of a record into the points of a raw
-// exam.
+// conversion, the frame of a conversion, the taking of a record image, the point tables and the
+// steps that turn the measured points of a record into the points of a raw exam, and the parts
+// of the raw exam's header that every record fills alike (strategy, catch trials).
 //
 // The error text is module-wide: every conversion sets it to "??" when it starts and to a
 // sentence naming the damage when it refuses a record; the receiver's pick-up puts it into the
 // import error report of a failed file. Used by one thread at a time (the receiver's tick).
 #include <cstdint>
+#include <functional>
+#include <span>
 
 #include "core/Datum.h"
 #include "core/StringClass.h"
 #include "core/Zeit.h"
 
+class GFParameterTeil_klasse;
 class GFRohdaten_klasse;
 
 // The error text of the last Octopus record conversion ("??" unless a record was refused).
@@ -60,9 +64,67 @@ void NullwerteAlsDefekt(GFRohdaten_klasse& ziel);
 void KuerzungNotieren(const char* geraet, int anzahl, int platz);
 inline constexpr const char* kPunktzahlNotiz = "OCTOPUS-POINT-COUNT.txt";
 
-// Refusal: the error text for a record of the `geraet` shorter than the bytes the conversion
-// reads.
-void FehlerZuKurz(const char* geraet, int32_t vorhanden, int32_t benoetigt);
+// Refusal: true, with the error text saying so, when the `vorhanden` bytes of a record of the
+// `geraet` are fewer than the `benoetigt` bytes the conversion reads.
+bool ZuKurz(const char* geraet, int32_t vorhanden, int32_t benoetigt);
+
+// One conversion into `ziel`: the error text back to "??", `ziel` emptied and made structured,
+// then `umwandeln`, whose result is returned. An exception from it is reported through
+// Velmorin_klasse::FehlerMelden with the conversion's `quelle` and `zeile` and gives -1.
+int16_t Umwandlung(GFRohdaten_klasse& ziel, const char* quelle, int zeile,
+                   const std::function<int16_t()>& umwandeln);
+
+// Fills `bild` with the bytes of `puffer` from byte `ab` on, as far as the `laenge` bytes that
+// came from the file reach, and with zero beyond. Returns the bytes taken (0 without a buffer).
+int32_t BildFuellen(std::span<uint8_t> bild, const uint8_t* puffer, int32_t laenge, int32_t ab);
+
+// Where a record keeps its point entries: the record offset of the first, the bytes of one, how
+// many it holds, and the offsets within an entry of the 16-bit fields read (the second value the
+// last of them). `belegt`: the offset of a field that is 0 in an entry without a point, or -1
+// when every entry holds one.
+struct PunktTabelle {
+    int start;
+    int groesse;
+    int eintraege;
+    int x;
+    int y;
+    int wert1;
+    int wert2;
+    int belegt = -1;
+};
+
+// The point of entry `i` of the record image `record`.
+MessPunkt PunktLesen(const uint8_t* record, const PunktTabelle& tabelle, int i);
+
+// Bytes of a record a conversion of `anzahl` points reads: up to `kopfFelderEnde` without
+// points, else up to the second value of the last entry converted.
+int32_t BenoetigteLaenge(const PunktTabelle& tabelle, int32_t kopfFelderEnde, int anzahl);
+
+// The points of a 1-2-3 or 301 record: those of the first `anzahl` entries (at most the entries
+// held; an entry without a point takes no place) through PunktUebernehmen, then
+// PhasenZusatzAnhaengen, ErgebnisCodesSetzen and NullwerteAlsDefekt.
+void PunkteUmwandeln(GFRohdaten_klasse& ziel, const uint8_t* record, const PunktTabelle& tabelle, int anzahl);
+
+// The strategy of the parameter part: the `modus`, the device's `code`, the internal `variante`
+// and its kind (StrategieArt); no name, no values.
+void StrategieSetzen(GFParameterTeil_klasse& parameter, int32_t modus, int32_t code, int32_t variante);
+
+// The six catch-trial counts of a record, in the order in which every Octopus record keeps them.
+struct Kontrollen {
+    int16_t fixVersuche = 0;
+    int16_t fixVerluste = 0;
+    int16_t falschPosVersuche = 0;
+    int16_t falschPos = 0;
+    int16_t falschNegVersuche = 0;
+    int16_t falschNeg = 0;
+};
+
+// The catch-trial counts as six 16-bit numbers one after the other from `offset` of `record`.
+Kontrollen KontrollenLesen(const uint8_t* record, int offset);
+
+// The results part of `ziel`: the exam's `dauer`, the blind spot not known (100, 100), the
+// fixation trials as the stimulus count, the catch trials, Reserviert 0.
+void ErgebnisseSetzen(GFRohdaten_klasse& ziel, const Zeit_klasse& dauer, const Kontrollen& kontrollen);
 
 // The date of day, month and year as a record gives them (see Datum_klasse::Tag and friends).
 Datum_klasse DatumAusTeilen(int tag, int monat, int jahr);

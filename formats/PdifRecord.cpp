@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "core/ColourName.h"
+#include "core/MessageService.h"
 #include "core/System.h"
 #include "formats/DicomReader.h"
 #include "platform/ByteOrder.h"
-#include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -428,7 +428,7 @@ int PdifRohdaten_klasse::KopfUmwandeln(GFRohdaten_klasse& roh)
     kennung.instrumentType = typ;
     if (typ == 4) {
         ImportFehlerText() = "Wrong Instrument Code";
-        MessageDialog_class::Warning(0, ImportFehlerText(), 0, "", 0, 0);
+        MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0, ImportFehlerText());
         return 2;
     }
     String_class geraet = Text(274);

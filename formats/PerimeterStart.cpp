@@ -5,16 +5,17 @@
 
 #include <QStringList>
 #include <filesystem>
+#include <memory>
 
 #include "core/File.h"
+#include "core/MessageService.h"
+#include "core/NoticeService.h"
 #include "core/System.h"
 #include "formats/ExchangeOptions.h"
 #include "formats/GdtFile.h"
 #include "platform/Root.h"
 #include "platform/StartProgram.h"
 #include "platform/TrustedProgram.h"
-#include "ui/MessageBox.h"
-#include "ui/MessageDialog.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ std::string& PerimeterSkriptOrdner()
 {
     static std::string ordner;
     return ordner;
-}
-
-QWidget*& PerimeterHinweisFenster()
-{
-    static QWidget* fenster = nullptr;
-    return fenster;
 }
 
 PerimeterStarter PerimeterStarterZuTyp(int instrumentType)
@@ -73,7 +68,7 @@ int GdtStammdatenSchreiben(String_class name, String_class vorname, String_class
 {
     name.Trim();
     if (name.empty()) {
-        MessageDialog_class::Warning(0, "No patient selected", 0, "", 0, 0);
+        MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0, "No patient selected");
         return 0;
     }
     const String_class ordner = System_klasse::Gdt2PerimeterVerzeichnis();
@@ -105,30 +100,31 @@ int PerimeterSoftwareStarten()
     File_klasse skript;
     skript.NameSetzen(pfad);
     if (!skript.Existiert()) {
-        MessageDialog_class::Warning(kTextSkriptFehlt, "\n\n" + pfad, 0, "", 0, 0);
+        MessageService_class::ShowWarning(MessageService_class::Build::Normal, kTextSkriptFehlt,
+                                          "\n\n" + pfad);
         return 0;
     }
     std::string grund;
     if (!SkriptVertrauenswuerdig(pfad, grund)) {
-        MessageDialog_class::Warning(
-            0, "The start script of the perimeter software is not started (" + grund + "):\n\n" + pfad, 0, "",
-            0, 0);
+        MessageService_class::ShowWarning(
+            MessageService_class::Build::Normal, 0,
+            "The start script of the perimeter software is not started (" + grund + "):\n\n" + pfad);
         return 0;
     }
 
     String_class hinweis;
     hinweis.LoadText(kTextHinweis);
     hinweis.Replace("%1", String_class::DeviceDisplayName(starter.anzeige), 1, 1);
-    MessageBox_class box(PerimeterHinweisFenster(), 0);
-    box.Text = hinweis;
-    box.PositionOverWindow(PerimeterHinweisFenster());
-    box.Show(0);
-    box.Hide(1);
-    box.Show(0);
+    const String_class titel = "Velmorin";
+    const std::unique_ptr<NoticeService_class::Box> box = NoticeService_class::OpenBox();
+    box->PositionOverMainWindow();
+    box->Show(titel, hinweis);
+    box->Hide(1);
+    box->Show(titel, hinweis);
     std::vector<std::string> argumente;
     if (!starter.wort.empty())
         argumente.push_back(starter.wort);
     const bool gestartet = platform::StartProgram(pfad, argumente);
-    box.Hide(2);
+    box->Hide(2);
     return gestartet ? 1 : 0;
 }

@@ -15,8 +15,6 @@
 #include "core/Datum.h"
 #include "core/StringClass.h"
 
-class QWidget;
-
 // The start script and program word of a perimeter type; an empty script for a type that
 // starts nothing. `anzeige` is the type named in the notice.
 struct PerimeterStarter {
@@ -34,5 +32,3 @@ int PerimeterSoftwareStarten();
 
 // Where the start scripts are looked up; empty: the program folder (tests set a folder).
 std::string& PerimeterSkriptOrdner();
-// The window the notice is placed over (the program's main window); null: the desktop.
-QWidget*& PerimeterHinweisFenster();

@@ -227,6 +227,7 @@ int PHD_File_klasse::Neu(String_class name, int sortModus, int anzahl, int flag)
     if (name.empty())
         return Velmorin_klasse::FehlerMelden(-1, "Neu", kQuelle, 173);
     Schliessen();
+    index_.Verwerfen();
     NameSetzen(name);
     if (File_klasse::Neu("r+b", flag) != 0)
         return -1;
@@ -280,6 +281,12 @@ int PHD_File_klasse::Schliessen()
     return File_klasse::Schliessen();
 }
 
+void PHD_File_klasse::IndexStempeln()
+{
+    if (index_.Bereit())
+        index_.StempelSetzen(platform::PathOnDisk(dateiName_));
+}
+
 int PHD_File_klasse::EintragAnzahl()
 {
     return RecordAnzahl() - 1;
@@ -313,6 +320,7 @@ int PHD_File_klasse::VerzeichnisErsetzen(std::string& bytes)
     AnzahlEintragen(bytes);
 
     const std::string pfad = platform::PathOnDisk(dateiName_);
+    index_.Verwerfen();
     File_klasse::Schliessen();
     formats::SchreibSchritt("phd-ersetzen-vorher");
     const bool ersetzt = platform::ReplaceFileAtomically(pfad, bytes);
@@ -379,6 +387,8 @@ int PHD_File_klasse::StapelBeginnen()
         return aufgeben();
     }
     stapel_ = true;
+    // The copy holds what the directory holds: the index goes on with it.
+    IndexStempeln();
     return 0;
 }
 
@@ -407,6 +417,7 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
         platform::SyncFolderOf(pfad);
     } else {
         // Undone: the copy goes, and so do the exam records it would have listed.
+        index_.Verwerfen();
         std::remove(kopie.c_str());
         if (partner_ && partner_->Datei() && partner_->Datei()->SetLength(stapelPhfLaenge_) == 0)
             partner_->Datei()->Commit();
@@ -416,6 +427,9 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
     if (datei_ && File_klasse::RecordLesen(0, kopfAbbild_) == 0)
         KopfLesen(kopfAbbild_, header_);
+    // The directory is now the copy the index was kept with.
+    if (ok)
+        IndexStempeln();
     if (!ok) {
         Velmorin_klasse::FehlerMelden(-1, "StapelBeenden", kQuelle, 1330);
         return -1;
@@ -507,13 +521,20 @@ int PHD_File_klasse::EintragSchreiben(int i, int ueberschreiben)
     if (i > anzahl)
         return -1;  // never a gap of empty entries, which would number exam record 0
     if (ueberschreiben) {
+        index_.Verwerfen();
         formats::SchreibSchritt("phd-eintrag");
         return File_klasse::RecordSchreiben(i + 1, satz);
     }
     if (stapel_) {
         // The working copy of a batch: only its commit puts it in place.
         formats::SchreibSchritt("phd-stapel-eintrag");
-        return File_klasse::RecordEinfuegen(i + 1, satz) == 0 ? 0 : -1;
+        if (File_klasse::RecordEinfuegen(i + 1, satz) != 0) {
+            index_.Verwerfen();
+            return -1;
+        }
+        if (index_.Einfuegen(i, satz))
+            IndexStempeln();
+        return 0;
     }
 
     std::string bytes;
@@ -521,6 +542,21 @@ int PHD_File_klasse::EintragSchreiben(int i, int ueberschreiben)
         return -1;
     bytes.insert(static_cast<std::size_t>(i + 1) * kS, reinterpret_cast<const char*>(satz), kS);
     return VerzeichnisErsetzen(bytes);
+}
+
+int PHD_File_klasse::RecordSchreiben(int index, const void* record)
+{
+    if (index != 0)
+        index_.Verwerfen();
+    const int ergebnis = File_klasse::RecordSchreiben(index, record);
+    IndexStempeln();  // only the header was written, if the index is still there
+    return ergebnis;
+}
+
+int PHD_File_klasse::RecordEinfuegen(int index, const void* record)
+{
+    index_.Verwerfen();
+    return File_klasse::RecordEinfuegen(index, record);
 }
 
 int PHD_File_klasse::NummerLesen(int i)
@@ -542,6 +578,7 @@ int PHD_File_klasse::HeaderAnzahlAktualisieren()
     const int ergebnis = File_klasse::RecordSchreiben(0, kopfAbbild_);
     if (ergebnis == 0)
         header_.Anzahl = anzahl;
+    IndexStempeln();  // the entries are as they were
     return ergebnis;
 }
 
@@ -583,6 +620,7 @@ int PHD_File_klasse::UngueltigMarkieren()
         kopfAbbild_[phd::kKopfFormat] = 0;
         header_.Format = 0;
     }
+    IndexStempeln();  // the entries are as they were
     return ergebnis;
 }
 

@@ -34,6 +34,7 @@
 #include "core/Table.h"
 #include "core/Velmorin.h"
 #include "core/Zeit.h"
+#include "formats/PhdIndex.h"
 
 class Datenbank_klasse;
 class PHF_File_klasse;
@@ -187,6 +188,10 @@ public:
     int HeaderAnzahlAktualisieren();
     // Removes the entries whose indices are the keys of the table, and updates the header.
     int RecordLoeschen(const Table_class& indizes) override;
+    // Entries written or inserted as bytes from outside (index 0 is the header): the index of
+    // the duplicate check is dropped.
+    int RecordSchreiben(int index, const void* record) override;
+    int RecordEinfuegen(int index, const void* record) override;
     // One line of the current entry: name TAB eye, date, time, instrument key word, program.
     void EintragAlsText(String_class& text);
     // Gives every entry this name and birth date, then sorts by the header's mode.
@@ -247,7 +252,14 @@ public:
     int ZeileSuchenBinaer(String_class suchtext);
     int ZeileSuchenLinear(String_class suchtext, int start);
     int ZeileSuchenFelder(const String_class& zeile, int erstesFeld, int letztesFeld);
+    // The first entry that shows the exam of the key (its line agrees with the key's in name,
+    // birth date, eye, exam date and time, or in the last three alone for NurUntersuchung), or
+    // -1. A directory open for writing answers through its index (formats/PhdIndex.h), built at
+    // the first look-up and kept up to date by the inserts; any other directory is read whole.
     int EintragSuchen(const DuplikatSchluessel& schluessel);
+    // Field 2, 3 or 4 (eye, exam date, exam time) of the entry's list line as ZeileSuchenFelder
+    // compares it: upper case, letters and digits.
+    static std::string SuchFeld(const PhdRecord_klasse& eintrag, int spalte);
     int ZeilenSelektieren(TestlisteListbox_klasse& liste);
     int ZeilenSelektierenBlock(TestlisteListbox_klasse& liste);
     int ZeilenSelektierenAlle(TestlisteListbox_klasse& liste);
@@ -264,6 +276,14 @@ private:
     bool Schreibgeschuetzt() const { return nurLesen_ || nurLesenGewuenscht_; }
     // Encodes a header into `satz` (57 bytes).
     static void KopfKodieren(const PhdHeader_klasse& kopf, uint8_t* satz);
+    // The look-up of EintragSuchen through the index: false when the index cannot answer for
+    // this directory or key, and the entries are then read whole.
+    bool IndexSuchen(const String_class& zeile, int erstesFeld, int& ergebnis);
+    // The index up to date with the open file (built when it is not); false when there is none.
+    bool IndexBereitstellen();
+    // Notes the file as it is now as the one the index is up to date with (after a write of our
+    // own that kept the entries or brought the index along).
+    void IndexStempeln();
 
     Datenbank_klasse* besitzer_ = nullptr;
     PHF_File_klasse* partner_ = nullptr;
@@ -274,4 +294,5 @@ private:
     bool stapel_ = false;
     int64_t stapelPhfLaenge_ = 0;
     String_class echterName_;
+    PhdIndex_klasse index_;
 };

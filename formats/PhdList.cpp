@@ -14,6 +14,7 @@
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
 #include "platform/Beep.h"
+#include "platform/FileSystem.h"
 #include "visualfield/RawExam.h"
 
 int32_t LinkmodusAktiv = 0;
@@ -152,14 +153,34 @@ String_class DatumsSchluessel(const uint8_t* satz, int codepage)
     return text;
 }
 
-// True when the stored name holds a control character: its line could have its fields shifted,
-// so only the whole comparison can tell.
-bool NameMitSteuerzeichen(const uint8_t* satz)
+// The date, eye and time columns of a list line.
+String_class DatumsText(const Datum_klasse& datum)
 {
-    for (int k = 1; k < phd::kNameBreite; ++k)
-        if (satz[phd::kName + k] < 0x20 && satz[phd::kName + k] != 0)
-            return true;
-    return false;
+    Datum_klasse kopie(datum);
+    return kopie.AlsText(ProgrammDatumsformat, 4, 0, 1, 1);
+}
+
+String_class AugenText(int auge)
+{
+    String_class text;
+    text.SetEyeText(auge, 2, 0, 0);
+    return text;
+}
+
+String_class ZeitText(const Zeit_klasse& zeit)
+{
+    return zeit.AlsTextKurz(ProgrammDatumsformat);
+}
+
+// True when the current entry's line agrees with the key (FelderSchluessel of the same fields):
+// one of the two keys is the start of the other.
+bool ZeileStimmt(PHD_File_klasse& phd, const String_class& schluessel, int erstesFeld, int letztesFeld)
+{
+    String_class eintrag;
+    phd.ZeileFormatieren(eintrag, -1);
+    const String_class andere = FelderSchluessel(eintrag, erstesFeld, letztesFeld);
+    const std::size_t kuerzer = std::min(schluessel.size(), andere.size());
+    return static_cast<std::size_t>(GemeinsamerAnfang(schluessel, andere)) == kuerzer;
 }
 
 }  // namespace
@@ -192,16 +213,9 @@ int PHD_File_klasse::ZeileFormatieren(String_class& text, int16_t spalte)
         Kuerzen(n, zeile::kMaxNameLaenge);
         return n;
     };
-    auto datum = [](const Datum_klasse& d) {
-        Datum_klasse kopie(d);
-        return kopie.AlsText(ProgrammDatumsformat, 4, 0, 1, 1);
-    };
-    auto auge = [&]() {
-        String_class a;
-        a.SetEyeText(eintrag_.Auge, 2, 0, 0);
-        return a;
-    };
-    auto zeit = [&]() { return eintrag_.Untersuchungszeit.AlsTextKurz(ProgrammDatumsformat); };
+    auto datum = [](const Datum_klasse& d) { return DatumsText(d); };
+    auto auge = [&]() { return AugenText(eintrag_.Auge); };
+    auto zeit = [&]() { return ZeitText(eintrag_.Untersuchungszeit); };
     auto geraet = [&]() {
         String_class g;
         if (ohneGeraet)
@@ -436,7 +450,8 @@ int PHD_File_klasse::ZeileSuchenFelder(const String_class& zeile, int erstesFeld
     EintragsBlock eintraege(*this);
     for (int i = 0; i < anzahl; ++i) {
         if (vorfilter) {
-            if (const uint8_t* satz = eintraege.Roh(i); satz && !NameMitSteuerzeichen(satz)) {
+            if (const uint8_t* satz = eintraege.Roh(i);
+                satz && !PhdIndex_klasse::NameMitSteuerzeichen(satz)) {
                 const uint32_t datum = static_cast<uint32_t>(satz[phd::kUntersuchungTag]) |
                                        static_cast<uint32_t>(satz[phd::kUntersuchungMonat]) << 8 |
                                        static_cast<uint32_t>(satz[phd::kUntersuchungJahr]) << 16;
@@ -449,14 +464,67 @@ int PHD_File_klasse::ZeileSuchenFelder(const String_class& zeile, int erstesFeld
         }
         if (eintraege.Lesen(i) != 0)
             return -1;
-        String_class eintrag;
-        ZeileFormatieren(eintrag, -1);
-        const String_class andere = FelderSchluessel(eintrag, erstesFeld, letztesFeld);
-        const std::size_t kuerzer = std::min(schluessel.size(), andere.size());
-        if (static_cast<std::size_t>(GemeinsamerAnfang(schluessel, andere)) == kuerzer)
+        if (ZeileStimmt(*this, schluessel, erstesFeld, letztesFeld))
             return i;
     }
     return -1;
+}
+
+std::string PHD_File_klasse::SuchFeld(const PhdRecord_klasse& eintrag, int spalte)
+{
+    String_class text;
+    if (spalte == 2)
+        text = AugenText(eintrag.Auge);
+    else if (spalte == 3)
+        text = DatumsText(eintrag.Untersuchungsdatum);
+    else if (spalte == 4)
+        text = ZeitText(eintrag.Untersuchungszeit);
+    return FelderSchluessel(text, 0, 0);
+}
+
+bool PHD_File_klasse::IndexBereitstellen()
+{
+    if (!datei_ || Schreibgeschuetzt())
+        return false;
+    const std::string pfad = platform::PathOnDisk(dateiName_);
+    if (index_.Passt(codepage_) && index_.Anzahl() == EintragAnzahl() && index_.StempelGleich(pfad))
+        return true;
+    std::string bytes;
+    if (!AllesLesen(bytes) || bytes.size() < static_cast<std::size_t>(phd::kSatzGroesse) ||
+        !index_.Aufbauen(bytes, codepage_))
+        return false;
+    index_.StempelSetzen(pfad);
+    return index_.Bereit();
+}
+
+bool PHD_File_klasse::IndexSuchen(const String_class& zeile, int erstesFeld, int& ergebnis)
+{
+    // Only a key of whole fields names its eye, date and time.
+    const String_class schluessel = FelderSchluessel(zeile, erstesFeld, 4);
+    std::vector<std::string> felder(1);
+    for (const char c : schluessel) {
+        if (c == '\t')
+            felder.emplace_back();
+        else
+            felder.back() += c;
+    }
+    if (felder.size() != static_cast<std::size_t>(5 - erstesFeld) || !IndexBereitstellen())
+        return false;
+    const std::size_t auge = static_cast<std::size_t>(2 - erstesFeld);
+    ergebnis = -1;
+    for (const auto& [nummer, stelle] :
+         index_.Kandidaten(felder[auge] + "\t" + felder[auge + 1], felder[auge + 2])) {
+        if (ergebnis >= 0 && stelle > ergebnis)
+            continue;  // the first entry in the directory's order is the answer
+        if (EintragLesen(stelle) != 0 || eintrag_.Nummer != nummer) {
+            // The directory is not what the index says: it is read whole.
+            index_.Verwerfen();
+            return false;
+        }
+        if (ZeileStimmt(*this, schluessel, erstesFeld, 4))
+            ergebnis = stelle;
+    }
+    return true;
 }
 
 int PHD_File_klasse::EintragSuchen(const DuplikatSchluessel& schluessel)
@@ -475,8 +543,10 @@ int PHD_File_klasse::EintragSuchen(const DuplikatSchluessel& schluessel)
 
     String_class zeile;
     ZeileFormatieren(zeile, -1);
-    const int ergebnis =
-        schluessel.NurUntersuchung ? ZeileSuchenFelder(zeile, 2, 4) : ZeileSuchenFelder(zeile, 0, 4);
+    const int erstesFeld = schluessel.NurUntersuchung ? 2 : 0;
+    int ergebnis = -1;
+    if (!IndexSuchen(zeile, erstesFeld, ergebnis))
+        ergebnis = ZeileSuchenFelder(zeile, erstesFeld, 4);
     eintrag_ = gesucht;
     return ergebnis;
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/MessageService.h"
 #include "core/Options.h"
-#include "ui/MessageDialog.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/RawExam.h"
 
@@ -717,7 +717,8 @@ void PhfRecord_klasse::PunkteUebernehmen(GFRohdaten_klasse& quelle)
             String_class text;
             text.LoadText(kMeldungUeberlauf);
             text.Replace("%1", "208", 1, 1);
-            MessageDialog_class::Warning(0, ">>" + r.Kennung.program.Text + "<< " + text, 0, "", 0, 0);
+            MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0,
+                                              ">>" + r.Kennung.program.Text + "<< " + text);
         }
         n = phf::kMaxPunkte;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/MessageService.h"
 #include "core/Registry.h"
 #include "core/System.h"
 #include "platform/ByteOrder.h"
@@ -13,7 +14,6 @@
 #include "platform/FreeName.h"
 #include "platform/GuiThread.h"
 #include "platform/IniFile.h"
-#include "ui/MessageDialog.h"
 
 namespace {
 // Language texts of the port's messages.
@@ -514,9 +514,9 @@ void SerielleSchnittstelle_klasse::WarnungZeigen(const String_class& text, int k
 {
     auto zeigen = [text, klein] {
         if (klein)
-            MessageKleinerDialog_class::Warning(0, text, 0, std::string(), 0, 0);
+            MessageService_class::ShowWarning(MessageService_class::Build::Small, 0, text);
         else
-            MessageDialog_class::Warning(0, text, 0, std::string(), 0, 0);
+            MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0, text);
     };
     if (platform::IsGuiThread())
         zeigen();

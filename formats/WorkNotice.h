@@ -1,14 +1,13 @@
 #pragma once
 // What a long database operation shows while it keeps the event loop waiting: the wait cursor,
-// and a notice box over the main window (ui/MessageBox.h) with the information icon, a caption
-// from the language texts and a text the operation may change as it goes (each change is
-// painted at once). Without a window system neither appears. GUI thread only.
+// and a notice box over the main window (core/NoticeService.h) with the information icon, a
+// caption from the language texts and a text the operation may change as it goes (each change
+// is painted at once). Without a window system neither appears. GUI thread only.
 #include <functional>
 #include <memory>
 
+#include "core/NoticeService.h"
 #include "core/StringClass.h"
-
-class MessageBox_class;
 
 // The wait cursor for the life of the object.
 class WaitCursor_class {
@@ -40,5 +39,7 @@ public:
 private:
     void Show();
 
-    std::unique_ptr<MessageBox_class> box_;
+    std::unique_ptr<NoticeService_class::Box> box_;
+    String_class caption_;
+    String_class text_;
 };

@@ -13,7 +13,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/FontFaces.h"
-#include "ui/FormTexts.h"
+#include "ui/WindowText.h"
 
 namespace {
 std::atomic<uint32_t> g_nextHandle{1};

@@ -6,17 +6,12 @@
 // bundle in use when the dialog is set up, so one form serves both languages. A text the bundle
 // lacks becomes empty.
 //
-// The system's texts are code page 1252; the toolkit's are Unicode.
+// The system's texts are code page 1252; the toolkit's are Unicode (ui/WindowText.h).
 #include <QString>
-#include <string>
+
+#include "ui/WindowText.h"
 
 class QWidget;
-
-// Code page 1252 -> Unicode (every byte has a character; the five bytes 1252 leaves undefined
-// keep their C1 control code).
-QString WindowText(const std::string& text);
-// Unicode -> code page 1252; a character the page lacks becomes '?'.
-std::string TextOfWindow(const QString& text);
 
 // "@123" -> language text 123 (empty when the bundle lacks it); any other text unchanged.
 QString FormText(const QString& text);

@@ -5,18 +5,22 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 #include <cerrno>
 #include <cmath>
 
 #include "core/MessageService.h"
+#include "core/NoticeService.h"
 #include "core/TextSource.h"
 #include "platform/Beep.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
 #include "platform/FontFaces.h"
+#include "ui/Application.h"
 #include "ui/DrawingObjects.h"
 #include "ui/ErrorDialog.h"
 #include "ui/LanguageTexts.h"
+#include "ui/MessageBox.h"
 #include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
 
@@ -60,6 +64,49 @@ public:
         errno = report.lastError;
         dialog.DoModal();
     }
+};
+
+// The notice box of the toolkit: the modeless notice (ui/MessageBox.h).
+class ToolkitNoticeBox : public NoticeService_class::Box {
+public:
+    void PositionOverMainWindow() override
+    {
+        Application_class* application = Application_class::Instance();
+        box_.PositionOverWindow(application ? application->MainWindow() : nullptr);
+    }
+
+    void Show(const String_class& caption, const String_class& text) override
+    {
+        box_.Caption = caption;
+        box_.Text = text;
+        box_.Show(0);
+    }
+
+    void Repaint() override
+    {
+        if (QWidget* window = box_.Window())
+            window->repaint();
+    }
+
+    void Hide(int minimumSeconds) override { box_.Hide(minimumSeconds); }
+
+private:
+    MessageBox_class box_{nullptr, 1};
+};
+
+class ToolkitNotices : public NoticeService_class {
+public:
+    std::unique_ptr<Box> MakeBox() override { return std::make_unique<ToolkitNoticeBox>(); }
+
+    bool SetWaitCursor() override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return false;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return true;
+    }
+
+    void RestoreCursor() override { QApplication::restoreOverrideCursor(); }
 };
 
 class ToolkitTexts : public TextSource_class {
@@ -123,9 +170,11 @@ private:
 void InstallToolkitServices()
 {
     static ToolkitMessages messages;
+    static ToolkitNotices notices;
     static ToolkitTexts texts;
     static ToolkitDesktop desktop;
     MessageService_class::Install(&messages);
+    NoticeService_class::Install(&notices);
     TextSource_class::Install(&texts);
     platform::InstallDesktop(&desktop);
     // Windows and dialogs in the stand-in of the dialog face, whatever the desktop's default.

@@ -1,7 +1,7 @@
 // Instrument type codes, families and the standard stimulus and test conditions.
 #include "visualfield/Instrument.h"
 
-#include "ui/MessageDialog.h"
+#include "core/MessageService.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ const InstrumentRow& Row(int instrumentType)
 
 void WarnUndefined(const char* text)
 {
-    MessageKleinerDialog_class::Warning(0, text, 0, "", 0, 0);
+    MessageService_class::ShowWarning(MessageService_class::Build::Small, 0, text);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include "core/Datum.h"
 #include "core/File.h"
+#include "core/MessageService.h"
 #include "core/System.h"
-#include "ui/MessageDialog.h"
 #include "visualfield/Calculation.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/NormalTables.h"
@@ -286,7 +286,7 @@ int16_t GFNorm_klasse::NormdateiLesen(GFDaten_klasse& daten)
     File_klasse datei;
     datei.NameSetzen(pfad);
     if (!datei.Existiert()) {
-        MessageDialog_class::Warning(kTextDateiFehlt, " " + pfad, 0, "", 0, 0);
+        MessageService_class::ShowWarning(MessageService_class::Build::Normal, kTextDateiFehlt, " " + pfad);
         return 100;
     }
     datei.RecordLaenge() = kSatzLaenge;
@@ -312,7 +312,7 @@ int16_t GFNorm_klasse::NormdateiLesen(GFDaten_klasse& daten)
         // The file ends before a record the exam needs: a damaged file gives no normal values.
         SatzUnten.fill(0);
         SatzOben.fill(0);
-        MessageDialog_class::Warning(kTextDateiLesen, " " + pfad, 0, "", 0, 0);
+        MessageService_class::ShowWarning(MessageService_class::Build::Normal, kTextDateiLesen, " " + pfad);
         return 100;
     }
     return 0;

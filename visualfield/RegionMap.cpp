@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "core/MessageService.h"
 #include "core/System.h"
 #include "platform/FileSystem.h"
-#include "ui/MessageDialog.h"
 #include "visualfield/Calculation.h"
 #include "visualfield/RegionTests.h"
 #include "visualfield/Statistics.h"
@@ -25,14 +25,15 @@ using Raster = std::array<std::array<int8_t, kRasterMax + 1>, kRasterMax + 1>;
 
 void KeineKarteMelden()
 {
-    MessageDialog_class::Warning(0, "No region file defined, check 'SornRegionPath.txt'", 0, "", 0, 0);
+    MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0,
+                                      "No region file defined, check 'SornRegionPath.txt'");
 }
 
 void SyntaxFehlerMelden(const String_class& dateiName)
 {
-    MessageDialog_class::Warning(
-        0, " Region map file \n\n    " + dateiName + "\n\n cannot be interpreted. Check for syntax errors", 0,
-        "", 0, 0);
+    MessageService_class::ShowWarning(
+        MessageService_class::Build::Normal, 0,
+        " Region map file \n\n    " + dateiName + "\n\n cannot be interpreted. Check for syntax errors");
 }
 
 // Reads the lines of a text file one after the other.

@@ -50,6 +50,7 @@ void CommonFormView_class::MausKlick(const MausEreignis&) {}
 void CommonFormView_class::TasteGedrueckt(const TastenEreignis&) {}
 void CommonFormView_class::PostApplicationEvent(const displays::ApplicationEvent&) {}
 void CommonFormView_class::FensterRechteckeHolen() {}
+void CommonFormView_class::MenuBefehl(int) {}
 Rechteck_klasse* CommonFormView_class::FormRechteck()
 {
     return nullptr;

@@ -70,6 +70,8 @@ public:
     virtual void TasteGedrueckt(const TastenEreignis& ereignis);
     virtual void PostApplicationEvent(const displays::ApplicationEvent& ereignis);
     virtual void FensterRechteckeHolen();
+    // A command of the pop-up menu; the display window carries it out.
+    virtual void MenuBefehl(int id);
     virtual Rechteck_klasse* FormRechteck();
     virtual Rechteck_klasse* BildRechteck();
     virtual Rechteck_klasse* TeilRechteck(int controlId);

@@ -7,17 +7,34 @@
 
 #include "core/System.h"
 #include "displays/base/PictureWindow.h"
+#include "displays/base/ProgramPalette.h"
 #include "displays/base/ZoomDialog.h"
+#include "displays/hosting/ApplicationEvents.h"
 #include "drawing/Surface.h"
 #include "platform/Beep.h"
 #include "ui/Application.h"
 #include "ui/Bars.h"
 #include "ui/HelpSystem.h"
+#include "ui/MessageDialog.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/RawExam.h"
 
 namespace {
 constexpr const char* kQuelle = "DispFen";
+
+// Calls `tun(key, value)` for every entry of the table in its walk order.
+template <class Tun>
+void Durchlaufen(const Table_class& tabelle, Tun tun)
+{
+    Table_class::Pos pos = tabelle.GetStartPosition();
+    while (pos) {
+        int32_t key = 0;
+        void* wert = nullptr;
+        tabelle.GetNextAssoc(pos, key, wert);
+        tun(key, wert);
+    }
+}
+
 }  // namespace
 
 int Untersuchungstyp(GFDaten_klasse& exam)
@@ -43,7 +60,7 @@ DisplayFenster_klasse::~DisplayFenster_klasse()
 
 CommonFormView_class* DisplayFenster_klasse::FormView()
 {
-    return nullptr;
+    return this;
 }
 
 // --- Exams ------------------------------------------------------------------------------------
@@ -67,13 +84,9 @@ int16_t DisplayFenster_klasse::GFDatenListeErstellen(Table_class&)
 {
     AktualisierenFlag = 1;
     GFDatenListeEntleeren();
-    Table_class::Pos pos = Selektion.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        Selektion.GetNextAssoc(pos, key, wert);
+    Durchlaufen(Selektion, [this](int32_t key, void* wert) {
         if (!wert)
-            continue;
+            return;
         try {
             GFRohdaten_klasse roh;
             roh = *static_cast<const GFRohBlock*>(wert);
@@ -86,7 +99,7 @@ int16_t DisplayFenster_klasse::GFDatenListeErstellen(Table_class&)
         } catch (...) {
             Velmorin_klasse::FehlerMelden(-1, "GFDatenListeErstellen", kQuelle, 458);
         }
-    }
+    });
     return 0;
 }
 
@@ -146,7 +159,7 @@ int16_t DisplayFenster_klasse::AktualisierungAbschliessen(bool anpassenBleibt)
         Modus = 1;
     }
     if (Modus) {
-        MassStab = RadiusMaxInAllenFlaechen(0);
+        MassStab = AnpassungsMassStab();
         if (!anpassenBleibt)
             Modus = 0;
     }
@@ -154,6 +167,59 @@ int16_t DisplayFenster_klasse::AktualisierungAbschliessen(bool anpassenBleibt)
     AktualisierenFlag = 0;
     ToolBarAktualisieren();
     return 0;
+}
+
+int DisplayFenster_klasse::FensterAnlegen(QWidget* parent, int startOffset)
+{
+    Fenster = FensterHolen();
+    if (parent && Fenster)
+        Fenster->setParent(parent);
+    return StartWahlLesen(startOffset);
+}
+
+int DisplayFenster_klasse::StartWahlLesen(int startOffset)
+{
+    Optionen.Einlesen();
+    Schalter50189 = Optionen.Daten.TwoNormalColours();
+    return Optionen.Daten.Int32At(startOffset);
+}
+
+int DisplayFenster_klasse::AnpassungsMassStab()
+{
+    return RadiusMaxInAllenFlaechen(0);
+}
+
+int DisplayFenster_klasse::WahlBeiNeuenDaten(int auswahl, int startOffset)
+{
+    int wahl = ToolBarButtonUmsetzen(CheckToolBarButton(auswahl));
+    if (!AktualisierenFlag)
+        return wahl;
+    if (wahl != AktuelleWahl()) {
+        TypErzwungen = 1;
+    } else if (TypErzwungen) {
+        Optionen.Einlesen();
+        const int start = Optionen.Daten.Int32At(startOffset);
+        wahl = ToolBarButtonUmsetzen(CheckToolBarButton(start));
+        if (wahl == start)
+            TypErzwungen = 0;
+    }
+    return wahl;
+}
+
+int DisplayFenster_klasse::ListenEreignisSenden(int ereignisId, int leerPiepen)
+{
+    if (leerPiepen && ListenTabelle.GetCount() == 0) {
+        platform::MessageBeep(platform::kBeepOk);
+        return 0;
+    }
+    displays::ApplicationEvent ereignis;
+    ereignis.Ereignisid = ereignisId;
+    Durchlaufen(ListenTabelle, [&ereignis](int32_t key, void*) {
+        void* selbst = reinterpret_cast<void*>(intptr_t(-1));
+        ereignis.Eintraege.Add(key, selbst);
+    });
+    PostApplicationEvent(ereignis);
+    return 1;
 }
 
 int16_t DisplayFenster_klasse::GFDatenListeHoechstens(int hoechstens, const char* quelle)
@@ -177,50 +243,38 @@ GFDaten_klasse* DisplayFenster_klasse::ErsteUntersuchung()
 int DisplayFenster_klasse::UntersuchungsTyp()
 {
     int typ = -1;
-    Table_class::Pos pos = GFDatenListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        GFDatenListe.GetNextAssoc(pos, key, wert);
-        if (!wert)
-            continue;
+    bool gemischt = false;
+    Durchlaufen(GFDatenListe, [&typ, &gemischt](int32_t, void* wert) {
+        if (!wert || gemischt)
+            return;
         const int t = Untersuchungstyp(*static_cast<GFDaten_klasse*>(wert));
         if (typ == -1)
             typ = t;
         else if (typ != t)
-            return 0;
-    }
-    return typ == -1 ? 0 : typ;
+            gemischt = true;
+    });
+    return gemischt || typ == -1 ? 0 : typ;
+}
+
+bool DisplayFenster_klasse::Typ3MitFlag(int flag)
+{
+    bool gefunden = false;
+    Durchlaufen(GFDatenListe, [&gefunden, flag](int32_t, void* wert) {
+        auto* daten = static_cast<GFDaten_klasse*>(wert);
+        if (daten && Untersuchungstyp(*daten) == 3 && Typ3Flag(*daten) == flag)
+            gefunden = true;
+    });
+    return gefunden;
 }
 
 int16_t DisplayFenster_klasse::Typ3FlagAlle()
 {
-    if (GFDatenListe.IsEmpty())
-        return 0;
-    Table_class::Pos pos = GFDatenListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        GFDatenListe.GetNextAssoc(pos, key, wert);
-        auto* daten = static_cast<GFDaten_klasse*>(wert);
-        if (daten && Untersuchungstyp(*daten) == 3 && Typ3Flag(*daten) == 0)
-            return 0;
-    }
-    return 1;
+    return !GFDatenListe.IsEmpty() && !Typ3MitFlag(0) ? 1 : 0;
 }
 
 int16_t DisplayFenster_klasse::Typ3FlagEiner()
 {
-    Table_class::Pos pos = GFDatenListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        GFDatenListe.GetNextAssoc(pos, key, wert);
-        auto* daten = static_cast<GFDaten_klasse*>(wert);
-        if (daten && Untersuchungstyp(*daten) == 3 && Typ3Flag(*daten) == 1)
-            return 1;
-    }
-    return 0;
+    return Typ3MitFlag(1) ? 1 : 0;
 }
 
 // --- Output objects ---------------------------------------------------------------------------
@@ -287,24 +341,75 @@ VirtuelleFlaeche_klasse* DisplayFenster_klasse::FlaecheVon(const AusgabeObjekt& 
     return objekt.bild ? objekt.bild->Flaeche() : objekt.flaeche;
 }
 
-void DisplayFenster_klasse::AusgabeObjekteListeInvalidisieren() {}
+void DisplayFenster_klasse::FlaechenInvalidisieren(const char* quelle, int zeile)
+{
+    Durchlaufen(AusgabeObjekteListe, [this, quelle, zeile](int32_t, void* wert) {
+        auto* objekt = static_cast<AusgabeObjekt*>(wert);
+        VirtuelleFlaeche_klasse* f = objekt ? FlaecheVon(*objekt) : nullptr;
+        if (!f) {
+            if (quelle)
+                Velmorin_klasse::FehlerMelden(-2, "AusgabeObjekteListeInvalidisieren", quelle, zeile);
+            return;
+        }
+        f->NeuZeichnenFlag = 1;
+        f->MassStabAktuell = static_cast<int16_t>(MassStab);
+        f->ZuverlaessigkeitZeigen = Anzeigeoption;
+        if (objekt->bild)
+            objekt->bild->update();
+    });
+}
+
+void DisplayFenster_klasse::AusgabeObjekteListeInvalidisieren()
+{
+    FlaechenInvalidisieren();
+    if (QWidget* fenster = FensterHolen())
+        fenster->update();
+}
+
+std::vector<VirtuelleFlaeche_klasse*> DisplayFenster_klasse::BildFlaechen()
+{
+    std::vector<VirtuelleFlaeche_klasse*> flaechen;
+    Durchlaufen(AusgabeObjekteListe, [&flaechen](int32_t, void* wert) {
+        auto* objekt = static_cast<AusgabeObjekt*>(wert);
+        if (objekt && objekt->bild && objekt->bild->Flaeche())
+            flaechen.push_back(objekt->bild->Flaeche());
+    });
+    return flaechen;
+}
+
+void DisplayFenster_klasse::BildFensterEinpassen()
+{
+    Durchlaufen(AusgabeObjekteListe, [](int32_t, void* wert) {
+        if (auto* objekt = static_cast<AusgabeObjekt*>(wert); objekt && objekt->bild)
+            objekt->bild->GroesseEinstellen();
+    });
+}
+
+void DisplayFenster_klasse::PaletteEinrichten()
+{
+    if (PaletteInitialisiert)
+        return;
+    FarbenAktualisieren(ProgrammPalette(), 1);
+    PaletteInitialisiert = 1;
+}
+
+void DisplayFenster_klasse::GFDatenListeKopieren(Table_class& ziel)
+{
+    Durchlaufen(GFDatenListe, [&ziel](int32_t key, void* wert) { ziel.Add(key, wert); });
+}
 
 int16_t DisplayFenster_klasse::RadiusMaxInAllenFlaechen(int16_t art)
 {
     int16_t groesster = 0;
-    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
+    Durchlaufen(AusgabeObjekteListe, [&groesster, art](int32_t, void* wert) {
         if (!wert) {
             Velmorin_klasse::FehlerMelden(-1, "RadiusMaxInAllenFlaechen", kQuelle, 840);
-            continue;
+            return;
         }
         VirtuelleFlaeche_klasse* flaeche = FlaecheVon(*static_cast<AusgabeObjekt*>(wert));
         if (flaeche)
             groesster = std::max(groesster, flaeche->Bild().RadiusMax(art));
-    }
+    });
     return groesster;
 }
 
@@ -312,6 +417,7 @@ int16_t DisplayFenster_klasse::RadiusMaxInAllenFlaechen(int16_t art)
 
 int16_t DisplayFenster_klasse::HandlerSetzen()
 {
+    ToolBarUndMenuBinden();
     return 0;
 }
 
@@ -346,14 +452,41 @@ int DisplayFenster_klasse::PopupMenuAktualisieren(QMenu*)
     return 0;
 }
 
-int DisplayFenster_klasse::CheckToolBarButton(int)
+int DisplayFenster_klasse::CheckToolBarButton(int id)
+{
+    if (id <= 0)
+        return id;
+    if (id >= 50000 && id <= 50050)
+        return WahlPruefen(id);
+    if (id == 57670 || id == 40001)
+        return id;
+    return ToolBarButtonPruefen(id);
+}
+
+int DisplayFenster_klasse::ToolBarButtonUmsetzen(int id)
+{
+    if (id == -1)
+        id = AktuelleWahl();
+    else if (id == 0)
+        id = StandardWahl;
+    if (id < 50000 || id > 50050)
+        return id;
+    return WahlUmsetzen(id);
+}
+
+int DisplayFenster_klasse::AktuelleWahl()
 {
     return 0;
 }
 
-int DisplayFenster_klasse::ToolBarButtonUmsetzen(int)
+int DisplayFenster_klasse::WahlPruefen(int)
 {
     return 0;
+}
+
+int DisplayFenster_klasse::WahlUmsetzen(int id)
+{
+    return id;
 }
 
 void DisplayFenster_klasse::SetToolBarButton(int id)
@@ -428,6 +561,58 @@ void DisplayFenster_klasse::Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kip
     f.Kippwinkel = static_cast<int16_t>(std::clamp(f.Kippwinkel + kipp, 0, 90));
 }
 
+bool DisplayFenster_klasse::DreiDTastenWinkel(int key, int& dreh, int& kipp)
+{
+    dreh = 0;
+    kipp = 0;
+    switch (key) {
+        case 0x25:
+            dreh = -5;
+            return true;
+        case 0x26:
+            kipp = -5;
+            return true;
+        case 0x27:
+            dreh = 5;
+            return true;
+        case 0x28:
+            kipp = 5;
+            return true;
+        case 0x6B:
+            dreh = 45;
+            return true;
+        case 0x6D:
+            dreh = -45;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void DisplayFenster_klasse::DreiDKnopfAnwenden(VirtuelleFlaeche_klasse& f, int controlId)
+{
+    switch (controlId) {
+        case 230:
+            Winkel(f, 0, 5);
+            break;
+        case 231:
+            Winkel(f, 0, -5);
+            break;
+        case 232:
+            Winkel(f, -5, 0);
+            break;
+        case 233:
+            Winkel(f, 5, 0);
+            break;
+        case 234:
+            f.Drehwinkel = 0;
+            f.Kippwinkel = 30;
+            break;
+        default:
+            break;
+    }
+}
+
 int DisplayFenster_klasse::ZoomKnopfBefehl(int id)
 {
     if (id != 50181 && id != 50186 && id != 50187)
@@ -472,6 +657,59 @@ int DisplayFenster_klasse::GemeinsamerBefehl(int id)
     return 0;
 }
 
+int DisplayFenster_klasse::SchalterBefehl(int id, int startOffset)
+{
+    switch (id) {
+        case 50188:
+            Schalter50188 = !Schalter50188;
+            AusgabeObjekteListeAktualisieren(-1);
+            return 1;
+        case 50189:
+            Schalter50189 = !Schalter50189;
+            AusgabeObjekteListeAktualisieren(-1);
+            return 1;
+        case 4410:
+            if (MessageDialog_class::Question(4411, "", 0, 0, 0, "") == 6) {
+                Optionen.Einlesen();
+                Optionen.Daten.SetInt32At(startOffset, AktuelleWahl());
+                Optionen.Setzen();
+            }
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void DisplayFenster_klasse::SchalterKnoepfeZeigen(ToolBar_class& bar)
+{
+    bar.SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+    bar.SetButtonState(50188, Schalter50188 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+    bar.SetButtonState(50189, Schalter50189 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+}
+
+int DisplayFenster_klasse::HilfeBefehl(int id, int index)
+{
+    if (id == 57670)
+        HilfeZeigen("IDX_", index, 0);
+    else if (id == 40001)
+        HilfeZurWahl();
+    else
+        return 0;
+    return 1;
+}
+
+void DisplayFenster_klasse::HilfeZurWahl()
+{
+    HilfeZeigen("ID_", AktuelleWahl(), 1);
+}
+
+void DisplayFenster_klasse::AnzeigeoptionUmschalten()
+{
+    Anzeigeoption = !Anzeigeoption;
+    if (ToolBar_class* bar = ToolBar())
+        bar->SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+}
+
 // --- Form-view answers ------------------------------------------------------------------------
 
 void DisplayFenster_klasse::Show()
@@ -492,6 +730,11 @@ void DisplayFenster_klasse::Aktiviert() {}
 void DisplayFenster_klasse::Deaktiviert() {}
 void DisplayFenster_klasse::BildFensterZeichnen(BildFenster_klasse*) {}
 void DisplayFenster_klasse::MausKlick(const MausEreignis&) {}
+
+void DisplayFenster_klasse::MenuBefehl(int id)
+{
+    ToolBarBefehl(id);
+}
 
 void DisplayFenster_klasse::FensterRechteckeHolen()
 {

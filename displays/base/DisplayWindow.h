@@ -55,10 +55,22 @@ public:
     explicit DisplayFenster_klasse(QWidget* view);
     ~DisplayFenster_klasse() override;
 
+    // The form view of the window: the window itself.
     virtual CommonFormView_class* FormView();
     virtual void SetToolBarButton(int id);
+    // The check of a command: ids of 0 and below as they are; outside the choices 50000..50050
+    // the help commands 57670 and 40001, and those the tool bar has a button for (else 0); a
+    // choice as WahlPruefen finds it.
     virtual int CheckToolBarButton(int id);
+    // The choice a command shows: -1 is the current choice, 0 the standard choice; a choice
+    // (50000..50050) goes through WahlUmsetzen, any other command stays as it is.
     virtual int ToolBarButtonUmsetzen(int id);
+    // The current output-object choice of the display (0 for none).
+    virtual int AktuelleWahl();
+    // The display's part of the two steps above for a choice id: the id when the display can
+    // show it now (else 0), and the choice it shows for it. The base shows none and keeps it.
+    virtual int WahlPruefen(int id);
+    virtual int WahlUmsetzen(int id);
     virtual int UntersuchungsTyp();
     virtual int16_t SetData(const std::vector<const GFRohBlock*>& records);
     virtual int16_t GFDatenListeErstellen(Table_class& selektion);
@@ -69,7 +81,10 @@ public:
     virtual int16_t AusgabeObjekteListeInitialisieren();
     virtual int16_t AusgabeObjekteListeAktualisieren(int auswahl);
     virtual void AusgabeObjekteListeTerminieren();
+    // Marks every output object's surface for redrawing at the current scale and option, then
+    // redraws the picture windows and the window.
     virtual void AusgabeObjekteListeInvalidisieren();
+    // Binds the window's handlers; the base binds the tool bar and the pop-up menu.
     virtual int16_t HandlerSetzen();
     // Binds the tool bar's clicks to ToolBarBefehl and the pop-up menu's opening to
     // PopupMenuAktualisieren, then brings the tool bar up to date (the part of HandlerSetzen
@@ -96,9 +111,29 @@ public:
     // The commands every display carries out alike: the zoom buttons, print (its button pressed
     // while the request runs) and 0, which beeps. 1 when `id` was one of them.
     int GemeinsamerBefehl(int id);
+    // The commands of the switches and the start choice: 50188 and 50189 turn their switch and
+    // update the current choice; 4410 asks (text 4411) whether the current choice becomes the
+    // start choice, stored under `startOffset` of the options. 1 when `id` was one of them.
+    int SchalterBefehl(int id, int startOffset);
+    // The tool-bar buttons of the quality-index option (50183) and the two switches: pressed
+    // while off.
+    void SchalterKnoepfeZeigen(ToolBar_class& bar);
+    // Turns the quality-index option and its button (key Q); the caller redraws.
+    void AnzeigeoptionUmschalten();
+    // The help commands: 57670 the display's index topic `index`, 40001 the topic of the current
+    // choice (HilfeZurWahl). 1 when `id` was one of them.
+    int HilfeBefehl(int id, int index);
+    // Shows the help topic of the current choice; the base's is the choice's own id.
+    virtual void HilfeZurWahl();
     // Turns and tilts a 3-D view: the turn stays within a full circle, the tilt between edge-on
     // (0) and flat (90).
     static void Winkel(VirtuelleFlaeche_klasse& f, int dreh, int kipp);
+    // The turn of a 3-D view by a key: the arrows turn (left, right) or tilt (up, down) by 5
+    // degrees, + and - on the number pad turn by 45. False for another key.
+    static bool DreiDTastenWinkel(int key, int& dreh, int& kipp);
+    // A 3-D button on one view: 230 and 231 tilt by 5 degrees and back, 232 and 233 turn,
+    // 234 returns to the start view (turn 0, tilt 30).
+    static void DreiDKnopfAnwenden(VirtuelleFlaeche_klasse& f, int controlId);
 
     // CommonFormView_class answers of the base.
     void Show() override;
@@ -110,6 +145,8 @@ public:
     void BildFensterZeichnen(BildFenster_klasse* bild) override;
     void MausKlick(const MausEreignis& ereignis) override;
     void FensterRechteckeHolen() override;
+    // The pop-up menu's command goes the way of the tool bar's.
+    void MenuBefehl(int id) override;
 
     int* AktualisierenFlagZeiger() { return &AktualisierenFlag; }
     int* PaletteInitialisiertZeiger() { return &PaletteInitialisiert; }
@@ -136,6 +173,8 @@ public:
     // The exam data of the first entry of GFDatenListe in the table's walk order; null when
     // the list is empty.
     GFDaten_klasse* ErsteUntersuchung();
+    // The surfaces of the entries that are picture windows, in the list's walk order.
+    std::vector<VirtuelleFlaeche_klasse*> BildFlaechen();
 
     int AktualisierenFlag = 0;
     int PaletteInitialisiert = 0;
@@ -148,6 +187,13 @@ public:
     int MassStab = 0;
     int Typ2Gezeigt = 0;
     int EigeneWahl = 0;
+    // New data replaced the start choice (WahlBeiNeuenDaten).
+    int TypErzwungen = 0;
+    // The choice of command 0.
+    int StandardWahl = 50005;
+    // Small deviations as symbols (50188) and green steps apart (50189).
+    int Schalter50188 = 1;
+    int Schalter50189 = 0;
     Rechteck_klasse Raender;
     Rechteck_klasse FormRechteckWert;
     Rechteck_klasse BildRechteckWert;
@@ -177,9 +223,26 @@ protected:
     // over or a new layout (`neuesLayout`) sets the output objects up afresh and lays them out.
     void AusgabeObjekteVorbereiten(bool neuesLayout);
     // After: data just handed over starts the scale fit; while it is on, the scale becomes the
-    // largest picture radius and the fit ends unless `anpassenBleibt`. Then the pictures are
-    // redrawn, the update flag is cleared and the tool bar follows; 0.
+    // fitting scale (AnpassungsMassStab) and the fit ends unless `anpassenBleibt`. Then the
+    // pictures are redrawn, the update flag is cleared and the tool bar follows; 0.
     int16_t AktualisierungAbschliessen(bool anpassenBleibt);
+    // The scale of the fit: the largest picture radius.
+    virtual int AnpassungsMassStab();
+    // The choice an update shows for `auswahl` (checked and turned into a choice). On new data a
+    // choice other than the current one was forced by the data (TypErzwungen); while it is, the
+    // start choice under `startOffset` of the options comes back with the first data that can
+    // show it.
+    int WahlBeiNeuenDaten(int auswahl, int startOffset);
+    // Posts the application event `ereignisId` naming the exams by the keys of ListenTabelle
+    // (each with the value -1: the table's own values, a list box's surfaces, never leave the
+    // window); with `leerPiepen` an empty table only beeps. 1 when posted.
+    int ListenEreignisSenden(int ereignisId, int leerPiepen);
+    // Makes the display's form the window its form view shows, inside `parent` when there is
+    // one, and reads the start values (StartWahlLesen); returns the start choice.
+    int FensterAnlegen(QWidget* parent, int startOffset);
+    // Reads the options: switch 50189 follows the two normal colours; returns the start choice
+    // stored under `startOffset`.
+    int StartWahlLesen(int startOffset);
     // The check of a display that shows at most `hoechstens` exams: reports a longer exam-data
     // list under `quelle` and returns the report's answer; else 0.
     int16_t GFDatenListeHoechstens(int hoechstens, const char* quelle);
@@ -189,10 +252,23 @@ protected:
     static HilfeSystem_klasse* Hilfesystem();
     // Shows a help topic and brings the help window to the front; nothing without help system.
     static void HilfeZeigen(const char* praefix, int nummer, int flag);
+    // The window's colours from the program palette, once.
+    void PaletteEinrichten();
+    // Adds every entry of GFDatenListe to `ziel` in the list's walk order.
+    void GFDatenListeKopieren(Table_class& ziel);
+    // Marks the output objects' surfaces for redrawing and redraws their picture windows; with
+    // `quelle` an entry without a surface is reported under it (at `zeile`).
+    void FlaechenInvalidisieren(const char* quelle = nullptr, int zeile = 0);
+    // Fits every picture window of the output objects to the window's size.
+    void BildFensterEinpassen();
 
     // The terminate step of the base itself (the destructor runs this one).
     void AusgabeObjekteListeLeeren();
     int16_t ExamDatenLeeren();
+
+private:
+    // Whether an exam of test type 3 carries `flag` as its own flag.
+    bool Typ3MitFlag(int flag);
 };
 
 // The test type of an exam (2 screening with defect classes, 3 with its own flag) and that flag.

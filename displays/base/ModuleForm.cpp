@@ -201,6 +201,25 @@ Button_class* ModulForm_class::KnopfMitId(int controlId) const
     return nullptr;
 }
 
+void ModulForm_class::DreiDKnoepfeAnordnen(const QRect& bild)
+{
+    Button_class* k230 = KnopfMitId(230);
+    Button_class* k234 = KnopfMitId(234);
+    if (!k230 || !k234)
+        return;
+    const int x = bild.x(), y = bild.y(), w = bild.width(), h = bild.height();
+    const int bw = k230->width(), bh = k230->height();
+    auto setzen = [this](int id, int px, int py) {
+        if (Button_class* knopf = KnopfMitId(id))
+            knopf->move(px, py);
+    };
+    setzen(231, x + w - bw - 2, y + h / 2 - bh / 2 + 1);
+    setzen(230, x + w - bw - 2, y + h / 2 + bh / 2);
+    setzen(232, x + w / 2 - bw / 2 + 1, y + h - bh - 2);
+    setzen(233, x + w / 2 + bw / 2, y + h - bh - 2);
+    setzen(234, x + w - k234->width() - 2, y + h - k234->height() - 2);
+}
+
 void ModulForm_class::ErstesUpdate()
 {
     if (Initialisiert)

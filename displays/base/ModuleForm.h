@@ -59,6 +59,10 @@ public:
     Button_class* KnopfMitId(int controlId) const;
     const std::vector<BildFenster_klasse*>& BildFensterListe() const { return bilder_; }
     const std::vector<Button_class*>& Knoepfe() const { return knoepfe_; }
+    // Places the five 3-D buttons in the picture rectangle `bild`: 231 and 230 on the right
+    // edge's middle, 232 and 233 on the bottom edge's middle, 234 in the bottom right corner.
+    // Nothing while the form lacks button 230 or 234.
+    void DreiDKnoepfeAnordnen(const QRect& bild);
 
     // The first initial update (once): button icons, rectangles, FensterRechteckeHolen.
     void ErstesUpdate();
@@ -76,8 +80,6 @@ public:
     void PostApplicationEvent(const displays::ApplicationEvent& ereignis) override;
 
     int TemplateId() const { return templateId_; }
-    // A command of the pop-up menu; the display window carries it out.
-    virtual void MenuBefehl(int) {}
 
 protected:
     // Binds the picture windows (in hit-test order) and the buttons of the form.

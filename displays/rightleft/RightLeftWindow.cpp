@@ -9,12 +9,9 @@
 #include "displays/base/PictureWindow.h"
 #include "displays/rightleft/RightLeftPair.h"
 #include "drawing/Surface.h"
-#include "platform/Beep.h"
 #include "ui/Application.h"
 #include "ui/Bars.h"
 #include "ui/Controls.h"
-#include "ui/HelpSystem.h"
-#include "ui/MessageDialog.h"
 #include "visualfield/ExamData.h"
 
 namespace {
@@ -27,7 +24,6 @@ constexpr int kNumAbs = 1, kNumRel = 2, kNumNrm = 8, kTyp10 = 10, kGreyAbs = 13,
               kIntelliTx = 27, kIndices = 28, kCumulative = 31;
 
 constexpr int kStartWahlOffset = OptionsRecord::Offset::FavouriteLeftRight;
-constexpr int kFarbsatzOffset = OptionsRecord::Offset::TwoNormalColours;
 
 // Picture window control ids of the form.
 constexpr int kBild204 = 204, kBild201 = 201, kBild205 = 205, kBild206 = 206, kBild202 = 202, kBild203 = 203;
@@ -88,12 +84,7 @@ int LayoutDerWahl(int wahl)
 RechtsLinksFenster_klasse::RechtsLinksFenster_klasse(QWidget* parent)
     : CommonFormView_class(nullptr), RechtsLinksModulForm_class(), DisplayFenster_klasse(this)
 {
-    Fenster = this;
-    if (parent)
-        setParent(parent);
-    Optionen.Einlesen();
-    AktuellesAusgabeObjekt = Optionen.Daten.Int32At(kStartWahlOffset);
-    Schalter50189 = Optionen.Daten.Int32At(kFarbsatzOffset);
+    AktuellesAusgabeObjekt = FensterAnlegen(parent, kStartWahlOffset);
 }
 
 RechtsLinksFenster_klasse::~RechtsLinksFenster_klasse()
@@ -101,22 +92,15 @@ RechtsLinksFenster_klasse::~RechtsLinksFenster_klasse()
     displays::TemporaerDatenListeTerminieren(TemporaerDatenListe);
 }
 
-CommonFormView_class* RechtsLinksFenster_klasse::FormView()
-{
-    return this;
-}
-
 // --- Choices ----------------------------------------------------------------------------------
 
-int RechtsLinksFenster_klasse::CheckToolBarButton(int id)
+int RechtsLinksFenster_klasse::AktuelleWahl()
 {
-    if (id <= 0)
-        return id;
-    if (id < 50000 || id > 50050) {
-        if (id == 57670 || id == 40001)
-            return id;
-        return ToolBarButtonPruefen(id);
-    }
+    return AktuellesAusgabeObjekt;
+}
+
+int RechtsLinksFenster_klasse::WahlPruefen(int id)
+{
     if (!IstWahl(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
                       50020, 50024, 50025, 50026, 50030}))
         return 0;
@@ -127,14 +111,8 @@ int RechtsLinksFenster_klasse::CheckToolBarButton(int id)
     return id;
 }
 
-int RechtsLinksFenster_klasse::ToolBarButtonUmsetzen(int id)
+int RechtsLinksFenster_klasse::WahlUmsetzen(int id)
 {
-    if (id == -1)
-        id = AktuellesAusgabeObjekt;
-    else if (id == 0)
-        id = 50005;
-    if (id < 50000 || id > 50050)
-        return id;
     if (Typ3FlagEiner() == 0 && AktualisierenFlag)
         id = 50006;
     if (AktualisierenFlag) {
@@ -159,18 +137,7 @@ int16_t RechtsLinksFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
 {
     if (!AktualisierenFlag && auswahl == AktuellesAusgabeObjekt)
         return 0;
-    int wahl = ToolBarButtonUmsetzen(CheckToolBarButton(auswahl));
-    if (AktualisierenFlag) {
-        if (wahl != AktuellesAusgabeObjekt) {
-            TypErzwungen = 1;
-        } else if (TypErzwungen == 1) {
-            Optionen.Einlesen();
-            const int start = Optionen.Daten.Int32At(kStartWahlOffset);
-            wahl = ToolBarButtonUmsetzen(CheckToolBarButton(start));
-            if (wahl == start)
-                TypErzwungen = 0;
-        }
-    }
+    const int wahl = WahlBeiNeuenDaten(auswahl, kStartWahlOffset);
     AktuellesAusgabeObjekt = wahl;
     const int layout = LayoutDerWahl(wahl);
     if (!layout)
@@ -317,25 +284,6 @@ void RechtsLinksFenster_klasse::TemporaerDatenListeTerminieren()
     displays::TemporaerDatenListeTerminieren(TemporaerDatenListe);
 }
 
-void RechtsLinksFenster_klasse::AusgabeObjekteListeInvalidisieren()
-{
-    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
-        auto* objekt = static_cast<AusgabeObjekt*>(wert);
-        if (!objekt || !objekt->bild || !objekt->bild->Flaeche())
-            continue;
-        VirtuelleFlaeche_klasse& flaeche = *objekt->bild->Flaeche();
-        flaeche.NeuZeichnenFlag = 1;
-        flaeche.MassStabAktuell = static_cast<int16_t>(MassStab);
-        flaeche.ZuverlaessigkeitZeigen = Anzeigeoption;
-        objekt->bild->update();
-    }
-    update();
-}
-
 int16_t RechtsLinksFenster_klasse::AusgabeObjektBerechnen(BildFenster_klasse* bild, int typ, char zweitesBild)
 {
     int16_t ergebnis = -1;
@@ -356,31 +304,10 @@ void RechtsLinksFenster_klasse::Show()
     update();
 }
 
-void RechtsLinksFenster_klasse::Hide()
-{
-    DisplayFenster_klasse::Hide();
-}
-
-int RechtsLinksFenster_klasse::Close()
-{
-    return DisplayFenster_klasse::Close();
-}
-
-void RechtsLinksFenster_klasse::Aktiviert() {}
-void RechtsLinksFenster_klasse::Deaktiviert() {}
-void RechtsLinksFenster_klasse::MausKlick(const MausEreignis&) {}
-
 void RechtsLinksFenster_klasse::LayoutBerechnen()
 {
     DisplayFenster_klasse::LayoutBerechnen();
-    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
-        if (auto* objekt = static_cast<AusgabeObjekt*>(wert); objekt && objekt->bild)
-            objekt->bild->GroesseEinstellen();
-    }
+    BildFensterEinpassen();
     DreiDKnoepfePlatzieren();
 }
 
@@ -417,8 +344,7 @@ int16_t RechtsLinksFenster_klasse::HandlerSetzen()
     for (int id : kKnoepfe)
         if (Button_class* knopf = KnopfMitId(id))
             knopf->SetClickHandler(HandlerLink_class(this, &RechtsLinksFenster_klasse::DreiDKlick));
-    ToolBarUndMenuBinden();
-    return 0;
+    return DisplayFenster_klasse::HandlerSetzen();
 }
 
 int RechtsLinksFenster_klasse::DreiDKlick(void* knopf)
@@ -440,9 +366,7 @@ void RechtsLinksFenster_klasse::ToolBarAktualisieren()
         for (int id : {50026, 50024, 50025})
             bar->SetButtonState(id, 16);
     bar->SetButtonState(AktuellesAusgabeObjekt, 2);
-    bar->SetButtonState(50183, Anzeigeoption == 0 ? 2 : 4);
-    bar->SetButtonState(50188, Schalter50188 == 0 ? 2 : 4);
-    bar->SetButtonState(50189, Schalter50189 == 0 ? 2 : 4);
+    SchalterKnoepfeZeigen(*bar);
     const bool dreiD = AktuellesAusgabeObjekt == 50007;
     for (int id : kKnoepfe)
         if (Button_class* knopf = KnopfMitId(id))
@@ -467,66 +391,28 @@ int RechtsLinksFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
 
 int RechtsLinksFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
 {
-    if (bar && bar == ToolBar()) {
-        id = bar->GetItemID(bar->PressedIndex);
-        if (bar->GetButtonState(id) & 16)
-            id = 0;
-    }
-    ToolBar_class* leiste = ToolBar();
-    auto zustand = [leiste](int knopf, int s) {
-        if (leiste)
-            leiste->SetButtonState(knopf, s);
-    };
+    id = LeistenBefehl(id, bar);
     if (IstWahl(id, {50000, 50001, 50005, 50006, 50007, 50008, 50009, 50010, 50011, 50018, 50020, 50024,
-                     50025, 50026}))
+                     50025, 50026})) {
         AusgabeObjekteListeAktualisieren(id);
-    switch (id) {
-        case 50181:
-        case 50186:
-        case 50187:
-            ZoomKnopfBefehl(id);
-            break;
-        case 50180:
-            zustand(50180, 2);
-            Print();
-            zustand(50180, 4);
-            break;
-        case 50183:
-            Anzeigeoption = !Anzeigeoption;
-            ToolBarAktualisieren();
-            AusgabeObjekteListeInvalidisieren();
-            break;
-        case 50188:
-            Schalter50188 = !Schalter50188;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 50189:
-            Schalter50189 = !Schalter50189;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 4410:
-            if (MessageDialog_class::Question(4411, "", 0, 0, 0, "") == 6) {
-                Optionen.Einlesen();
-                Optionen.Daten.SetInt32At(kStartWahlOffset, AktuellesAusgabeObjekt);
-                Optionen.Setzen();
-            }
-            break;
-        case 57670:
-            HilfeZeigen("IDX_", 7, 0);
-            break;
-        case 40001:
-            if (AktuellesAusgabeObjekt == 50001 && Typ2Gezeigt)
-                HilfeZeigen("ID_", EigeneWahl ? 50034 : 50033, 1);
-            else
-                HilfeZeigen("ID_", AktuellesAusgabeObjekt, 1);
-            break;
-        case 0:
-            platform::MessageBeep(platform::kBeepOk);
-            break;
-        default:
-            break;
+        return 0;
+    }
+    if (GemeinsamerBefehl(id) || SchalterBefehl(id, kStartWahlOffset) || HilfeBefehl(id, 7))
+        return 0;
+    if (id == 50183) {
+        Anzeigeoption = !Anzeigeoption;
+        ToolBarAktualisieren();
+        AusgabeObjekteListeInvalidisieren();
     }
     return 0;
+}
+
+void RechtsLinksFenster_klasse::HilfeZurWahl()
+{
+    if (AktuellesAusgabeObjekt == 50001 && Typ2Gezeigt)
+        HilfeZeigen("ID_", EigeneWahl ? 50034 : 50033, 1);
+    else
+        DisplayFenster_klasse::HilfeZurWahl();
 }
 
 // --- Keys and the 3-D view --------------------------------------------------------------------
@@ -550,81 +436,19 @@ void RechtsLinksFenster_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
         default:
             break;
     }
-    if (AktuellesAusgabeObjekt != 50007)
+    int dreh = 0, kipp = 0;
+    if (AktuellesAusgabeObjekt != 50007 || !DreiDTastenWinkel(k, dreh, kipp))
         return;
-    switch (k) {
-        case 0x25:
-            WinkelAendern(-5, 0);
-            break;
-        case 0x26:
-            WinkelAendern(0, -5);
-            break;
-        case 0x27:
-            WinkelAendern(5, 0);
-            break;
-        case 0x28:
-            WinkelAendern(0, 5);
-            break;
-        case 0x6B:
-            WinkelAendern(45, 0);
-            break;
-        case 0x6D:
-            WinkelAendern(-45, 0);
-            break;
-        default:
-            return;
-    }
+    for (VirtuelleFlaeche_klasse* f : BildFlaechen())
+        Winkel(*f, dreh, kipp);
     AusgabeObjekteListeInvalidisieren();
-}
-
-void RechtsLinksFenster_klasse::WinkelAendern(int dreh, int kipp)
-{
-    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
-        auto* objekt = static_cast<AusgabeObjekt*>(wert);
-        if (!objekt || !objekt->bild || !objekt->bild->Flaeche())
-            continue;
-        Winkel(*objekt->bild->Flaeche(), dreh, kipp);
-    }
 }
 
 int16_t RechtsLinksFenster_klasse::DreiDKnopfGedrueckt(int controlId)
 {
-    if (AktuellesAusgabeObjekt == 50007) {
-        switch (controlId) {
-            case 230:
-                WinkelAendern(0, 5);
-                break;
-            case 231:
-                WinkelAendern(0, -5);
-                break;
-            case 232:
-                WinkelAendern(-5, 0);
-                break;
-            case 233:
-                WinkelAendern(5, 0);
-                break;
-            case 234: {
-                Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-                while (pos) {
-                    int32_t key = 0;
-                    void* wert = nullptr;
-                    AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
-                    auto* objekt = static_cast<AusgabeObjekt*>(wert);
-                    if (objekt && objekt->bild && objekt->bild->Flaeche()) {
-                        objekt->bild->Flaeche()->Drehwinkel = 0;
-                        objekt->bild->Flaeche()->Kippwinkel = 30;
-                    }
-                }
-                break;
-            }
-            default:
-                break;
-        }
-    }
+    if (AktuellesAusgabeObjekt == 50007)
+        for (VirtuelleFlaeche_klasse* f : BildFlaechen())
+            DreiDKnopfAnwenden(*f, controlId);
     AusgabeObjekteListeInvalidisieren();
     return 0;
 }
@@ -637,19 +461,6 @@ void RechtsLinksFenster_klasse::DreiDKnoepfePlatzieren()
         referenz = null->bild;
     else if (AusgabeObjekt* eins = AusgabeObjektHolen(1); eins && eins->bild)
         referenz = eins->bild;
-    Button_class* k230 = KnopfMitId(230);
-    Button_class* k234 = KnopfMitId(234);
-    if (!referenz || !k230 || !k234)
-        return;
-    const int x = referenz->x(), y = referenz->y(), w = referenz->width(), h = referenz->height();
-    const int bw = k230->width(), bh = k230->height();
-    auto setzen = [this](int id, int px, int py) {
-        if (Button_class* knopf = KnopfMitId(id))
-            knopf->move(px, py);
-    };
-    setzen(231, x + w - bw - 2, y + h / 2 - bh / 2 + 1);
-    setzen(230, x + w - bw - 2, y + h / 2 + bh / 2);
-    setzen(232, x + w / 2 - bw / 2 + 1, y + h - bh - 2);
-    setzen(233, x + w / 2 + bw / 2, y + h - bh - 2);
-    setzen(234, x + w - k234->width() - 2, y + h - k234->height() - 2);
+    if (referenz)
+        DreiDKnoepfeAnordnen(referenz->geometry());
 }

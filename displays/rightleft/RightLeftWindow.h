@@ -40,18 +40,19 @@ public:
     ~RechtsLinksFenster_klasse() override;
 
     // --- Display logic --------------------------------------------------------------------------
-    CommonFormView_class* FormView() override;
-    int CheckToolBarButton(int id) override;
-    int ToolBarButtonUmsetzen(int id) override;
+    int AktuelleWahl() override;
+    int WahlPruefen(int id) override;
+    int WahlUmsetzen(int id) override;
     int16_t GFDatenListeCheck() override;
     int16_t AusgabeObjekteListeInitialisieren() override;
     int16_t AusgabeObjekteListeAktualisieren(int auswahl) override;
     void AusgabeObjekteListeTerminieren() override;
-    void AusgabeObjekteListeInvalidisieren() override;
     int16_t HandlerSetzen() override;
     void ToolBarAktualisieren() override;
     int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;
     int PopupMenuAktualisieren(QMenu* menu) override;
+    // The topic of choice 50001 for an exam of test type 2 is its own.
+    void HilfeZurWahl() override;
     // The right/left print request (displays/printing/RightLeftPrint.cpp).
     int Print() override;
     // Runs one print script into the open print job, once per exam in ascending key order.
@@ -59,16 +60,10 @@ public:
 
     // --- Form-view interface --------------------------------------------------------------------
     void Show() override;
-    void Hide() override;
-    int Close() override;
-    void Aktiviert() override;
-    void Deaktiviert() override;
     void LayoutBerechnen() override;
     void BildFensterZeichnen(BildFenster_klasse* bild) override;
-    void MausKlick(const MausEreignis& ereignis) override;
     void TasteGedrueckt(const TastenEreignis& ereignis) override;
     void FensterRechteckeHolen() override;
-    void MenuBefehl(int id) override { ToolBarBefehl(id); }
 
     int* AktuellesAusgabeObjektZeiger() { return &AktuellesAusgabeObjekt; }
 
@@ -95,10 +90,7 @@ public:
     BildFenster_klasse* BildFuerSchluessel(int layout, int32_t schluessel);
 
     int AktuellesAusgabeObjekt = 0;
-    int TypErzwungen = 0;
     int Darstellungsvariante = 0;
-    int Schalter50188 = 1;
-    int Schalter50189 = 1;
     int DatumVerschieden = 0;
     Table_class TemporaerDatenListe;  // key 0 and 1 -> owned GFBerechnung_klasse*
 
@@ -108,7 +100,5 @@ private:
     int32_t ExamSchluesselMitParitaet(int ungerade);
     int32_t ErsterExamSchluessel();
     void Aktualisieren(int auswahl) { AusgabeObjekteListeAktualisieren(auswahl); }
-    // Turn and tilt of every picture's surface, tilt kept in 0..90 and the turn modulo 360.
-    void WinkelAendern(int dreh, int kipp);
     int DreiDKlick(void* knopf);
 };

@@ -6,7 +6,6 @@
 #include "core/OptionsRecord.h"
 #include "core/System.h"
 #include "core/Velmorin.h"
-#include "displays/base/ProgramPalette.h"
 #include "displays/hosting/ApplicationEvents.h"
 #include "displays/series/SeriesList.h"
 #include "drawing/Surface.h"
@@ -21,7 +20,6 @@
 namespace {
 
 constexpr int kStandardOffset = OptionsRecord::Offset::FavouriteSeries;
-constexpr int kFarbsatzOffset = OptionsRecord::Offset::TwoNormalColours;
 // "You have pressed F12. ...": the pattern-only display.
 constexpr int kTextNurMuster = 63300;
 
@@ -58,12 +56,7 @@ int SerienMassstab(int radius1, int radius0)
 SerieFenster_klasse::SerieFenster_klasse(QWidget* parent)
     : CommonFormView_class(nullptr), SerieModulForm_class(), DisplayFenster_klasse(this)
 {
-    Fenster = this;
-    if (parent)
-        setParent(parent);
-    Optionen.Einlesen();
-    AnzeigeTyp = Optionen.Daten.Int32At(kStandardOffset);
-    Schalter50189 = Optionen.Daten.Int32At(kFarbsatzOffset);
+    AnzeigeTyp = FensterAnlegen(parent, kStandardOffset);
 }
 
 SerieFenster_klasse::~SerieFenster_klasse()
@@ -72,20 +65,9 @@ SerieFenster_klasse::~SerieFenster_klasse()
     AusgabeObjekteListeTerminieren();
 }
 
-CommonFormView_class* SerieFenster_klasse::FormView()
+int SerieFenster_klasse::AnpassungsMassStab()
 {
-    return this;
-}
-
-int16_t SerieFenster_klasse::GFDatenListeCheck()
-{
-    return 0;
-}
-
-int SerieFenster_klasse::DefaultAnzeigeTyp()
-{
-    Optionen.Einlesen();
-    return Optionen.Daten.Int32At(kStandardOffset);
+    return SerienMassstab(RadiusMaxInAllenFlaechen(1), RadiusMaxInAllenFlaechen(0));
 }
 
 // --- The list box's owner -----------------------------------------------------------------------
@@ -142,28 +124,6 @@ int SerieFenster_klasse::ModusHandler(void*)
 }
 
 // --- Events of the list -----------------------------------------------------------------------
-
-int SerieFenster_klasse::ListenEreignisSenden(int ereignisId, int leerPiepen)
-{
-    if (leerPiepen && ListenTabelle.GetCount() == 0) {
-        Piepen();
-        return 0;
-    }
-    // The event names the exams by their cells in the series raster, the table's keys; the
-    // list box's values are its surfaces, which never leave the window (-1: post the key).
-    displays::ApplicationEvent ereignis;
-    ereignis.Ereignisid = ereignisId;
-    Table_class::Pos p = ListenTabelle.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        ListenTabelle.GetNextAssoc(p, key, wert);
-        void* zelle = reinterpret_cast<void*>(intptr_t(-1));
-        ereignis.Eintraege.Add(key, zelle);
-    }
-    PostApplicationEvent(ereignis);
-    return 1;
-}
 
 int SerieFenster_klasse::ListeKlick(void*)
 {
@@ -227,18 +187,9 @@ int16_t SerieFenster_klasse::AusgabeObjekteListeInitialisieren()
 {
     NeuAufgebaut = 1;
     AusgabeObjekteListeTerminieren();
-    if (!PaletteInitialisiert) {
-        FarbenAktualisieren(ProgrammPalette(), 1);
-        PaletteInitialisiert = 1;
-    }
+    PaletteEinrichten();
     Table_class untersuchungen;
-    Table_class::Pos p = GFDatenListe.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        GFDatenListe.GetNextAssoc(p, key, wert);
-        untersuchungen.Add(key, wert);
-    }
+    GFDatenListeKopieren(untersuchungen);
     serienliste::Initialisieren(ListBox_, untersuchungen, &listenFlaechen_);
     Table_class::Pos q = listenFlaechen_.GetStartPosition();
     while (q) {
@@ -276,18 +227,8 @@ void SerieFenster_klasse::AusgabeObjekteListeTerminieren()
 
 void SerieFenster_klasse::AusgabeObjekteListeInvalidisieren()
 {
-    Table_class::Pos p = AusgabeObjekteListe.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(p, key, wert);
-        VirtuelleFlaeche_klasse* f = wert ? FlaecheVon(*static_cast<AusgabeObjekt*>(wert)) : nullptr;
-        if (!f)
-            continue;
-        f->NeuZeichnenFlag = 1;
-        f->MassStabAktuell = static_cast<int16_t>(MassStab);
-        f->ZuverlaessigkeitZeigen = Anzeigeoption;
-    }
+    // The surfaces are the list box's: the box redraws them, not the window.
+    FlaechenInvalidisieren();
     if (QWidget* liste = serienliste::Fenster(ListBox_))
         liste->update();
 }
@@ -296,57 +237,36 @@ int16_t SerieFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
 {
     if (!AktualisierenFlag && auswahl == AnzeigeTyp)
         return 0;
-    int neu = ToolBarButtonUmsetzen(CheckToolBarButton(auswahl));
-    if (AktualisierenFlag) {
-        if (neu != AnzeigeTyp) {
-            TypErzwungen = 1;
-        } else if (TypErzwungen) {
-            const int d = DefaultAnzeigeTyp();
-            neu = ToolBarButtonUmsetzen(CheckToolBarButton(d));
-            if (neu == d)
-                TypErzwungen = 0;
-        }
-    }
+    const int neu = WahlBeiNeuenDaten(auswahl, kStandardOffset);
     AnzeigeTyp = neu;
-    if (!AktualisierenFlag)
+    // A change of choice on the data shown redraws the list once, at the end.
+    const bool gesperrt = !AktualisierenFlag;
+    if (gesperrt)
         serienliste::AktualisierungSperren(ListBox_, 1);
     if (!IstAnzeigeTyp(neu)) {
         Velmorin_klasse::FehlerMelden(-1, "AusgabeObjekteListeAktualisieren", kQuelle, 671);
         return -1;
     }
-    if (AktualisierenFlag || ListenArt != 1) {
-        ListenArt = 1;
-        AusgabeObjekteListeInitialisieren();
-        LayoutBerechnen();
-    }
+    const bool neueListe = ListenArt != 1;
+    ListenArt = 1;
+    AusgabeObjekteVorbereiten(neueListe);
     AlleAusgabeObjekteBerechnen();
-    if (AktualisierenFlag) {
-        MassStab = -1;
-        Modus = 1;
-    }
-    if (Modus) {
-        MassStab = SerienMassstab(RadiusMaxInAllenFlaechen(1), RadiusMaxInAllenFlaechen(0));
-        Modus = AnzeigeTyp == 50008 ? 1 : 0;
-    }
-    AusgabeObjekteListeInvalidisieren();
-    if (!AktualisierenFlag)
+    // Choice 50008 keeps fitting its scale to every update.
+    AktualisierungAbschliessen(AnzeigeTyp == 50008);
+    if (gesperrt)
         serienliste::AktualisierungSperren(ListBox_, 0);
-    AktualisierenFlag = 0;
-    ToolBarAktualisieren();
     return 0;
 }
 
 // --- Choices ----------------------------------------------------------------------------------
 
-int SerieFenster_klasse::CheckToolBarButton(int id)
+int SerieFenster_klasse::AktuelleWahl()
 {
-    if (id <= 0)
-        return id;
-    if (id < 50000 || id > 50050) {
-        if (id == 57670 || id == 40001)
-            return id;
-        return ToolBarButtonPruefen(id);
-    }
+    return AnzeigeTyp;
+}
+
+int SerieFenster_klasse::WahlPruefen(int id)
+{
     if (!IstWahl(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
                       50020, 50030}))
         return 0;
@@ -355,14 +275,8 @@ int SerieFenster_klasse::CheckToolBarButton(int id)
     return id;
 }
 
-int SerieFenster_klasse::ToolBarButtonUmsetzen(int id)
+int SerieFenster_klasse::WahlUmsetzen(int id)
 {
-    if (id == -1)
-        id = AnzeigeTyp;
-    else if (id == 0)
-        id = 50005;
-    if (id < 50000 || id > 50050)
-        return id;
     if (AktualisierenFlag && Typ3FlagEiner() == 0)
         id = 50006;
     if (UntersuchungsTyp() == 2 && id != 50001 && id != 50008)
@@ -390,12 +304,6 @@ void SerieFenster_klasse::Show()
 
 // --- Tool bar and pop-up menu -----------------------------------------------------------------
 
-int16_t SerieFenster_klasse::HandlerSetzen()
-{
-    ToolBarUndMenuBinden();
-    return 0;
-}
-
 void SerieFenster_klasse::ToolBarAktualisieren()
 {
     ToolBar_class* bar = ToolBar();
@@ -407,9 +315,7 @@ void SerieFenster_klasse::ToolBarAktualisieren()
     for (int id : {50000, 50006, 50005, 50020, 50018, 50011, 50010, 32837, 50004})
         bar->SetButtonState(id, s);
     bar->SetButtonState(AnzeigeTyp, 2);
-    bar->SetButtonState(50183, Anzeigeoption ? 4 : 2);
-    bar->SetButtonState(50188, Schalter50188 ? 4 : 2);
-    bar->SetButtonState(50189, Schalter50189 ? 4 : 2);
+    SchalterKnoepfeZeigen(*bar);
     for (int id : {32835, 32836, 32837})
         bar->SetButtonState(id, 8);
 }
@@ -427,64 +333,23 @@ int SerieFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
 
 int SerieFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
 {
-    if (bar && bar == ToolBar()) {
-        id = bar->GetItemID(bar->PressedIndex);
-        if (bar->GetButtonState(id) & 16)
-            id = 0;
-    }
-    ToolBar_class* leiste = ToolBar();
-    auto zustand = [leiste](int knopf, int s) {
-        if (leiste)
-            leiste->SetButtonState(knopf, s);
-    };
+    id = LeistenBefehl(id, bar);
     if (IstAnzeigeTyp(id)) {
         AusgabeObjekteListeAktualisieren(id);
         return 0;
     }
+    if (GemeinsamerBefehl(id) || SchalterBefehl(id, kStandardOffset) || HilfeBefehl(id, 4))
+        return 0;
     switch (id) {
         case 32835:
         case 32836:
         case 32837:
             ListenEreignisSenden(id, 1);
             break;
-        case 50181:
-        case 50186:
-        case 50187:
-            ZoomKnopfBefehl(id);
-            break;
-        case 50180:
-            zustand(50180, 2);
-            Print();
-            zustand(50180, 4);
-            break;
         case 50183:
             Anzeigeoption = !Anzeigeoption;
             ToolBarAktualisieren();
             AusgabeObjekteListeInvalidisieren();
-            break;
-        case 50188:
-            Schalter50188 = !Schalter50188;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 50189:
-            Schalter50189 = !Schalter50189;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 4410:
-            if (MessageDialog_class::Question(4411, "", 0, 0, 0, "") == 6) {
-                Optionen.Einlesen();
-                Optionen.Daten.SetInt32At(kStandardOffset, AnzeigeTyp);
-                Optionen.Setzen();
-            }
-            break;
-        case 57670:
-            HilfeZeigen("IDX_", 4, 0);
-            break;
-        case 40001:
-            HilfeZeigen("ID_", AnzeigeTyp, 1);
-            break;
-        case 0:
-            Piepen();
             break;
         default:
             break;
@@ -511,9 +376,7 @@ void SerieFenster_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
     if (k == 'H' || TasteGemeinsam(k, false) || BuchstabeGemeinsam(k))
         return;
     if (k == 'Q') {
-        Anzeigeoption = !Anzeigeoption;
-        if (ToolBar_class* bar = ToolBar())
-            bar->SetButtonState(50183, Anzeigeoption ? 4 : 2);
+        AnzeigeoptionUmschalten();
         AusgabeObjekteListeInvalidisieren();
     }
 }

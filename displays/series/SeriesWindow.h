@@ -39,15 +39,15 @@ public:
     ~SerieFenster_klasse() override;
 
     // --- Display logic --------------------------------------------------------------------------
-    CommonFormView_class* FormView() override;
-    int CheckToolBarButton(int id) override;
-    int ToolBarButtonUmsetzen(int id) override;
-    int16_t GFDatenListeCheck() override;
+    int AktuelleWahl() override;
+    int WahlPruefen(int id) override;
+    int WahlUmsetzen(int id) override;
     int16_t AusgabeObjekteListeInitialisieren() override;
     int16_t AusgabeObjekteListeAktualisieren(int auswahl) override;
+    // The series fits its scale to the pictures of flag 1 (SerienMassstab).
+    int AnpassungsMassStab() override;
     void AusgabeObjekteListeTerminieren() override;
     void AusgabeObjekteListeInvalidisieren() override;
-    int16_t HandlerSetzen() override;
     void ToolBarAktualisieren() override;
     int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;
     int PopupMenuAktualisieren(QMenu* menu) override;
@@ -63,7 +63,6 @@ public:
     void MausKlick(const MausEreignis& ereignis) override;
     void TasteGedrueckt(const TastenEreignis& ereignis) override;
     void FensterRechteckeHolen() override;
-    void MenuBefehl(int id) override { ToolBarBefehl(id); }
 
     // --- The picture list box's owner -----------------------------------------------------------
     QWidget* Formular() override;
@@ -87,24 +86,17 @@ public:
     int16_t VirtuelleFlaecheBerechnen(int32_t examKey, VirtuelleFlaeche_klasse* flaeche, int anzeigeTyp);
 
     int AnzeigeTyp = 0;
-    int TypErzwungen = 0;
     int ListenArt = 0;
-    int Schalter50188 = 1;
-    int Schalter50189 = 0;
     ScrollBar_class* ScrollLeiste1 = nullptr;
     ScrollBar_class* ScrollLeiste2 = nullptr;
     int NeuAufgebaut = 0;
 
 private:
-    // Posts the event with a copy of the list table; with `leerPiepen` an empty table only
-    // beeps. 1 when posted.
-    int ListenEreignisSenden(int ereignisId, int leerPiepen);
     int ListeKlick(void* sender);
     int ListeDoppelKlick(void* sender);
     int ListeShiftKlick(void* sender);
     int ListeCtrlKlick(void* sender);
     int ModusHandler(void* sender);
-    int DefaultAnzeigeTyp();
 
     AusgabeListbox_klasse* ListBox_ = nullptr;
     ToolBar_class* ToolBar_ = nullptr;

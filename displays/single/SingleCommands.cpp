@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/Options.h"
+#include "core/OptionsRecord.h"
 #include "core/System.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/hosting/ApplicationEvents.h"
@@ -13,22 +14,13 @@
 #include "ui/Application.h"
 #include "ui/Bars.h"
 #include "ui/Controls.h"
-#include "ui/HelpSystem.h"
-#include "ui/MessageDialog.h"
 #include "ui/WindowUtilities.h"
-
-namespace {
-
-constexpr int kFrageStartwahl = 4411;  // text id
-
-}  // namespace
 
 int16_t EinzelFenster_klasse::HandlerSetzen()
 {
     for (Button_class* knopf : Knoepfe())
         knopf->SetClickHandler(HandlerLink_class(this, &EinzelFenster_klasse::KnopfGeklickt));
-    ToolBarUndMenuBinden();
-    return 0;
+    return DisplayFenster_klasse::HandlerSetzen();
 }
 
 int EinzelFenster_klasse::KnopfGeklickt(void* sender)
@@ -47,9 +39,7 @@ void EinzelFenster_klasse::ToolBarAktualisieren()
     for (int id : {50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010, 50028, 50031})
         bar->SetButtonState(id, s);
     bar->SetButtonState(AktuellesAusgabeObjekt, ToolBar_class::kPressed);
-    bar->SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
-    bar->SetButtonState(50188, Schalter50188 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
-    bar->SetButtonState(50189, Schalter50189 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+    SchalterKnoepfeZeigen(*bar);
     for (Button_class* knopf : Knoepfe())
         knopf->setVisible(AktuellesAusgabeObjekt == 50007);
 }
@@ -66,27 +56,12 @@ int EinzelFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
     return 0;
 }
 
-void EinzelFenster_klasse::Hilfe(const char* praefix, int nummer, int flag)
-{
-    HilfeSystem_klasse* hilfe = Hilfesystem();
-    if (!hilfe)
-        return;
-    hilfe->HilfeAnzeigen(praefix, nummer, flag);
-    hilfe->HilfeNachVorne();
-}
-
 int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
 {
-    if (bar && bar == ToolBar()) {
-        id = bar->GetItemID(bar->PressedIndex);
-        if (bar->GetButtonState(id) & ToolBar_class::kIndeterminate)
-            id = 0;
-    }
-    ToolBar_class* eigene = ToolBar();
-    auto zustand = [eigene](int befehl, int s) {
-        if (eigene)
-            eigene->SetButtonState(befehl, s);
-    };
+    id = LeistenBefehl(id, bar);
+    if (GemeinsamerBefehl(id) || SchalterBefehl(id, OptionsRecord::Offset::FavouriteSingle) ||
+        HilfeBefehl(id, 6))
+        return 0;
     switch (id) {
         case 50000:
         case 50001:
@@ -101,11 +76,6 @@ int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
         case 50011:
         case 50018:
             AusgabeObjekteListeAktualisieren(id);
-            break;
-        case 50181:
-        case 50186:
-        case 50187:
-            ZoomKnopfBefehl(id);
             break;
         case displays::kDisplayOdOs:
         case displays::kDisplayTrend: {
@@ -127,70 +97,36 @@ int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
             ListenTabelle.RemoveAll();
             void* minusEins = reinterpret_cast<void*>(intptr_t(-1));
             ListenTabelle.Add(flaeche->ObjektNummer, minusEins);
-            displays::ApplicationEvent ereignis;
-            ereignis.Ereignisid = id;
-            Table_class::Pos p = ListenTabelle.GetStartPosition();
-            while (p) {
-                int32_t key = 0;
-                void* wert = nullptr;
-                ListenTabelle.GetNextAssoc(p, key, wert);
-                ereignis.Eintraege.Add(key, wert);
-            }
-            PostApplicationEvent(ereignis);
+            ListenEreignisSenden(id, 0);
             break;
         }
-        case 50180:
-            zustand(50180, ToolBar_class::kPressed);
-            Print(0);
-            zustand(50180, ToolBar_class::kEnabled);
-            break;
         case 50183:
             Anzeigeoption = !Anzeigeoption;
             AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 50188:
-            Schalter50188 = !Schalter50188;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 50189:
-            Schalter50189 = !Schalter50189;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 4410:
-            if (MessageDialog_class::Question(kFrageStartwahl, "", 0, 0, 0, "") == 6) {
-                Optionen.Einlesen();
-                Optionen.Daten.SetFavouriteSingleDisplay(AktuellesAusgabeObjekt);
-                Optionen.Setzen();
-            }
-            break;
-        case 57670:
-            Hilfe("IDX_", 6, 0);
-            break;
-        case 40001: {
-            const int a = AktuellesAusgabeObjekt;
-            if (a == 50001 && Typ2Gezeigt)
-                Hilfe("ID_", 50033, 1);
-            else if (a == 50000)
-                Hilfe("IDX_", 10, 1);
-            else if (a == 50001)
-                Hilfe("IDX_", 11, 1);
-            else if (a == 50005)
-                Hilfe("IDX_", 17, 1);
-            else if (a == 50020)
-                Hilfe("IDX_", 18, 1);
-            else if (a == 50007)
-                Hilfe("IDX_", 21, 1);
-            else
-                Hilfe("ID_", a, 1);
-            break;
-        }
-        case 0:
-            platform::MessageBeep(platform::kBeepOk);
             break;
         default:
             break;
     }
     return 0;
+}
+
+void EinzelFenster_klasse::HilfeZurWahl()
+{
+    const int a = AktuellesAusgabeObjekt;
+    if (a == 50001 && Typ2Gezeigt)
+        HilfeZeigen("ID_", 50033, 1);
+    else if (a == 50000)
+        HilfeZeigen("IDX_", 10, 1);
+    else if (a == 50001)
+        HilfeZeigen("IDX_", 11, 1);
+    else if (a == 50005)
+        HilfeZeigen("IDX_", 17, 1);
+    else if (a == 50020)
+        HilfeZeigen("IDX_", 18, 1);
+    else if (a == 50007)
+        HilfeZeigen("IDX_", 21, 1);
+    else
+        DisplayFenster_klasse::HilfeZurWahl();
 }
 
 VirtuelleFlaeche_klasse* EinzelFenster_klasse::DreiDFlaeche()
@@ -204,34 +140,11 @@ VirtuelleFlaeche_klasse* EinzelFenster_klasse::DreiDFlaeche()
 void EinzelFenster_klasse::TasteGedrueckt(const TastenEreignis& taste)
 {
     const int k = taste.key;
-    if (VirtuelleFlaeche_klasse* f = DreiDFlaeche()) {
-        bool gedreht = true;
-        switch (k) {
-            case 0x25:
-                Winkel(*f, -5, 0);
-                break;
-            case 0x26:
-                Winkel(*f, 0, -5);
-                break;
-            case 0x27:
-                Winkel(*f, 5, 0);
-                break;
-            case 0x28:
-                Winkel(*f, 0, 5);
-                break;
-            case 0x6B:
-                Winkel(*f, 45, 0);
-                break;
-            case 0x6D:
-                Winkel(*f, -45, 0);
-                break;
-            default:
-                gedreht = false;
-        }
-        if (gedreht) {
-            AusgabeObjekteListeInvalidisieren();
-            return;
-        }
+    int dreh = 0, kipp = 0;
+    if (VirtuelleFlaeche_klasse* f = DreiDFlaeche(); f && DreiDTastenWinkel(k, dreh, kipp)) {
+        Winkel(*f, dreh, kipp);
+        AusgabeObjekteListeInvalidisieren();
+        return;
     }
     if (taste.ctrl) {
         switch (k) {
@@ -257,9 +170,7 @@ void EinzelFenster_klasse::TasteGedrueckt(const TastenEreignis& taste)
             AusgabeObjekteListeAktualisieren(50028);
             break;
         case 'Q':
-            Anzeigeoption = !Anzeigeoption;
-            if (ToolBar_class* bar = ToolBar())
-                bar->SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+            AnzeigeoptionUmschalten();
             AusgabeObjekteListeInvalidisieren();
             break;
         default:
@@ -271,29 +182,8 @@ int16_t EinzelFenster_klasse::DreiDKnopfGedrueckt(Button_class* knopf)
 {
     if (knopf)
         knopf->clearFocus();
-    VirtuelleFlaeche_klasse* f = DreiDFlaeche();
-    if (f && knopf) {
-        switch (knopf->property(kControlIdProperty).toInt()) {
-            case 230:
-                Winkel(*f, 0, 5);
-                break;
-            case 231:
-                Winkel(*f, 0, -5);
-                break;
-            case 232:
-                Winkel(*f, -5, 0);
-                break;
-            case 233:
-                Winkel(*f, 5, 0);
-                break;
-            case 234:
-                f->Drehwinkel = 0;
-                f->Kippwinkel = 30;
-                break;
-            default:
-                break;
-        }
-    }
+    if (VirtuelleFlaeche_klasse* f = DreiDFlaeche(); f && knopf)
+        DreiDKnopfAnwenden(*f, knopf->property(kControlIdProperty).toInt());
     AusgabeObjekteListeInvalidisieren();
     return 0;
 }
@@ -301,24 +191,9 @@ int16_t EinzelFenster_klasse::DreiDKnopfGedrueckt(Button_class* knopf)
 void EinzelFenster_klasse::DreiDKnoepfePlatzieren()
 {
     AusgabeObjekt* objekt = AusgabeObjektHolen(0);
-    if (!objekt || !objekt->bild)
+    if (!objekt || !objekt->bild || !KnopfMitId(230) || !KnopfMitId(234))
         return;
-    const QRect r = objekt->bild->geometry();
-    const int X = r.x(), Y = r.y(), W = r.width(), H = r.height();
-    Button_class* b230 = KnopfMitId(230);
-    Button_class* b234 = KnopfMitId(234);
-    if (!b230 || !b234)
-        return;
-    const int BW = b230->width(), BH = b230->height();
-    auto setze = [this](int id, int x, int y) {
-        if (Button_class* k = KnopfMitId(id))
-            k->move(x, y);
-    };
-    setze(231, X + W - BW - 2, Y + H / 2 - BH / 2 + 1);
-    setze(230, X + W - BW - 2, Y + H / 2 + BH / 2);
-    setze(232, X + W / 2 - BW / 2 + 1, Y + H - BH - 2);
-    setze(233, X + W / 2 + BW / 2, Y + H - BH - 2);
-    setze(234, X + W - b234->width() - 2, Y + H - b234->height() - 2);
+    DreiDKnoepfeAnordnen(objekt->bild->geometry());
     for (Button_class* k : Knoepfe())
         k->raise();
 }

@@ -3,8 +3,8 @@
 
 #include <QMenu>
 
+#include "core/OptionsRecord.h"
 #include "displays/base/PictureWindow.h"
-#include "displays/base/ProgramPalette.h"
 #include "drawing/Surface.h"
 #include "ui/Controls.h"
 #include "visualfield/ExamData.h"
@@ -41,11 +41,7 @@ constexpr int kSechsFenster[] = {203, 206, 208, 207, 201, 204};
 
 EinzelFenster_klasse::EinzelFenster_klasse() : CommonFormView_class(), DisplayFenster_klasse(this)
 {
-    Optionen.Einlesen();
-    AktuellesAusgabeObjekt = Optionen.Daten.FavouriteSingleDisplay();
-    Darstellungsvariante = 0;
-    Schalter50188 = 1;
-    Schalter50189 = Optionen.Daten.TwoNormalColours();
+    AktuellesAusgabeObjekt = StartWahlLesen(OptionsRecord::Offset::FavouriteSingle);
 }
 
 EinzelFenster_klasse::~EinzelFenster_klasse()
@@ -54,12 +50,13 @@ EinzelFenster_klasse::~EinzelFenster_klasse()
     ExamDatenLeeren();
 }
 
-int EinzelFenster_klasse::CheckToolBarButton(int id)
+int EinzelFenster_klasse::AktuelleWahl()
 {
-    if (id <= 0)
-        return id;
-    if (id < 50000 || id > 50050)
-        return id == 57670 || id == 40001 ? id : ToolBarButtonPruefen(id);
+    return AktuellesAusgabeObjekt;
+}
+
+int EinzelFenster_klasse::WahlPruefen(int id)
+{
     static constexpr int kAngenommen[] = {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010,
                                           50011, 50018, 50019, 50020, 50028, 50030, 50031, 50032};
     if (std::find(std::begin(kAngenommen), std::end(kAngenommen), id) == std::end(kAngenommen))
@@ -69,14 +66,8 @@ int EinzelFenster_klasse::CheckToolBarButton(int id)
     return id;
 }
 
-int EinzelFenster_klasse::ToolBarButtonUmsetzen(int id)
+int EinzelFenster_klasse::WahlUmsetzen(int id)
 {
-    if (id == -1)
-        id = AktuellesAusgabeObjekt;
-    else if (id == 0)
-        id = 50005;
-    if (id < 50000 || id > 50050)
-        return id;
     if (Typ3FlagEiner() == 0 && AktualisierenFlag)
         id = 50000;
     if (AktualisierenFlag)
@@ -143,10 +134,7 @@ int16_t EinzelFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
 int16_t EinzelFenster_klasse::AusgabeObjekteListeInitialisieren()
 {
     AusgabeObjekteListeTerminieren();
-    if (!PaletteInitialisiert) {
-        FarbenAktualisieren(ProgrammPalette(), 1);
-        PaletteInitialisiert = 1;
-    }
+    PaletteEinrichten();
     for (BildFenster_klasse* bild : BildFensterListe())
         bild->hide();
     GFDaten_klasse* exam = ErsteUntersuchung();
@@ -214,25 +202,6 @@ void EinzelFenster_klasse::AusgabeObjekteListeTerminieren()
     AusgabeObjekteListeLeeren();
 }
 
-void EinzelFenster_klasse::AusgabeObjekteListeInvalidisieren()
-{
-    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
-        auto* objekt = static_cast<AusgabeObjekt*>(wert);
-        if (!objekt || !objekt->bild || !objekt->bild->Flaeche())
-            continue;
-        VirtuelleFlaeche_klasse* f = objekt->bild->Flaeche();
-        f->NeuZeichnenFlag = 1;
-        f->MassStabAktuell = static_cast<int16_t>(MassStab);
-        f->ZuverlaessigkeitZeigen = Anzeigeoption;
-        objekt->bild->update();
-    }
-    update();
-}
-
 void EinzelFenster_klasse::Show()
 {
     AusgabeObjekteListeAktualisieren(AktuellesAusgabeObjekt);
@@ -242,13 +211,6 @@ void EinzelFenster_klasse::Show()
 void EinzelFenster_klasse::LayoutBerechnen()
 {
     DisplayFenster_klasse::LayoutBerechnen();
-    Table_class::Pos pos = AusgabeObjekteListe.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(pos, key, wert);
-        if (auto* objekt = static_cast<AusgabeObjekt*>(wert); objekt && objekt->bild)
-            objekt->bild->GroesseEinstellen();
-    }
+    BildFensterEinpassen();
     DreiDKnoepfePlatzieren();
 }

@@ -40,25 +40,25 @@ public:
     ~EinzelFenster_klasse() override;
 
     // DisplayFenster_klasse
-    CommonFormView_class* FormView() override { return this; }
-    int CheckToolBarButton(int id) override;
-    int ToolBarButtonUmsetzen(int id) override;
+    int AktuelleWahl() override;
+    int WahlPruefen(int id) override;
+    int WahlUmsetzen(int id) override;
     int16_t GFDatenListeCheck() override;
     int16_t AusgabeObjekteListeInitialisieren() override;
     int16_t AusgabeObjekteListeAktualisieren(int auswahl) override;
     void AusgabeObjekteListeTerminieren() override;
-    void AusgabeObjekteListeInvalidisieren() override;
     int16_t HandlerSetzen() override;
     void ToolBarAktualisieren() override;
     int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;
     int PopupMenuAktualisieren(QMenu* menu) override;
+    // The choices with a help topic of the single display's own.
+    void HilfeZurWahl() override;
 
     // CommonFormView_class
     void Show() override;
     void LayoutBerechnen() override;
     void BildFensterZeichnen(BildFenster_klasse* bild) override;
     void TasteGedrueckt(const TastenEreignis& taste) override;
-    void MenuBefehl(int id) override { ToolBarBefehl(id); }
 
     int* AktuellesAusgabeObjektZeiger() { return &AktuellesAusgabeObjekt; }
     void AusgabeObjekteZuordnen();
@@ -66,21 +66,19 @@ public:
     int16_t BildObjektBerechnen(VirtuelleFlaeche_klasse* flaeche, int typ);
     int16_t DreiDKnopfGedrueckt(Button_class* knopf);
     void DreiDKnoepfePlatzieren();
-    // The single print request; prints nothing here (printing comes with the print scripts).
     // The print request (displays/printing/SinglePrint.cpp): with `automatisch` no dialog, the
     // first report on the printer of "AutomaticPrint.txt".
     int Print(int automatisch);
+    // The print button and command: the print request with its dialog.
+    int Print() override { return Print(0); }
     // Runs one print script into the open print job.
     void PrintEineSeite(const String_class& pfad);
 
     int AktuellesAusgabeObjekt = 0;
     int Darstellungsvariante = 0;
-    int Schalter50188 = 1;
-    int Schalter50189 = 0;
 
 private:
     int KnopfGeklickt(void* sender);
     // The surface of the picture window with key 0 while the 3-D choice is shown; else null.
     VirtuelleFlaeche_klasse* DreiDFlaeche();
-    void Hilfe(const char* praefix, int nummer, int flag);
 };

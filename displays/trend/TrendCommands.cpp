@@ -7,7 +7,6 @@
 #include "displays/trend/TrendWindow.h"
 #include "ui/Bars.h"
 #include "ui/HelpSystem.h"
-#include "ui/MessageDialog.h"
 
 namespace {
 
@@ -18,30 +17,14 @@ bool Sichtbar(QWidget* w, QPoint schirm)
 
 }  // namespace
 
-int TrendFenster_klasse::CheckToolBarButton(int id)
+int TrendFenster_klasse::AktuelleWahl()
 {
-    if (id <= 0)
-        return id;
-    if (id >= 50000 && id <= 50050)
-        return ObjektZu(id) ? id : 0;
-    if (id == 57670 || id == 40001)
-        return id;
-    return ToolBarButtonPruefen(id);
+    return AktuellesAusgabeObjekt_;
 }
 
-int TrendFenster_klasse::ToolBarButtonUmsetzen(int id)
+int TrendFenster_klasse::WahlPruefen(int id)
 {
-    if (id == -1)
-        return AktuellesAusgabeObjekt_;
-    if (id == 0)
-        return kStandardObjekt;
-    return id;
-}
-
-int16_t TrendFenster_klasse::HandlerSetzen()
-{
-    ToolBarUndMenuBinden();
-    return 0;
+    return ObjektZu(id) ? id : 0;
 }
 
 void TrendFenster_klasse::ToolBarAktualisieren()
@@ -52,8 +35,7 @@ void TrendFenster_klasse::ToolBarAktualisieren()
     for (int id : {50002, 50009, 50013, 50014, 50015, 50016, 50017, 50021, 50023, 50027, 50029})
         bar->SetButtonState(id, 4);
     bar->SetButtonState(AktuellesAusgabeObjekt_, 2);
-    bar->SetButtonState(50183, Anzeigeoption ? 4 : 2);
-    bar->SetButtonState(50189, Schalter50189 ? 4 : 2);
+    SchalterKnoepfeZeigen(*bar);
 }
 
 int TrendFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
@@ -63,20 +45,11 @@ int TrendFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
         AusgabeObjekteListeAktualisieren(id);
         return 0;
     }
-    if (GemeinsamerBefehl(id))
+    // The trend has no switch 50188.
+    if (GemeinsamerBefehl(id) || (id != 50188 && SchalterBefehl(id, OptionsRecord::Offset::FavouriteTrend)) ||
+        HilfeBefehl(id, 8))
         return 0;
     switch (id) {
-        case 50189:
-            Schalter50189 = !Schalter50189;
-            AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 4410:
-            if (MessageDialog_class::Question(4411, "", 0, 0, 0, "") == 6) {
-                Optionen.Einlesen();
-                Optionen.Daten.SetInt32At(OptionsRecord::Offset::FavouriteTrend, AktuellesAusgabeObjekt_);
-                Optionen.Setzen();
-            }
-            break;
         case 50184:
             AusschlussSetzen(1);
             AusgabeObjekteListeAktualisieren(-1);
@@ -84,12 +57,6 @@ int TrendFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
         case 50185:
             AusschlussSetzen(0);
             AusgabeObjekteListeAktualisieren(-1);
-            break;
-        case 57670:
-            HilfeZeigen("IDX_", 8, 0);
-            break;
-        case 40001:
-            HilfeZeigen("ID_", AktuellesAusgabeObjekt_, 1);
             break;
         default:
             // 50183 only shows the quality-index switch; key Q turns it.
@@ -165,9 +132,7 @@ void TrendFenster_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
             objekt = 50016;
             break;
         case 'Q':
-            Anzeigeoption = !Anzeigeoption;
-            if (ToolBar_class* bar = ToolBar())
-                bar->SetButtonState(50183, Anzeigeoption ? 4 : 2);
+            AnzeigeoptionUmschalten();
             ListenBilderInvalidisieren();
             return;
         case 'Z':

@@ -5,7 +5,6 @@
 #include "core/OptionsRecord.h"
 #include "core/Velmorin.h"
 #include "displays/base/PictureWindow.h"
-#include "displays/base/ProgramPalette.h"
 #include "displays/series/SeriesList.h"
 #include "displays/trend/TrendList.h"
 #include "drawing/Surface.h"
@@ -20,7 +19,6 @@
 namespace {
 
 constexpr int kStandardOffset = OptionsRecord::Offset::FavouriteTrend;
-constexpr int kFarbsatzOffset = OptionsRecord::Offset::TwoNormalColours;
 constexpr int kMixHinweisAus = OptionsRecord::Offset::NoPerimeterGroupWarning;
 // "The exams come from perimeters of different groups ..."
 constexpr int kTextMix = 595;
@@ -53,12 +51,8 @@ const TrendFenster_klasse::Objekt* TrendFenster_klasse::ObjektZu(int id)
 TrendFenster_klasse::TrendFenster_klasse(QWidget* parent)
     : CommonFormView_class(nullptr), TrendModulForm_class(), DisplayFenster_klasse(this)
 {
-    Fenster = this;
-    if (parent)
-        setParent(parent);
-    Optionen.Einlesen();
-    AktuellesAusgabeObjekt_ = Optionen.Daten.Int32At(kStandardOffset);
-    Schalter50189 = Optionen.Daten.Int32At(kFarbsatzOffset);
+    AktuellesAusgabeObjekt_ = FensterAnlegen(parent, kStandardOffset);
+    StandardWahl = kStandardObjekt;
     bildB_ = BildFensterMitId(209);
     bildA_ = BildFensterMitId(206);
     bildC_ = BildFensterMitId(208);
@@ -69,21 +63,11 @@ TrendFenster_klasse::~TrendFenster_klasse()
     AusgabeObjekteListeTerminieren();
 }
 
-CommonFormView_class* TrendFenster_klasse::FormView()
-{
-    return this;
-}
-
 int16_t TrendFenster_klasse::SetData(const std::vector<const GFRohBlock*>& records)
 {
     // Once per hand-over, not once per update: the control shows and then updates new data.
     MixHinweisGezeigt = 0;
     return DisplayFenster_klasse::SetData(records);
-}
-
-int16_t TrendFenster_klasse::GFDatenListeCheck()
-{
-    return 0;
 }
 
 std::vector<std::pair<int32_t, VirtuelleFlaeche_klasse*>> TrendFenster_klasse::ListenEintraege() const
@@ -149,18 +133,9 @@ void TrendFenster_klasse::LayoutBerechnen()
 int16_t TrendFenster_klasse::AusgabeObjekteListeInitialisieren()
 {
     AusgabeObjekteListeTerminieren();
-    if (!PaletteInitialisiert) {
-        FarbenAktualisieren(ProgrammPalette(), 1);
-        PaletteInitialisiert = 1;
-    }
+    PaletteEinrichten();
     Table_class untersuchungen;
-    Table_class::Pos p = GFDatenListe.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        GFDatenListe.GetNextAssoc(p, key, wert);
-        untersuchungen.Add(key, wert);
-    }
+    GFDatenListeKopieren(untersuchungen);
     int16_t ergebnis = 0;
     if (untersuchungen.GetCount() > 0) {
         trendliste::Initialisieren(ListBox_, untersuchungen, &listenFlaechen_);
@@ -377,23 +352,7 @@ void TrendFenster_klasse::ListenBilderInvalidisieren()
 
 void TrendFenster_klasse::AusgabeObjekteListeInvalidisieren()
 {
-    Table_class::Pos p = AusgabeObjekteListe.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        AusgabeObjekteListe.GetNextAssoc(p, key, wert);
-        auto* objekt = static_cast<AusgabeObjekt*>(wert);
-        VirtuelleFlaeche_klasse* f = objekt ? FlaecheVon(*objekt) : nullptr;
-        if (!f) {
-            Velmorin_klasse::FehlerMelden(-2, "AusgabeObjekteListeInvalidisieren", kQuelle, 1972);
-            continue;
-        }
-        f->NeuZeichnenFlag = 1;
-        f->MassStabAktuell = static_cast<int16_t>(MassStab);
-        f->ZuverlaessigkeitZeigen = Anzeigeoption;
-        if (objekt->bild)
-            objekt->bild->update();
-    }
+    FlaechenInvalidisieren(kQuelle, 1972);
     ListenBilderInvalidisieren();
     update();
 }
@@ -455,9 +414,4 @@ void TrendFenster_klasse::Show()
     AusgabeObjekteListeAktualisieren(AktuellesAusgabeObjekt_);
     DisplayFenster_klasse::Show();
     update();
-}
-
-int TrendFenster_klasse::Close()
-{
-    return DisplayFenster_klasse::Close();
 }

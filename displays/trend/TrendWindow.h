@@ -55,15 +55,12 @@ public:
     ~TrendFenster_klasse() override;
 
     // --- Display logic --------------------------------------------------------------------------
-    CommonFormView_class* FormView() override;
-    int CheckToolBarButton(int id) override;
-    int ToolBarButtonUmsetzen(int id) override;
-    int16_t GFDatenListeCheck() override;
+    int AktuelleWahl() override;
+    int WahlPruefen(int id) override;
     int16_t AusgabeObjekteListeInitialisieren() override;
     int16_t AusgabeObjekteListeAktualisieren(int auswahl) override;
     void AusgabeObjekteListeTerminieren() override;
     void AusgabeObjekteListeInvalidisieren() override;
-    int16_t HandlerSetzen() override;
     void ToolBarAktualisieren() override;
     int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;
     // The trend print request (displays/printing/TrendPrint.cpp).
@@ -75,13 +72,10 @@ public:
 
     // --- Form-view interface --------------------------------------------------------------------
     void Show() override;
-    int Close() override;
-    void Hide() override {}
     void LayoutBerechnen() override;
     void MausKlick(const MausEreignis& ereignis) override;
     void TasteGedrueckt(const TastenEreignis& ereignis) override;
     void FensterRechteckeHolen() override;
-    void MenuBefehl(int id) override { ToolBarBefehl(id); }
 
     // --- The picture list box's owner -----------------------------------------------------------
     QWidget* Formular() override;
@@ -124,7 +118,6 @@ public:
 
     int AktuellesAusgabeObjekt_ = kStandardObjekt;
     int Darstellungsvariante = 0;
-    int Schalter50189 = 0;
     int AnzahlGesamt = 0;
     int AnzahlAusgeschlossen = 0;
     int AnzahlFraglich = 0;

@@ -138,4 +138,5 @@ TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
     EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
     EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
     EXPECT_TRUE(Mit(exchange, ".error-gftemp").empty());
+    EXPECT_TRUE(Mit(exchange, ".backup-gftemp").empty());
 }

@@ -239,6 +239,91 @@ TEST_F(ImportPass, AFullDiskKeepsTheExamsWaitingWithOneNotice)
     EXPECT_EQ(Eintraege(BackupPhf()), 3);
 }
 
+// The backup on a full disk (here: a file size limit the backup's files have reached, while the
+// database is small): the exams go into the database, their backup copies wait with one notice
+// and are written once the disk takes them, by a later pass or after a restart, each once.
+TEST_F(ImportPass, BackupCopiesMissedOnAFullDiskAreWrittenLaterEachOnce)
+{
+    // A backup much larger than a fresh database.
+    for (int n = 1; n <= 20; ++n)
+        Schreiben(exchange, "early" + std::to_string(n), n);
+    scripts->ImportRoutine();
+    ASSERT_EQ(Eintraege(BackupPhf()), 20);
+    db->Schliessen();
+    db.reset();
+    target = testenv::FreshDir("small") + "/exams.phf";
+    Oeffnen();
+    std::vector<std::string> alle;
+    for (int n = 1; n <= 20; ++n)
+        alle.push_back("Patient " + std::to_string(n) + ", Anna");
+
+    struct rlimit vorher {};
+    ::getrlimit(RLIMIT_FSIZE, &vorher);
+    auto* altesSignal = ::signal(SIGXFSZ, SIG_IGN);
+    const auto voll = [&] {
+        struct rlimit grenze = vorher;
+        grenze.rlim_cur = std::max(fs::file_size(BackupPhf()),
+                                   fs::file_size(fs::path(BackupPhf()).replace_extension(".phd")));
+        ::setrlimit(RLIMIT_FSIZE, &grenze);
+    };
+    const auto frei = [&] { ::setrlimit(RLIMIT_FSIZE, &vorher); };
+    const auto ankommen = [&](int von, int bis) {
+        for (int n = von; n <= bis; ++n) {
+            Schreiben(exchange, "exam" + std::to_string(n), n);
+            alle.push_back("Patient " + std::to_string(n) + ", Anna");
+        }
+        std::sort(alle.begin(), alle.end());
+    };
+    const auto sicherung = [&] {
+        VelmorinDatenbank_klasse b;
+        std::vector<std::string> namen;
+        if (b.Oeffnen(BackupPhf()) == 1)
+            namen = Patienten(b);
+        b.Schliessen();
+        return namen;
+    };
+
+    // Two passes while the disk is full: the database takes every exam, the backup none.
+    voll();
+    ankommen(21, 23);
+    scripts->ImportRoutine();
+    ankommen(24, 25);
+    scripts->ImportRoutine();
+    frei();
+    EXPECT_EQ(db->EintragAnzahl(), 5);
+    EXPECT_EQ(Eintraege(BackupPhf()), 20);
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+    EXPECT_EQ(Mit(exchange, ".backup-gftemp").size(), 5u);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(BackupPhf()), std::string::npos);
+    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("wait"), std::string::npos);
+
+    // The program starts again with space on the disk: its first pass writes the copies,
+    // though no new exam came. A copy written by a program killed before it deleted the file
+    // (exam 1) is not written twice.
+    DateiSchreiben(exchange + "killed.backup-gftemp", Bytes(1));
+    scripts = std::make_unique<SkriptHandler_klasse>();
+    scripts->Timer()->Stop(SkriptHandler_klasse::kTimerName);
+    scripts->ImportRoutine();
+    EXPECT_EQ(sicherung(), alle);
+    EXPECT_TRUE(Mit(exchange, "gftemp").empty());
+
+    // Full again, then space again within the same run: the next pass with an exam writes its
+    // own copy and the one that waited.
+    voll();
+    ankommen(26, 26);
+    scripts->ImportRoutine();
+    frei();
+    EXPECT_EQ(Mit(exchange, ".backup-gftemp").size(), 1u);
+    ankommen(27, 27);
+    scripts->ImportRoutine();
+    ::signal(SIGXFSZ, altesSignal);
+    EXPECT_EQ(db->EintragAnzahl(), 7);
+    EXPECT_EQ(sicherung(), alle);
+    EXPECT_TRUE(Mit(exchange, "gftemp").empty());
+    EXPECT_EQ(testenv::Dialogs().Shown().size(), 1u);
+}
+
 TEST_F(ImportPass, AnExamTheDatabaseHasCountsNothingAndItsFileGoes)
 {
     Schreiben(exchange, "first", 5);
@@ -408,13 +493,24 @@ TEST_F(ImportPass, TheMonthsBackupIsMadeOnceAndLastMonthsTurnsReadOnly)
 
 TEST_F(ImportPass, ABackupThatCannotBeMadeIsWarnedAboutAndTheImportGoesOn)
 {
-    OptionenSetzen(5, 2, testenv::TempRoot() + "/no/such/folder/");
+    const std::string folder = testenv::TempRoot() + "/no/such/folder/";
+    fs::remove_all(folder);
+    OptionenSetzen(5, 2, folder);
     Schreiben(exchange, "one", 1);
     scripts->ImportRoutine();
     EXPECT_EQ(db->EintragAnzahl(), 1);
-    EXPECT_TRUE(Mit(exchange, "gftemp").empty());
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
     ASSERT_FALSE(testenv::Dialogs().Shown().empty());
     EXPECT_EQ(testenv::Dialogs().Shown().back().text.rfind("The IMPORT-BACKUP is not working.", 0), 0u);
+
+    // The copy waits for the folder; once it is there, the program's next start writes it.
+    EXPECT_EQ(Mit(exchange, ".backup-gftemp"), std::vector<std::string>{"one.backup-gftemp"});
+    fs::create_directories(folder);
+    scripts = std::make_unique<SkriptHandler_klasse>();
+    scripts->Timer()->Stop(SkriptHandler_klasse::kTimerName);
+    scripts->ImportRoutine();
+    EXPECT_EQ(Eintraege(BackupPhf()), 1);
+    EXPECT_TRUE(Mit(exchange, "gftemp").empty());
 }
 
 TEST_F(ImportPass, ExamsTheDatabaseRefusesAreSetAsideNeverDeleted)

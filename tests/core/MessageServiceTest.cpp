@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/MessageService.h"
+#include "core/NoticeService.h"
 #include "core/StringClass.h"
 #include "core/System.h"
 #include "core/TextSource.h"
@@ -22,6 +24,7 @@ protected:
     {
         SetLanguageTexts({{609, "Falsche Dateien"}, {55001, "Bericht"}});
         MessageService_class::Install(nullptr);
+        NoticeService_class::Install(nullptr);
         TextSource_class::Install(nullptr);
         platform::InstallDesktop(nullptr);
     }
@@ -74,6 +77,15 @@ TEST_F(WithoutToolkitTest, NothingIsShownQuestionsAreClosedAndTextsAreMissing)
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 
     EXPECT_EQ(String_class().LoadText(609), "");
+
+    const std::unique_ptr<NoticeService_class::Box> box = NoticeService_class::OpenBox();
+    ASSERT_NE(box, nullptr);
+    box->PositionOverMainWindow();
+    box->Show("Velmorin", "Bitte warten");
+    box->Repaint();
+    box->Hide(0);
+    EXPECT_FALSE(NoticeService_class::BeginWaitCursor());
+    NoticeService_class::EndWaitCursor();
 
     platform::MessageBeep(platform::kBeepHand);  // the hook hears it; there is no bell to ring
     EXPECT_EQ(beeps, (std::vector<unsigned>{platform::kBeepHand}));

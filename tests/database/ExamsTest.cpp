@@ -287,3 +287,80 @@ TEST(Exams, AnExamThatCannotBeReadIsNoExam)
     EXPECT_EQ(o.db.RohdatenNachIndexLesen(0, leer), 0);
     testenv::Dialogs().ClearShown();
 }
+
+// The duplicate check answers from an index that the inserts keep up to date and that every
+// other change of the directory renews: after each step, every exam filed is found at the line
+// that shows it, also the twin of an exam filed earlier in the same pass, and a deleted exam is
+// found no more.
+TEST(Exams, TheDuplicateCheckFollowsInsertsDeletionsSortsAndCompression)
+{
+    OffeneDatenbank o("zwillinge");
+    ASSERT_EQ(o.db.Sortieren(0), 0);
+    // Exam n: patient n % 7, eye, date and time from n.
+    auto name = [](int n) { return "Zwilling, Z" + std::to_string(n % 7); };
+    std::vector<int> gefiled;
+    auto ablegen = [&](std::initializer_list<int> nummern, int gespeichert) {
+        ExamTabelle exams;
+        for (int n : nummern)
+            exams.Dazu(Exam(name(n), n));
+        ASSERT_EQ(o.db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 1), static_cast<int>(nummern.size()));
+        EXPECT_EQ(exams.tabelle.GetCount(), gespeichert);
+        for (int n : nummern)
+            if (std::find(gefiled.begin(), gefiled.end(), n) == gefiled.end())
+                gefiled.push_back(n);
+    };
+    // The line of the exam as the importer looks it up.
+    auto zeile = [&](int n) {
+        GFRohdaten_klasse roh(*Exam(name(n), n)->Kopf());
+        roh.FormatSetzen(2);
+        EXPECT_EQ(o.db.PhfDatei.Record().UmwandlungVonGfRohdaten(roh), 0);
+        DuplikatSchluessel schluessel;
+        o.db.PhfDatei.DuplikatSchluesselFuellen(schluessel);
+        return o.db.PhdDatei.EintragSuchen(schluessel);
+    };
+    // Every exam filed is found at a line of its own that shows its patient and exam day.
+    auto pruefen = [&](const char* schritt, const std::vector<int>& geloescht) {
+        std::vector<int> zeilen;
+        for (const int n : gefiled) {
+            const int gefunden = zeile(n);
+            if (std::find(geloescht.begin(), geloescht.end(), n) != geloescht.end()) {
+                EXPECT_EQ(gefunden, -1) << schritt << " " << n;
+                continue;
+            }
+            ASSERT_GE(gefunden, 0) << schritt << " " << n;
+            ASSERT_EQ(o.db.PhdDatei.EintragLesen(gefunden), 0);
+            EXPECT_EQ(o.db.PhdDatei.Eintrag().Name, name(n)) << schritt << " " << n;
+            Datum_klasse datum(o.db.PhdDatei.Eintrag().Untersuchungsdatum);
+            EXPECT_EQ(datum.Tag(Datum_klasse::kNurLesen), 1 + n % 28) << schritt << " " << n;
+            zeilen.push_back(gefunden);
+        }
+        std::sort(zeilen.begin(), zeilen.end());
+        EXPECT_EQ(std::adjacent_find(zeilen.begin(), zeilen.end()), zeilen.end()) << schritt;
+        EXPECT_EQ(static_cast<int>(zeilen.size()), o.db.EintragAnzahl()) << schritt;
+    };
+
+    ablegen({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 10);
+    pruefen("first pass", {});
+    // A pass between the entries of the first, with the twin of an exam of the same pass.
+    ablegen({10, 11, 12, 11}, 3);
+    pruefen("inserted", {});
+
+    Table_class weg;
+    Auswaehlen(weg, {zeile(3), zeile(11)});
+    ASSERT_EQ(o.db.PhdDatei.RecordLoeschen(weg), 0);
+    pruefen("deleted", {3, 11});
+
+    ASSERT_EQ(o.db.Sortieren(1), 0);
+    pruefen("sorted by exam date", {3, 11});
+    const int32_t datumsformat = ProgrammDatumsformat;
+    ProgrammDatumsformat = datumsformat == 1033 ? 1031 : 1033;
+    pruefen("another date format", {3, 11});
+    ProgrammDatumsformat = datumsformat;
+
+    ASSERT_EQ(o.db.Komprimieren(0, 0), 0);
+    ASSERT_EQ(o.db.PhfDatei.RecordAnzahl(), 11);
+    pruefen("compressed", {3, 11});
+
+    ablegen({3}, 1);
+    pruefen("filed again", {11});
+}

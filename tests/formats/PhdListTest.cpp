@@ -11,6 +11,7 @@
 
 #include "core/Options.h"
 #include "formats/PhdFile.h"
+#include "formats/PhdIndex.h"
 #include "formats/PhdList.h"
 #include "formats/PhfFile.h"
 #include "platform/Beep.h"
@@ -546,6 +547,44 @@ TEST_F(PhdListTest, EintragSuchenFindsATwinWhereverTheDirectoryKeepsIt)
             EXPECT_LT(PHD_File_klasse::PhdRecordVergleichen(a, phd->Eintrag(), 0), 0) << i << " " << j;
         }
     }
+}
+
+// The index of the duplicate check names the entries of an eye and exam day whose time agrees,
+// at their places, also after inserts before them; an entry whose name holds a control character
+// is named by every look-up; a record numbered twice leaves no index.
+TEST_F(PhdListTest, PhdIndexNamesTheEntriesOfAnEyeAndDayAtTheirPlaces)
+{
+    auto bytes = [](const std::vector<E>& eintraege, const std::vector<int>& nummern) {
+        std::string b(57, '\0');
+        b[0] = 5;
+        for (std::size_t i = 0; i < eintraege.size(); ++i)
+            b += Eintragsbytes(eintraege[i], nummern[i]);
+        return b;
+    };
+    const E zwilling = Pat("Meier", 17, 5, 2005, 14);
+    PhdIndex_klasse index;
+    ASSERT_TRUE(index.Aufbauen(bytes({Pat("Adler", 17, 5, 2005, 14, 1), zwilling,
+                                      Pat("Zorn", 18, 5, 2005, 14), Pat("Berg\tOtto", 1, 1, 2005)},
+                                     {0, 1, 2, 3}),
+                               1252));
+    using Liste = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(index.Kandidaten("R\t17052005", "1415"), (Liste{{1, 1}, {3, 3}}));
+    EXPECT_EQ(index.Kandidaten("R\t17052005", "14"), (Liste{{1, 1}, {3, 3}}));  // a start of the time
+    EXPECT_EQ(index.Kandidaten("R\t17052005", "1416"), (Liste{{3, 3}}));
+    EXPECT_EQ(index.Kandidaten("L\t17052005", "1415"), (Liste{{0, 0}, {3, 3}}));
+
+    // Inserted before the others, at the end and in between: each stays at its place.
+    const std::string neu = bytes({zwilling, zwilling, zwilling}, {7, 5, 6}).substr(57);
+    ASSERT_TRUE(index.Einfuegen(0, reinterpret_cast<const uint8_t*>(neu.data())));
+    ASSERT_TRUE(index.Einfuegen(5, reinterpret_cast<const uint8_t*>(neu.data() + 57)));
+    ASSERT_TRUE(index.Einfuegen(3, reinterpret_cast<const uint8_t*>(neu.data() + 114)));
+    EXPECT_EQ(index.Anzahl(), 7);
+    EXPECT_EQ(index.Kandidaten("R\t17052005", "1415"), (Liste{{1, 2}, {7, 0}, {5, 6}, {6, 3}, {3, 5}}));
+
+    EXPECT_FALSE(index.Einfuegen(0, reinterpret_cast<const uint8_t*>(neu.data())));
+    EXPECT_FALSE(index.Bereit());
+    EXPECT_TRUE(index.Kandidaten("R\t17052005", "1415").empty());
+    EXPECT_FALSE(index.Aufbauen(bytes({zwilling, zwilling}, {4, 4}), 1252));
 }
 
 // --- Patient selection ------------------------------------------------------------------------

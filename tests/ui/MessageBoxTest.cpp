@@ -7,8 +7,10 @@
 #include <chrono>
 #include <memory>
 
+#include "core/NoticeService.h"
 #include "platform/Clock.h"
 #include "tests/ui/DialogDriver.h"
+#include "ui/Application.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageBox.h"
 
@@ -169,4 +171,40 @@ TEST_F(MessageBoxTest, AParentWindowThatGoesFirstLeavesTheBoxWithoutAWindow)
     EXPECT_EQ(box.Window(), nullptr);
     box.Show(3);  // nothing happens without a window
     box.Hide(0);
+}
+
+// The notice box the toolkit hands to the layers below (core/NoticeService.h): this box, centred
+// over the program's main window, with the caption and text of each Show, painted on request.
+TEST_F(MessageBoxTest, TheNoticeBoxOfTheLayersBelowStandsOverTheMainWindow)
+{
+    Application_class app;
+    QWidget main;
+    main.setGeometry(100, 60, 300, 90);
+    app.SetMainWindow(&main);
+    const std::unique_ptr<NoticeService_class::Box> box = NoticeService_class::OpenBox();
+    box->PositionOverMainWindow();
+    box->Show("Velmorin", "Bitte warten");
+    box->Repaint();
+
+    QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == "Velmorin")
+            window = top;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->findChild<QLabel*>("messageText")->text(), "Bitte warten");
+    const QRect reference = main.frameGeometry();
+    EXPECT_NEAR(window->frameGeometry().center().x(), reference.left() + reference.width() / 2, 1);
+    EXPECT_EQ(window->frameGeometry().top(), reference.top() + reference.height() / 3);
+
+    box->Show("", "Fertig");
+    EXPECT_EQ(window->windowTitle(), "");
+    EXPECT_EQ(window->findChild<QLabel*>("messageText")->text(), "Fertig");
+    box->Hide(0);
+    EXPECT_FALSE(window->isVisible());
+
+    EXPECT_TRUE(NoticeService_class::BeginWaitCursor());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    NoticeService_class::EndWaitCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
