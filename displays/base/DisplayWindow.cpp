@@ -37,6 +37,11 @@ void Durchlaufen(const Table_class& tabelle, Tun tun)
 
 }  // namespace
 
+bool EinerVon(int wert, std::initializer_list<int> liste)
+{
+    return std::find(liste.begin(), liste.end(), wert) != liste.end();
+}
+
 int Untersuchungstyp(GFDaten_klasse& exam)
 {
     return exam.ParameterTeil()->strategy.strategyKind;
@@ -703,7 +708,7 @@ void DisplayFenster_klasse::WahlUndSchalterZeigen(ToolBar_class& bar)
 void DisplayFenster_klasse::MenuEintraegeFreigeben(QMenu& menu, std::initializer_list<int> ids, bool frei)
 {
     for (QAction* eintrag : menu.actions())
-        if (std::find(ids.begin(), ids.end(), eintrag->data().toInt()) != ids.end())
+        if (EinerVon(eintrag->data().toInt(), ids))
             eintrag->setEnabled(frei);
 }
 

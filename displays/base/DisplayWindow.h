@@ -278,6 +278,9 @@ private:
     bool Typ3MitFlag(int flag);
 };
 
+// Whether `wert` is one of `liste`.
+bool EinerVon(int wert, std::initializer_list<int> liste);
+
 // The test type of an exam (2 screening with defect classes, 3 with its own flag) and that flag.
 int Untersuchungstyp(GFDaten_klasse& exam);
 int Typ3Flag(GFDaten_klasse& exam);

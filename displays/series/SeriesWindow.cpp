@@ -26,11 +26,6 @@ constexpr int kTextNurMuster = 63300;
 // The display types the series draws.
 constexpr int kAnzeigeTypen[] = {50000, 50001, 50003, 50005, 50006, 50008, 50010, 50011, 50018, 50020};
 
-bool IstWahl(int id, std::initializer_list<int> liste)
-{
-    return std::find(liste.begin(), liste.end(), id) != liste.end();
-}
-
 bool IstAnzeigeTyp(int id)
 {
     return std::find(std::begin(kAnzeigeTypen), std::end(kAnzeigeTypen), id) != std::end(kAnzeigeTypen);
@@ -267,8 +262,8 @@ int SerieFenster_klasse::AktuelleWahl()
 
 int SerieFenster_klasse::WahlPruefen(int id)
 {
-    if (!IstWahl(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
-                      50020, 50030}))
+    if (!EinerVon(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
+                       50020, 50030}))
         return 0;
     if (UntersuchungsTyp() == 2 && id != 50001 && id != 50008)
         return 0;
