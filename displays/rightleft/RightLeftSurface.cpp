@@ -16,21 +16,6 @@
 #include "visualfield/ExamData.h"
 #include "visualfield/PictureFill.h"
 
-namespace {
-
-constexpr int kTextBemerkung = 33014;
-constexpr int kTextVielePunkte = 48;
-constexpr int kVielePunkte = 208;
-constexpr float kHinweisWert = -99.0f;
-
-// The remark flag of the test parameters: a remark on the exam asks for text 33014.
-bool Bemerkung(GFDaten_klasse& exam)
-{
-    return exam.ParameterTeil()->parameterShort1 != 0;
-}
-
-}  // namespace
-
 int16_t RechtsLinksFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey,
                                                              VirtuelleFlaeche_klasse* flaeche, int typ,
                                                              char zweitesBild)
@@ -86,23 +71,6 @@ int16_t RechtsLinksFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey,
         *rec->GueltigFlag() = 0;
         *rec->Fehlercode() = 9;
     }
-    BildDatenKopfFuellen(*rec, bild);
-    BildDatenAusBerechnungKopieren(*rec, bild);
-    bild.AbweichungsStufenSetzen();
-    if (arbeitsTyp == 15) {
-        s.ZeichenArt = 3;
-        bild.AbweichungsStufenSetzen();
-    }
-
-    if (EinerVon(arbeitsTyp, {2, 3, 4, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
-        if (Bemerkung(*exam))
-            bild.Beschriftung.LoadText(kTextBemerkung);
-        bild.Beschriftungswert = kHinweisWert;
-    }
-    if (EinerVon(arbeitsTyp, {2, 3, 4, 5, 6, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
-        if (*bild.Punktanzahl() >= kVielePunkte)
-            bild.Beschriftung.LoadText(kTextVielePunkte);
-        bild.Beschriftungswert = kHinweisWert;
-    }
+    BildDatenUebernehmen(s, *exam, *rec, arbeitsTyp, {.rechtsLinks = true});
     return schluss();
 }

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kTextBemerkung = 33014;
-constexpr float kHinweisWert = -99.0f;
-
 // The object type a display type's pictures show; -1 for none.
 int ObjektTypDerAnzeige(int anzeigeTyp)
 {
@@ -97,14 +94,7 @@ int16_t SerieFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey, Virtuell
     auto* exam = static_cast<GFDaten_klasse*>(GFDatenListe.GetAt(examKey));
 
     auto schluss = [&]() {
-        if (s.AusgabeMedium == 2 && DruckMonochrom) {
-            s.Farbig = 0;
-            s.DruckVariante = 1;
-        }
-        if (!Schalter50188)
-            s.KleineAbweichungAlsZeichen = 0;
-        if (!Schalter50189)
-            s.GruenStufenGetrennt = 0;
+        FlaecheAbschliessen(s, Schalter50188, Schalter50189);
         return int16_t(0);
     };
     if (!exam) {
@@ -133,15 +123,6 @@ int16_t SerieFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey, Virtuell
     int arbeitsTyp = typ;
     BildSchritte(s, *exam, *rec, arbeitsTyp,
                  {.optionen = &Optionen, .serie = true, .kopfMitAuge = KopfMitAuge != 0});
-    BildDatenKopfFuellen(*rec, bild);
-    BildDatenAusBerechnungKopieren(*rec, bild);
-    bild.AbweichungsStufenSetzen();
-    if (arbeitsTyp == 15)
-        s.ZeichenArt = 3;
-    if (EinerVon(arbeitsTyp, {2, 3, 4, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
-        if (exam->ParameterTeil()->parameterShort1 != 0)
-            bild.Beschriftung.LoadText(kTextBemerkung);
-        bild.Beschriftungswert = kHinweisWert;
-    }
+    BildDatenUebernehmen(s, *exam, *rec, arbeitsTyp, {.serie = true});
     return schluss();
 }

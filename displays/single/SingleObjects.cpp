@@ -66,27 +66,7 @@ int16_t EinzelFenster_klasse::BildObjektBerechnen(VirtuelleFlaeche_klasse* flaec
         rec.Initialisieren();
         fill_calculation_header(*exam, rec);
         BildSchritte(f, *exam, rec, typ, {.sechsBilder = Darstellungsvariante == 5, .optionen = &Optionen});
-        BildDatenKopfFuellen(rec, bild);
-        BildDatenAusBerechnungKopieren(rec, bild);
-        bild.AbweichungsStufenSetzen();
-        if (typ == 15) {
-            f.ZeichenArt = 3;
-            bild.AbweichungsStufenSetzen();
-        }
-        if (EinerVon(typ, {2, 3, 4, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
-            String_class text;
-            text.LoadText(33014);
-            if (exam->ParameterTeil()->parameterShort1 != 0)
-                bild.Beschriftung = text;
-            bild.Beschriftungswert = -99.0f;
-        }
-        if (EinerVon(typ, {2, 3, 4, 5, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
-            String_class text;
-            text.LoadText(48);
-            if (*bild.Punktanzahl() >= 208)
-                bild.Beschriftung = text;
-            bild.Beschriftungswert = -99.0f;
-        }
+        BildDatenUebernehmen(f, *exam, rec, typ, {});
     }
     FlaecheAbschliessen(f, Schalter50188, Schalter50189);
     return 0;
