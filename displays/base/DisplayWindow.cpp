@@ -37,6 +37,11 @@ void Durchlaufen(const Table_class& tabelle, Tun tun)
 
 }  // namespace
 
+bool EinerVon(int wert, std::initializer_list<int> liste)
+{
+    return std::find(liste.begin(), liste.end(), wert) != liste.end();
+}
+
 int Untersuchungstyp(GFDaten_klasse& exam)
 {
     return exam.ParameterTeil()->strategy.strategyKind;
@@ -680,11 +685,31 @@ int DisplayFenster_klasse::SchalterBefehl(int id, int startOffset)
     }
 }
 
-void DisplayFenster_klasse::SchalterKnoepfeZeigen(ToolBar_class& bar)
+void DisplayFenster_klasse::WahlKnoepfeSetzen(ToolBar_class& bar, std::initializer_list<int> frei,
+                                              std::initializer_list<int> ohneTyp2)
 {
+    for (int id : frei)
+        bar.SetButtonState(id, ToolBar_class::kEnabled);
+    if (ohneTyp2.size() == 0)
+        return;
+    const int zustand = UntersuchungsTyp() == 2 ? ToolBar_class::kIndeterminate : ToolBar_class::kEnabled;
+    for (int id : ohneTyp2)
+        bar.SetButtonState(id, zustand);
+}
+
+void DisplayFenster_klasse::WahlUndSchalterZeigen(ToolBar_class& bar)
+{
+    bar.SetButtonState(AktuelleWahl(), ToolBar_class::kPressed);
     bar.SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
     bar.SetButtonState(50188, Schalter50188 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
     bar.SetButtonState(50189, Schalter50189 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+}
+
+void DisplayFenster_klasse::MenuEintraegeFreigeben(QMenu& menu, std::initializer_list<int> ids, bool frei)
+{
+    for (QAction* eintrag : menu.actions())
+        if (EinerVon(eintrag->data().toInt(), ids))
+            eintrag->setEnabled(frei);
 }
 
 int DisplayFenster_klasse::HilfeBefehl(int id, int index)

@@ -25,6 +25,7 @@
 //     EinzelFenster_klasse() : CommonFormView_class(), DisplayFenster_klasse(this) {}
 #include <QPoint>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "core/Options.h"
@@ -115,9 +116,15 @@ public:
     // update the current choice; 4410 asks (text 4411) whether the current choice becomes the
     // start choice, stored under `startOffset` of the options. 1 when `id` was one of them.
     int SchalterBefehl(int id, int startOffset);
-    // The tool-bar buttons of the quality-index option (50183) and the two switches: pressed
-    // while off.
-    void SchalterKnoepfeZeigen(ToolBar_class& bar);
+    // The tool bar's choice buttons: those of `frei` enabled, those of `ohneTyp2` as well unless
+    // the exams are of test type 2 (then indeterminate).
+    void WahlKnoepfeSetzen(ToolBar_class& bar, std::initializer_list<int> frei,
+                           std::initializer_list<int> ohneTyp2);
+    // The current choice's button pressed, then the buttons of the quality-index option (50183)
+    // and the two switches: pressed while off.
+    void WahlUndSchalterZeigen(ToolBar_class& bar);
+    // The pop-up menu's entries of the commands `ids` enabled (`frei`) or greyed.
+    static void MenuEintraegeFreigeben(QMenu& menu, std::initializer_list<int> ids, bool frei);
     // Turns the quality-index option and its button (key Q); the caller redraws.
     void AnzeigeoptionUmschalten();
     // The help commands: 57670 the display's index topic `index`, 40001 the topic of the current
@@ -270,6 +277,9 @@ private:
     // Whether an exam of test type 3 carries `flag` as its own flag.
     bool Typ3MitFlag(int flag);
 };
+
+// Whether `wert` is one of `liste`.
+bool EinerVon(int wert, std::initializer_list<int> liste);
 
 // The test type of an exam (2 screening with defect classes, 3 with its own flag) and that flag.
 int Untersuchungstyp(GFDaten_klasse& exam);

@@ -21,13 +21,13 @@
 #include "visualfield/RegionMap.h"
 #include "visualfield/TextOutput.h"
 
-namespace {
-
 const OptionsRecord* Programmoptionen()
 {
     Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
     return optionen ? &optionen->Daten : nullptr;
 }
+
+namespace {
 
 // A type the display does not compute: reported by the display's own name, nothing drawn.
 void Unbekannt(VirtuelleFlaeche_klasse& f, const BildSchrittArt& variante)

@@ -46,3 +46,5 @@ void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung
 void AdressblockFuellen(GFBerechnung_klasse& rec, Optionen_klasse& optionen);
 // The instrument codes of the Octopus family.
 bool OctopusFamilie(int code);
+// The program's options record, when the program has loaded one; null else.
+const OptionsRecord* Programmoptionen();

@@ -26,11 +26,6 @@ constexpr int kTextNurMuster = 63300;
 // The display types the series draws.
 constexpr int kAnzeigeTypen[] = {50000, 50001, 50003, 50005, 50006, 50008, 50010, 50011, 50018, 50020};
 
-bool IstWahl(int id, std::initializer_list<int> liste)
-{
-    return std::find(liste.begin(), liste.end(), id) != liste.end();
-}
-
 bool IstAnzeigeTyp(int id)
 {
     return std::find(std::begin(kAnzeigeTypen), std::end(kAnzeigeTypen), id) != std::end(kAnzeigeTypen);
@@ -267,8 +262,8 @@ int SerieFenster_klasse::AktuelleWahl()
 
 int SerieFenster_klasse::WahlPruefen(int id)
 {
-    if (!IstWahl(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
-                      50020, 50030}))
+    if (!EinerVon(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
+                       50020, 50030}))
         return 0;
     if (UntersuchungsTyp() == 2 && id != 50001 && id != 50008)
         return 0;
@@ -309,13 +304,9 @@ void SerieFenster_klasse::ToolBarAktualisieren()
     ToolBar_class* bar = ToolBar();
     if (!bar)
         return;
-    for (int id : {50008, 50001, 50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010})
-        bar->SetButtonState(id, 4);
-    const int s = UntersuchungsTyp() == 2 ? 16 : 4;
-    for (int id : {50000, 50006, 50005, 50020, 50018, 50011, 50010, 32837, 50004})
-        bar->SetButtonState(id, s);
-    bar->SetButtonState(AnzeigeTyp, 2);
-    SchalterKnoepfeZeigen(*bar);
+    WahlKnoepfeSetzen(*bar, {50008, 50001, 50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010},
+                      {50000, 50006, 50005, 50020, 50018, 50011, 50010, 32837, 50004});
+    WahlUndSchalterZeigen(*bar);
     for (int id : {32835, 32836, 32837})
         bar->SetButtonState(id, 8);
 }
@@ -324,10 +315,7 @@ int SerieFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
 {
     if (!menu)
         return 0;
-    const bool typ2 = UntersuchungsTyp() == 2;
-    for (QAction* eintrag : menu->actions())
-        if (IstWahl(eintrag->data().toInt(), {50000, 50018, 50006, 50005, 50020, 50011, 50010}))
-            eintrag->setEnabled(!typ2);
+    MenuEintraegeFreigeben(*menu, {50000, 50018, 50006, 50005, 50020, 50011, 50010}, UntersuchungsTyp() != 2);
     return 0;
 }
 

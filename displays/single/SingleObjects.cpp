@@ -5,7 +5,6 @@
 #include "core/File.h"
 #include "core/Options.h"
 #include "core/System.h"
-#include "database/RunModes.h"
 #include "displays/base/PictureSteps.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/single/SingleWindow.h"
@@ -23,17 +22,6 @@
 namespace {
 
 constexpr const char* kQuelle = EinzelFenster_klasse::kQuelle;
-
-bool EinerVon(int typ, std::initializer_list<int> liste)
-{
-    return std::find(liste.begin(), liste.end(), typ) != liste.end();
-}
-
-const OptionsRecord* Programmoptionen()
-{
-    Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
-    return optionen ? &optionen->Daten : nullptr;
-}
 
 }  // namespace
 
