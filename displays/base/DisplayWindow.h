@@ -23,6 +23,12 @@
 // A display kind builds the shared CommonFormView_class with no window (its widget does not
 // exist yet then); its module form view makes itself the window:
 //     EinzelFenster_klasse() : CommonFormView_class(), DisplayFenster_klasse(this) {}
+//
+// What the kinds do alike lives here; a kind answers only where it differs: its current choice
+// (AktuelleWahl), which choices it can show and what it shows for them (WahlPruefen,
+// WahlUmsetzen), its output objects, tool bar, pop-up menu and keys, and its own help topics
+// (HilfeZurWahl). Its ToolBarBefehl hands the commands it shares to GemeinsamerBefehl,
+// SchalterBefehl and HilfeBefehl.
 #include <QPoint>
 #include <cstdint>
 #include <initializer_list>
@@ -235,10 +241,10 @@ protected:
     int16_t AktualisierungAbschliessen(bool anpassenBleibt);
     // The scale of the fit: the largest picture radius.
     virtual int AnpassungsMassStab();
-    // The choice an update shows for `auswahl` (checked and turned into a choice). On new data a
-    // choice other than the current one was forced by the data (TypErzwungen); while it is, the
-    // start choice under `startOffset` of the options comes back with the first data that can
-    // show it.
+    // The choice an update shows for `auswahl` (checked and turned into a choice). When new data
+    // turn it into another choice than the current one, TypErzwungen notes that; while it is
+    // noted, the first new data that can show the start choice (under `startOffset` of the
+    // options) bring that back.
     int WahlBeiNeuenDaten(int auswahl, int startOffset);
     // Posts the application event `ereignisId` naming the exams by the keys of ListenTabelle
     // (each with the value -1: the table's own values, a list box's surfaces, never leave the
