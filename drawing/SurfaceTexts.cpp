@@ -62,7 +62,9 @@ void VirtuelleFlaeche_klasse::TextObjektZeichnen(int xProzent, int yProzent, int
     const int h = static_cast<int>(groesse / 100.0f * float(bild.height()));
     if (kleinWeglassen && h < 9)
         return;
-    Font_class& schrift = block.Schrift;
+    // Drawn with a copy: the sizes of one drawing (bold up to 20 pixels) must not stay with the
+    // block's own font for the next, larger drawing.
+    Font_class schrift(block.Schrift);
     std::string gross = text;
     std::transform(gross.begin(), gross.end(), gross.begin(),
                    [](unsigned char c) { return std::toupper(c); });
