@@ -260,9 +260,11 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
     const QPoint hauptVersatz(-(w / 30), -(h / 40));
     TextAnkern(hauptText, 0x1010, schrift, &hauptVersatz);
     if (unterText.size() > 3 && s >= 13) {
-        // Only where it leaves the main caption free: a narrow picture shows the main one alone.
+        // Only where it stands clearly apart from the main caption, one and a half text heights
+        // at least: a narrow picture shows the main one alone.
         font = &schrift;
-        const int frei = w - 2 * (w / 30) - (hauptText.empty() ? 0 : TextAusdehnung(hauptText).width() + s);
+        const int frei =
+            w - 2 * (w / 30) - (hauptText.empty() ? 0 : TextAusdehnung(hauptText).width() + 3 * s / 2);
         const bool passt = TextAusdehnung(unterText).width() <= frei;
         font = nullptr;
         if (passt) {

@@ -62,34 +62,62 @@ void VirtuelleFlaeche_klasse::TextObjektZeichnen(int xProzent, int yProzent, int
     const int h = static_cast<int>(groesse / 100.0f * float(bild.height()));
     if (kleinWeglassen && h < 9)
         return;
-    Font_class& schrift = block.Schrift;
-    schrift.SetTextAlign(0);
-    schrift.SetTextColor(0x000000);
-    SchriftWaehlen(schrift, h);
-    const int u = TextAusdehnung("M").width() * 9 / 10;
+    // Drawn with a copy: the sizes of one drawing (bold up to 20 pixels) must not stay with the
+    // block's own font for the next, larger drawing.
+    Font_class schrift(block.Schrift);
+    std::string gross = text;
+    std::transform(gross.begin(), gross.end(), gross.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    const bool rot = gross.find("#RED#") != std::string::npos;
+    if (rot) {
+        const std::size_t at = text.find("#RED#");
+        if (at != std::string::npos)
+            text.erase(at, 5);
+    }
+    xProzent = std::clamp(xProzent, 0, 99);
+    yProzent = std::clamp(yProzent, 0, 99);
+    const QPoint ort(bild.width() * xProzent / 100, bild.height() * yProzent / 100);
     std::vector<int> tabs;
-    if (block.Tabulatoren) {
+    int fett = -1;
+    auto schriftSetzen = [&](int hoehe) {
+        schrift.SetTextAlign(0);
+        schrift.SetTextColor(rot ? 0x0000B8 : 0x000000);
+        SchriftWaehlen(schrift, hoehe);
+        if (fett < 0)
+            fett = schrift.Logical().weight > 499 ? 1 : 0;
+        else
+            schrift.SetBold(fett);
+        tabs.clear();
+        if (!block.Tabulatoren)
+            return;
+        const int u = TextAusdehnung("M").width() * 9 / 10;
         for (int i = 0; i < 20; ++i) {
             const int t = block.Tabstopps[i];
             tabs.push_back(block.TabInProzent ? static_cast<int>(std::lround(t / 100.0 * bild.width()))
                                               : t * u);
         }
-    }
-    xProzent = std::clamp(xProzent, 0, 99);
-    yProzent = std::clamp(yProzent, 0, 99);
-    const QPoint ort(bild.width() * xProzent / 100, bild.height() * yProzent / 100);
-    std::string klein = text;
-    std::transform(klein.begin(), klein.end(), klein.begin(),
-                   [](unsigned char c) { return std::toupper(c); });
-    if (klein.find("#RED#") != std::string::npos) {
-        schrift.SetTextColor(0x0000B8);
-        const std::size_t at = text.find("#RED#");
-        if (at != std::string::npos)
-            text.erase(at, 5);
-    }
-    font = &schrift;
+    };
+    schriftSetzen(h);
     if (block.Tabulatoren) {
-        TextZeilenAusgeben(ort, text, tabs.data(), int(tabs.size()));
+        // Lines too long for the area (long words of a language, a long diagnosis) make the whole
+        // block smaller, in the weight of its own size, at most down to three quarters of its
+        // height and never below 10 pixels; the tab stops in letter widths shrink with it. When no
+        // such size lets every line fit, the block keeps its own size. What does not fit is cut
+        // at the right edge with an ellipsis, never drawn into the neighbouring picture.
+        auto passt = [&] {
+            return TextZeilenEnde(ort.x(), text, tabs.data(), int(tabs.size())) <= bild.width();
+        };
+        if (!passt()) {
+            const int kleinste = std::min(h, std::max(10, (3 * h + 3) / 4));
+            bool gefunden = false;
+            for (int hoehe = h - 1; hoehe >= kleinste && !gefunden; --hoehe) {
+                schriftSetzen(hoehe);
+                gefunden = passt();
+            }
+            if (!gefunden)
+                schriftSetzen(h);
+        }
+        TextZeilenAusgeben(ort, text, tabs.data(), int(tabs.size()), bild.width());
     } else {
         const int wn = std::max(1, TextAusdehnung("n").width());
         const int laenge = ((bild.width() - ort.x()) / wn) * 110 / 100;

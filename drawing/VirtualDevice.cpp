@@ -22,6 +22,22 @@ int Distance(QRgb a, QRgb b)
 // The cosmetic dot pattern: three pixels on, three off.
 constexpr int kDotRun = 3;
 
+// The stops of a tab array (element 0 the origin, then rising stops; the first one that does not
+// rise ends them).
+std::vector<int> StopsOf(const int* tabs, int tabCount)
+{
+    std::vector<int> stops;
+    if (tabs && tabCount > 0)
+        for (int i = 0; i + 1 < tabCount && tabs[i] >= 0 && tabs[i + 1] > tabs[i]; ++i)
+            stops.push_back(tabs[i + 1]);
+    return stops;
+}
+
+int OriginOf(const int* tabs, int tabCount)
+{
+    return tabs && tabCount > 0 ? tabs[0] : 0;
+}
+
 }  // namespace
 
 VirtualDevice_class::VirtualDevice_class(Palette_class* palette, QObject* owner, int16_t bitsPerPixel)
@@ -467,18 +483,12 @@ void VirtualDevice_class::TextAusgeben(QPoint at, const String_class& text)
     PlainText(*painter_, at + origin, WindowText(text), font ? font->TextAlign() : 0);
 }
 
-void VirtualDevice_class::TabbedText(QPainter& painter, QPoint at, const QString& text, uint32_t align,
-                                     const std::vector<int>& stops, int tabOrigin)
+std::vector<int> VirtualDevice_class::FieldEdges(const QFontMetrics& metrics, const QStringList& fields,
+                                                 int x, const std::vector<int>& stops, int tabOrigin)
 {
-    if (!text.contains(QLatin1Char('\t'))) {
-        PlainText(painter, at, text, align);
-        return;
-    }
-    const QFontMetrics metrics(painter.font());
     // Without stops a tab advances to the next multiple of eight average characters.
     const int defaultStep = std::max(1, metrics.averageCharWidth() * 8);
-    int x = at.x();
-    const QStringList fields = text.split(QLatin1Char('\t'));
+    std::vector<int> edges;
     for (int i = 0; i < fields.size(); ++i) {
         if (i > 0) {
             const int rel = x - tabOrigin;
@@ -492,13 +502,38 @@ void VirtualDevice_class::TabbedText(QPainter& painter, QPoint at, const QString
                 next = (rel / defaultStep + 1) * defaultStep;
             x = tabOrigin + next;
         }
-        PlainText(painter, QPoint(x, at.y()), fields[i], align & ~uint32_t(6));
+        edges.push_back(x);
         x += metrics.horizontalAdvance(fields[i]);
+    }
+    return edges;
+}
+
+void VirtualDevice_class::TabbedText(QPainter& painter, QPoint at, const QString& text, uint32_t align,
+                                     const std::vector<int>& stops, int tabOrigin, int right)
+{
+    const bool limited = right != kNoRightEdge && (align & 6) == kTaLeft;
+    if (!text.contains(QLatin1Char('\t')) && !limited) {
+        PlainText(painter, at, text, align);
+        return;
+    }
+    const QFontMetrics metrics(painter.font());
+    const QStringList fields = text.split(QLatin1Char('\t'));
+    const std::vector<int> edges = FieldEdges(metrics, fields, at.x(), stops, tabOrigin);
+    for (int i = 0; i < fields.size(); ++i) {
+        QString field = fields[i];
+        if (limited) {
+            // Cut at the right edge with an ellipsis; a field beginning beyond it is left out.
+            if (edges[i] >= right)
+                break;
+            if (edges[i] + metrics.horizontalAdvance(field) > right)
+                field = metrics.elidedText(field, Qt::ElideRight, right - edges[i]);
+        }
+        PlainText(painter, QPoint(edges[i], at.y()), field, align & ~uint32_t(6));
     }
 }
 
 void VirtualDevice_class::TextZeilenAusgeben(QPoint at, const String_class& text, const int* tabs,
-                                             int tabCount)
+                                             int tabCount, int right)
 {
     Block block(*this);
     if (!painter_)
@@ -509,19 +544,28 @@ void VirtualDevice_class::TextZeilenAusgeben(QPoint at, const String_class& text
     const QString all = WindowText(text);
     const QFontMetrics metrics(painter_->font());
     const int h = metrics.height();
-    std::vector<int> stops;
-    int tabOrigin = 0;
-    if (tabs && tabCount > 0) {
-        tabOrigin = tabs[0];
-        for (int i = 0; i + 1 < tabCount && tabs[i] >= 0 && tabs[i + 1] > tabs[i]; ++i)
-            stops.push_back(tabs[i + 1]);
-    }
+    const std::vector<int> stops = StopsOf(tabs, tabCount);
+    const int tabOrigin = OriginOf(tabs, tabCount);
     const QStringList lines = all.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         const QPoint p(at.x(), at.y() + i * h + h / 8);
         TabbedText(*painter_, p + origin, lines[i], font ? font->TextAlign() : 0, stops,
-                   tabOrigin + origin.x());
+                   tabOrigin + origin.x(), right == kNoRightEdge ? kNoRightEdge : right + origin.x());
     }
+}
+
+int VirtualDevice_class::TextZeilenEnde(int x, const String_class& text, const int* tabs, int tabCount) const
+{
+    const QFontMetrics metrics(PaintFont());
+    const std::vector<int> stops = StopsOf(tabs, tabCount);
+    const int tabOrigin = OriginOf(tabs, tabCount);
+    int end = x;
+    for (const QString& line : WindowText(text).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        const std::vector<int> edges = FieldEdges(metrics, fields, x, stops, tabOrigin);
+        end = std::max(end, edges.back() + metrics.horizontalAdvance(fields.back()));
+    }
+    return end;
 }
 
 void VirtualDevice_class::BitmapZeichnen(QPoint at, const Bitmap_class& bitmap, float zoom)

@@ -25,7 +25,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +36,7 @@
 #include "ui/DrawingObjects.h"
 #include "ui/VirtualDeviceView.h"
 
+class QFontMetrics;
 class QObject;
 
 // Text alignment flags.
@@ -87,8 +90,14 @@ public:
     void RechteckZeichnen(QRect rectangle);
     void KreisZeichnen(QRect rectangle);
     void TextAusgeben(QPoint at, const String_class& text);
-    // Lines separated by line feeds; `tabs`: element 0 the origin, then rising stops.
-    void TextZeilenAusgeben(QPoint at, const String_class& text, const int* tabs, int tabCount);
+    // Lines separated by line feeds; `tabs`: element 0 the origin, then rising stops. With a
+    // right edge, left-aligned lines end there: a field that would cross it is cut with an
+    // ellipsis.
+    static constexpr int kNoRightEdge = std::numeric_limits<int>::max();
+    void TextZeilenAusgeben(QPoint at, const String_class& text, const int* tabs, int tabCount,
+                            int right = kNoRightEdge);
+    // Where the widest of those lines ends when they begin at x, in the current font.
+    int TextZeilenEnde(int x, const String_class& text, const int* tabs, int tabCount) const;
     // The bitmap scaled by `zoom` (each side truncated), top-left at `at`.
     void BitmapZeichnen(QPoint at, const Bitmap_class& bitmap, float zoom);
     // Another device's picture at (x, y): copied, or AND-combined with what is there.
@@ -143,7 +152,10 @@ private:
     QFont PaintFont() const;
     void PlainText(QPainter& painter, QPoint at, const QString& text, uint32_t align);
     void TabbedText(QPainter& painter, QPoint at, const QString& text, uint32_t align,
-                    const std::vector<int>& stops, int tabOrigin);
+                    const std::vector<int>& stops, int tabOrigin, int right);
+    // The left edge of each tab-separated field of a line that begins at x.
+    static std::vector<int> FieldEdges(const QFontMetrics& metrics, const QStringList& fields, int x,
+                                       const std::vector<int>& stops, int tabOrigin);
 
     QObject* owner_ = nullptr;
     Palette_class* palette_ = nullptr;

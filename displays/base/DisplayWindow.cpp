@@ -9,6 +9,7 @@
 #include "displays/base/PictureWindow.h"
 #include "displays/base/ProgramPalette.h"
 #include "displays/base/ZoomDialog.h"
+#include "displays/hosting/ApplicationEvents.h"
 #include "drawing/Surface.h"
 #include "platform/Beep.h"
 #include "ui/Application.h"
@@ -35,6 +36,11 @@ void Durchlaufen(const Table_class& tabelle, Tun tun)
 }
 
 }  // namespace
+
+bool EinerVon(int wert, std::initializer_list<int> liste)
+{
+    return std::find(liste.begin(), liste.end(), wert) != liste.end();
+}
 
 int Untersuchungstyp(GFDaten_klasse& exam)
 {
@@ -158,7 +164,7 @@ int16_t DisplayFenster_klasse::AktualisierungAbschliessen(bool anpassenBleibt)
         Modus = 1;
     }
     if (Modus) {
-        MassStab = RadiusMaxInAllenFlaechen(0);
+        MassStab = AnpassungsMassStab();
         if (!anpassenBleibt)
             Modus = 0;
     }
@@ -181,6 +187,44 @@ int DisplayFenster_klasse::StartWahlLesen(int startOffset)
     Optionen.Einlesen();
     Schalter50189 = Optionen.Daten.TwoNormalColours();
     return Optionen.Daten.Int32At(startOffset);
+}
+
+int DisplayFenster_klasse::AnpassungsMassStab()
+{
+    return RadiusMaxInAllenFlaechen(0);
+}
+
+int DisplayFenster_klasse::WahlBeiNeuenDaten(int auswahl, int startOffset)
+{
+    int wahl = ToolBarButtonUmsetzen(CheckToolBarButton(auswahl));
+    if (!AktualisierenFlag)
+        return wahl;
+    if (wahl != AktuelleWahl()) {
+        TypErzwungen = 1;
+    } else if (TypErzwungen) {
+        Optionen.Einlesen();
+        const int start = Optionen.Daten.Int32At(startOffset);
+        wahl = ToolBarButtonUmsetzen(CheckToolBarButton(start));
+        if (wahl == start)
+            TypErzwungen = 0;
+    }
+    return wahl;
+}
+
+int DisplayFenster_klasse::ListenEreignisSenden(int ereignisId, int leerPiepen)
+{
+    if (leerPiepen && ListenTabelle.GetCount() == 0) {
+        platform::MessageBeep(platform::kBeepOk);
+        return 0;
+    }
+    displays::ApplicationEvent ereignis;
+    ereignis.Ereignisid = ereignisId;
+    Durchlaufen(ListenTabelle, [&ereignis](int32_t key, void*) {
+        void* selbst = reinterpret_cast<void*>(intptr_t(-1));
+        ereignis.Eintraege.Add(key, selbst);
+    });
+    PostApplicationEvent(ereignis);
+    return 1;
 }
 
 int16_t DisplayFenster_klasse::GFDatenListeHoechstens(int hoechstens, const char* quelle)
@@ -641,11 +685,31 @@ int DisplayFenster_klasse::SchalterBefehl(int id, int startOffset)
     }
 }
 
-void DisplayFenster_klasse::SchalterKnoepfeZeigen(ToolBar_class& bar)
+void DisplayFenster_klasse::WahlKnoepfeSetzen(ToolBar_class& bar, std::initializer_list<int> frei,
+                                              std::initializer_list<int> ohneTyp2)
 {
+    for (int id : frei)
+        bar.SetButtonState(id, ToolBar_class::kEnabled);
+    if (ohneTyp2.size() == 0)
+        return;
+    const int zustand = UntersuchungsTyp() == 2 ? ToolBar_class::kIndeterminate : ToolBar_class::kEnabled;
+    for (int id : ohneTyp2)
+        bar.SetButtonState(id, zustand);
+}
+
+void DisplayFenster_klasse::WahlUndSchalterZeigen(ToolBar_class& bar)
+{
+    bar.SetButtonState(AktuelleWahl(), ToolBar_class::kPressed);
     bar.SetButtonState(50183, Anzeigeoption ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
     bar.SetButtonState(50188, Schalter50188 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
     bar.SetButtonState(50189, Schalter50189 ? ToolBar_class::kEnabled : ToolBar_class::kPressed);
+}
+
+void DisplayFenster_klasse::MenuEintraegeFreigeben(QMenu& menu, std::initializer_list<int> ids, bool frei)
+{
+    for (QAction* eintrag : menu.actions())
+        if (EinerVon(eintrag->data().toInt(), ids))
+            eintrag->setEnabled(frei);
 }
 
 int DisplayFenster_klasse::HilfeBefehl(int id, int index)

@@ -23,8 +23,15 @@
 // A display kind builds the shared CommonFormView_class with no window (its widget does not
 // exist yet then); its module form view makes itself the window:
 //     EinzelFenster_klasse() : CommonFormView_class(), DisplayFenster_klasse(this) {}
+//
+// What the kinds do alike lives here; a kind answers only where it differs: its current choice
+// (AktuelleWahl), which choices it can show and what it shows for them (WahlPruefen,
+// WahlUmsetzen), its output objects, tool bar, pop-up menu and keys, and its own help topics
+// (HilfeZurWahl). Its ToolBarBefehl hands the commands it shares to GemeinsamerBefehl,
+// SchalterBefehl and HilfeBefehl.
 #include <QPoint>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "core/Options.h"
@@ -115,9 +122,15 @@ public:
     // update the current choice; 4410 asks (text 4411) whether the current choice becomes the
     // start choice, stored under `startOffset` of the options. 1 when `id` was one of them.
     int SchalterBefehl(int id, int startOffset);
-    // The tool-bar buttons of the quality-index option (50183) and the two switches: pressed
-    // while off.
-    void SchalterKnoepfeZeigen(ToolBar_class& bar);
+    // The tool bar's choice buttons: those of `frei` enabled, those of `ohneTyp2` as well unless
+    // the exams are of test type 2 (then indeterminate).
+    void WahlKnoepfeSetzen(ToolBar_class& bar, std::initializer_list<int> frei,
+                           std::initializer_list<int> ohneTyp2);
+    // The current choice's button pressed, then the buttons of the quality-index option (50183)
+    // and the two switches: pressed while off.
+    void WahlUndSchalterZeigen(ToolBar_class& bar);
+    // The pop-up menu's entries of the commands `ids` enabled (`frei`) or greyed.
+    static void MenuEintraegeFreigeben(QMenu& menu, std::initializer_list<int> ids, bool frei);
     // Turns the quality-index option and its button (key Q); the caller redraws.
     void AnzeigeoptionUmschalten();
     // The help commands: 57670 the display's index topic `index`, 40001 the topic of the current
@@ -187,6 +200,8 @@ public:
     int MassStab = 0;
     int Typ2Gezeigt = 0;
     int EigeneWahl = 0;
+    // New data replaced the start choice (WahlBeiNeuenDaten).
+    int TypErzwungen = 0;
     // The choice of command 0.
     int StandardWahl = 50005;
     // Small deviations as symbols (50188) and green steps apart (50189).
@@ -221,9 +236,20 @@ protected:
     // over or a new layout (`neuesLayout`) sets the output objects up afresh and lays them out.
     void AusgabeObjekteVorbereiten(bool neuesLayout);
     // After: data just handed over starts the scale fit; while it is on, the scale becomes the
-    // largest picture radius and the fit ends unless `anpassenBleibt`. Then the pictures are
-    // redrawn, the update flag is cleared and the tool bar follows; 0.
+    // fitting scale (AnpassungsMassStab) and the fit ends unless `anpassenBleibt`. Then the
+    // pictures are redrawn, the update flag is cleared and the tool bar follows; 0.
     int16_t AktualisierungAbschliessen(bool anpassenBleibt);
+    // The scale of the fit: the largest picture radius.
+    virtual int AnpassungsMassStab();
+    // The choice an update shows for `auswahl` (checked and turned into a choice). When new data
+    // turn it into another choice than the current one, TypErzwungen notes that; while it is
+    // noted, the first new data that can show the start choice (under `startOffset` of the
+    // options) bring that back.
+    int WahlBeiNeuenDaten(int auswahl, int startOffset);
+    // Posts the application event `ereignisId` naming the exams by the keys of ListenTabelle
+    // (each with the value -1: the table's own values, a list box's surfaces, never leave the
+    // window); with `leerPiepen` an empty table only beeps. 1 when posted.
+    int ListenEreignisSenden(int ereignisId, int leerPiepen);
     // Makes the display's form the window its form view shows, inside `parent` when there is
     // one, and reads the start values (StartWahlLesen); returns the start choice.
     int FensterAnlegen(QWidget* parent, int startOffset);
@@ -257,6 +283,9 @@ private:
     // Whether an exam of test type 3 carries `flag` as its own flag.
     bool Typ3MitFlag(int flag);
 };
+
+// Whether `wert` is one of `liste`.
+bool EinerVon(int wert, std::initializer_list<int> liste);
 
 // The test type of an exam (2 screening with defect classes, 3 with its own flag) and that flag.
 int Untersuchungstyp(GFDaten_klasse& exam);

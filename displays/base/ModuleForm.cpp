@@ -201,6 +201,12 @@ Button_class* ModulForm_class::KnopfMitId(int controlId) const
     return nullptr;
 }
 
+void ModulForm_class::DreiDKnoepfeZeigen(bool sichtbar)
+{
+    for (Button_class* knopf : knoepfe_)
+        knopf->setVisible(sichtbar);
+}
+
 void ModulForm_class::DreiDKnoepfeAnordnen(const QRect& bild)
 {
     Button_class* k230 = KnopfMitId(230);

@@ -63,6 +63,8 @@ public:
     // edge's middle, 232 and 233 on the bottom edge's middle, 234 in the bottom right corner.
     // Nothing while the form lacks button 230 or 234.
     void DreiDKnoepfeAnordnen(const QRect& bild);
+    // Shows or hides the five 3-D buttons.
+    void DreiDKnoepfeZeigen(bool sichtbar);
 
     // The first initial update (once): button icons, rectangles, FensterRechteckeHolen.
     void ErstesUpdate();

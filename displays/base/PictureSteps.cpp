@@ -16,18 +16,48 @@
 #include "visualfield/CalculationFill.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/GlobalIndices.h"
+#include "visualfield/PictureFill.h"
 #include "visualfield/ProbabilityMap.h"
 #include "visualfield/Ranks.h"
 #include "visualfield/RegionMap.h"
 #include "visualfield/TextOutput.h"
 
-namespace {
+void BildDatenUebernehmen(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung_klasse& rec, int typ,
+                          const BildSchrittArt& variante)
+{
+    BildDaten& bild = f.Bild();
+    BildDatenKopfFuellen(rec, bild);
+    BildDatenAusBerechnungKopieren(rec, bild);
+    bild.AbweichungsStufenSetzen();
+    if (typ == 15) {
+        f.ZeichenArt = 3;
+        if (!variante.serie)
+            bild.AbweichungsStufenSetzen();
+    }
+    // The caption's value marks the caption as a notice.
+    constexpr float kHinweisWert = -99.0f;
+    constexpr int kTextBemerkung = 33014, kTextVielePunkte = 48, kVielePunkte = 208;
+    // A remark on the exam: the remark flag of the test parameters.
+    if (EinerVon(typ, {2, 3, 4, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
+        if (exam.ParameterTeil()->parameterShort1 != 0)
+            bild.Beschriftung.LoadText(kTextBemerkung);
+        bild.Beschriftungswert = kHinweisWert;
+    }
+    if (!variante.serie && (EinerVon(typ, {2, 3, 4, 5, 7, 14, 15, 20, 24, 25, 27, 28, 31}) ||
+                            (variante.rechtsLinks && typ == 6))) {
+        if (*bild.Punktanzahl() >= kVielePunkte)
+            bild.Beschriftung.LoadText(kTextVielePunkte);
+        bild.Beschriftungswert = kHinweisWert;
+    }
+}
 
 const OptionsRecord* Programmoptionen()
 {
     Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
     return optionen ? &optionen->Daten : nullptr;
 }
+
+namespace {
 
 // A type the display does not compute: reported by the display's own name, nothing drawn.
 void Unbekannt(VirtuelleFlaeche_klasse& f, const BildSchrittArt& variante)

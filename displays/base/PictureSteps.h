@@ -3,7 +3,7 @@
 // picture so, the right/left display its one-eye pictures. The caller resets the picture data,
 // sets the surface's start settings (FlaecheStartEinstellen) and fills the record's header; BildSchritte then
 // runs the calculations of the type on the record and sets the drawing kind, the kind of values and the
-// settings of the type; the caller copies the record into the picture data afterwards.
+// settings of the type; BildDatenUebernehmen then copies the record into the picture data.
 //
 // Octopus rule: a grey scale (13, 14) of an Octopus-family exam continues as type 15 (grey
 // scale with deviation classes, numbers suppressed); `typ` then holds 15.
@@ -41,8 +41,17 @@ void FlaecheStartEinstellen(VirtuelleFlaeche_klasse& f, int typ, const OptionsRe
 
 void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung_klasse& rec, int& typ,
                   const BildSchrittArt& variante);
+// After the steps of type `typ`: copies the record into the picture data (header and values) and
+// sets the deviation steps; a grey scale with classes (15) draws as kind 3 (its steps set again,
+// but in the series). Then the captions over the types that show them: text 33014 when the exam
+// carries a remark and, but in the series, text 48 from 208 points on (the right/left variant
+// also over type 6).
+void BildDatenUebernehmen(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung_klasse& rec, int typ,
+                          const BildSchrittArt& variante);
 // The address block (ADRESSE): the four extra lines of the options, else the first five lines of
 // "YOURNAME.DAT" in the program folder, each cut at 99 characters.
 void AdressblockFuellen(GFBerechnung_klasse& rec, Optionen_klasse& optionen);
 // The instrument codes of the Octopus family.
 bool OctopusFamilie(int code);
+// The program's options record, when the program has loaded one; null else.
+const OptionsRecord* Programmoptionen();

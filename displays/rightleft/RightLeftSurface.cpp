@@ -6,7 +6,6 @@
 
 #include "core/Options.h"
 #include "core/OptionsRecord.h"
-#include "database/RunModes.h"
 #include "displays/base/PictureSteps.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/rightleft/RightLeftPair.h"
@@ -17,36 +16,6 @@
 #include "visualfield/ExamData.h"
 #include "visualfield/PictureFill.h"
 
-namespace {
-
-constexpr int kTextBemerkung = 33014;
-constexpr int kTextVielePunkte = 48;
-constexpr int kVielePunkte = 208;
-constexpr float kHinweisWert = -99.0f;
-
-// The application's options record, when the program has loaded one.
-const OptionsRecord* AnwendungsOptionen()
-{
-    Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
-    return optionen ? &optionen->Daten : nullptr;
-}
-
-// The remark flag of the test parameters: a remark on the exam asks for text 33014.
-bool Bemerkung(GFDaten_klasse& exam)
-{
-    return exam.ParameterTeil()->parameterShort1 != 0;
-}
-
-bool InListe(int typ, std::initializer_list<int> liste)
-{
-    for (int t : liste)
-        if (t == typ)
-            return true;
-    return false;
-}
-
-}  // namespace
-
 int16_t RechtsLinksFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey,
                                                              VirtuelleFlaeche_klasse* flaeche, int typ,
                                                              char zweitesBild)
@@ -56,7 +25,7 @@ int16_t RechtsLinksFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey,
     VirtuelleFlaeche_klasse& s = *flaeche;
     BildDaten& bild = s.Bild();
     auto* exam = static_cast<GFDaten_klasse*>(GFDatenListe.GetAt(examKey));
-    const OptionsRecord* anwendung = AnwendungsOptionen();
+    const OptionsRecord* anwendung = Programmoptionen();
 
     auto schluss = [&]() {
         FlaecheAbschliessen(s, Schalter50188, Schalter50189);
@@ -77,7 +46,7 @@ int16_t RechtsLinksFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey,
         Typ2Gezeigt = 1;
         if (typ == 1 || typ == 2)
             typ = 5;
-        else if (!InListe(typ, {5, 6, 10, 26, 35, 36, 37, 39, 40, 41, 42, 43, 44}))
+        else if (!EinerVon(typ, {5, 6, 10, 26, 35, 36, 37, 39, 40, 41, 42, 43, 44}))
             ungueltig = true;
     }
 
@@ -102,23 +71,6 @@ int16_t RechtsLinksFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey,
         *rec->GueltigFlag() = 0;
         *rec->Fehlercode() = 9;
     }
-    BildDatenKopfFuellen(*rec, bild);
-    BildDatenAusBerechnungKopieren(*rec, bild);
-    bild.AbweichungsStufenSetzen();
-    if (arbeitsTyp == 15) {
-        s.ZeichenArt = 3;
-        bild.AbweichungsStufenSetzen();
-    }
-
-    if (InListe(arbeitsTyp, {2, 3, 4, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
-        if (Bemerkung(*exam))
-            bild.Beschriftung.LoadText(kTextBemerkung);
-        bild.Beschriftungswert = kHinweisWert;
-    }
-    if (InListe(arbeitsTyp, {2, 3, 4, 5, 6, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
-        if (*bild.Punktanzahl() >= kVielePunkte)
-            bild.Beschriftung.LoadText(kTextVielePunkte);
-        bild.Beschriftungswert = kHinweisWert;
-    }
+    BildDatenUebernehmen(s, *exam, *rec, arbeitsTyp, {.rechtsLinks = true});
     return schluss();
 }

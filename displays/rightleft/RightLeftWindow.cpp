@@ -30,11 +30,6 @@ constexpr int kBild204 = 204, kBild201 = 201, kBild205 = 205, kBild206 = 206, kB
 constexpr int kAlleBilder[] = {kBild204, kBild201, kBild205, kBild206, kBild202, kBild203};
 constexpr int kKnoepfe[] = {230, 231, 233, 232, 234};
 
-bool IstWahl(int id, std::initializer_list<int> liste)
-{
-    return std::find(liste.begin(), liste.end(), id) != liste.end();
-}
-
 // The object type both pictures of a two-picture choice show; 0 for another choice.
 int TypDerWahl(int wahl)
 {
@@ -101,12 +96,12 @@ int RechtsLinksFenster_klasse::AktuelleWahl()
 
 int RechtsLinksFenster_klasse::WahlPruefen(int id)
 {
-    if (!IstWahl(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
-                      50020, 50024, 50025, 50026, 50030}))
+    if (!EinerVon(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
+                       50020, 50024, 50025, 50026, 50030}))
         return 0;
-    if (GFDatenListe.GetCount() < 2 && IstWahl(id, {50024, 50025, 50026}))
+    if (GFDatenListe.GetCount() < 2 && EinerVon(id, {50024, 50025, 50026}))
         return 0;
-    if (UntersuchungsTyp() == 2 && !IstWahl(id, {50001, 50008, 50004, 50030}))
+    if (UntersuchungsTyp() == 2 && !EinerVon(id, {50001, 50008, 50004, 50030}))
         return 0;
     return id;
 }
@@ -119,7 +114,7 @@ int RechtsLinksFenster_klasse::WahlUmsetzen(int id)
         Typ2Gezeigt = 0;
         EigeneWahl = 1;
     }
-    if (UntersuchungsTyp() == 2 && !IstWahl(id, {50001, 50008, 50004, 50030})) {
+    if (UntersuchungsTyp() == 2 && !EinerVon(id, {50001, 50008, 50004, 50030})) {
         id = 50001;
         EigeneWahl = 0;
     }
@@ -137,18 +132,7 @@ int16_t RechtsLinksFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
 {
     if (!AktualisierenFlag && auswahl == AktuellesAusgabeObjekt)
         return 0;
-    int wahl = ToolBarButtonUmsetzen(CheckToolBarButton(auswahl));
-    if (AktualisierenFlag) {
-        if (wahl != AktuellesAusgabeObjekt) {
-            TypErzwungen = 1;
-        } else if (TypErzwungen == 1) {
-            Optionen.Einlesen();
-            const int start = Optionen.Daten.Int32At(kStartWahlOffset);
-            wahl = ToolBarButtonUmsetzen(CheckToolBarButton(start));
-            if (wahl == start)
-                TypErzwungen = 0;
-        }
-    }
+    const int wahl = WahlBeiNeuenDaten(auswahl, kStartWahlOffset);
     AktuellesAusgabeObjekt = wahl;
     const int layout = LayoutDerWahl(wahl);
     if (!layout)
@@ -368,43 +352,33 @@ void RechtsLinksFenster_klasse::ToolBarAktualisieren()
     ToolBar_class* bar = ToolBar();
     if (!bar)
         return;
-    for (int id : {50008, 50001, 50009, 50004, 33503, 33500, 33502})
-        bar->SetButtonState(id, 4);
-    const int s = UntersuchungsTyp() == 2 ? 16 : 4;
-    for (int id : {50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010, 50026, 50024, 50025, 50009})
-        bar->SetButtonState(id, s);
+    WahlKnoepfeSetzen(*bar, {50008, 50001, 50009, 50004, 33503, 33500, 33502},
+                      {50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010, 50026, 50024, 50025, 50009});
+    // The combinations of both eyes want two exams.
     if (GFDatenListe.GetCount() < 2)
         for (int id : {50026, 50024, 50025})
-            bar->SetButtonState(id, 16);
-    bar->SetButtonState(AktuellesAusgabeObjekt, 2);
-    SchalterKnoepfeZeigen(*bar);
-    const bool dreiD = AktuellesAusgabeObjekt == 50007;
-    for (int id : kKnoepfe)
-        if (Button_class* knopf = KnopfMitId(id))
-            knopf->setVisible(dreiD);
+            bar->SetButtonState(id, ToolBar_class::kIndeterminate);
+    WahlUndSchalterZeigen(*bar);
+    DreiDKnoepfeZeigen(AktuellesAusgabeObjekt == 50007);
 }
 
 int RechtsLinksFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
 {
     if (!menu)
         return 0;
-    const bool typ2 = UntersuchungsTyp() == 2;
-    const bool einAuge = GFDatenListe.GetCount() < 2;
-    for (QAction* eintrag : menu->actions()) {
-        const int id = eintrag->data().toInt();
-        if (IstWahl(id, {50000, 50018, 50006, 50005, 50020, 50007, 50011, 50010, 50026, 50024, 50025}))
-            eintrag->setEnabled(!typ2);
-        if (einAuge && IstWahl(id, {50026, 50024, 50025}))
-            eintrag->setEnabled(false);
-    }
+    MenuEintraegeFreigeben(*menu,
+                           {50000, 50018, 50006, 50005, 50020, 50007, 50011, 50010, 50026, 50024, 50025},
+                           UntersuchungsTyp() != 2);
+    if (GFDatenListe.GetCount() < 2)
+        MenuEintraegeFreigeben(*menu, {50026, 50024, 50025}, false);
     return 0;
 }
 
 int RechtsLinksFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
 {
     id = LeistenBefehl(id, bar);
-    if (IstWahl(id, {50000, 50001, 50005, 50006, 50007, 50008, 50009, 50010, 50011, 50018, 50020, 50024,
-                     50025, 50026})) {
+    if (EinerVon(id, {50000, 50001, 50005, 50006, 50007, 50008, 50009, 50010, 50011, 50018, 50020, 50024,
+                      50025, 50026})) {
         AusgabeObjekteListeAktualisieren(id);
         return 0;
     }

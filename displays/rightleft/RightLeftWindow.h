@@ -90,7 +90,6 @@ public:
     BildFenster_klasse* BildFuerSchluessel(int layout, int32_t schluessel);
 
     int AktuellesAusgabeObjekt = 0;
-    int TypErzwungen = 0;
     int Darstellungsvariante = 0;
     int DatumVerschieden = 0;
     Table_class TemporaerDatenListe;  // key 0 and 1 -> owned GFBerechnung_klasse*

@@ -5,7 +5,6 @@
 #include "core/Options.h"
 #include "core/OptionsRecord.h"
 #include "core/Velmorin.h"
-#include "database/RunModes.h"
 #include "displays/base/PictureSteps.h"
 #include "displays/series/SeriesWindow.h"
 #include "drawing/Surface.h"
@@ -15,23 +14,6 @@
 #include "visualfield/PictureFill.h"
 
 namespace {
-
-constexpr int kTextBemerkung = 33014;
-constexpr float kHinweisWert = -99.0f;
-
-const OptionsRecord* AnwendungsOptionen()
-{
-    Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
-    return optionen ? &optionen->Daten : nullptr;
-}
-
-bool InListe(int typ, std::initializer_list<int> liste)
-{
-    for (int t : liste)
-        if (t == typ)
-            return true;
-    return false;
-}
 
 // The object type a display type's pictures show; -1 for none.
 int ObjektTypDerAnzeige(int anzeigeTyp)
@@ -112,14 +94,7 @@ int16_t SerieFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey, Virtuell
     auto* exam = static_cast<GFDaten_klasse*>(GFDatenListe.GetAt(examKey));
 
     auto schluss = [&]() {
-        if (s.AusgabeMedium == 2 && DruckMonochrom) {
-            s.Farbig = 0;
-            s.DruckVariante = 1;
-        }
-        if (!Schalter50188)
-            s.KleineAbweichungAlsZeichen = 0;
-        if (!Schalter50189)
-            s.GruenStufenGetrennt = 0;
+        FlaecheAbschliessen(s, Schalter50188, Schalter50189);
         return int16_t(0);
     };
     if (!exam) {
@@ -132,14 +107,14 @@ int16_t SerieFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey, Virtuell
         if (s.AusgabeMedium == 2) {
             if (typ == 1 || typ == 2)
                 typ = 5;
-            else if (InListe(typ, {7, 13, 14, 15, 24, 25, 28, 31}))
+            else if (EinerVon(typ, {7, 13, 14, 15, 24, 25, 28, 31}))
                 typ = 0;
-        } else if (InListe(typ, {1, 2, 13, 14, 15, 24, 28, 31})) {
+        } else if (EinerVon(typ, {1, 2, 13, 14, 15, 24, 28, 31})) {
             typ = 5;
         }
     }
 
-    const OptionsRecord* anwendung = AnwendungsOptionen();
+    const OptionsRecord* anwendung = Programmoptionen();
     bild.Zuruecksetzen();
     FlaecheStartEinstellen(s, typ, anwendung, Anzeigeoption);
 
@@ -148,15 +123,6 @@ int16_t SerieFenster_klasse::VirtuelleFlaecheBerechnen(int32_t examKey, Virtuell
     int arbeitsTyp = typ;
     BildSchritte(s, *exam, *rec, arbeitsTyp,
                  {.optionen = &Optionen, .serie = true, .kopfMitAuge = KopfMitAuge != 0});
-    BildDatenKopfFuellen(*rec, bild);
-    BildDatenAusBerechnungKopieren(*rec, bild);
-    bild.AbweichungsStufenSetzen();
-    if (arbeitsTyp == 15)
-        s.ZeichenArt = 3;
-    if (InListe(arbeitsTyp, {2, 3, 4, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
-        if (exam->ParameterTeil()->parameterShort1 != 0)
-            bild.Beschriftung.LoadText(kTextBemerkung);
-        bild.Beschriftungswert = kHinweisWert;
-    }
+    BildDatenUebernehmen(s, *exam, *rec, arbeitsTyp, {.serie = true});
     return schluss();
 }

@@ -26,11 +26,6 @@ constexpr int kTextNurMuster = 63300;
 // The display types the series draws.
 constexpr int kAnzeigeTypen[] = {50000, 50001, 50003, 50005, 50006, 50008, 50010, 50011, 50018, 50020};
 
-bool IstWahl(int id, std::initializer_list<int> liste)
-{
-    return std::find(liste.begin(), liste.end(), id) != liste.end();
-}
-
 bool IstAnzeigeTyp(int id)
 {
     return std::find(std::begin(kAnzeigeTypen), std::end(kAnzeigeTypen), id) != std::end(kAnzeigeTypen);
@@ -65,10 +60,9 @@ SerieFenster_klasse::~SerieFenster_klasse()
     AusgabeObjekteListeTerminieren();
 }
 
-int SerieFenster_klasse::DefaultAnzeigeTyp()
+int SerieFenster_klasse::AnpassungsMassStab()
 {
-    Optionen.Einlesen();
-    return Optionen.Daten.Int32At(kStandardOffset);
+    return SerienMassstab(RadiusMaxInAllenFlaechen(1), RadiusMaxInAllenFlaechen(0));
 }
 
 // --- The list box's owner -----------------------------------------------------------------------
@@ -125,28 +119,6 @@ int SerieFenster_klasse::ModusHandler(void*)
 }
 
 // --- Events of the list -----------------------------------------------------------------------
-
-int SerieFenster_klasse::ListenEreignisSenden(int ereignisId, int leerPiepen)
-{
-    if (leerPiepen && ListenTabelle.GetCount() == 0) {
-        Piepen();
-        return 0;
-    }
-    // The event names the exams by their cells in the series raster, the table's keys; the
-    // list box's values are its surfaces, which never leave the window (-1: post the key).
-    displays::ApplicationEvent ereignis;
-    ereignis.Ereignisid = ereignisId;
-    Table_class::Pos p = ListenTabelle.GetStartPosition();
-    while (p) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        ListenTabelle.GetNextAssoc(p, key, wert);
-        void* zelle = reinterpret_cast<void*>(intptr_t(-1));
-        ereignis.Eintraege.Add(key, zelle);
-    }
-    PostApplicationEvent(ereignis);
-    return 1;
-}
 
 int SerieFenster_klasse::ListeKlick(void*)
 {
@@ -260,43 +232,24 @@ int16_t SerieFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
 {
     if (!AktualisierenFlag && auswahl == AnzeigeTyp)
         return 0;
-    int neu = ToolBarButtonUmsetzen(CheckToolBarButton(auswahl));
-    if (AktualisierenFlag) {
-        if (neu != AnzeigeTyp) {
-            TypErzwungen = 1;
-        } else if (TypErzwungen) {
-            const int d = DefaultAnzeigeTyp();
-            neu = ToolBarButtonUmsetzen(CheckToolBarButton(d));
-            if (neu == d)
-                TypErzwungen = 0;
-        }
-    }
+    const int neu = WahlBeiNeuenDaten(auswahl, kStandardOffset);
     AnzeigeTyp = neu;
-    if (!AktualisierenFlag)
+    // A change of choice on the data shown redraws the list once, at the end.
+    const bool gesperrt = !AktualisierenFlag;
+    if (gesperrt)
         serienliste::AktualisierungSperren(ListBox_, 1);
     if (!IstAnzeigeTyp(neu)) {
         Velmorin_klasse::FehlerMelden(-1, "AusgabeObjekteListeAktualisieren", kQuelle, 671);
         return -1;
     }
-    if (AktualisierenFlag || ListenArt != 1) {
-        ListenArt = 1;
-        AusgabeObjekteListeInitialisieren();
-        LayoutBerechnen();
-    }
+    const bool neueListe = ListenArt != 1;
+    ListenArt = 1;
+    AusgabeObjekteVorbereiten(neueListe);
     AlleAusgabeObjekteBerechnen();
-    if (AktualisierenFlag) {
-        MassStab = -1;
-        Modus = 1;
-    }
-    if (Modus) {
-        MassStab = SerienMassstab(RadiusMaxInAllenFlaechen(1), RadiusMaxInAllenFlaechen(0));
-        Modus = AnzeigeTyp == 50008 ? 1 : 0;
-    }
-    AusgabeObjekteListeInvalidisieren();
-    if (!AktualisierenFlag)
+    // Choice 50008 keeps fitting its scale to every update.
+    AktualisierungAbschliessen(AnzeigeTyp == 50008);
+    if (gesperrt)
         serienliste::AktualisierungSperren(ListBox_, 0);
-    AktualisierenFlag = 0;
-    ToolBarAktualisieren();
     return 0;
 }
 
@@ -309,8 +262,8 @@ int SerieFenster_klasse::AktuelleWahl()
 
 int SerieFenster_klasse::WahlPruefen(int id)
 {
-    if (!IstWahl(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
-                      50020, 50030}))
+    if (!EinerVon(id, {50000, 50001, 50003, 50004, 50005, 50006, 50007, 50008, 50010, 50011, 50018, 50019,
+                       50020, 50030}))
         return 0;
     if (UntersuchungsTyp() == 2 && id != 50001 && id != 50008)
         return 0;
@@ -351,13 +304,9 @@ void SerieFenster_klasse::ToolBarAktualisieren()
     ToolBar_class* bar = ToolBar();
     if (!bar)
         return;
-    for (int id : {50008, 50001, 50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010})
-        bar->SetButtonState(id, 4);
-    const int s = UntersuchungsTyp() == 2 ? 16 : 4;
-    for (int id : {50000, 50006, 50005, 50020, 50018, 50011, 50010, 32837, 50004})
-        bar->SetButtonState(id, s);
-    bar->SetButtonState(AnzeigeTyp, 2);
-    SchalterKnoepfeZeigen(*bar);
+    WahlKnoepfeSetzen(*bar, {50008, 50001, 50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010},
+                      {50000, 50006, 50005, 50020, 50018, 50011, 50010, 32837, 50004});
+    WahlUndSchalterZeigen(*bar);
     for (int id : {32835, 32836, 32837})
         bar->SetButtonState(id, 8);
 }
@@ -366,10 +315,7 @@ int SerieFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
 {
     if (!menu)
         return 0;
-    const bool typ2 = UntersuchungsTyp() == 2;
-    for (QAction* eintrag : menu->actions())
-        if (IstWahl(eintrag->data().toInt(), {50000, 50018, 50006, 50005, 50020, 50011, 50010}))
-            eintrag->setEnabled(!typ2);
+    MenuEintraegeFreigeben(*menu, {50000, 50018, 50006, 50005, 50020, 50011, 50010}, UntersuchungsTyp() != 2);
     return 0;
 }
 

@@ -44,6 +44,8 @@ public:
     int WahlUmsetzen(int id) override;
     int16_t AusgabeObjekteListeInitialisieren() override;
     int16_t AusgabeObjekteListeAktualisieren(int auswahl) override;
+    // The series fits its scale to the pictures of flag 1 (SerienMassstab).
+    int AnpassungsMassStab() override;
     void AusgabeObjekteListeTerminieren() override;
     void AusgabeObjekteListeInvalidisieren() override;
     void ToolBarAktualisieren() override;
@@ -84,22 +86,17 @@ public:
     int16_t VirtuelleFlaecheBerechnen(int32_t examKey, VirtuelleFlaeche_klasse* flaeche, int anzeigeTyp);
 
     int AnzeigeTyp = 0;
-    int TypErzwungen = 0;
     int ListenArt = 0;
     ScrollBar_class* ScrollLeiste1 = nullptr;
     ScrollBar_class* ScrollLeiste2 = nullptr;
     int NeuAufgebaut = 0;
 
 private:
-    // Posts the event with a copy of the list table; with `leerPiepen` an empty table only
-    // beeps. 1 when posted.
-    int ListenEreignisSenden(int ereignisId, int leerPiepen);
     int ListeKlick(void* sender);
     int ListeDoppelKlick(void* sender);
     int ListeShiftKlick(void* sender);
     int ListeCtrlKlick(void* sender);
     int ModusHandler(void* sender);
-    int DefaultAnzeigeTyp();
 
     AusgabeListbox_klasse* ListBox_ = nullptr;
     ToolBar_class* ToolBar_ = nullptr;

@@ -33,26 +33,18 @@ void EinzelFenster_klasse::ToolBarAktualisieren()
     ToolBar_class* bar = ToolBar();
     if (!bar)
         return;
-    bar->SetButtonState(50008, ToolBar_class::kEnabled);
-    bar->SetButtonState(50001, ToolBar_class::kEnabled);
-    const int s = UntersuchungsTyp() == 2 ? ToolBar_class::kIndeterminate : ToolBar_class::kEnabled;
-    for (int id : {50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010, 50028, 50031})
-        bar->SetButtonState(id, s);
-    bar->SetButtonState(AktuellesAusgabeObjekt, ToolBar_class::kPressed);
-    SchalterKnoepfeZeigen(*bar);
-    for (Button_class* knopf : Knoepfe())
-        knopf->setVisible(AktuellesAusgabeObjekt == 50007);
+    WahlKnoepfeSetzen(*bar, {50008, 50001},
+                      {50000, 50006, 50005, 50020, 50018, 50007, 50011, 50010, 50028, 50031});
+    WahlUndSchalterZeigen(*bar);
+    DreiDKnoepfeZeigen(AktuellesAusgabeObjekt == 50007);
 }
 
 int EinzelFenster_klasse::PopupMenuAktualisieren(QMenu* menu)
 {
     if (!menu)
         return 0;
-    const bool grau = UntersuchungsTyp() == 2;
-    static constexpr int kIds[] = {50000, 50018, 50006, 50005, 50020, 50007, 50011, 50010, 50028, 50031};
-    for (QAction* a : menu->actions())
-        if (std::find(std::begin(kIds), std::end(kIds), a->data().toInt()) != std::end(kIds))
-            a->setEnabled(!grau);
+    MenuEintraegeFreigeben(*menu, {50000, 50018, 50006, 50005, 50020, 50007, 50011, 50010, 50028, 50031},
+                           UntersuchungsTyp() != 2);
     return 0;
 }
 
@@ -97,16 +89,7 @@ int EinzelFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)
             ListenTabelle.RemoveAll();
             void* minusEins = reinterpret_cast<void*>(intptr_t(-1));
             ListenTabelle.Add(flaeche->ObjektNummer, minusEins);
-            displays::ApplicationEvent ereignis;
-            ereignis.Ereignisid = id;
-            Table_class::Pos p = ListenTabelle.GetStartPosition();
-            while (p) {
-                int32_t key = 0;
-                void* wert = nullptr;
-                ListenTabelle.GetNextAssoc(p, key, wert);
-                ereignis.Eintraege.Add(key, wert);
-            }
-            PostApplicationEvent(ereignis);
+            ListenEreignisSenden(id, 0);
             break;
         }
         case 50183:

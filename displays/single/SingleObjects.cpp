@@ -5,7 +5,6 @@
 #include "core/File.h"
 #include "core/Options.h"
 #include "core/System.h"
-#include "database/RunModes.h"
 #include "displays/base/PictureSteps.h"
 #include "displays/base/PictureWindow.h"
 #include "displays/single/SingleWindow.h"
@@ -23,17 +22,6 @@
 namespace {
 
 constexpr const char* kQuelle = EinzelFenster_klasse::kQuelle;
-
-bool EinerVon(int typ, std::initializer_list<int> liste)
-{
-    return std::find(liste.begin(), liste.end(), typ) != liste.end();
-}
-
-const OptionsRecord* Programmoptionen()
-{
-    Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
-    return optionen ? &optionen->Daten : nullptr;
-}
 
 }  // namespace
 
@@ -78,27 +66,7 @@ int16_t EinzelFenster_klasse::BildObjektBerechnen(VirtuelleFlaeche_klasse* flaec
         rec.Initialisieren();
         fill_calculation_header(*exam, rec);
         BildSchritte(f, *exam, rec, typ, {.sechsBilder = Darstellungsvariante == 5, .optionen = &Optionen});
-        BildDatenKopfFuellen(rec, bild);
-        BildDatenAusBerechnungKopieren(rec, bild);
-        bild.AbweichungsStufenSetzen();
-        if (typ == 15) {
-            f.ZeichenArt = 3;
-            bild.AbweichungsStufenSetzen();
-        }
-        if (EinerVon(typ, {2, 3, 4, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
-            String_class text;
-            text.LoadText(33014);
-            if (exam->ParameterTeil()->parameterShort1 != 0)
-                bild.Beschriftung = text;
-            bild.Beschriftungswert = -99.0f;
-        }
-        if (EinerVon(typ, {2, 3, 4, 5, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
-            String_class text;
-            text.LoadText(48);
-            if (*bild.Punktanzahl() >= 208)
-                bild.Beschriftung = text;
-            bild.Beschriftungswert = -99.0f;
-        }
+        BildDatenUebernehmen(f, *exam, rec, typ, {});
     }
     FlaecheAbschliessen(f, Schalter50188, Schalter50189);
     return 0;

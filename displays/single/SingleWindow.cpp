@@ -44,12 +44,6 @@ EinzelFenster_klasse::EinzelFenster_klasse() : CommonFormView_class(), DisplayFe
     AktuellesAusgabeObjekt = StartWahlLesen(OptionsRecord::Offset::FavouriteSingle);
 }
 
-EinzelFenster_klasse::~EinzelFenster_klasse()
-{
-    AusgabeObjekteListeLeeren();
-    ExamDatenLeeren();
-}
-
 int EinzelFenster_klasse::AktuelleWahl()
 {
     return AktuellesAusgabeObjekt;
@@ -195,11 +189,6 @@ void EinzelFenster_klasse::AusgabeObjekteZuordnen()
                 for (int k = 0; k < 6; ++k)
                     AusgabeObjektBerechnen(BildFensterMitId(s.fenster[k]), s.typen[k]);
     }
-}
-
-void EinzelFenster_klasse::AusgabeObjekteListeTerminieren()
-{
-    AusgabeObjekteListeLeeren();
 }
 
 void EinzelFenster_klasse::Show()

@@ -37,7 +37,6 @@ public:
     static constexpr int kPopupMenuId = 218;
 
     EinzelFenster_klasse();
-    ~EinzelFenster_klasse() override;
 
     // DisplayFenster_klasse
     int AktuelleWahl() override;
@@ -46,7 +45,6 @@ public:
     int16_t GFDatenListeCheck() override;
     int16_t AusgabeObjekteListeInitialisieren() override;
     int16_t AusgabeObjekteListeAktualisieren(int auswahl) override;
-    void AusgabeObjekteListeTerminieren() override;
     int16_t HandlerSetzen() override;
     void ToolBarAktualisieren() override;
     int ToolBarBefehl(int id, ToolBar_class* bar = nullptr) override;

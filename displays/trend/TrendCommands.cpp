@@ -32,10 +32,9 @@ void TrendFenster_klasse::ToolBarAktualisieren()
     ToolBar_class* bar = ToolBar();
     if (!bar || !bar->IsCreated())
         return;
-    for (int id : {50002, 50009, 50013, 50014, 50015, 50016, 50017, 50021, 50023, 50027, 50029})
-        bar->SetButtonState(id, 4);
-    bar->SetButtonState(AktuellesAusgabeObjekt_, 2);
-    SchalterKnoepfeZeigen(*bar);
+    WahlKnoepfeSetzen(*bar, {50002, 50009, 50013, 50014, 50015, 50016, 50017, 50021, 50023, 50027, 50029},
+                      {});
+    WahlUndSchalterZeigen(*bar);
 }
 
 int TrendFenster_klasse::ToolBarBefehl(int id, ToolBar_class* bar)

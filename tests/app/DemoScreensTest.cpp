@@ -19,8 +19,12 @@
 //     its data text as large as in a window of its legible height;
 //   - cascade: the three windows at least half the client area, title bars one below the other,
 //     the single display in front.
-// Seen and left as they are: in the narrower cascaded window the ends of the data block's longest
-// values (the fixation losses in German, a long diagnosis) are cut at the block's right edge.
+// Made again when the data block's lines stopped running past its right edge (nothing else
+// changed): in cascade the narrower block's text is drawn smaller until every line fits (German
+// one pixel smaller, English three, where its tab stops leave the longer labels' values
+// further right), "0% (0/402)" and "Cataract, glaucoma suspect" whole inside the
+// block, still bold; in tile the text keeps its legible size and the values too long for the
+// block end in an ellipsis at its edge.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -38,6 +42,7 @@
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "displays/base/PictureListBox.h"
+#include "displays/base/PictureWindow.h"
 #include "displays/manager/DisplayContainer.h"
 #include "displays/manager/DisplayControl.h"
 #include "displays/manager/DisplayManager.h"
@@ -116,6 +121,28 @@ struct DemoScreens : WithDatabases, ::testing::WithParamInterface<const char*> {
         frame->Testliste()->Liste()->AlleSelektieren();
         frame->Testliste()->Liste()->AuswahlAktualisieren();
         Abarbeiten();
+    }
+
+    // The exam-data block of the single display (the picture whose text has the labelled rows):
+    // no text reaches its last pixel column, where a line running past the block would be cut.
+    static void DatenblockImBlock(EinzelFenster_klasse* einzel)
+    {
+        int bloecke = 0;
+        for (BildFenster_klasse* bild : einzel->findChildren<BildFenster_klasse*>()) {
+            VirtuelleFlaeche_klasse* f = bild->Flaeche();
+            if (!f || f->ZeichenArt != 7 ||
+                std::string(f->Bild().TextAusgabe()->Text).find("\t:\t") == std::string::npos)
+                continue;
+            ++bloecke;
+            const QImage& b = f->SectionImage();
+            ASSERT_GT(b.width(), 100);
+            int tinte = 0;
+            for (int y = 0; y < b.height(); ++y)
+                if ((b.pixel(b.width() - 1, y) | 0xFF000000u) == qRgb(0, 0, 0))
+                    ++tinte;
+            EXPECT_EQ(tinte, 0) << b.width() << " x " << b.height();
+        }
+        EXPECT_EQ(bloecke, 1);
     }
 
     QFont alteSchrift;
@@ -198,8 +225,12 @@ TEST_P(DemoScreens, TheDemoInTheMainWindow)
     EXPECT_EQ(form->geometry().bottom(), steuerung->rect().bottom());
     EXPECT_LE(form->geometry().right(), balken->geometry().left());
     Bild("tile");
+    EXPECT_NO_FATAL_FAILURE(DatenblockImBlock(einzel)) << "tile";
     app->Hauptfenster()->Befehl(cmd::kWindowCascade);
     Bild("cascade");
+    // The narrower cascaded window: the longest values (the fixation losses in German, the
+    // diagnosis) end inside the data block, none cut by its right edge.
+    EXPECT_NO_FATAL_FAILURE(DatenblockImBlock(einzel)) << "cascade";
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
     frame->close();
 }

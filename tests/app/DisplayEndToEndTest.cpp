@@ -25,7 +25,11 @@
 // narrow series kept its tool bar whole: in display-left the bar from its first button with a
 // scroll bar under it, the pictures below that strip. Made once more when the
 // series' late focus request stopped taking the activation back: the single display, opened
-// last, is the active child (its title bar drawn active, the series' inactive).
+// last, is the active child (its title bar drawn active, the series' inactive). Made again when
+// the data block's lines stopped running past its right edge: in display-left the block's text
+// a little smaller, every line whole inside the block ("Fixation target", "Not specified" and
+// "Full threshold (1.27cd/m²)" no longer cut); in display-top the block at its own size, the
+// strategy line ending in an ellipsis at the block's edge; nothing else changed.
 // No exam of the fixture is dated today, so no caption carries today's mark (the same grabs came
 // with the clock stood at another day).
 #include <gtest/gtest.h>

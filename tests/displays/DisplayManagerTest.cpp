@@ -297,7 +297,8 @@ public:
 // first exam filling the rest; direction 1 puts the series across the top quarter and the
 // single display below it, lower than its legible height: its form keeps that height, its data
 // text the size of a full window's, and a bar at its right scrolls it. The series shows its tool
-// bar above its list, in the narrow column whole with a scroll bar under it.
+// bar above its list, in the narrow column whole with a scroll bar under it. In manager-top the
+// data block's fixation-target value too long for the block ends in an ellipsis at its edge.
 TEST_F(DisplayManagerFenster, TheSeriesAndTheSingleDisplayShareTheClientArea)
 {
     TestBereich bereich;

@@ -195,6 +195,48 @@ TEST(Device, TextLinesStandOneTextHeightApartWithTabStops)
     EXPECT_LT(firstInk, 56);
 }
 
+// A tabbed line measured and drawn alike: without an edge its ink ends where TextZeilenEnde says;
+// with a right edge nothing is drawn beyond it and the cut field ends in an ellipsis near it.
+TEST(Device, TabbedLinesMeasuredAndCutAtTheRightEdge)
+{
+    auto palette = Palette_class::CreateProgramPalette();
+    Font_class font;
+    font.SetSize(QSize(0, 16));
+    const int tabs[4] = {0, 150, 160, 0};
+    const String_class text = "Kurz\t:\tkurz\nFixationsverluste\t:\t0% (0/402) und mehr";
+    auto lastInk = [](const Device& d) {
+        int last = -1;
+        for (int x = 0; x < d.Groesse().width(); ++x)
+            for (int y = 0; y < d.Groesse().height(); ++y)
+                if (At(d, x, y) == Rgb(0))
+                    last = x;
+        return last;
+    };
+    Device wide(palette.get(), nullptr, -1);
+    wide.GroesseSetzen(QSize(600, 50));
+    wide.font = &font;
+    const int end = wide.TextZeilenEnde(3, text, tabs, 4);
+    wide.TextZeilenAusgeben(QPoint(3, 0), text, tabs, 4);
+    EXPECT_GT(end, 200);
+    EXPECT_LT(lastInk(wide), end);
+    EXPECT_GE(lastInk(wide), end - 3);
+
+    for (int edge : {200, 250, end - 1}) {
+        Device cut(palette.get(), nullptr, -1);
+        cut.GroesseSetzen(QSize(600, 50));
+        cut.font = &font;
+        cut.TextZeilenAusgeben(QPoint(3, 0), text, tabs, 4, edge);
+        EXPECT_LT(lastInk(cut), edge) << edge;
+        EXPECT_GT(lastInk(cut), edge - 20) << edge;
+    }
+    // A line that fits is drawn whole with the edge at its end.
+    Device fits(palette.get(), nullptr, -1);
+    fits.GroesseSetzen(QSize(600, 50));
+    fits.font = &font;
+    fits.TextZeilenAusgeben(QPoint(3, 0), text, tabs, 4, end);
+    EXPECT_EQ(fits.SectionImage(), wide.SectionImage());
+}
+
 TEST(Device, AndBlendingKeepsDarkPixelsOfBoth)
 {
     auto palette = Palette_class::CreateProgramPalette();

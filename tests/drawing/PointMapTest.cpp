@@ -242,6 +242,26 @@ TEST_F(PointMapTest, TextBlockSizesWrapAndColour)
     EXPECT_GT(Count(surface, 0x000000), withCaption);
 }
 
+// A block drawn in a small window (bold below 21 pixels) is drawn in its own weight again once
+// the window is large: the picture does not depend on the sizes it was drawn at before.
+TEST_F(PointMapTest, TextBlockWeightDoesNotStickAfterASmallDraw)
+{
+    fixture::FillExam(surface.Bild());
+    BildTextAusgabe& block = *surface.Bild().TextAusgabe();
+    surface.ZeichenArt = 7;
+    surface.ObjektTyp = 26;
+    block.Text = "Datum\t: 08.09.2018";
+    block.Schrifthoehe = 6.0f;
+    surface.GroesseAnpassen(QSize(500, 500));  // 30 pixels: regular
+    surface.Zeichnen();
+    const QImage fresh = surface.SectionImage().copy();
+    surface.GroesseAnpassen(QSize(200, 200));  // 12 pixels: bold
+    surface.Zeichnen();
+    surface.GroesseAnpassen(QSize(500, 500));
+    surface.Zeichnen();
+    EXPECT_TRUE(surface.SectionImage() == fresh);
+}
+
 TEST_F(PointMapTest, WrappingBreaksAtBlanksAndHardWithoutThem)
 {
     struct Case {

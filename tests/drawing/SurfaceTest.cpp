@@ -2,9 +2,12 @@
 // the placing rules of the labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "drawing/Surface.h"
 #include "tests/drawing/SurfaceFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/ResourceManager.h"
 
 namespace {
 
@@ -225,6 +228,44 @@ TEST_F(SurfaceTest, HeadingNeedsTwoHundredAndOnePixels)
         s->UeberschriftZeichnen();
         EXPECT_EQ(Ink(*s, QRect(0, 0, 300, height)) > 0, drawn) << height;
     }
+}
+
+// The left caption of a six-picture layout, "Sechs Bilder (traditionell)" beside "Werte
+// (relativ)" (the longest such pair, in German), stands clearly apart from the right one at every
+// picture size that shows both: more than one and a half letter heights between their inks.
+TEST_F(SurfaceTest, SixPictureCaptionsStandClearlyApart)
+{
+    ResourceManager_klasse manager;
+    ASSERT_EQ(manager.LoadLanguageLibrary(0x407, "", 0), 1);
+    int beide = 0;
+    for (int seite = 201; seite <= 420; ++seite) {
+        auto allein = Screen({seite, seite});
+        allein->ObjektTyp = 2;  // "Werte (relativ)" alone
+        allein->UeberschriftZeichnen();
+        auto paar = Screen({seite, seite});
+        paar->ObjektTyp = 24;
+        paar->UeberschriftZeichnen();
+        int rechtsAnfang = seite, linksEnde = -1, oben = seite, unten = -1;
+        for (int y = seite / 2; y < seite; ++y)
+            for (int x = 0; x < seite; ++x) {
+                const QRgb a = At(*allein, x, y);
+                if (a != Rgb(0xC0C0C0)) {
+                    rechtsAnfang = std::min(rechtsAnfang, x);
+                    oben = std::min(oben, y);
+                    unten = std::max(unten, y);
+                }
+                if (At(*paar, x, y) != a)
+                    linksEnde = std::max(linksEnde, x);
+            }
+        ASSERT_GE(unten, oben) << seite;
+        if (linksEnde < 0)
+            continue;  // too narrow: the right caption alone
+        ++beide;
+        const int hoehe = unten - oben + 1;
+        EXPECT_GT(2 * (rechtsAnfang - linksEnde - 1), 3 * hoehe) << seite;
+    }
+    EXPECT_GT(beide, 50);
+    manager.FreeLanguageLibrary(1);
 }
 
 TEST_F(SurfaceTest, RingsLieAtTheScaleSteps)
