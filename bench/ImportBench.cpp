@@ -1,15 +1,18 @@
 // One import pass of 31 received exams into an open database of 1,000 and of 60,000 exams (10
-// exams for each patient, generated before the runs), with the duplicate check of "No double
-// exams" (the program's options are the run's) and the monthly backup, as the program's idle tick
-// runs it. The pass must stay far inside the tick's 3000 ms; at 60,000 exams it takes at most
-// 30 ms and no more than twice the pass at 1,000 exams.
+// exams for each patient, generated before the runs): new exams of patients spread over the
+// patient order, with the duplicate check of "No double exams" (the program's options are the
+// run's) and the monthly backup, as the program's idle tick runs it. The pass must stay far inside
+// the tick's 3000 ms; at 60,000 exams it takes at most 30 ms and no more than twice the pass at
+// 1,000 exams.
 //
 // Measured (RelWithDebInfo, a shared 8-core machine, four runs of 10 passes; wall time / CPU
 // time of one pass):
-//   duplicate check reading every entry:  1,000 exams  67-103 ms / 57-64 ms
-//                                         60,000 exams 142-174 ms / 132-161 ms
-//   duplicate check through the index:    1,000 exams  17-23 ms / 14-16 ms
-//                                         60,000 exams 27-39 ms / 18-23 ms
+//   duplicate check reading every entry, each insert moving the later entries of the directory:
+//     1,000 exams 59-77 ms / 56-74 ms, 60,000 exams 148-178 ms / 135-168 ms
+//   duplicate check through the index, the later entries moved once a pass:
+//     1,000 exams 16-17 ms / 13-14 ms, 60,000 exams 28-30 ms / 19 ms
+// What still grows with the database is the working copy of the directory that each pass writes
+// and makes durable before it replaces the directory (about 3.4 MB at 60,000 exams).
 //
 // Run a Release build: bench_import [--benchmark_filter=...]
 #include <benchmark/benchmark.h>

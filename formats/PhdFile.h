@@ -182,7 +182,7 @@ public:
     int EintragLesen(int i);
     // Encodes the current entry as entry i: overwrite != 0 replaces entry i in place (i equal
     // to the entry count appends); 0 inserts it before the entry now at i (the whole directory
-    // is written anew, header count included).
+    // is written anew, header count included; in a batch the entry is held back).
     int EintragSchreiben(int i, int ueberschreiben);
     // The exam record number of entry i, or -1. The current entry is not changed.
     int NummerLesen(int i);
@@ -222,11 +222,12 @@ public:
     int UngueltigMarkieren();
 
     // --- One commit for many inserts ----------------------------------------------------------
-    // From StapelBeginnen to StapelBeenden the directory works on a copy beside the file: an
-    // insert moves the copy's later entries in place, without writing the whole directory anew.
-    // StapelBeenden(1) writes the count, makes the partner's exam records durable first, then
-    // the copy, renames it over the directory and makes the rename durable; StapelBeenden(0)
-    // drops the copy. A stop at any moment leaves the old directory or the new one. 0 or -1
+    // From StapelBeginnen to StapelBeenden the directory works on a copy beside the file: the
+    // inserts are held back (read from memory at their places meanwhile) and written into the
+    // copy in one go, so the later entries move once for the whole batch (StapelNachtragen).
+    // StapelBeenden(1) writes them and the count, makes the partner's exam records durable
+    // first, then the copy, renames it over the directory and makes the rename durable;
+    // StapelBeenden(0) drops the copy. A stop at any moment leaves the old directory or the new one. 0 or -1
     // (StapelBeginnen: no batch, the directory works as before).
     // StapelBeginnen first leaves a commit mark (formats/CommitMark.h) with the exam file's
     // length; StapelBeenden removes it. A batch whose process stopped before the copy was
@@ -234,8 +235,7 @@ public:
     // and the copy removed, so no exam record is left that no entry lists.
     int StapelBeginnen();
     int StapelBeenden(int uebernehmen);
-    // The entries a batch inserted are held back and read from memory, and the later entries of
-    // the copy are moved once for all of them: here, written into the copy before anything reads
+    // Writes the entries a batch held back into the copy; this happens before anything reads
     // the file as a whole or as records from outside, and before the commit. 0, or -1 when the
     // copy could not be written (the batch is then not committed).
     int StapelNachtragen();
