@@ -96,14 +96,20 @@ void VirtuelleFlaeche_klasse::TextObjektZeichnen(int xProzent, int yProzent, int
             tabs.push_back(block.TabInProzent ? static_cast<int>(std::lround(t / 100.0 * bild.width()))
                                               : t * u);
         }
+        // Stops in letter widths are the columns of a table (label, colon, value): a label longer
+        // than its column moves that column and the ones after it right for every row, at this
+        // size, with a quarter letter width to spare, so colons and values stay one below the other.
+        if (!block.TabInProzent)
+            tabs = TabsAusrichten(ort.x(), text, tabs.data(), int(tabs.size()), std::max(1, u / 4));
     };
     schriftSetzen(h);
     if (block.Tabulatoren) {
         // Lines too long for the area (long words of a language, a long diagnosis) make the whole
         // block smaller, in the weight of its own size, at most down to three quarters of its
-        // height and never below 10 pixels; the tab stops in letter widths shrink with it. When no
-        // such size lets every line fit, the block keeps its own size. What does not fit is cut
-        // at the right edge with an ellipsis, never drawn into the neighbouring picture.
+        // height and never below 10 pixels; the tab stops in letter widths shrink with it and are
+        // widened anew. When no such size lets every line fit, the block keeps its own size. What
+        // does not fit is cut at the right edge with an ellipsis, never drawn into the
+        // neighbouring picture.
         auto passt = [&] {
             return TextZeilenEnde(ort.x(), text, tabs.data(), int(tabs.size())) <= bild.width();
         };

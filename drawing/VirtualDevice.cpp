@@ -568,6 +568,37 @@ int VirtualDevice_class::TextZeilenEnde(int x, const String_class& text, const i
     return end;
 }
 
+std::vector<int> VirtualDevice_class::TabsAusrichten(int x, const String_class& text, const int* tabs,
+                                                     int tabCount, int gap) const
+{
+    std::vector<int> stops = StopsOf(tabs, tabCount);
+    const int tabOrigin = OriginOf(tabs, tabCount);
+    const QFontMetrics metrics(PaintFont());
+    std::vector<QStringList> rows;
+    for (const QString& line : WindowText(text).split(QLatin1Char('\n')))
+        rows.push_back(line.split(QLatin1Char('\t')));
+    // Stop by stop from the left: the fields before stop j already stand at their own stops. A
+    // field reaching the stop it stands before (so that the tab would skip to the next one) moves
+    // the stop to where the widest such field ends plus the gap.
+    for (std::size_t j = 0; j < stops.size(); ++j) {
+        int widest = std::numeric_limits<int>::min();
+        for (const QStringList& fields : rows) {
+            if (fields.size() <= qsizetype(j) + 1 || fields[qsizetype(j)].isEmpty())
+                continue;
+            const std::vector<int> edges = FieldEdges(metrics, fields, x, stops, tabOrigin);
+            widest = std::max(widest, edges[j] + metrics.horizontalAdvance(fields[qsizetype(j)]) - tabOrigin);
+        }
+        if (widest >= stops[j]) {
+            const int shift = widest + gap - stops[j];
+            for (std::size_t k = j; k < stops.size(); ++k)
+                stops[k] += shift;
+        }
+    }
+    std::vector<int> widened{tabOrigin};
+    widened.insert(widened.end(), stops.begin(), stops.end());
+    return widened;
+}
+
 void VirtualDevice_class::BitmapZeichnen(QPoint at, const Bitmap_class& bitmap, float zoom)
 {
     const QImage& image = bitmap.Image();

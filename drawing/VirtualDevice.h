@@ -98,6 +98,13 @@ public:
                             int right = kNoRightEdge);
     // Where the widest of those lines ends when they begin at x, in the current font.
     int TextZeilenEnde(int x, const String_class& text, const int* tabs, int tabCount) const;
+    // The tabs of those lines (element 0 the origin, then the rising stops) moved so that every
+    // field stands at its own stop, the n-th field of a line at the (n-1)-th stop, in the current
+    // font: where a field of any line reaches that stop, the stop and all after it move right
+    // until the widest such field ends `gap` before it. Stops that every field ends before are
+    // kept as they are.
+    std::vector<int> TabsAusrichten(int x, const String_class& text, const int* tabs, int tabCount,
+                                    int gap) const;
     // The bitmap scaled by `zoom` (each side truncated), top-left at `at`.
     void BitmapZeichnen(QPoint at, const Bitmap_class& bitmap, float zoom);
     // Another device's picture at (x, y): copied, or AND-combined with what is there.

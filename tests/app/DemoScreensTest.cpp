@@ -24,7 +24,15 @@
 // one pixel smaller, English three, where its tab stops leave the longer labels' values
 // further right), "0% (0/402)" and "Cataract, glaucoma suspect" whole inside the
 // block, still bold; in tile the text keeps its legible size and the values too long for the
-// block end in an ellipsis at its edge.
+// block end in an ellipsis at its edge. Made again when the data block's colons and values
+// stood in columns whatever a label's length ("Fixation target", "Fixation losses",
+// "Hintergrund", "Fixationsverluste" had pushed theirs right): in every picture with the block
+// (series, single-50000, -50001, -50007, tile, cascade) and the index block of single-50020
+// ("CPSD") each row's colon starts at one x and each value at another; in the series and single
+// pictures the block is drawn about a quarter smaller so that the widened columns fit, every
+// line whole; in cascade the English block keeps its size, the German one is drawn smaller and
+// bold; in tile the block keeps its legible size, the English "Fixation monitor 1" now whole,
+// the strategy and diagnosis values ending in an ellipsis at the block's edge.
 #include <gtest/gtest.h>
 
 #include <QApplication>

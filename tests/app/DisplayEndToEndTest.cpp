@@ -29,7 +29,11 @@
 // the data block's lines stopped running past its right edge: in display-left the block's text
 // a little smaller, every line whole inside the block ("Fixation target", "Not specified" and
 // "Full threshold (1.27cd/m²)" no longer cut); in display-top the block at its own size, the
-// strategy line ending in an ellipsis at the block's edge; nothing else changed.
+// strategy line ending in an ellipsis at the block's edge; nothing else changed. Made again when
+// the data block's colons and values stood in columns whatever a label's length: in both grabs
+// every row's colon starts at one x and every value at another ("Fixation target", "Fixation
+// losses", "False positives" and "False negatives" no longer push theirs further right), the
+// block at the same size as before; nothing else changed.
 // No exam of the fixture is dated today, so no caption carries today's mark (the same grabs came
 // with the clock stood at another day).
 #include <gtest/gtest.h>

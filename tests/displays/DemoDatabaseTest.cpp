@@ -9,7 +9,9 @@
 // "demo-de-50028" the six pictures with their captions whole and apart, the exam data (24-2,
 // the strategy, size III, 10 cd/m², reliability figures) in the bundle's language with its
 // umlauts ("Schwelle (Strategie 17)" in German), no notice in place of data, no replacement
-// character.
+// character. The 50028 pair made again when the data block's colons and values stood in columns
+// whatever a label's length: colons and values one below the other in both languages, the
+// German block drawn smaller so that its widened columns fit, every line whole.
 #include <gtest/gtest.h>
 
 #include <filesystem>

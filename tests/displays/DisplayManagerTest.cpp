@@ -299,6 +299,9 @@ public:
 // text the size of a full window's, and a bar at its right scrolls it. The series shows its tool
 // bar above its list, in the narrow column whole with a scroll bar under it. In manager-top the
 // data block's fixation-target value too long for the block ends in an ellipsis at its edge.
+// Made again when the data block's colons and values stood in columns whatever a label's length:
+// in both pictures the colons one below the other and the values too, "Not specified" now whole
+// in manager-top; nothing else changed.
 TEST_F(DisplayManagerFenster, TheSeriesAndTheSingleDisplayShareTheClientArea)
 {
     TestBereich bereich;

@@ -22,6 +22,10 @@
 //   - the screening exam: 50001 shows the deviations as numbers (type 5) and the exam block,
 //     the third picture hidden; every other choice shows the same;
 //   - the test-type-3 exam with its flag keeps the start choice of the options.
+// Made again when tabbed blocks kept their colons and values in columns whatever a label's
+// length: the exam block's colons and values one below the other ("Fixation target", "Fixation
+// losses", "False positives", "False negatives" no longer push theirs right), the index block's
+// "CPSD" with its colon and value under the others'; nothing else changed.
 #include <gtest/gtest.h>
 
 #include <QAction>

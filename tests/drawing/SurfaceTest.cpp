@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "drawing/Surface.h"
 #include "tests/drawing/SurfaceFixture.h"
@@ -266,6 +269,69 @@ TEST_F(SurfaceTest, SixPictureCaptionsStandClearlyApart)
     }
     EXPECT_GT(beide, 50);
     manager.FreeLanguageLibrary(1);
+}
+
+// Rows of label, "\t:\t" and value under the stops 0, 9 and 10 letter widths: every colon
+// starts at the same x and every value at the same x, whether the labels fit before the first
+// stop or not, in a wide area and in one narrow enough to make the block smaller (the widest row at
+// full size would cross its edge). Where every
+// label fits, the colons and values stand where rows without a label put them (the stops as
+// stated, pixels as before); a longer label moves both columns right. The x of one row's colon
+// (or value) is where the picture first differs from the one drawn without it.
+TEST_F(SurfaceTest, TabbedRowsKeepColonsAndValuesInColumns)
+{
+    struct Case {
+        std::vector<std::string> labels;
+        int width;
+        bool moved;
+    } cases[] = {
+        {{"Date", "Pupil", "N"}, 600, false},
+        {{"Date", "Fixation target", "Pupil", "False negatives"}, 600, true},
+        {{"Datum", "Hintergrund", "Fixationsverluste", "Visus"}, 600, true},
+        {{"Datum", "Hintergrund", "Fixationsverluste", "Visus"}, 220, true},
+    };
+    auto draw = [&](int width, const std::vector<std::string>& labels, int row, int without) {
+        auto s = Screen({width, 300});
+        fixture::FillExam(s->Bild());
+        s->ZeichenArt = 7;
+        s->ObjektTyp = 26;
+        BildTextAusgabe& block = *s->Bild().TextAusgabe();
+        block.Schrifthoehe = 6.0f;  // 18 pixels
+        block.Tabulatoren = 1;
+        block.TabInProzent = 0;
+        block.Tabstopps = {0, 9, 10};
+        std::string text;
+        for (int r = 0; r < int(labels.size()); ++r)
+            text += labels[r] + (r == row && without == 1 ? "\t\t" : "\t:\t") +
+                    (r == row && without == 2 ? "" : "0.8 (0/402)") + "\n";
+        block.Text = text;
+        s->Zeichnen();
+        return s->SectionImage().copy();
+    };
+    auto firstDifference = [](const QImage& a, const QImage& b) {
+        for (int x = 0; x < a.width(); ++x)
+            for (int y = 0; y < a.height(); ++y)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    return x;
+        return -1;
+    };
+    // Colon and value x of row r.
+    auto columns = [&](int width, const std::vector<std::string>& labels, int r) {
+        const QImage whole = draw(width, labels, -1, 0);
+        return std::pair(firstDifference(whole, draw(width, labels, r, 1)),
+                         firstDifference(whole, draw(width, labels, r, 2)));
+    };
+    for (const Case& c : cases) {
+        const auto stated = columns(c.width, std::vector<std::string>(c.labels.size()), 0);
+        ASSERT_GT(stated.first, 0) << c.width;
+        ASSERT_GT(stated.second, stated.first) << c.width;
+        const auto first = columns(c.width, c.labels, 0);
+        EXPECT_EQ(first.first > stated.first, c.moved) << c.labels[1] << " " << c.width;
+        for (int r = 1; r < int(c.labels.size()); ++r)
+            EXPECT_EQ(columns(c.width, c.labels, r), first) << c.labels[r] << " " << c.width;
+    }
+    // The narrow area draws the German rows smaller, their columns widened at that size.
+    EXPECT_LT(columns(220, cases[3].labels, 0).second, columns(600, cases[3].labels, 0).second);
 }
 
 TEST_F(SurfaceTest, RingsLieAtTheScaleSteps)
