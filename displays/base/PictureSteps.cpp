@@ -36,7 +36,9 @@ void BildDatenUebernehmen(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBe
     }
     // The caption's value marks the caption as a notice.
     constexpr float kHinweisWert = -99.0f;
-    constexpr int kTextBemerkung = 33014, kTextVielePunkte = 48, kVielePunkte = 208;
+    constexpr int kTextBemerkung = 33014;
+    constexpr int kTextVielePunkte = 48;
+    constexpr int kVielePunkte = 208;
     // A remark on the exam: the remark flag of the test parameters.
     if (EinerVon(typ, {2, 3, 4, 7, 14, 15, 20, 24, 25, 27, 28, 31})) {
         if (exam.ParameterTeil()->parameterShort1 != 0)
