@@ -353,13 +353,7 @@ uint8_t* BlockAnlegen(GFRohdaten_klasse& exam, const std::string& path, int32_t&
 // Every entry of `quelle` entered into `ziel` under the same key.
 void AllesHinzufuegen(Table_class& ziel, const Table_class& quelle)
 {
-    Table_class::Pos pos = quelle.GetStartPosition();
-    while (pos) {
-        int32_t schluessel = 0;
-        void* wert = nullptr;
-        quelle.GetNextAssoc(pos, schluessel, wert);
-        ziel.Add(schluessel, wert);
-    }
+    quelle.ForEach([&](int32_t schluessel, void* wert) { ziel.Add(schluessel, wert); });
 }
 
 // The exam of a raw exam file, read and checked as the import takes it.
@@ -787,18 +781,14 @@ void SkriptHandler_klasse::SicherungSchreiben(const String_class& backup, Table_
     // Until the write went through, the exams filed count as waiting for their copy.
     std::vector<int32_t> wartend;
     Table_class kopie;
-    Table_class::Pos pos = satz.GetStartPosition();
-    while (pos) {
-        int32_t schluessel = 0;
-        void* wert = nullptr;
-        satz.GetNextAssoc(pos, schluessel, wert);
+    satz.ForEach([&](int32_t schluessel, void* wert) {
         const auto v = verbleib.find(schluessel);
         if (v != verbleib.end() && v->second == Verbleib::Loeschen) {
             v->second = Verbleib::Sicherung;
             wartend.push_back(schluessel);
         }
         kopie.Add(schluessel, wert);
-    }
+    });
     if (kopie.IsEmpty())
         return;
     if (backup.empty() || ImportBackupSchreiben(backup, kopie) == 0) {

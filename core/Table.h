@@ -69,6 +69,18 @@ public:
     // Removing the entry just returned does not disturb the walk over the others.
     Pos GetStartPosition() const;
     void GetNextAssoc(Pos& pos, int32_t& key, void*& value) const;
+    // The same walk as one call: `tun(key, value)` for every entry, in bucket order.
+    template <class Tun>
+    void ForEach(Tun tun) const
+    {
+        Pos pos = GetStartPosition();
+        while (pos) {
+            int32_t key = 0;
+            void* value = nullptr;
+            GetNextAssoc(pos, key, value);
+            tun(key, value);
+        }
+    }
 
     std::mutex Lock;
     int KeepOrdered = 0;

@@ -22,19 +22,6 @@
 namespace {
 constexpr const char* kQuelle = "DispFen";
 
-// Calls `tun(key, value)` for every entry of the table in its walk order.
-template <class Tun>
-void Durchlaufen(const Table_class& tabelle, Tun tun)
-{
-    Table_class::Pos pos = tabelle.GetStartPosition();
-    while (pos) {
-        int32_t key = 0;
-        void* wert = nullptr;
-        tabelle.GetNextAssoc(pos, key, wert);
-        tun(key, wert);
-    }
-}
-
 }  // namespace
 
 bool EinerVon(int wert, std::initializer_list<int> liste)
@@ -89,7 +76,7 @@ int16_t DisplayFenster_klasse::GFDatenListeErstellen(Table_class&)
 {
     AktualisierenFlag = 1;
     GFDatenListeEntleeren();
-    Durchlaufen(Selektion, [this](int32_t key, void* wert) {
+    Selektion.ForEach([this](int32_t key, void* wert) {
         if (!wert)
             return;
         try {
@@ -219,7 +206,7 @@ int DisplayFenster_klasse::ListenEreignisSenden(int ereignisId, int leerPiepen)
     }
     displays::ApplicationEvent ereignis;
     ereignis.Ereignisid = ereignisId;
-    Durchlaufen(ListenTabelle, [&ereignis](int32_t key, void*) {
+    ListenTabelle.ForEach([&ereignis](int32_t key, void*) {
         void* selbst = reinterpret_cast<void*>(intptr_t(-1));
         ereignis.Eintraege.Add(key, selbst);
     });
@@ -249,7 +236,7 @@ int DisplayFenster_klasse::UntersuchungsTyp()
 {
     int typ = -1;
     bool gemischt = false;
-    Durchlaufen(GFDatenListe, [&typ, &gemischt](int32_t, void* wert) {
+    GFDatenListe.ForEach([&typ, &gemischt](int32_t, void* wert) {
         if (!wert || gemischt)
             return;
         const int t = Untersuchungstyp(*static_cast<GFDaten_klasse*>(wert));
@@ -264,7 +251,7 @@ int DisplayFenster_klasse::UntersuchungsTyp()
 bool DisplayFenster_klasse::Typ3MitFlag(int flag)
 {
     bool gefunden = false;
-    Durchlaufen(GFDatenListe, [&gefunden, flag](int32_t, void* wert) {
+    GFDatenListe.ForEach([&gefunden, flag](int32_t, void* wert) {
         auto* daten = static_cast<GFDaten_klasse*>(wert);
         if (daten && Untersuchungstyp(*daten) == 3 && Typ3Flag(*daten) == flag)
             gefunden = true;
@@ -348,7 +335,7 @@ VirtuelleFlaeche_klasse* DisplayFenster_klasse::FlaecheVon(const AusgabeObjekt& 
 
 void DisplayFenster_klasse::FlaechenInvalidisieren(const char* quelle, int zeile)
 {
-    Durchlaufen(AusgabeObjekteListe, [this, quelle, zeile](int32_t, void* wert) {
+    AusgabeObjekteListe.ForEach([this, quelle, zeile](int32_t, void* wert) {
         auto* objekt = static_cast<AusgabeObjekt*>(wert);
         VirtuelleFlaeche_klasse* f = objekt ? FlaecheVon(*objekt) : nullptr;
         if (!f) {
@@ -374,7 +361,7 @@ void DisplayFenster_klasse::AusgabeObjekteListeInvalidisieren()
 std::vector<VirtuelleFlaeche_klasse*> DisplayFenster_klasse::BildFlaechen()
 {
     std::vector<VirtuelleFlaeche_klasse*> flaechen;
-    Durchlaufen(AusgabeObjekteListe, [&flaechen](int32_t, void* wert) {
+    AusgabeObjekteListe.ForEach([&flaechen](int32_t, void* wert) {
         auto* objekt = static_cast<AusgabeObjekt*>(wert);
         if (objekt && objekt->bild && objekt->bild->Flaeche())
             flaechen.push_back(objekt->bild->Flaeche());
@@ -384,7 +371,7 @@ std::vector<VirtuelleFlaeche_klasse*> DisplayFenster_klasse::BildFlaechen()
 
 void DisplayFenster_klasse::BildFensterEinpassen()
 {
-    Durchlaufen(AusgabeObjekteListe, [](int32_t, void* wert) {
+    AusgabeObjekteListe.ForEach([](int32_t, void* wert) {
         if (auto* objekt = static_cast<AusgabeObjekt*>(wert); objekt && objekt->bild)
             objekt->bild->GroesseEinstellen();
     });
@@ -400,13 +387,13 @@ void DisplayFenster_klasse::PaletteEinrichten()
 
 void DisplayFenster_klasse::GFDatenListeKopieren(Table_class& ziel)
 {
-    Durchlaufen(GFDatenListe, [&ziel](int32_t key, void* wert) { ziel.Add(key, wert); });
+    GFDatenListe.ForEach([&ziel](int32_t key, void* wert) { ziel.Add(key, wert); });
 }
 
 int16_t DisplayFenster_klasse::RadiusMaxInAllenFlaechen(int16_t art)
 {
     int16_t groesster = 0;
-    Durchlaufen(AusgabeObjekteListe, [&groesster, art](int32_t, void* wert) {
+    AusgabeObjekteListe.ForEach([&groesster, art](int32_t, void* wert) {
         if (!wert) {
             Velmorin_klasse::FehlerMelden(-1, "RadiusMaxInAllenFlaechen", kQuelle, 840);
             return;
