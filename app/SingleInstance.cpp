@@ -9,6 +9,7 @@
 #include "app/TorvaleApplication.h"
 #include "platform/CommandLine.h"
 #include "platform/LocalMessages.h"
+#include "platform/QtPath.h"
 #include "platform/Root.h"
 #include "platform/StartProgram.h"
 #include "ui/MessageCapture.h"
@@ -41,9 +42,9 @@ void TorvaleApplikation_klasse::KommandozeileUebergeben()
     const String_class file = DateiWort(Kommandozeile);
     if (!file.empty()) {
         // Named from this process's folder, whichever folder the running instance works in.
-        const QString absolute = QDir::current().absoluteFilePath(QString::fromLocal8Bit(file.c_str()));
-        platform::SendWindowMessage(
-            shell, {kInternalName, kFileOpenCommand, 0, absolute.toLocal8Bit().toStdString()});
+        const QString absolute = QDir::current().absoluteFilePath(platform::QtPath(file));
+        platform::SendWindowMessage(shell,
+                                    {kInternalName, kFileOpenCommand, 0, platform::PathFromQt(absolute)});
     }
 }
 

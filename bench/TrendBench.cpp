@@ -24,6 +24,7 @@
 #include "displays/series/SeriesWindow.h"
 #include "displays/trend/TrendWindow.h"
 #include "drawing/print/PrinterObject.h"
+#include "platform/QtPath.h"
 #include "tests/displays/ExamFixture.h"
 #include "ui/ResourceManager.h"
 #include "ui/ToolkitServices.h"
@@ -103,12 +104,12 @@ bool Warten(Printer_klasse& d)
 void BM_PagesToPdf(benchmark::State& state)
 {
     const std::string ordner = std::string(System_klasse::DokumenteVerzeichnis().c_str()) + "bench-pdf";
-    QDir().mkpath(QString::fromStdString(ordner));
+    QDir().mkpath(platform::QtPath(ordner));
     Printer_klasse drucker;
     AktuellerDrucker = &drucker;
     DruckerEinstellungen_klasse& e = drucker.DruckDialog().Einstellungen();
     e.druckerName.clear();
-    e.pdfVerzeichnis = QString::fromStdString(ordner);
+    e.pdfVerzeichnis = platform::QtPath(ordner);
     drucker.DruckDialog().DCNeuErzeugen(&e);
     drucker.EinstellungenUebernehmen(true);
     drucker.ThreadStarten();
@@ -148,7 +149,7 @@ void BM_PagesToPdf(benchmark::State& state)
         if (!Warten(drucker))
             state.SkipWithError("the printer did not finish");
         seiten += 5;
-        QDir d(QString::fromStdString(ordner));
+        QDir d(platform::QtPath(ordner));
         for (const QString& name : d.entryList(QDir::Files))
             d.remove(name);
     }

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/QtPath.h"
 #include "platform/Root.h"
 
 namespace platform {
@@ -241,7 +241,7 @@ std::string DocumentsFolder()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
         return {};
-    return WithSlash(QFile::encodeName(documents).toStdString());
+    return WithSlash(PathFromQt(documents));
 }
 
 std::string LoadedModulePath(const std::string& fileName)

@@ -19,6 +19,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/QtPath.h"
+
 namespace platform {
 namespace {
 constexpr char kMagic[4] = {'V', 'M', 'S', 'G'};
@@ -270,7 +272,7 @@ std::string MessageSocketFolder()
         return base + "/";
     // One folder per installation root, named by a digest of its path (a path may be longer than
     // a socket name can be).
-    const QString rootPath = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromLocal8Bit(root)));
+    const QString rootPath = QDir::cleanPath(QDir::current().absoluteFilePath(QtPath(root)));
     const QByteArray digest = QCryptographicHash::hash(rootPath.toUtf8(), QCryptographicHash::Sha256).toHex();
     const std::string folder = base + "/root-" + digest.left(20).toStdString();
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)

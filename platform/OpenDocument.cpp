@@ -1,10 +1,10 @@
 #include "platform/OpenDocument.h"
 
-#include <QFile>
 #include <QString>
 #include <QUrl>
 #include <mutex>
 
+#include "platform/QtPath.h"
 #include "platform/StartProgram.h"
 
 namespace platform {
@@ -24,7 +24,7 @@ bool OpenDocument(const std::string& path, const std::string& workingFolder)
         }
     }
     // The file goes over as a file URL, so no name can be taken for an option of the opener.
-    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
+    const QString file = QtPath(path);
     const QString url = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
     return StartProgram("xdg-open", {url.toStdString()}, workingFolder);
 }

@@ -10,6 +10,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "platform/FileSystem.h"
+#include "platform/QtPath.h"
 #include "platform/SerialPort.h"
 #include "shell/ProgramWindow.h"
 #include "shell/ReceiverAccess.h"
@@ -93,7 +94,7 @@ void OptionenPerimeterDialog_klasse::Initialisieren()
         if (auto* label = findChild<QLabel*>(QStringLiteral("label%1").arg(Combo(port))))
             label->setText(QStringLiteral("COM%1  (%2)")
                                .arg(port)
-                               .arg(QString::fromStdString(platform::SerialDevicePath(port))));
+                               .arg(platform::QtPath(platform::SerialDevicePath(port))));
         TippSetzen(Combo(port), 4311);             // text id
         TippSetzen(kVerbindenKnopf + port, 4321);  // text id
     }

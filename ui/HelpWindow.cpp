@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/QtPath.h"
 #include "ui/WindowSupport.h"
 
 namespace {
@@ -27,7 +28,7 @@ String_class PageOnDisk(const String_class& folder, const std::string& name)
 
 QUrl PageUrl(const String_class& path)
 {
-    return QUrl::fromLocalFile(QString::fromLocal8Bit(path.c_str()));
+    return QUrl::fromLocalFile(platform::QtPath(path));
 }
 constexpr int kIndexMindestbreite = 180;  // pixels
 }  // namespace

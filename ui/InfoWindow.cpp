@@ -15,6 +15,7 @@
 
 #include "core/System.h"
 #include "platform/FileSystem.h"
+#include "platform/QtPath.h"
 #include "ui/Application.h"
 #include "ui/CaptureHolder.h"
 #include "ui/Controls.h"
@@ -87,7 +88,7 @@ StartInfo_class::StartInfo_class(QWidget* owner)
         g_picturePath.empty() ? System_klasse::ApplikationVerzeichnis() + kPictureName : g_picturePath;
     const std::string onDisk = platform::PathOnDisk(path);
     QImage picture;
-    if (platform::Exists(onDisk) && picture.load(QString::fromLocal8Bit(onDisk.c_str()), "BMP"))
+    if (platform::Exists(onDisk) && picture.load(platform::QtPath(onDisk), "BMP"))
         picture_ = picture;
 
     if (HasWindowSystem()) {

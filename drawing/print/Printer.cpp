@@ -16,6 +16,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FreeName.h"
 #include "platform/GuiThread.h"
+#include "platform/QtPath.h"
 #include "ui/FormTexts.h"
 #include "ui/SystemModalBox.h"
 
@@ -245,7 +246,7 @@ bool Printer_class::DokumentStarten(DruckAuftrag& auftrag)
         auftrag.zielDatei = ordner + dateiName + ".pdf";
         auftrag.teilDatei = platform::CreateTempFileBeside(auftrag.zielDatei + ".part");
         drucker.setOutputFormat(QPrinter::PdfFormat);
-        drucker.setOutputFileName(QString::fromLocal8Bit(auftrag.teilDatei.c_str()));
+        drucker.setOutputFileName(platform::QtPath(auftrag.teilDatei));
     } else {
         drucker.setPrinterName(einstellungen.druckerName);
     }

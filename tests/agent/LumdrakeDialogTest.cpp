@@ -19,7 +19,6 @@
 #include "core/Registry.h"
 #include "core/System.h"
 #include "platform/ByteOrder.h"
-#include "platform/FontFaces.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestEnv.h"
@@ -299,10 +298,7 @@ TEST_F(AgentReceivers, WhileAnotherProcessReceivesTheAgentWarnsAndBindsNothing)
 TEST_F(StatusWindow, TheWindowInBothLanguages)
 {
     const QFont before = QApplication::font();
-    QFont font(QString::fromStdString(platform::FontFamilies(platform::kDialogFace).front()));
-    font.setPixelSize(11);
-    font.setStyleStrategy(QFont::NoAntialias);
-    QApplication::setFont(font);
+    QApplication::setFont(goldenbild::DialogFont());
     Waiting("exam1", 1, 6);
     Waiting("exam2", 2, 6);
     for (const auto& [language, name] :

@@ -27,6 +27,7 @@
 #include "database/ProductDatabase.h"
 #include "platform/CommandLine.h"
 #include "platform/FileVersion.h"
+#include "platform/QtPath.h"
 #include "platform/Registry.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/platform/PtyPeer.h"
@@ -121,7 +122,7 @@ protected:
         agent.setProcessChannelMode(QProcess::ForwardedChannels);
         // An agent never outlives a test program that ended early.
         agent.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        agent.start(QString::fromStdString(System_klasse::ApplikationVerzeichnis() + "Lumdrake"), {});
+        agent.start(platform::QtPath(System_klasse::ApplikationVerzeichnis() + "Lumdrake"), {});
         agent.waitForStarted(5000);
         return agent;
     }

@@ -58,7 +58,6 @@
 #include "displays/series/SeriesWindow.h"
 #include "displays/single/SingleWindow.h"
 #include "drawing/Surface.h"
-#include "platform/FontFaces.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "tests/app/AppFixture.h"
@@ -73,10 +72,7 @@ struct DemoScreens : WithDatabases, ::testing::WithParamInterface<const char*> {
     {
         WithDatabases::SetUp();
         alteSchrift = QApplication::font();
-        QFont schrift(QString::fromStdString(platform::FontFamilies(platform::kDialogFace).front()));
-        schrift.setPixelSize(11);
-        schrift.setStyleStrategy(QFont::NoAntialias);
-        QApplication::setFont(schrift);
+        QApplication::setFont(goldenbild::DialogFont());
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "app/TorvaleApplication.h"
 #include "core/System.h"
 #include "database/ProductDatabase.h"
+#include "platform/QtPath.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/TestEnv.h"
 
@@ -37,7 +38,7 @@ struct OpenFiles : WithDatabases {
         auto* data = new QMimeData;
         QList<QUrl> urls;
         for (const std::string& file : files)
-            urls << QUrl::fromLocalFile(QString::fromStdString(file));
+            urls << QUrl::fromLocalFile(platform::QtPath(file));
         data->setUrls(urls);
         QWidget* main = app->Hauptfenster();
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);

@@ -16,6 +16,7 @@
 #include "app/RecentFiles.h"
 #include "core/Options.h"
 #include "platform/LocalMessages.h"
+#include "platform/QtPath.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/MessageCapture.h"
@@ -39,9 +40,9 @@ struct Installation {
     QProcessEnvironment Environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VELMORIN_ROOT", QString::fromStdString(Drive()));
-        environment.insert("HOME", QString::fromStdString(folder + "/home"));
-        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(folder + "/config"));
+        environment.insert("VELMORIN_ROOT", platform::QtPath(Drive()));
+        environment.insert("HOME", platform::QtPath(folder + "/home"));
+        environment.insert("XDG_CONFIG_HOME", platform::QtPath(folder + "/config"));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         return environment;
     }
@@ -133,7 +134,7 @@ TEST(SingleInstance, ASecondStartHandsItsCommandLineThenItsFileToTheRunningInsta
     std::ofstream(std::string(exchange.c_str()) + "TorvaleStandardDatabase.txt") << standard << "\n";
 
     qint64 elapsed = 0;
-    EXPECT_EQ(installation.Run({QString::fromStdString(named)}, 5000, &elapsed), 0);
+    EXPECT_EQ(installation.Run({platform::QtPath(named)}, 5000, &elapsed), 0);
     EXPECT_LT(elapsed, 1000) << "the second start ends at once";
     QThread::msleep(3000);  // the standard database's notice stands for 2 s
 

@@ -17,6 +17,7 @@
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
 #include "formats/PhdList.h"
+#include "tests/support/ListPage.h"
 #include "tests/support/TestEnv.h"
 #include "visualfield/RawExam.h"
 
@@ -78,22 +79,10 @@ struct ExamTabelle {
     std::vector<std::unique_ptr<GFRohdaten_klasse>> exams;
 };
 
-// The list box of the host: a line buffer, counters and a selection.
-class Liste : public TestlisteListbox_klasse {
+// The list box of the host: the list page with a selection by line.
+class Liste : public testenv::Seite {
 public:
-    Liste() { info.ZeilenProSeite = 20; }
-    ~Liste() override { Leeren(); }
-    void Leeren()
-    {
-        while (void* wert = puffer.GetAnyEntry()) {
-            puffer.Remove(puffer.CurrentKey);
-            delete static_cast<String_class*>(wert);
-        }
-    }
-    Table_class& ZeilenPuffer() override { return puffer; }
-    ::ZeilenInfo& ZeilenInfo() override { return info; }
-    int& PufferSeite() override { return seite; }
-    Table_class& Auswahl() override { return auswahl; }
+    Liste() : Seite(20) {}
     String_class AktuellerEintrag(int& zeile) override
     {
         zeile = aktuell;
@@ -109,10 +98,6 @@ public:
         return 1;
     }
 
-    Table_class puffer;
-    ::ZeilenInfo info;
-    int seite = 0;
-    Table_class auswahl;
     int aktuell = -1;
 };
 

@@ -26,6 +26,7 @@
 #include "database/TestListWindow.h"
 #include "platform/Beep.h"
 #include "platform/Clock.h"
+#include "platform/QtPath.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/CommonWindow.h"
@@ -340,9 +341,9 @@ TEST(TestList, TwentyRowsMatchTheGoldenPicture)
     const std::string golden = std::string(VELMORIN_TEST_SOURCE) + "/golden/testlist-20.png";
     if (!fs::exists(golden) && std::getenv("VELMORIN_WRITE_GOLDEN")) {
         fs::create_directories(fs::path(golden).parent_path());
-        bild.save(QString::fromStdString(golden));
+        bild.save(platform::QtPath(golden));
     }
-    const QImage erwartet = QImage(QString::fromStdString(golden)).convertToFormat(QImage::Format_RGB32);
+    const QImage erwartet = QImage(platform::QtPath(golden)).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(erwartet.isNull()) << golden;
     EXPECT_EQ(bild, erwartet);
 }
@@ -553,7 +554,7 @@ TEST(TestList, GermanTextsReachTheWindowsUnchanged)
     Testliste t(3);
     ResourceManager_class bundles;
     ASSERT_EQ(bundles.LoadLanguageLibrary(0x407, "", 0), 1);
-    QFile datei(QString::fromStdString(BundleResourcePath("texts.txt")));
+    QFile datei(platform::QtPath(BundleResourcePath("texts.txt")));
     ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
     const std::map<int, std::string> texte = ParseLanguageTexts(datei.readAll().toStdString());
     ASSERT_GT(texte.size(), 300u);

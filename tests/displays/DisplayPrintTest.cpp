@@ -26,6 +26,7 @@
 #include "displays/trend/TrendWindow.h"
 #include "drawing/print/PrintPage.h"
 #include "drawing/print/PrinterObject.h"
+#include "platform/QtPath.h"
 #include "tests/displays/DisplayHost.h"
 #include "tests/displays/ExamFixture.h"
 #include "tests/support/TestEnv.h"
@@ -55,7 +56,7 @@ struct DisplayPrintTest : anzeigetest::DisplayEnvironment {
         // page prints at its own size, pixel for pixel.
         DruckerEinstellungen_klasse& e = AktuellerDrucker->DruckDialog().Einstellungen();
         e.druckerName.clear();
-        e.pdfVerzeichnis = QString::fromStdString(ordner);
+        e.pdfVerzeichnis = platform::QtPath(ordner);
         e.aufloesungX = e.aufloesungY = 50;
         e.layout = QPageLayout(
             QPageSize(QSizeF(400 * 72.0 / 50, 560 * 72.0 / 50), QPageSize::Point, {}, QPageSize::ExactMatch),
@@ -93,20 +94,20 @@ struct DisplayPrintTest : anzeigetest::DisplayEnvironment {
     {
         EXPECT_TRUE(Warten());
         std::vector<std::string> pfade;
-        QDir d(QString::fromStdString(ordner));
+        QDir d(platform::QtPath(ordner));
         for (const QString& name : d.entryList({"*.pdf"}, QDir::Files))
             pfade.push_back(ordner + "/" + name.toStdString());
         return pfade;
     }
     void Leeren()
     {
-        QDir d(QString::fromStdString(ordner));
+        QDir d(platform::QtPath(ordner));
         for (const QString& name : d.entryList(QDir::Files))
             d.remove(name);
     }
     static int Seiten(const std::string& pdf)
     {
-        const std::string info = Ausgabe("pdfinfo", {QString::fromStdString(pdf)});
+        const std::string info = Ausgabe("pdfinfo", {platform::QtPath(pdf)});
         const auto pos = info.find("Pages:");
         return pos == std::string::npos ? -1 : std::atoi(info.c_str() + pos + 6);
     }
@@ -159,11 +160,11 @@ void NurPapierfarben(const std::string& pdf, int seite)
             }
     };
     const QString seiteText = QString::number(seite);
-    const QString bilder = QString::fromStdString(pdf + "-bild");
-    const QString gerendert = QString::fromStdString(pdf + "-seite");
-    Ausgabe("pdfimages", {"-png", "-f", seiteText, "-l", seiteText, QString::fromStdString(pdf), bilder});
+    const QString bilder = platform::QtPath(pdf + "-bild");
+    const QString gerendert = platform::QtPath(pdf + "-seite");
+    Ausgabe("pdfimages", {"-png", "-f", seiteText, "-l", seiteText, platform::QtPath(pdf), bilder});
     Ausgabe("pdftoppm",
-            {"-r", "50", "-f", seiteText, "-l", seiteText, "-png", QString::fromStdString(pdf), gerendert});
+            {"-r", "50", "-f", seiteText, "-l", seiteText, "-png", platform::QtPath(pdf), gerendert});
     QDir d(QFileInfo(bilder).absolutePath());
     Zaehlung datei, seitenbild;
     for (const QString& name : d.entryList({QFileInfo(bilder).fileName() + "*.png"})) {
@@ -203,7 +204,7 @@ TEST_F(DisplayPrintTest, TheTrendPrintsItsReportInPaletteColours)
     EXPECT_EQ(Seiten(pdf[0]), 2);  // the script's form feed opens the second page
     NurPapierfarben(pdf[0], 2);
     // The script's text lines, as the document's text.
-    const std::string text = Ausgabe("pdftotext", {"-layout", QString::fromStdString(pdf[0]), "-"});
+    const std::string text = Ausgabe("pdftotext", {"-layout", platform::QtPath(pdf[0]), "-"});
     EXPECT_NE(text.find("Trend report"), std::string::npos) << text;
     EXPECT_NE(text.find("Trend report, point-wise trend"), std::string::npos) << text;
     // The dialog offered the trend report alone, never monochrome.

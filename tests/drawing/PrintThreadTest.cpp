@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "drawing/print/PrinterObject.h"
+#include "platform/QtPath.h"
 #include "tests/support/TestEnv.h"
 #include "ui/VirtualDeviceView.h"
 
@@ -28,7 +29,7 @@ public:
 void KleineSeite(Printer_klasse& drucker, const std::string& ordner)
 {
     DruckerEinstellungen_klasse e;
-    e.pdfVerzeichnis = QString::fromStdString(ordner);
+    e.pdfVerzeichnis = platform::QtPath(ordner);
     e.aufloesungX = e.aufloesungY = 72;
     e.layout = QPageLayout(QPageSize(QSizeF(60, 80), QPageSize::Point, {}, QPageSize::ExactMatch),
                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
@@ -88,11 +89,11 @@ TEST(PrintThread, ManyJobsPrintEveryPageWithBoundedWaitingPages)
     ASSERT_TRUE(Warten(drucker, 120));
     EXPECT_LE(meisteWartende, Printer_class::kMaxWartendeSeiten);
 
-    const QStringList dateien = QDir(QString::fromStdString(ordner)).entryList(QDir::Files);
+    const QStringList dateien = QDir(platform::QtPath(ordner)).entryList(QDir::Files);
     ASSERT_EQ(dateien.size(), 100) << dateien.join(' ').toStdString();
     // Every file holds five page objects; pdfinfo confirms it for the first and the last.
     for (const QString& datei : dateien) {
-        QFile pdf(QString::fromStdString(ordner) + "/" + datei);
+        QFile pdf(platform::QtPath(ordner) + "/" + datei);
         ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
         const QByteArray inhalt = pdf.readAll();
         EXPECT_EQ(
@@ -100,7 +101,7 @@ TEST(PrintThread, ManyJobsPrintEveryPageWithBoundedWaitingPages)
             << datei.toStdString();
     }
     for (const QString& datei : {dateien.first(), dateien.last()})
-        EXPECT_EQ(PdfSeiten(QString::fromStdString(ordner) + "/" + datei), 5) << datei.toStdString();
+        EXPECT_EQ(PdfSeiten(platform::QtPath(ordner) + "/" + datei), 5) << datei.toStdString();
 }
 
 TEST(PrintThread, AStopReturnsPromptlyAndAbandonsWhatIsNotPrinted)
@@ -124,7 +125,7 @@ TEST(PrintThread, AStopReturnsPromptlyAndAbandonsWhatIsNotPrinted)
         drucker.Seitenvorschub();
         // The printer goes away with the job still open.
     }
-    EXPECT_TRUE(QDir(QString::fromStdString(ordner)).entryList(QDir::Files).isEmpty())
+    EXPECT_TRUE(QDir(platform::QtPath(ordner)).entryList(QDir::Files).isEmpty())
         << "an abandoned document leaves no file";
 
     // A stop with no thread does not wait; a stop twice is harmless.

@@ -18,6 +18,7 @@
 #include "drawing/VirtualDevice.h"
 #include "drawing/print/PrintPage.h"
 #include "drawing/print/PrinterObject.h"
+#include "platform/QtPath.h"
 #include "tests/drawing/SurfaceFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/VirtualDeviceView.h"
@@ -70,7 +71,7 @@ std::string Ausgabe(const QString& programm, const QStringList& argumente)
 
 int PdfSeiten(const std::string& pfad)
 {
-    const std::string info = Ausgabe("pdfinfo", {QString::fromStdString(pfad)});
+    const std::string info = Ausgabe("pdfinfo", {platform::QtPath(pfad)});
     const auto pos = info.find("Pages:");
     return pos == std::string::npos ? -1 : std::atoi(info.c_str() + pos + 6);
 }
@@ -79,7 +80,7 @@ int PdfSeiten(const std::string& pfad)
 DruckerEinstellungen_klasse PdfSeite(const std::string& ordner, QSize pixel, int dpi, bool quer = false)
 {
     DruckerEinstellungen_klasse e;
-    e.pdfVerzeichnis = QString::fromStdString(ordner);
+    e.pdfVerzeichnis = platform::QtPath(ordner);
     e.aufloesungX = e.aufloesungY = dpi;
     // `pixel` is the portrait sheet; landscape turns it.
     const QSizeF punkte(pixel.width() * 72.0 / dpi, pixel.height() * 72.0 / dpi);
@@ -206,14 +207,11 @@ TEST(Printer, PagesPrintToPdfAsTheyWereComposed)
 
     const std::string pdf = ordner + "/Single field.pdf";
     ASSERT_EQ(PdfSeiten(pdf), 3);
-    EXPECT_EQ(QDir(QString::fromStdString(ordner)).entryList(QDir::Files).size(), 1)
-        << "no temporary file left";
-    Ausgabe("pdftoppm",
-            {"-r", "150", "-png", QString::fromStdString(pdf), QString::fromStdString(ordner + "/p")});
+    EXPECT_EQ(QDir(platform::QtPath(ordner)).entryList(QDir::Files).size(), 1) << "no temporary file left";
+    Ausgabe("pdftoppm", {"-r", "150", "-png", platform::QtPath(pdf), platform::QtPath(ordner + "/p")});
     for (int i = 0; i < 3; ++i) {
-        const QImage gedruckt =
-            QImage(QString::fromStdString(ordner + "/p-" + std::to_string(i + 1) + ".png"))
-                .convertToFormat(QImage::Format_RGB32);
+        const QImage gedruckt = QImage(platform::QtPath(ordner + "/p-" + std::to_string(i + 1) + ".png"))
+                                    .convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(gedruckt.size(), erwartet[static_cast<std::size_t>(i)].size()) << "page " << i + 1;
         int abweichend = 0;
         for (int y = 0; y < gedruckt.height(); ++y)
@@ -280,12 +278,9 @@ TEST(Printer, PagesKeepThePaletteColoursAndCarryTexts)
 
     const std::string pdf = ordner + "/Colours.pdf";
     ASSERT_EQ(PdfSeiten(pdf), 2);
-    Ausgabe("pdftoppm",
-            {"-r", "72", "-png", QString::fromStdString(pdf), QString::fromStdString(ordner + "/p")});
-    const QImage seite1 =
-        QImage(QString::fromStdString(ordner + "/p-1.png")).convertToFormat(QImage::Format_RGB32);
-    const QImage seite2 =
-        QImage(QString::fromStdString(ordner + "/p-2.png")).convertToFormat(QImage::Format_RGB32);
+    Ausgabe("pdftoppm", {"-r", "72", "-png", platform::QtPath(pdf), platform::QtPath(ordner + "/p")});
+    const QImage seite1 = QImage(platform::QtPath(ordner + "/p-1.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage seite2 = QImage(platform::QtPath(ordner + "/p-2.png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(seite1.isNull());
     ASSERT_FALSE(seite2.isNull());
     // The PDF road may round a channel by one.
@@ -327,13 +322,13 @@ TEST(Printer, AnUnwritablePdfFolderIsReportedOnceAndLeavesNoFile)
     for (const auto& r : testenv::Dialogs().Shown())
         warnungen += r.kind == DialogRequest::Kind::Warning || r.kind == DialogRequest::Kind::SystemModal;
     EXPECT_EQ(warnungen, 1);
-    EXPECT_FALSE(QDir(QString::fromStdString(ordner)).exists());
+    EXPECT_FALSE(QDir(platform::QtPath(ordner)).exists());
 }
 
 TEST(Printer, AutomaticPrintingWithAMissingOrUnknownPrinterUsesTheDefault)
 {
     const std::string datei = std::string(System_klasse::ExchangeVerzeichnis()) + "AutomaticPrint.txt";
-    QDir().mkpath(QString::fromStdString(std::string(System_klasse::ExchangeVerzeichnis())));
+    QDir().mkpath(platform::QtPath(std::string(System_klasse::ExchangeVerzeichnis())));
     for (const char* inhalt : {static_cast<const char*>(nullptr), "", "No such printer 4711\r\n"}) {
         std::remove(datei.c_str());
         if (inhalt)

@@ -11,16 +11,13 @@
 #include "formats/ExchangeOptions.h"
 #include "formats/PatientRequest.h"
 #include "tests/support/TestEnv.h"
+#include "tests/visualfield/RawExamFixture.h"
 #include "visualfield/RawExam.h"
 
 namespace austauschtest {
 
-inline void DatumSetzen(Datum_klasse& datum, int tag, int monat, int jahr)
-{
-    datum.Jahr(jahr);
-    datum.Monat(monat);
-    datum.Tag(tag);
-}
+using rohtest::DatumSetzen;
+using rohtest::ZeitSetzen;
 
 // A right-eye HFA exam "30-2" of 17.05.2024 at 14:32:10 with a size-V stimulus, nine points;
 // flat, as the databases hand exams over.
@@ -37,9 +34,7 @@ inline void Untersuchung(GFRohdaten_klasse& exam)
     u.program.Code = 5;
     u.program.Text = "30-2";
     DatumSetzen(u.examDate, 17, 5, 2024);
-    u.examTime.Stunde(14);
-    u.examTime.Minute(32);
-    u.examTime.Sekunde(10);
+    ZeitSetzen(u.examTime, 14, 32, 10);
     exam.Parameter()->stimulusSize = 5;
     exam.Parameter()->stimulusColour = 15;
     *exam.PunktAnzahl() = 9;

@@ -12,6 +12,7 @@
 #include "core/Options.h"
 #include "displays/trend/TrendWindow.h"
 #include "drawing/print/PrinterObject.h"
+#include "platform/QtPath.h"
 #include "tests/displays/ExamFixture.h"
 #include "tests/fuzz/FuzzEnv.h"
 
@@ -24,7 +25,7 @@ struct Umgebung {
         AktuellerDrucker = drucker.get();
         DruckerEinstellungen_klasse& e = drucker->DruckDialog().Einstellungen();
         e.druckerName.clear();
-        e.pdfVerzeichnis = QString::fromStdString(fuzzenv::WorkFolder());
+        e.pdfVerzeichnis = platform::QtPath(fuzzenv::WorkFolder());
         e.aufloesungX = e.aufloesungY = 20;
         drucker->DruckDialog().DCNeuErzeugen(&e);
         drucker->EinstellungenUebernehmen(true);

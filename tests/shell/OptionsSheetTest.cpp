@@ -32,6 +32,7 @@
 #include "tests/support/TestEnv.h"
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
+#include "ui/WindowText.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ TEST_F(Sheet, AnUnwritableBackupFolderIsWarnedAboutAndTheOldOneKept)
     EXPECT_TRUE(page.Element<QLineEdit>(4219)->isEnabled());
     EXPECT_TRUE(page.Element<QCheckBox>(4222)->isEnabled());
     const std::string bad = "/proc/velmorin-no-folder";
-    page.Element<QLineEdit>(4219)->setText(QString::fromStdString(bad));
+    page.Element<QLineEdit>(4219)->setText(WindowText(bad));
     sheet.Uebernehmen();
     ASSERT_FALSE(testenv::Dialogs().Shown().empty());
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55067);
@@ -242,7 +243,7 @@ TEST_F(Sheet, ADeviceChosenOnAFilePortBindsAtOnceAndCancelBindsTheStoredOnesAgai
     hooks.receivers.calls.clear();
 
     auto* file2 = page.Element<QComboBox>(4316);
-    const int octopus = file2->findText(QString::fromStdString(String_class::DeviceDisplayName(2)));
+    const int octopus = file2->findText(WindowText(String_class::DeviceDisplayName(2)));
     ASSERT_GE(octopus, 0);
     file2->setCurrentIndex(octopus);
     emit file2->activated(octopus);
@@ -331,7 +332,7 @@ TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
     EXPECT_EQ(page.PortsGeaendert(), 1);
     // Choosing it again fails as well: the port shows no device.
     auto* file1 = page.Element<QComboBox>(4315);
-    file1->setCurrentIndex(file1->findText(QString::fromStdString(String_class::DeviceDisplayName(17))));
+    file1->setCurrentIndex(file1->findText(WindowText(String_class::DeviceDisplayName(17))));
     emit file1->activated(file1->currentIndex());
     EXPECT_EQ(page.PortName(5), String_class::DeviceDisplayName(4));
     EXPECT_EQ(file1->currentIndex(), 0);

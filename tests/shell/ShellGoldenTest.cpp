@@ -24,7 +24,6 @@
 
 #include "core/Options.h"
 #include "database/RunModes.h"
-#include "platform/FontFaces.h"
 #include "shell/MenuResources.h"
 #include "shell/OptionsSheet.h"
 #include "shell/PerimeterPage.h"
@@ -37,10 +36,7 @@ struct Pictures : ::testing::Test {
     void SetUp() override
     {
         alt = QApplication::font();
-        QFont schrift(QString::fromStdString(platform::FontFamilies(platform::kDialogFace).front()));
-        schrift.setPixelSize(11);
-        schrift.setStyleStrategy(QFont::NoAntialias);
-        QApplication::setFont(schrift);
+        QApplication::setFont(goldenbild::DialogFont());
         options = std::make_unique<Optionen_klasse>();
         options->Standardwerte();
         options->Daten.SetLanguageCode(9);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/QtPath.h"
 #include "platform/Root.h"
 
 namespace pythoncheck {
@@ -39,9 +40,9 @@ inline Ergebnis Ausfuehren(const std::string& skript, const std::vector<std::str
         e.fehler = "python3 or the source tree is missing";
         return e;
     }
-    QStringList liste{QString::fromStdString(quelle + skript)};
+    QStringList liste{platform::QtPath(quelle + skript)};
     for (const std::string& a : argumente)
-        liste << QString::fromStdString(a);
+        liste << platform::QtPath(a);
     QProcess p;
     p.start(python, liste);
     if (!p.waitForFinished(60000)) {
