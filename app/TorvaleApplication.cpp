@@ -675,12 +675,17 @@ void TorvaleApplikation_klasse::SitzungBeenden()
     if (DatabaseServices_class* services = DatabaseServices())
         services->AlleDatenbankFensterSchliessen(0);
     if (QWidget* window = MainWindow()) {
-        if (auto* frame = dynamic_cast<MainFrame_class*>(window)) {
+        if (auto* frame = dynamic_cast<MainFrame_class*>(window))
             frame->SitzungBeenden();
-            return;
-        }
-        window->close();
+        else
+            window->close();
     }
+    // The program ends with its main window, whatever else stands on the screen (a notice of the
+    // import, a help window): none of them may keep it receiving. They go from the screen first,
+    // unasked (a notice refuses to close before its time, which would stop the quit).
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->hide();
     QCoreApplication::quit();
 }
 
