@@ -50,7 +50,6 @@ public:
     int DialogAusfuehren();
     // The end of the session: the dialog ends without asking.
     void SitzungBeenden();
-    bool SitzungBeendet() const { return sitzungEnde_; }
     int TimerLoeschen();
     // One modal run: OnInitDialog, then the dialog's own loop; its result.
     int DoModal();

@@ -278,6 +278,8 @@ std::string NotPrivateBecause(const std::string& path)
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0)
         return std::string("it cannot be read (") + std::strerror(errno) + ")";
+    if (S_ISLNK(info.st_mode))
+        return "it is a link";
     if (!S_ISDIR(info.st_mode))
         return "it is no folder";
     if (info.st_uid != geteuid())
