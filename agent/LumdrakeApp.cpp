@@ -1,5 +1,7 @@
 #include "agent/LumdrakeApp.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <functional>
 
@@ -56,10 +58,12 @@ bool LumdrakeApp_class::InitInstance()
     const String_class titel = resources_->ModulTitelErmitteln(0);
 
     // Single instance: the first start holds the socket; a second one asks it to come forward.
+    // Only an agent that answers on the socket runs already: a socket that cannot be had for
+    // another reason (reported by the server, which tries again) does not stop this one.
     empfang_ = std::make_unique<Empfang>(*this);
     instanz_ = std::make_unique<platform::WindowMessageServer>(empfang_.get());
     const std::string name = InstanzName(titel);
-    if (!instanz_->Listen(name)) {
+    if (!instanz_->Listen(name) && platform::WindowExists(name)) {
         instanz_.reset();
         platform::SendWindowMessage(name, {kUserInterfaceName, kActivateEvent, 0, std::string()});
         return false;
@@ -92,6 +96,8 @@ bool LumdrakeApp_class::InitInstance()
         return false;
     }
 
+    if (sitzungEnde_)
+        return false;
     LumdrakeDialog_klasse dialog(*options_, receivers_.get());
     dialog_ = &dialog;
     SetMainWindow(&dialog);
@@ -100,8 +106,26 @@ bool LumdrakeApp_class::InitInstance()
     SetMainWindow(nullptr);
     dialog_ = nullptr;
 
-    MessageKleinerDialog_class::Warning(kEndeText, "", 0, "", 0, 0);
+    if (!sitzungEnde_)
+        MessageKleinerDialog_class::Warning(kEndeText, "", 0, "", 0, 0);
     return false;
+}
+
+void LumdrakeApp_class::SitzungBeenden()
+{
+    sitzungEnde_ = true;
+    ModalDialogsSperren(true);
+    for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == dialog_)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(2);
+        else
+            modal->close();
+    }
+    if (dialog_)
+        dialog_->SitzungBeenden();
 }
 
 int LumdrakeApp_class::ExitInstance()

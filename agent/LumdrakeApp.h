@@ -47,6 +47,11 @@ public:
     // folder and the system root).
     static std::string InstanzName(const String_class& titel);
 
+    // The end of the session (SIGTERM, SIGHUP): a question or warning on the screen ends as
+    // closed, the status window ends without asking, and InitInstance returns without its
+    // closing notice (ExitInstance then frees the ports and deletes the stamp).
+    void SitzungBeenden();
+
     // Set while the status window runs (for the raise request of a second start).
     LumdrakeDialog_klasse* Dialog() const { return dialog_; }
 
@@ -61,4 +66,5 @@ private:
     std::unique_ptr<QObject> empfang_;
     std::unique_ptr<platform::WindowMessageServer> instanz_;
     LumdrakeDialog_klasse* dialog_ = nullptr;
+    bool sitzungEnde_ = false;
 };

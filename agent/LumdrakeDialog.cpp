@@ -143,8 +143,10 @@ int LumdrakeDialog_klasse::TimerLoeschen()
 
 int LumdrakeDialog_klasse::DialogAusfuehren()
 {
-    for (;;) {
+    while (!sitzungEnde_) {
         const int ergebnis = DoModal();
+        if (sitzungEnde_)
+            break;
         if (ergebnis == kHilfeErgebnis) {
             if (Application_class* app = Application_class::Instance())
                 if (HilfeSystem_klasse* hilfe = app->HelpSystem())
@@ -158,6 +160,12 @@ int LumdrakeDialog_klasse::DialogAusfuehren()
     }
     TimerLoeschen();
     return 2;
+}
+
+void LumdrakeDialog_klasse::SitzungBeenden()
+{
+    sitzungEnde_ = true;
+    done(kAbbrechen);
 }
 
 int LumdrakeDialog_klasse::DoModal()

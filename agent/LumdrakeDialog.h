@@ -45,9 +45,11 @@ public:
 
     // Keeps the title (the window text), clears the waiting state and (re)starts both timers; 1.
     int TimerStarten(const String_class& titel);
-    // Runs the dialog until the user confirms the end (help in between, a "no" to the closing
-    // question or any other end runs it again); deletes the timers; 2.
+    // Runs the dialog until the user confirms the end or the session ends (help in between, a
+    // "no" to the closing question or any other end runs it again); deletes the timers; 2.
     int DialogAusfuehren();
+    // The end of the session: the dialog ends without asking.
+    void SitzungBeenden();
     int TimerLoeschen();
     // One modal run: OnInitDialog, then the dialog's own loop; its result.
     int DoModal();
@@ -94,6 +96,7 @@ public:
     void accept() override;
 
 private:
+    bool sitzungEnde_ = false;
     String_class Austausch() const;
     int AutoMinimierenOption() const;
     void PlatzierungLesen();

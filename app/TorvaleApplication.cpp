@@ -9,7 +9,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
 
@@ -39,6 +38,7 @@
 #include "drawing/print/PrinterObject.h"
 #include "formats/ExchangeOptions.h"
 #include "platform/CommandLine.h"
+#include "platform/EndSignals.h"
 #include "platform/FileSystem.h"
 #include "platform/FileVersion.h"
 #include "platform/LocalMessages.h"
@@ -94,8 +94,6 @@ constexpr const char* kInstallationWarning =
     "setup. "
     "This has to be done very carefully  !! \n\n";
 
-int g_signalPipe[2] = {-1, -1};
-
 // The printer object finishes the documents it prints (bounded; the events run meanwhile) and
 // goes.
 void DruckerBeenden()
@@ -113,13 +111,6 @@ void DruckerBeenden()
     AktuellerDrucker->ThreadStoppen(true);
     delete AktuellerDrucker;
     AktuellerDrucker = nullptr;
-}
-
-void OnSignal(int)
-{
-    const char byte = 1;
-    if (g_signalPipe[0] >= 0) [[maybe_unused]]
-        auto written = ::write(g_signalPipe[0], &byte, 1);
 }
 
 void Show(QWidget* window, int command)
@@ -684,37 +675,26 @@ void TorvaleApplikation_klasse::SitzungBeenden()
     if (DatabaseServices_class* services = DatabaseServices())
         services->AlleDatenbankFensterSchliessen(0);
     if (QWidget* window = MainWindow()) {
-        if (auto* frame = dynamic_cast<MainFrame_class*>(window)) {
+        if (auto* frame = dynamic_cast<MainFrame_class*>(window))
             frame->SitzungBeenden();
-            return;
-        }
-        window->close();
+        else
+            window->close();
     }
+    // The program ends with its main window, whatever else stands on the screen (a notice of the
+    // import, a help window): none of them may keep it receiving. They go from the screen first,
+    // unasked (a notice refuses to close before its time, which would stop the quit).
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->hide();
     QCoreApplication::quit();
 }
 
 void TorvaleApplikation_klasse::SitzungsSignaleEinrichten()
 {
-    if (g_signalPipe[0] >= 0)
-        return;
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
-        return;
-    g_signalPipe[0] = pair[0];
-    g_signalPipe[1] = pair[1];
-    auto* notifier = new QSocketNotifier(pair[1], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char byte = 0;
-        [[maybe_unused]] auto got = ::read(g_signalPipe[1], &byte, 1);
+    platform::RouteEndSignals([] {
         if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
             app->SitzungBeenden();
         else
             QCoreApplication::quit();
     });
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
 }

@@ -326,7 +326,9 @@ int PHD_File_klasse::VerzeichnisErsetzen(std::string& bytes)
     formats::SchreibSchritt("phd-ersetzen-nachher");
     File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
     if (!ersetzt) {
-        Velmorin_klasse::FehlerMelden(-1, "VerzeichnisErsetzen", kQuelle, 1290);
+        // A caller that tells of failed writes itself (the import, on a full disk) silenced us.
+        if (FehlerAnzeigen())
+            Velmorin_klasse::FehlerMelden(-1, "VerzeichnisErsetzen", kQuelle, 1290);
         return -1;
     }
     std::memcpy(kopfAbbild_, bytes.data(), kS);
@@ -437,7 +439,8 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     if (ok)
         IndexStempeln();
     if (!ok) {
-        Velmorin_klasse::FehlerMelden(-1, "StapelBeenden", kQuelle, 1330);
+        if (FehlerAnzeigen())
+            Velmorin_klasse::FehlerMelden(-1, "StapelBeenden", kQuelle, 1330);
         return -1;
     }
     return datei_ ? 0 : -1;

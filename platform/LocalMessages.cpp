@@ -16,9 +16,13 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <vector>
 
+#include "platform/ErrorOutput.h"
 #include "platform/QtPath.h"
 
 namespace platform {
@@ -255,17 +259,70 @@ WindowMessageEvent::~WindowMessageEvent() = default;
 
 // --- Folder ------------------------------------------------------------------------------------
 
-std::string MessageSocketFolder()
+namespace {
+// Writes a line about the message sockets to the error output once for each distinct text.
+void ReportOnce(const std::string& text)
 {
-    std::string base;
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> guard(lock);
+    if (reported.insert(text).second)
+        WriteErrorLineRaw(("Velmorin: " + text).c_str());
+}
+
+// Why a folder is not private to this user ("" when it is, or was made so just now).
+std::string NotPrivateBecause(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::string("it cannot be made (") + std::strerror(errno) + ")";
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return std::string("it cannot be read (") + std::strerror(errno) + ")";
+    if (S_ISLNK(info.st_mode))
+        return "it is a link";
+    if (!S_ISDIR(info.st_mode))
+        return "it is no folder";
+    if (info.st_uid != geteuid())
+        return "it belongs to user " + std::to_string(info.st_uid);
+    if ((info.st_mode & 077) != 0)
+        return "other users can enter it";
+    return std::string();
+}
+
+// The user's private folder that holds the sockets: the runtime folder's when that is the
+// user's and private, else "/tmp/velmorin-<uid>". A folder of that name that another user made,
+// or that others can enter, is not used: then the first of "/tmp/velmorin-<uid>-2" .. "-9" that
+// is (or can be made) the user's private folder is, and the error output says why. "" when
+// none is.
+std::string BaseFolder()
+{
+    std::vector<std::string> candidates;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
-        base = std::string(runtime) + "/Velmorin";
-    else
-        base = "/tmp/velmorin-" + std::to_string(geteuid());
-    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::string();
-    if (!IsPrivateFolder(base))
+        candidates.push_back(std::string(runtime) + "/Velmorin");
+    const std::string temp = "/tmp/velmorin-" + std::to_string(geteuid());
+    candidates.push_back(temp);
+    for (int n = 2; n <= 9; ++n)
+        candidates.push_back(temp + "-" + std::to_string(n));
+    std::string passedOver;
+    for (const std::string& candidate : candidates) {
+        const std::string because = NotPrivateBecause(candidate);
+        if (because.empty()) {
+            if (!passedOver.empty())
+                ReportOnce("the message sockets are in " + candidate + ", not in" + passedOver);
+            return candidate;
+        }
+        passedOver += " " + candidate + " (" + because + ")";
+    }
+    ReportOnce("no private folder for the message sockets:" + passedOver);
+    return std::string();
+}
+}  // namespace
+
+std::string MessageSocketFolder()
+{
+    const std::string base = BaseFolder();
+    if (base.empty())
         return std::string();
     const char* root = std::getenv("VELMORIN_ROOT");
     if (!root || !*root)
@@ -326,30 +383,38 @@ struct WindowMessageServer::Impl {
     std::unique_ptr<QLocalServer> server;
     QTimer retry;
 
+    // Listens under the title. A title another live server holds is that server's; a listen
+    // that fails for any other reason is written to the error output (once for each reason).
     bool TryListen()
     {
         const std::string path = SocketPath(title);
         if (path.empty())
-            return false;
+            return Failed("no private folder for its socket");
         NameLock lock(path);
         if (!lock.Locked())
-            return false;
+            return Failed("its lock " + path + ".lock cannot be had");
         auto candidate = std::make_unique<QLocalServer>();
         candidate->setSocketOptions(QLocalServer::NoOptions);  // the folder itself is private
         candidate->setMaxPendingConnections(16);
         const QString name = QString::fromStdString(path);
         if (!candidate->listen(name)) {
             if (candidate->serverError() != QAbstractSocket::AddressInUseError)
-                return false;
+                return Failed(path + ": " + candidate->errorString().toStdString());
             if (ServerAnswers(path, kLiveCheckMs))
                 return false;                  // another live window holds the title
             QLocalServer::removeServer(name);  // left behind by a process that ended
             if (!candidate->listen(name))
-                return false;
+                return Failed(path + ": " + candidate->errorString().toStdString());
         }
         server = std::move(candidate);
         QObject::connect(server.get(), &QLocalServer::newConnection, [this] { Accept(); });
         return true;
+    }
+
+    bool Failed(const std::string& why)
+    {
+        ReportOnce("the window \"" + title + "\" cannot receive messages: " + why);
+        return false;
     }
 
     void Accept()

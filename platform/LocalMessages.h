@@ -9,7 +9,9 @@
 // a WindowMessageServer named after its title, and another process hands it a message with
 // SendWindowMessage. The servers' sockets lie in a folder of the user's own that nobody else
 // can enter ($XDG_RUNTIME_DIR/Velmorin/ when that runtime folder is the user's and private,
-// else /tmp/velmorin-<uid>/), and a server takes messages only from processes of the same user.
+// else /tmp/velmorin-<uid>/; when that name is another user's folder, or others can enter it,
+// the first private one of /tmp/velmorin-<uid>-2/ .. -9/, and the error output says why), and a
+// server takes messages only from processes of the same user.
 // An installation named by $VELMORIN_ROOT has a folder of its own below that one, so that the
 // windows of two installations never see each other.
 // A message travels as its registered name, both parameters and a text (the text stands where
@@ -94,7 +96,9 @@ std::string MessageSocketFolder();
 //
 // Only one server of the user can hold a title. While another live server holds it, this one
 // tries again once a second until it gets the title or is told another one; a socket left
-// behind by a process that ended is taken over.
+// behind by a process that ended is taken over. A listen that fails for another reason (no
+// private folder, a socket name too long) is written to the error output and tried again the
+// same way; it never means that another window holds the title (ask WindowExists for that).
 class WindowMessageServer {
 public:
     explicit WindowMessageServer(QObject* target);

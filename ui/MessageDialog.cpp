@@ -670,6 +670,9 @@ void MessageDialogBuild<ModalTemplate>::Standing(DialogRequest::Kind kind, int i
     standing->SetOkAndHelp(0, "");
     platform::MessageBeep(beep);
     standing->ShowWithoutWaiting();
+    // A notice that stands does not keep the program running once its main window has closed.
+    if (QWidget* window = standing->Window())
+        window->setAttribute(Qt::WA_QuitOnClose, false);
 }
 
 template <int ModalTemplate>

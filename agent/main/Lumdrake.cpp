@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "agent/LumdrakeApp.h"
+#include "platform/EndSignals.h"
 #include "platform/Locale.h"
 
 int main(int argc, char** argv)
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     platform::UseCNumericLocale();
     LumdrakeApp_class application;
+    platform::RouteEndSignals([&application] { application.SitzungBeenden(); });
     application.InitInstance();
     return application.ExitInstance();
 }

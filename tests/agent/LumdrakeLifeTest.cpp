@@ -1,0 +1,147 @@
+// The agent program's start and end as processes: a socket folder of another user neither ends
+// the agent at once nor switches its single-instance check off, and SIGTERM ends the agent
+// cleanly (ports given back, polling stamp gone).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "core/Options.h"
+#include "core/System.h"
+#include "platform/LocalMessages.h"
+#include "platform/QtPath.h"
+#include "tests/app/ImportFiles.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+using namespace importtest;
+
+namespace {
+
+int BoundDevice(int port)
+{
+    Optionen_klasse options;
+    options.Einlesen();
+    return options.Daten.BoundDevice(port);
+}
+
+bool StampFresh()
+{
+    return System_klasse::PollingAktiv(System_klasse::ExchangeVerzeichnis()) != 0;
+}
+
+class AgentLife : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        exchange = System_klasse::ExchangeVerzeichnis();
+        fs::create_directories(exchange);
+        Aufraeumen(exchange);
+        System_klasse::PollingStempelLoeschen(exchange);
+        EmpfangEinstellen({{5, 2}}, 0);  // Octopus on the file interface
+    }
+    void TearDown() override
+    {
+        for (auto& agent : agents) {
+            if (agent->state() != QProcess::NotRunning) {
+                agent->kill();
+                agent->waitForFinished(5000);
+            }
+        }
+        System_klasse::PollingStempelLoeschen(exchange);
+    }
+
+    // Starts `program` with `arguments`; the agent of the program folder when no program is given.
+    QProcess& Start(QString program = QString(), const QStringList& arguments = {},
+                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    {
+        if (program.isEmpty())
+            program = Agent();
+        agents.push_back(std::make_unique<QProcess>());
+        QProcess& process = *agents.back();
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        // Never outlives a test program that ended early.
+        process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForStarted(5000));
+        return process;
+    }
+    static QString Agent() { return platform::QtPath(System_klasse::ApplikationVerzeichnis() + "Lumdrake"); }
+    // Until the agent's binding of the file interface shows in the options and its stamp.
+    static bool WaitBound(int seconds)
+    {
+        return QTest::qWaitFor([] { return BoundDevice(5) == 2 && StampFresh(); }, seconds * 1000);
+    }
+
+    std::string exchange;
+    std::vector<std::unique_ptr<QProcess>> agents;
+};
+
+}  // namespace
+
+// "/tmp/velmorin-<uid>" made by another user (uid 65534), no runtime folder: the agent uses a
+// private folder of its own, says why, receives, and a second start still finds it and ends.
+// The foreign folder is bound over the real one in a mount namespace of the agents' own, so that
+// no other program of this machine sees it.
+TEST_F(AgentLife, ASocketFolderOfAnotherUserNeitherEndsTheAgentNorItsSingleInstance)
+{
+    if (geteuid() != 0 || QProcess::execute("unshare", {"--mount", "--propagation", "private", "true"}) != 0)
+        GTEST_SKIP() << "needs root and mount namespaces";
+    const std::string own = "/tmp/velmorin-" + std::to_string(geteuid());
+    ::mkdir(own.c_str(), 0700);  // the place the foreign folder is bound over
+    const std::string foreign = testenv::FreshDir("foreign-socket-folder");
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(foreign.c_str(), 0700), 0);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XDG_RUNTIME_DIR");
+    QProcess& first =
+        Start("unshare",
+              {"--mount", "--propagation", "private", "sh", "-c", "mount --bind \"$0\" \"$1\" && exec \"$2\"",
+               platform::QtPath(foreign), platform::QtPath(own), Agent()},
+              environment);
+    ASSERT_TRUE(WaitBound(15)) << "the agent ended at once: "
+                               << QString::fromLocal8Bit(first.readAllStandardError()).toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    const std::string said = QString::fromLocal8Bit(first.readAllStandardError()).toStdString();
+    EXPECT_NE(said.find(own + " (it belongs to user 65534)"), std::string::npos) << said;
+
+    // A second start in the same namespace finds the first and ends with 0; the first runs on.
+    QProcess& second =
+        Start("nsenter", {"--mount=/proc/" + QString::number(first.processId()) + "/ns/mnt", "--", Agent()},
+              environment);
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // The folder taken instead ("-2" beside the foreign one): this installation's part goes.
+    first.kill();
+    first.waitForFinished(5000);
+    const fs::path installation = fs::path(platform::MessageSocketFolder()).parent_path().filename();
+    std::error_code ignored;
+    fs::remove_all(fs::path(own + "-2") / installation, ignored);
+}
+
+// SIGTERM while the agent receives, three times: it ends within 5 s, gives the ports back and
+// deletes its stamp, so the main program can bind at once.
+TEST_F(AgentLife, SigtermEndsTheAgentCleanly)
+{
+    for (int round = 0; round < 3; ++round) {
+        QProcess& agent = Start();
+        ASSERT_TRUE(WaitBound(15)) << round;
+        ::kill(static_cast<pid_t>(agent.processId()), SIGTERM);
+        ASSERT_TRUE(agent.waitForFinished(5000)) << round;
+        EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit) << round;
+        EXPECT_EQ(agent.exitCode(), 0) << round;
+        EXPECT_NE(BoundDevice(5), 2) << round;
+        EXPECT_FALSE(StampFresh()) << round;
+    }
+}

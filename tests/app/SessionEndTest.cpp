@@ -1,0 +1,119 @@
+// The end of the session (SIGTERM) ends the main program as a process, whatever notice of the
+// import stands on the screen: the count of imported exams (the work notice over the main
+// window) or a file that could not be read (a standing message dialog). Each case three times.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "core/Options.h"
+#include "platform/QtPath.h"
+#include "tests/app/ImportFiles.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+using namespace importtest;
+
+namespace {
+
+// An installation of its own (drive root, home, configuration) whose options receive Octopus
+// files on the file interface and keep the import backup in `backup`.
+struct Installation {
+    Installation(const std::string& name, const std::string& backupFolder) : folder(testenv::FreshDir(name))
+    {
+        for (const char* sub : {"drive", "home", "config"})
+            fs::create_directories(folder + "/" + sub);
+        Within([&] {
+            EmpfangEinstellen({{5, 2}}, 0);
+            Optionen_klasse options;
+            options.Einlesen();
+            options.Daten.SetBackupFolder(backupFolder);
+            options.Daten.SetStartCommandFlag(0);  // no first-start questions
+            options.Daten.SetViewingMode(0);
+            options.Setzen();
+            exchange = options.AustauschVerzeichnis();
+            return 0;
+        });
+        fs::create_directories(exchange);
+    }
+    template <typename Check>
+    auto Within(Check check) const -> decltype(check())
+    {
+        const std::string root = std::getenv("VELMORIN_ROOT");
+        const std::string config = std::getenv("XDG_CONFIG_HOME");
+        const std::string home = std::getenv("HOME");
+        setenv("VELMORIN_ROOT", (folder + "/drive").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        setenv("HOME", (folder + "/home").c_str(), 1);
+        auto result = check();
+        setenv("VELMORIN_ROOT", root.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        return result;
+    }
+    std::unique_ptr<QProcess> Start(const std::string& database) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VELMORIN_ROOT", platform::QtPath(folder + "/drive"));
+        environment.insert("HOME", platform::QtPath(folder + "/home"));
+        environment.insert("XDG_CONFIG_HOME", platform::QtPath(folder + "/config"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        process->start(QCoreApplication::applicationDirPath() + "/Torvale",
+                       {"/__MULTI__", platform::QtPath(database)});
+        EXPECT_TRUE(process->waitForStarted(5000));
+        return process;
+    }
+    std::string folder;
+    std::string exchange;
+};
+
+struct NoticeCase {
+    const char* name;
+    // Puts the files that bring the notice into the exchange folder.
+    std::function<void(const std::string& exchange)> arrive;
+    // True once the pass that shows the notice has run.
+    std::function<bool(const std::string& exchange)> shown;
+};
+
+}  // namespace
+
+TEST(SessionEnd, SigtermEndsTheProgramWhateverImportNoticeStands)
+{
+    const NoticeCase cases[] = {
+        {"count of imported exams", [](const std::string& x) { Schreiben(x, "good", 1); },
+         [](const std::string& x) { return Mit(x, "gftemp").empty() && Mit(x, ".gfactiv").empty(); }},
+        {"file unreadable", [](const std::string& x) { DateiSchreiben(x + "bad.gftemp", "not an exam"); },
+         [](const std::string& x) { return Mit(x, ".error-gftemp").size() == 1; }},
+    };
+    int n = 0;
+    for (const NoticeCase& c : cases) {
+        for (int round = 0; round < 3; ++round, ++n) {
+            const std::string backup = testenv::FreshDir("session-end-backup-" + std::to_string(n)) + "/";
+            const Installation installation("session-end-" + std::to_string(n), backup);
+            const std::string database = LeereDatenbank("session-end-db-" + std::to_string(n));
+            auto program = installation.Start(database);
+            c.arrive(installation.exchange);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return c.shown(installation.exchange); }, 30000))
+                << c.name << ", round " << round;
+            ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+            const bool ended = program->waitForFinished(5000);
+            EXPECT_TRUE(ended) << c.name << ", round " << round << ": still running after 5 s";
+            if (!ended) {
+                program->kill();
+                program->waitForFinished(5000);
+            } else {
+                EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << c.name;
+            }
+        }
+    }
+}
