@@ -132,7 +132,7 @@ void OptionenSpezialDialog_klasse::Laden()
     Freigeben(4222, gebunden);
     Markieren(4401, d.SaveExclusionPattern() != 0);
     Markieren(4402, d.ConfirmExclusionSaving() != 0);
-    Markieren(4403, d.NoPerimeterGroupWarning() != 0);
+    Markieren(4403, d.NoPerimeterGroupWarning() == 0);
     Markieren(4217, d.DefectValueSign() != 0);
     Markieren(4218, d.OctopusStyleIndices() != 0);
     SicherungsverzeichnisAnzeigen(d.BackupFolder());
@@ -159,7 +159,7 @@ void OptionenSpezialDialog_klasse::Speichern()
         d.SetSeriesOrientation(richtung);
         d.SetSaveExclusionPattern(Markiert(4401) ? 1 : 0);
         d.SetConfirmExclusionSaving(Markiert(4402) ? 1 : 0);
-        d.SetNoPerimeterGroupWarning(Markiert(4403) ? 1 : 0);
+        d.SetNoPerimeterGroupWarning(Markiert(4403) ? 0 : 1);
         d.SetDefectValueSign(Markiert(4217) ? 1 : 0);
         d.SetOctopusStyleIndices(Markiert(4218) ? 1 : 0);
         d.SetBackupSwitch(Markiert(4222) ? 1 : 0);

@@ -3,7 +3,8 @@
 // trend display, two display styles, the backup folder with its switch for received device
 // files, and the four favourite output objects (shown only). A changed orientation reaches the
 // running displays at once through the internal event -1009. The backup folder and its switch
-// are offered while a receiver port is bound.
+// are offered while a receiver port is bound. "Warn diff. perimeter groups" (4403) is shown
+// inverted: checked while its field ("no warning") is 0.
 #include "shell/OptionsSheet.h"
 
 class OptionenSpezialDialog_klasse : public OptionenSeite_class {

@@ -13,10 +13,12 @@
 #include <QStyle>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
 #include "core/Options.h"
+#include "core/System.h"
 #include "database/RunModes.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
@@ -200,6 +202,33 @@ TEST_F(Sheet, TheSpecialPageMendsTheOrientationAndAnnouncesAChangeOnce)
     EXPECT_EQ(hooks.internal, (std::vector<std::pair<int, intptr_t>>{{-1009, 1}}));
     Click(page, 4401);
     EXPECT_TRUE(page.Element<QCheckBox>(4402)->isEnabled());
+}
+
+TEST_F(Sheet, ThePerimeterGroupWarningBoxAgreesWithTheTrendAndTheReport)
+{
+    // The field means "no warning": the trend warns and the report says "Yes" while it is 0,
+    // so the box is checked while it is 0.
+    for (bool checked : {true, false}) {
+        options->Daten.SetNoPerimeterGroupWarning(checked ? 1 : 0);
+        options->Setzen();
+        OptionenDialog_klasse sheet;
+        sheet.SeiteWaehlen(2);
+        auto* box = sheet.Spezial().Element<QCheckBox>(4403);
+        EXPECT_EQ(box->isChecked(), !checked) << "as loaded";
+        box->click();
+        EXPECT_EQ(box->isChecked(), checked);
+        sheet.Ok();
+        const OptionsRecord stored = Stored();
+        EXPECT_EQ(stored.NoPerimeterGroupWarning(), checked ? 0 : 1) << checked;
+        Optionen_klasse report;
+        report.Einlesen();
+        ASSERT_EQ(report.EinstellungsberichtSchreiben(), 1);
+        std::ifstream file(System_klasse::ExchangeVerzeichnis() + kEinstellungsberichtDatei);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(std::string("Warn diff.perimeter groups:\t") + (checked ? "Yes" : "No")),
+                  std::string::npos)
+            << checked;
+    }
 }
 
 TEST_F(Sheet, AnUnwritableBackupFolderIsWarnedAboutAndTheOldOneKept)
