@@ -37,8 +37,9 @@ void OptionenAllgemeinDialog_klasse::Initialisieren()
         TippSetzen(4230 + n, kZusatzzeileText);
     for (int i = 0; i < 4; ++i) {
         const int index = i;
+        // A click has toggled the button already: the choice before it is the one noted.
         connect(Element<QRadioButton>(kSprachen[i]), &QRadioButton::clicked, this, [this, index] {
-            const bool neu = RadioIndex(kSprachen) != index || !Markiert(kSprachen[index]);
+            const bool neu = RadioIndex(kSprachen) != index;
             RadioWaehlen(kSprachen, index);
             if (neu && !laedt_) {
                 SpracheGewechselt(kSprachCodes[index]);
@@ -46,7 +47,7 @@ void OptionenAllgemeinDialog_klasse::Initialisieren()
             }
         });
         connect(Element<QRadioButton>(kDaten[i]), &QRadioButton::clicked, this, [this, index] {
-            const bool neu = RadioIndex(kDaten) != index || !Markiert(kDaten[index]);
+            const bool neu = RadioIndex(kDaten) != index;
             RadioWaehlen(kDaten, index);
             if (neu && !laedt_)
                 SetModified();
@@ -69,14 +70,12 @@ void OptionenAllgemeinDialog_klasse::RadioWaehlen(const int (&gruppe)[4], int in
 {
     for (int i = 0; i < 4; ++i)
         Markieren(gruppe[i], i == index);
+    (&gruppe == &kSprachen ? sprache_ : datum_) = index < 0 || index > 3 ? -1 : index;
 }
 
 int OptionenAllgemeinDialog_klasse::RadioIndex(const int (&gruppe)[4]) const
 {
-    for (int i = 0; i < 4; ++i)
-        if (Markiert(gruppe[i]))
-            return i;
-    return -1;
+    return &gruppe == &kSprachen ? sprache_ : datum_;
 }
 
 void OptionenAllgemeinDialog_klasse::SpracheSetzen(int code)

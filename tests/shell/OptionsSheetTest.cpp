@@ -157,6 +157,57 @@ TEST_F(Sheet, TheLanguageChoosesTheDateFormatAndAnUnknownLanguageChoosesNoButton
     EXPECT_EQ(page.GewaehlteSprache(), 1031);
 }
 
+TEST_F(Sheet, EveryPairOfLanguageAndDateButtons)
+{
+    const int sprachen[4] = {4202, 4201, 4203, 4204};
+    const int sprachCodes[4] = {9, 1031, 1036, 1040};
+    const int daten[4] = {4208, 4206, 4207, 4209};
+    const int datumCodes[4] = {1031, 9, 1033, 255};
+    auto gewaehlt = [](OptionenSeite_class& page, const int (&gruppe)[4]) {
+        std::vector<int> an;
+        for (int id : gruppe)
+            if (page.Markiert(id))
+                an.push_back(id);
+        return an;
+    };
+    // From each language to each: a new one sets its date format (English the English one,
+    // the others the German one), the same one leaves the American format chosen before.
+    for (int von = 0; von < 4; ++von)
+        for (int nach = 0; nach < 4; ++nach) {
+            options->Daten.SetLanguageCode(sprachCodes[von]);
+            options->Daten.SetDateFormatCode(1033);
+            options->Setzen();
+            OptionenDialog_klasse sheet;
+            OptionenAllgemeinDialog_klasse& page = sheet.Allgemein();
+            Click(page, sprachen[nach]);
+            const bool gleich = von == nach;
+            const std::string fall = std::to_string(sprachen[von]) + " -> " + std::to_string(sprachen[nach]);
+            EXPECT_EQ(gewaehlt(page, sprachen), std::vector<int>{sprachen[nach]}) << fall;
+            const int datum = gleich ? 4207 : (nach == 0 ? 4206 : 4208);
+            EXPECT_EQ(gewaehlt(page, daten), std::vector<int>{datum}) << fall;
+            EXPECT_EQ(sheet.Knopf(OptionenDialog_class::kUebernehmen)->isEnabled(), !gleich) << fall;
+            sheet.Ok();
+            EXPECT_EQ(Stored().LanguageCode(), sprachCodes[nach]) << fall;
+            EXPECT_EQ(Stored().DateFormatCode(), gleich ? 1033 : (nach == 0 ? 9 : 1031)) << fall;
+        }
+    // From each date format to each: the click chooses it; the same one changes nothing.
+    for (int von = 0; von < 4; ++von)
+        for (int nach = 0; nach < 4; ++nach) {
+            options->Daten.SetLanguageCode(9);
+            options->Daten.SetDateFormatCode(datumCodes[von]);
+            options->Setzen();
+            OptionenDialog_klasse sheet;
+            OptionenAllgemeinDialog_klasse& page = sheet.Allgemein();
+            Click(page, daten[nach]);
+            const std::string fall = std::to_string(daten[von]) + " -> " + std::to_string(daten[nach]);
+            EXPECT_EQ(gewaehlt(page, daten), std::vector<int>{daten[nach]}) << fall;
+            EXPECT_EQ(gewaehlt(page, sprachen), std::vector<int>{4202}) << fall;
+            EXPECT_EQ(sheet.Knopf(OptionenDialog_class::kUebernehmen)->isEnabled(), von != nach) << fall;
+            sheet.Ok();
+            EXPECT_EQ(Stored().DateFormatCode(), datumCodes[nach]) << fall;
+        }
+}
+
 TEST_F(Sheet, ApplyThenCancelKeepsTheAppliedValues)
 {
     OptionenDialog_klasse sheet;
