@@ -163,7 +163,7 @@ TEST_F(Sheet, EveryPairOfLanguageAndDateButtons)
     const int sprachCodes[4] = {9, 1031, 1036, 1040};
     const int daten[4] = {4208, 4206, 4207, 4209};
     const int datumCodes[4] = {1031, 9, 1033, 255};
-    auto gewaehlt = [](OptionenSeite_class& page, const int (&gruppe)[4]) {
+    auto gewaehlt = [](OptionenSeite_class& page, const int(&gruppe)[4]) {
         std::vector<int> an;
         for (int id : gruppe)
             if (page.Markiert(id))
