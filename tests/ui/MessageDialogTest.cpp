@@ -378,6 +378,37 @@ TEST_F(RealDialogTest, QuestionResults)
     }
 }
 
+TEST_F(RealDialogTest, OnlyAKeyPressedWhileTheDialogIsUpAnswersIt)
+{
+    // What reaches the next question when Return answered the notice before it: the release of
+    // that key and, held a little long, its repeats. None of them answers; No is still free.
+    auto send = [](QWidget* target, QEvent::Type type, int key, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(target, &event);
+    };
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+        SCOPED_TRACE(key);
+        DialogDriver driver;
+        driver
+            .Then([&](QWidget* dialog) {
+                QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+                send(focus, QEvent::KeyRelease, key, false);
+                for (int i = 0; i < 3; ++i) {
+                    send(focus, QEvent::KeyPress, key, true);
+                    send(focus, QEvent::KeyRelease, key, true);
+                }
+            })
+            .Then(Click("button3"));
+        EXPECT_EQ(MessageKleinerDialog_class::Question(700, "", 0, 1, 0, ""), 7);
+        EXPECT_TRUE(driver.Done());
+    }
+    // A key that goes down and up while the question is up answers it.
+    DialogDriver driver;
+    driver.Then(Press(Qt::Key_Return));
+    EXPECT_EQ(MessageKleinerDialog_class::Question(700, "", 0, 1, 0, ""), 6);
+    EXPECT_TRUE(driver.Done());
+}
+
 TEST_F(RealDialogTest, ChoiceResults)
 {
     struct Case {
