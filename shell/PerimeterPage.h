@@ -1,7 +1,7 @@
 #pragma once
 // The perimeter page of the options sheet (tab 1): the device on each receiver port (COM1..COM4
 // as ports 1..4, the two file interfaces as 5 and 6, and port 7, the perimeter whose own
-// software the program starts), the agent program, options per Windows user, an own exchange
+// software the program starts), the agent program, options per user, an own exchange
 // folder and two details of the request to the perimeter software.
 //
 // Unlike the other pages it acts at once: choosing a device binds or releases the port through
