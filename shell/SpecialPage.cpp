@@ -85,7 +85,6 @@ void OptionenSpezialDialog_klasse::SicherungsverzeichnisAnzeigen(String_class te
     text.Trim();
     auto* edit = Element<QLineEdit>(4219);
     const bool gebunden = PortGebunden();
-    edit->setMaxLength(kOrdnerLaenge);
     edit->setText(WindowText(text));
     edit->setEnabled(gebunden);
     Freigeben(4222, !text.empty() && gebunden);
@@ -105,10 +104,25 @@ int OptionenSpezialDialog_klasse::SicherungsverzeichnisPruefen()
     const String_class ordner = SicherungsverzeichnisLesen();
     if (ordner.IsBlank())
         return 1;
+    if (!OrdnerPasst(ordner, kOrdnerFeld, kOrdnerFeldText)) {
+        zuLangGemeldet_ = ordner;
+        return 0;
+    }
     const int ok = System_klasse::VerzeichnisBeschreibbar(ordner);
     if (!ok)
         MessageDialog_class::Warning(kOrdnerFehlerText, "\n\n>>     " + ordner + "     <<", 0, "", 0, 0);
     return ok;
+}
+
+bool OptionenSpezialDialog_klasse::EingabenPruefen()
+{
+    const String_class ordner = SicherungsverzeichnisLesen();
+    const bool gemeldet = ordner == zuLangGemeldet_;
+    zuLangGemeldet_.clear();
+    // A stored folder that was cut, left as it is, was reported when loaded and is kept.
+    if (ordner == String_class(Optionen().Daten.BackupFolder()))
+        return true;
+    return OrdnerPasst(ordner, kOrdnerFeld, kOrdnerFeldText, gemeldet ? 0 : 1);
 }
 
 void OptionenSpezialDialog_klasse::Laden()
@@ -136,6 +150,8 @@ void OptionenSpezialDialog_klasse::Laden()
     Markieren(4217, d.DefectValueSign() != 0);
     Markieren(4218, d.OctopusStyleIndices() != 0);
     SicherungsverzeichnisAnzeigen(d.BackupFolder());
+    if (d.BackupFolderCut())
+        OrdnerAbgeschnittenMelden(d.BackupFolder(), kOrdnerFeld, kOrdnerFeldText);
     Markieren(4222, d.BackupSwitch() != 0);
     laedt_ = false;
 }
@@ -151,7 +167,10 @@ void OptionenSpezialDialog_klasse::Speichern()
     Freigeben(4219, gebunden);
     // The folder is tested before anything is saved; a failed test keeps the stored one.
     const String_class gespeichert = Optionen().Daten.BackupFolder();
-    const bool ordnerOk = SicherungsverzeichnisPruefen() != 0;
+    // A stored folder that was cut and is left as it is stays as it is (it is not used).
+    const bool abgeschnitten =
+        Optionen().Daten.BackupFolderCut() && SicherungsverzeichnisLesen() == gespeichert;
+    const bool ordnerOk = !abgeschnitten && SicherungsverzeichnisPruefen() != 0;
     const String_class ordner = ordnerOk ? SicherungsverzeichnisLesen() : gespeichert;
     const bool gewechselt = richtung != ausrichtung_;
     ausrichtung_ = richtung;
@@ -164,14 +183,14 @@ void OptionenSpezialDialog_klasse::Speichern()
         d.SetOctopusStyleIndices(Markiert(4218) ? 1 : 0);
         d.SetBackupSwitch(Markiert(4222) ? 1 : 0);
         if (ordnerOk)
-            d.SetBackupFolder(ordner.substr(0, kOrdnerLaenge));
+            d.SetBackupFolder(ordner);
     });
     if (gewechselt)
         if (Application_class* app = Application_class::Instance())
             app->InternesEreignisSenden(-1009, richtung);
     if (ordnerOk) {
         SicherungsverzeichnisAnzeigen(ordner);
-    } else {
+    } else if (!abgeschnitten) {
         SicherungsverzeichnisAnzeigen(gespeichert);
         if (!SicherungsverzeichnisPruefen())
             Element<QLineEdit>(4219)->clear();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,7 @@
 #include "tests/support/TestEnv.h"
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
+#include "ui/ResourceManager.h"
 #include "ui/WindowText.h"
 
 namespace {
@@ -440,7 +442,6 @@ TEST_F(Sheet, AnOwnExchangeFolderMustTakeAFileElseTheOldOneStaysOrTheSwitchGoesO
     auto* edit = page.Element<QLineEdit>(4327);
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_EQ(edit->text().toStdString(), good);
-    EXPECT_EQ(edit->maxLength(), 39);
 
     edit->setText("/proc/velmorin-no-folder");
     testenv::Dialogs().ClearShown();
@@ -458,6 +459,79 @@ TEST_F(Sheet, AnOwnExchangeFolderMustTakeAFileElseTheOldOneStaysOrTheSwitchGoesO
     EXPECT_EQ(Stored().UseSpecialFolder(), 0);
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_FALSE(page.Markiert(4328));
+}
+
+TEST_F(Sheet, AFolderLongerThanItsFieldIsRefusedWithItsLimitAndNothingIsCut)
+{
+    ResourceManager_klasse resources;
+    ASSERT_EQ(resources.LoadLanguageLibrary(9, "", 0), 1);
+    std::string good = "/tmp/vf-XXXXXX";
+    ASSERT_NE(mkdtemp(good.data()), nullptr);
+    const struct {
+        const char* field;
+        int page;
+        int edit;
+        std::size_t limit;
+    } cases[] = {{"Backup folder", 2, 4219, 49}, {"Own exchange folder", 1, 4327, 39}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        options->Daten.SetBackupFolder(good);
+        options->Daten.SetUseSpecialFolder(1);
+        options->Daten.SetSpecialFolder(good);
+        options->Setzen();
+        hooks.receivers.bound[5] = 2;
+        OptionenDialog_klasse sheet;
+        sheet.SeiteWaehlen(c.page);
+        sheet.SeiteWaehlen(0);
+        auto* edit = sheet.Seite(c.page)->Element<QLineEdit>(c.edit);
+        const std::string tooLong = good + "/" + std::string(c.limit - good.size(), 'x');
+        edit->setText(WindowText(tooLong));
+        EXPECT_EQ(edit->text().toStdString(), tooLong);  // the field takes it whole
+        testenv::Dialogs().ClearShown();
+        sheet.Ok();
+        // Refused: one warning naming the field, its limit and the folder; the sheet stays open
+        // on the page with the folder as typed; nothing of any page is saved.
+        EXPECT_EQ(sheet.result(), 0);
+        EXPECT_EQ(sheet.AktiveSeite(), c.page);
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        const std::string text = testenv::Dialogs().Shown()[0].text;
+        EXPECT_NE(text.find("\"" + std::string(c.field) + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find("at most " + std::to_string(c.limit) + " characters, this one has " +
+                            std::to_string(c.limit + 1)),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(">>     " + tooLong + "     <<"), std::string::npos);
+        EXPECT_EQ(edit->text().toStdString(), tooLong);
+        EXPECT_EQ(Stored().BackupFolder(), good);
+        EXPECT_EQ(Stored().SpecialFolder(), good);
+        // One character less fits and is saved as it is.
+        edit->setText(WindowText(tooLong.substr(0, c.limit)));
+        std::filesystem::create_directories(tooLong.substr(0, c.limit));
+        sheet.Ok();
+        EXPECT_EQ(sheet.result(), OptionenDialog_class::kOk);
+        const OptionsRecord stored = Stored();
+        EXPECT_EQ(c.page == 2 ? stored.BackupFolder() : stored.SpecialFolder(), tooLong.substr(0, c.limit));
+        std::filesystem::remove_all(tooLong.substr(0, c.limit));
+    }
+
+    // A backup folder stored over its whole field (cut by whoever wrote it) is reported when the
+    // page opens and kept as it is, not saved as another folder.
+    std::memset(options->Daten.FieldAt(OptionsRecord::Offset::BackupFolder), 'b', 50);
+    options->Setzen();
+    testenv::Dialogs().ClearShown();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(2);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].text.rfind(
+                  "The folder stored in the field \"Backup folder\" fills all its "
+                  "50 characters",
+                  0),
+              0u);
+    sheet.Ok();
+    EXPECT_EQ(sheet.result(), OptionenDialog_class::kOk);
+    EXPECT_TRUE(Stored().BackupFolderCut());
+    std::filesystem::remove_all(good);
+    resources.FreeLanguageLibrary(1);
 }
 
 TEST_F(Sheet, ALanguageChangeAsksAndRestartsThroughTheInternalEvent)
