@@ -26,11 +26,12 @@ OptionenAllgemeinDialog_klasse::OptionenAllgemeinDialog_klasse(OptionenDialog_cl
 {
     Ui::GeneralPage form;
     form.setupUi(this);
+    // The texts before the sheet opens: the sheet takes the size the longest of them needs.
+    ApplyFormTexts(this);
 }
 
 void OptionenAllgemeinDialog_klasse::Initialisieren()
 {
-    ApplyFormTexts(this);
     for (int id : {4202, 4201, 4211, 4212, 4213, 4216, 4220, 4221, 4224, 4225, 4226, 4227})  // text ids
         TippSetzen(id, id);
     for (int n = 1; n <= 4; ++n)

@@ -62,6 +62,8 @@ OptionenPerimeterDialog_klasse::OptionenPerimeterDialog_klasse(OptionenDialog_cl
 {
     Ui::PerimeterPage form;
     form.setupUi(this);
+    // The texts before the sheet opens: the sheet takes the size the longest of them needs.
+    ApplyFormTexts(this);
     for (int code : kSerielleGeraete)
         listen_[0].push_back(String_class::DeviceDisplayName(code));
     for (int code : kDateiGeraete)
@@ -88,7 +90,6 @@ int OptionenPerimeterDialog_klasse::SeriellerPortVorhanden(int port)
 
 void OptionenPerimeterDialog_klasse::Initialisieren()
 {
-    ApplyFormTexts(this);
     for (int port = 1; port <= 4; ++port) {
         if (auto* label = findChild<QLabel*>(QStringLiteral("label%1").arg(Combo(port))))
             label->setText(QStringLiteral("COM%1  (%2)")

@@ -18,11 +18,12 @@ OptionenSpezialDialog_klasse::OptionenSpezialDialog_klasse(OptionenDialog_class*
 {
     Ui::SpecialPage form;
     form.setupUi(this);
+    // The texts before the sheet opens: the sheet takes the size the longest of them needs.
+    ApplyFormTexts(this);
 }
 
 void OptionenSpezialDialog_klasse::Initialisieren()
 {
-    ApplyFormTexts(this);
     for (int id : {4421, 4422, 4423, 4424, 50150, 50151, 4217, 4218})  // text ids
         TippSetzen(id, id);
     for (int id : {50150, 50151})

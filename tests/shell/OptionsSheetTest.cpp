@@ -60,6 +60,52 @@ struct Sheet : ShellWindow {
 
 }  // namespace
 
+TEST_F(Sheet, EveryPageShowsWholeAsTheSheetOpensInBothLanguages)
+{
+    for (uint16_t language : {uint16_t{9}, uint16_t{1031}}) {
+        ResourceManager_klasse resources;
+        ASSERT_EQ(resources.LoadLanguageLibrary(language, "", 0), 1);
+        for (int first = 0; first < 3; ++first) {
+            OptionenDialog_class sheet(4412, nullptr, first);
+            sheet.show();
+            QCoreApplication::processEvents();
+            const QSize opened = sheet.size();
+            for (int page = 0; page < 3; ++page) {
+                const std::string fall = std::to_string(language) + " opened on " + std::to_string(first) +
+                                         ", page " + std::to_string(page);
+                sheet.SeiteWaehlen(page);
+                QCoreApplication::processEvents();
+                // The sheet keeps the size it opened at; every control of the page lies inside
+                // the page and has at least the room its text needs.
+                EXPECT_EQ(sheet.size(), opened) << fall;
+                QWidget* seite = sheet.Seite(page);
+                const QRect platz = seite->rect();
+                int controls = 0;
+                for (QWidget* w : seite->findChildren<QWidget*>()) {
+                    if (!w->isVisibleTo(seite) || w->parentWidget() == nullptr ||
+                        !qobject_cast<QWidget*>(w->parent()) || w->inherits("QComboBoxPrivateContainer"))
+                        continue;
+                    if (w->window() != sheet.window())
+                        continue;
+                    const QRect r(w->mapTo(seite, QPoint(0, 0)), w->size());
+                    EXPECT_TRUE(platz.contains(r)) << fall << " " << w->objectName().toStdString();
+                    if (w->inherits("QAbstractButton") || w->inherits("QLabel") || w->inherits("QGroupBox") ||
+                        w->inherits("QComboBox") || w->inherits("QLineEdit")) {
+                        ++controls;
+                        EXPECT_GE(w->width(), w->minimumSizeHint().width())
+                            << fall << " " << w->objectName().toStdString();
+                        EXPECT_GE(w->height(), w->minimumSizeHint().height())
+                            << fall << " " << w->objectName().toStdString();
+                    }
+                }
+                EXPECT_GT(controls, 15) << fall;
+            }
+            sheet.Abbrechen();
+        }
+        resources.FreeLanguageLibrary(1);
+    }
+}
+
 TEST_F(Sheet, OkWritesTheGeneralFieldsAtTheirOffsetsAndNothingElse)
 {
     OptionsRecord before = Stored();
