@@ -4,15 +4,17 @@
 //     child windows' menu (131): every item has its text with its mnemonic underlined, the
 //     separators stand between the groups, the sort, scale and output-object sub-menus show
 //     their arrows; the Window menu lists no windows (none is open);
-//   - options-<language>-<page>: the sheet (520 x 470) with the page's tab in front over the
-//     defaults of a new options record: on the general page English or Deutsch and the date
+//   - options-<language>-<page>: the sheet as it opens on the page, at the size its layout asks
+//     for (537 x 442 in English, 545 x 442 in German), every control whole and readable, over
+//     the defaults of a new options record: on the general page English or Deutsch and the date
 //     format of that language chosen, viewing mode, patient name check, no double exams
 //     and "Fields at start" checked, "Import > Show App" unchecked (its field is 1),
 //     "Additional lines" greyed; on the
 //     perimeter page every port on no device, the serial ports shown as their device nodes, the
 //     agent boxes unchecked with autostart greyed, the two machine-dependent edits (user and
 //     exchange folder) pinned to fixed texts; on the special page vertical orientation, every box
-//     unchecked, the backup folder greyed and empty, the four favourite objects by name. OK,
+//     unchecked but "Warn diff. perimeter groups" (checked: its no-warning field is 0), the
+//     backup folder greyed and empty, the four favourite objects by name. OK,
 //     Cancel, Apply (greyed) and Help under the tabs.
 #include <gtest/gtest.h>
 
@@ -75,11 +77,12 @@ TEST_F(Pictures, TheMenusAndTheOptionsPagesInBothLanguages)
         options->Daten.SetLanguageCode(language);
         options->Daten.SetDateFormatCode(language == 9 ? 9 : 1031);
         options->Setzen();
-        OptionenDialog_klasse sheet;
-        sheet.resize(520, 470);
         const char* pages[] = {"general", "perimeter", "special"};
         for (int page = 0; page < 3; ++page) {
-            sheet.SeiteWaehlen(page);
+            // The sheet as it opens on the page, at the size its layout asks for.
+            OptionenDialog_class sheet(OptionenDialog_klasse::kTitelText, nullptr, page);
+            sheet.show();
+            QApplication::processEvents();
             if (page == 1) {
                 OptionenPerimeterDialog_klasse& perimeter = sheet.Perimeter();
                 perimeter.Element<QLineEdit>(4334)->setText("User:  clinic");
@@ -89,8 +92,8 @@ TEST_F(Pictures, TheMenusAndTheOptionsPagesInBothLanguages)
             }
             goldenbild::Check(VELMORIN_SHELL_GOLDEN, "options-" + std::string(name) + "-" + pages[page],
                               sheet.grab().toImage());
+            sheet.Abbrechen();
         }
-        sheet.Abbrechen();
         resources.FreeLanguageLibrary(1);
     }
 }
