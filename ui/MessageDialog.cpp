@@ -90,6 +90,15 @@ bool ShowHelp(const String_class& topic, int helpId)
 }
 }  // namespace
 
+namespace {
+// The last key let go in any message dialog and its server time.
+struct LosgelassenerKey {
+    int key = 0;
+    quint64 zeit = 0;
+};
+LosgelassenerKey g_losgelassen;
+}  // namespace
+
 // The dialog's window: the form, the keys, the buttons and the show and close notifications.
 class MessageDialogWindow : public QDialog {
 public:
@@ -243,10 +252,11 @@ protected:
         if (!enter && !escape && key != Qt::Key_F1)
             return false;
         if (type == QEvent::KeyPress) {
-            if (!keyEvent->isAutoRepeat())
+            if (!keyEvent->isAutoRepeat() && !WiederholungNachLoslassen(*keyEvent))
                 keyDown_ = pressed;
             return true;
         }
+        g_losgelassen = {pressed, keyEvent->timestamp()};
         if (keyEvent->isAutoRepeat() || keyDown_ != pressed)
             return true;
         keyDown_ = 0;
@@ -272,6 +282,15 @@ protected:
         }
         done(kDialogCancel);
         return true;
+    }
+
+    // A key held down repeats as a release and a press of the same server time; the window
+    // system does not always mark them as repeats (it sees the press too late), and the press
+    // may reach the next dialog, the one the first release answered. Such a press is a repeat.
+    static bool WiederholungNachLoslassen(const QKeyEvent& press)
+    {
+        return press.timestamp() != 0 && press.key() == g_losgelassen.key &&
+               press.timestamp() == g_losgelassen.zeit;
     }
 
     void showEvent(QShowEvent* event) override

@@ -402,6 +402,29 @@ TEST_F(RealDialogTest, OnlyAKeyPressedWhileTheDialogIsUpAnswersIt)
         EXPECT_EQ(MessageKleinerDialog_class::Question(700, "", 0, 1, 0, ""), 7);
         EXPECT_TRUE(driver.Done());
     }
+    // A held key whose repeats the window system did not mark: each release and the press after
+    // it have the same server time. The question the first release answered was the one
+    // before; here the presses are repeats and answer nothing.
+    DialogDriver gehalten;
+    gehalten
+        .Then([&](QWidget* dialog) {
+            QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            for (quint64 zeit = 1000; zeit <= 1120; zeit += 40) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                press.setTimestamp(zeit);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+                release.setTimestamp(zeit + 40);
+                QKeyEvent vorher(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+                vorher.setTimestamp(zeit);
+                QApplication::sendEvent(focus, &vorher);
+                QApplication::sendEvent(focus, &press);
+                QApplication::sendEvent(focus, &release);
+            }
+        })
+        .Then(Click("button3"));
+    EXPECT_EQ(MessageKleinerDialog_class::Question(700, "", 0, 1, 0, ""), 7);
+    EXPECT_TRUE(gehalten.Done());
+
     // A key that goes down and up while the question is up answers it.
     DialogDriver driver;
     driver.Then(Press(Qt::Key_Return));
