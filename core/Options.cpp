@@ -286,7 +286,8 @@ int Optionen_klasse::PerimeterKonfiguriert() const
 
 String_class Optionen_klasse::AustauschVerzeichnis() const
 {
-    if (Daten.UseSpecialFolder()) {
+    // A folder cut by whoever stored it is another folder: it is not used.
+    if (Daten.UseSpecialFolder() && !Daten.SpecialFolderCut()) {
         String_class sonder = Daten.SpecialFolder();
         sonder.AddBackslash();
         if (System_klasse::VerzeichnisBeschreibbar(sonder) == 1)
@@ -309,6 +310,8 @@ void Optionen_klasse::BenutzerspezifischSetzen()
 
 String_class Optionen_klasse::BackupVerzeichnis() const
 {
+    if (Daten.BackupFolderCut())
+        return String_class();
     String_class ordner = Daten.BackupFolder();
     ordner.AddBackslash();
     return ordner;
@@ -331,7 +334,7 @@ String_class Optionen_klasse::SonderVerzeichnis() const
 
 String_class Optionen_klasse::BackupImportDateiname() const
 {
-    const String_class ordner = Daten.BackupFolder();
+    const String_class ordner = Daten.BackupFolderCut() ? String_class() : String_class(Daten.BackupFolder());
     if (!ordner.HasText())
         return String_class();
     Datum_klasse heute;
@@ -342,7 +345,7 @@ String_class Optionen_klasse::BackupImportDateiname() const
 
 String_class Optionen_klasse::BackupImportDateinameVormonat() const
 {
-    const String_class ordner = Daten.BackupFolder();
+    const String_class ordner = Daten.BackupFolderCut() ? String_class() : String_class(Daten.BackupFolder());
     if (!ordner.HasText())
         return String_class();
     Datum_klasse heute;

@@ -87,20 +87,22 @@ public:
     // 1 when any of the nine configured devices is not 4.
     int PerimeterKonfiguriert() const;
     // The exchange folder to use: the special folder (with a trailing separator) when it is
-    // switched on and can be written to, else the default exchange folder.
+    // switched on, not cut (it fills its whole field) and can be written to, else the default
+    // exchange folder.
     String_class AustauschVerzeichnis() const;
     // 1 when the marker file exists.
     int IstBenutzerspezifisch() const;
     // User-specific byte := 1 and writes the (read-only) marker file; does not save the record.
     void BenutzerspezifischSetzen();
-    // The backup folder with a trailing separator ("" when none is set).
+    // The backup folder with a trailing separator ("" when none is set, or when the stored one
+    // fills its whole field: it was cut and is not used).
     String_class BackupVerzeichnis() const;
     // The 50-byte backup folder field and the 40-byte special folder field themselves.
     char* BackupVerzeichnisText();
     char* SonderVerzeichnisText();
     String_class SonderVerzeichnis() const;
     // This month's backup import database: backup folder + "VelmorinBackup-Import-YYYY-MM.phf";
-    // last month's without the extension. Empty when no backup folder is set.
+    // last month's without the extension. Empty when no backup folder is set (or it was cut).
     String_class BackupImportDateiname() const;
     String_class BackupImportDateinameVormonat() const;
 

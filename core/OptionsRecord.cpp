@@ -110,3 +110,30 @@ void OptionsRecord::SetAdditionalLine(int n, const std::string& text)
         throw std::out_of_range("additional line");
     SetTextAt(Offset::AdditionalLine1 + Width::AdditionalLine * (n - 1), Width::AdditionalLine, text);
 }
+
+bool OptionsRecord::FolderFits(int width, const std::string& text)
+{
+    return text.size() <= static_cast<std::size_t>(FolderLimit(width)) &&
+           text.find('\0') == std::string::npos;
+}
+
+bool OptionsRecord::TextFillsField(int offset, int width) const
+{
+    return TextAt(offset, width).size() == static_cast<std::size_t>(width);
+}
+
+bool OptionsRecord::SetBackupFolder(const std::string& text)
+{
+    if (!FolderFits(Width::BackupFolder, text))
+        return false;
+    SetTextAt(Offset::BackupFolder, Width::BackupFolder, text);
+    return true;
+}
+
+bool OptionsRecord::SetSpecialFolder(const std::string& text)
+{
+    if (!FolderFits(Width::SpecialFolder, text))
+        return false;
+    SetTextAt(Offset::SpecialFolder, Width::SpecialFolder, text);
+    return true;
+}

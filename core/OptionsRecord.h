@@ -118,6 +118,12 @@ public:
     void SetTextAt(int offset, int width, const std::string& text);
     // The field itself, for callers that copy a text into it with its full width.
     char* FieldAt(int offset) { return reinterpret_cast<char*>(bytes_.data() + offset); }
+    // Folder texts are never cut: a folder fits a field of `width` bytes with at most width - 1
+    // characters (and no zero byte); one that does not fit is refused.
+    static bool FolderFits(int width, const std::string& text);
+    static constexpr int FolderLimit(int width) { return width - 1; }
+    // A stored text that fills its whole field, with no zero byte, was cut by whoever wrote it.
+    bool TextFillsField(int offset, int width) const;
 
     // --- Fields by meaning -----------------------------------------------------------------
     // Day of the last save, packed as a date value (day, month, year16).
@@ -132,7 +138,9 @@ public:
     int32_t LanguageCode() const { return Int32At(Offset::LanguageCode); }
     void SetLanguageCode(int32_t v) { SetInt32At(Offset::LanguageCode, v); }
     std::string BackupFolder() const { return TextAt(Offset::BackupFolder, Width::BackupFolder); }
-    void SetBackupFolder(const std::string& t) { SetTextAt(Offset::BackupFolder, Width::BackupFolder, t); }
+    // False, and the field unchanged, when the folder does not fit.
+    bool SetBackupFolder(const std::string& t);
+    bool BackupFolderCut() const { return TextFillsField(Offset::BackupFolder, Width::BackupFolder); }
     int32_t BackupSwitch() const { return Int32At(Offset::BackupSwitch); }
     void SetBackupSwitch(int32_t v) { SetInt32At(Offset::BackupSwitch, v); }
     int32_t AgentUsed() const { return Int32At(Offset::AgentUsed); }
@@ -224,7 +232,9 @@ public:
     uint8_t UseSpecialFolder() const { return ByteAt(Offset::UseSpecialFolder); }
     void SetUseSpecialFolder(uint8_t v) { SetByteAt(Offset::UseSpecialFolder, v); }
     std::string SpecialFolder() const { return TextAt(Offset::SpecialFolder, Width::SpecialFolder); }
-    void SetSpecialFolder(const std::string& t) { SetTextAt(Offset::SpecialFolder, Width::SpecialFolder, t); }
+    // False, and the field unchanged, when the folder does not fit.
+    bool SetSpecialFolder(const std::string& t);
+    bool SpecialFolderCut() const { return TextFillsField(Offset::SpecialFolder, Width::SpecialFolder); }
 
 private:
     Bytes bytes_;

@@ -26,19 +26,21 @@ OptionenAllgemeinDialog_klasse::OptionenAllgemeinDialog_klasse(OptionenDialog_cl
 {
     Ui::GeneralPage form;
     form.setupUi(this);
+    // The texts before the sheet opens: the sheet takes the size the longest of them needs.
+    ApplyFormTexts(this);
 }
 
 void OptionenAllgemeinDialog_klasse::Initialisieren()
 {
-    ApplyFormTexts(this);
     for (int id : {4202, 4201, 4211, 4212, 4213, 4216, 4220, 4221, 4224, 4225, 4226, 4227})  // text ids
         TippSetzen(id, id);
     for (int n = 1; n <= 4; ++n)
         TippSetzen(4230 + n, kZusatzzeileText);
     for (int i = 0; i < 4; ++i) {
         const int index = i;
+        // A click has toggled the button already: the choice before it is the one noted.
         connect(Element<QRadioButton>(kSprachen[i]), &QRadioButton::clicked, this, [this, index] {
-            const bool neu = RadioIndex(kSprachen) != index || !Markiert(kSprachen[index]);
+            const bool neu = RadioIndex(kSprachen) != index;
             RadioWaehlen(kSprachen, index);
             if (neu && !laedt_) {
                 SpracheGewechselt(kSprachCodes[index]);
@@ -46,7 +48,7 @@ void OptionenAllgemeinDialog_klasse::Initialisieren()
             }
         });
         connect(Element<QRadioButton>(kDaten[i]), &QRadioButton::clicked, this, [this, index] {
-            const bool neu = RadioIndex(kDaten) != index || !Markiert(kDaten[index]);
+            const bool neu = RadioIndex(kDaten) != index;
             RadioWaehlen(kDaten, index);
             if (neu && !laedt_)
                 SetModified();
@@ -69,14 +71,12 @@ void OptionenAllgemeinDialog_klasse::RadioWaehlen(const int (&gruppe)[4], int in
 {
     for (int i = 0; i < 4; ++i)
         Markieren(gruppe[i], i == index);
+    (&gruppe == &kSprachen ? sprache_ : datum_) = index < 0 || index > 3 ? -1 : index;
 }
 
 int OptionenAllgemeinDialog_klasse::RadioIndex(const int (&gruppe)[4]) const
 {
-    for (int i = 0; i < 4; ++i)
-        if (Markiert(gruppe[i]))
-            return i;
-    return -1;
+    return &gruppe == &kSprachen ? sprache_ : datum_;
 }
 
 void OptionenAllgemeinDialog_klasse::SpracheSetzen(int code)

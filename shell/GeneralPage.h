@@ -24,7 +24,8 @@ public:
     // The chosen codes; the system language when no button is chosen.
     int GewaehlteSprache() const;
     int GewaehltesDatumsformat() const;
-    // The date format follows a newly chosen language.
+    // The date format follows a newly chosen language; choosing the language or date format
+    // already chosen changes nothing.
     void SpracheGewechselt(int code);
     // Additional line n (1..4): at most 24 characters shown; read without trailing blanks.
     void ZusatzzeileSetzen(int n, const String_class& text);
@@ -35,4 +36,8 @@ private:
     int RadioIndex(const int (&gruppe)[4]) const;
 
     bool laedt_ = false;
+    // The chosen button of each group (index into it), -1 for none. A click toggles its button
+    // before the page hears of it, so the choice is kept here, not read from the buttons.
+    int sprache_ = -1;
+    int datum_ = -1;
 };

@@ -126,6 +126,7 @@ void Menu_klasse::ErsteStartFragen()
         BedienungAktualisieren();
     };
 
+    const uint8_t ansichtVorher = optionen->Daten.ViewingMode();
     optionen->FelderAendern([](OptionsRecord& daten) { daten.SetStartCommandFlag(0); });
     MessageKleinerDialog_class::InformationTimed(kFensterZurueckText, "", 5, 1, 0, "");
     if (ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster())
@@ -171,6 +172,11 @@ void Menu_klasse::ErsteStartFragen()
         MessageDialog_class::Warning(0, kopf + Text(710), 0, "", 0, 0);
     }();
     BedienungAktualisieren();
+    // The open databases (the demo database at the first start) follow the new mode: they were
+    // opened write-protected or writable by the mode before.
+    if (optionen->Daten.ViewingMode() != ansichtVorher)
+        if (ShellHooks_class* hooks = ShellHooks())
+            hooks->AlleDatenbankFensterWiederOeffnen(0);
 }
 
 void Menu_klasse::SystemInformation()

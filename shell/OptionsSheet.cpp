@@ -5,8 +5,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/Options.h"
+#include "core/OptionsRecord.h"
 #include "core/StringClass.h"
 #include "database/RunModes.h"
 #include "shell/GeneralPage.h"
@@ -16,6 +19,7 @@
 #include "ui/DialogHelp.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
+#include "ui/MessageDialog.h"
 #include "ui/TooltipDelay.h"
 
 namespace {
@@ -23,12 +27,38 @@ constexpr int kOkText = 64990;
 constexpr int kAbbrechenText = 64991;
 constexpr int kUebernehmenText = 64992;
 constexpr int kHilfeText = 64993;
+constexpr int kOrdnerZuLangText = 55240;
+constexpr int kOrdnerAbgeschnittenText = 55241;
 
 QString Text(int id)
 {
     String_class text;
     text.LoadText(id);
     return WindowText(text);
+}
+
+// The language text with %1, %2 and %3 replaced.
+String_class Einsetzen(int id, const std::vector<String_class>& werte)
+{
+    String_class text;
+    text.LoadText(id);
+    for (std::size_t i = 0; i < werte.size(); ++i) {
+        const std::string marke = "%" + std::to_string(i + 1);
+        for (std::size_t at = text.find(marke); at != std::string::npos;
+             at = text.find(marke, at + werte[i].size()))
+            text.replace(at, marke.size(), werte[i]);
+    }
+    return text;
+}
+
+// The name of a field: its label without the closing colon.
+String_class FeldName(int feldTextId)
+{
+    String_class name;
+    name.LoadText(feldTextId);
+    while (!name.empty() && (name.back() == ':' || name.back() == ' '))
+        name.pop_back();
+    return name;
 }
 }  // namespace
 
@@ -110,6 +140,30 @@ Optionen_klasse& OptionenSeite_class::Optionen() const
         eigene->Einlesen();
     }
     return *eigene;
+}
+
+bool OptionenSeite_class::OrdnerPasst(const String_class& ordner, int breite, int feldTextId, int melden)
+{
+    if (OptionsRecord::FolderFits(breite, ordner))
+        return true;
+    if (melden)
+        MessageDialog_class::Warning(
+            0,
+            Einsetzen(kOrdnerZuLangText,
+                      {FeldName(feldTextId), String_class(OptionsRecord::FolderLimit(breite)),
+                       String_class(static_cast<int>(ordner.size()))}) +
+                "\n\n>>     " + ordner + "     <<",
+            0, "", 0, 0);
+    return false;
+}
+
+void OptionenSeite_class::OrdnerAbgeschnittenMelden(const String_class& ordner, int breite, int feldTextId)
+{
+    MessageDialog_class::Warning(
+        0,
+        Einsetzen(kOrdnerAbgeschnittenText, {FeldName(feldTextId), String_class(breite)}) + "\n\n>>     " +
+            ordner + "     <<",
+        0, "", 0, 0);
 }
 
 // --- Sheet ------------------------------------------------------------------------------------
@@ -196,18 +250,24 @@ void OptionenDialog_class::ModifiedGeaendert()
     uebernehmen_->setEnabled(modified);
 }
 
-void OptionenDialog_class::Uebernehmen()
+bool OptionenDialog_class::Uebernehmen()
 {
+    for (int i = 0; i < tabs_->count(); ++i)
+        if (OptionenSeite_class* seite = Seite(i);
+            seite && seite->Initialisiert() && !seite->EingabenPruefen()) {
+            SeiteWaehlen(i);
+            return false;
+        }
     for (int i = 0; i < tabs_->count(); ++i)
         if (OptionenSeite_class* seite = Seite(i); seite && seite->Initialisiert())
             seite->OnApply();
+    return true;
 }
 
 void OptionenDialog_class::Ok()
 {
-    if (beendet_)
+    if (beendet_ || !Uebernehmen())
         return;
-    Uebernehmen();
     beendet_ = true;
     done(kOk);
 }
@@ -252,7 +312,8 @@ int OptionenDialog_class::DoModal()
         anfrage.caption = TextOfWindow(windowTitle());
         if (script->Take(anfrage, kAbbrechen, true) == kOk)
             Ok();
-        else
+        // An entry refused on OK leaves the sheet open; the script has no more to give it.
+        if (!beendet_)
             Abbrechen();
         return result();
     }

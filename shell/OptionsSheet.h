@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 
+#include "core/StringClass.h"
 #include "ui/CommonWindow.h"
 
 class QPushButton;
@@ -36,6 +37,10 @@ public:
     virtual void Laden() {}
     virtual void Speichern() {}
     virtual void Abbrechen() {}
+
+    // Before any page saves: false when an entry must be mended first (the page has said why);
+    // then nothing is saved and the sheet stays open on the page.
+    virtual bool EingabenPruefen() { return true; }
 
     // Apply: Speichern, then the page is unmodified. Cancel: Abbrechen.
     void OnApply();
@@ -66,6 +71,14 @@ public:
     // The options the pages edit: the program's, or for a sheet run without them a record of
     // its own (read afresh).
     Optionen_klasse& Optionen() const;
+
+    // A folder is never cut to fit its record field of `breite` bytes: one that does not fit is
+    // refused with a warning naming the field (the label text `feldTextId`) and its limit.
+    // `melden` 0 refuses without the warning.
+    bool OrdnerPasst(const String_class& ordner, int breite, int feldTextId, int melden = 1);
+    // A stored folder that fills its whole field was cut when it was saved: says so (it is not
+    // used).
+    void OrdnerAbgeschnittenMelden(const String_class& ordner, int breite, int feldTextId);
 
 private:
     OptionenDialog_class* blatt_;
@@ -100,9 +113,10 @@ public:
     void SeiteWaehlen(int index);
     QPushButton* Knopf(int id) const;
 
-    // The buttons: OK (apply, close), Apply, Cancel (and Esc, the close box), Help.
+    // The buttons: OK (apply, close), Apply, Cancel (and Esc, the close box), Help. Apply and
+    // OK save nothing while a shown page refuses an entry (that page comes to the front).
     void Ok();
-    void Uebernehmen();
+    bool Uebernehmen();
     void Abbrechen();
     void HilfeAnzeigen();
     // A page changed its modified mark: Apply follows.

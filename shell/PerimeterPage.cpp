@@ -32,7 +32,6 @@ constexpr const char* kBenutzerFrage =
     "can define own settings, allowing workstations with and without perimeter connection.\n\nThis setting "
     "is "
     "permanent.";
-constexpr const char* kOrdnerZuLang = "The directory name is limited to 39 characters";
 constexpr int kBindungBenutzerText = 4331;
 constexpr int kBindungRechnerText = 4332;
 constexpr int kBerichtFrageText = 4333;
@@ -63,6 +62,8 @@ OptionenPerimeterDialog_klasse::OptionenPerimeterDialog_klasse(OptionenDialog_cl
 {
     Ui::PerimeterPage form;
     form.setupUi(this);
+    // The texts before the sheet opens: the sheet takes the size the longest of them needs.
+    ApplyFormTexts(this);
     for (int code : kSerielleGeraete)
         listen_[0].push_back(String_class::DeviceDisplayName(code));
     for (int code : kDateiGeraete)
@@ -89,7 +90,6 @@ int OptionenPerimeterDialog_klasse::SeriellerPortVorhanden(int port)
 
 void OptionenPerimeterDialog_klasse::Initialisieren()
 {
-    ApplyFormTexts(this);
     for (int port = 1; port <= 4; ++port) {
         if (auto* label = findChild<QLabel*>(QStringLiteral("label%1").arg(Combo(port))))
             label->setText(QStringLiteral("COM%1  (%2)")
@@ -193,6 +193,9 @@ void OptionenPerimeterDialog_klasse::Laden()
     eigenerOrdner_ = d.UseSpecialFolder() ? 1 : 0;
     letzterOrdner_.clear();
     EigenesVerzeichnisAnzeigen(d.SpecialFolder());
+    // A folder cut when it was stored is another folder: reported, and switched off below.
+    if (d.UseSpecialFolder() && d.SpecialFolderCut())
+        OrdnerAbgeschnittenMelden(d.SpecialFolder(), kOrdnerFeld, kOrdnerFeldText);
     if (d.UseSpecialFolder() && !EigenesVerzeichnisPruefen(0)) {
         eigenerOrdner_ = 0;
         Element<QLineEdit>(4327)->setEnabled(false);
@@ -214,6 +217,16 @@ void OptionenPerimeterDialog_klasse::Laden()
     Markieren(4336, d.GdtPatientIdWritten() != 0);
     Markieren(4337, d.GdtPatientIdUnpadded() != 0);
     laedt_ = false;
+}
+
+bool OptionenPerimeterDialog_klasse::EingabenPruefen()
+{
+    if (!eigenerOrdner_)
+        return true;
+    const String_class ordner = EigenesVerzeichnisLesen();
+    const bool gemeldet = ordner == zuLangGemeldet_;
+    zuLangGemeldet_.clear();
+    return OrdnerPasst(ordner, kOrdnerFeld, kOrdnerFeldText, gemeldet ? 0 : 1);
 }
 
 EmpfaengerZugang_class* OptionenPerimeterDialog_klasse::BindenErlaubt() const
@@ -305,11 +318,7 @@ void OptionenPerimeterDialog_klasse::Speichern()
         }
     }
     const bool ordnerOk = EigenesVerzeichnisPruefen(1) != 0;
-    String_class ordner = EigenesVerzeichnisLesen();
-    if (ordnerOk && ordner.size() > static_cast<std::size_t>(kOrdnerLaenge)) {
-        MessageKleinerDialog_class::Warning(0, kOrdnerZuLang, 0, "", 0, 0);
-        ordner = ordner.substr(0, kOrdnerLaenge);
-    }
+    const String_class ordner = EigenesVerzeichnisLesen();
     if (!ordnerOk) {
         EigenesVerzeichnisAnzeigen(optionen.Daten.SpecialFolder());
         if (eigenerOrdner_ && !EigenesVerzeichnisPruefen(0)) {
@@ -370,7 +379,6 @@ void OptionenPerimeterDialog_klasse::EigenesVerzeichnisAnzeigen(String_class tex
     if (!eigenerOrdner_)
         text = System_klasse::ExchangeVerzeichnis();
     auto* edit = Element<QLineEdit>(4327);
-    edit->setMaxLength(kOrdnerLaenge);
     edit->setText(WindowText(text));
     edit->setEnabled(eigenerOrdner_ != 0);
 }
@@ -389,6 +397,11 @@ int OptionenPerimeterDialog_klasse::EigenesVerzeichnisPruefen(int meldung)
     if (!eigenerOrdner_)
         return 0;
     const String_class ordner = EigenesVerzeichnisLesen();
+    if (!OrdnerPasst(ordner, kOrdnerFeld, kOrdnerFeldText, meldung)) {
+        if (meldung)
+            zuLangGemeldet_ = ordner;
+        return 0;
+    }
     const int ok = System_klasse::VerzeichnisBeschreibbar(ordner);
     if (!ok && meldung)
         MessageDialog_class::Warning(kOrdnerFehlerText, "\n\n>>     " + ordner + "     <<", 0, "", 0, 0);

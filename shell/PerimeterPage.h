@@ -1,7 +1,7 @@
 #pragma once
 // The perimeter page of the options sheet (tab 1): the device on each receiver port (COM1..COM4
 // as ports 1..4, the two file interfaces as 5 and 6, and port 7, the perimeter whose own
-// software the program starts), the agent program, options per Windows user, an own exchange
+// software the program starts), the agent program, options per user, an own exchange
 // folder and two details of the request to the perimeter software.
 //
 // Unlike the other pages it acts at once: choosing a device binds or releases the port through
@@ -21,7 +21,9 @@ public:
     static constexpr int kTitelText = 64112;
     static constexpr int kAgentAktivText = 32877;
     static constexpr int kOrdnerFehlerText = 55067;
-    static constexpr int kOrdnerLaenge = 39;
+    // The own exchange folder's record field (39 characters and the terminator) and its label.
+    static constexpr int kOrdnerFeld = 40;
+    static constexpr int kOrdnerFeldText = 64328;
     static constexpr int kPorts = 7;
 
     explicit OptionenPerimeterDialog_klasse(OptionenDialog_class* blatt);
@@ -30,6 +32,8 @@ public:
     void Laden() override;
     void Speichern() override;
     void Abbrechen() override;
+    // An own exchange folder longer than its field is refused (never cut).
+    bool EingabenPruefen() override;
 
     // The device names of list 0 (serial ports), 1 (file interfaces) or 2 (perimeter software).
     const std::vector<String_class>& Geraeteliste(int art) const;
@@ -67,4 +71,6 @@ private:
     // Ports whose stored device a failed binding took out (set to 4 when saved).
     std::vector<int> ausgetragen_;
     bool laedt_ = false;
+    // The too long folder just warned about when the field was left (see the special page).
+    String_class zuLangGemeldet_;
 };

@@ -18,11 +18,12 @@ OptionenSpezialDialog_klasse::OptionenSpezialDialog_klasse(OptionenDialog_class*
 {
     Ui::SpecialPage form;
     form.setupUi(this);
+    // The texts before the sheet opens: the sheet takes the size the longest of them needs.
+    ApplyFormTexts(this);
 }
 
 void OptionenSpezialDialog_klasse::Initialisieren()
 {
-    ApplyFormTexts(this);
     for (int id : {4421, 4422, 4423, 4424, 50150, 50151, 4217, 4218})  // text ids
         TippSetzen(id, id);
     for (int id : {50150, 50151})
@@ -85,7 +86,6 @@ void OptionenSpezialDialog_klasse::SicherungsverzeichnisAnzeigen(String_class te
     text.Trim();
     auto* edit = Element<QLineEdit>(4219);
     const bool gebunden = PortGebunden();
-    edit->setMaxLength(kOrdnerLaenge);
     edit->setText(WindowText(text));
     edit->setEnabled(gebunden);
     Freigeben(4222, !text.empty() && gebunden);
@@ -105,10 +105,25 @@ int OptionenSpezialDialog_klasse::SicherungsverzeichnisPruefen()
     const String_class ordner = SicherungsverzeichnisLesen();
     if (ordner.IsBlank())
         return 1;
+    if (!OrdnerPasst(ordner, kOrdnerFeld, kOrdnerFeldText)) {
+        zuLangGemeldet_ = ordner;
+        return 0;
+    }
     const int ok = System_klasse::VerzeichnisBeschreibbar(ordner);
     if (!ok)
         MessageDialog_class::Warning(kOrdnerFehlerText, "\n\n>>     " + ordner + "     <<", 0, "", 0, 0);
     return ok;
+}
+
+bool OptionenSpezialDialog_klasse::EingabenPruefen()
+{
+    const String_class ordner = SicherungsverzeichnisLesen();
+    const bool gemeldet = ordner == zuLangGemeldet_;
+    zuLangGemeldet_.clear();
+    // A stored folder that was cut, left as it is, was reported when loaded and is kept.
+    if (ordner == String_class(Optionen().Daten.BackupFolder()))
+        return true;
+    return OrdnerPasst(ordner, kOrdnerFeld, kOrdnerFeldText, gemeldet ? 0 : 1);
 }
 
 void OptionenSpezialDialog_klasse::Laden()
@@ -132,10 +147,12 @@ void OptionenSpezialDialog_klasse::Laden()
     Freigeben(4222, gebunden);
     Markieren(4401, d.SaveExclusionPattern() != 0);
     Markieren(4402, d.ConfirmExclusionSaving() != 0);
-    Markieren(4403, d.NoPerimeterGroupWarning() != 0);
+    Markieren(4403, d.NoPerimeterGroupWarning() == 0);
     Markieren(4217, d.DefectValueSign() != 0);
     Markieren(4218, d.OctopusStyleIndices() != 0);
     SicherungsverzeichnisAnzeigen(d.BackupFolder());
+    if (d.BackupFolderCut())
+        OrdnerAbgeschnittenMelden(d.BackupFolder(), kOrdnerFeld, kOrdnerFeldText);
     Markieren(4222, d.BackupSwitch() != 0);
     laedt_ = false;
 }
@@ -151,7 +168,10 @@ void OptionenSpezialDialog_klasse::Speichern()
     Freigeben(4219, gebunden);
     // The folder is tested before anything is saved; a failed test keeps the stored one.
     const String_class gespeichert = Optionen().Daten.BackupFolder();
-    const bool ordnerOk = SicherungsverzeichnisPruefen() != 0;
+    // A stored folder that was cut and is left as it is stays as it is (it is not used).
+    const bool abgeschnitten =
+        Optionen().Daten.BackupFolderCut() && SicherungsverzeichnisLesen() == gespeichert;
+    const bool ordnerOk = !abgeschnitten && SicherungsverzeichnisPruefen() != 0;
     const String_class ordner = ordnerOk ? SicherungsverzeichnisLesen() : gespeichert;
     const bool gewechselt = richtung != ausrichtung_;
     ausrichtung_ = richtung;
@@ -159,19 +179,19 @@ void OptionenSpezialDialog_klasse::Speichern()
         d.SetSeriesOrientation(richtung);
         d.SetSaveExclusionPattern(Markiert(4401) ? 1 : 0);
         d.SetConfirmExclusionSaving(Markiert(4402) ? 1 : 0);
-        d.SetNoPerimeterGroupWarning(Markiert(4403) ? 1 : 0);
+        d.SetNoPerimeterGroupWarning(Markiert(4403) ? 0 : 1);
         d.SetDefectValueSign(Markiert(4217) ? 1 : 0);
         d.SetOctopusStyleIndices(Markiert(4218) ? 1 : 0);
         d.SetBackupSwitch(Markiert(4222) ? 1 : 0);
         if (ordnerOk)
-            d.SetBackupFolder(ordner.substr(0, kOrdnerLaenge));
+            d.SetBackupFolder(ordner);
     });
     if (gewechselt)
         if (Application_class* app = Application_class::Instance())
             app->InternesEreignisSenden(-1009, richtung);
     if (ordnerOk) {
         SicherungsverzeichnisAnzeigen(ordner);
-    } else {
+    } else if (!abgeschnitten) {
         SicherungsverzeichnisAnzeigen(gespeichert);
         if (!SicherungsverzeichnisPruefen())
             Element<QLineEdit>(4219)->clear();

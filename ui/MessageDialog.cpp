@@ -90,6 +90,15 @@ bool ShowHelp(const String_class& topic, int helpId)
 }
 }  // namespace
 
+namespace {
+// The last key let go in any message dialog and its server time.
+struct LosgelassenerKey {
+    int key = 0;
+    quint64 zeit = 0;
+};
+LosgelassenerKey g_losgelassen;
+}  // namespace
+
 // The dialog's window: the form, the keys, the buttons and the show and close notifications.
 class MessageDialogWindow : public QDialog {
 public:
@@ -225,15 +234,32 @@ public:
     void accept() override { done(kDialogOk); }
 
 protected:
+    // A key answers the dialog when it is let go, and only when it went down while the dialog
+    // was up: the release of the key that answered the dialog before (or opened this one) and
+    // the repeats of a key held down answer nothing.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return QDialog::eventFilter(watched, event);
-        int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int pressed = keyEvent->key();
+        int key = pressed;
         if (owner_.buttonCount_ == 0)
             key = Qt::Key_Return;  // without buttons every key ends the dialog
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         const bool escape = key == Qt::Key_Escape;
+        if (!enter && !escape && key != Qt::Key_F1)
+            return false;
+        if (type == QEvent::KeyPress) {
+            if (!keyEvent->isAutoRepeat() && !WiederholungNachLoslassen(*keyEvent))
+                keyDown_ = pressed;
+            return true;
+        }
+        g_losgelassen = {pressed, keyEvent->timestamp()};
+        if (keyEvent->isAutoRepeat() || keyDown_ != pressed)
+            return true;
+        keyDown_ = 0;
         if ((enter && owner_.EnterBlocked) || (escape && owner_.EscBlocked))
             return true;
         if (key == Qt::Key_F1) {
@@ -254,15 +280,22 @@ protected:
             done(kDialogOk);
             return true;
         }
-        if (escape) {
-            done(kDialogCancel);
-            return true;
-        }
-        return false;
+        done(kDialogCancel);
+        return true;
+    }
+
+    // A key held down repeats as a release and a press of the same server time; the window
+    // system does not always mark them as repeats (it sees the press too late), and the press
+    // may reach the next dialog, the one the first release answered. Such a press is a repeat.
+    static bool WiederholungNachLoslassen(const QKeyEvent& press)
+    {
+        return press.timestamp() != 0 && press.key() == g_losgelassen.key &&
+               press.timestamp() == g_losgelassen.zeit;
     }
 
     void showEvent(QShowEvent* event) override
     {
+        keyDown_ = 0;
         owner_.insideShow_ = 1;
         QDialog::showEvent(event);
         owner_.Show();
@@ -295,6 +328,8 @@ private:
     QPushButton* buttons_[3] = {};
     QPoint templatePos_[3];
     int formWidth_[3] = {};
+    // The key that went down while the dialog was up and is not let go yet; 0 for none.
+    int keyDown_ = 0;
 };
 
 // --- Modal-message flag ---------------------------------------------------------------------

@@ -98,7 +98,8 @@ OptionsRecord EveryFieldDistinct()
     for (int p = 0; p < 8; ++p)
         r.SetBoundDevice(p, 10 + p);
     r.SetLanguageCode(1031);
-    r.SetBackupFolder("/backup/folder/of/fifty/characters/at/most/xxxxxxxxxxxxxx");  // cut to 49
+    EXPECT_TRUE(
+        r.SetBackupFolder("/backup/folder/of/forty-nine/characters/at/most/x"));  // 49: the most it takes
     r.SetBackupSwitch(21);
     r.SetAgentUsed(22);
     r.SetAgentWindowOption(23);
@@ -776,4 +777,55 @@ TEST_F(OptionsFixture, BackupImportNames)
     options.Daten.SetBackupFolder("/data/Save");
     EXPECT_EQ(options.BackupVerzeichnis(), "/data/Save/");
     EXPECT_EQ(std::string(options.BackupVerzeichnisText()), "/data/Save");
+}
+
+TEST_F(OptionsFixture, AFolderThatDoesNotFitItsFieldIsRefusedAndACutOneIsNotUsed)
+{
+    // Each folder field takes width - 1 characters; a longer folder leaves the field as it was.
+    const struct {
+        const char* field;
+        int width;
+        std::function<bool(OptionsRecord&, const std::string&)> set;
+        std::function<std::string(const OptionsRecord&)> get;
+    } fields[] = {
+        {"backup", 50, [](OptionsRecord& r, const std::string& t) { return r.SetBackupFolder(t); },
+         [](const OptionsRecord& r) { return r.BackupFolder(); }},
+        {"special", 40, [](OptionsRecord& r, const std::string& t) { return r.SetSpecialFolder(t); },
+         [](const OptionsRecord& r) { return r.SpecialFolder(); }},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        OptionsRecord r;
+        ASSERT_TRUE(f.set(r, "/old"));
+        const std::string fits = "/" + std::string(static_cast<std::size_t>(f.width - 2), 'f');
+        const std::string tooLong = fits + "g";
+        EXPECT_FALSE(f.set(r, tooLong));
+        EXPECT_EQ(f.get(r), "/old");
+        EXPECT_FALSE(f.set(r, std::string("/a\0b", 4)));
+        EXPECT_EQ(f.get(r), "/old");
+        EXPECT_TRUE(f.set(r, fits));
+        EXPECT_EQ(f.get(r), fits);
+        EXPECT_FALSE(r.BackupFolderCut() || r.SpecialFolderCut());
+    }
+
+    // A folder stored over its whole field (cut by whoever wrote it) is neither the backup nor
+    // the exchange folder.
+    std::string special = "/tmp/vx-XXXXXX";
+    ASSERT_NE(mkdtemp(special.data()), nullptr);
+    Optionen_klasse options;
+    std::memset(options.Daten.FieldAt(OptionsRecord::Offset::BackupFolder), 'b', 50);
+    EXPECT_TRUE(options.Daten.BackupFolderCut());
+    EXPECT_EQ(options.BackupVerzeichnis(), "");
+    EXPECT_EQ(options.BackupImportDateiname(), "");
+    EXPECT_EQ(options.BackupImportDateinameVormonat(), "");
+    options.Daten.SetUseSpecialFolder(1);
+    ASSERT_TRUE(options.Daten.SetSpecialFolder(special));
+    EXPECT_EQ(options.AustauschVerzeichnis(), special + "/");
+    const std::string voll = special + std::string(40 - special.size(), 'x');
+    std::memcpy(options.Daten.FieldAt(OptionsRecord::Offset::SpecialFolder), voll.data(), 40);
+    fs::create_directories(voll);
+    EXPECT_TRUE(options.Daten.SpecialFolderCut());
+    EXPECT_EQ(options.AustauschVerzeichnis(), exchange_);
+    fs::remove_all(voll);
+    fs::remove_all(special);
 }

@@ -314,6 +314,15 @@ TEST_F(TrendWindowTest, ExamsOfTwoFamiliesAreNamedOnce)
     EXPECT_FLOAT_EQ(w.BildC()->Flaeche()->Bild().TextAusgabe()->Schrifthoehe, 45.0f);
     w.ToolBarBefehl(50021);
     EXPECT_TRUE(Meldungen().empty());
+
+    // "No warning" set (the options box unchecked): the mix is named in the summary only.
+    Optionen_klasse optionen;
+    optionen.Einlesen();
+    optionen.Daten.SetNoPerimeterGroupWarning(1);
+    optionen.Setzen();
+    Oeffnen();
+    EXPECT_TRUE(Meldungen().empty());
+    EXPECT_NE(Zusammenfassung().find("Perimeter-MIX"), std::string::npos);
 }
 
 TEST_F(TrendWindowTest, KeysChooseObjectsOnlyWithoutCtrl)

@@ -76,9 +76,14 @@ TEST_F(Commands, EachWayThroughTheFirstStartQuestionsSetsTheRecordAsAnswered)
         testenv::Dialogs().ClearShown();
         for (int answer : c.answers)
             testenv::Dialogs().Answer(answer);
+        hooks.log.clear();
         Menu_klasse menu;
         menu.HilfeHandler(40028);
         EXPECT_EQ(testenv::Dialogs().Pending(), 0u) << c.what;
+        // Leaving the viewing mode opens the databases again, writable.
+        EXPECT_EQ(hooks.log,
+                  c.viewing == 0 ? std::vector<std::string>{"reopen 0"} : std::vector<std::string>{})
+            << c.what;
         const OptionsRecord stored = Stored();
         EXPECT_EQ(stored.StartCommandFlag(), 0) << c.what;
         EXPECT_EQ(stored.ViewingMode(), c.viewing < 0 ? 1 : c.viewing) << c.what;

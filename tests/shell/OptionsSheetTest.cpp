@@ -11,12 +11,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
 #include "core/Options.h"
+#include "core/System.h"
 #include "database/RunModes.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
@@ -32,6 +35,7 @@
 #include "tests/support/TestEnv.h"
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
+#include "ui/ResourceManager.h"
 #include "ui/WindowText.h"
 
 namespace {
@@ -55,6 +59,52 @@ struct Sheet : ShellWindow {
 };
 
 }  // namespace
+
+TEST_F(Sheet, EveryPageShowsWholeAsTheSheetOpensInBothLanguages)
+{
+    for (uint16_t language : {uint16_t{9}, uint16_t{1031}}) {
+        ResourceManager_klasse resources;
+        ASSERT_EQ(resources.LoadLanguageLibrary(language, "", 0), 1);
+        for (int first = 0; first < 3; ++first) {
+            OptionenDialog_class sheet(4412, nullptr, first);
+            sheet.show();
+            QCoreApplication::processEvents();
+            const QSize opened = sheet.size();
+            for (int page = 0; page < 3; ++page) {
+                const std::string fall = std::to_string(language) + " opened on " + std::to_string(first) +
+                                         ", page " + std::to_string(page);
+                sheet.SeiteWaehlen(page);
+                QCoreApplication::processEvents();
+                // The sheet keeps the size it opened at; every control of the page lies inside
+                // the page and has at least the room its text needs.
+                EXPECT_EQ(sheet.size(), opened) << fall;
+                QWidget* seite = sheet.Seite(page);
+                const QRect platz = seite->rect();
+                int controls = 0;
+                for (QWidget* w : seite->findChildren<QWidget*>()) {
+                    if (!w->isVisibleTo(seite) || w->parentWidget() == nullptr ||
+                        !qobject_cast<QWidget*>(w->parent()) || w->inherits("QComboBoxPrivateContainer"))
+                        continue;
+                    if (w->window() != sheet.window())
+                        continue;
+                    const QRect r(w->mapTo(seite, QPoint(0, 0)), w->size());
+                    EXPECT_TRUE(platz.contains(r)) << fall << " " << w->objectName().toStdString();
+                    if (w->inherits("QAbstractButton") || w->inherits("QLabel") || w->inherits("QGroupBox") ||
+                        w->inherits("QComboBox") || w->inherits("QLineEdit")) {
+                        ++controls;
+                        EXPECT_GE(w->width(), w->minimumSizeHint().width())
+                            << fall << " " << w->objectName().toStdString();
+                        EXPECT_GE(w->height(), w->minimumSizeHint().height())
+                            << fall << " " << w->objectName().toStdString();
+                    }
+                }
+                EXPECT_GT(controls, 15) << fall;
+            }
+            sheet.Abbrechen();
+        }
+        resources.FreeLanguageLibrary(1);
+    }
+}
 
 TEST_F(Sheet, OkWritesTheGeneralFieldsAtTheirOffsetsAndNothingElse)
 {
@@ -155,6 +205,57 @@ TEST_F(Sheet, TheLanguageChoosesTheDateFormatAndAnUnknownLanguageChoosesNoButton
     EXPECT_EQ(page.GewaehlteSprache(), 1031);
 }
 
+TEST_F(Sheet, EveryPairOfLanguageAndDateButtons)
+{
+    const int sprachen[4] = {4202, 4201, 4203, 4204};
+    const int sprachCodes[4] = {9, 1031, 1036, 1040};
+    const int daten[4] = {4208, 4206, 4207, 4209};
+    const int datumCodes[4] = {1031, 9, 1033, 255};
+    auto gewaehlt = [](OptionenSeite_class& page, const int(&gruppe)[4]) {
+        std::vector<int> an;
+        for (int id : gruppe)
+            if (page.Markiert(id))
+                an.push_back(id);
+        return an;
+    };
+    // From each language to each: a new one sets its date format (English the English one,
+    // the others the German one), the same one leaves the American format chosen before.
+    for (int von = 0; von < 4; ++von)
+        for (int nach = 0; nach < 4; ++nach) {
+            options->Daten.SetLanguageCode(sprachCodes[von]);
+            options->Daten.SetDateFormatCode(1033);
+            options->Setzen();
+            OptionenDialog_klasse sheet;
+            OptionenAllgemeinDialog_klasse& page = sheet.Allgemein();
+            Click(page, sprachen[nach]);
+            const bool gleich = von == nach;
+            const std::string fall = std::to_string(sprachen[von]) + " -> " + std::to_string(sprachen[nach]);
+            EXPECT_EQ(gewaehlt(page, sprachen), std::vector<int>{sprachen[nach]}) << fall;
+            const int datum = gleich ? 4207 : (nach == 0 ? 4206 : 4208);
+            EXPECT_EQ(gewaehlt(page, daten), std::vector<int>{datum}) << fall;
+            EXPECT_EQ(sheet.Knopf(OptionenDialog_class::kUebernehmen)->isEnabled(), !gleich) << fall;
+            sheet.Ok();
+            EXPECT_EQ(Stored().LanguageCode(), sprachCodes[nach]) << fall;
+            EXPECT_EQ(Stored().DateFormatCode(), gleich ? 1033 : (nach == 0 ? 9 : 1031)) << fall;
+        }
+    // From each date format to each: the click chooses it; the same one changes nothing.
+    for (int von = 0; von < 4; ++von)
+        for (int nach = 0; nach < 4; ++nach) {
+            options->Daten.SetLanguageCode(9);
+            options->Daten.SetDateFormatCode(datumCodes[von]);
+            options->Setzen();
+            OptionenDialog_klasse sheet;
+            OptionenAllgemeinDialog_klasse& page = sheet.Allgemein();
+            Click(page, daten[nach]);
+            const std::string fall = std::to_string(daten[von]) + " -> " + std::to_string(daten[nach]);
+            EXPECT_EQ(gewaehlt(page, daten), std::vector<int>{daten[nach]}) << fall;
+            EXPECT_EQ(gewaehlt(page, sprachen), std::vector<int>{4202}) << fall;
+            EXPECT_EQ(sheet.Knopf(OptionenDialog_class::kUebernehmen)->isEnabled(), von != nach) << fall;
+            sheet.Ok();
+            EXPECT_EQ(Stored().DateFormatCode(), datumCodes[nach]) << fall;
+        }
+}
+
 TEST_F(Sheet, ApplyThenCancelKeepsTheAppliedValues)
 {
     OptionenDialog_klasse sheet;
@@ -200,6 +301,33 @@ TEST_F(Sheet, TheSpecialPageMendsTheOrientationAndAnnouncesAChangeOnce)
     EXPECT_EQ(hooks.internal, (std::vector<std::pair<int, intptr_t>>{{-1009, 1}}));
     Click(page, 4401);
     EXPECT_TRUE(page.Element<QCheckBox>(4402)->isEnabled());
+}
+
+TEST_F(Sheet, ThePerimeterGroupWarningBoxAgreesWithTheTrendAndTheReport)
+{
+    // The field means "no warning": the trend warns and the report says "Yes" while it is 0,
+    // so the box is checked while it is 0.
+    for (bool checked : {true, false}) {
+        options->Daten.SetNoPerimeterGroupWarning(checked ? 1 : 0);
+        options->Setzen();
+        OptionenDialog_klasse sheet;
+        sheet.SeiteWaehlen(2);
+        auto* box = sheet.Spezial().Element<QCheckBox>(4403);
+        EXPECT_EQ(box->isChecked(), !checked) << "as loaded";
+        box->click();
+        EXPECT_EQ(box->isChecked(), checked);
+        sheet.Ok();
+        const OptionsRecord stored = Stored();
+        EXPECT_EQ(stored.NoPerimeterGroupWarning(), checked ? 0 : 1) << checked;
+        Optionen_klasse report;
+        report.Einlesen();
+        ASSERT_EQ(report.EinstellungsberichtSchreiben(), 1);
+        std::ifstream file(System_klasse::ExchangeVerzeichnis() + kEinstellungsberichtDatei);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(std::string("Warn diff.perimeter groups:\t") + (checked ? "Yes" : "No")),
+                  std::string::npos)
+            << checked;
+    }
 }
 
 TEST_F(Sheet, AnUnwritableBackupFolderIsWarnedAboutAndTheOldOneKept)
@@ -360,7 +488,6 @@ TEST_F(Sheet, AnOwnExchangeFolderMustTakeAFileElseTheOldOneStaysOrTheSwitchGoesO
     auto* edit = page.Element<QLineEdit>(4327);
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_EQ(edit->text().toStdString(), good);
-    EXPECT_EQ(edit->maxLength(), 39);
 
     edit->setText("/proc/velmorin-no-folder");
     testenv::Dialogs().ClearShown();
@@ -378,6 +505,79 @@ TEST_F(Sheet, AnOwnExchangeFolderMustTakeAFileElseTheOldOneStaysOrTheSwitchGoesO
     EXPECT_EQ(Stored().UseSpecialFolder(), 0);
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_FALSE(page.Markiert(4328));
+}
+
+TEST_F(Sheet, AFolderLongerThanItsFieldIsRefusedWithItsLimitAndNothingIsCut)
+{
+    ResourceManager_klasse resources;
+    ASSERT_EQ(resources.LoadLanguageLibrary(9, "", 0), 1);
+    std::string good = "/tmp/vf-XXXXXX";
+    ASSERT_NE(mkdtemp(good.data()), nullptr);
+    const struct {
+        const char* field;
+        int page;
+        int edit;
+        std::size_t limit;
+    } cases[] = {{"Backup folder", 2, 4219, 49}, {"Own exchange folder", 1, 4327, 39}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        options->Daten.SetBackupFolder(good);
+        options->Daten.SetUseSpecialFolder(1);
+        options->Daten.SetSpecialFolder(good);
+        options->Setzen();
+        hooks.receivers.bound[5] = 2;
+        OptionenDialog_klasse sheet;
+        sheet.SeiteWaehlen(c.page);
+        sheet.SeiteWaehlen(0);
+        auto* edit = sheet.Seite(c.page)->Element<QLineEdit>(c.edit);
+        const std::string tooLong = good + "/" + std::string(c.limit - good.size(), 'x');
+        edit->setText(WindowText(tooLong));
+        EXPECT_EQ(edit->text().toStdString(), tooLong);  // the field takes it whole
+        testenv::Dialogs().ClearShown();
+        sheet.Ok();
+        // Refused: one warning naming the field, its limit and the folder; the sheet stays open
+        // on the page with the folder as typed; nothing of any page is saved.
+        EXPECT_EQ(sheet.result(), 0);
+        EXPECT_EQ(sheet.AktiveSeite(), c.page);
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        const std::string text = testenv::Dialogs().Shown()[0].text;
+        EXPECT_NE(text.find("\"" + std::string(c.field) + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find("at most " + std::to_string(c.limit) + " characters, this one has " +
+                            std::to_string(c.limit + 1)),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(">>     " + tooLong + "     <<"), std::string::npos);
+        EXPECT_EQ(edit->text().toStdString(), tooLong);
+        EXPECT_EQ(Stored().BackupFolder(), good);
+        EXPECT_EQ(Stored().SpecialFolder(), good);
+        // One character less fits and is saved as it is.
+        edit->setText(WindowText(tooLong.substr(0, c.limit)));
+        std::filesystem::create_directories(tooLong.substr(0, c.limit));
+        sheet.Ok();
+        EXPECT_EQ(sheet.result(), OptionenDialog_class::kOk);
+        const OptionsRecord stored = Stored();
+        EXPECT_EQ(c.page == 2 ? stored.BackupFolder() : stored.SpecialFolder(), tooLong.substr(0, c.limit));
+        std::filesystem::remove_all(tooLong.substr(0, c.limit));
+    }
+
+    // A backup folder stored over its whole field (cut by whoever wrote it) is reported when the
+    // page opens and kept as it is, not saved as another folder.
+    std::memset(options->Daten.FieldAt(OptionsRecord::Offset::BackupFolder), 'b', 50);
+    options->Setzen();
+    testenv::Dialogs().ClearShown();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(2);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].text.rfind(
+                  "The folder stored in the field \"Backup folder\" fills all its "
+                  "50 characters",
+                  0),
+              0u);
+    sheet.Ok();
+    EXPECT_EQ(sheet.result(), OptionenDialog_class::kOk);
+    EXPECT_TRUE(Stored().BackupFolderCut());
+    std::filesystem::remove_all(good);
+    resources.FreeLanguageLibrary(1);
 }
 
 TEST_F(Sheet, ALanguageChangeAsksAndRestartsThroughTheInternalEvent)

@@ -378,6 +378,60 @@ TEST_F(RealDialogTest, QuestionResults)
     }
 }
 
+TEST_F(RealDialogTest, OnlyAKeyPressedWhileTheDialogIsUpAnswersIt)
+{
+    // What reaches the next question when Return answered the notice before it: the release of
+    // that key and, held a little long, its repeats. None of them answers; No is still free.
+    auto send = [](QWidget* target, QEvent::Type type, int key, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(target, &event);
+    };
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+        SCOPED_TRACE(key);
+        DialogDriver driver;
+        driver
+            .Then([&](QWidget* dialog) {
+                QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+                send(focus, QEvent::KeyRelease, key, false);
+                for (int i = 0; i < 3; ++i) {
+                    send(focus, QEvent::KeyPress, key, true);
+                    send(focus, QEvent::KeyRelease, key, true);
+                }
+            })
+            .Then(Click("button3"));
+        EXPECT_EQ(MessageKleinerDialog_class::Question(700, "", 0, 1, 0, ""), 7);
+        EXPECT_TRUE(driver.Done());
+    }
+    // A held key whose repeats the window system did not mark: each release and the press after
+    // it have the same server time. The question the first release answered was the one
+    // before; here the presses are repeats and answer nothing.
+    DialogDriver gehalten;
+    gehalten
+        .Then([&](QWidget* dialog) {
+            QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            for (quint64 zeit = 1000; zeit <= 1120; zeit += 40) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                press.setTimestamp(zeit);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+                release.setTimestamp(zeit + 40);
+                QKeyEvent vorher(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+                vorher.setTimestamp(zeit);
+                QApplication::sendEvent(focus, &vorher);
+                QApplication::sendEvent(focus, &press);
+                QApplication::sendEvent(focus, &release);
+            }
+        })
+        .Then(Click("button3"));
+    EXPECT_EQ(MessageKleinerDialog_class::Question(700, "", 0, 1, 0, ""), 7);
+    EXPECT_TRUE(gehalten.Done());
+
+    // A key that goes down and up while the question is up answers it.
+    DialogDriver driver;
+    driver.Then(Press(Qt::Key_Return));
+    EXPECT_EQ(MessageKleinerDialog_class::Question(700, "", 0, 1, 0, ""), 6);
+    EXPECT_TRUE(driver.Done());
+}
+
 TEST_F(RealDialogTest, ChoiceResults)
 {
     struct Case {
