@@ -4,9 +4,10 @@
 // program that sends the patient's history along) must not hold up the program: one read of
 // 1 MB takes well under 20 ms.
 //
-// Measured (RelWithDebInfo, a shared 8-core machine; wall time of one read):
+// Measured (a shared 8-core machine; wall time of one read):
 //   every field lookup reading the file again from its start: 160 KB 1.2 s, 640 KB 19.6 s
-//   the request read once and split into lines, lookups over the lines: 1 MB about 4 ms
+//   the request read once and split into lines, lookups over the lines (Release build):
+//     160 KB 0.9 ms, 640 KB 3.4 ms, 1 MB 5.4 ms
 //
 // Run a Release build: bench_gdt [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
