@@ -365,7 +365,11 @@ int InterfaceManager_klasse::TestlisteErstellen(VelmorinDatenbank_klasse** aus)
             if (datenbank) {
                 String_class pfad = name;
                 datenbank->FuerLinkAngelegt = 1;
-                datenbank->Speichern(pfad, 1);
+                // A reserve that is not on disk would take exams only to lose them.
+                if (!datenbank->Speichern(pfad, 1)) {
+                    datenbank->DokumentSchliessen();
+                    datenbank = nullptr;
+                }
             }
         }
         if (datenbank) {

@@ -23,6 +23,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/formats/ExchangeFixture.h"
+#include "ui/LanguageTexts.h"
 #include "visualfield/RawExamFile.h"
 
 namespace fs = std::filesystem;
@@ -209,4 +210,35 @@ TEST_F(LinkSafety, AClientIdIsANameNeverAPattern)
         EXPECT_NE(ergebnis.find("3000123"), std::string::npos) << f.klient;
         Skripte().LinkBeenden();
     }
+}
+
+TEST_F(LinkSafety, AnEmptyRequestIsError6AndAReserveThatCannotTakeExamsIsTold)
+{
+    SetLanguageTexts({{32849, "Link error "}, {55046, "T46"}, {55047, "T47"}, {55056, "T56"}});
+    Schreiben(gdt + "VELMMEDI.GDT", "");
+    EXPECT_EQ(Skripte().LinkEinrichten("/MODE:GDT /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten), 0);
+    ASSERT_FALSE(austauschtest::Warnungen().empty());
+    EXPECT_NE(austauschtest::Warnungen().back().find("(GDT error 6)  T46"), std::string::npos)
+        << austauschtest::Warnungen().back();
+    EXPECT_TRUE(fs::exists(gdt + "Error-VELMMEDI.GDT.txt"));
+
+    // The reserve database cannot be made (a folder stands in its place): the exam of another
+    // patient stays refused, and the user is told.
+    fs::remove(gdt + "Error-VELMMEDI.GDT.txt");
+    fs::create_directories(System_klasse::DokumenteVerzeichnis() + "RESERVE.phf");
+    Schreiben(gdt + "VELMMEDI.GDT", Anfrage("123", "Huber", "Anna", "15031945"));
+    ASSERT_EQ(Skripte().LinkEinrichten("/MODE:GDT /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten), 1);
+    testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Answer(11);
+    Empfangen("other", 2, "Fremd, Otto", 3, 3, 1942);
+    Importieren();
+    bool gesagt = false;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        gesagt = gesagt || r.text.find("T56") != std::string::npos;
+    EXPECT_TRUE(gesagt);
+    EXPECT_FALSE(Manager()->Testliste());
+    EXPECT_TRUE(importtest::Mit(exchange, ".gftemp").empty());
+    EXPECT_FALSE(importtest::Mit(exchange, "error-gftemp").empty());
+    fs::remove_all(System_klasse::DokumenteVerzeichnis() + "RESERVE.phf");
+    SetLanguageTexts({});
 }
