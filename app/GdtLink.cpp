@@ -206,6 +206,9 @@ int GDT_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozei
     DokumentErstellen(&datenbank);
     if (!datenbank)
         return Scheitern();
+    // A database that was open already (let go by the request before) is bound again.
+    if (!datenbank->DatenSendenHandler.IsSet())
+        PatientBinden(datenbank);
     datenbank->LinkmodusPatientAuswaehlen(1, 0);
     PatientAnzeigen(datenbank);
 
@@ -279,8 +282,7 @@ int GDT_InterfaceManager_klasse::DatenSenden(VelmorinDatenbank_klasse* datenbank
     const String_class stamm = ErgebnisStamm(patient_.Klient);
     for (void* block : SendeBloecke(datenbank)) {
         const String_class name =
-            FreierName(GdtDateiZaehler, kZaehlerGrenze, 3, exportVerzeichnis_ + stamm + ".", "",
-                       exportVerzeichnis_, stamm + "\\.[0-9]{3}");
+            FreierName(GdtDateiZaehler, kZaehlerGrenze, 3, exportVerzeichnis_, stamm + ".", "");
         if (name.empty()) {
             FehlerText(15, "");
             KommandozeileProtokollieren("");

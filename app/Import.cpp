@@ -70,6 +70,7 @@ constexpr int kMehrAls = 30;  // a pass takes at most 31 files
 constexpr int kImportTaste = 40123;
 constexpr int kReserveMeldung = 621;  // text id
 constexpr int kReserveHilfe = 40020;
+constexpr int kReserveNichtMoeglich = 55056;  // text id
 // The mark the patient check of a linked database writes into a block it took.
 constexpr int kLinkMarke = 32;
 constexpr int kGrau = 16;
@@ -559,8 +560,14 @@ void SkriptHandler_klasse::ReserveAblegen(InterfaceManager_klasse& link, Table_c
     VelmorinDatenbank_klasse* reserve = link.Testliste();
     if (!reserve)
         link.TestlisteErstellen(&reserve);
-    if (!reserve || !Gueltig(reserve) || reserve->IstSchreibgeschuetzt())
+    if (!reserve || !Gueltig(reserve) || reserve->IstSchreibgeschuetzt()) {
+        // The exams stay refused (kept as error files); the user hears why.
+        if (reserve && Gueltig(reserve))
+            MessageKleinerDialog_class::Information(kReserveNichtMoeglich, "", 0, "", 0, 0);
+        else
+            MessageKleinerDialog_class::Warning(kReserveNichtMoeglich, "", 0, "", 0, 0);
         return;
+    }
     Table_class einfuegen;
     AllesHinzufuegen(einfuegen, reserveSatz);
     reserve->RohdatenEinfuegen(&einfuegen, 0, 0, 1);

@@ -1,8 +1,10 @@
 #include "app/InterfaceManager.h"
 
+#include <algorithm>
 #include <chrono>
+#include <exception>
 #include <filesystem>
-#include <regex>
+#include <string>
 #include <thread>
 
 #include "app/DatabaseServices.h"
@@ -22,6 +24,7 @@
 #include "formats/PerimeterStart.h"
 #include "formats/PhdList.h"
 #include "platform/Beep.h"
+#include "platform/ErrorOutput.h"
 #include "shell/ProgramWindow.h"
 #include "ui/MessageDialog.h"
 
@@ -126,7 +129,9 @@ String_class InterfaceManager_klasse::ReserveDatenbankName()
 
 int InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozeile)
 {
-    patientenDatenbank_ = nullptr;
+    // A new request may name another patient: the database of the one before is let go first,
+    // so that nothing filed into it later is reported under the new patient.
+    PatientLoesen();
     const Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
     if (kommandozeile.Contains("/READONLY", 0) || (optionen && optionen->Daten.ViewingMode())) {
         Zustand().NurLesenModus = 1;
@@ -155,7 +160,36 @@ int InterfaceManager_klasse::DatenSenden(VelmorinDatenbank_klasse*)
 
 int InterfaceManager_klasse::DatenSendenRueckruf(void* datenbank)
 {
-    return DatenSenden(static_cast<VelmorinDatenbank_klasse*>(datenbank));
+    auto* produkt = static_cast<VelmorinDatenbank_klasse*>(datenbank);
+    if (!produkt || produkt != patientenDatenbank_) {
+        // Only the database the link holds speaks for its patient.
+        platform::WriteErrorLineRaw(
+            "Torvale: practice link: exams of a database the link no longer holds "
+            "are not sent");
+        return 0;
+    }
+    try {
+        return DatenSenden(produkt);
+    } catch (const std::exception& e) {
+        platform::WriteErrorLineRaw(
+            (std::string("Torvale: practice link: sending failed: ") + e.what()).c_str());
+    } catch (...) {
+        platform::WriteErrorLineRaw("Torvale: practice link: sending failed");
+    }
+    return 0;
+}
+
+void InterfaceManager_klasse::PatientLoesen()
+{
+    VelmorinDatenbank_klasse* datenbank = patientenDatenbank_;
+    patientenDatenbank_ = nullptr;
+    if (!datenbank)
+        return;
+    for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken())
+        if (offen == datenbank) {
+            datenbank->DatenSendenHandler = HandlerLink_class();
+            datenbank->SchliessenHandlerSetzen(HandlerLink_class());
+        }
 }
 
 int InterfaceManager_klasse::PerimeterStarten()
@@ -331,7 +365,11 @@ int InterfaceManager_klasse::TestlisteErstellen(VelmorinDatenbank_klasse** aus)
             if (datenbank) {
                 String_class pfad = name;
                 datenbank->FuerLinkAngelegt = 1;
-                datenbank->Speichern(pfad, 1);
+                // A reserve that is not on disk would take exams only to lose them.
+                if (!datenbank->Speichern(pfad, 1)) {
+                    datenbank->DokumentSchliessen();
+                    datenbank = nullptr;
+                }
             }
         }
         if (datenbank) {
@@ -384,18 +422,18 @@ std::vector<void*> InterfaceManager_klasse::SendeBloecke(VelmorinDatenbank_klass
 }
 
 String_class InterfaceManager_klasse::FreierName(uint32_t& zaehler, uint32_t grenze, int16_t stellen,
-                                                 const String_class& vorne, const String_class& hinten,
-                                                 const String_class& ordner, const std::string& altesMuster)
+                                                 const String_class& ordner, const String_class& vorne,
+                                                 const String_class& hinten)
 {
     constexpr int kMaxVersuche = 51;
     for (int versuch = 0; versuch < kMaxVersuche; ++versuch) {
         ++zaehler;
         if (zaehler % 10 == 9)
-            AlteDateienLoeschen(ordner, altesMuster);
+            AlteDateienLoeschen(ordner, vorne, stellen, hinten);
         if (zaehler >= grenze)
             zaehler = 0;
         String_class nummer(static_cast<unsigned int>(zaehler));
-        const String_class name = vorne + nummer.PadLeft('0', stellen) + hinten;
+        const String_class name = ordner + vorne + nummer.PadLeft('0', stellen) + hinten;
         File_klasse datei;
         datei.NameSetzen(name);
         if (!datei.Existiert())
@@ -412,17 +450,40 @@ void InterfaceManager_klasse::NurFuerBenutzer(const String_class& pfad)
                                  std::filesystem::perm_options::replace, fehler);
 }
 
-int InterfaceManager_klasse::AlteDateienLoeschen(const String_class& ordner, const std::string& muster)
+int InterfaceManager_klasse::NameDerReihe(const std::string& name, const String_class& vorne, int16_t stellen,
+                                          const String_class& hinten)
+{
+    const std::size_t laenge =
+        vorne.size() + static_cast<std::size_t>(std::max<int16_t>(stellen, 0)) + hinten.size();
+    if (name.size() != laenge)
+        return 0;
+    const auto gleich = [](char a, char b) {
+        const auto gross = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        return gross(a) == gross(b);
+    };
+    for (std::size_t i = 0; i < vorne.size(); ++i)
+        if (!gleich(name[i], vorne[i]))
+            return 0;
+    for (std::size_t i = vorne.size(); i < vorne.size() + static_cast<std::size_t>(stellen); ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+    for (std::size_t i = 0; i < hinten.size(); ++i)
+        if (!gleich(name[laenge - hinten.size() + i], hinten[i]))
+            return 0;
+    return 1;
+}
+
+int InterfaceManager_klasse::AlteDateienLoeschen(const String_class& ordner, const String_class& vorne,
+                                                 int16_t stellen, const String_class& hinten)
 {
     namespace fs = std::filesystem;
-    const std::regex name(muster, std::regex::icase);
     const auto grenze = fs::file_time_type::clock::now() - std::chrono::hours(48);
     int geloescht = 0;
     std::error_code fehler;
     for (fs::directory_iterator it(std::string(ordner), fehler), ende; !fehler && it != ende;
          it.increment(fehler)) {
         std::error_code f;
-        if (!it->is_regular_file(f) || !std::regex_match(it->path().filename().string(), name))
+        if (!it->is_regular_file(f) || !NameDerReihe(it->path().filename().string(), vorne, stellen, hinten))
             continue;
         const auto zeit = fs::last_write_time(it->path(), f);
         if (!f && zeit < grenze && fs::remove(it->path(), f))

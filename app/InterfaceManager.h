@@ -94,17 +94,25 @@ protected:
     void PatientAnzeigen(VelmorinDatenbank_klasse* datenbank);
     // The exam blocks of the database's send table, in the table's order.
     static std::vector<void*> SendeBloecke(VelmorinDatenbank_klasse* datenbank);
-    // A free name vorne + counter (`stellen` digits) + hinten for the next file to send, at most
-    // 51 tries: each try counts on (from `grenze` back to 0) and, every tenth number, first
-    // deletes the folder's old files of `altesMuster`. Empty when every name tried is taken.
+    // A free name ordner + vorne + counter (`stellen` digits) + hinten for the next file to
+    // send, at most 51 tries: each try counts on (from `grenze` back to 0) and, every tenth
+    // number, first deletes the folder's old files of that naming. Empty when every name tried
+    // is taken.
     static String_class FreierName(uint32_t& zaehler, uint32_t grenze, int16_t stellen,
-                                   const String_class& vorne, const String_class& hinten,
-                                   const String_class& ordner, const std::string& altesMuster);
-    // Deletes the files of the folder whose names match `muster` (the whole name, any case)
-    // and that were last written more than two days ago; the number deleted. Files the practice
-    // program has not read yet within two days are its own business, other files are never
-    // touched.
-    static int AlteDateienLoeschen(const String_class& ordner, const std::string& muster);
+                                   const String_class& ordner, const String_class& vorne,
+                                   const String_class& hinten);
+    // Deletes the files of the folder named vorne + `stellen` digits + hinten (compared as
+    // plain text, any case; nothing in vorne or hinten is a pattern) that were last written
+    // more than two days ago; the number deleted. Files the practice program has not read yet
+    // within two days are its own business, other files are never touched.
+    static int AlteDateienLoeschen(const String_class& ordner, const String_class& vorne, int16_t stellen,
+                                   const String_class& hinten);
+    // 1 when a file name is vorne + `stellen` digits + hinten, letters in any case.
+    static int NameDerReihe(const std::string& name, const String_class& vorne, int16_t stellen,
+                            const String_class& hinten);
+    // Lets go of the linked patient's database: it stays open, but no longer reports its exams
+    // or its closing to the link, and the link no longer holds it.
+    void PatientLoesen();
 
     VelmorinDatenbank_klasse* patientenDatenbank_ = nullptr;
     VelmorinDatenbank_klasse* testliste_ = nullptr;

@@ -175,8 +175,7 @@ int MSG_InterfaceManager_klasse::DatenSenden(VelmorinDatenbank_klasse* datenbank
     ordner.AddBackslash();
     const String_class pfadText = patientenDatenbank_ ? patientenDatenbank_->Basispfad : datenbank->Basispfad;
     for (void* block : SendeBloecke(datenbank)) {
-        const String_class name = FreierName(MeldungsZaehler, kZaehlerGrenze, 4, ordner + "SORN", ".mes",
-                                             ordner, "SORN[0-9]{4}\\.mes");
+        const String_class name = FreierName(MeldungsZaehler, kZaehlerGrenze, 4, ordner, "SORN", ".mes");
         if (name.empty()) {
             FehlerText(15, "");
             KommandozeileProtokollieren("");

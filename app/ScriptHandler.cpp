@@ -242,17 +242,26 @@ void SkriptHandler_klasse::ExternesEreignis(ApplicationEvent* event)
     if (!handled && (name == "GDT_OpenPatient" || name == "GDT_ClosePatient" || name == "GDT_SendAllData" ||
                      name == "GDT_ExitProgram")) {
         // Consumed also without a GDT link.
-        if (dynamic_cast<GDT_InterfaceManager_klasse*>(InterfaceManager()))
-            LinkExternesEreignis(*event);
+        if (dynamic_cast<GDT_InterfaceManager_klasse*>(InterfaceManager())) {
+            try {
+                LinkExternesEreignis(*event);
+            } catch (...) {
+                FehlerProtokollieren(-1, 1340, "LinkExternesEreignis");
+            }
+        }
         handled = true;
     }
     if (!handled && (name == "MSG_CLOSE_APP" || name == "MSG_POPUP_APP" || name == "MSG_CLOSE_PAT" ||
                      name == "MSG_CLOSE_WND")) {
         // Consumed also without a message-file link.
         if (dynamic_cast<MSG_InterfaceManager_klasse*>(InterfaceManager())) {
-            if (name == "MSG_CLOSE_PAT")
-                LinkExternesEreignis(*event);
-            else
+            if (name == "MSG_CLOSE_PAT") {
+                try {
+                    LinkExternesEreignis(*event);
+                } catch (...) {
+                    FehlerProtokollieren(-1, 1352, "LinkExternesEreignis");
+                }
+            } else
                 KommandoAusfuehren(name);
         }
         handled = true;

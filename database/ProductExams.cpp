@@ -12,6 +12,7 @@
 #include "formats/WorkNotice.h"
 #include "platform/Beep.h"
 #include "ui/MessageDialog.h"
+#include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -87,13 +88,24 @@ int VelmorinDatenbank_klasse::RohdatenEinfuegen(Table_class* exams, int ausImpor
         platform::MessageBeep(platform::kBeepAsterisk);
     }
     if (s > 0 && ausImport && DatenSendenHandler.IsSet() && !IstSchreibgeschuetzt()) {
+        // The link hears of each exam as the database keeps it, so that its result file says
+        // what a later "send all" or an export of the stored exam says.
         SendeTabelle.RemoveAll();
+        std::vector<std::vector<uint8_t>> gespeichert;
+        gespeichert.reserve(static_cast<std::size_t>(s));
         Table_class::Pos pos = exams->GetStartPosition();
         while (pos) {
             int32_t schluessel = 0;
             void* wert = nullptr;
             exams->GetNextAssoc(pos, schluessel, wert);
-            SendeTabelle.Add(schluessel, wert);
+            gespeichert.emplace_back(rohblock::kGroesse);
+            if (PhfDatei.GespeicherteForm(wert, gespeichert.back().data()) != 0) {
+                FehlerMelden(-1, "RohdatenEinfuegen", kQuelle, 98);
+                gespeichert.pop_back();
+                continue;
+            }
+            void* block = gespeichert.back().data();
+            SendeTabelle.Add(schluessel, block);
         }
         DatenSendenHandler.Call(this);
         SendeTabelle.RemoveAll();

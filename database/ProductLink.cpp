@@ -1,6 +1,9 @@
 // Link mode of a product database: the practice software's patient, the take-over of the
 // database for him, the check of inserted exams, the hand-over of exams to the link and the
 // start of the perimeter software for the selected exam's patient.
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/Options.h"
@@ -201,12 +204,20 @@ int VelmorinDatenbank_klasse::LinkmodusRohdatenPatientPruefen(Table_class& tabel
                 if (!pruefen) {
                     // Without the name check the exam takes the linked patient unasked: the
                     // log keeps whose it was.
-                    if (!gut)
+                    if (!gut) {
+                        const String_class log = System_klasse::LogVerzeichnis() + kUmbenennungsLog;
                         System_klasse::ZeileVoranstellen(
-                            System_klasse::LogVerzeichnis() + kUmbenennungsLog,
+                            log,
                             "Relabelled to the linked patient: " + Patient(name, geboren) + " -> " +
                                 Patient(LinkName, LinkGeburtsdatum),
                             kUmbenennungsZeilen);
+                        // Names and birth dates: for the user alone, as the other logs.
+                        std::error_code fehler;
+                        std::filesystem::permissions(
+                            std::string(log),
+                            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                            std::filesystem::perm_options::replace, fehler);
+                    }
                     gut = true;
                 }
                 if (!gut) {

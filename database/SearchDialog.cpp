@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/DialogHelp.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 
 SuchenDialog_klasse::SuchenDialog_klasse(QWidget* parent) : QDialog(parent)
 {
     setObjectName("SuchenDialog");
+    setProperty(DialogHelp_class::kContextHelpProperty, kHilfe);
     auto* spalte = new QVBoxLayout(this);
     const int kPrompts[] = {1062, 1061, 1063, 1064};  // text ids
     for (int i = 0; i < 4; ++i) {

@@ -17,6 +17,8 @@ class QLineEdit;
 class SuchenDialog_klasse : public QDialog {
 public:
     enum : int { kOk = 1, kAbbrechen = 2, kWeiter = 32811 };
+    // The dialog's context help id.
+    static constexpr int kHilfe = 131194;
 
     explicit SuchenDialog_klasse(QWidget* parent = nullptr);
     ~SuchenDialog_klasse() override;

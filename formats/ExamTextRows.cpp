@@ -70,16 +70,18 @@ String_class ExportRegionText(GFRohdaten_klasse& exam, const String_class& separ
     if (karte.IsBlank())
         return String_class();
     read_region_map(r.rec, karte, 0);
-    calculate_region_means(r.rec, 0);
+    // An exam of program kind 2 has no region means: its regions stay empty (-9999.0).
+    calculate_region_means(r.rec, r.Art() == 2 ? 1 : 0);
     text_region_values(r.rec, AustauschOptionen().DefectValueSign() ? 1 : 0, separator);
     return r.Text();
 }
 
 String_class ExportZuverlaessigkeitText(GFRohdaten_klasse& exam, const String_class& separator, int nurWerte,
-                                        int defektZeile)
+                                        int)
 {
     Rechnung r(exam);
-    return text_reliability(r.rec, 0, separator, nurWerte, defektZeile ? 0 : 1);
+    // Percentages only ("MALFIX 25% / FPOS 0% / FNEG 7%"), or the bare percent numbers.
+    return text_reliability(r.rec, 0, separator, nurWerte, 1);
 }
 
 String_class ExportStimulusNotiz(int instrumentType, int stimulusSize, int stimulusKind)

@@ -19,10 +19,12 @@ class Zeit_klasse;
 String_class ExportIndizesText(GFRohdaten_klasse& exam, const String_class& separator, int nurWerte,
                                int defektZeile);
 // One value per region of the region map named in "SornRegionPath.txt" of the exchange folder,
-// each followed by the separator; empty without a map.
+// each followed by the separator; empty without a map. An exam of program kind 2 has no region
+// means: each region shows the empty value.
 String_class ExportRegionText(GFRohdaten_klasse& exam, const String_class& separator, int nurWerte,
                               int defektZeile);
-// MALFIX, FPOS and FNEG joined by the separator: labelled with their texts, or the bare numbers.
+// MALFIX, FPOS and FNEG joined by the separator: labelled with their percentages ("MALFIX 25%"),
+// or the bare percent numbers.
 String_class ExportZuverlaessigkeitText(GFRohdaten_klasse& exam, const String_class& separator, int nurWerte,
                                         int defektZeile);
 

@@ -1,5 +1,6 @@
 #include "formats/GdtFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/MessageService.h"
@@ -67,11 +68,15 @@ GDT_File_klasse::~GDT_File_klasse() = default;
 
 int GDT_File_klasse::Schliessen()
 {
+    zeilen_.clear();
+    zeilenGelesen_ = false;
     return File_klasse::Schliessen();
 }
 
 int GDT_File_klasse::ZumLesenOeffnen()
 {
+    zeilen_.clear();
+    zeilenGelesen_ = false;
     File_klasse::Oeffnen("rt");
     Codepage = AustauschCodepage();
     Lesezeile = 0;
@@ -80,31 +85,65 @@ int GDT_File_klasse::ZumLesenOeffnen()
 
 int GDT_File_klasse::ZumSchreibenOeffnen(int codepage)
 {
+    zeilen_.clear();
+    zeilenGelesen_ = false;
     const int ergebnis = File_klasse::Neu("w+t", 0);
     Codepage = codepage != 0 ? codepage : AustauschCodepage();
     Lesezeile = 0;
     return ergebnis;
 }
 
-int GDT_File_klasse::FeldLesen(String_class& feld, String_class& inhalt, int zeile)
+const std::vector<std::string>& GDT_File_klasse::Zeilen()
 {
-    if (zeile >= 0)
-        Lesezeile = zeile;
-    char puffer[kMaxZeile + 1];
-    std::memset(puffer, 0, sizeof puffer);
-    const int ergebnis = ZeileLesen(Lesezeile, puffer, static_cast<int>(sizeof puffer));
-    ++Lesezeile;
-    if (ergebnis != 0)
-        return ergebnis;
-    String_class text{std::string(puffer)};
+    if (zeilenGelesen_)
+        return zeilen_;
+    zeilenGelesen_ = true;
+    zeilen_.clear();
+    // One read of the whole file (the line cache of the file object), then one pass over it.
+    if (ZeileLesen(0, nullptr, 0) != 0 || !textpuffer_ || textlaenge_ <= 0)
+        return zeilen_;
+    const char* text = textpuffer_.get();
+    const char* const ende = text + textlaenge_;
+    for (;;) {
+        const char* umbruch =
+            static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(ende - text)));
+        const char* zeilenende = umbruch ? umbruch : ende;
+        // A zero byte ends the line's text, as it ends a line read on its own.
+        const char* null =
+            static_cast<const char*>(std::memchr(text, '\0', static_cast<std::size_t>(zeilenende - text)));
+        const char* textende = null ? null : zeilenende;
+        zeilen_.emplace_back(text,
+                             std::min<std::size_t>(static_cast<std::size_t>(textende - text), kMaxZeile));
+        if (!umbruch)
+            break;
+        text = umbruch + 1;
+    }
+    return zeilen_;
+}
+
+void GDT_File_klasse::Zerlegen(const std::string& roh, String_class& feld, String_class& inhalt,
+                               bool gross) const
+{
+    String_class text{roh};
     int ersetzt = 0;
     text.DecodeUtf8Latin1(ersetzt);
     if (!ersetzt)
         text.ConvertCodePage(Codepage, 1252);
-    if (Grossbuchstaben())
+    if (gross)
         text.ToUpper(0);
     feld = text.size() > 3 ? String_class(text.substr(3, 4)) : String_class();
     inhalt = text.size() > 7 ? String_class(text.substr(7)) : String_class();
+}
+
+int GDT_File_klasse::FeldLesen(String_class& feld, String_class& inhalt, int zeile)
+{
+    if (zeile >= 0)
+        Lesezeile = zeile;
+    const std::vector<std::string>& zeilen = Zeilen();
+    const int nummer = Lesezeile++;
+    if (nummer < 0 || static_cast<std::size_t>(nummer) >= zeilen.size())
+        return -1;
+    Zerlegen(zeilen[static_cast<std::size_t>(nummer)], feld, inhalt, Grossbuchstaben());
     return 0;
 }
 
@@ -129,15 +168,34 @@ String_class GDT_File_klasse::FeldSuchen(const String_class& feld)
 {
     if (feld.IsBlank())
         return String_class();
-    Lesezeile = 0;
+    const std::vector<std::string>& zeilen = Zeilen();
+    const bool gross = Grossbuchstaben();
     String_class id, inhalt;
-    for (;;) {
-        const int ergebnis = FeldLesen(id, inhalt, -1);
-        if (ergebnis == -1)
-            return String_class();
-        if (ergebnis == 0 && id == feld)
+    for (std::size_t i = 0; i < zeilen.size(); ++i) {
+        const std::string& roh = zeilen[i];
+        // A line whose length and id are plain ASCII has the same id decoded: only such a line
+        // with another id is passed over without decoding it.
+        const std::size_t kopf = std::min<std::size_t>(roh.size(), 7);
+        bool ascii = true;
+        for (std::size_t k = 0; k < kopf && ascii; ++k)
+            ascii = static_cast<unsigned char>(roh[k]) < 0x80;
+        if (ascii) {
+            std::string schnell = roh.size() > 3 ? roh.substr(3, 4) : std::string();
+            if (gross)
+                for (char& c : schnell)
+                    if (c >= 'a' && c <= 'z')
+                        c = static_cast<char>(c - 'a' + 'A');
+            if (schnell != feld)
+                continue;
+        }
+        Zerlegen(roh, id, inhalt, gross);
+        if (id == feld) {
+            Lesezeile = static_cast<int>(i) + 1;
             return inhalt.Trim();
+        }
     }
+    Lesezeile = static_cast<int>(zeilen.size()) + 1;
+    return String_class();
 }
 
 int GDT_File_klasse::LesenStammdaten(PatientenAnfrage& anfrage)

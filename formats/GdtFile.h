@@ -16,6 +16,8 @@
 // LesenStammdaten, Schliessen. For a record: NameSetzen, ZumSchreibenOeffnen, one of the
 // writers, Schliessen. GUI thread only.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/Datum.h"
 #include "core/File.h"
@@ -45,7 +47,8 @@ public:
     int ZumSchreibenOeffnen(int codepage);
 
     // Reads line `zeile` (a negative index: the next line) into field id and content; 0, or -1
-    // when there is no such line (the outputs then stay as they were).
+    // when there is no such line (the outputs then stay as they were). The file is read once
+    // after opening and split into its lines; an empty file has no line.
     int FeldLesen(String_class& feld, String_class& inhalt, int zeile);
     // Appends one line; the result of File_klasse::ZeileAnhaengen.
     int FeldSchreiben(const String_class& feld, const String_class& inhalt);
@@ -78,4 +81,11 @@ public:
 private:
     // Appends the 8100 line and reports a record that is too long; 0 or -1.
     int SatzAbschliessen(const char* funktion, int16_t zeile);
+    // The lines of the file opened for reading, as read (each cut to kMaxZeile bytes).
+    const std::vector<std::string>& Zeilen();
+    // Field id and content of one line as read: decoded, converted and upper-cased as set.
+    void Zerlegen(const std::string& roh, String_class& feld, String_class& inhalt, bool gross) const;
+
+    std::vector<std::string> zeilen_;
+    bool zeilenGelesen_ = false;
 };

@@ -345,6 +345,29 @@ int PHF_File_klasse::RohdatenEinfuegen(Table_class& bloecke, int sortiert, int d
     return fehler > 0 ? -(fehler + 1) : letzter;
 }
 
+int PHF_File_klasse::GespeicherteForm(const void* block, uint8_t* ausgabe)
+{
+    if (!block || !ausgabe)
+        return -1;
+    GFRohdaten_klasse roh(*static_cast<const GFRohBlock*>(block));
+    roh.FormatSetzen(2);
+    if (record_.UmwandlungVonGfRohdaten(roh) != 0)
+        return -1;
+    // The steps of a store (AnhaengenMitEintrag, RecordSchreiben), then those of a read.
+    record_.FormatSetzen(2);
+    record_.PunktAnzahl = std::min<int16_t>(record_.PunktAnzahl, phf::kMaxPunkte);
+    std::vector<uint8_t> puffer(kS, 0);
+    *record_.Codepage() = codepage_;
+    record_.FormatSetzen(1);
+    record_.PufferErstellen(puffer.data(), kS);
+    Dekodieren(puffer.data());
+    GFRohdaten_klasse gelesen;
+    if (record_.UmwandlungNachGfRohdaten(gelesen) != 0 || !gelesen.Kopf() || *gelesen.DatenGueltig() == 0)
+        return -1;
+    std::memcpy(ausgabe, gelesen.Kopf()->data(), rohblock::kGroesse);
+    return 0;
+}
+
 // --- Directory support -------------------------------------------------------------------------
 
 int PHF_File_klasse::SortierEintragFuellen(SortierEintrag& item, const uint8_t* puffer)

@@ -89,6 +89,11 @@ public:
     // blocks left are the exams stored. The last entry index, -1 when none was stored, or
     // -(failures + 1).
     int RohdatenEinfuegen(Table_class& bloecke, int sortiert, int duplikatPruefen, int suchModus);
+    // The exam of a raw exam block as this file keeps it: converted into an exam record,
+    // encoded as the stored record and read back, as a later read of the record gives it (the
+    // record does not keep every field of the block, and keeps others in its own precision).
+    // 0 with the 15328 bytes in `ausgabe`, or -1 when the block cannot be stored.
+    int GespeicherteForm(const void* block, uint8_t* ausgabe);
     // The exams the last RohdatenEinfuegen could not store because a write failed (a full disk,
     // a folder that became read-only), as against exams it refused.
     int SchreibFehler() const { return schreibFehler_; }
