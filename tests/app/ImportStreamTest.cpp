@@ -70,6 +70,13 @@ TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
     fs::create_directories(exchange);
     Aufraeumen(exchange);
     OptionenSetzen(5, 2, testenv::FreshDir("stream-backup") + "/");
+    {
+        // The database would refuse an exam it holds: off, so that a double delivery shows.
+        Optionen_klasse options;
+        options.Einlesen();
+        options.Daten.SetNoDoubleExams(0);
+        options.Setzen();
+    }
     const std::string phf = testenv::FreshDir("stream") + "/stream.phf";
     {
         VelmorinDatenbank_klasse db;
