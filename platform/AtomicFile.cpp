@@ -1,12 +1,13 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/FileClaim.h"
 
 namespace platform {
 namespace {
@@ -41,7 +42,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     if (fd < 0)
         return false;
     // Claimed while it is written: a clean-up of another process leaves it alone.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    ClaimOpenFile(fd);
     // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) {

@@ -1,8 +1,9 @@
 #pragma once
 // A claim a process holds on a file it works on, for as long as it lives: an exclusive advisory
-// lock (flock) on the file itself, which the system drops when the process ends, however it ends
-// (a crash or kill -9 included). The claim follows the file through renames in its folder, so a
-// file taken under one name and renamed keeps its owner; no mark file lies beside it.
+// lock on the file itself (an open-file lock on one byte beyond its content), which the system
+// drops when the process ends, however it ends (a crash or kill -9 included). The claim follows the file
+// through renames in its folder, so a file taken under one name and renamed keeps its owner; no mark file
+// lies beside it.
 //
 // Another process that meets the file can thus tell a file in work (its owner still runs) from
 // one an ended process left behind, and only a file nobody claims may be taken over. The claim's
@@ -31,6 +32,10 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Claims the file that `fd` (open for writing) stands for, until that descriptor is closed: what
+// a writer that made the file itself uses. True when claimed.
+bool ClaimOpenFile(int fd);
 
 // 1 when a live process holds a claim on the file, 0 when none does, -1 when the file cannot be
 // examined (missing).

@@ -70,13 +70,8 @@ TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
     fs::create_directories(exchange);
     Aufraeumen(exchange);
     OptionenSetzen(5, 2, testenv::FreshDir("stream-backup") + "/");
-    {
-        // The database would refuse an exam it holds: off, so that a double delivery shows.
-        Optionen_klasse options;
-        options.Einlesen();
-        options.Daten.SetNoDoubleExams(0);
-        options.Setzen();
-    }
+    // The importer runs without the program's options, so the database's refusal of an exam it
+    // holds ("No double exams") is off: a double delivery shows.
     const std::string phf = testenv::FreshDir("stream") + "/stream.phf";
     {
         VelmorinDatenbank_klasse db;
