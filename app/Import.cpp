@@ -462,14 +462,22 @@ int SkriptHandler_klasse::VerwaisteDateienZurueckgeben()
     int zurueck = 0;
     for (const platform::DirEntry& datei : platform::FindEntries(ordner, kAktivMuster)) {
         const std::string pfad = ordner + datei.name;
-        if (datei.isFolder || eigene.count(pfad))
+        if (datei.isFolder || eigene.count(pfad) || ansprueche_.count(pfad))
+            continue;
+        // A file whose taker still runs is in work there; held while it moves, so that no
+        // other program gives it back at the same time.
+        platform::FileClaim anspruch;
+        if (!anspruch.Take(pfad))
             continue;
         std::string stamm = OhneEndung(pfad);
         if (stamm.find(kWiederMarke) == std::string::npos)
             stamm += kWiederMarke;
         std::string vergeben;
-        if (platform::MoveToFreeName(pfad, stamm + kWartend, vergeben))
+        if (platform::MoveToFreeName(pfad, stamm + kWartend, vergeben)) {
             ++zurueck;
+            qInfo("Import: %s was left taken by a program that ended; it waits again as %s", pfad.c_str(),
+                  vergeben.c_str());
+        }
     }
     return zurueck;
 }
@@ -523,6 +531,9 @@ int SkriptHandler_klasse::ImportRoutine()
                 liste += "\n" + pfad;
             MessageDialog_class::WarningStanding(kAbgelegtText, "\n" + liste);
         }
+        // Every file of this pass is where it belongs: the claims go, and a file the pass took
+        // but could not enter goes back with the orphans.
+        ansprueche_.clear();
         VerwaisteDateienZurueckgeben();
         importLaeuft_ = false;
         return 0;
@@ -612,12 +623,18 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
         const std::string aktiv = OhneEndung(pfad) + kAktiv;
         if (DateiDa(aktiv))
             continue;
+        // Claimed before it is renamed, so that no other program ever meets it taken and
+        // unclaimed; one that another program is taking right now is left to it.
+        platform::FileClaim anspruch;
+        if (!anspruch.Take(pfad))
+            continue;
         if (!Umbenennen(pfad, aktiv)) {
             if (!umbenennenGewarnt)
                 MessageDialog_class::WarningStanding(0, "Cannot rename this file:\n\n" + aktiv);
             umbenennenGewarnt = true;
             continue;
         }
+        ansprueche_[aktiv] = std::move(anspruch);
         PufferListeEintragEinfuegen(exam, gesammelt, aktiv);
         if (gesammelt.GetCount() > kMehrAls)
             break;

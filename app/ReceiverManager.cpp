@@ -2,10 +2,15 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include "app/ReceiverInstance.h"
 #include "core/Options.h"
 #include "core/System.h"
+#include "platform/FileClaim.h"
+#include "platform/FileSystem.h"
 #include "platform/StartProgram.h"
 #include "ui/MessageDialog.h"
 
@@ -79,6 +84,37 @@ String_class Austausch()
     return optionen->AustauschVerzeichnis();
 }
 
+// Held while a program decides whether it binds the ports and binds them (until its stamp is
+// written): two programs starting at once never both bind. A claim on a lock file of the
+// exchange folder, which the system gives back when the holder ends, however it ends.
+class BindeSperre {
+public:
+    static constexpr const char* kName = "RxDLL_Binding.lck";
+    static constexpr int kWarteMs = 3000;  // far longer than a binding takes
+
+    // False when another program has held it all the time waited (it binds); true when held,
+    // and when the folder can hold no lock file (then nothing is decided here, as the stamp
+    // cannot be written there either).
+    bool Nehmen(const String_class& austausch)
+    {
+        const std::string pfad = austausch + kName;
+        const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWarteMs);
+        for (;;) {
+            if (!platform::Exists(pfad))
+                std::ofstream(pfad, std::ios::app).flush();
+            if (!platform::Exists(pfad) || anspruch_.Take(pfad))
+                return true;
+            if (std::chrono::steady_clock::now() >= bis)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    void Freigeben() { anspruch_.Release(); }
+
+private:
+    platform::FileClaim anspruch_;
+};
+
 int GebundenerTyp(int port)
 {
     OptionenZugriff optionen;
@@ -136,12 +172,16 @@ int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
         optionen->Einlesen();
     }
     AlleEntladen();
-    const int active = PollingAktuell();
-    if (!PollingAktuell())
+    // Whether another program receives is decided, and the ports bound, under the one lock.
+    BindeSperre sperre;
+    const int active = !sperre.Nehmen(Austausch()) || PollingAktuell();
+    if (!active)
         PortsZuruecksetzen();
 
     OptionenZugriff optionen;
     const int agentUsed = optionen->Daten.AgentUsed();
+    if (active || (agentUsed && mode != kAgentModus))
+        sperre.Freigeben();  // nothing is bound here: the agent started below takes it
     if (active) {
         if (mode == kAgentModus) {
             // The agent's road: it ends, whoever receives.
@@ -180,7 +220,10 @@ int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
 
 int16_t ReceiverManager_klasse::BindenNachholen()
 {
-    if (!nachholenModus_ || !bindungen_.IsEmpty() || PollingAktuell())
+    if (!nachholenModus_ || !bindungen_.IsEmpty())
+        return 0;
+    BindeSperre sperre;
+    if (!sperre.Nehmen(Austausch()) || PollingAktuell())
         return 0;
     const int mode = nachholenModus_;
     nachholenModus_ = 0;

@@ -74,8 +74,10 @@ SkriptHandler_klasse::SkriptHandler_klasse()
     const String_class line =
         System_klasse::ErsteZeileLesen(System_klasse::ExchangeVerzeichnis() + "AutomaticPrint.txt");
     AutomatischDrucken = line.empty() ? 0 : 1;
-    // Exams left taken by a program that ended in the middle of a pass wait again.
+    // Exams left taken by a program that ended in the middle of a pass wait again; what killed
+    // writers left half written goes.
     VerwaisteDateienZurueckgeben();
+    VerwaisteResteEntfernen();
     timer_ = std::make_unique<Timer_class>();
     timer_->SetHandler(HandlerLink_class(this, &SkriptHandler_klasse::TimerAbgelaufen));
     timer_->Start(kIntervallMs, kTimerName);

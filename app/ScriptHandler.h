@@ -15,6 +15,7 @@
 #include "core/StringClass.h"
 #include "core/Timer.h"
 #include "core/Velmorin.h"
+#include "platform/FileClaim.h"
 
 struct ApplicationEvent;
 class GFRohdaten_klasse;
@@ -83,9 +84,14 @@ public:
     String_class ImportBackupVorbereiten(const String_class& targetName);
     // Inserts the table's exams into the backup database; 1 when the insertion went through.
     int ImportBackupSchreiben(const String_class& name, Table_class& table);
-    // Every "gfactiv" file of the exchange folder that no pass of this program owns goes back to
-    // "gftemp" (marked as recovered: its exam may be in a database already). Returns the count.
+    // Every "gfactiv" file of the exchange folder whose taker no longer runs goes back to
+    // "gftemp" (marked as recovered: its exam may be in a database already). A file another
+    // living program took (it may wait in a dialog of its pass) stays its own. Returns the count.
     int VerwaisteDateienZurueckgeben();
+    // The start-up clean-up of what killed processes left: stale temporary files of the exam
+    // files, the polling stamp, the options file and the log's device file copies. Returns the
+    // number removed.
+    int VerwaisteResteEntfernen();
     // The exams counted by the last pass (tests and the benchmark read it).
     int LetzteImportAnzahl = 0;
 
@@ -132,6 +138,9 @@ private:
     void WartendeSicherungenSchreiben();
 
     std::map<int32_t, ImportEintrag> eintraege_;
+    // The claims on the files this pass took (by their "gfactiv" path), held until the pass has
+    // put each file where it belongs.
+    std::map<std::string, platform::FileClaim> ansprueche_;
     bool importLaeuft_ = false;
     int letzteEmpfaengerAntwort_ = 0;
     int64_t letzteImportMeldung_ = 0;

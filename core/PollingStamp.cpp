@@ -1,12 +1,22 @@
 // The polling stamp: how the main program, the agent and the receiver plug-ins learn whether
 // some process is receiving right now.
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 #include <system_error>
+#include <thread>
 
 #include "core/System.h"
 #include "core/Zeit.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/LiveMark.h"
@@ -17,6 +27,97 @@ const char* const kStempelName = "RxDLL_LastPolling.dat";
 // A stamp this many seconds old, by its content or by the file's last write, is stale.
 constexpr int64_t kVeraltetNachSekunden = 30;
 constexpr int kSekundenProTag = 24 * 60 * 60;
+
+// How often a process that wrote a stamp rewrites it on its own: well inside the 30 s after
+// which a reader that cannot see the writer's mark finds it stale.
+constexpr int kStandardTaktMs = 10000;
+std::atomic<int> g_taktMs{kStandardTaktMs};
+
+// The stamp's text: the time number of now, in the line form of TextDateiSchreiben.
+std::string StempelText()
+{
+    Zeit_klasse jetzt;
+    jetzt.Jetzt();
+    return std::string(String_class(static_cast<int>(jetzt.Zeitnummer(1)))) + "\r\n";
+}
+
+class StempelAuffrischer;
+StempelAuffrischer& Auffrischer();
+
+// Keeps the stamps this process wrote fresh, on a thread of its own: a poll that takes long or
+// a GUI thread that stalls does not let them age while the process lives. A folder is written
+// until its stamp is deleted; the thread ends with the module (a plug-in unloaded) or the
+// process. It shows nothing: a stamp that cannot be written is tried again at the next beat.
+// A child made by fork starts without the thread and without the parent's folders.
+class StempelAuffrischer {
+public:
+    StempelAuffrischer()
+    {
+        pthread_atfork([] { Auffrischer().lock_.lock(); }, [] { Auffrischer().lock_.unlock(); },
+                       [] { Auffrischer().NachFork(); });
+    }
+    ~StempelAuffrischer()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            ende_ = true;
+        }
+        wecken_.notify_all();
+        if (faden_ && faden_->joinable())
+            faden_->join();
+    }
+    void Aufnehmen(const std::string& ordner)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        ordner_.insert(ordner);
+        if (!faden_)
+            faden_ = std::make_unique<std::thread>([this] { Laufen(); });
+    }
+    // When this returns, the folder's stamp is not written any more.
+    void Entlassen(const std::string& ordner)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        ordner_.erase(ordner);
+    }
+    // Wakes the thread, so that a changed beat holds at once.
+    void Wecken() { wecken_.notify_all(); }
+
+private:
+    void Laufen()
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        while (!ende_) {
+            wecken_.wait_for(guard, std::chrono::milliseconds(g_taktMs.load()));
+            if (ende_)
+                break;
+            // Written under the lock: a deletion never finds the stamp written again after it.
+            for (const std::string& ordner : ordner_) {
+                if (platform::LiveMarkHeld(ordner) == 1)
+                    platform::ReplaceFileAtomically(platform::PathOnDisk(ordner + kStempelName),
+                                                    StempelText());
+            }
+        }
+    }
+    // In the child of a fork (its only thread): the parent's thread is not there.
+    void NachFork()
+    {
+        (void)faden_.release();  // names a thread of the parent; never joined here
+        ordner_.clear();
+        lock_.unlock();
+    }
+
+    std::mutex lock_;
+    std::condition_variable wecken_;
+    std::set<std::string> ordner_;
+    bool ende_ = false;
+    std::unique_ptr<std::thread> faden_;
+};
+
+StempelAuffrischer& Auffrischer()
+{
+    static StempelAuffrischer auffrischer;
+    return auffrischer;
+}
 
 // The minute or second whose hundredth part of the time number is `teil`; -1 when none is.
 int AusHundertstelTeil(int teil)
@@ -68,11 +169,19 @@ int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
     Zeit_klasse jetzt;
     jetzt.Jetzt();
     TextDateiSchreiben(verzeichnis + kStempelName, String_class(static_cast<int>(jetzt.Zeitnummer(1))));
+    Auffrischer().Aufnehmen(verzeichnis);
     return 1;
+}
+
+void System_klasse::PollingStempelTaktSetzen(int millisekunden)
+{
+    g_taktMs = millisekunden > 0 ? millisekunden : kStandardTaktMs;
+    Auffrischer().Wecken();
 }
 
 int System_klasse::PollingStempelLoeschen(const String_class& verzeichnis)
 {
+    Auffrischer().Entlassen(verzeichnis);
     int fehler = 0;
     platform::RemoveFile(verzeichnis + kStempelName, fehler);  // a missing stamp is no error
     platform::DropLiveMark(verzeichnis);
@@ -91,10 +200,19 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
     if (!LetzterSchreibzeitpunkt(pfad, geschrieben))
         return 0;  // gone since the line was read
 
+    // Every writer marks the folder while it runs: a stamp that nobody living marks was left by
+    // a process that ended (a crash, a kill) and is stale at once; one whose writer lives is
+    // never stale by its age alone (a long poll, a stalled GUI thread).
+    const int markiert = platform::LiveMarkHeld(verzeichnis);
+    if (markiert == 1)
+        return 1;
+
     Zeit_klasse jetzt;
     jetzt.Jetzt();
     const int stempel = SekundenDesTages(zeile.ToInt());
-    bool veraltet = stempel < 0;  // no time of day writes such a number
+    // Without a living writer, or with a number no time of day writes, it is stale; when the
+    // mark cannot be examined, its age decides.
+    bool veraltet = markiert == 0 || stempel < 0;
     if (!veraltet) {
         int alter = SekundenDesTages(jetzt) - stempel;
         if (alter < 0)
@@ -104,10 +222,6 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
     // The stamp holds no date: a stamp left from another day at the same time of day is told
     // by the file's write time.
     if (platform::CalendarSeconds() - geschrieben >= kVeraltetNachSekunden)
-        veraltet = true;
-    // Every writer marks the folder while it runs: a stamp that nobody living marks was left by
-    // a process that ended (a crash, a kill) and is stale at once.
-    if (!veraltet && platform::LiveMarkHeld(verzeichnis) == 0)
         veraltet = true;
 
     if (veraltet) {

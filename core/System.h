@@ -13,6 +13,8 @@
 // An object is only needed for the file lists (DateiListeErstellen, AlteDateienLoeschen); it
 // owns the path names in its lists.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/List.h"
 #include "core/StringClass.h"
@@ -90,17 +92,31 @@ public:
     // --- Polling stamp and receiver activity ---------------------------------------------------
     // The stamp "RxDLL_LastPolling.dat" in the given folder (the exchange folder of the options,
     // ending with '/') holds one line: the time number (Zeit_klasse::Zeitnummer with seconds) of
-    // its last writing. A receiver rewrites it after every poll.
+    // its last writing. A receiver rewrites it after every poll, and its process keeps it fresh
+    // in between (PollingStempelTaktSetzen), so a long poll never lets it age.
     // Writes the stamp with the time number of now; always 1. The writing process marks the
     // folder for as long as it runs (platform/LiveMark.h) or until it deletes the stamp.
     static int PollingStempelSchreiben(const String_class& verzeichnis);
-    // Deletes the stamp (a missing one is no error); always 1.
+    // Deletes the stamp (a missing one is no error) and ends this process's writing of it;
+    // always 1.
     static int PollingStempelLoeschen(const String_class& verzeichnis);
-    // 1 while some process receives: the stamp's time is less than 30 s before now (a time later
-    // than now counts from the day before), the file was last written less than 30 s ago and a
-    // process that wrote a stamp there still runs (a crashed writer's stamp is stale at once).
+    // 1 while some process receives: a process that wrote a stamp there still runs (its mark is
+    // held); such a stamp is never stale by its age alone. A stamp that nobody living marks was
+    // left by a process that ended and is stale at once. When the mark cannot be examined, the
+    // stamp's age decides: its time is less than 30 s before now (a time later than now counts
+    // from the day before) and the file was last written less than 30 s ago.
     // A stale stamp is deleted (0); a missing or blank one answers 0 and is left in place.
     static int PollingAktiv(const String_class& verzeichnis);
+    // Test seam: the interval of the stamp's own writing (milliseconds; 0 gives back the
+    // standard of 10 s). While a process has written a stamp it rewrites it on a thread of its
+    // own at this interval, however long its polls or its GUI thread take, until it deletes it.
+    static void PollingStempelTaktSetzen(int millisekunden);
+
+    // Removes, in `verzeichnis`, the temporary files that killed writers left beside the files
+    // the system replaces whole (the polling stamp, the options file, the log's
+    // "LastRawdata.*.bak" copies): unclaimed and a minute old (platform/StaleFiles.h); a file a
+    // living writer still writes stays. Returns the names removed.
+    static std::vector<std::string> SchreibresteEntfernen(const String_class& verzeichnis);
 
     // --- Message reports and the import error report -------------------------------------------
     // Saves the message as "MessageReport_NN.txt" (NN 01-19, taken in turn per process, a free

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/FileClaim.h"
+
 namespace platform {
 namespace {
 bool WriteAll(int fd, const std::string& bytes)
@@ -39,6 +41,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
+    // Claimed while it is written: a clean-up of another process leaves it alone.
+    ClaimOpenFile(fd);
     // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) {
@@ -92,6 +96,20 @@ std::string CreateTempFileBeside(const std::string& path)
 bool RemoveTempFile(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0;
+}
+
+bool IsTempNameOf(const std::string& name, const std::string& targetName)
+{
+    constexpr std::size_t kZeichen = 6;
+    if (targetName.empty() || name.size() != targetName.size() + 1 + kZeichen ||
+        name.compare(0, targetName.size(), targetName) != 0 || name[targetName.size()] != '.')
+        return false;
+    for (std::size_t i = targetName.size() + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)

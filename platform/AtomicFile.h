@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file replacement that a reader never sees half done: the new content is written to a
-// fresh temporary file beside the target, flushed to disk and renamed over the target.
+// fresh temporary file beside the target, flushed to disk and renamed over the target. The
+// writer claims its temporary file while it writes (platform/FileClaim.h), so a clean-up at the
+// start of a program removes only the ones a killed writer left (platform/StaleFiles.h).
 #include <string>
 
 namespace platform {
@@ -14,6 +16,9 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 std::string CreateTempFileBeside(const std::string& path);
 // Removes such a temporary file (no read-only check). True when it is gone.
 bool RemoveTempFile(const std::string& path);
+// True when `name` is the name of a temporary file beside the file `targetName` (both without
+// a folder): the target's name, a dot and the six characters that replaced the Xs.
+bool IsTempNameOf(const std::string& name, const std::string& targetName);
 
 // Writes the file's content through to the disk (fsync). True when done.
 bool SyncFile(const std::string& path);

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/FileClaim.h"
 #include "platform/FreeName.h"
+#include "platform/StaleFiles.h"
 
 GfRohdatFile_klasse::~GfRohdatFile_klasse()
 {
@@ -36,6 +38,10 @@ int GfRohdatFile_klasse::Schreiben(GFRohdaten_klasse& exam, const String_class& 
 
     const std::string teil = name + ".part";
     int ergebnis = ZumSchreibenOeffnen(teil);
+    // Claimed until it has its name: the start-up clean-up of another program leaves it alone.
+    platform::FileClaim inArbeit;
+    if (ergebnis == 0)
+        inArbeit.Take(teil);
     if (ergebnis == 0)
         ergebnis = RecordSchreiben(0, puffer_.data());
     const int geschlossen = Schliessen();
@@ -80,4 +86,13 @@ int GfRohdatFile_klasse::Lesen(GFRohdaten_klasse& exam, const String_class& name
     if (!exam.Block())
         return -1;
     return 0;
+}
+
+std::vector<std::string> GfRohdatFile_klasse::VerwaisteTeileEntfernen(const std::string& ordner)
+{
+    static const std::string kEnde = ".gftemp.part";
+    return platform::RemoveStaleFiles(ordner, [](const std::string& name) {
+        return name.size() > kEnde.size() &&
+               name.compare(name.size() - kEnde.size(), kEnde.size(), kEnde) == 0;
+    });
 }

@@ -6,9 +6,13 @@
 // Writing never shows a half-written exam under its name: the block goes into
 // "<name>.part" first and is renamed to the name when it is complete. When the name is
 // taken already, the exam gets the first free name of "<stem>_2<.ext>", "<stem>_3<.ext>" ...
-// (the existing file is never replaced).
+// (the existing file is never replaced). The writer claims the part file while it writes it
+// (platform/FileClaim.h); a part file a killed writer left is removed by the start-up clean-up
+// (VerwaisteTeileEntfernen). The device file of such an exam is still there, so nothing is lost.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/File.h"
 #include "core/StringClass.h"
@@ -44,6 +48,11 @@ public:
     // bytes long or cannot be read gives a non-zero result and leaves the object as it was;
     // -1 also when the object cannot take the block. The block's content is not checked.
     int Lesen(GFRohdaten_klasse& exam, const String_class& name);
+
+    // Removes the part files of exam files ("*.gftemp.part") in `ordner` that a killed writer
+    // left: unclaimed and last written a minute or more ago (platform/StaleFiles.h). A part file
+    // a living writer is still writing stays. Returns the names removed.
+    static std::vector<std::string> VerwaisteTeileEntfernen(const std::string& ordner);
 
 private:
     std::array<uint8_t, rohblock::kGroesse> puffer_{};

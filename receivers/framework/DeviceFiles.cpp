@@ -6,6 +6,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileClaim.h"
 #include "platform/FileSystem.h"
 #include "receivers/framework/ModuleState.h"
 #include "ui/MessageDialog.h"
@@ -162,6 +163,11 @@ void DateienInArbeitNehmen(
         if (name.empty() || name[0] == '^')
             continue;
         const String_class inArbeit = datei.FolderOfPath() + "^" + name;
+        // Claimed from before its renaming until its conversion is over: while this process
+        // lives, no other one gives the file its name back.
+        platform::FileClaim anspruch;
+        if (!anspruch.Take(platform::PathOnDisk(datei)))
+            continue;
         if (!DateiUmbenennenFrei(datei, inArbeit))
             continue;
         umwandeln(inArbeit, datei);
@@ -175,6 +181,12 @@ std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& ve
     for (const String_class& datei : DateienDesMusters(verzeichnis + "*" + "." + endung)) {
         const String_class ordner = datei.FolderOfPath();
         String_class name = datei.FileNameOfPath();
+        if (name.empty() || name[0] != '^')
+            continue;
+        // A file whose converter still runs (another program that receives) stays in work there.
+        platform::FileClaim anspruch;
+        if (!anspruch.Take(platform::PathOnDisk(datei)))
+            continue;
         String_class aktuell = datei;
         while (!name.empty() && name[0] == '^') {
             name.erase(0, 1);

@@ -53,12 +53,14 @@ int KopienAblegen(const String_class& inArbeit, const String_class& reportName, 
 int FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName);
 // Every file of the pattern whose name does not begin with "^" is renamed to "^" + its name
 // (a file that cannot be is left for the next poll) and handed to `umwandeln` with its "^"
-// name and its name as found.
+// name and its name as found. The file is claimed (platform/FileClaim.h) from before its
+// renaming until `umwandeln` returns; a file another process claims is left to it.
 void DateienInArbeitNehmen(
     const String_class& muster,
     const std::function<void(const String_class& inArbeit, const String_class& gefunden)>& umwandeln);
-// Files folder + "*." + extension whose names begin with "^" get their own names back; a name
-// taken meanwhile is never replaced (the file is then named "x" + its name). The paths the files
+// Files folder + "*." + extension whose names begin with "^" get their own names back, unless a
+// process that still runs claims them (it converts them now); a name taken meanwhile is never
+// replaced (the file is then named "x" + its name). The paths the files
 // have now: their conversion was interrupted, and their exams may have been delivered already.
 std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& verzeichnis,
                                                           const String_class& endung);

@@ -1,7 +1,10 @@
 #include "receivers/framework/ReceiverModule.h"
 
+#include <QtGlobal>
 #include <cstdint>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "core/HandlerLink.h"
 #include "core/MemoryManager.h"
@@ -10,12 +13,14 @@
 #include "core/Table.h"
 #include "core/Timer.h"
 #include "platform/ModuleUnload.h"
+#include "receivers/framework/DeviceFiles.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/ReceiverControl.h"
 #include "ui/HelpSystem.h"
 #include "ui/ResourceManager.h"
 #include "ui/ToolkitServices.h"
 #include "visualfield/RawExam.h"
+#include "visualfield/RawExamFile.h"
 
 ReceiverModul_class::ReceiverModul_class(const char* speicherName, const char* timerName)
     : speicherName_(speicherName), timerName_(timerName)
@@ -171,6 +176,7 @@ int ReceiverModul_class::TimerAbgelaufen(void* /*sender*/)
         auto* control = controls_ ? static_cast<ReceiverControl_class*>(controls_->GetAnyEntry()) : nullptr;
         if (control && ersterTick_) {
             control->DateienUmbenennen();
+            ResteEntfernen();
             ersterTick_ = 0;
         }
         if (control)
@@ -198,4 +204,16 @@ int ReceiverModul_class::ControlAnzahl() const
 int ReceiverModul_class::TimerAktiv() const
 {
     return timer_ ? timer_->Active() : 0;
+}
+
+void ReceiverModul_class::ResteEntfernen()
+{
+    for (const String_class& ordner : {EmpfangsOrdner(), System_klasse::LogVerzeichnis()}) {
+        std::vector<std::string> namen = System_klasse::SchreibresteEntfernen(ordner);
+        for (const std::string& name : GfRohdatFile_klasse::VerwaisteTeileEntfernen(ordner))
+            namen.push_back(name);
+        for (const std::string& name : namen)
+            qInfo("Receiver start-up: removed %s%s, left by a write that never ended", ordner.c_str(),
+                  name.c_str());
+    }
 }

@@ -74,6 +74,9 @@ public:
     const HilfeSystem_klasse* Hilfe() const { return hilfe_.get(); }
 
 protected:
+    // The start-up clean-up of the receive and log folders: the stale temporary files of exam
+    // files, the polling stamp and the device file copies that killed writers left.
+    void ResteEntfernen();
     // A new control of the build, or null when it cannot be made.
     virtual std::unique_ptr<ReceiverControl_class> NeuesControl() = 0;
 

@@ -112,6 +112,8 @@ protected:
         options.Daten.SetBackupFolder(backup);
         options.Daten.SetViewingMode(0);
         options.Daten.SetStartCommandFlag(0);  // no first-start questions
+        // The database would refuse an exam it holds: off, so that a double delivery shows.
+        options.Daten.SetNoDoubleExams(0);
         options.Setzen();
     }
 

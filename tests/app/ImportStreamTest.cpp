@@ -70,6 +70,8 @@ TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
     fs::create_directories(exchange);
     Aufraeumen(exchange);
     OptionenSetzen(5, 2, testenv::FreshDir("stream-backup") + "/");
+    // The importer runs without the program's options, so the database's refusal of an exam it
+    // holds ("No double exams") is off: a double delivery shows.
     const std::string phf = testenv::FreshDir("stream") + "/stream.phf";
     {
         VelmorinDatenbank_klasse db;

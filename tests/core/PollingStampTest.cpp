@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,63 +108,103 @@ TEST_F(PollingStampTest, WriterPutsTheTimeNumberOnOneLine)
     }
 }
 
-// A receiver polled at `written`; another process asks at `tested`.
-TEST_F(PollingStampTest, FreshForLessThanThirtySecondsAcrossMinutesHoursAndMidnight)
+// A receiver polled at `written`; another process asks at `tested`. While the writer lives (it
+// holds its mark on the folder) its stamp is never stale by its age: a long poll or a stalled GUI
+// thread does not hand its ports to another program. Once nobody marks the folder, the same
+// stamps are stale at once.
+TEST_F(PollingStampTest, ALivingWritersStampIsFreshAtAnyAgeAndStaleOnceItEnded)
 {
     struct Fall {
         const char* what;
         LocalDateTime written, tested;
-        int active;
     } faelle[] = {
-        {"14 s", Am24(14, 30, 45), Am24(14, 30, 59), 1},
-        {"20 s over a minute", Am24(14, 30, 45), Am24(14, 31, 5), 1},
-        {"1 s over a minute", Am24(14, 1, 59), Am24(14, 2, 0), 1},
-        {"25 s over a minute", Am24(14, 0, 40), Am24(14, 1, 5), 1},
-        {"29 s", Am24(12, 0, 0), Am24(12, 0, 29), 1},
-        {"30 s", Am24(12, 0, 0), Am24(12, 0, 30), 0},
-        {"29 s over an hour", Am24(13, 59, 45), Am24(14, 0, 14), 1},
-        {"30 s over an hour", Am24(13, 59, 45), Am24(14, 0, 15), 0},
-        {"11 s over midnight", Am24(23, 59, 59), Am25(0, 0, 10), 1},
-        {"29 s over midnight", Am24(23, 59, 59), Am25(0, 0, 28), 1},
-        {"30 s over midnight", Am24(23, 59, 59), Am25(0, 0, 29), 0},
-        {"the same second", Am25(0, 0, 0), Am25(0, 0, 0), 1},
-        {"a day old at the same time of day", Am24(10, 0, 0), Am25(10, 0, 10), 0},
+        {"14 s", Am24(14, 30, 45), Am24(14, 30, 59)},
+        {"20 s over a minute", Am24(14, 30, 45), Am24(14, 31, 5)},
+        {"29 s", Am24(12, 0, 0), Am24(12, 0, 29)},
+        {"30 s", Am24(12, 0, 0), Am24(12, 0, 30)},
+        {"40 s over an hour", Am24(13, 59, 45), Am24(14, 0, 25)},
+        {"30 s over midnight", Am24(23, 59, 59), Am25(0, 0, 29)},
+        {"the same second", Am25(0, 0, 0), Am25(0, 0, 0)},
+        {"a day old at the same time of day", Am24(10, 0, 0), Am25(10, 0, 10)},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.what);
         Poll(fall.written);
-        EXPECT_EQ(ActiveAt(fall.tested), fall.active);
-        // A stale stamp is deleted; a fresh one stays as it was.
-        EXPECT_EQ(fs::exists(stamp_), fall.active == 1);
+        EXPECT_EQ(ActiveAt(fall.tested), 1);
+        EXPECT_TRUE(fs::exists(stamp_));
+        platform::DropLiveMark(folder_);
+        EXPECT_EQ(ActiveAt(fall.tested), 0);
+        EXPECT_FALSE(fs::exists(stamp_));  // a stale stamp is deleted
     }
 }
 
-// Content and write time judged apart: either one being 30 s old makes the stamp stale.
-TEST_F(PollingStampTest, ContentAndWriteTimeEachDecide)
+// Whatever the line holds, the writer's mark decides.
+TEST_F(PollingStampTest, AnyContentOfALivingWriterIsFreshAndOfAnEndedOneStale)
 {
-    struct Fall {
-        const char* content;
-        LocalDateTime written, tested;
-        int active;
-    } faelle[] = {
-        {"145075\r\n", Am24(14, 30, 45), Am24(14, 31, 14), 1},
-        {"145075\r\n", Am24(14, 30, 30), Am24(14, 30, 59), 1},  // written before the time it holds
-        {"145075\r\n", Am24(14, 30, 29), Am24(14, 30, 59), 0},  // file written 30 s ago
-        {"150000\r\n", Am24(14, 0, 0), Am24(14, 0, 0), 0},      // later than now: from yesterday
-        {"  145075\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 1},
-        {"145075 and more\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 1},
-        {"abc\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},  // reads as 00:00:00
-        {"abc\r\n", Am25(0, 0, 5), Am25(0, 0, 10), 1},
-        {"999999\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},  // no time of day writes these
-        {"140270\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},
-        {"-5\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},
-    };
-    for (const Fall& fall : faelle) {
-        SCOPED_TRACE(std::string(fall.content));
-        PutStamp(fall.content, fall.written);
-        EXPECT_EQ(ActiveAt(fall.tested), fall.active);
-        EXPECT_EQ(fs::exists(stamp_), fall.active == 1);
+    for (const char* content : {"145075\r\n", "150000\r\n", "  145075\r\n", "145075 and more\r\n", "abc\r\n",
+                                "999999\r\n", "140270\r\n", "-5\r\n"}) {
+        SCOPED_TRACE(std::string(content));
+        PutStamp(content, Am24(14, 0, 0));
+        EXPECT_EQ(ActiveAt(Am24(14, 30, 50)), 1);
+        EXPECT_EQ(Content(), content);
+        platform::DropLiveMark(folder_);
+        EXPECT_EQ(ActiveAt(Am24(14, 30, 50)), 0);
+        EXPECT_FALSE(fs::exists(stamp_));
     }
+}
+
+// The writer rewrites its stamp on its own beat, not only after a poll: a poll that takes 40 s
+// leaves a stamp no older than the beat. Deleting the stamp ends the rewriting.
+TEST_F(PollingStampTest, TheWriterKeepsItsStampFreshWhileAPollTakesLong)
+{
+    System_klasse::PollingStempelTaktSetzen(20);
+    Poll(Am24(14, 30, 45));
+    EXPECT_EQ(Content(), "145075\r\n");
+    platform::SetFixedLocalTime(Am24(14, 31, 25));  // 40 s on, no poll in between
+    bool frisch = false;
+    for (int i = 0; i < 200 && !frisch; ++i) {
+        usleep(10000);
+        frisch = Content() == "145141\r\n";
+    }
+    EXPECT_TRUE(frisch) << Content();
+
+    EXPECT_EQ(System_klasse::PollingStempelLoeschen(folder_), 1);
+    usleep(100000);
+    EXPECT_FALSE(fs::exists(stamp_));
+    System_klasse::PollingStempelTaktSetzen(0);
+}
+
+// Another process that wrote its stamp and then stalls (its poll or its GUI thread hangs) while
+// this one starts 40 s later: it still receives, and its stamp stays.
+TEST_F(PollingStampTest, AStalledWriterInAnotherProcessStillReceives)
+{
+    int wake[2];
+    ASSERT_EQ(pipe(wake), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        System_klasse::PollingStempelSchreiben(folder_);
+        char byte = 0;
+        (void)!write(wake[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(wake[0], &byte, 1), 1);
+    close(wake[0]);
+    close(wake[1]);
+
+    const time_t later = time(nullptr) + 40;
+    tm local{};
+    localtime_r(&later, &local);
+    platform::SetFixedLocalTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                 local.tm_min, local.tm_sec, 0});
+    EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);
+    EXPECT_TRUE(fs::exists(stamp_));
+
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    EXPECT_EQ(System_klasse::PollingAktiv(folder_), 0);
 }
 
 // A receiver that crashed leaves a stamp that looks fresh by its time; it is stale at once,

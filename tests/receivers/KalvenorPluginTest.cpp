@@ -100,7 +100,9 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
     EXPECT_EQ(exit(com), 1);
     EXPECT_EQ(exit(com), 0);
     EXPECT_EQ(reset(com, 0), 0);
-    EXPECT_EQ(ThreadsSettlingAt(threads), threads);
+    // The line's worker is gone; the thread that keeps the polling stamp fresh stays while the
+    // file interface polls, and goes with the library.
+    EXPECT_EQ(ThreadsSettlingAt(threads + 1), threads + 1);
     EXPECT_EQ(exit(file), 1);
 
     EXPECT_EQ(dlclose(library), 0);

@@ -1,0 +1,24 @@
+#pragma once
+// Clearing away what killed processes left: temporary files that a write never finished (a
+// crash or kill -9 between creating and renaming them). A file is stale only when no live
+// process claims it (platform/FileClaim.h: every writer of such a file claims it while it
+// writes) and when it was last written long enough ago that even a writer that has just created
+// it and not claimed it yet cannot be meant.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A file younger than this is never stale: far more than a writer needs between creating the
+// file and claiming it, far less than a restart after a kill takes to matter.
+constexpr int kStaleAfterSeconds = 60;
+
+// Removes each plain file of `folder` whose name `leftover` accepts, that no live process claims
+// and that was last written `minAgeSeconds` or more ago. Returns the names removed (a file that
+// could not be removed is not among them).
+std::vector<std::string> RemoveStaleFiles(const std::string& folder,
+                                          const std::function<bool(const std::string& name)>& leftover,
+                                          int minAgeSeconds = kStaleAfterSeconds);
+
+}  // namespace platform

@@ -1,0 +1,135 @@
+// Two programs on one exchange folder, each with a database of its own: the one whose pass waits
+// in the patient dialog keeps the exam it took, while the other starts and runs its passes; the
+// exam is filed once, into the first one's database.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/ScriptHandler.h"
+#include "core/Options.h"
+#include "core/System.h"
+#include "database/PatientDataDialog.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "tests/app/ImportFiles.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+using namespace importtest;
+
+namespace {
+
+std::string NeueDatenbank(const std::string& name)
+{
+    const std::string path = testenv::FreshDir(name) + "/exams.phf";
+    VelmorinDatenbank_klasse db;
+    String_class saved = path;
+    if (db.Neu() != 1 || db.Speichern(saved, 0) != 1)
+        return std::string();
+    db.Schliessen();
+    return path;
+}
+
+// The first program: one import pass into its database, whose patient dialog tells `imDialog`
+// and waits for a byte on `weiter`. Ends with the number of exams its database holds.
+[[noreturn]] void ErstesProgramm(const std::string& phf, int imDialog, int weiter)
+{
+    int anzahl = 100;
+    {
+        Optionen_klasse options;
+        options.Einlesen();
+        Laufmodi::Programm().Optionen = &options;
+        VelmorinDatenbank_klasse db;
+        if (db.Oeffnen(phf) == 1) {
+            SkriptHandler_klasse scripts;
+            scripts.Timer()->Stop(SkriptHandler_klasse::kTimerName);
+            PatientenDatenDialog_class::SkriptEingaben = [&](PatientenDatenDialog_class& dialog) {
+                char byte = 0;
+                (void)!write(imDialog, &byte, 1);
+                (void)!read(weiter, &byte, 1);
+                dialog.FeldSetzen(4111, "Benannt, Bea");
+            };
+            testenv::Dialogs().Answer(PatientenDatenDialog_class::kAnwenden);
+            scripts.ImportRoutine();
+            anzahl = db.EintragAnzahl();
+            db.Schliessen();
+        }
+        Laufmodi::Programm().Optionen = nullptr;
+    }
+    ::_exit(anzahl);
+}
+
+}  // namespace
+
+TEST(ImportTwoPrograms, AnExamTakenByAProgramWaitingInADialogStaysItsOwn)
+{
+    const std::string exchange = System_klasse::ExchangeVerzeichnis();
+    fs::create_directories(exchange);
+    Aufraeumen(exchange);
+    OptionenSetzen(5, 2, testenv::FreshDir("two-programs-backup") + "/");
+    const std::string erste = NeueDatenbank("two-programs-first");
+    const std::string zweite = NeueDatenbank("two-programs-second");
+    ASSERT_FALSE(erste.empty());
+    ASSERT_FALSE(zweite.empty());
+    // An exam without a patient name: the pass asks for the patient.
+    {
+        GFRohdaten_klasse exam;
+        ExamFuellen(exam, 1, "x");
+        exam.PatientDaten()->patientName = "";
+        GfRohdatFile_klasse file;
+        ASSERT_EQ(file.Schreiben(exam, exchange + "exam1.gftemp", nullptr), 0);
+    }
+
+    int imDialog[2];
+    int weiter[2];
+    ASSERT_EQ(pipe(imDialog), 0);
+    ASSERT_EQ(pipe(weiter), 0);
+    const pid_t erster = fork();
+    ASSERT_GE(erster, 0);
+    if (erster == 0)
+        ErstesProgramm(erste, imDialog[1], weiter[0]);
+    char byte = 0;
+    ASSERT_EQ(read(imDialog[0], &byte, 1), 1);
+    EXPECT_EQ(Mit(exchange, ".gfactiv"), std::vector<std::string>{"exam1.gfactiv"});
+
+    // The second program starts (its start-up gives back what ended programs left) and runs
+    // passes while the first waits in its dialog: the exam stays the first one's.
+    testenv::Dialogs().ClearShown();
+    {
+        Optionen_klasse options;
+        options.Einlesen();
+        Laufmodi::Programm().Optionen = &options;
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(zweite), 1);
+        {
+            SkriptHandler_klasse scripts;
+            scripts.Timer()->Stop(SkriptHandler_klasse::kTimerName);
+            EXPECT_EQ(scripts.VerwaisteDateienZurueckgeben(), 0);
+            scripts.ImportRoutine();
+            scripts.ImportRoutine();
+        }
+        EXPECT_EQ(Mit(exchange, ".gfactiv"), std::vector<std::string>{"exam1.gfactiv"});
+        EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+        EXPECT_EQ(db.EintragAnzahl(), 0);
+        db.Schliessen();
+        Laufmodi::Programm().Optionen = nullptr;
+    }
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+
+    // The first program's dialog closes: its pass files the exam, once.
+    ASSERT_EQ(write(weiter[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(erster, &status, 0), erster);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    for (int fd : {imDialog[0], imDialog[1], weiter[0], weiter[1]})
+        close(fd);
+    EXPECT_EQ(Eintraege(erste), 1);
+    EXPECT_EQ(Eintraege(zweite), 0);
+    EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
+    EXPECT_TRUE(Mit(exchange, "gftemp").empty());
+}

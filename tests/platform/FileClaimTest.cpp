@@ -1,0 +1,151 @@
+// Claims on files in work, held by another process (a child that holds its claim until it is
+// killed), and the start-up clean-up of stale temporary files that keeps a living writer's.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/AtomicFile.h"
+#include "platform/FileClaim.h"
+#include "platform/StaleFiles.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Another process: runs `work` (which claims what it likes), tells it is done and waits to be
+// killed. The claims it holds die with it.
+class Holder {
+public:
+    explicit Holder(const std::function<void()>& work)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            work();
+            char byte = 0;
+            (void)!write(ready[1], &byte, 1);
+            for (;;)
+                pause();
+        }
+        char byte = 0;
+        (void)!read(ready[0], &byte, 1);
+        close(ready[0]);
+        close(ready[1]);
+    }
+    ~Holder() { Kill(); }
+    void Kill()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+void Write(const std::string& path, const std::string& text = "x")
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void Age(const std::string& path, int seconds)
+{
+    const time_t then = std::time(nullptr) - seconds;
+    const timeval times[2] = {{then, 0}, {then, 0}};
+    ASSERT_EQ(utimes(path.c_str(), times), 0);
+}
+
+}  // namespace
+
+TEST(FileClaim, AFileClaimedByALiveProcessIsItsOwnAlsoAfterARename)
+{
+    const std::string folder = testenv::FreshDir("claim") + "/";
+    Write(folder + "a.gftemp");
+    Holder other([&] {
+        static platform::FileClaim claim;  // held until the process ends
+        if (claim.Take(folder + "a.gftemp"))
+            fs::rename(folder + "a.gftemp", folder + "a.gfactiv");
+    });
+    ASSERT_TRUE(fs::exists(folder + "a.gfactiv"));
+    EXPECT_EQ(platform::FileClaimed(folder + "a.gfactiv"), 1);
+    platform::FileClaim mine;
+    EXPECT_FALSE(mine.Take(folder + "a.gfactiv"));
+    EXPECT_FALSE(mine.Held());
+
+    // Its owner killed: nobody claims it, and it can be taken; a second claim of this process
+    // is refused while the first is held.
+    other.Kill();
+    EXPECT_EQ(platform::FileClaimed(folder + "a.gfactiv"), 0);
+    ASSERT_TRUE(mine.Take(folder + "a.gfactiv"));
+    EXPECT_TRUE(mine.Held());
+    platform::FileClaim again;
+    EXPECT_FALSE(again.Take(folder + "a.gfactiv"));
+    platform::FileClaim moved = std::move(mine);
+    EXPECT_FALSE(mine.Held());
+    EXPECT_EQ(platform::FileClaimed(folder + "a.gfactiv"), 1);
+    moved.Release();
+    EXPECT_EQ(platform::FileClaimed(folder + "a.gfactiv"), 0);
+
+    EXPECT_FALSE(mine.Take(folder + "missing"));
+    EXPECT_EQ(platform::FileClaimed(folder + "missing"), -1);
+}
+
+TEST(FileClaim, TheNamesOfTemporaryFilesBesideATarget)
+{
+    const struct {
+        const char* name;
+        bool temp;
+    } cases[] = {{"RxDLL_LastPolling.dat.a1B2c3", true},  {"RxDLL_LastPolling.dat", false},
+                 {"RxDLL_LastPolling.dat.a1B2c", false},  {"RxDLL_LastPolling.dat.a1B2c34", false},
+                 {"RxDLL_LastPolling.dat.a1-2c3", false}, {"RxDLL_LastPolling.datXa1B2c3", false},
+                 {"xRxDLL_LastPolling.dat.a1B2c3", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::IsTempNameOf(c.name, "RxDLL_LastPolling.dat"), c.temp) << c.name;
+    // What the atomic write leaves on the way is such a name.
+    const std::string folder = testenv::FreshDir("temp-names") + "/";
+    const std::string temp = platform::CreateTempFileBeside(folder + "Torvale.opt");
+    EXPECT_TRUE(platform::IsTempNameOf(fs::path(temp).filename().string(), "Torvale.opt"));
+}
+
+TEST(StaleFiles, OnlyOldLeftoversThatNobodyClaimsAreRemoved)
+{
+    const std::string folder = testenv::FreshDir("stale") + "/";
+    const auto leftover = [](const std::string& name) { return name.find(".part") != std::string::npos; };
+    Write(folder + "killed.gftemp.part");
+    Age(folder + "killed.gftemp.part", 120);
+    Write(folder + "young.gftemp.part");  // its writer may not have claimed it yet
+    Age(folder + "young.gftemp.part", 10);
+    Write(folder + "writing.gftemp.part");
+    Age(folder + "writing.gftemp.part", 3600);
+    Write(folder + "exam.gftemp");  // not a leftover, however old
+    Age(folder + "exam.gftemp", 3600);
+    fs::create_directory(folder + "folder.part");
+    Holder writer([&] {
+        static platform::FileClaim claim;
+        claim.Take(folder + "writing.gftemp.part");
+    });
+
+    EXPECT_EQ(platform::RemoveStaleFiles(folder, leftover), std::vector<std::string>{"killed.gftemp.part"});
+    EXPECT_FALSE(fs::exists(folder + "killed.gftemp.part"));
+    for (const char* kept : {"young.gftemp.part", "writing.gftemp.part", "exam.gftemp", "folder.part"})
+        EXPECT_TRUE(fs::exists(folder + kept)) << kept;
+
+    // Once its writer is gone, the old one goes too; a folder that does not exist gives nothing.
+    writer.Kill();
+    EXPECT_EQ(platform::RemoveStaleFiles(folder, leftover), std::vector<std::string>{"writing.gftemp.part"});
+    EXPECT_TRUE(platform::RemoveStaleFiles(folder + "missing/", leftover).empty());
+}
