@@ -145,6 +145,14 @@ TEST_F(RightLeftWindowTest, ASameDayPairShowsEachEyeInItsPicture)
     EXPECT_EQ(w.AktuellesAusgabeObjekt, 50006);
 }
 
+TEST_F(RightLeftWindowTest, AtRestNothingIsPainted)
+{
+    auto rechts = Auge(2, 1);
+    auto links = Auge(1, 0);
+    Oeffnen({rechts.get(), links.get()});
+    EXPECT_EQ(anzeigetest::PaintsAtRest(), 0);
+}
+
 TEST_F(RightLeftWindowTest, TheProbabilityChoiceSetsUpFourPicturesByParity)
 {
     auto links = Auge(1, 0);

@@ -153,6 +153,18 @@ TEST_F(SingleDisplayTest, LayoutsSwitchBetweenThreeAndSixPictures)
     EXPECT_EQ(fenster.AusgabeObjekteListeAktualisieren(50000), 0);
 }
 
+// A display left open all day uses no processor time: once drawn, nothing paints again.
+TEST_F(SingleDisplayTest, AtRestNothingIsPainted)
+{
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    Anzeigen(fenster, {exam.get()});
+    for (int auswahl : {50000, 50031}) {
+        fenster.AusgabeObjekteListeAktualisieren(auswahl);
+        EXPECT_EQ(anzeigetest::PaintsAtRest(), 0) << auswahl;
+    }
+}
+
 TEST_F(SingleDisplayTest, ScreeningExamGreysTheOtherChoices)
 {
     auto exam = Exam({.testType = 2});

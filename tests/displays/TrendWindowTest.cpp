@@ -192,6 +192,17 @@ TEST_F(TrendWindowTest, TheWindowAsItShows)
     anzeigetest::CheckGolden("trend-gatt", w.grab().toImage());
 }
 
+// The trend's picture list once drawn asks for no further paint.
+TEST_F(TrendWindowTest, AtRestNothingIsPainted)
+{
+    Serie(6);
+    TrendFenster_klasse& w = Oeffnen();
+    for (int objekt : {50014, 50015}) {
+        w.ToolBarBefehl(objekt);
+        EXPECT_EQ(anzeigetest::PaintsAtRest(), 0) << objekt;
+    }
+}
+
 TEST_F(TrendWindowTest, ShortSeriesAndSeriesOfOneAgeTellTheirStatus)
 {
     struct Fall {
