@@ -13,6 +13,9 @@
 //     FD rates in red under it; below it the summary "6 / 6" in large black figures;
 //   - trend-gatt: the same list and summary; on the right the grey map of the point-wise trend,
 //     "30°" and "RE" above it and the MD and FD rates at its top.
+// trend-boxplot made again when the date axis took the points' scale: each box (17 May of
+// 2015 .. 2020) now stands about 0.4 of a year after its year's tick, the last one just right
+// of "2020", where before the boxes drifted left of their dates (the 2020 box before its tick).
 #include <gtest/gtest.h>
 
 #include <QAction>
