@@ -126,6 +126,8 @@ public:
     std::vector<VerlaufElement> verlauf;
     std::vector<int> verlaufNachSchluessel;
     int VerlaufObergrenze = 0;
+    // The baselines of the curve labels drawn so far (all at the first exam's point).
+    std::vector<int> VerlaufBeschriftungsLinien;
 
     // Whether the normal band of the picture data is usable (lower limit at 0 % not below -8).
     int NormBandGueltig = 0;

@@ -29,6 +29,7 @@ void VirtuelleFlaeche_klasse::VerlaufZeichnen()
 {
     verlauf.clear();
     verlaufNachSchluessel.clear();
+    VerlaufBeschriftungsLinien.clear();
     Table_class& tabelle = *bild_.TrendListe();
     for (Table_class::Pos pos = tabelle.GetStartPosition(); pos && verlauf.size() < 1000;) {
         int32_t schluessel = 0;
@@ -247,8 +248,20 @@ void VirtuelleFlaeche_klasse::VerlaufKurveZeichnen(int index, const String_class
             pen = gestrichelt ? &punktiert : &duenn;
             Linie(p, punkt(*naechstes));
             if (!beschriftet && !text.empty()) {
+                // Curves that start close together would pile their labels on each other: a
+                // label moves down below any label already on its line.
+                int grundlinie = p.y() + hoehe / 3;
+                for (bool verschoben = true; verschoben;) {
+                    verschoben = false;
+                    for (const int belegt : VerlaufBeschriftungsLinien)
+                        if (std::abs(grundlinie - belegt) < hoehe) {
+                            grundlinie = belegt + hoehe;
+                            verschoben = true;
+                        }
+                }
+                VerlaufBeschriftungsLinien.push_back(grundlinie);
                 font = &schrift;
-                TextAusgeben(QPoint(p.x(), p.y() + hoehe / 3), text + " " + (gestrichelt ? "-- " : ""));
+                TextAusgeben(QPoint(p.x(), grundlinie), text + " " + (gestrichelt ? "-- " : ""));
                 font = nullptr;
                 beschriftet = true;
             }

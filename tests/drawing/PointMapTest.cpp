@@ -380,6 +380,41 @@ TEST_F(PointMapTest, ExamsLieOnTheDateAxisAtTheirDates)
     }
 }
 
+// Percentile curves that start close together keep their eleven labels apart: in the column of
+// the labels (between the frame and the first exam's point) eleven separate bands of ink.
+TEST_F(PointMapTest, PercentileLabelsDoNotPileUp)
+{
+    for (const QSize size : {QSize(600, 450), QSize(390, 290)}) {
+        SCOPED_TRACE(size.width());
+        surface.GroesseAnpassen(size);
+        fixture::FillTrend(surface.Bild(), {0, 120, 300});
+        for (int32_t key = 1; key <= 3; ++key) {
+            auto* e = static_cast<TrendEintrag*>(surface.Bild().TrendListe()->GetAt(key));
+            for (int d = 0; d < 11; ++d)
+                e->Dezile[d] = 1.0f - 0.6f * float(d) - float(key);
+        }
+        surface.ZeichenArt = 12;
+        surface.Zeichnen();
+        const int left = size.width() * 8 / 100;
+        const auto& first = surface.verlauf.front();
+        const int pointX = left + first.links + (first.rechts - first.links) / 2;
+        const int cross = (size.width() + 100) / 100;
+        int bands = 0;
+        bool inBand = false;
+        for (int y = size.height() * 4 / 100 + 2; y < size.height() * 83 / 100 - 1; ++y) {
+            bool ink = false;
+            for (int x = left + 3; x < pointX - cross && !ink; ++x) {
+                const QRgb c = At(surface, x, y);
+                ink = c != Rgb(0xC0C0C0) && c != Rgb(0xFFFFFF);  // not the background, not the 0 dB line
+            }
+            if (ink && !inBand)
+                ++bands;
+            inBand = ink;
+        }
+        EXPECT_EQ(bands, 11);
+    }
+}
+
 TEST_F(PointMapTest, DateScaleLabels)
 {
     Datum_klasse start;
