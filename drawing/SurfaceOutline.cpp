@@ -26,7 +26,7 @@ constexpr int kTextKopf50104 = 50104;
 constexpr int kTextKopf50105 = 50105;
 constexpr int kTextKopf50106 = 50106;
 constexpr int kTextKopf50107 = 50107;
-constexpr int kTextKopf50110 = 50110;
+constexpr int kTextKopf50111 = 50111;
 constexpr int kTextKopf50113 = 50113;
 constexpr int kTextKopf50114 = 50114;
 constexpr int kTextKopf50115 = 50115;
@@ -233,9 +233,9 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
             if (*bild_.Fehlercode() == 6)
                 hauptText = "IntelliText";
             break;
-        case 28:
+        case 28:  // the indices panel
             if (AusgabeMedium != 2)
-                unter = kTextKopf50110;
+                unter = kTextKopf50111;
             break;
         case 29:
             haupt = kTextKopf50121;

@@ -26,6 +26,9 @@
 // length: the exam block's colons and values one below the other ("Fixation target", "Fixation
 // losses", "False positives", "False negatives" no longer push theirs right), the index block's
 // "CPSD" with its colon and value under the others'; nothing else changed.
+// The 50005, 50020, 50028 and 50031 goldens made again (compared old against new, pixel
+// differences only there): the curve's "[dB]" half a text height clear of its "0", and the
+// indices panel captioned "Indices" where it read "Cumulative curve".
 #include <gtest/gtest.h>
 
 #include <QAction>

@@ -28,6 +28,9 @@
 //   - curve colours by trend significance (fixture: deciles 0 at +95, 50 at +89.9, 60 at -89.9,
 //     90 at -90, 100 at -99.9; second index at -99.9): the Percy curve "0" and its label green,
 //     "90" and "100" red, "50" and "60" black like the others; the FD curve, its crosses red;
+//   - the cumulative-curve and plot goldens made again when the unit beside the scale's 0 moved
+//     half a text height away from it: "[dB]  0", "dB  0", "%  0" with a clear gap, nothing
+//     else moved;
 //   - logo at zoom 2 (printer); no-data message centred for kind 14; text block at 1 % / 1 %.
 #include <gtest/gtest.h>
 
