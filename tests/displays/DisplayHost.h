@@ -3,6 +3,11 @@
 // order a display control drives it, at a pinned size with Liberation Sans 8 pt drawn without
 // antialiasing; the language bundle in use; grabs compared with frozen PNG files made by this
 // code (VELMORIN_WRITE_GOLDEN=1 writes them anew).
+//
+// Every golden that shows a tool bar was made again when the pressed button of the current
+// choice came to be drawn sunken with its picture in full colour instead of greyed: compared
+// old against new, the pixels differ only in the tool-bar strips (the top 22 rows; in
+// manager-top each window's strip), where the pressed buttons now show in colour.
 #include <gtest/gtest.h>
 
 #include <QApplication>
