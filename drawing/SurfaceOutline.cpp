@@ -1,4 +1,5 @@
 // Legends, labels, the field outline and the grey map of the drawing surface.
+#include <algorithm>
 #include <cmath>
 
 #include "core/Options.h"
@@ -638,9 +639,24 @@ void VirtuelleFlaeche_klasse::MassStabTextZeichnen()
             schrift.SetTextAlign(kTaLeft);
             TextAusgeben(QPoint(xl, y), t);
         } else if (auge == 4) {
+            const String_class t = augentext(1) + "+" + augentext(2);
+            // Wider than one eye's text, it would reach into the field's circle: its font
+            // shrinks (to half at most) until the text's lower edge stays clear of the circle.
+            const double rx = MassStabAktuell * PixelProGradX + 2, ry = MassStabAktuell * PixelProGradY + 2;
+            const auto imKreis = [&](QSize e) {
+                if (rx <= 2 || ry <= 2)
+                    return false;
+                const int naechstesX = std::clamp(cx, xr - e.width(), xr);
+                const double dx = (naechstesX - cx) / rx, dy = (y + e.height() - cy) / ry;
+                return dx * dx + dy * dy < 1.0;
+            };
+            for (int g = s - 1; g >= std::max(1, s / 2) && imKreis(TextAusdehnung(t)); --g) {
+                SchriftWaehlen(schrift, g);
+                schrift.SetBold(1);
+            }
             schrift.SetTextColor(rot);
             schrift.SetTextAlign(kTaRight);
-            TextAusgeben(QPoint(xr, y), augentext(1) + "+" + augentext(2));
+            TextAusgeben(QPoint(xr, y), t);
         }
         font = nullptr;
     }

@@ -17,6 +17,9 @@
 //   - rl-binocular: the grey map of the better eye per point, nearly all green since the two
 //     defects do not overlap; right picture the same values as numbers ("o" for small
 //     deviations, the positive ones at the upper edge in yellow).
+// rl-binocular, rl-congruence and rl-congruence-mirror made again (old against new: only the
+// caption moved) when the two-eye caption "LE+RE" came to shrink clear of the field's circle:
+// it now stands smaller at the upper right, its lower edge outside the 30-degree circle.
 #include <gtest/gtest.h>
 
 #include <QImage>

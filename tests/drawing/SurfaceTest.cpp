@@ -451,6 +451,38 @@ TEST_F(SurfaceTest, TheScaleUnitStandsClearOfItsZero)
     }
 }
 
+// The two-eye caption "LE+RE" at the upper right of a field stays clear of the field's circle
+// (it used to reach into it at the right/left display's size): no pixel of its colour lies
+// within the circle, and it is still drawn.
+TEST_F(SurfaceTest, TheTwoEyeCaptionStaysOutsideTheCircle)
+{
+    ResourceManager_klasse manager;
+    ASSERT_EQ(manager.LoadLanguageLibrary(0x409, "", 0), 1);
+    for (const QSize size : {QSize(330, 440), QSize(400, 300), QSize(300, 400), QSize(600, 450)}) {
+        SCOPED_TRACE(size.width());
+        auto s = Screen(size);
+        fixture::FillExam(s->Bild());
+        *s->Bild().Auge() = 4;
+        s->MassStabAktuell = 30;
+        s->ObjektTyp = 13;
+        s->ZeichenArt = 2;
+        s->Zeichnen();
+        const double rx = s->MassStabAktuell * s->PixelProGradX, ry = s->MassStabAktuell * s->PixelProGradY;
+        ASSERT_GT(rx, 10.0);
+        int caption = 0, inside = 0;
+        for (int y = 0; y < s->Mittelpunkt.y(); ++y)
+            for (int x = s->Mittelpunkt.x(); x < size.width(); ++x)
+                if (At(*s, x, y) == Rgb(0x0000B8)) {
+                    ++caption;
+                    const double dx = (x - s->Mittelpunkt.x()) / rx, dy = (y - s->Mittelpunkt.y()) / ry;
+                    if (dx * dx + dy * dy < 1.0)
+                        ++inside;
+                }
+        EXPECT_GT(caption, 20);
+        EXPECT_EQ(inside, 0);
+    }
+}
+
 TEST_F(SurfaceTest, LegendRowsFollowTheHeight)
 {
     for (auto [height, zoomed] : {std::pair{80, true}, std::pair{79, false}}) {
