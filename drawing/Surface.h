@@ -116,8 +116,9 @@ public:
     void VerlaufBoxenSetzen(int breite, int verschiebung);
     void VerlaufKurveZeichnen(int index, const String_class& text, int gestrichelt, int signifikanzFarben,
                               int kreuze, int dick);
-    void DatumsSkalaZeichnen(Font_class& schrift, const Rahmen& rahmen, int tage, const Datum_klasse& erstes,
-                             int verschiebung);
+    // The date axis under a time-course diagram, its ticks on the points' scale of sx pixels a day.
+    void DatumsSkalaZeichnen(Font_class& schrift, const Rahmen& rahmen, int tage, float sx,
+                             const Datum_klasse& erstes, int verschiebung);
     // The label of a date-scale tick `schritte` units after `start` (units of 1, 30 or 365 days):
     // day-month (US format: month/day), month/two-digit year, or the year.
     static String_class DatumsBeschriftung(int einheit, const Datum_klasse& start, int schritte);
@@ -125,6 +126,8 @@ public:
     std::vector<VerlaufElement> verlauf;
     std::vector<int> verlaufNachSchluessel;
     int VerlaufObergrenze = 0;
+    // The baselines of the curve labels drawn so far (all at the first exam's point).
+    std::vector<int> VerlaufBeschriftungsLinien;
 
     // Whether the normal band of the picture data is usable (lower limit at 0 % not below -8).
     int NormBandGueltig = 0;

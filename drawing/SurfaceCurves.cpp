@@ -158,7 +158,11 @@ void VirtuelleFlaeche_klasse::SkalaSenkrechtZeichnen(Font_class& schrift, const 
         if (wert == 0) {
             const QSize e = TextAusdehnung(einheit);
             const int zahlBreite = TextAusdehnung(zahl).width();
-            TextAusgeben(QPoint(x + richtungX * (zahlBreite + e.height() / 4), y + textHoehe / 4), einheit);
+            // Half a text height between the figure and its unit, so that "[dB]" stands clear of
+            // the "0" whatever the glyphs' side bearings.
+            TextAusgeben(
+                QPoint(x + richtungX * (zahlBreite + std::max(2, e.height() / 2)), y + textHoehe / 4),
+                einheit);
         }
     }
     pen = nullptr;

@@ -1,4 +1,5 @@
 // Legends, labels, the field outline and the grey map of the drawing surface.
+#include <algorithm>
 #include <cmath>
 
 #include "core/Options.h"
@@ -26,7 +27,7 @@ constexpr int kTextKopf50104 = 50104;
 constexpr int kTextKopf50105 = 50105;
 constexpr int kTextKopf50106 = 50106;
 constexpr int kTextKopf50107 = 50107;
-constexpr int kTextKopf50110 = 50110;
+constexpr int kTextKopf50111 = 50111;
 constexpr int kTextKopf50113 = 50113;
 constexpr int kTextKopf50114 = 50114;
 constexpr int kTextKopf50115 = 50115;
@@ -233,9 +234,9 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
             if (*bild_.Fehlercode() == 6)
                 hauptText = "IntelliText";
             break;
-        case 28:
+        case 28:  // the indices panel
             if (AusgabeMedium != 2)
-                unter = kTextKopf50110;
+                unter = kTextKopf50111;
             break;
         case 29:
             haupt = kTextKopf50121;
@@ -638,9 +639,24 @@ void VirtuelleFlaeche_klasse::MassStabTextZeichnen()
             schrift.SetTextAlign(kTaLeft);
             TextAusgeben(QPoint(xl, y), t);
         } else if (auge == 4) {
+            const String_class t = augentext(1) + "+" + augentext(2);
+            // Wider than one eye's text, it would reach into the field's circle: its font
+            // shrinks (to half at most) until the text's lower edge stays clear of the circle.
+            const double rx = MassStabAktuell * PixelProGradX + 2, ry = MassStabAktuell * PixelProGradY + 2;
+            const auto imKreis = [&](QSize e) {
+                if (rx <= 2 || ry <= 2)
+                    return false;
+                const int naechstesX = std::clamp(cx, xr - e.width(), xr);
+                const double dx = (naechstesX - cx) / rx, dy = (y + e.height() - cy) / ry;
+                return dx * dx + dy * dy < 1.0;
+            };
+            for (int g = s - 1; g >= std::max(1, s / 2) && imKreis(TextAusdehnung(t)); --g) {
+                SchriftWaehlen(schrift, g);
+                schrift.SetBold(1);
+            }
             schrift.SetTextColor(rot);
             schrift.SetTextAlign(kTaRight);
-            TextAusgeben(QPoint(xr, y), augentext(1) + "+" + augentext(2));
+            TextAusgeben(QPoint(xr, y), t);
         }
         font = nullptr;
     }

@@ -29,6 +29,7 @@ void VirtuelleFlaeche_klasse::VerlaufZeichnen()
 {
     verlauf.clear();
     verlaufNachSchluessel.clear();
+    VerlaufBeschriftungsLinien.clear();
     Table_class& tabelle = *bild_.TrendListe();
     for (Table_class::Pos pos = tabelle.GetStartPosition(); pos && verlauf.size() < 1000;) {
         int32_t schluessel = 0;
@@ -118,7 +119,7 @@ void VirtuelleFlaeche_klasse::VerlaufZeichnen()
     Font_class schrift;
     SchriftWaehlen(schrift, hoehe / 30);
     origin = gespeichert;
-    DatumsSkalaZeichnen(schrift, rahmen, tage, erstes, verschiebung);
+    DatumsSkalaZeichnen(schrift, rahmen, tage, sx, erstes, verschiebung);
     font = nullptr;
     pen = nullptr;
 }
@@ -247,8 +248,20 @@ void VirtuelleFlaeche_klasse::VerlaufKurveZeichnen(int index, const String_class
             pen = gestrichelt ? &punktiert : &duenn;
             Linie(p, punkt(*naechstes));
             if (!beschriftet && !text.empty()) {
+                // Curves that start close together would pile their labels on each other: a
+                // label moves down below any label already on its line.
+                int grundlinie = p.y() + hoehe / 3;
+                for (bool verschoben = true; verschoben;) {
+                    verschoben = false;
+                    for (const int belegt : VerlaufBeschriftungsLinien)
+                        if (std::abs(grundlinie - belegt) < hoehe) {
+                            grundlinie = belegt + hoehe;
+                            verschoben = true;
+                        }
+                }
+                VerlaufBeschriftungsLinien.push_back(grundlinie);
                 font = &schrift;
-                TextAusgeben(QPoint(p.x(), p.y() + hoehe / 3), text + " " + (gestrichelt ? "-- " : ""));
+                TextAusgeben(QPoint(p.x(), grundlinie), text + " " + (gestrichelt ? "-- " : ""));
                 font = nullptr;
                 beschriftet = true;
             }
@@ -267,7 +280,7 @@ void VirtuelleFlaeche_klasse::VerlaufKurveZeichnen(int index, const String_class
 }
 
 void VirtuelleFlaeche_klasse::DatumsSkalaZeichnen(Font_class& schrift, const Rahmen& rahmen, int tage,
-                                                  const Datum_klasse& erstes, int verschiebung)
+                                                  float sx, const Datum_klasse& erstes, int verschiebung)
 {
     const int d = std::max(1, tage);
     int einheit = 365, textId = kTextJahre;
@@ -283,22 +296,33 @@ void VirtuelleFlaeche_klasse::DatumsSkalaZeichnen(Font_class& schrift, const Rah
     const int textHoehe = TextAusdehnung("0").height();
     const int plaetze = std::max(1, rahmen.breite / beschriftung - 1);
     const int schritt = std::max(1, Runden(double(d) / einheit / plaetze));
-    const int pixelSchritt = std::max(1, Runden(double(einheit) * schritt * (double(rahmen.breite) / d)));
-    Datum_klasse ende;
-    int erster = verschiebung;
+    // The ticks stand on the points' own scale (sx pixels a day, from the first exam plus the
+    // shift of the boxes), each on the day it names: an exam drawn between two ticks lies
+    // between their dates.
+    Datum_klasse ende = erstes;
     if (einheit == 30)
-        erster += Runden(erstes.TageBisMonatsende(ende) * (double(rahmen.breite) / d));
+        erstes.TageBisMonatsende(ende);
     else if (einheit == 365)
-        erster += Runden(erstes.TageBisJahresende(ende) * (double(rahmen.breite) / d));
+        erstes.TageBisJahresende(ende);
+    auto tickDatum = [&](int k) {
+        Datum_klasse t = ende;
+        if (einheit == 1)
+            t.TageAddieren(k * schritt);
+        else if (einheit == 30)
+            t.MonateAddieren(k * schritt);
+        else
+            t.JahreAddieren(k * schritt);
+        return t;
+    };
     Pen_class stift(kPenSolid, (Groesse().width() + 800) / 800, 0x000000);
     pen = &stift;
     Linie(QPoint(rahmen.links, rahmen.unten), QPoint(rahmen.rechts, rahmen.unten));
     schrift.SetTextAlign(6);
     schrift.SetTextColor(0x000000);
     const int strich = rahmen.hoehe / 60;
-    const bool jedeZweite = einheit == 1 && double(d) * (double(rahmen.breite) / d) > 0.85 * rahmen.breite;
+    const bool jedeZweite = einheit == 1 && double(d) * sx > 0.85 * rahmen.breite;
     for (int k = 0; k < 10000; ++k) {
-        const int x = rahmen.links + erster + k * pixelSchritt;
+        const int x = rahmen.links + verschiebung + Runden(tickDatum(k).Differenz(erstes, 0) * double(sx));
         if (x > rahmen.rechts) {
             String_class einheitText;
             einheitText.LoadText(textId);
@@ -311,7 +335,7 @@ void VirtuelleFlaeche_klasse::DatumsSkalaZeichnen(Font_class& schrift, const Rah
         Linie(QPoint(x, rahmen.unten), QPoint(x, rahmen.unten + strich));
         if (jedeZweite && k % 2 == 1)
             continue;
-        const String_class text = DatumsBeschriftung(einheit, einheit == 1 ? erstes : ende, k * schritt);
+        const String_class text = DatumsBeschriftung(einheit, ende, k * schritt);
         TextAusgeben(QPoint(x, rahmen.unten + strich + textHoehe / 50), text);
     }
     pen = nullptr;

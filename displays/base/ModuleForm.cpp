@@ -6,11 +6,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QToolButton>
 #include <array>
 #include <cstring>
 
 #include "core/StringClass.h"
 #include "displays/base/PictureWindow.h"
+#include "displays/base/PressedButtonStyle.h"
 #include "platform/ByteOrder.h"
 #include "ui/Bars.h"
 #include "ui/Controls.h"
@@ -290,6 +292,9 @@ void ModulForm_class::ToolBarErzeugen()
     }
     if (!bilder.empty())
         toolBar_->setIconSize(QSize(16, 15));  // the strip's pictures at their own size
+    // The button of the current choice stands pressed (and takes no click) drawn in full colour.
+    for (QToolButton* knopf : toolBar_->findChildren<QToolButton*>())
+        knopf->setStyle(GedrueckterKnopfStil::Instanz());
     toolBar_->EnableToolTips(1);
     toolBar_->setGeometry(toolBarRechteck_.Links, toolBarRechteck_.Oben, width(), kToolBarHoehe);
     toolBar_->show();

@@ -567,8 +567,8 @@ void AusgabeListbox_klasse::Paint(const QRect& bereich)
         BitmapZeichnen(bild.left(), bild.top(), bild.width(), bild.height(), 0, 0, quelle.width(),
                        quelle.height(), *f, f->Bild().Ausschlussmarke, AktiverMaler());
     }
-    if (aktiv_)
-        aktiv_->update();
+    // The scroll bar repaints itself when its range or position changes; asking for it here
+    // would paint the list again and again while nothing happens.
     ausstehend_ = 0;
     scrollSperre_ = 0;
 }

@@ -33,6 +33,10 @@
 // line whole; in cascade the English block keeps its size, the German one is drawn smaller and
 // bold; in tile the block keeps its legible size, the English "Fixation monitor 1" now whole,
 // the strategy and diagnosis values ending in an ellipsis at the block's edge.
+// All these goldens made again when a display's pressed tool-bar button came to be drawn sunken
+// in full colour instead of greyed (old against new: only the display tool-bar strips differ);
+// the single-50020 pair also shows "[dB]" clear of the curve's "0" and the indices panel
+// captioned "Indices" / "Indizes" where it read the curve's name.
 #include <gtest/gtest.h>
 
 #include <QApplication>

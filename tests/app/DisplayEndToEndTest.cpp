@@ -36,6 +36,8 @@
 // block at the same size as before; nothing else changed.
 // No exam of the fixture is dated today, so no caption carries today's mark (the same grabs came
 // with the clock stood at another day).
+// display-left and display-top made again when a display's pressed tool-bar button came to be
+// drawn sunken in full colour instead of greyed (old against new: only the tool-bar strips).
 #include <gtest/gtest.h>
 
 #include <QApplication>

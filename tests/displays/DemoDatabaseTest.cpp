@@ -12,6 +12,9 @@
 // character. The 50028 pair made again when the data block's colons and values stood in columns
 // whatever a label's length: colons and values one below the other in both languages, the
 // German block drawn smaller so that its widened columns fit, every line whole.
+// The four made again (compared old against new, differences only there): "[dB]" half a text
+// height clear of the curve's "0", the indices panel captioned "Indices" / "Indizes" where it
+// read the curve's name.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -3,11 +3,19 @@
 // order a display control drives it, at a pinned size with Liberation Sans 8 pt drawn without
 // antialiasing; the language bundle in use; grabs compared with frozen PNG files made by this
 // code (VELMORIN_WRITE_GOLDEN=1 writes them anew).
+//
+// Every golden that shows a tool bar was made again when the pressed button of the current
+// choice came to be drawn sunken with its picture in full colour instead of greyed: compared
+// old against new, the pixels differ only in the tool-bar strips (the top 22 rows; in
+// manager-top each window's strip), where the pressed buttons now show in colour.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFont>
 #include <QImage>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -26,6 +34,33 @@ namespace anzeigetest {
 inline void CheckGolden(const std::string& name, const QImage& actual)
 {
     goldenbild::Check(VELMORIN_DISPLAYS_GOLDEN, name, actual);
+}
+
+// The paint events the application delivers while nothing happens: the windows first get a
+// moment to settle (their first paints, deferred layouts), then the paints of one second of an
+// ordinary event loop are counted. A display at rest paints nothing.
+inline int PaintsAtRest(int settleMs = 300, int countMs = 1000)
+{
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    };
+    const auto wait = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    wait(settleMs);
+    Counter counter;
+    qApp->installEventFilter(&counter);
+    wait(countMs);
+    qApp->removeEventFilter(&counter);
+    return counter.paints;
 }
 
 // A display control for tests: keys go straight to the window, events to a poster whose

@@ -17,6 +17,9 @@
 //   - rl-binocular: the grey map of the better eye per point, nearly all green since the two
 //     defects do not overlap; right picture the same values as numbers ("o" for small
 //     deviations, the positive ones at the upper edge in yellow).
+// rl-binocular, rl-congruence and rl-congruence-mirror made again (old against new: only the
+// caption moved) when the two-eye caption "LE+RE" came to shrink clear of the field's circle:
+// it now stands smaller at the upper right, its lower edge outside the 30-degree circle.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -143,6 +146,14 @@ TEST_F(RightLeftWindowTest, ASameDayPairShowsEachEyeInItsPicture)
     // The same choice again without new data does nothing.
     EXPECT_EQ(w.AusgabeObjekteListeAktualisieren(50006), 0);
     EXPECT_EQ(w.AktuellesAusgabeObjekt, 50006);
+}
+
+TEST_F(RightLeftWindowTest, AtRestNothingIsPainted)
+{
+    auto rechts = Auge(2, 1);
+    auto links = Auge(1, 0);
+    Oeffnen({rechts.get(), links.get()});
+    EXPECT_EQ(anzeigetest::PaintsAtRest(), 0);
 }
 
 TEST_F(RightLeftWindowTest, TheProbabilityChoiceSetsUpFourPicturesByParity)

@@ -187,6 +187,18 @@ TEST_F(SeriesWindowTest, EveryDisplayTypeInBothDirections)
         EXPECT_EQ(bild.PlotEintrag(i)->Werte[0], 101.0f) << i;
 }
 
+// The picture list once drawn asks for no further paint, in either direction (it used to ask
+// for one at the end of each paint and so kept a core busy while nothing happened).
+TEST_F(SeriesWindowTest, AtRestNothingIsPainted)
+{
+    Serie({}, 4);
+    SerieFenster_klasse& w = Oeffnen();
+    for (int modus : {1, 2}) {
+        w.ListenModusSetzen(modus);
+        EXPECT_EQ(anzeigetest::PaintsAtRest(), 0) << modus;
+    }
+}
+
 TEST_F(SeriesWindowTest, ObjectTypesOnScreenAndOnPaper)
 {
     ExamArt screening;

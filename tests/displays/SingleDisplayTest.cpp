@@ -26,6 +26,9 @@
 // length: the exam block's colons and values one below the other ("Fixation target", "Fixation
 // losses", "False positives", "False negatives" no longer push theirs right), the index block's
 // "CPSD" with its colon and value under the others'; nothing else changed.
+// The 50005, 50020, 50028 and 50031 goldens made again (compared old against new, pixel
+// differences only there): the curve's "[dB]" half a text height clear of its "0", and the
+// indices panel captioned "Indices" where it read "Cumulative curve".
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -151,6 +154,18 @@ TEST_F(SingleDisplayTest, LayoutsSwitchBetweenThreeAndSixPictures)
     EXPECT_EQ(fenster.AusgabeObjekteListe.GetCount(), 3);
     // The same choice again without a pending update does nothing.
     EXPECT_EQ(fenster.AusgabeObjekteListeAktualisieren(50000), 0);
+}
+
+// A display left open all day uses no processor time: once drawn, nothing paints again.
+TEST_F(SingleDisplayTest, AtRestNothingIsPainted)
+{
+    auto exam = Exam();
+    EinzelFenster_klasse fenster;
+    Anzeigen(fenster, {exam.get()});
+    for (int auswahl : {50000, 50031}) {
+        fenster.AusgabeObjekteListeAktualisieren(auswahl);
+        EXPECT_EQ(anzeigetest::PaintsAtRest(), 0) << auswahl;
+    }
 }
 
 TEST_F(SingleDisplayTest, ScreeningExamGreysTheOtherChoices)

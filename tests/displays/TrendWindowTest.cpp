@@ -13,10 +13,15 @@
 //     FD rates in red under it; below it the summary "6 / 6" in large black figures;
 //   - trend-gatt: the same list and summary; on the right the grey map of the point-wise trend,
 //     "30°" and "RE" above it and the MD and FD rates at its top.
+// trend-boxplot made again when the date axis took the points' scale: each box (17 May of
+// 2015 .. 2020) now stands about 0.4 of a year after its year's tick, the last one just right
+// of "2020", where before the boxes drifted left of their dates (the 2020 box before its tick).
+// Made again when "dB" stood half a text height clear of the scale's "0" (only that moved).
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
+#include <QToolButton>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -190,6 +195,38 @@ TEST_F(TrendWindowTest, TheWindowAsItShows)
     anzeigetest::CheckGolden("trend-boxplot", w.grab().toImage());
     w.ToolBarBefehl(50015);
     anzeigetest::CheckGolden("trend-gatt", w.grab().toImage());
+}
+
+// The button of the current choice stands pressed and takes no click, drawn like an available
+// button held down (picture in full colour), not greyed like an unavailable one.
+TEST_F(TrendWindowTest, ThePressedChoiceIsDrawnInFullColour)
+{
+    Serie(6);
+    TrendFenster_klasse& w = Oeffnen();
+    ToolBar_class* bar = w.ToolBar();
+    ASSERT_NE(bar, nullptr);
+    const int wahl = *w.AktuellesAusgabeObjekt();
+    auto* knopf = qobject_cast<QToolButton*>(bar->widgetForAction(bar->actions()[bar->CommandToIndex(wahl)]));
+    ASSERT_NE(knopf, nullptr);
+    ASSERT_EQ(bar->GetButtonState(wahl), ToolBar_class::kPressed);  // pressed, not enabled
+    const QImage gedrueckt = knopf->grab().toImage();
+    bar->SetButtonState(wahl, ToolBar_class::kPressed | ToolBar_class::kEnabled);
+    const QImage verfuegbarGedrueckt = knopf->grab().toImage();
+    bar->SetButtonState(wahl, 0);
+    const QImage gesperrt = knopf->grab().toImage();
+    EXPECT_EQ(gedrueckt, verfuegbarGedrueckt);
+    EXPECT_NE(gedrueckt, gesperrt);
+}
+
+// The trend's picture list once drawn asks for no further paint.
+TEST_F(TrendWindowTest, AtRestNothingIsPainted)
+{
+    Serie(6);
+    TrendFenster_klasse& w = Oeffnen();
+    for (int objekt : {50014, 50015}) {
+        w.ToolBarBefehl(objekt);
+        EXPECT_EQ(anzeigetest::PaintsAtRest(), 0) << objekt;
+    }
 }
 
 TEST_F(TrendWindowTest, ShortSeriesAndSeriesOfOneAgeTellTheirStatus)

@@ -21,10 +21,16 @@
 //     left, dotted white reference line (FD: at 0 %), boxes with whiskers and median, the
 //     unreliable second exam's box yellow, the mean-deviation curve with crosses; eleven Percy
 //     curves labelled "0 " .. "100 " at their start, the even ones dotted; month labels
-//     "4/23" .. under the frame with the unit caption;
+//     "4/23" .. under the frame with the unit caption; the six plot goldens made again when the
+//     ticks took the points' scale: each exam at its date against the month ticks (1 March
+//     2023 a month before "4/23", 26 December 2023 just after "12/23", 4 April 2024 on "4/24";
+//     before, the exams drifted left of their dates and the last tick read "2/24");
 //   - curve colours by trend significance (fixture: deciles 0 at +95, 50 at +89.9, 60 at -89.9,
 //     90 at -90, 100 at -99.9; second index at -99.9): the Percy curve "0" and its label green,
 //     "90" and "100" red, "50" and "60" black like the others; the FD curve, its crosses red;
+//   - the cumulative-curve and plot goldens made again when the unit beside the scale's 0 moved
+//     half a text height away from it: "[dB]  0", "dB  0", "%  0" with a clear gap, nothing
+//     else moved;
 //   - logo at zoom 2 (printer); no-data message centred for kind 14; text block at 1 % / 1 %.
 #include <gtest/gtest.h>
 

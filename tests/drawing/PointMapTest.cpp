@@ -340,6 +340,81 @@ TEST_F(PointMapTest, TimeCourseSpreadsOneDayAndBoundsTheBoxes)
     EXPECT_EQ(surface.VerlaufBoxBreite(), int(300 * 0.044));
 }
 
+// Exams on known dates lie on the date axis at their dates: between the ticks of their years, at
+// their share of the year, in every time-course diagram. The x of each exam's point is read
+// against the year ticks drawn under the frame (points and ticks share one scale; the points
+// used to stand on a scale 11 % narrower, so the October 2024 exam sat near 2024.2).
+TEST_F(PointMapTest, ExamsLieOnTheDateAxisAtTheirDates)
+{
+    const QSize size(800, 500);
+    surface.GroesseAnpassen(size);
+    const char* dates[] = {"12.01.2019", "20.07.2020", "03.08.2021", "15.09.2022", "24.10.2024"};
+    Datum_klasse jan2020;
+    jan2020.AusText("01.01.2020", 1031, 0, 0);
+    const int left = size.width() * 8 / 100, right = size.width() * 96 / 100;
+    const int bottom = size.height() * 83 / 100, top = size.height() * 4 / 100;
+    const int tickRow = bottom + (bottom - top) / 60 / 2 + 1;
+    for (int kind : {9, 10, 12}) {
+        SCOPED_TRACE(kind);
+        fixture::FillTrend(surface.Bild(), {0, 1, 2, 3, 4});
+        for (int32_t key = 1; key <= 5; ++key)
+            static_cast<TrendEintrag*>(surface.Bild().TrendListe()->GetAt(key))
+                ->Datum.AusText(dates[key - 1], 1031, 0, 0);
+        surface.ZeichenArt = kind;
+        surface.Zeichnen();
+        // The ticks: the first dark column of each run on a row through the tick marks.
+        std::vector<int> ticks;
+        for (int x = left + 1; x < right; ++x)
+            if (qGray(At(surface, x, tickRow)) < 64 && qGray(At(surface, x - 1, tickRow)) >= 64)
+                ticks.push_back(x);
+        ASSERT_GE(ticks.size(), 5u);  // 1 January 2020, 2021 ...
+        const double perYear = double(ticks.back() - ticks.front()) / double(ticks.size() - 1);
+        for (std::size_t t = 1; t < ticks.size(); ++t)
+            EXPECT_NEAR(ticks[t] - ticks[t - 1], perYear, 1.0);
+        ASSERT_EQ(surface.verlauf.size(), 5u);
+        for (const auto& e : surface.verlauf) {
+            const double expected = ticks.front() + e.datum.Differenz(jan2020, 0) / 365.0 * perYear;
+            const int x = left + e.links + (e.rechts - e.links) / 2;
+            EXPECT_NEAR(x, expected, 2.0) << e.datum.Text.c_str();
+        }
+    }
+}
+
+// Percentile curves that start close together keep their eleven labels apart: in the column of
+// the labels (between the frame and the first exam's point) eleven separate bands of ink.
+TEST_F(PointMapTest, PercentileLabelsDoNotPileUp)
+{
+    for (const QSize size : {QSize(600, 450), QSize(390, 290)}) {
+        SCOPED_TRACE(size.width());
+        surface.GroesseAnpassen(size);
+        fixture::FillTrend(surface.Bild(), {0, 120, 300});
+        for (int32_t key = 1; key <= 3; ++key) {
+            auto* e = static_cast<TrendEintrag*>(surface.Bild().TrendListe()->GetAt(key));
+            for (int d = 0; d < 11; ++d)
+                e->Dezile[d] = 1.0f - 0.6f * float(d) - float(key);
+        }
+        surface.ZeichenArt = 12;
+        surface.Zeichnen();
+        const int left = size.width() * 8 / 100;
+        const auto& first = surface.verlauf.front();
+        const int pointX = left + first.links + (first.rechts - first.links) / 2;
+        const int cross = (size.width() + 100) / 100;
+        int bands = 0;
+        bool inBand = false;
+        for (int y = size.height() * 4 / 100 + 2; y < size.height() * 83 / 100 - 1; ++y) {
+            bool ink = false;
+            for (int x = left + 3; x < pointX - cross && !ink; ++x) {
+                const QRgb c = At(surface, x, y);
+                ink = c != Rgb(0xC0C0C0) && c != Rgb(0xFFFFFF);  // not the background, not the 0 dB line
+            }
+            if (ink && !inBand)
+                ++bands;
+            inBand = ink;
+        }
+        EXPECT_EQ(bands, 11);
+    }
+}
+
 TEST_F(PointMapTest, DateScaleLabels)
 {
     Datum_klasse start;

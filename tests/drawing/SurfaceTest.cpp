@@ -10,6 +10,7 @@
 #include "drawing/Surface.h"
 #include "tests/drawing/SurfaceFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/LanguageTexts.h"
 #include "ui/ResourceManager.h"
 
 namespace {
@@ -278,6 +279,25 @@ TEST_F(SurfaceTest, SixPictureCaptionsStandClearlyApart)
 // label fits, the colons and values stand where rows without a label put them (the stops as
 // stated, pixels as before); a longer label moves both columns right. The x of one row's colon
 // (or value) is where the picture first differs from the one drawn without it.
+// The indices panel beside the cumulative curve is captioned "Indices" on screen (it was
+// captioned with the curve's name); on paper it has no caption of its own.
+TEST_F(SurfaceTest, TheIndicesPanelIsCaptionedIndices)
+{
+    for (const bool paper : {false, true}) {
+        auto s = paper ? Printer({450, 300}) : Screen({450, 300});
+        fixture::FillExam(s->Bild());
+        s->ObjektTyp = 28;
+        s->ZeichenArt = 7;
+        s->UeberschriftZeigen = 1;
+        std::vector<int> ids;
+        SetTextLookupObserver([&ids](int id) { ids.push_back(id); });
+        s->UeberschriftZeichnen();
+        SetTextLookupObserver(nullptr);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 50111), paper ? 0 : 1) << paper;
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 50110), 0) << paper;
+    }
+}
+
 TEST_F(SurfaceTest, TabbedRowsKeepColonsAndValuesInColumns)
 {
     struct Case {
@@ -384,6 +404,82 @@ TEST_F(SurfaceTest, ScaleLabelIsFramedOnlyForPointsBeyondTheScale)
         bild.PlotEintrag(0)->Y = int16_t(c.y * 256);
         s->MassStabAktuell = c.scale;
         EXPECT_EQ(s->MassStabText(), c.text) << c.x << "," << c.y;
+    }
+}
+
+// The unit beside the scale's 0 stands clear of it: drawn once without and once with the unit,
+// the unit's ink (the difference) ends at least two blank columns before the figures' ink in the
+// rows they share, at every size a curve picture is drawn.
+TEST_F(SurfaceTest, TheScaleUnitStandsClearOfItsZero)
+{
+    for (const QSize size : {QSize(300, 220), QSize(400, 300), QSize(600, 450), QSize(200, 150)}) {
+        SCOPED_TRACE(size.width());
+        const auto draw = [&](const char* unit) {
+            auto s = Screen(size);
+            s->HintergrundFuellen();
+            Font_class font;
+            s->SchriftWaehlen(font, size.height() / 20);
+            VirtuelleFlaeche_klasse::Rahmen frame;
+            frame.links = size.width() * 20 / 100;
+            frame.rechts = size.width() * 92 / 100;
+            frame.oben = size.height() * 8 / 100;
+            frame.unten = size.height() * 86 / 100;
+            frame.breite = frame.rechts - frame.links;
+            frame.hoehe = frame.unten - frame.oben;
+            s->SkalaSenkrechtZeichnen(font, frame, 10, -35, 1, unit, 0);
+            return s->SectionImage().copy();
+        };
+        const QImage bare = draw(""), withUnit = draw("[dB]");
+        int unitRight = -1, top = size.height(), bottom = -1;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (bare.pixel(x, y) != withUnit.pixel(x, y)) {
+                    unitRight = std::max(unitRight, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(unitRight, 0);
+        int zeroLeft = size.width();
+        const QRgb background = bare.pixel(0, 0);
+        for (int y = top; y <= bottom; ++y)
+            for (int x = unitRight + 1; x < size.width() * 20 / 100 - 1; ++x)
+                if (bare.pixel(x, y) != background) {
+                    zeroLeft = std::min(zeroLeft, x);
+                    break;
+                }
+        EXPECT_GE(zeroLeft - unitRight - 1, 2);
+    }
+}
+
+// The two-eye caption "LE+RE" at the upper right of a field stays clear of the field's circle
+// (it used to reach into it at the right/left display's size): no pixel of its colour lies
+// within the circle, and it is still drawn.
+TEST_F(SurfaceTest, TheTwoEyeCaptionStaysOutsideTheCircle)
+{
+    ResourceManager_klasse manager;
+    ASSERT_EQ(manager.LoadLanguageLibrary(0x409, "", 0), 1);
+    for (const QSize size : {QSize(330, 440), QSize(400, 300), QSize(300, 400), QSize(600, 450)}) {
+        SCOPED_TRACE(size.width());
+        auto s = Screen(size);
+        fixture::FillExam(s->Bild());
+        *s->Bild().Auge() = 4;
+        s->MassStabAktuell = 30;
+        s->ObjektTyp = 13;
+        s->ZeichenArt = 2;
+        s->Zeichnen();
+        const double rx = s->MassStabAktuell * s->PixelProGradX, ry = s->MassStabAktuell * s->PixelProGradY;
+        ASSERT_GT(rx, 10.0);
+        int caption = 0, inside = 0;
+        for (int y = 0; y < s->Mittelpunkt.y(); ++y)
+            for (int x = s->Mittelpunkt.x(); x < size.width(); ++x)
+                if (At(*s, x, y) == Rgb(0x0000B8)) {
+                    ++caption;
+                    const double dx = (x - s->Mittelpunkt.x()) / rx, dy = (y - s->Mittelpunkt.y()) / ry;
+                    if (dx * dx + dy * dy < 1.0)
+                        ++inside;
+                }
+        EXPECT_GT(caption, 20);
+        EXPECT_EQ(inside, 0);
     }
 }
 
