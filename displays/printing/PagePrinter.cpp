@@ -28,8 +28,9 @@ constexpr int kTextSkriptFehlt = 608;
 constexpr int kIndizes = 28;
 constexpr int kIndexTrend = 29;
 constexpr int kLegende = 38;
-// The page's text size in points: the numbers a clinician reads first stay legible.
-constexpr int kSeitenText = 8;
+// The text size of those lines in points, as the height of a line (a font's cell): 9-point
+// lines carry letters of 8 points, legible on paper.
+constexpr int kSeitenPunkte = 9;
 
 // A missing size in a script line: reported with what the serious-error report names (source,
 // line, function, code), but as a warning: a layout slip in a text file never ends the program.
@@ -69,6 +70,19 @@ int Pixel(double wert, const QSize& seite)
     if (!std::isfinite(wert))
         return 0;
     return static_cast<int>(std::clamp(wert, -grenze, grenze));
+}
+
+// A text line's value: "@" and a text id stands for the language text of that id (the reports'
+// footers speak the program's language); any other value, or an id without a text, as written.
+String_class SeitenText(const String_class& wert)
+{
+    const std::string w = String_class(wert).Trim().c_str();
+    if (w.size() < 2 || w.size() > 7 || w[0] != '@' ||
+        w.find_first_not_of("0123456789", 1) != std::string::npos)
+        return wert;
+    String_class text;
+    text.LoadText(std::stoi(w.substr(1)));
+    return text.empty() ? wert : text;
 }
 
 class Lauf {
@@ -278,10 +292,10 @@ private:
             Spalten(x + dx / 50, y, indexZeilen);
     }
 
-    // The font of the page's own texts: Arial at kSeitenText points.
+    // The font of the page's own texts: Arial at kSeitenPunkte points.
     Font_class& SeitenSchrift()
     {
-        QSize groesse(0, kSeitenText);
+        QSize groesse(0, kSeitenPunkte);
         drucker_.PunkteInGeraeteEinheiten(groesse);
         seitenSchrift_.SetFaceName("Arial");
         seitenSchrift_.SetSize(groesse);
@@ -402,6 +416,7 @@ private:
     {
         String_class text, gesicht, sz;
         z.hat("TXT:", &text);
+        text = SeitenText(text);
         QPoint lage(z.lage("X:"), z.lage("Y:"));
         drucker_.TausendstelInPixelPunkt(lage);
         z.hat("FONT:", &gesicht);

@@ -18,6 +18,10 @@
 
 #include "core/Options.h"
 #include "core/Registry.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "visualfield/RawExam.h"
+#include <filesystem>
 #include "displays/printing/PrintRequest.h"
 #include "displays/rightleft/RightLeftWindow.h"
 #include "displays/series/SeriesWindow.h"
@@ -41,7 +45,7 @@ QString Ausgabe(const QString& programm, const QStringList& argumente)
 }
 
 struct ReportPages : anzeigetest::DisplayEnvironment {
-    static constexpr int kDpi = 100;
+    static inline const int kDpi = getenv("DPI") ? atoi(getenv("DPI")) : 100;
 
     void SetUp() override
     {
@@ -109,7 +113,7 @@ struct ReportPages : anzeigetest::DisplayEnvironment {
     template <class F>
     std::string Drucken(F&& drucken, const char* schluessel)
     {
-        uint8_t bytes[4] = {1, 0, 0, 0};
+        uint8_t bytes[4] = {uint8_t(getenv("WORT") ? atoi(getenv("WORT")) : 1), 0, 0, 0};
         RegistryValueWrite(HKEY_CURRENT_USER, schluessel, "Print options", "", bytes, 4);
         testenv::Dialogs().Answer(1);
         drucken();
@@ -156,6 +160,33 @@ std::vector<Wort> Woerter(const std::string& pdf)
 }
 
 }  // namespace
+
+TEST_F(ReportPages, ExploreDemo)
+{
+    const std::string dir = testenv::FreshDir("demo");
+    std::filesystem::copy_file(VELMORIN_DEMO_DATABASE, dir + "/Demo.phf");
+    std::filesystem::copy_file(std::filesystem::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), dir + "/Demo.phd");
+    Laufmodi::Programm().NurLesen = 1;
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Oeffnen(dir + "/Demo.phf"), 1);
+    GFRohdaten_klasse gewaehlt;
+    for (int i = 0; i < db.EintragAnzahl(); ++i) {
+        GFRohdaten_klasse exam;
+        ASSERT_EQ(db.RohdatenNachIndexLesen(i, exam), 1);
+        exam.FormatSetzen(2);
+        const GFUntersuchungsTeil_klasse& u = *exam.UntersuchungDaten();
+        if (std::string(u.program.Text.c_str()) == (getenv("PROG") ? getenv("PROG") : "30-2")) {
+            exam.FormatSetzen(1);
+            gewaehlt = exam;
+        }
+    }
+    EinzelFenster_klasse w;
+    Anzeigen(w, {gewaehlt.Kopf()});
+    const std::string pdf = Drucken([&] { return w.Print(0); }, kDruckSchluessel[0]);
+    QFile::copy(platform::QtPath(pdf), QString("/tmp/rp/demo.pdf"));
+    db.Schliessen();
+    Laufmodi::Programm().NurLesen = 0;
+}
 
 TEST_F(ReportPages, Explore)
 {
