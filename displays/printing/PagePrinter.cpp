@@ -28,9 +28,8 @@ constexpr int kTextSkriptFehlt = 608;
 constexpr int kIndizes = 28;
 constexpr int kIndexTrend = 29;
 constexpr int kLegende = 38;
-// The text size of those lines in points, as the height of a line (a font's cell): 9-point
-// lines carry letters of 8 points, legible on paper.
-constexpr int kSeitenPunkte = 9;
+// The letter size (the em) of those lines in points, legible on paper.
+constexpr int kSeitenPunkte = 8;
 
 // A missing size in a script line: reported with what the serious-error report names (source,
 // line, function, code), but as a warning: a layout slip in a text file never ends the program.
@@ -292,13 +291,14 @@ private:
             Spalten(x + dx / 50, y, indexZeilen);
     }
 
-    // The font of the page's own texts: Arial at kSeitenPunkte points.
+    // The font of the page's own texts: Arial with letters of kSeitenPunkte points (rounded up to
+    // whole device pixels; a negative height sizes the em, not the cell).
     Font_class& SeitenSchrift()
     {
-        QSize groesse(0, kSeitenPunkte);
-        drucker_.PunkteInGeraeteEinheiten(groesse);
+        const int dpi = drucker_.Einstellungen().aufloesungY;
+        const int em = dpi > 75 ? static_cast<int>(std::ceil(kSeitenPunkte * dpi / 72.0)) : kSeitenPunkte;
         seitenSchrift_.SetFaceName("Arial");
-        seitenSchrift_.SetSize(groesse);
+        seitenSchrift_.SetSize(QSize(0, -std::max(1, em)));
         return seitenSchrift_;
     }
 

@@ -1,154 +1,52 @@
-// The reports a clinician reads, printed to PDF on an A4 sheet at 100 dpi in both languages: the
-// single exam's full report, the right/left pair, the series and the trend. The numbers read
-// first (the global indices and the probability legend) are text of the document, at the
-// page's text size; the footers speak the report's language.
+// The reports a clinician reads, printed into PDF files on an A4 sheet at 100 dpi in both
+// languages: the single exam's full report, the right/left pair, the series and the trend.
+//
+// The numbers read first (the global indices, the index trend, the probability legend) are
+// text of the document (pdftotext finds them) in letters of at least 8 points; the footers
+// speak the report's language. The first pages, rendered at 60 dpi, are frozen as goldens
+// ("report-<kind>-<language>"), checked by eye at 100 dpi when made: the single report's index
+// block (MD -0.0 dB, PSD 5.0 dB, CPSD and SF not available, FD +24 %, N 74) in two columns beside the
+// cumulative curve and the legend's four symbols each beside its level, from P < 5 % to
+// P < 0.5 %, as legible as the page's other texts; every picture whole (the deviation values
+// down to their last row above the caption); the German pages with the German footer
+// ("Velmorin Gesichtsfeld-Untersuchungsverwaltung") and the German report names at the foot; the
+// right/left page with one index block under each eye; the trend's index block with its rates
+// per year ("/Jahr" in German).
+//
+// The print dialog names the folder the files go into, and a written file is announced with its
+// path.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
-#include <chrono>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "core/Options.h"
-#include "core/Registry.h"
-#include "database/ProductDatabase.h"
-#include "database/RunModes.h"
-#include "visualfield/RawExam.h"
-#include <filesystem>
+#include "core/System.h"
 #include "displays/printing/PrintRequest.h"
 #include "displays/rightleft/RightLeftWindow.h"
 #include "displays/series/SeriesWindow.h"
 #include "displays/single/SingleWindow.h"
 #include "displays/trend/TrendWindow.h"
-#include "drawing/print/PrinterObject.h"
-#include "platform/QtPath.h"
-#include "tests/displays/DisplayHost.h"
 #include "tests/displays/ExamFixture.h"
-#include "tests/support/TestEnv.h"
+#include "tests/displays/PdfPrinting.h"
 
 namespace {
 
-QString Ausgabe(const QString& programm, const QStringList& argumente)
-{
-    QProcess prozess;
-    prozess.start(programm, argumente);
-    if (!prozess.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(prozess.readAllStandardOutput());
-}
+using namespace anzeigetest;
 
-struct ReportPages : anzeigetest::DisplayEnvironment {
-    static inline const int kDpi = getenv("DPI") ? atoi(getenv("DPI")) : 100;
-
+struct ReportPages : PdfDruck {
     void SetUp() override
     {
-        DisplayEnvironment::SetUp();
-        testenv::Dialogs().ClearShown();
-        ordner = testenv::FreshDir("berichte");
-        AktuellerDrucker = new Printer_klasse();
-        AktuellerDrucker->ThreadStarten();
-        DruckerEinstellungen_klasse& e = AktuellerDrucker->DruckDialog().Einstellungen();
-        e.druckerName.clear();
-        e.pdfVerzeichnis = platform::QtPath(ordner);
-        e.aufloesungX = e.aufloesungY = kDpi;
-        e.layout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-        AktuellerDrucker->DruckDialog().DCNeuErzeugen(&e);
-        AktuellerDrucker->EinstellungenUebernehmen(true);
+        PdfDruck::SetUp();
+        Einrichten(100);
     }
-    void TearDown() override
-    {
-        Warten();
-        AktuellerDrucker->ThreadStoppen(true);
-        delete AktuellerDrucker;
-        AktuellerDrucker = nullptr;
-        testenv::Dialogs().ClearShown();
-        ProgrammSprache = 9;
-        DisplayEnvironment::TearDown();
-    }
-
-    static bool Warten()
-    {
-        QElapsedTimer uhr;
-        uhr.start();
-        Printer_klasse& d = *AktuellerDrucker;
-        while (d.Beschaeftigt() || d.AuftragOffen() || d.WartendeSeiten() > 0) {
-            if (uhr.elapsed() > 60000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        QCoreApplication::processEvents();
-        return true;
-    }
-
-    // The one PDF file the folder holds now; the folder emptied for the next print.
-    std::string Dokument()
-    {
-        EXPECT_TRUE(Warten());
-        QDir d(platform::QtPath(ordner));
-        const QStringList namen = d.entryList({"*.pdf"}, QDir::Files);
-        EXPECT_EQ(namen.size(), 1);
-        if (namen.size() != 1)
-            return {};
-        const std::string ziel = testenv::FreshDir("bericht") + "/" + namen[0].toStdString();
-        QFile::rename(d.filePath(namen[0]), platform::QtPath(ziel));
-        return ziel;
-    }
-
-    void Sprache(const char* sprache)
-    {
-        const bool deutsch = std::string(sprache) == "de";
-        ASSERT_EQ(manager_.LoadLanguageLibrary(deutsch ? 0x407 : 0x409, "", 0), 1);
-        ProgrammSprache = deutsch ? 1031 : 9;
-    }
-
-    // Prints the first report of the display with the dialog answered OK.
-    template <class F>
-    std::string Drucken(F&& drucken, const char* schluessel)
-    {
-        uint8_t bytes[4] = {uint8_t(getenv("WORT") ? atoi(getenv("WORT")) : 1), 0, 0, 0};
-        RegistryValueWrite(HKEY_CURRENT_USER, schluessel, "Print options", "", bytes, 4);
-        testenv::Dialogs().Answer(1);
-        drucken();
-        return Dokument();
-    }
-
-    std::vector<const GFRohBlock*> Bloecke()
-    {
-        std::vector<const GFRohBlock*> b;
-        for (auto& x : bloecke)
-            b.push_back(x.get());
-        return b;
-    }
-
-    std::string ordner;
-    std::vector<std::unique_ptr<GFRohBlock>> bloecke;
 };
 
-// The first page of a report as a picture at `dpi`.
-QImage Seitenbild(const std::string& pdf, int dpi)
-{
-    const QString stamm = platform::QtPath(pdf + "-seite");
-    Ausgabe("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", "-png",
-                         platform::QtPath(pdf), stamm});
-    return QImage(stamm + ".png").convertToFormat(QImage::Format_RGB32);
-}
-
-// The words pdftotext finds, with the height of each in points (its bounding box).
+// The words of the document's first page with the height of each in points (its box: the
+// face's ascent and descent, about 1.15 em for Liberation Sans).
 struct Wort {
     QString text;
     double hoehe;
 };
 std::vector<Wort> Woerter(const std::string& pdf)
 {
-    const QString html = Ausgabe("pdftotext", {"-bbox", platform::QtPath(pdf), "-"});
+    const QString html = Programm("pdftotext", {"-bbox", "-f", "1", "-l", "1", platform::QtPath(pdf), "-"});
     std::vector<Wort> woerter;
     static const QRegularExpression muster(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
@@ -159,77 +57,132 @@ std::vector<Wort> Woerter(const std::string& pdf)
     return woerter;
 }
 
-}  // namespace
-
-TEST_F(ReportPages, ExploreDemo)
+// The first page's text without white space (pdftotext joins narrow gaps).
+QString Dicht(const std::string& pdf)
 {
-    const std::string dir = testenv::FreshDir("demo");
-    std::filesystem::copy_file(VELMORIN_DEMO_DATABASE, dir + "/Demo.phf");
-    std::filesystem::copy_file(std::filesystem::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), dir + "/Demo.phd");
-    Laufmodi::Programm().NurLesen = 1;
-    VelmorinDatenbank_klasse db;
-    ASSERT_EQ(db.Oeffnen(dir + "/Demo.phf"), 1);
-    GFRohdaten_klasse gewaehlt;
-    for (int i = 0; i < db.EintragAnzahl(); ++i) {
-        GFRohdaten_klasse exam;
-        ASSERT_EQ(db.RohdatenNachIndexLesen(i, exam), 1);
-        exam.FormatSetzen(2);
-        const GFUntersuchungsTeil_klasse& u = *exam.UntersuchungDaten();
-        if (std::string(u.program.Text.c_str()) == (getenv("PROG") ? getenv("PROG") : "30-2")) {
-            exam.FormatSetzen(1);
-            gewaehlt = exam;
-        }
-    }
-    EinzelFenster_klasse w;
-    Anzeigen(w, {gewaehlt.Kopf()});
-    const std::string pdf = Drucken([&] { return w.Print(0); }, kDruckSchluessel[0]);
-    QFile::copy(platform::QtPath(pdf), QString("/tmp/rp/demo.pdf"));
-    db.Schliessen();
-    Laufmodi::Programm().NurLesen = 0;
+    QString text = Programm("pdftotext", {"-f", "1", "-l", "1", platform::QtPath(pdf), "-"});
+    text.remove(QRegularExpression("\\s"));
+    return text;
 }
 
-TEST_F(ReportPages, Explore)
+QImage Seitenbild(const std::string& pdf, int dpi)
+{
+    const QString stamm = platform::QtPath(pdf + "-seite");
+    Programm("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", "-png",
+                          platform::QtPath(pdf), stamm});
+    return QImage(stamm + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+// Every word that is one of `namen` stands in letters of at least 8 points; how many there are.
+int LesbareWoerter(const std::string& pdf, const QStringList& namen)
+{
+    int gefunden = 0;
+    for (const Wort& w : Woerter(pdf))
+        if (namen.contains(w.text)) {
+            ++gefunden;
+            EXPECT_GE(w.hoehe, 8.0 * 1.1) << w.text.toStdString() << " " << w.hoehe << " pt";
+        }
+    return gefunden;
+}
+
+const QStringList kIndizes = {"MD", "PSD", "CPSD", "FD", "SF", "N"};
+
+TEST_F(ReportPages, IndicesAndLegendAreLegibleTextInBothLanguages)
 {
     for (const char* sprache : {"en", "de"}) {
+        SCOPED_TRACE(sprache);
+        const bool deutsch = std::string(sprache) == "de";
         Sprache(sprache);
+        const auto golden = [&](const char* art, const std::string& pdf) {
+            CheckGolden(std::string("report-") + art + "-" + sprache, Seitenbild(pdf, 60));
+        };
+
         bloecke.clear();
-        bloecke.push_back(anzeigetest::Exam());
+        bloecke.push_back(Exam());
         {
             EinzelFenster_klasse w;
             Anzeigen(w, Bloecke());
-            const std::string pdf = Drucken([&] { return w.Print(0); }, kDruckSchluessel[0]);
-            Seitenbild(pdf, 100).save(QString("/tmp/rp/single-%1.png").arg(sprache));
-            QFile::copy(platform::QtPath(pdf), QString("/tmp/rp/single-%1.pdf").arg(sprache));
+            const std::string pdf = ErsterBericht([&] { return w.Print(0); }, kDruckSchluessel[0]);
+            const QString text = Dicht(pdf);
+            for (const char* teil : {"MD:-0.0dB", "PSD:5.0dB", "CPSD:", "FD:+24%", "SF:", "N:74", "P<5%",
+                                     "P<2%", "P<1%", "P<0.5%"})
+                EXPECT_TRUE(text.contains(teil)) << teil << "\n" << text.toStdString();
+            EXPECT_EQ(LesbareWoerter(pdf, kIndizes + QStringList{"P"}), 6 + 4);
+            EXPECT_TRUE(text.contains(deutsch ? "BerichtderEinzeluntersuchung" : "Singleexamreport"));
+            golden("single", pdf);
         }
+
         bloecke.clear();
-        bloecke.push_back(anzeigetest::Exam({.eye = 1}));
-        bloecke.push_back(anzeigetest::Exam({.eye = 2}));
+        bloecke.push_back(Exam({.eye = 1}));
+        bloecke.push_back(Exam({.eye = 2}));
         {
             RechtsLinksFenster_klasse w;
             Anzeigen(w, Bloecke());
-            const std::string pdf = Drucken([&] { return w.Print(); }, kDruckSchluessel[1]);
-            Seitenbild(pdf, 100).save(QString("/tmp/rp/rl-%1.png").arg(sprache));
-            QFile::copy(platform::QtPath(pdf), QString("/tmp/rp/rl-%1.pdf").arg(sprache));
+            const std::string pdf = ErsterBericht([&] { return w.Print(); }, kDruckSchluessel[1]);
+            EXPECT_EQ(LesbareWoerter(pdf, kIndizes), 2 * 6);
+            EXPECT_TRUE(Dicht(pdf).contains(deutsch ? "RechtesundlinkesAuge" : "Rightandlefteye"));
+            golden("rightleft", pdf);
         }
+
         bloecke.clear();
         for (int tag = 0; tag < 3; ++tag)
-            bloecke.push_back(anzeigetest::Exam({.eye = 2, .tag = 10 + tag}));
+            bloecke.push_back(Exam({.tag = 10 + tag}));
         {
             SerieFenster_klasse w;
             Anzeigen(w, Bloecke());
-            const std::string pdf = Drucken([&] { return w.Print(); }, kDruckSchluessel[2]);
-            Seitenbild(pdf, 100).save(QString("/tmp/rp/series-%1.png").arg(sprache));
-            QFile::copy(platform::QtPath(pdf), QString("/tmp/rp/series-%1.pdf").arg(sprache));
+            const std::string pdf = ErsterBericht([&] { return w.Print(); }, kDruckSchluessel[2]);
+            EXPECT_TRUE(Dicht(pdf).contains(deutsch ? "Serienbericht" : "Seriesreport"));
+            golden("series", pdf);
         }
+
         bloecke.clear();
         for (int i = 0; i < 4; ++i)
-            bloecke.push_back(anzeigetest::Exam({.jahr = 2016 + i}));
+            bloecke.push_back(Exam({.jahr = 2016 + i}));
         {
             TrendFenster_klasse w;
             Anzeigen(w, Bloecke());
-            const std::string pdf = Drucken([&] { return w.Print(); }, kDruckSchluessel[3]);
-            Seitenbild(pdf, 100).save(QString("/tmp/rp/trend-%1.png").arg(sprache));
-            QFile::copy(platform::QtPath(pdf), QString("/tmp/rp/trend-%1.pdf").arg(sprache));
+            const std::string pdf = ErsterBericht([&] { return w.Print(); }, kDruckSchluessel[3]);
+            const QString text = Dicht(pdf);
+            for (const QString teil : {QString("MD:+0.1dB/") + (deutsch ? "Jahr" : "year"), QString("CPSD:"),
+                                       QString("N:74")})
+                EXPECT_TRUE(text.contains(teil)) << teil.toStdString() << "\n" << text.toStdString();
+            EXPECT_EQ(LesbareWoerter(pdf, {"MD", "PSD", "CPSD", "FD", "N"}), 5);
+            EXPECT_TRUE(text.contains(deutsch ? "Trendbericht" : "Trendreport"));
+            golden("trend", pdf);
         }
     }
 }
+
+TEST_F(ReportPages, TheDialogNamesTheFolderAndTheWrittenFileIsAnnounced)
+{
+    bloecke.push_back(Exam());
+    EinzelFenster_klasse w;
+    Anzeigen(w, Bloecke());
+    testenv::Dialogs().ClearShown();
+    const std::string pdf = ErsterBericht([&] { return w.Print(0); }, kDruckSchluessel[0]);
+    ASSERT_FALSE(pdf.empty());
+    const std::string name = QFileInfo(platform::QtPath(pdf)).fileName().toStdString();
+    bool dialog = false, meldung = false;
+    for (const DialogRequest& r : testenv::Dialogs().Shown()) {
+        if (r.kind == DialogRequest::Kind::PrintDialog) {
+            dialog = true;
+            EXPECT_EQ(r.text, ordner + "/");
+        } else if (r.textId == 33151) {
+            meldung = true;
+            EXPECT_NE(r.text.find(ordner + "/" + name), std::string::npos) << r.text;
+        }
+    }
+    EXPECT_TRUE(dialog);
+    EXPECT_TRUE(meldung);
+
+    // Without a folder of its own the dialog names the one the files then go into.
+    DruckerEinstellungen_klasse e = AktuellerDrucker->DruckDialog().Einstellungen();
+    e.pdfVerzeichnis.clear();
+    const std::string standard = PdfOrdner(e);
+    ASSERT_FALSE(standard.empty());
+    EXPECT_EQ(standard.back(), '/');
+    EXPECT_EQ(QDir(platform::QtPath(standard)).absolutePath(),
+              QDir(platform::QtPath(System_klasse::DokumenteVerzeichnis().c_str())).absolutePath());
+}
+
+}  // namespace
