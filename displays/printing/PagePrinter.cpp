@@ -339,7 +339,8 @@ private:
         std::size_t anfang = 0;
         for (;;) {
             const std::size_t ende = text.find(trenner, anfang);
-            teile.push_back(text.substr(anfang, ende == std::string::npos ? std::string::npos : ende - anfang));
+            teile.push_back(
+                text.substr(anfang, ende == std::string::npos ? std::string::npos : ende - anfang));
             if (ende == std::string::npos)
                 return teile;
             anfang = ende + 1;

@@ -1,9 +1,10 @@
 #pragma once
 // The page printer: runs one print script into the open print job. Each line places an output
 // object ("BMP:" with the object's name, position, size and alignment) computed by the display
-// window on a printer surface, or a text ("TXT:" with position, face and size), or feeds the page
-// ("FORMFEED"); a text "@<id>" prints the language text of that id. The right/left and series displays render the script once per exam, several
-// exams (fields) per page ("FIELDSPERPAGE:", "SHIFTX:", "SHIFTY:", "ONCEPERPAGE").
+// window on a printer surface, or a text ("TXT:" with position, face and size; "@<id>" prints
+// the language text of that id), or feeds the page ("FORMFEED"). The right/left and series
+// displays render the script once per exam, several exams (fields) per page ("FIELDSPERPAGE:",
+// "SHIFTX:", "SHIFTY:", "ONCEPERPAGE").
 //
 // Positions and sizes are thousandths of the page area, text sizes points. A script is outside
 // input: fields per page below 1 count as 1, a PROP: of 0 or below as missing, sizes are kept

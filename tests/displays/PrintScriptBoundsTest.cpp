@@ -41,9 +41,9 @@ TEST_P(PrintScriptBounds, ValuesAtTheEndsOfTheIntRangeStayOnTheirPage)
     TrendFenster_klasse trend;
     Anzeigen(trend, Bloecke());
     const char* const faelle[] = {
-        "BMP:/DX:99999999/PROP:1\n",         // height = width / ratio beyond the int range
-        "BMP:/DY:9999999/PROP:9999999\n",    // width = height * ratio
-        "BMP:/DX:2147483647/PROP:1\n",       //
+        "BMP:/DX:99999999/PROP:1\n",          // height = width / ratio beyond the int range
+        "BMP:/DY:9999999/PROP:9999999\n",     // width = height * ratio
+        "BMP:/DX:2147483647/PROP:1\n",        //
         "BMP:/X:-2147483648/DX:9/ALIGN:2\n",  // x - width
         "BMP:/X:-2147483648/Y:-2147483648/DX:9/DY:9/ALIGN:0\n",
         "BMP:/Y:-2147483648/DX:9/DY:9/ALIGN:3\n",

@@ -143,8 +143,8 @@ TEST_F(ReportPages, IndicesAndLegendAreLegibleTextInBothLanguages)
             Anzeigen(w, Bloecke());
             const std::string pdf = ErsterBericht([&] { return w.Print(); }, kDruckSchluessel[3]);
             const QString text = Dicht(pdf);
-            for (const QString teil : {QString("MD:+0.1dB/") + (deutsch ? "Jahr" : "year"), QString("CPSD:"),
-                                       QString("N:74")})
+            for (const QString teil :
+                 {QString("MD:+0.1dB/") + (deutsch ? "Jahr" : "year"), QString("CPSD:"), QString("N:74")})
                 EXPECT_TRUE(text.contains(teil)) << teil.toStdString() << "\n" << text.toStdString();
             EXPECT_EQ(LesbareWoerter(pdf, {"MD", "PSD", "CPSD", "FD", "N"}), 5);
             EXPECT_TRUE(text.contains(deutsch ? "Trendbericht" : "Trendreport"));
