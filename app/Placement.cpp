@@ -1,16 +1,30 @@
 #include "app/Placement.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "app/CommandSwitches.h"
 
 namespace {
-int16_t Value(const String_class& commandLine, const char* key)
+// The switch's value, or -1 when it is missing, not a number or beyond the 16-bit range a
+// window placement has (a value refused, not wrapped: "/X:65536" is no 0).
+int Value(const String_class& commandLine, const char* key)
 {
     String_class text;
     if (!SchalterWert(commandLine, key, text))
         return -1;
-    return static_cast<int16_t>(text.ToIntOr(-1));
+    const std::string ziffern = text.c_str();
+    std::size_t i = ziffern.find_first_not_of(" \t");
+    if (i != std::string::npos && ziffern[i] == '+')
+        ++i;
+    int64_t wert = 0;
+    bool zahl = false;
+    for (; i < ziffern.size() && ziffern[i] >= '0' && ziffern[i] <= '9'; ++i) {
+        wert = std::min<int64_t>(wert * 10 + (ziffern[i] - '0'), int64_t{INT16_MAX} + 1);
+        zahl = true;
+    }
+    return zahl && wert <= INT16_MAX ? static_cast<int>(wert) : -1;
 }
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's placement from "/X:", "/Y:", "/DX:" and "/DY:". All four must be there and
-// 0 or more (each read as a 16-bit signed number); an X beyond the width or a Y beyond the
+// 0 to 32767 (a value beyond it, or not a number, places nothing); an X beyond the width or a Y beyond the
 // height becomes 0, a size below 200 becomes 200, and the window is kept inside the area.
 #include <QRect>
 #include <optional>

@@ -12,6 +12,9 @@ using namespace textformat;
 
 namespace {
 
+// The printed pages' footer: the system's name in the program's language.
+constexpr int kFusszeileText = 33140;
+
 String_class Programmname(GFBerechnung_klasse& rec)
 {
     const GFUntersuchungsTeil_klasse& k = rec.Untersuchung()->Kennung;
@@ -257,7 +260,9 @@ void text_page_header(GFBerechnung_klasse& rec, String_class untertitel)
 void text_footer_maker(GFBerechnung_klasse& rec)
 {
     TextAusgabe_klasse& t = *rec.TextAusgabe();
-    t.Text = "Velmorin visual field exam management";
+    t.Text = LoadText(kFusszeileText);
+    if (t.Text.empty())
+        t.Text = "Velmorin visual field exam management";
     t.Schrifthoehe = 85.0f;
 }
 

@@ -1,22 +1,35 @@
 #include "displays/printing/PagePrinter.h"
 
+#include <QFontMetrics>
+#include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "displays/base/DisplayWindow.h"
 #include "displays/base/ProgramPalette.h"
 #include "drawing/Surface.h"
 #include "drawing/print/PrintScriptFile.h"
 #include "drawing/print/PrinterObject.h"
+#include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
 
 namespace {
 
 // "The print file was not found ..."
 constexpr int kTextSkriptFehlt = 608;
+
+// The objects whose texts go on the page as text: the global indices, the index trend and the
+// probability legend.
+constexpr int kIndizes = 28;
+constexpr int kIndexTrend = 29;
+constexpr int kLegende = 38;
+// The letter size (the em) of those lines in points, legible on paper.
+constexpr int kSeitenPunkte = 8;
 
 // A missing size in a script line: reported with what the serious-error report names (source,
 // line, function, code), but as a warning: a layout slip in a text file never ends the program.
@@ -43,7 +56,33 @@ struct Zeile {
         hat(key, &w);
         return PrintSkriptFile_klasse::Zahl(w);
     }
+    // A position, size or shift: thousandths of the page, kept within a few page sizes, so that
+    // the arithmetic in device pixels after it has room at any resolution.
+    int lage(const char* key) const { return std::clamp(zahl(key), -kGrenze, kGrenze); }
+    static constexpr int kGrenze = 8000;
 };
+
+// A pixel figure computed in double, kept within a few page sizes before it becomes an int.
+int Pixel(double wert, const QSize& seite)
+{
+    const double grenze = 8.0 * std::max({seite.width(), seite.height(), 1});
+    if (!std::isfinite(wert))
+        return 0;
+    return static_cast<int>(std::clamp(wert, -grenze, grenze));
+}
+
+// A text line's value: "@" and a text id stands for the language text of that id (the reports'
+// footers speak the program's language); any other value, or an id without a text, as written.
+String_class SeitenText(const String_class& wert)
+{
+    const std::string w = String_class(wert).Trim().c_str();
+    if (w.size() < 2 || w.size() > 7 || w[0] != '@' ||
+        w.find_first_not_of("0123456789", 1) != std::string::npos)
+        return wert;
+    String_class text;
+    text.LoadText(std::stoi(w.substr(1)));
+    return text.empty() ? wert : text;
+}
 
 class Lauf {
 public:
@@ -116,11 +155,11 @@ private:
                 return;
             }
             if (z.hat("SHIFTX:")) {
-                verschiebungX_ = z.zahl("SHIFTX:");
+                verschiebungX_ = z.lage("SHIFTX:");
                 return;
             }
             if (z.hat("SHIFTY:")) {
-                verschiebungY_ = z.zahl("SHIFTY:");
+                verschiebungY_ = z.lage("SHIFTY:");
                 return;
             }
             if (z.hat("FORMFEED")) {
@@ -142,8 +181,12 @@ private:
     {
         if (!felder)
             return {};
-        const int f = feld_ % felderProSeite_;
-        QPoint p(f * verschiebungX_, f * verschiebungY_);
+        // The shift of the field on its page, in thousandths (kept within a few page sizes).
+        const double f = feld_ % felderProSeite_;
+        const auto tausendstel = [](double wert) {
+            return static_cast<int>(std::clamp(wert, double{-Zeile::kGrenze}, double{Zeile::kGrenze}));
+        };
+        QPoint p(tausendstel(f * verschiebungX_), tausendstel(f * verschiebungY_));
         drucker_.TausendstelInPixelPunkt(p);
         return p;
     }
@@ -154,56 +197,61 @@ private:
         z.hat("BMP:", &name);
         int typ = 0;
         PrintSkriptFile_klasse::ObjektTypErmitteln(name, typ);
-        QPoint lage(z.zahl("X:"), z.zahl("Y:"));
+        QPoint lage(z.lage("X:"), z.lage("Y:"));
         drucker_.TausendstelInPixelPunkt(lage);
-        QSize groesse(z.zahl("DX:"), z.zahl("DY:"));
+        QSize groesse(z.lage("DX:"), z.lage("DY:"));
         drucker_.TausendstelInPixelGroesse(groesse);
         const bool hatDx = z.hat("DX:"), hatDy = z.hat("DY:");
         // A ratio of 0 or below is no ratio.
         const double prop = z.zahl("PROP:") / 1000.0;
         const bool hatProp = z.hat("PROP:") && prop > 0.0;
-        int dx = groesse.width(), dy = groesse.height();
+        const QSize seite = drucker_.SeitenGroesse();
+        double b = groesse.width(), h = groesse.height();
         if (!hatDy) {
             if (hatProp && hatDx)
-                dy = static_cast<int>(dx / prop);
+                h = b / prop;
             else
                 GroesseFehlt(1, art_, art_.zeileOhneHoehe);
         }
         if (!hatDx) {
             if (hatProp && hatDy)
-                dx = static_cast<int>(dy * prop);
+                b = h * prop;
             else
                 GroesseFehlt(2, art_, art_.zeileOhneBreite);
         }
-        const QSize seite = drucker_.SeitenGroesse();
-        dx = std::clamp(dx, 0, std::max(seite.width(), 0));
-        dy = std::clamp(dy, 0, std::max(seite.height(), 0));
-        int x = lage.x(), y = lage.y();
+        const int breite = static_cast<int>(std::clamp(b, 0.0, double{std::max(seite.width(), 0)}));
+        const int hoehe = static_cast<int>(std::clamp(h, 0.0, double{std::max(seite.height(), 0)}));
+        double px = lage.x(), py = lage.y();
         switch (z.hat("ALIGN:") ? z.zahl("ALIGN:") : 1) {
             case 0:
-                x -= dx / 2;
-                y -= dy / 2;
+                px -= breite / 2;
+                py -= hoehe / 2;
                 break;
             case 2:
-                x -= dx;
+                px -= breite;
                 break;
             case 3:
-                y -= dy;
+                py -= hoehe;
                 break;
             case 4:
-                x -= dx;
-                y -= dy;
+                px -= breite;
+                py -= hoehe;
                 break;
             default:
                 break;
         }
         const QPoint versatz = FeldVersatz(felder);
-        x += versatz.x();
-        y += versatz.y();
-        if (dx <= 0 || dy <= 0)
+        const int x = Pixel(px + versatz.x(), seite), y = Pixel(py + versatz.y(), seite);
+        if (breite <= 0 || hoehe <= 0)
             return;
+        const int dx = breite, dy = hoehe;
 
+        if (typ == kLegende) {
+            Legende(x, y, dx);
+            return;
+        }
         VirtuelleFlaeche_klasse& f = flaeche_;
+        String_class indexZeilen;
         f.fillColor = 0xFFFFFF;
         if (art_.art == SeitenDruckArt::kEinzel)
             f.AusgabeMedium = 2;
@@ -213,6 +261,11 @@ private:
             if (art_.art == SeitenDruckArt::kSerie)
                 fenster.KopfMitAuge = typ == 35 && felderProSeite_ > 1 && fenster.DruckBeideAugen ? 0 : 1;
             art_.berechnen(f, typ, exam, feld_);
+            if (typ == kIndizes || typ == kIndexTrend) {
+                // The numbers read first go on the page as text; the surface keeps its caption.
+                indexZeilen = f.Bild().TextAusgabe()->Text;
+                f.Bild().TextAusgabe()->Text.clear();
+            }
             f.MassStabAktuell = Massstab(f);
             String_class sz;
             if (art_.art == SeitenDruckArt::kTrend && z.hat("SZ:", &sz))
@@ -234,6 +287,98 @@ private:
         }
         if (drucker_.AktuelleSeite())
             drucker_.FlaecheAusgeben(x, y, &f);
+        if (!indexZeilen.empty())
+            Spalten(x + dx / 50, y, indexZeilen);
+    }
+
+    // The font of the page's own texts: Arial with letters of kSeitenPunkte points (rounded up to
+    // whole device pixels; a negative height sizes the em, not the cell).
+    Font_class& SeitenSchrift()
+    {
+        const int dpi = drucker_.Einstellungen().aufloesungY;
+        const int em = dpi > 75 ? static_cast<int>(std::ceil(kSeitenPunkte * dpi / 72.0)) : kSeitenPunkte;
+        seitenSchrift_.SetFaceName("Arial");
+        seitenSchrift_.SetSize(QSize(0, -std::max(1, em)));
+        return seitenSchrift_;
+    }
+
+    // Lines of tab-separated fields as text at the page's text size, each field in its column
+    // (the widest field of the column and a blank before the next), top-left at (x, y).
+    void Spalten(int x, int y, const String_class& text)
+    {
+        Font_class& schrift = SeitenSchrift();
+        const QFontMetrics masse(schrift.QtFont());
+        std::vector<std::vector<String_class>> zeilen;
+        std::vector<int> breiten;
+        for (const std::string& zeile : Teile(text.c_str(), '\n')) {
+            zeilen.emplace_back();
+            for (std::string feld : Teile(zeile, '\t')) {
+                const String_class f = String_class(feld).Trim();
+                const std::size_t spalte = zeilen.back().size();
+                if (breiten.size() <= spalte)
+                    breiten.push_back(0);
+                breiten[spalte] = std::max(breiten[spalte], masse.horizontalAdvance(WindowText(f)));
+                zeilen.back().push_back(f);
+            }
+        }
+        const int abstand = masse.horizontalAdvance(QLatin1Char(' '));
+        for (const auto& zeile : zeilen) {
+            int spaltenX = x;
+            for (std::size_t i = 0; i < zeile.size(); ++i) {
+                if (!zeile[i].empty() && drucker_.AktuelleSeite())
+                    drucker_.TextAusgeben(QPoint(spaltenX, y), zeile[i], &schrift);
+                spaltenX += breiten[i] + abstand;
+            }
+            y += masse.height();
+        }
+    }
+
+    static std::vector<std::string> Teile(const std::string& text, char trenner)
+    {
+        std::vector<std::string> teile;
+        std::size_t anfang = 0;
+        for (;;) {
+            const std::size_t ende = text.find(trenner, anfang);
+            teile.push_back(
+                text.substr(anfang, ende == std::string::npos ? std::string::npos : ende - anfang));
+            if (ende == std::string::npos)
+                return teile;
+            anfang = ende + 1;
+        }
+    }
+
+    // The probability legend: each symbol of the printer's set beside its level as text at the
+    // page's text size, from P < 5 % at the top down to P < 0.5 %.
+    void Legende(int x, int y, int breite)
+    {
+        static const char* const kStufen[4] = {"P < 0.5 %", "P < 1 %", "P < 2 %", "P < 5 %"};
+        Font_class& schrift = SeitenSchrift();
+        const QFontMetrics masse(schrift.QtFont());
+        const int zeile = masse.height() * 5 / 4;
+        VirtuelleFlaeche_klasse symbol(drucker_, ProgrammPalette(), 4);
+        symbol.AusgabeMedium = 2;
+        symbol.ResourcenInitialisieren();
+        for (int r = 0; r < 4; ++r) {
+            const int k = 3 - r;
+            const QImage& bild = symbol.LegendenSymbole[k].Image();
+            int seite = masse.height();
+            if (!bild.isNull() && bild.height() > 0) {
+                const int zoom = std::max(1, masse.height() / bild.height());
+                seite = bild.height() * zoom;
+                symbol.GroesseAnpassen(QSize(bild.width() * zoom, seite));
+                {
+                    VirtualDevice_class::Block block(symbol);
+                    symbol.HintergrundFuellen();
+                    symbol.BitmapZeichnen(QPoint(0, 0), symbol.LegendenSymbole[k], static_cast<float>(zoom));
+                }
+                if (drucker_.AktuelleSeite())
+                    drucker_.FlaecheAusgeben(x, y + r * zeile + (masse.height() - seite) / 2, &symbol);
+            }
+            const int textX = x + std::min(seite + masse.horizontalAdvance(QLatin1Char(' ')) * 2, breite);
+            if (drucker_.AktuelleSeite())
+                drucker_.TextAusgeben(QPoint(textX, y + r * zeile), kStufen[k], &schrift);
+        }
+        symbol.ResourcenFreigeben();
     }
 
     int16_t Massstab(VirtuelleFlaeche_klasse& f) const
@@ -272,7 +417,8 @@ private:
     {
         String_class text, gesicht, sz;
         z.hat("TXT:", &text);
-        QPoint lage(z.zahl("X:"), z.zahl("Y:"));
+        text = SeitenText(text);
+        QPoint lage(z.lage("X:"), z.lage("Y:"));
         drucker_.TausendstelInPixelPunkt(lage);
         z.hat("FONT:", &gesicht);
         if (!gesicht.TrimIsEmpty())
@@ -300,6 +446,7 @@ private:
     SeitenDruckArt& art_;
     VirtuelleFlaeche_klasse flaeche_;
     Font_class schrift_;
+    Font_class seitenSchrift_;
     int felderProSeite_ = 1;
     int verschiebungX_ = 0;
     int verschiebungY_ = 0;

@@ -1,14 +1,20 @@
 #pragma once
 // The page printer: runs one print script into the open print job. Each line places an output
 // object ("BMP:" with the object's name, position, size and alignment) computed by the display
-// window on a printer surface, or a text ("TXT:" with position, face and size), or feeds the page
-// ("FORMFEED"). The right/left and series displays render the script once per exam, several
-// exams (fields) per page ("FIELDSPERPAGE:", "SHIFTX:", "SHIFTY:", "ONCEPERPAGE").
+// window on a printer surface, or a text ("TXT:" with position, face and size; "@<id>" prints
+// the language text of that id), or feeds the page ("FORMFEED"). The right/left and series
+// displays render the script once per exam, several exams (fields) per page ("FIELDSPERPAGE:",
+// "SHIFTX:", "SHIFTY:", "ONCEPERPAGE").
 //
 // Positions and sizes are thousandths of the page area, text sizes points. A script is outside
 // input: fields per page below 1 count as 1, a PROP: of 0 or below as missing, sizes are kept
 // within the page and an object without size is not drawn; a missing size is reported and the
-// run goes on. GUI thread only.
+// run goes on. Positions, sizes and shifts are kept within a few page sizes when read and the
+// pixel arithmetic after them is done in double, clamped before it becomes an int.
+//
+// The global indices, the index trend and the probability legend go on the page as text lines
+// at the page's text size (the surface draws only their caption), so that the numbers read
+// first stay legible at any resolution and a PDF file keeps them as text. GUI thread only.
 #include <cstdint>
 #include <functional>
 #include <vector>

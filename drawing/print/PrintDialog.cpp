@@ -12,6 +12,7 @@
 #include "core/Registry.h"
 #include "platform/ByteOrder.h"
 #include "platform/CodePage.h"
+#include "platform/QtPath.h"
 #include "ui/DialogHelp.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
@@ -59,6 +60,8 @@ int PrintDialog_class::ModalAusfuehren()
         request.caption = ueberschrift_;
         request.helpId = kHilfe;
         request.buttons = {"OK", "Cancel"};
+        // The folder the PDF files go into, as the dialog names it.
+        request.text = PdfOrdner(einstellungen);
         const int ergebnis = script->Take(request, kAbbruch, true) == kOk ? kOk : kAbbruch;
         if (ergebnis == kOk) {
             std::lock_guard<std::recursive_mutex> lock(sperre_);
@@ -100,7 +103,8 @@ int PrintDialog_class::ModalAusfuehren()
     String_class ordnerText;
     ordnerText.LoadText(kPdfVerzeichnisText);
     auto* ordnerLabel = new QLabel(WindowText(ordnerText));
-    auto* ordner = new QLineEdit(einstellungen.pdfVerzeichnis);
+    // The folder shown is the one the files go into: without one of its own, the documents folder.
+    auto* ordner = new QLineEdit(platform::QtPath(PdfOrdner(einstellungen)));
     ordner->setObjectName("pdfFolder");
     layout->addWidget(ordnerLabel);
     layout->addWidget(ordner);

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -63,9 +64,12 @@ void PrintPage_class::Einblenden(int x, int y, const QImage& bild)
     const QImage quelle = bild.convertToFormat(QImage::Format_RGB32);
     const auto& tabelle = Farbtabelle();
     std::unordered_map<QRgb, uchar> naechste;
-    const int x0 = std::max(0, -x), y0 = std::max(0, -y);
-    const int x1 = std::min(quelle.width(), sectionImage_.width() - x);
-    const int y1 = std::min(quelle.height(), sectionImage_.height() - y);
+    // The bounds in 64 bits: a corner far off the page (any int) leaves nothing to copy.
+    const int64_t qx = x, qy = y;
+    const int x0 = static_cast<int>(std::clamp<int64_t>(-qx, 0, quelle.width()));
+    const int y0 = static_cast<int>(std::clamp<int64_t>(-qy, 0, quelle.height()));
+    const int x1 = static_cast<int>(std::clamp<int64_t>(sectionImage_.width() - qx, 0, quelle.width()));
+    const int y1 = static_cast<int>(std::clamp<int64_t>(sectionImage_.height() - qy, 0, quelle.height()));
     for (int sy = y0; sy < y1; ++sy) {
         const auto* q = reinterpret_cast<const QRgb*>(quelle.constScanLine(sy));
         uchar* z = sectionImage_.scanLine(sy + y);

@@ -238,12 +238,7 @@ bool Printer_class::DokumentStarten(DruckAuftrag& auftrag)
         dateiName.Trim();
         if (dateiName.empty())
             dateiName = "Velmorin";
-        String_class ordner(einstellungen.pdfVerzeichnis.toLocal8Bit().toStdString());
-        if (ordner.empty())
-            ordner = System_klasse::DokumenteVerzeichnis();
-        if (!ordner.empty() && ordner.back() != '/')
-            ordner += '/';
-        auftrag.zielDatei = ordner + dateiName + ".pdf";
+        auftrag.zielDatei = PdfOrdner(einstellungen) + std::string(dateiName.c_str()) + ".pdf";
         auftrag.teilDatei = platform::CreateTempFileBeside(auftrag.zielDatei + ".part");
         drucker.setOutputFormat(QPrinter::PdfFormat);
         drucker.setOutputFileName(platform::QtPath(auftrag.teilDatei));
@@ -560,6 +555,8 @@ void Printer_class::DokumentEnde(DruckAuftrag& auftrag)
             ok = platform::MoveToFreeName(auftrag.teilDatei, auftrag.zielDatei, vergeben);
         if (!ok)
             platform::RemoveTempFile(auftrag.teilDatei);
+        else
+            DateiGeschrieben(vergeben);
     }
     {
         std::lock_guard<std::mutex> lock(lock_);

@@ -29,6 +29,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "core/StringClass.h"
@@ -95,6 +96,8 @@ protected:
     virtual void DokumentBeendet() = 0;
     virtual void AlleAuftraegeGedruckt() = 0;
     virtual bool BenutzerAbbruch() = 0;
+    // A document became the PDF file `pfad` (its final name); called on the printing thread.
+    virtual void DateiGeschrieben(const std::string& /*pfad*/) {}
     virtual VirtualDeviceView_class* SeiteErzeugen(int seitenNummer);
     virtual void SeiteFreigeben(VirtualDeviceView_class* seite);
 

@@ -6,6 +6,7 @@
 
 #include "drawing/print/PrintPage.h"
 #include "platform/GuiThread.h"
+#include "platform/QtPath.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
 
@@ -19,6 +20,7 @@ constexpr int kStatusVorlageText = 574;  // text id
 constexpr int kSchwarzWeissText = 575;   // text id
 constexpr int kFarbeText = 576;          // text id
 constexpr int kDruckfehlerText = 55014;  // text id
+constexpr int kDateiGeschriebenText = 33151;
 
 // Half away from zero; values beyond the int range stop at its limits.
 int Runden(double wert)
@@ -136,6 +138,16 @@ void Printer_klasse::DokumentBeendet()
             if (!lebt.expired())
                 statusBox_.Hide(0);
         });
+}
+
+void Printer_klasse::DateiGeschrieben(const std::string& pfad)
+{
+    const std::string text = "\n\n" + TextOfWindow(platform::QtPath(pfad));
+    auto melden = [text] { MessageDialog_class::InformationStanding(kDateiGeschriebenText, text); };
+    if (platform::IsGuiThread())
+        melden();
+    else
+        platform::PostToGuiThread(melden);
 }
 
 VirtualDeviceView_class* Printer_klasse::SeiteErzeugen(int /*seitenNummer*/)

@@ -50,6 +50,8 @@ protected:
     void SeiteBegonnen() override {}
     void SeiteEndet() override {}
     void DokumentBeendet() override;
+    // Says where the file went: a notice that does not hold up the program.
+    void DateiGeschrieben(const std::string& pfad) override;
     void AlleAuftraegeGedruckt() override {}
     bool BenutzerAbbruch() override { return false; }
     VirtualDeviceView_class* SeiteErzeugen(int seitenNummer) override;

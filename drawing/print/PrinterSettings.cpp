@@ -3,6 +3,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "core/System.h"
+
 namespace {
 
 void VomDrucker(const QPrinterInfo& info, DruckerEinstellungen_klasse& einstellungen)
@@ -18,6 +20,16 @@ void VomDrucker(const QPrinterInfo& info, DruckerEinstellungen_klasse& einstellu
 }
 
 }  // namespace
+
+std::string PdfOrdner(const DruckerEinstellungen_klasse& einstellungen)
+{
+    std::string ordner = einstellungen.pdfVerzeichnis.trimmed().toLocal8Bit().toStdString();
+    if (ordner.empty())
+        ordner = System_klasse::DokumenteVerzeichnis().c_str();
+    if (!ordner.empty() && ordner.back() != '/')
+        ordner += '/';
+    return ordner;
+}
 
 bool StandardDruckerEinstellungen(DruckerEinstellungen_klasse& einstellungen)
 {

@@ -4,6 +4,7 @@
 // PDF files in the folder the print dialog names.
 #include <QPageLayout>
 #include <QString>
+#include <string>
 
 struct DruckerEinstellungen_klasse {
     QString druckerName;  // the print service's queue name; empty: PDF files
@@ -20,6 +21,10 @@ struct DruckerEinstellungen_klasse {
 
 // The resolution of PDF files.
 inline constexpr int kPdfAufloesung = 300;
+
+// The folder PDF files are written into (file-system bytes, ending in "/"): the one the print
+// dialog names, else the user's documents folder.
+std::string PdfOrdner(const DruckerEinstellungen_klasse& einstellungen);
 
 // The print service's default printer; PDF settings (with the folder kept) when it has none.
 // False when there is no installed printer.

@@ -86,7 +86,12 @@ TEST(Placement, CommandLinePlacementFollowsTheRules)
         {"T /X:-5 /Y:10 /DX:300 /DY:300", std::nullopt},
         {"T /X:2000 /Y:900 /DX:300 /DY:300", QRect(0, 0, 300, 300)},
         {"T /X:900 /Y:10 /DX:300 /DY:300", QRect(900, 10, 124, 300)},
-        {"T /X:65546 /Y:0 /DX:300 /DY:300", QRect(10, 0, 300, 300)},  // read as a 16-bit number
+        // Beyond the 16-bit range a value is refused, never wrapped (65536 is no 0).
+        {"T /X:65546 /Y:0 /DX:300 /DY:300", std::nullopt},
+        {"T /X:65536 /Y:0 /DX:300 /DY:300", std::nullopt},
+        {"T /X:0 /Y:0 /DX:32768 /DY:300", std::nullopt},
+        {"T /X:0 /Y:4294967296 /DX:300 /DY:300", std::nullopt},
+        {"T /X:0 /Y:0 /DX:32767 /DY:300", QRect(0, 0, 1024, 300)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KommandozeilenPlatzierung(String_class(c.line), 1024, 740), c.rect) << c.line;

@@ -194,3 +194,13 @@ for n in sorted(os.listdir(scripts)):
     write("PagePrinter", n, read(os.path.join(scripts, n)))
 write("PagePrinter", "absurd.PPR", b"BMP:GATT/X:-5000/Y:99999999/DX:99999999/DY:-1/ALIGN:9\nBMP:BOXPLOT/DX:500/PROP:0\n")
 write("PagePrinter", "feeds.PPR", b"FIELDSPERPAGE:0\nFORMFEED\nFORMFEED/TXT:x/SZ:99999,-3/FONT:\nSHIFTX:-9\n")
+
+# The page printer at 300 dpi: our scripts of both kinds, and values at the ends of the int
+# range (sizes by ratio, alignments, field shifts, texts far off the page).
+for n in ["ODOS_PE.PPR", "SINGL_PE.PPR", "TREND_PE.PPR"]:
+    write("PagePrinter300", n, read(os.path.join(scripts, n)))
+write("PagePrinter300", "ratio.PPR", b"BMP:/DX:99999999/PROP:1\nBMP:/DY:9999999/PROP:9999999\n")
+write("PagePrinter300", "align.PPR", b"BMP:/X:-2147483648/DX:9/ALIGN:2\nBMP:/Y:-2147483648/DX:9/DY:9/ALIGN:3\n"
+      b"BMP:/X:-2147483648/Y:-2147483648/DX:9/DY:9/ALIGN:4\nBMP:/X:2147483647/DX:9/DY:9/ALIGN:0\n")
+write("PagePrinter300", "text.PPR", b"TXT:a/X:-2147483648/Y:-2147483648\nTXT:@33149/X:2147483647\n")
+write("PagePrinter300", "shift.PPR", b"FIELDSPERPAGE:3\nSHIFTX:2147483647\nSHIFTY:-2147483648\nBMP:/X:500/DX:9/DY:9\n")
