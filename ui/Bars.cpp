@@ -262,7 +262,32 @@ void ToolBar_class::actionEvent(QActionEvent* e)
 // ---------------------------------------------------------------------------------------------
 // StatusBar_class
 
-StatusBar_class::StatusBar_class(QWidget* parent) : QStatusBar(parent), CommonWindow_class(this) {}
+StatusBar_class::StatusBar_class(QWidget* parent) : QStatusBar(parent), CommonWindow_class(this)
+{
+    // The bar's own message area has no width beside a stretching message pane: the pane shows it.
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        QLabel* pane = nullptr;
+        for (const PaneInfo& info : panes_)
+            if (info.commandId == 0) {
+                pane = info.label;
+                break;
+            }
+        if (!pane)
+            return;
+        if (!text.isEmpty()) {
+            if (!statusTextZeigt_)
+                eigenerText_ = pane->text();
+            statusTextZeigt_ = true;
+            statusText_ = text;
+            pane->setText(text);
+        } else if (statusTextZeigt_) {
+            // A text the owner set meanwhile stays.
+            if (pane->text() == statusText_)
+                pane->setText(eigenerText_);
+            statusTextZeigt_ = false;
+        }
+    });
+}
 
 StatusBar_class::~StatusBar_class() = default;
 

@@ -13,7 +13,9 @@
 // part after its first line break when it has one.
 //
 // Status bar: its panes are labels added with AddPane, each with a command id (0 for the message
-// pane); a press and a release on the same pane of a non-zero id call the click handler.
+// pane); a press and a release on the same pane of a non-zero id call the click handler. A
+// status text (the first line of a hovered button's or menu item's text) shows in the message
+// pane, which takes the bar's width, and the pane's own text comes back when it ends.
 #include <QIcon>
 #include <QStatusBar>
 #include <QToolBar>
@@ -118,4 +120,8 @@ private:
     };
     std::vector<PaneInfo> panes_;
     HandlerLink_class clickHandler_;
+    // While a status text shows: the message pane's own text and the status text shown.
+    QString eigenerText_;
+    QString statusText_;
+    bool statusTextZeigt_ = false;
 };

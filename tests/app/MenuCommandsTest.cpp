@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -154,6 +155,36 @@ TEST_F(WithDatabases, TheTestListsContextMenuEndsWithItsHelpItem)
     for (QAction* action : frame->Kontextmenu()->Handle()->actions())
         EXPECT_NE(action->data().toInt(), 50152);
     frame->close();
+}
+
+// The background's "no open database" text: once a database window opens, all of the
+// background is painted again, so no piece of the text stays beside the window.
+TEST_F(WithDatabases, OpeningADatabaseRepaintsTheWholeBackground)
+{
+    const std::string demo = DemoCopy(testenv::FreshDir("background"), "Demo");
+    ASSERT_TRUE(Start(""));
+    QWidget* viewport = app->Hauptfenster()->Client()->viewport();
+    ASSERT_TRUE(viewport->isVisible());
+    QCoreApplication::processEvents();
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } painted;
+    viewport->installEventFilter(&painted);
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    viewport->removeEventFilter(&painted);
+    // Everything beside the new window was painted.
+    const QRegion beside = QRegion(viewport->rect()) - QRegion(Frames().at(0)->geometry());
+    EXPECT_TRUE((beside - painted.region).isEmpty()) << (beside - painted.region).boundingRect().x() << " "
+                                                     << (beside - painted.region).boundingRect().width();
+    Frames().at(0)->close();
 }
 
 TEST_F(WithDatabases, TheReportAndWebCommandsOpenTheirDocuments)

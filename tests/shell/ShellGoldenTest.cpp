@@ -20,14 +20,17 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <fstream>
 #include <memory>
 
 #include "core/Options.h"
 #include "database/RunModes.h"
+#include "platform/SerialPorts.h"
 #include "shell/MenuResources.h"
 #include "shell/OptionsSheet.h"
 #include "shell/PerimeterPage.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/TestEnv.h"
 #include "ui/ResourceManager.h"
 
 namespace {
@@ -75,6 +78,11 @@ TEST_F(Pictures, TheMenusAndTheOptionsPagesInBothLanguages)
         options->Daten.SetLanguageCode(language);
         options->Daten.SetDateFormatCode(language == 9 ? 9 : 1031);
         options->Setzen();
+        // The serial ports of a device folder of the test's own, whatever this machine has.
+        const std::string dev = testenv::FreshDir(std::string("golden-dev-") + name);
+        for (const char* node : {"ttyS0", "ttyS1", "ttyUSB0"})
+            std::ofstream(dev + "/" + node) << "";
+        platform::SetDeviceFolder(dev);
         OptionenDialog_klasse sheet;
         sheet.resize(520, 470);
         const char* pages[] = {"general", "perimeter", "special"};
@@ -91,6 +99,7 @@ TEST_F(Pictures, TheMenusAndTheOptionsPagesInBothLanguages)
                               sheet.grab().toImage());
         }
         sheet.Abbrechen();
+        platform::SetDeviceFolder("");
         resources.FreeLanguageLibrary(1);
     }
 }
