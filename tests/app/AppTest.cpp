@@ -708,9 +708,9 @@ TEST_F(WithDatabases, ARightClickInTheListOpensTheEditMenuAndRunsItsCommand)
     });
     QTest::mouseClick(list, Qt::RightButton, Qt::NoModifier, QPoint(20, 5));
     // The edit menu: cut, copy, paste; select all, toggle; show, refresh; patient data, search,
-    // search again (separators carry no id).
+    // search again; then the context menu's help (separators carry no id).
     EXPECT_EQ(shown, (std::vector<int>{cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, 0, 32831, 32830, 0,
-                                       32838, 32852, 0, cmd::kEditPatient, 32829, 32811}));
+                                       32838, 32852, 0, cmd::kEditPatient, 32829, 32811, 0, 50152}));
     // The copy ran on the frame's menu object: the selected exam is on the clipboard.
     EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
     ASSERT_NE(frame->Kontextmenu(), nullptr);
