@@ -1,24 +1,20 @@
 #include "app/InstallationCheck.h"
 
-#include "platform/FileVersion.h"
+#include "core/System.h"
 
-std::string DreiStellen(const std::string& version)
+namespace {
+constexpr int16_t kVergleichsStellen = 3;
+}  // namespace
+
+int PluginVersionPasst(const std::string& path)
 {
-    std::size_t dots = 0;
-    for (std::size_t i = 0; i < version.size(); ++i) {
-        if (version[i] == '.' && ++dots == 3)
-            return version.substr(0, i);
-    }
-    return dots == 2 ? version : std::string();
+    return System_klasse::VersionVergleichen(kVergleichsStellen, path) == 0 ? 1 : 0;
 }
 
-int PluginVersionenPruefen(const std::string& folder, const std::string& ownVersion, std::string& first)
+int PluginVersionenPruefen(const std::string& folder, std::string& first)
 {
-    const std::string own = DreiStellen(ownVersion);
     for (const char* file : kPluginFiles) {
-        std::string version;
-        const std::string path = folder + file;
-        if (own.empty() || !platform::ReadFileVersion(path, version) || DreiStellen(version) != own) {
+        if (!PluginVersionPasst(folder + file)) {
             first = file;
             return 0;
         }

@@ -61,9 +61,7 @@ bool ReceiverInstanz_klasse::Bibliothek(const std::string& name)
         Pluginordner().empty() ? std::string(System_klasse::ApplikationVerzeichnis()) : Pluginordner();
     const std::string path = folder + name;
     // Only a library of this program's version; its file is read, not run, to tell.
-    std::string version;
-    const std::string own = DreiStellen(platform::OwnFileVersion());
-    if (own.empty() || !platform::ReadFileVersion(path, version) || DreiStellen(version) != own)
+    if (!PluginVersionPasst(path))
         return false;
     auto library = std::make_unique<platform::PluginLibrary>();
     if (!library->Open(path))

@@ -191,12 +191,11 @@ int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
                 MessageKleinerDialog_class::Warning(kAnderesProgrammText, "", 0, "", 0, 0);
             return 0;
         }
-        if (!agentUsed) {
-            if (showMessages)
-                MessageKleinerDialog_class::InformationTimed(kAktivText, "", 5, 1, 0, "");
-            // Once the other receiver stops (or is found to have crashed), this program binds.
-            nachholenModus_ = mode;
-        }
+        if (!agentUsed && showMessages)
+            MessageKleinerDialog_class::InformationTimed(kAktivText, "", 5, 1, 0, "");
+        // Once the other receiver (the agent or another program) stops, or is found to have
+        // crashed, this program binds.
+        nachholenModus_ = mode;
         return 0;
     }
     if (agentUsed && mode != kAgentModus) {
@@ -208,8 +207,10 @@ int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
         if (AgentStarten()) {
             for (int i = 0; i < kAgentTests; ++i) {
                 Warten(kAgentWarteMs);
-                if (PollingAktuell())
+                if (PollingAktuell()) {
+                    nachholenModus_ = mode;  // the ports come back here when the agent ends
                     return 0;
+                }
             }
         }
         MessageKleinerDialog_class::Warning(kAgentAntwortetNichtText, "", 0, "", 0, 0);
@@ -229,8 +230,6 @@ int16_t ReceiverManager_klasse::BindenNachholen()
     nachholenModus_ = 0;
     OptionenZugriff optionen;
     optionen->Einlesen();
-    if (optionen->Daten.AgentUsed())
-        return 0;  // the options changed meanwhile: the agent is to receive
     return PortsBinden(mode);
 }
 

@@ -42,9 +42,10 @@ public:
     // binding); mode 0 is the agent's, which binds the ports itself and, when another process
     // receives, warns (32874 with the agent option, else 32875 when messages are shown).
     int16_t EmpfaengerAktivieren(int mode, int showMessages);
-    // When the start-up left the receiving to another program (without the agent option) and
-    // that program no longer receives (its stamp went stale), binds the configured ports now,
-    // once; the program's idle tick calls it. The number bound as by EmpfaengerAktivieren, 0
+    // When the start-up left the receiving to another program (the agent, with or without the
+    // agent option, or another main program) and that program no longer receives (its stamp
+    // is gone or went stale), binds the configured ports now, once; the program's idle tick
+    // calls it. The number bound as by EmpfaengerAktivieren, 0
     // while nothing is to be done.
     int16_t BindenNachholen();
     // Unbinds the port, then binds it to the device type (4: leaves it unbound); 1 or 0.

@@ -224,8 +224,9 @@ void SkriptHandler_klasse::InternesEreignis(int16_t code, intptr_t argument)
                 FehlerProtokollieren(-11, 1176);
             else
                 DatenbankEreignis(code, database);
-            // The other codes belong to the displays, the search, the links, the restart and the
-            // command line; they do nothing until that work is here.
+            // The new-version notice, the perimeter start, bringing the test list to the front
+            // and the searches (InternalEvents.cpp); the link's codes were taken above
+            // (LinkEreignis), and -1002 does nothing.
             break;
     }
 }

@@ -22,6 +22,7 @@
 #include "app/InterfaceManager.h"
 #include "app/Placement.h"
 #include "app/ReceiverAccess.h"
+#include "app/ReceiverInstance.h"
 #include "app/ReceiverManager.h"
 #include "app/ScriptHandler.h"
 #include "app/WindowOperations.h"
@@ -63,6 +64,44 @@ constexpr int kProgrammIcon = 128;  // the bundle's icon of the program (IDR_MAI
 constexpr int kNotAllClosedText = 32853;
 constexpr int kLogNotWrittenText = 55075;
 constexpr int kWartendesSetupText = 55116;
+constexpr int kKeinEmpfaengerText = 55165;
+constexpr int kPruefungsdateienText = 55166;
+
+// The receiver plug-ins that take a device file of this extension (upper case) from the
+// exchange folder; none for a file that is no device file.
+std::vector<std::string> EmpfaengerFuer(const String_class& endung)
+{
+    if (endung == "DCM" || endung == "PDI")
+        return {"Semtiva.so"};
+    if (endung == "OC1")
+        return {"Kalvenor.so", "Brisault.so"};
+    if (endung == "HFA")
+        return {"Brisault.so"};
+    return {};
+}
+
+// 1 when the device file at `path` is of a kind no receiver is set up for: no port (1..6) has a
+// configured or bound device whose plug-in takes it. Such a file would wait in the exchange
+// folder with nobody to take it.
+int OhneEmpfaenger(const String_class& path)
+{
+    String_class endung = path.ExtensionOfPath();
+    endung.ToUpper(0);
+    const std::vector<std::string> nehmer = EmpfaengerFuer(endung);
+    if (nehmer.empty())
+        return 0;
+    // As stored now: the agent enters the devices it binds there.
+    Optionen_klasse optionen;
+    optionen.Einlesen();
+    for (int port = 1; port <= 6; ++port)
+        for (const int typ : {optionen.Daten.ConfiguredDevice(port), optionen.Daten.BoundDevice(port)}) {
+            const std::string bibliothek = ReceiverInstanz_klasse::BibliothekName(typ);
+            if (typ != ReceiverManager_klasse::kKeinGeraet &&
+                std::find(nehmer.begin(), nehmer.end(), bibliothek) != nehmer.end())
+                return 0;
+        }
+    return 1;
+}
 
 std::vector<String_class>& ScratchFiles()
 {
@@ -322,7 +361,7 @@ int TorvaleApplikation_klasse::ModulversionenPruefen()
 {
     const String_class folder = PluginOrdner.empty() ? System_klasse::ApplikationVerzeichnis() : PluginOrdner;
     std::string first;
-    if (PluginVersionenPruefen(folder, platform::OwnFileVersion(), first))
+    if (PluginVersionenPruefen(folder, first))
         return 1;
     const std::string text =
         std::string(kInstallationWarning) + " PC: " + System_klasse::Computername() + "\n\n Path: " + folder;
@@ -524,6 +563,11 @@ int TorvaleApplikation_klasse::OpenDocumentFile(const String_class& path)
     DocumentLink_class* link = VorlageZuDatei(path);
     if (!link)
         link = ErsteVorlage();
+    if (options_ && OhneEmpfaenger(path)) {
+        // Nothing is copied: the file stays where it is, and the user learns what to set up.
+        MessageDialog_class::Warning(kKeinEmpfaengerText, "\n\n" + path, 0, "", 0, 0);
+        return 0;
+    }
     if (!link || !link->Oeffnen)
         return 0;
     if (!link->Oeffnen(path))
@@ -585,6 +629,16 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
                     extension = vorlage == kOcto101Vorlage ? ".pvd" : ".phf";
                 FileDialog_class::AddFilter("*" + extension, description);
             }
+            // The device files the receivers take over, in both cases of their extensions.
+            String_class muster;
+            for (const char* endung : {"dcm", "pdi", "oc1", "hfa"}) {
+                String_class gross = endung;
+                gross.ToUpper(0);
+                muster = muster + (muster.empty() ? "" : ";") + "*." + endung + ";*." + gross;
+            }
+            String_class pruefungen;
+            pruefungen.LoadText(kPruefungsdateienText);
+            FileDialog_class::AddFilter(muster, pruefungen);
             // Last, as the platform's open dialog has it: every file, so that a directory file or a
             // device file can be chosen too.
             FileDialog_class::AddFilter("*", "All Files (*.*)");

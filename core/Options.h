@@ -110,8 +110,9 @@ public:
     // Writes "SettingsReport.txt" in the default exchange folder from the current record;
     // 1 when written, 0 when the file could not be written.
     int EinstellungsberichtSchreiben();
-    // Opens the report with the desktop's program for text files (does not write it first).
-    void EinstellungsberichtOeffnen();
+    // Opens the report with the desktop's program for text files (does not write it first);
+    // false when no such program could be started.
+    bool EinstellungsberichtOeffnen();
 
     // Full paths of the options file and the marker file.
     const String_class& OptionenDateiName() const { return optionenDatei_; }

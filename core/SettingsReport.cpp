@@ -108,8 +108,8 @@ int Optionen_klasse::EinstellungsberichtSchreiben()
     return platform::ReplaceFileAtomically(pfad, inhalt) ? 1 : 0;
 }
 
-void Optionen_klasse::EinstellungsberichtOeffnen()
+bool Optionen_klasse::EinstellungsberichtOeffnen()
 {
     const String_class ordner = System_klasse::ExchangeVerzeichnis();
-    platform::OpenDocument(ordner + kEinstellungsberichtDatei, ordner);
+    return platform::OpenDocument(ordner + kEinstellungsberichtDatei, ordner);
 }

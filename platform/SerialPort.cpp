@@ -15,6 +15,7 @@
 #include <chrono>
 
 #include "platform/Registry.h"
+#include "platform/SerialPorts.h"
 
 namespace platform {
 namespace {
@@ -104,7 +105,23 @@ std::string SerialDevicePath(int port)
         if (value.type == RegistryType::String && Trimmed(value.data) == name && !value.name.empty())
             return value.name;
     }
-    return "/dev/ttyS" + std::to_string(port - 1);
+    return DeviceFolder() + "/ttyS" + std::to_string(port - 1);
+}
+
+bool AssignSerialDevice(int port, const std::string& path)
+{
+    if (port < 1 || path.empty())
+        return false;
+    const std::string name = "COM" + std::to_string(port);
+    bool ok = true;
+    // One node per port and one port per node: the port's former entry and the node's entry
+    // for another port go.
+    for (const RegistryValue& value : Registry::Values(RegistryHive::LocalMachine, kPortMapKey)) {
+        if (value.type == RegistryType::String && Trimmed(value.data) == name && value.name != path)
+            ok = Registry::DeleteValue(RegistryHive::LocalMachine, kPortMapKey, value.name) && ok;
+    }
+    const RegistryValue entry{"", RegistryType::String, name};
+    return Registry::WriteValue(RegistryHive::LocalMachine, kPortMapKey, path, entry) && ok;
 }
 
 SerialPort::SerialPort()

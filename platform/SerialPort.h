@@ -33,8 +33,12 @@ struct SerialLineSettings {
 // True when every value is one the line can take.
 bool SerialLineSettingsValid(const SerialLineSettings& settings);
 
-// The device node of COM port `port` (1 and up) from the port map, else "/dev/ttyS<port-1>".
+// The device node of COM port `port` (1 and up) from the port map, else "/dev/ttyS<port-1>"
+// (in the device folder of SerialPorts.h).
 std::string SerialDevicePath(int port);
+// Enters `path` (a node or a stable by-id link) as the device of COM port `port` in the port
+// map, in place of the port's former entry. True when stored.
+bool AssignSerialDevice(int port, const std::string& path);
 
 class SerialPort {
 public:

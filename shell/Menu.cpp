@@ -10,6 +10,7 @@
 #include "shell/MenuResources.h"
 #include "ui/Application.h"
 #include "ui/HelpSystem.h"
+#include "ui/WindowText.h"
 
 namespace {
 MainFrame_class* MainFrame()
@@ -380,13 +381,32 @@ int PopupMenu_klasse::PopupZeigen(int menuId, QWidget* window, int px, int py, i
     owner = window;
     x = px;
     y = py;
-    return Menu_class::PopupZeigen(menuId, window, px, py, position);
+    // Every context menu ends with its help item (50152), there for the time it is shown: the
+    // menu taken over is another menu's too.
+    QMenu* uebernommen = menu_;
+    QAction* trenner = nullptr;
+    QAction* hilfe = nullptr;
+    if (uebernommen) {
+        String_class text;
+        text.LoadText(kHilfeText);
+        trenner = uebernommen->addSeparator();
+        hilfe = uebernommen->addAction(WindowText(text));
+        hilfe->setData(kHilfeBefehl);
+    }
+    const int ergebnis = Menu_class::PopupZeigen(menuId, window, px, py, position);
+    if (uebernommen) {
+        uebernommen->removeAction(hilfe);
+        uebernommen->removeAction(trenner);
+        delete hilfe;
+        delete trenner;
+    }
+    return ergebnis;
 }
 
 int PopupMenu_klasse::UpdateBefehl(void* update)
 {
     Menu_class::UpdateBefehl(update);
-    if (lastCommand_ == 50152) {
+    if (lastCommand_ == kHilfeBefehl) {
         Application_class* app = Application_class::Instance();
         if (HilfeSystem_klasse* help = app ? app->HelpSystem() : nullptr)
             help->HilfeAnzeigen(String_class(), 0, 0);

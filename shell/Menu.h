@@ -150,6 +150,9 @@ private:
 // The context menu of display windows and test lists.
 class PopupMenu_klasse : public Menu_class {
 public:
+    // The help item every context menu ends with, and its caption.
+    static constexpr int kHilfeBefehl = 50152;
+    static constexpr int kHilfeText = 61003;
     using Menu_class::Menu_class;
     int PopupZeigen(int menuId, QWidget* owner, int x, int y, int position) override;
     int UpdateBefehl(void* update) override;

@@ -15,6 +15,7 @@
 #include "shell/MenuHooks.h"
 #include "shell/ShellHooks.h"
 #include "ui/Application.h"
+#include "ui/HelpSystem.h"
 #include "ui/InfoWindow.h"
 #include "ui/MessageDialog.h"
 
@@ -119,10 +120,19 @@ void Menu_klasse::BearbeitenAusschneidenHandler(int ausschneiden)
         MessageKleinerDialog_class::Warning(kSchreibgeschuetztText, "", 0, "", 0, 0);
     } else if (aktiv.produkt && liste) {
         Table_class* auswahl = &liste->Auswahl();
-        if (ausschneiden && Zwischenablage)
-            Zwischenablage->Kopieren(auswahl, aktiv.produkt);
-        aktiv.produkt->RecordsLoeschen(auswahl, 1, 1, 1, 1);
-        fenster->StatusAnzeigen(&liste->Auswahl());
+        // Cutting deletes only what the clipboard took: a failed copy has said why (or, without
+        // a clipboard, is said here) and leaves the exams where they are.
+        bool kopiert = true;
+        if (ausschneiden) {
+            kopiert = Zwischenablage && Zwischenablage->Kopieren(auswahl, aktiv.produkt);
+            if (!Zwischenablage)
+                MessageKleinerDialog_class::Warning(ZwischenAblage_klasse::kNichtUebernommenText, "", 0, "",
+                                                    0, 0);
+        }
+        if (kopiert) {
+            aktiv.produkt->RecordsLoeschen(auswahl, 1, 1, 1, 1);
+            fenster->StatusAnzeigen(&liste->Auswahl());
+        }
     }
     fenster->MenuAktualisieren();
 }
@@ -227,6 +237,11 @@ int Menu_klasse::KontextBefehlAusfuehren(void* popup)
     auto* quelle = static_cast<Menu_class*>(popup);
     const int id = quelle ? static_cast<int>(quelle->LastCommandId()) : 0;
     switch (id) {
+        case PopupMenu_klasse::kHilfeBefehl:
+            if (Application_class* app = Application_class::Instance())
+                if (HilfeSystem_klasse* hilfe = app->HelpSystem())
+                    hilfe->HilfeAnzeigen(String_class(), 0, 0);
+            break;
         case 32838:
             ZeigeGFeinPatient(0);
             break;

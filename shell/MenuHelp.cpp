@@ -3,6 +3,7 @@
 #include "core/System.h"
 #include "database/RunModes.h"
 #include "platform/CommandLine.h"
+#include "platform/FileSystem.h"
 #include "platform/OpenDocument.h"
 #include "shell/Menu.h"
 #include "shell/ProgramWindow.h"
@@ -17,7 +18,13 @@ namespace {
 constexpr const char* kWebseiteDeutsch = "https://www.velmorin.de/";
 constexpr const char* kWebseiteEnglisch = "https://www.velmorin.com/";
 constexpr const char* kBeispielDatenbank = "EXAMPLE.phf";
-// The program takes its updates from the system's packages: the command only says so.
+// Without the downloader in the program folder the program takes its updates from the
+// system's packages, and the update command says so.
+constexpr const char* kDownloader = "Velmorin-Downloader";
+constexpr int kUpdatesAusPaketenText = 61068;
+// Where the desktop's opener (xdg-open) could not be started: what was done, where it lies.
+constexpr int kBerichtNichtGezeigtText = 55160;
+constexpr int kWebseiteNichtGezeigtText = 55161;
 constexpr int kFensterZurueckText = 40018;
 constexpr int kKopfText = 706;
 // The OEM code page of the command line's texts.
@@ -68,6 +75,10 @@ void Menu_klasse::HilfeHandler(int id)
             }
             break;
         case 40024:
+            if (!platform::Exists(System_klasse::ApplikationVerzeichnis() + kDownloader)) {
+                MessageDialog_class::Information(kUpdatesAusPaketenText, "", 0, "", 0, 0);
+                break;
+            }
             // A newer setup the user took: the program ends, and tells at its end where it lies.
             if (System_klasse::DownloaderStarten()) {
                 if (CaptureHolder_class* halter = CaptureHolder_class::Instance())
@@ -80,9 +91,13 @@ void Menu_klasse::HilfeHandler(int id)
         case 40002:
             HilfeThema("ID_", 40002);
             break;
-        case 40027:
-            platform::OpenDocument(ProgrammSprache == 1031 ? kWebseiteDeutsch : kWebseiteEnglisch, "");
+        case 40027: {
+            const char* seite = ProgrammSprache == 1031 ? kWebseiteDeutsch : kWebseiteEnglisch;
+            if (!platform::OpenDocument(seite, ""))
+                MessageDialog_class::Warning(kWebseiteNichtGezeigtText, std::string("\n\n") + seite, 0, "", 0,
+                                             0);
             break;
+        }
         case 40025:
             if (ShellHooks_class* hooks = ShellHooks())
                 hooks->DokumentOeffnen(System_klasse::ApplikationVerzeichnis() + kBeispielDatenbank);
@@ -93,7 +108,11 @@ void Menu_klasse::HilfeHandler(int id)
         case 40029:
             if (Optionen_klasse* optionen = Laufmodi::Programm().Optionen) {
                 optionen->EinstellungsberichtSchreiben();
-                optionen->EinstellungsberichtOeffnen();
+                if (!optionen->EinstellungsberichtOeffnen())
+                    MessageDialog_class::Warning(
+                        kBerichtNichtGezeigtText,
+                        "\n\n" + System_klasse::ExchangeVerzeichnis() + kEinstellungsberichtDatei, 0, "", 0,
+                        0);
             }
             break;
         case 40026:

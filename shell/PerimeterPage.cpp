@@ -1,8 +1,10 @@
 #include "shell/PerimeterPage.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/QtPath.h"
 #include "platform/SerialPort.h"
+#include "platform/SerialPorts.h"
 #include "shell/ProgramWindow.h"
 #include "shell/ReceiverAccess.h"
 #include "shell/ShellHooks.h"
@@ -37,6 +40,11 @@ constexpr int kBindungRechnerText = 4332;
 constexpr int kBerichtFrageText = 4333;
 // The reconnect buttons 4321..4324 of ports 1..4.
 constexpr int kVerbindenKnopf = 4320;
+// The device of a COM port: the marker of a stored device that is not there now, and the word
+// when a device is chosen for a port whose device is missing.
+constexpr int kFehltText = 55162;
+constexpr int kPortFehltText = 55163;
+constexpr int kGeraetTippText = 55164;
 
 int Combo(int port)
 {
@@ -91,10 +99,7 @@ int OptionenPerimeterDialog_klasse::SeriellerPortVorhanden(int port)
 void OptionenPerimeterDialog_klasse::Initialisieren()
 {
     for (int port = 1; port <= 4; ++port) {
-        if (auto* label = findChild<QLabel*>(QStringLiteral("label%1").arg(Combo(port))))
-            label->setText(QStringLiteral("COM%1  (%2)")
-                               .arg(port)
-                               .arg(platform::QtPath(platform::SerialDevicePath(port))));
+        KnotenwahlAnlegen(port);
         TippSetzen(Combo(port), 4311);             // text id
         TippSetzen(kVerbindenKnopf + port, 4321);  // text id
     }
@@ -116,6 +121,10 @@ void OptionenPerimeterDialog_klasse::Initialisieren()
     }
     for (int port = 1; port <= 4; ++port)
         connect(Element<QPushButton>(kVerbindenKnopf + port), &QPushButton::clicked, this, [this, port] {
+            if (!SeriellerPortVorhanden(port)) {
+                PortFehltMelden(port);
+                return;
+            }
             if (PortGeaendert(static_cast<int16_t>(port), namen_[port - 1], 0) == 1)
                 SetModified();
         });
@@ -183,6 +192,7 @@ void OptionenPerimeterDialog_klasse::Laden()
         if (port <= 4 && !SeriellerPortVorhanden(port))
             Freigeben(Combo(port), false);
     }
+    KnotenAnzeigen();
     for (int port = 1; port <= kPorts; ++port) {
         auto* combo = Element<QComboBox>(Combo(port));
         combo->clear();
@@ -227,6 +237,107 @@ bool OptionenPerimeterDialog_klasse::EingabenPruefen()
     const bool gemeldet = ordner == zuLangGemeldet_;
     zuLangGemeldet_.clear();
     return OrdnerPasst(ordner, kOrdnerFeld, kOrdnerFeldText, gemeldet ? 0 : 1);
+}
+
+void OptionenPerimeterDialog_klasse::KnotenwahlAnlegen(int port)
+{
+    auto* label = findChild<QLabel*>(QStringLiteral("label%1").arg(Combo(port)));
+    if (!label || Knotenwahl(port))
+        return;
+    // The label and the device's list share the label's place: in the page's layout where
+    // the label stands in one, else at the label's place.
+    QWidget* eltern = label->parentWidget();
+    auto* zeile = new QWidget(eltern);
+    QLayoutItem* alt = eltern && eltern->layout() ? eltern->layout()->replaceWidget(label, zeile) : nullptr;
+    if (alt)
+        delete alt;
+    else
+        zeile->setGeometry(label->geometry());
+    auto* reihe = new QHBoxLayout(zeile);
+    reihe->setContentsMargins(0, 0, 0, 0);
+    reihe->setSpacing(4);
+    label->setText(QStringLiteral("COM%1").arg(port));
+    reihe->addWidget(label);
+    auto* knoten = new QComboBox(zeile);
+    knoten->setObjectName(QStringLiteral("portNode%1").arg(port));
+    knoten->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    knoten->setMinimumContentsLength(6);
+    knoten->view()->setMinimumWidth(360);
+    knoten->setToolTip(WindowText(Text(kGeraetTippText)));
+    reihe->addWidget(knoten, 1);
+    zeile->show();
+    connect(knoten, &QComboBox::activated, this, [this, port, knoten](int index) {
+        if (laedt_ || index < 0)
+            return;
+        KnotenGewaehlt(port, TextOfWindow(knoten->itemData(index).toString()));
+    });
+}
+
+QComboBox* OptionenPerimeterDialog_klasse::Knotenwahl(int port) const
+{
+    return findChild<QComboBox*>(QStringLiteral("portNode%1").arg(port));
+}
+
+void OptionenPerimeterDialog_klasse::KnotenAnzeigen()
+{
+    const std::vector<platform::SerialPortNode> gefunden = platform::FindSerialPorts();
+    for (int port = 1; port <= 4; ++port) {
+        QComboBox* knoten = Knotenwahl(port);
+        if (!knoten)
+            continue;
+        const std::string gewaehlt = platform::SerialDevicePath(port);
+        knoten->clear();
+        int index = -1;
+        for (const platform::SerialPortNode& g : gefunden) {
+            String_class text = g.node;
+            if (g.stablePath != g.devicePath)
+                text += "  " + platform::SerialPortShortName(g.stablePath);
+            knoten->addItem(WindowText(text), platform::QtPath(g.stablePath));
+            knoten->setItemData(knoten->count() - 1, platform::QtPath(g.stablePath), Qt::ToolTipRole);
+            if (g.stablePath == gewaehlt || g.devicePath == gewaehlt)
+                index = knoten->count() - 1;
+        }
+        if (index < 0) {
+            // The stored device is not there (an adapter pulled out): shown, and marked so.
+            knoten->insertItem(
+                0, WindowText(platform::SerialPortShortName(gewaehlt) + "  (" + Text(kFehltText) + ")"),
+                platform::QtPath(gewaehlt));
+            knoten->setItemData(0, platform::QtPath(gewaehlt), Qt::ToolTipRole);
+            knoten->setItemData(0, QApplication::palette().color(QPalette::Disabled, QPalette::Text),
+                                Qt::ForegroundRole);
+            index = 0;
+        }
+        knoten->setCurrentIndex(index);
+        knoten->setEnabled(Element<QComboBox>(Combo(port))->isEnabled() || !SeriellerPortVorhanden(port));
+    }
+}
+
+void OptionenPerimeterDialog_klasse::KnotenGewaehlt(int port, const String_class& pfad)
+{
+    if (pfad.empty() || pfad == platform::SerialDevicePath(port))
+        return;
+    if (!BindenErlaubt())
+        return;
+    platform::AssignSerialDevice(port, pfad);
+    const bool da = SeriellerPortVorhanden(port) != 0;
+    Freigeben(Combo(port), da);
+    laedt_ = true;
+    KnotenAnzeigen();
+    laedt_ = false;
+    if (!da) {
+        PortFehltMelden(port);
+        return;
+    }
+    // The port's device binds again on the new line.
+    if (PortGeaendert(static_cast<int16_t>(port), namen_[port - 1], 0) == 1)
+        SetModified();
+}
+
+void OptionenPerimeterDialog_klasse::PortFehltMelden(int port)
+{
+    MessageDialog_class::Warning(kPortFehltText,
+                                 "\n\nCOM" + std::to_string(port) + ":  " + platform::SerialDevicePath(port),
+                                 0, "", 0, 0);
 }
 
 EmpfaengerZugang_class* OptionenPerimeterDialog_klasse::BindenErlaubt() const

@@ -6,14 +6,19 @@
 //
 // Unlike the other pages it acts at once: choosing a device binds or releases the port through
 // the receiver module manager while the sheet is open; Cancel binds the stored configuration
-// again. While the agent program receives, no port is bound from here. A COM port whose device
-// node is missing on this machine is greyed (the label names the node).
+// again. While the agent program receives, no port is bound from here.
+//
+// Beside each COM port a list offers the serial devices found on this machine (USB adapters by
+// their by-id name, which survives plugging in again); the choice goes into the port map at once
+// and binds the port's device on the new line. A COM port whose device is missing on this
+// machine is greyed, and its list shows that device marked as missing.
 #include <vector>
 
 #include "core/StringClass.h"
 #include "shell/OptionsSheet.h"
 
 class EmpfaengerZugang_class;
+class QComboBox;
 
 class OptionenPerimeterDialog_klasse : public OptionenSeite_class {
 public:
@@ -60,6 +65,15 @@ private:
     EmpfaengerZugang_class* BindenErlaubt() const;
     // Shows the chosen names in the combo boxes (the first entry that begins with the name).
     void AuswahlAnzeigen();
+    // The device list of COM port `port` (1..4) beside its label, made once; null before.
+    void KnotenwahlAnlegen(int port);
+    QComboBox* Knotenwahl(int port) const;
+    // Fills the device lists with the devices found now and the stored choices.
+    void KnotenAnzeigen();
+    // A device (its stable path) was chosen for COM port `port`: stored, and the port bound on it.
+    void KnotenGewaehlt(int port, const String_class& pfad);
+    // Says that the device of COM port `port` is missing.
+    void PortFehltMelden(int port);
     void Ordnerschalter();
 
     std::vector<String_class> listen_[3];

@@ -110,6 +110,9 @@ ProgrammFenster_klasse::ProgrammFenster_klasse() : CommonWindow_class(this)
         if (const int id = action->data().toInt())
             Befehl(id);
     });
+    // The background's "no open database" depends on the open windows: a window opening or
+    // closing repaints all of it, so that no piece of the text stays beside a window.
+    connect(Client(), &QMdiArea::subWindowActivated, this, [this] { Client()->viewport()->update(); });
     // The saved placement gives the normal position and size; the start-up shows the window.
     g_firstShow = 1;
     platform::RegistryValue value;

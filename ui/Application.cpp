@@ -105,8 +105,9 @@ void Application_class::HilfeAufrufen(QWidget* window, int command, int data)
     if (command == 3 && data == 0) {
         helpData = kMainWindowHelpTopic;
     } else if (command == 3 && data == 1) {
+        // The index the user asked for: shown in the topic pane too (data 1).
         helpCommand = HelpSystem_class::kDisplayIndex;
-        helpData = 0;
+        helpData = 1;
     }
     if (help_)
         help_->CallHtmlHelp(HelpFilePath, helpCommand, helpData, 0);

@@ -39,6 +39,11 @@ void ToolBar_class::EnableToolTips(int own)
     ownTips_ = own ? 1 : 0;
 }
 
+void ToolBar_class::SetTextId(int commandId, int textId)
+{
+    textIds_[commandId] = textId;
+}
+
 String_class ToolBar_class::SetButtonInfo(int commandId, const char* text)
 {
     String_class newText = text ? String_class(text) : String_class();
@@ -155,8 +160,9 @@ String_class ToolBar_class::ToolTipText(int commandId) const
         return String_class();
     if (ownTips_) {
         // The command's text: the part after the first line break when there is one.
+        const auto eigene = textIds_.find(commandId);
         String_class text;
-        text.LoadText(commandId);
+        text.LoadText(eigene != textIds_.end() ? eigene->second : commandId);
         const std::size_t lineBreak = text.find('\n');
         if (lineBreak != std::string::npos && lineBreak >= 1)
             text = String_class(text.substr(lineBreak + 1));
@@ -256,7 +262,32 @@ void ToolBar_class::actionEvent(QActionEvent* e)
 // ---------------------------------------------------------------------------------------------
 // StatusBar_class
 
-StatusBar_class::StatusBar_class(QWidget* parent) : QStatusBar(parent), CommonWindow_class(this) {}
+StatusBar_class::StatusBar_class(QWidget* parent) : QStatusBar(parent), CommonWindow_class(this)
+{
+    // The bar's own message area has no width beside a stretching message pane: the pane shows it.
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        QLabel* pane = nullptr;
+        for (const PaneInfo& info : panes_)
+            if (info.commandId == 0) {
+                pane = info.label;
+                break;
+            }
+        if (!pane)
+            return;
+        if (!text.isEmpty()) {
+            if (!statusTextZeigt_)
+                eigenerText_ = pane->text();
+            statusTextZeigt_ = true;
+            statusText_ = text;
+            pane->setText(text);
+        } else if (statusTextZeigt_) {
+            // A text the owner set meanwhile stays.
+            if (pane->text() == statusText_)
+                pane->setText(eigenerText_);
+            statusTextZeigt_ = false;
+        }
+    });
+}
 
 StatusBar_class::~StatusBar_class() = default;
 

@@ -9,13 +9,17 @@
 // Tooltips: the bar keeps its own table of tooltip texts by command id (SetButtonInfo). A
 // button whose command id has a text in the table shows that text; any other button shows its
 // action's tool tip. With the bar's own tooltip control (EnableToolTips(1)) a button shows the
-// language text of its command id instead, the part after its first line break when it has one.
+// language text of its command id instead (or of the text id set for it with SetTextId), the
+// part after its first line break when it has one.
 //
 // Status bar: its panes are labels added with AddPane, each with a command id (0 for the message
-// pane); a press and a release on the same pane of a non-zero id call the click handler.
+// pane); a press and a release on the same pane of a non-zero id call the click handler. A
+// status text (the first line of a hovered button's or menu item's text) shows in the message
+// pane, which takes the bar's width, and the pane's own text comes back when it ends.
 #include <QIcon>
 #include <QStatusBar>
 #include <QToolBar>
+#include <map>
 #include <vector>
 
 #include "core/HandlerLink.h"
@@ -39,6 +43,8 @@ public:
     int IsCreated() const { return 1; }
     // 1: the bar's own tooltip control; 0: the application's usual tooltips.
     void EnableToolTips(int own);
+    // The language text a button's own tooltip comes from, in place of its command id's.
+    void SetTextId(int commandId, int textId);
     // Sets the tooltip text of a command id and returns the previous one (empty for none). No
     // text (null) removes the entry; an empty text for an id without entry stores nothing.
     String_class SetButtonInfo(int commandId, const char* text);
@@ -82,6 +88,7 @@ private:
 
     Table_class buttonInfo_;  // command id -> owned String_class*
     int ownTips_ = 0;
+    std::map<int, int> textIds_;  // command id -> language text id of its own tooltip
     HandlerLink_class clickHandler_;
 };
 
@@ -113,4 +120,8 @@ private:
     };
     std::vector<PaneInfo> panes_;
     HandlerLink_class clickHandler_;
+    // While a status text shows: the message pane's own text and the status text shown.
+    QString eigenerText_;
+    QString statusText_;
+    bool statusTextZeigt_ = false;
 };

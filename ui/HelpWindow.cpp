@@ -108,10 +108,15 @@ QWidget* HelpWindow_class::HtmlHelp(const String_class& helpFile, int command, i
         g_window = new HelpWindow_class();
     HelpWindow_class* window = g_window;
     window->UseFolder(folder);
-    if (command == kHelpContext)
+    if (command == kHelpContext) {
         window->ShowTopic(page);
-    else
+    } else {
         window->ShowIndex();
+        // The user's index request (data 1) replaces the page shown before; the index shown
+        // beside a fallback topic keeps that topic.
+        if (data == 1)
+            window->ShowTopic(page);
+    }
     window->Present();
     return window;
 }

@@ -22,7 +22,7 @@ class QSplitter;
 class HelpWindow_class : public QWidget {
 public:
     // Requests, with the numbers of the HTML Help commands.
-    static constexpr int kDisplayIndex = 2;  // data not used
+    static constexpr int kDisplayIndex = 2;  // data: 1 the index in the topic pane too
     static constexpr int kHelpContext = 15;  // data: the topic number
     static constexpr int kCloseAll = 18;     // data not used
 
@@ -31,8 +31,8 @@ public:
     //   when needed) and returns the window; a topic without a page changes nothing and
     //   returns null;
     // - kDisplayIndex: when the set has its index, shows the window with the index pane (the
-    //   topic pane shows the index too while it has no topic) and returns the window; null
-    //   otherwise;
+    //   topic pane shows the index too while it has no topic, or always with data 1) and
+    //   returns the window; null otherwise;
     // - kCloseAll: closes the window (it is made anew by the next request); null;
     // - any other command: nothing, null.
     static QWidget* HtmlHelp(const String_class& helpFile, int command, int data);

@@ -399,14 +399,19 @@ String_class ResourceManager_klasse::ModulTitelErmitteln(int withBuild) const
 {
     String_class name = GetModuleName(0);
     name.ToUpper(0);
-    const char* title = "Velmorin";
+    // A plug-in's title in the language of its bundle: German with the German one, else English.
+    String_class bundle = LibraryPath().FileNameOfPath();
+    bundle.ToUpper(0);
+    const String_class modul =
+        HoldsLibrary() && bundle == "V_GERMAN.RCC" ? " Empfangsmodul" : " Receiver Module";
+    String_class title = "Velmorin";
     if (name == "LUMDRAKE")
         title = "Lumdrake";
     else if (name == "BRISAULT")
-        title = "HFA Receiver Modul";
+        title = "HFA" + modul;
     else if (name == "KALVENOR")
-        title = "Octopus Receiver Modul";
+        title = "Octopus" + modul;
     else if (name == "SEMTIVA")
-        title = "PDIF / DICOM Receiver Modul";
-    return String_class(title) + "  " + VersionsTextErmitteln(withBuild);
+        title = "PDIF / DICOM" + modul;
+    return title + "  " + VersionsTextErmitteln(withBuild);
 }

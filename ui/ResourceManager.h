@@ -114,7 +114,8 @@ public:
     // "major.minor.release", with `withBuild` followed by ".build"; the running module's.
     String_class VersionsTextErmitteln(int withBuild) const;
     // The module's title, two blanks and VersionsTextErmitteln(withBuild): "Lumdrake",
-    // "HFA Receiver Modul" (Brisault), "Octopus Receiver Modul" (Kalvenor), "PDIF / DICOM
-    // Receiver Modul" (Semtiva), "Velmorin" for the main program and any other.
+    // "HFA Receiver Module" (Brisault), "Octopus Receiver Module" (Kalvenor), "PDIF / DICOM
+    // Receiver Module" (Semtiva), "Velmorin" for the main program and any other; a plug-in
+    // with the German bundle in use says "Empfangsmodul" ("HFA Empfangsmodul").
     String_class ModulTitelErmitteln(int withBuild) const;
 };

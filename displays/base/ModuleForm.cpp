@@ -282,8 +282,11 @@ void ModulForm_class::ToolBarErzeugen()
         }
         const QIcon icon = bild < bilder.size() ? bilder[bild] : QIcon();
         ++bild;
+        const int textId = KnopfTextId(id);
+        if (textId != id)
+            toolBar_->SetTextId(id, textId);
         String_class text;
-        text.LoadText(id);
+        text.LoadText(textId);
         QString beschriftung = WindowText(text);
         const int umbruch = beschriftung.indexOf('\n');
         if (umbruch >= 0)

@@ -90,6 +90,9 @@ protected:
     void FormRechteckeLesen(int bildFlaecheId);
     // Fills the pop-up menu; the kinds add their items.
     virtual void PopupMenuFuellen(QMenu* menu);
+    // The language text of a tool-bar button (label and tooltip): its command id's unless a
+    // display names the same command differently.
+    virtual int KnopfTextId(int befehl) const { return befehl; }
     // The form's scroll bar of a control id; null when there is none.
     ScrollBar_class* BalkenMitId(int controlId) const;
     // An event on the exam list box `liste`: a right button released on it goes to the display

@@ -9,6 +9,7 @@
 #include "platform/Beep.h"
 #include "ui/Controls.h"
 #include "ui/FormTexts.h"
+#include "ui/WindowText.h"
 #include "ui/WindowUtilities.h"
 #include "ui_ZoomDialog.h"
 
@@ -109,13 +110,18 @@ void ZoomDialog_klasse::RadiosPassend()
 
 int ZoomDialog_klasse::OkGeklickt(void*)
 {
-    const QString text = edit_->text().trimmed();
-    if (text.isEmpty()) {
+    // The edit's text as a terminated text: a NUL byte in it (pasted from elsewhere) counts as
+    // a blank, so that it neither ends the number early nor hides one behind it.
+    std::string puffer = TextOfWindow(edit_->text());
+    ZeichenErsetzen(puffer.data(), '\0', ' ', static_cast<int>(puffer.size()));
+    String_class text(puffer);
+    text.Trim();
+    if (text.empty()) {
         massStab_ = auswahl_;
         done(QDialog::Accepted);
         return 0;
     }
-    const int wert = String_class(text.toStdString()).ToInt();
+    const int wert = text.ToInt();
     if (wert >= kUnten && wert <= kOben) {
         massStab_ = static_cast<int16_t>(wert);
         done(QDialog::Accepted);

@@ -94,6 +94,26 @@ ScrollBar_class* SerieModulForm_class::ScrollBar(int which)
     return nullptr;
 }
 
+int SerieModulForm_class::KnopfTextId(int befehl) const
+{
+    // The exam data, the deviations and the absolute values as numbers, the grey scales of the
+    // absolute values and of the deviations.
+    switch (befehl) {
+        case 50008:
+            return 50190;  // text id
+        case 50001:
+            return 50191;  // text id
+        case 50000:
+            return 50192;  // text id
+        case 50006:
+            return 50193;  // text id
+        case 50005:
+            return 50194;  // text id
+        default:
+            return befehl;
+    }
+}
+
 void SerieModulForm_class::PopupMenuFuellen(QMenu* menu)
 {
     for (int id : {50000, 50001, 50018, 50006, 50005, 50020, 50011, 50010, 50008}) {

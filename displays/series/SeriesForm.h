@@ -28,6 +28,9 @@ public:
 
 protected:
     void PopupMenuFuellen(QMenu* menu) override;
+    // The series' own names of the choices that show something else here than in the single
+    // display (exam data, numbers and grey scales; SeriesSurface.cpp maps what each shows).
+    int KnopfTextId(int befehl) const override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -102,23 +103,33 @@ TEST(Placement, CommandLinePlacementFollowsTheRules)
 
 TEST(Installation, EveryPluginMustCarryTheProgramsFirstThreeNumbers)
 {
+    // The program's own version, and versions of plug-ins built from it.
+    int a = 0, b = 0, c = 0;
+    ASSERT_EQ(std::sscanf(platform::OwnFileVersion(), "%d.%d.%d", &a, &b, &c), 3);
+    auto version = [&](int third, const char* trenner, int build) {
+        return std::to_string(a) + trenner + std::to_string(b) + trenner + std::to_string(third) + trenner +
+               std::to_string(build);
+    };
     std::string first;
-    const std::string good = PluginFolder("plugins-good", "3.7.0.9");
-    EXPECT_EQ(PluginVersionenPruefen(good, "3.7.0.1", first), 1);
+    const std::string good = PluginFolder("plugins-good", version(c, ".", 9));
+    EXPECT_EQ(PluginVersionenPruefen(good, first), 1);
+    // A version record written the Windows way ("4, 9, 2, 0") carries the same numbers.
+    WritePlugin(good, "Semtiva.so", version(c, ", ", 0));
+    EXPECT_EQ(PluginVersionenPruefen(good, first), 1);
 
-    const std::string other = PluginFolder("plugins-other", "3.7.0.1");
-    WritePlugin(other, "Kalvenor.so", "3.6.0.1");
-    EXPECT_EQ(PluginVersionenPruefen(other, "3.7.0.1", first), 0);
+    const std::string other = PluginFolder("plugins-other", version(c, ".", 1));
+    WritePlugin(other, "Kalvenor.so", version(c + 1, ".", 1));
+    EXPECT_EQ(PluginVersionenPruefen(other, first), 0);
     EXPECT_EQ(first, "Kalvenor.so");
 
-    const std::string missing = PluginFolder("plugins-missing", "3.7.0.1");
+    const std::string missing = PluginFolder("plugins-missing", version(c, ".", 1));
     fs::remove(missing + "Semtiva.so");
-    EXPECT_EQ(PluginVersionenPruefen(missing, "3.7.0.1", first), 0);
+    EXPECT_EQ(PluginVersionenPruefen(missing, first), 0);
     EXPECT_EQ(first, "Semtiva.so");
 
-    const std::string unmarked = PluginFolder("plugins-unmarked", "3.7.0.1");
+    const std::string unmarked = PluginFolder("plugins-unmarked", version(c, ".", 1));
     std::ofstream(unmarked + "Brisault.so") << "no mark";
-    EXPECT_EQ(PluginVersionenPruefen(unmarked, "3.7.0.1", first), 0);
+    EXPECT_EQ(PluginVersionenPruefen(unmarked, first), 0);
     EXPECT_EQ(first, "Brisault.so");
 }
 
@@ -702,9 +713,9 @@ TEST_F(WithDatabases, ARightClickInTheListOpensTheEditMenuAndRunsItsCommand)
     });
     QTest::mouseClick(list, Qt::RightButton, Qt::NoModifier, QPoint(20, 5));
     // The edit menu: cut, copy, paste; select all, toggle; show, refresh; patient data, search,
-    // search again (separators carry no id).
+    // search again; then the context menu's help (separators carry no id).
     EXPECT_EQ(shown, (std::vector<int>{cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, 0, 32831, 32830, 0,
-                                       32838, 32852, 0, cmd::kEditPatient, 32829, 32811}));
+                                       32838, 32852, 0, cmd::kEditPatient, 32829, 32811, 0, 50152}));
     // The copy ran on the frame's menu object: the selected exam is on the clipboard.
     EXPECT_EQ(Zwischenablage->FormatVorhanden(), 1);
     ASSERT_NE(frame->Kontextmenu(), nullptr);

@@ -6,19 +6,26 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/DatabaseWindows.h"
 #include "core/Options.h"
 #include "core/System.h"
+#include "database/Clipboard.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "platform/FileSystem.h"
 #include "platform/OpenDocument.h"
+#include "shell/CommandIds.h"
 #include "shell/GeneralPage.h"
+#include "shell/Menu.h"
 #include "shell/OptionsSheet.h"
 #include "shell/ProgramWindow.h"
 #include "tests/app/AppFixture.h"
@@ -96,6 +103,90 @@ TEST_F(WithDatabases, SelectionAndSortCommandsActOnTheTestListInFront)
     reopened[0]->close();
 }
 
+TEST_F(WithDatabases, CutDeletesNothingWhenTheClipboardDidNotTakeTheExams)
+{
+    const std::string demo = DemoCopy(testenv::FreshDir("menucut"), "Demo");
+    ASSERT_TRUE(Start(""));
+    ProgrammFenster_klasse::AnsichtsmodusSetzen(0);
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    DatenbankRahmen_klasse* frame = Frames().at(0);
+    const int64_t before = frame->Datenbank()->EintragAnzahl();
+    TestlisteListe_klasse* list = frame->Testliste()->Liste();
+    for (int line : {0, 3})
+        list->Selektieren(line, 0, 1);
+    ASSERT_EQ(list->Auswahl().GetCount(), 2);
+
+    // Without the clipboard object the copy cannot succeed: the warning, and both exams stay.
+    ZwischenAblage_klasse* clipboard = Zwischenablage;
+    Zwischenablage = nullptr;
+    testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Answer(1045);  // were a deletion asked, yes to all
+    app->Hauptfenster()->Befehl(cmd::kEditCut);
+    Zwischenablage = clipboard;
+    EXPECT_EQ(frame->Datenbank()->EintragAnzahl(), before);
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown().back().textId, ZwischenAblage_klasse::kNichtUebernommenText);
+    EXPECT_EQ(list->Auswahl().GetCount(), 2);
+    frame->close();
+}
+
+TEST_F(WithDatabases, TheTestListsContextMenuEndsWithItsHelpItem)
+{
+    const std::string demo = DemoCopy(testenv::FreshDir("menuhelp"), "Demo");
+    ASSERT_TRUE(Start(""));
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    DatenbankRahmen_klasse* frame = Frames().at(0);
+    HelpWindow_class::HtmlHelp(String_class(), HelpWindow_class::kCloseAll, 0);
+    std::vector<int> ids;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            ids.push_back(action->data().toInt());
+        menu->setActiveAction(menu->actions().back());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    frame->KontextmenuZeigen(frame->Testliste()->Liste(), QPoint(20, 20));
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.back(), 50152);
+    EXPECT_NE(HelpWindow_class::Instance(), nullptr);
+    HelpWindow_class::HtmlHelp(String_class(), HelpWindow_class::kCloseAll, 0);
+    // The menu it was taken from keeps no help item of its own.
+    for (QAction* action : frame->Kontextmenu()->Handle()->actions())
+        EXPECT_NE(action->data().toInt(), 50152);
+    frame->close();
+}
+
+// The background's "no open database" text: once a database window opens, all of the
+// background is painted again, so no piece of the text stays beside the window.
+TEST_F(WithDatabases, OpeningADatabaseRepaintsTheWholeBackground)
+{
+    const std::string demo = DemoCopy(testenv::FreshDir("background"), "Demo");
+    ASSERT_TRUE(Start(""));
+    QWidget* viewport = app->Hauptfenster()->Client()->viewport();
+    ASSERT_TRUE(viewport->isVisible());
+    QCoreApplication::processEvents();
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } painted;
+    viewport->installEventFilter(&painted);
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    viewport->removeEventFilter(&painted);
+    // Everything beside the new window was painted.
+    const QRegion beside = QRegion(viewport->rect()) - QRegion(Frames().at(0)->geometry());
+    EXPECT_TRUE((beside - painted.region).isEmpty()) << (beside - painted.region).boundingRect().x() << " "
+                                                     << (beside - painted.region).boundingRect().width();
+    Frames().at(0)->close();
+}
+
 TEST_F(WithDatabases, TheReportAndWebCommandsOpenTheirDocuments)
 {
     ASSERT_TRUE(Start(""));
@@ -108,6 +199,45 @@ TEST_F(WithDatabases, TheReportAndWebCommandsOpenTheirDocuments)
     EXPECT_EQ(opened[0].path, System_klasse::ExchangeVerzeichnis() + "SettingsReport.txt");
     EXPECT_TRUE(platform::Exists(opened[0].path));
     EXPECT_EQ(opened[1].path.rfind("https://", 0), 0u);
+}
+
+TEST_F(WithDatabases, TheHelpCommandsShowWhatTheySayAndTellWhyWhenTheyCannot)
+{
+    ASSERT_TRUE(Start(""));
+    ProgrammFenster_klasse* main = app->Hauptfenster();
+    // Introduction opens the page of that name; the index then takes the page's place.
+    main->Befehl(40002);
+    ASSERT_NE(HelpWindow_class::Instance(), nullptr);
+    EXPECT_EQ(HelpWindow_class::Instance()->windowTitle().toStdString(), "Introduction");
+    main->Befehl(cmd::kHelpIndex);
+    EXPECT_TRUE(HelpWindow_class::Instance()->IndexShown());
+    EXPECT_EQ(HelpWindow_class::Instance()->TopicPage(), "index.html");
+    HelpWindow_class::HtmlHelp(String_class(), HelpWindow_class::kCloseAll, 0);
+
+    // Updates without a downloader: where updates come from, and no missing-file path.
+    testenv::Dialogs().ClearShown();
+    main->Befehl(40024);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 61068);
+
+    // Without the desktop's opener (nothing on the search path) the settings report and the web
+    // page each say what happened and where the report or the page is.
+    platform::RecordOpenedDocuments(false);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", testenv::FreshDir("no-opener").c_str(), 1);
+    testenv::Dialogs().ClearShown();
+    main->Befehl(40029);
+    main->Befehl(40027);
+    setenv("PATH", path.c_str(), 1);
+    platform::RecordOpenedDocuments(true);
+    const auto& shown = testenv::Dialogs().Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].textId, 55160);
+    EXPECT_NE(shown[0].text.find(System_klasse::ExchangeVerzeichnis() + "SettingsReport.txt"),
+              std::string::npos);
+    EXPECT_TRUE(platform::Exists(System_klasse::ExchangeVerzeichnis() + "SettingsReport.txt"));
+    EXPECT_EQ(shown[1].textId, 55161);
+    EXPECT_NE(shown[1].text.find("https://www.velmorin."), std::string::npos);
 }
 
 TEST_F(WithDatabases, TheHelpMenuShowsTheInfoWindowTheHelpAndTheExampleDatabase)

@@ -13,8 +13,11 @@
 #include "core/System.h"
 #include "database/ProductDatabase.h"
 #include "platform/QtPath.h"
+#include "shell/CommandIds.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
+#include "ui/FileDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +63,8 @@ struct OpenFiles : WithDatabases {
 
 TEST_F(OpenFiles, EveryKindTakesItsRoad)
 {
+    // An HFA perimeter on COM1, PDIF/DICOM and Octopus files on the file interfaces.
+    importtest::EmpfangEinstellen({{1, 0}, {5, 14}, {6, 2}}, 0);
     ASSERT_TRUE(Start(""));
     const struct {
         const char* file;
@@ -101,8 +106,59 @@ TEST_F(OpenFiles, EveryKindTakesItsRoad)
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }
 
+TEST_F(OpenFiles, ADeviceFileNoReceiverTakesStaysWhereItIsAndTheWarningSaysWhatToSetUp)
+{
+    // Only an Octopus perimeter: its files go over, DICOM and PDIF files have no taker.
+    importtest::EmpfangEinstellen({{6, 2}}, 0);
+    ASSERT_TRUE(Start(""));
+    const struct {
+        const char* file;
+        bool handed;
+    } cases[] = {{"exam.dcm", false}, {"exam.PDI", false}, {"exam.hfa", false}, {"exam.oc1", true}};
+    for (const auto& c : cases) {
+        testenv::Dialogs().ClearShown();
+        EXPECT_EQ(app->OpenDocumentFile(folder + "/" + c.file), 0) << c.file;
+        EXPECT_EQ(fs::exists(exchange + c.file), c.handed) << c.file;
+        EXPECT_TRUE(fs::exists(folder + "/" + c.file)) << c.file;
+        if (c.handed) {
+            EXPECT_TRUE(Warnings().empty()) << c.file;
+            continue;
+        }
+        ASSERT_EQ(Warnings(), std::vector<int>{55165}) << c.file;
+        EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(folder + "/" + c.file), std::string::npos);
+    }
+    // The agent's binding counts as well: a DICOM file then goes over.
+    {
+        Optionen_klasse options;
+        options.Einlesen();
+        options.Daten.SetBoundDevice(5, 34);
+        options.Setzen();
+    }
+    testenv::Dialogs().ClearShown();
+    EXPECT_EQ(app->OpenDocumentFile(folder + "/exam.dcm"), 0);
+    EXPECT_TRUE(fs::exists(exchange + "exam.dcm"));
+    EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(OpenFiles, TheOpenDialogOffersTheExamFilesOfThePerimeters)
+{
+    ASSERT_TRUE(Start(""));
+    std::string filter;
+    const auto unanswered = testenv::Dialogs().onUnanswered;
+    testenv::Dialogs().onUnanswered = [&](const DialogRequest& request) {
+        if (request.kind == DialogRequest::Kind::FileDialog)
+            filter = FileDialog_class::ClassFilter();
+    };
+    EXPECT_EQ(app->AnwendungsBefehl(cmd::kFileOpen), 1);
+    testenv::Dialogs().onUnanswered = unanswered;
+    EXPECT_NE(filter.find("Exam files of the perimeters|*.dcm;*.DCM;*.pdi;*.PDI;*.oc1;*.OC1;*.hfa;*.HFA|"),
+              std::string::npos)
+        << filter;
+}
+
 TEST_F(OpenFiles, TheCommandLineAndADropOpenFilesTheSameWay)
 {
+    importtest::EmpfangEinstellen({{5, 14}}, 0);  // a PDIF/DICOM perimeter takes the file
     ASSERT_TRUE(Start("\"" + folder + "/Demo.phd\""));
     ASSERT_EQ(Frames().size(), 1u);
     Frames()[0]->close();

@@ -326,6 +326,32 @@ TEST_F(Binding, AReceiverThatCrashedLeavesThePortsToThisProgram)
     manager.Freigeben();
 }
 
+TEST_F(Binding, WithTheAgentOptionAndNoAutomaticStartThePortsComeBackWhenTheAgentEnds)
+{
+    Configure({{5, 2}}, 1);
+    for (const bool closedCleanly : {true, false}) {
+        SCOPED_TRACE(closedCleanly ? "agent closed" : "agent crashed");
+        fs::remove(testenv::TempRoot() + "/fake.log");
+        testenv::Dialogs().ClearShown();
+        OtherReceiver agent;
+        ReceiverManager_klasse manager;
+        EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 0);
+        EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+        EXPECT_EQ(manager.BindenNachholen(), 0);
+        EXPECT_EQ(manager.AgentAktiv(), 1);
+        // Closing its window ends the agent and takes its stamp away; a crash leaves it behind.
+        if (closedCleanly)
+            System_klasse::PollingStempelLoeschen(System_klasse::ExchangeVerzeichnis());
+        agent.Crash();
+        EXPECT_EQ(manager.BindenNachholen(), 1);
+        EXPECT_EQ(manager.GeraeteTyp(5), 2);
+        EXPECT_EQ(Stored().BoundDevice(5), 2);
+        EXPECT_EQ(manager.AgentAktiv(), 0);
+        EXPECT_EQ(manager.BindenNachholen(), 0);
+        manager.Freigeben();
+    }
+}
+
 TEST_F(Binding, OneFailingPortOfTwoGivesMinusTheSuccesses)
 {
     Configure({{1, 2}, {2, 1}});

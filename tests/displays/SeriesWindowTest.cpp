@@ -46,6 +46,7 @@
 #include "tests/support/TestEnv.h"
 #include "ui/Bars.h"
 #include "ui/Controls.h"
+#include "ui/ResourceManager.h"
 #include "ui/WindowSupport.h"
 
 namespace {
@@ -510,6 +511,33 @@ TEST_F(SeriesWindowTest, TheToolBarShowsTheBundlePictures)
     SerieFenster_klasse& w = Oeffnen();
     for (QAction* a : w.ToolBar()->actions())
         EXPECT_EQ(a->icon().isNull(), a->isSeparator()) << a->data().toInt();
+}
+
+// The first buttons of the series show other pictures than the single display's buttons of the
+// same commands, and say so: their labels and tips are the series' own.
+TEST_F(SeriesWindowTest, TheFirstButtonsNameWhatTheSeriesShows)
+{
+    ResourceManager_klasse resources;
+    ASSERT_EQ(resources.LoadLanguageLibrary(9, "", 0), 1);
+    Serie();
+    SerieFenster_klasse& w = Oeffnen();
+    const struct {
+        int befehl;
+        const char* label;
+        const char* tipp;
+    } knoepfe[] = {{50008, "Data", "Exam data"},
+                   {50001, "Rel", "Deviations (numbers)"},
+                   {50000, "Abs", "Absolute values (numbers)"},
+                   {50006, "Abs+", "Grey scale of the absolute values"},
+                   {50005, "Grey", "Grey scale of the deviations"},
+                   {50020, "Grey+", "Grey scale with deviation classes"}};
+    ToolBar_class* bar = w.ToolBar();
+    for (const auto& k : knoepfe) {
+        const QAction* action = bar->actions().at(bar->CommandToIndex(k.befehl));
+        EXPECT_EQ(action->text().toStdString(), k.label) << k.befehl;
+        EXPECT_EQ(bar->ToolTipText(k.befehl), k.tipp) << k.befehl;
+    }
+    resources.FreeLanguageLibrary(1);
 }
 
 TEST_F(SeriesWindowTest, TheDefaultIsStoredOnlyOnYes)

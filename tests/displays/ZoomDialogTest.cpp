@@ -50,6 +50,22 @@ TEST(ZoomDialogTest, TypedValuesAndBounds)
     }
 }
 
+TEST(ZoomDialogTest, ANulByteInTheTypedTextCountsAsABlank)
+{
+    const QString texte[] = {QString(QChar(0)) + "45", "45" + QString(QChar(0))};
+    for (const QString& text : texte) {
+        ZoomDialog_klasse zoom(nullptr);
+        *zoom.MassStab() = 30;
+        *zoom.Auswahl() = 24;
+        DialogDriver driver;
+        driver.Then(Pruefen([text](QWidget* d) { d->findChild<QLineEdit*>("edit231")->setText(text); }))
+            .Then(Click("button1"));
+        EXPECT_EQ(zoom.exec(), QDialog::Accepted);
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(*zoom.MassStab(), 45);
+    }
+}
+
 TEST(ZoomDialogTest, OutOfRangeShowsTheBoundAndStays)
 {
     ZoomDialog_klasse zoom(nullptr);

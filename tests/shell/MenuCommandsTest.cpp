@@ -133,8 +133,9 @@ TEST_F(Commands, TheLinkModeHasNoStandardDatabaseAndTheUpdateCommandOnlyInforms)
 
     testenv::Dialogs().ClearShown();
     menu.Befehl(40024);
-    // Without a local setup and a downloader: told so (two notices), and the program goes on.
-    EXPECT_EQ(ShownIds(), (std::vector<int>{0, 0}));
+    // Without a downloader: one notice that updates come with the system's packages (no
+    // missing-file path), and the program goes on.
+    EXPECT_EQ(ShownIds(), (std::vector<int>{61068}));
     EXPECT_TRUE(System_klasse::WartendesSetup.empty());
 }
 

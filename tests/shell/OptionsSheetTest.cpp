@@ -23,6 +23,8 @@
 #include "database/RunModes.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
+#include "platform/SerialPort.h"
+#include "platform/SerialPorts.h"
 #include "shell/GeneralPage.h"
 #include "shell/Menu.h"
 #include "shell/OptionsSheet.h"
@@ -36,6 +38,7 @@
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
 #include "ui/ResourceManager.h"
+#include "ui/LanguageTexts.h"
 #include "ui/WindowText.h"
 
 namespace {
@@ -413,6 +416,71 @@ TEST_F(Sheet, ASerialPortWhoseDeviceNodeIsMissingIsGreyedAndBindsNothing)
     }
     platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, key, present);
     platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, key, "/nonexistent/ttyUSB9");
+}
+
+TEST_F(Sheet, AUsbAdapterIsOfferedChosenByItsLastingNameAndShownMissingWhenPulled)
+{
+    const std::string dev = testenv::FreshDir("devfolder");
+    for (const char* node : {"ttyS0", "ttyUSB0"})
+        std::ofstream(dev + "/" + node) << "";
+    std::filesystem::create_directories(dev + "/serial/by-id");
+    const std::string link = dev + "/serial/by-id/usb-FTDI_FT232R_A9X3-if00-port0";
+    std::filesystem::create_symlink("../../ttyUSB0", link);
+    platform::SetDeviceFolder(dev);
+    SetLanguageTexts({{55162, "missing"}});
+    options->Daten.SetConfiguredDevice(3, 2);
+    options->Setzen();
+    {
+        OptionenDialog_klasse sheet;
+        sheet.SeiteWaehlen(1);
+        OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+        auto* nodes = page.findChild<QComboBox*>("portNode3");
+        ASSERT_NE(nodes, nullptr);
+        // COM3 has no on-board node here: greyed, its list names the missing ttyS2 first.
+        EXPECT_FALSE(page.Element<QComboBox>(4313)->isEnabled());
+        ASSERT_EQ(nodes->count(), 3);
+        EXPECT_EQ(nodes->itemText(0).toStdString(), "ttyS2  (missing)");
+        EXPECT_EQ(nodes->itemText(1).toStdString(), "ttyS0");
+        EXPECT_EQ(nodes->itemText(2).toStdString(), "ttyUSB0  usb-FTDI_FT232R_A9X3-if00-port0");
+
+        // The adapter chosen: stored by its by-id name, the port enabled and bound at once.
+        hooks.receivers.calls.clear();
+        nodes->setCurrentIndex(2);
+        emit nodes->activated(2);
+        EXPECT_EQ(platform::SerialDevicePath(3), link);
+        EXPECT_TRUE(page.Element<QComboBox>(4313)->isEnabled());
+        EXPECT_EQ(hooks.receivers.calls, (std::vector<std::pair<int, int>>{{3, 2}}));
+        testenv::Dialogs().Answer(7);  // no settings report
+        sheet.Ok();
+    }
+
+    // Pulled out: udev takes the node and its link away. The port is greyed, its list shows the
+    // stored name as missing, and connecting it says why instead of doing nothing.
+    std::filesystem::remove(link);
+    std::filesystem::remove(dev + "/ttyUSB0");
+    {
+        OptionenDialog_klasse sheet;
+        sheet.SeiteWaehlen(1);
+        OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+        auto* nodes = page.findChild<QComboBox*>("portNode3");
+        EXPECT_FALSE(page.Element<QComboBox>(4313)->isEnabled());
+        EXPECT_TRUE(nodes->isEnabled());
+        EXPECT_EQ(nodes->currentText().toStdString(), "usb-FTDI_FT232R_A9X3-if00-port0  (missing)");
+        testenv::Dialogs().ClearShown();
+        hooks.receivers.calls.clear();
+        page.Element<QPushButton>(4323)->click();
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55163);
+        EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(link), std::string::npos);
+        EXPECT_TRUE(hooks.receivers.calls.empty());
+        // The stored choice stays until another one is made.
+        EXPECT_EQ(platform::SerialDevicePath(3), link);
+        sheet.Abbrechen();
+    }
+    platform::SetDeviceFolder("");
+    SetLanguageTexts({});
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, "HARDWARE\\DEVICEMAP\\SERIALCOMM",
+                                    link);
 }
 
 TEST_F(Sheet, WhileTheAgentReceivesThePortsAreGreyedAndNoChoiceBinds)

@@ -30,10 +30,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <fstream>
 #include <memory>
 
 #include "core/Options.h"
 #include "database/RunModes.h"
+#include "platform/SerialPorts.h"
 #include "shell/Menu.h"
 #include "shell/MenuResources.h"
 #include "shell/OptionsSheet.h"
@@ -89,6 +91,11 @@ TEST_F(Pictures, TheMenusAndTheOptionsPagesInBothLanguages)
         options->Daten.SetLanguageCode(language);
         options->Daten.SetDateFormatCode(language == 9 ? 9 : 1031);
         options->Setzen();
+        // The serial ports of a device folder of the test's own, whatever this machine has.
+        const std::string dev = testenv::FreshDir(std::string("golden-dev-") + name);
+        for (const char* node : {"ttyS0", "ttyS1", "ttyUSB0"})
+            std::ofstream(dev + "/" + node) << "";
+        platform::SetDeviceFolder(dev);
         const char* pages[] = {"general", "perimeter", "special"};
         for (int page = 0; page < 3; ++page) {
             // The sheet as it opens on the page, at the size its layout asks for.
@@ -106,6 +113,7 @@ TEST_F(Pictures, TheMenusAndTheOptionsPagesInBothLanguages)
                               sheet.grab().toImage());
             sheet.Abbrechen();
         }
+        platform::SetDeviceFolder("");
         resources.FreeLanguageLibrary(1);
     }
 }

@@ -3,8 +3,17 @@
 // the waiting-exams button says why nothing is filed in viewing mode.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolTip>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "core/Options.h"
 #include "core/System.h"
@@ -13,9 +22,12 @@
 #include "shell/ProgramWindow.h"
 #include "shell/ShellHooks.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
+#include "ui/ResourceManager.h"
+#include "ui/WindowText.h"
 
 namespace {
 
@@ -132,4 +144,89 @@ TEST_F(Buttons, AGreyedButtonDoesNothingAndTheWaitingButtonExplainsViewingMode)
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 2u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 40124);
     EXPECT_EQ(testenv::Dialogs().Shown()[1].textId, 4247);
+}
+
+TEST_F(Buttons, EveryButtonShowsItsToolTipAndItsStatusText)
+{
+    ResourceManager_klasse resources;
+    ASSERT_EQ(resources.LoadLanguageLibrary(9, "", 0), 1);
+    window->ToolbarInitialisieren();
+    ToolBar_class* bar = window->Toolbar();
+    window->show();
+    QCoreApplication::processEvents();
+    int buttons = 0;
+    for (QAction* action : bar->actions()) {
+        const int id = action->data().toInt();
+        if (!id)
+            continue;
+        ++buttons;
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << id;
+        const String_class text = Text(id);
+        const std::size_t lineBreak = text.find('\n');
+        ASSERT_NE(lineBreak, std::string::npos) << id;
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(button, &help);
+        EXPECT_EQ(QToolTip::text(), WindowText(text.substr(lineBreak + 1))) << id;
+        // Hovering shows the first line in the status bar's message pane, which fills the bar.
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), button->mapToGlobal(QPointF(4, 4)));
+        QApplication::sendEvent(button, &enter);
+        EXPECT_EQ(window->Statusleiste()->Pane(0)->text(), WindowText(text.substr(0, lineBreak))) << id;
+    }
+    EXPECT_EQ(buttons, 28);
+    QToolTip::hideText();
+    resources.FreeLanguageLibrary(1);
+}
+
+// The main tool bar in both languages with the tool tip of its open button and the status text
+// below it, at the dialog font. Checked by eye: every button has its picture, the tip "Open" /
+// "Öffnen" stands beside the open button, the message pane shows the command's first line
+// across the bar.
+TEST_F(Buttons, TheToolBarWithATipAndTheStatusTextInBothLanguages)
+{
+    const QFont alt = QApplication::font();
+    QApplication::setFont(goldenbild::DialogFont());
+    for (const auto& [language, name] : {std::pair{uint16_t{9}, "en"}, {uint16_t{1031}, "de"}}) {
+        ResourceManager_klasse resources;
+        ASSERT_EQ(resources.LoadLanguageLibrary(language, "", 0), 1);
+        // A window of the bundle's pictures.
+        std::unique_ptr<ProgrammFenster_klasse> fenster = std::make_unique<ProgrammFenster_klasse>();
+        ProgrammFenster_klasse* window = fenster.get();
+        window->ToolbarInitialisieren();
+        window->resize(1100, 300);
+        window->show();
+        QCoreApplication::processEvents();
+        ToolBar_class* bar = window->Toolbar();
+        QWidget* button = bar->widgetForAction(bar->actions().at(bar->CommandToIndex(57601)));
+        ASSERT_NE(button, nullptr);
+        QHelpEvent help(QEvent::ToolTip, QPoint(8, 8), button->mapToGlobal(QPoint(8, 8)));
+        QApplication::sendEvent(button, &help);
+        QEnterEvent enter(QPointF(8, 8), QPointF(8, 8), button->mapToGlobal(QPointF(8, 8)));
+        QApplication::sendEvent(button, &enter);
+        QWidget* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible())
+                tip = top;
+        ASSERT_NE(tip, nullptr);
+        const QImage barImage = bar->grab().toImage();
+        const QImage tipImage = tip->grab().toImage();
+        const QImage statusImage = window->Statusleiste()->grab().toImage();
+        // The bar, the tip below the button as the desktop places it, the status bar at the foot.
+        const QPoint tipAt(button->mapTo(bar, QPoint(0, 0)).x() + 8, barImage.height() + 2);
+        QImage picture(std::max(barImage.width(), statusImage.width()),
+                       barImage.height() + tipImage.height() + 12 + statusImage.height(),
+                       QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, barImage);
+        painter.drawImage(tipAt, tipImage);
+        painter.drawImage(0, picture.height() - statusImage.height(), statusImage);
+        painter.end();
+        goldenbild::Check(VELMORIN_SHELL_GOLDEN, std::string("toolbar-tip-") + name, picture);
+        QToolTip::hideText();
+        fenster.reset();
+        resources.FreeLanguageLibrary(1);
+    }
+    QApplication::setFont(alt);
 }

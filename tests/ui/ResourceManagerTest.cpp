@@ -328,15 +328,21 @@ TEST_F(ResourceManagerTest, TheModuleNameGivesTheTitle)
     } cases[] = {
         {"/opt/velmorin/Torvale", "Velmorin"},
         {"/opt/velmorin/Lumdrake", "Lumdrake"},
-        {"/opt/velmorin/Brisault.so", "HFA Receiver Modul"},
-        {"/opt/velmorin/kalvenor.so", "Octopus Receiver Modul"},
-        {"/opt/velmorin/Semtiva.so", "PDIF / DICOM Receiver Modul"},
+        {"/opt/velmorin/Brisault.so", "HFA Receiver Module"},
+        {"/opt/velmorin/kalvenor.so", "Octopus Receiver Module"},
+        {"/opt/velmorin/Semtiva.so", "PDIF / DICOM Receiver Module"},
         {"/opt/velmorin/Kalvenor2.so", "Velmorin"},
     };
     for (const auto& c : cases) {
         ResourceManager_class::SetOwnModuleRecord(Record{c.path, "4, 9, 2, 0", "Velmorin", "4, 9, 2, 0"});
         EXPECT_EQ(manager_.ModulTitelErmitteln(1), std::string(c.title) + "  4.9.2.0") << c.path;
     }
+    // With the German bundle in use a plug-in's title is German, never half of each.
+    ASSERT_EQ(manager_.LoadLanguageLibrary(1031, "", 1), 1);
+    ResourceManager_class::SetOwnModuleRecord(
+        Record{"/opt/velmorin/Semtiva.so", "4, 9, 2, 0", "Velmorin", "4, 9, 2, 0"});
+    EXPECT_EQ(manager_.ModulTitelErmitteln(1), "PDIF / DICOM Empfangsmodul  4.9.2.0");
+    manager_.FreeLanguageLibrary(1);
 }
 
 TEST_F(ResourceManagerTest, TheRunningModuleAndTheBundleCarryTheProjectVersion)
