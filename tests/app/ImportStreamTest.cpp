@@ -69,7 +69,7 @@ TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
     const std::string exchange = System_klasse::ExchangeVerzeichnis();
     fs::create_directories(exchange);
     Aufraeumen(exchange);
-    OptionenSetzen(5, 2, testenv::FreshDir("stream-backup") + "/");
+    OptionenSetzen(5, 2, testenv::ShortDir("stream-backup") + "/");
     const std::string phf = testenv::FreshDir("stream") + "/stream.phf";
     {
         VelmorinDatenbank_klasse db;

@@ -48,7 +48,7 @@ protected:
         exchange = System_klasse::ExchangeVerzeichnis();
         fs::create_directories(exchange);
         Aufraeumen(exchange);
-        backup = testenv::FreshDir("backup") + "/";
+        backup = testenv::ShortDir("backup") + "/";
         OptionenSetzen(5, 2, backup);
         options = std::make_unique<Optionen_klasse>();
         options->Einlesen();

@@ -87,6 +87,22 @@ TEST(TxtFile, EveryRowHasTheHeadersCellsAndEmptyCellsKeepTheirPlace)
               untersucht.end());
 }
 
+TEST(TxtFile, TheCellsOfAnExamAreItsValues)
+{
+    fs::remove(RegionPfadDatei());
+    ExportDatenbank o("csv_cells");
+    ExamTabelle exams;
+    exams.Dazu(Exam("Berg, Anna", 1));
+    ASSERT_EQ(o.db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 1);
+    const std::vector<std::string> zeilen = o.Exportieren();
+    ASSERT_EQ(zeilen.size(), 2u);
+    std::vector<std::string> zellen;
+    std::istringstream zeile(zeilen[1]);
+    for (std::string zelle; std::getline(zeile, zelle, '\t');)
+        zellen.push_back(zelle);
+    ADD_FAILURE() << zeilen[1];
+}
+
 TEST(TxtFile, ARegionMapAddsOneColumnPerRegionAndTheMapsName)
 {
     const std::string karte = testenv::FreshDir("csv_map") + "/quad.map";

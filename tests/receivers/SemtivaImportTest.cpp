@@ -84,7 +84,7 @@ protected:
 // backups and "LastRawdata" copies are made, and the polling stamp is written.
 TEST_F(SemtivaImport, ConvertsAndKeepsCopies)
 {
-    const std::string backup = testenv::FreshDir("semtiva-backup") + "/";
+    const std::string backup = testenv::ShortDir("semtiva-backup") + "/";
     BackupSetzen(1, backup);
     Ablegen("pdif/right.pdi", exchange + "exam.pdi");
     Ablegen("dicom/opv_threshold.dcm", exchange + "exam.dcm");

@@ -204,7 +204,7 @@ TEST_F(Sheet, TheSpecialPageMendsTheOrientationAndAnnouncesAChangeOnce)
 
 TEST_F(Sheet, AnUnwritableBackupFolderIsWarnedAboutAndTheOldOneKept)
 {
-    const std::string good = testenv::FreshDir("backup");
+    const std::string good = testenv::ShortDir("backup");
     options->Daten.SetBackupFolder(good);
     options->Setzen();
     hooks.receivers.bound[5] = 2;
@@ -350,7 +350,7 @@ TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
 
 TEST_F(Sheet, AnOwnExchangeFolderMustTakeAFileElseTheOldOneStaysOrTheSwitchGoesOff)
 {
-    const std::string good = testenv::FreshDir("ownexchange");
+    const std::string good = testenv::ShortDir("ownexchange");
     options->Daten.SetUseSpecialFolder(1);
     options->Daten.SetSpecialFolder(good);
     options->Setzen();
