@@ -110,8 +110,10 @@ void ImportDurchgang(benchmark::State& state)
         state.PauseTiming();
         for (int i = 0; i < kProDurchgang; ++i, ++neu) {
             GFRohdaten_klasse exam;
-            // A new exam of a patient, the patients spread over the patient order.
-            ExamFuellen(exam, neu * 193 % (exams / kProPatient), kProPatient + neu);
+            // A new exam of a patient, the patients spread over the patient order (each patient
+            // in turn, and then again with the exam after his last).
+            const int patienten = exams / kProPatient;
+            ExamFuellen(exam, neu * 193 % patienten, kProPatient + neu / patienten);
             GfRohdatFile_klasse datei;
             datei.Schreiben(exam, austausch + "neu" + std::to_string(neu) + ".gftemp");
         }

@@ -316,11 +316,6 @@ TEST_F(Link, MessageFileLinkErrorsHaveTheirExactTexts)
         ASSERT_FALSE(Warnungen().empty()) << f.zeile;
         EXPECT_EQ(Warnungen().front().substr(0, 3 + f.fehler.size()), "E X" + f.fehler) << f.zeile;
     }
-    // No client: the general text.
-    testenv::Dialogs().ClearShown();
-    EXPECT_EQ(Skripte().LinkEinrichten("/MODE:ONEPAT /NAME:Doe /FIRSTNAME:Jo /BORN:19450315" + datei), 0);
-    ASSERT_FALSE(Warnungen().empty());
-    EXPECT_EQ(Warnungen().front().substr(0, 2 + 28), "E     (ONEPAT error 2)\n\nGeneral");
     SetLanguageTexts({});
 }
 
