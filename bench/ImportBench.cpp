@@ -14,7 +14,7 @@
 // What still grows with the database is the working copy of the directory that each pass writes
 // and makes durable before it replaces the directory (about 3.4 MB at 60,000 exams).
 //
-// Run a Release build: bench_import [--benchmark_filter=...]
+// Run a Release build: bench_import [--benchmark_filter=...] [--benchmark_repetitions=N]
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,7 +23,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <system_error>
 
 #include "app/ScriptHandler.h"
 #include "bench/BenchExams.h"
@@ -34,6 +36,7 @@
 #include "database/RunModes.h"
 #include "formats/PhfFile.h"
 #include "formats/PhfRecord.h"
+#include "tests/support/ShortFolder.h"
 #include "ui/DialogScript.h"
 #include "ui/ToolkitServices.h"
 #include "visualfield/RawExam.h"
@@ -99,20 +102,27 @@ void ImportDurchgang(benchmark::State& state)
     }
     SkriptHandler_klasse skripte;
     skripte.Timer()->Stop(SkriptHandler_klasse::kTimerName);
-    int neu = 0;
+    // The exams of a repetition are new to the database too: the count goes on from the last
+    // repetition's (the duplicate check refuses an exam imported before).
+    static std::map<int, int> naechstes;
+    int& neu = naechstes[exams];
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < kProDurchgang; ++i, ++neu) {
             GFRohdaten_klasse exam;
-            // A new exam of a patient, the patients spread over the patient order.
-            ExamFuellen(exam, neu * 193 % (exams / kProPatient), kProPatient + neu);
+            // A new exam of a patient, the patients spread over the patient order (each patient
+            // in turn, and then again with the exam after his last).
+            const int patienten = exams / kProPatient;
+            ExamFuellen(exam, neu * 193 % patienten, kProPatient + neu / patienten);
             GfRohdatFile_klasse datei;
             datei.Schreiben(exam, austausch + "neu" + std::to_string(neu) + ".gftemp");
         }
         state.ResumeTiming();
         skripte.ImportRoutine();
-        if (skripte.LetzteImportAnzahl != kProDurchgang)
+        if (skripte.LetzteImportAnzahl != kProDurchgang) {
             state.SkipWithError("not every exam imported");
+            break;
+        }
     }
     db.Schliessen();
 }
@@ -136,11 +146,16 @@ int main(int argc, char** argv)
     ProgrammDatumsformat = 1031;
 
     std::filesystem::create_directories(System_klasse::ExchangeVerzeichnis());
-    std::filesystem::create_directories(gOrdner + "/backup");
+    // The backup folder fits the options' field whatever the temporary folder's name.
+    const std::string backup = testenv::MakeShortFolder(gOrdner, "backup", 0);
+    if (backup.empty()) {
+        std::fprintf(stderr, "no backup folder could be made\n");
+        return 1;
+    }
     Optionen_klasse optionen;
     optionen.Einlesen();
     optionen.Daten.SetBoundDevice(5, 2);
-    optionen.Daten.SetBackupFolder(gOrdner + "/backup");
+    optionen.Daten.SetBackupFolder(backup);
     optionen.Setzen();
     Laufmodi::Programm().Optionen = &optionen;
 
@@ -153,5 +168,8 @@ int main(int argc, char** argv)
                                                 std::chrono::steady_clock::now() - start)
                                                 .count()));
     }
-    return lauf.Abschliessen(erzeugt);
+    const int ergebnis = lauf.Abschliessen(erzeugt);
+    std::error_code fehler;
+    std::filesystem::remove_all(backup, fehler);
+    return ergebnis;
 }

@@ -35,7 +35,7 @@ String_class System_klasse::ApplikationVerzeichnis()
         FehlerMelden(-1, "ApplikationVerzeichnis", kQuelle, 418);
         return String_class();
     }
-    return FolderOf(program);
+    return String_class(platform::ProgramFolder());
 }
 
 String_class System_klasse::ModulVerzeichnis(const String_class& modulDateiName)

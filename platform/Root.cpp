@@ -20,7 +20,18 @@ std::string EnvOr(const char* name, const std::string& fallback)
     const char* value = std::getenv(name);
     return value && *value ? std::string(value) : fallback;
 }
+
+std::optional<std::string>& FolderOverride()
+{
+    static std::optional<std::string> folder;
+    return folder;
+}
 }  // namespace
+
+void SetProgramFolderOverride(std::optional<std::string> folder)
+{
+    FolderOverride() = folder ? std::optional<std::string>(WithSlash(*folder)) : std::nullopt;
+}
 
 std::string DriveRoot()
 {
@@ -36,6 +47,8 @@ std::string ProgramPath()
 
 std::string ProgramFolder()
 {
+    if (FolderOverride())
+        return *FolderOverride();
     const std::string exe = ProgramPath();
     if (exe.empty())
         return WithSlash(std::filesystem::current_path().string());

@@ -30,12 +30,14 @@ void DialogScript::Answer(int result)
 int DialogScript::Take(const DialogRequest& request, int fallback, bool needsAnswer)
 {
     shown_.push_back(request);
+    if (!needsAnswer)
+        return fallback;
     if (!answers_.empty()) {
         const int result = answers_.front();
         answers_.pop_front();
         return result;
     }
-    if (needsAnswer && onUnanswered)
+    if (onUnanswered)
         onUnanswered(request);
     return fallback;
 }

@@ -3,9 +3,12 @@
 //
 // Tests install a DialogScript; every message dialog, question and serious-error dialog then
 // records what it would have shown and takes its result from the queue instead of running a
-// modal loop. A dialog that finds the queue empty calls the unanswered handler (the test main
-// turns that into a test failure) and ends with the dialog's Esc/close result, so a test that
-// forgets an answer fails instead of hanging. The shipped program never installs a script.
+// modal loop. Only a dialog that asks takes an answer: a notice that merely informs or warns is
+// recorded and leaves the queue alone, so an unforeseen notice cannot take the answer meant for
+// the question after it. A dialog that asks and finds the queue empty calls the unanswered
+// handler (the test main turns that into a test failure naming the dialog) and ends with the
+// dialog's Esc/close result, so a test that forgets an answer fails instead of hanging. The
+// shipped program never installs a script.
 #include <deque>
 #include <functional>
 #include <string>
@@ -49,11 +52,14 @@ public:
     const std::vector<DialogRequest>& Shown() const { return shown_; }
     void ClearShown() { shown_.clear(); }
     std::size_t Pending() const { return answers_.size(); }
+    // Drops every queued answer.
+    void ClearAnswers() { answers_.clear(); }
 
-    // Called by the dialog layer: records the request and returns the queued result, or calls
-    // the unanswered handler and returns fallback when the queue is empty. Dialogs that need no
-    // answer (information, warning, serious error) pass needsAnswer = false and take the queued
-    // result only when one is waiting.
+    // Called by the dialog layer: records the request. A dialog that asks (needsAnswer) returns
+    // the queued result, or calls the unanswered handler and returns fallback when the queue is
+    // empty. Dialogs that need no answer (information, warning) pass needsAnswer = false: they
+    // take no queued result and end with fallback. (The serious-error dialog, which offers a
+    // choice but has its own way out, asks only while an answer waits.)
     int Take(const DialogRequest& request, int fallback, bool needsAnswer);
 
     std::function<void(const DialogRequest&)> onUnanswered;

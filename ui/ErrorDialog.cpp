@@ -157,7 +157,8 @@ int ErrorDialog_class::Run()
         request.message = Message;
         request.code = Code;
         request.version = Version;
-        result = script->Take(request, kEsc, false);
+        // The dialog offers a choice but has its own way out: it takes an answer that waits.
+        result = script->Take(request, kEsc, script->Pending() > 0);
     } else if (!HasWindowSystem()) {
         std::fprintf(stderr, "%s\n\nVERSION:   %s\nLAST ERROR:   %s\n", ReportText().c_str(), Version.c_str(),
                      LastErrorText.c_str());

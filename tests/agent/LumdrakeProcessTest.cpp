@@ -76,7 +76,7 @@ protected:
         Aufraeumen(exchange);
         System_klasse::PollingStempelLoeschen(exchange);
         ReceiverInstanz_klasse::Pluginordner().clear();
-        backup = testenv::FreshDir("agent-backup") + "/";
+        backup = testenv::ShortDir("agent-backup") + "/";
         plugins = PluginAttrappen("agent-plugins");
         target = LeereDatenbank("agent-target");
         ASSERT_FALSE(target.empty());

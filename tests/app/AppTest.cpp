@@ -224,8 +224,7 @@ TEST_F(Started, ResetAnsweredNoStartsAndAnsweredYesResetsAndEnds)
     app->ExitInstance();
     app.reset();
 
-    testenv::Dialogs().Answer(6);
-    testenv::Dialogs().Answer(1);
+    testenv::Dialogs().Answer(6);  // (the notice after it takes no answer)
     EXPECT_FALSE(Start("/reset"));
     EXPECT_EQ(app->Ablauf.back(), "options reset");
     EXPECT_EQ(app->Hauptfenster(), nullptr);

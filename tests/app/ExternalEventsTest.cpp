@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <cstdlib>
 #include <map>
@@ -94,8 +95,20 @@ struct ExternalEvents : Started {
         peer.setProcessEnvironment(environment);
         peer.setProcessChannelMode(QProcess::ForwardedChannels);
         peer.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=EventPeer.Sends"});
-        while (!peer.waitForFinished(20))
+        // The peer's end may be handled inside processEvents (then waitForFinished stays false):
+        // the loop asks for the state, and gives up after a while.
+        QElapsedTimer clock;
+        clock.start();
+        while (peer.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+            peer.waitForFinished(20);
             QCoreApplication::processEvents();
+        }
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished(5000);
+            ADD_FAILURE() << "the peer did not end within a minute";
+            return -1;
+        }
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;

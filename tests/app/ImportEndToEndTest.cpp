@@ -45,7 +45,7 @@ protected:
         fs::create_directories(exchange);
         Aufraeumen(exchange);
         fs::remove(exchange + "RxDLL_LastPolling.dat");
-        backup = testenv::FreshDir("e2e-backup") + "/";
+        backup = testenv::ShortDir("e2e-backup") + "/";
         // The installation check reads the plug-ins' versions from a folder of stand-ins.
         plugins = PluginAttrappen("e2e-plugins");
         ReceiverInstanz_klasse::Pluginordner().clear();

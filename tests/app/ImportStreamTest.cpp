@@ -69,7 +69,7 @@ TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
     const std::string exchange = System_klasse::ExchangeVerzeichnis();
     fs::create_directories(exchange);
     Aufraeumen(exchange);
-    OptionenSetzen(5, 2, testenv::FreshDir("stream-backup") + "/");
+    OptionenSetzen(5, 2, testenv::ShortDir("stream-backup") + "/");
     // The importer runs without the program's options, so the database's refusal of an exam it
     // holds ("No double exams") is off: a double delivery shows.
     const std::string phf = testenv::FreshDir("stream") + "/stream.phf";

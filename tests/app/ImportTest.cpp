@@ -48,7 +48,7 @@ protected:
         exchange = System_klasse::ExchangeVerzeichnis();
         fs::create_directories(exchange);
         Aufraeumen(exchange);
-        backup = testenv::FreshDir("backup") + "/";
+        backup = testenv::ShortDir("backup") + "/";
         OptionenSetzen(5, 2, backup);
         options = std::make_unique<Optionen_klasse>();
         options->Einlesen();
@@ -493,7 +493,7 @@ TEST_F(ImportPass, TheMonthsBackupIsMadeOnceAndLastMonthsTurnsReadOnly)
 
 TEST_F(ImportPass, ABackupThatCannotBeMadeIsWarnedAboutAndTheImportGoesOn)
 {
-    const std::string folder = testenv::TempRoot() + "/no/such/folder/";
+    const std::string folder = testenv::ShortDir("nofolder") + "/no/such/";
     fs::remove_all(folder);
     OptionenSetzen(5, 2, folder);
     Schreiben(exchange, "one", 1);

@@ -256,8 +256,7 @@ TEST_F(WithDatabases, TheHelpMenuShowsTheInfoWindowTheHelpAndTheExampleDatabase)
     EXPECT_EQ(InfoFenster, nullptr);
 
     // The first-start questions, cancelled at the first: no longer pending.
-    testenv::Dialogs().Answer(1);
-    testenv::Dialogs().Answer(2);
+    testenv::Dialogs().Answer(2);  // after the window's notice
     main->Befehl(40028);
     EXPECT_EQ(app->Optionen()->Daten.StartCommandFlag(), 0);
     EXPECT_EQ(testenv::Dialogs().Pending(), 0u);

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,7 +66,7 @@ struct Link : WithDatabases {
         exchange = System_klasse::ExchangeVerzeichnis();
         fs::create_directories(exchange);
         importtest::Aufraeumen(exchange);
-        importtest::OptionenSetzen(5, 2, testenv::FreshDir("link-backup") + "/");
+        importtest::OptionenSetzen(5, 2, testenv::ShortDir("link-backup") + "/");
         Optionen_klasse optionen;
         optionen.Einlesen();
         optionen.Daten.SetViewingMode(0);
@@ -73,7 +76,7 @@ struct Link : WithDatabases {
         app->SkriptHandler()->Timer()->Stop(SkriptHandler_klasse::kTimerName);
         // The start-up let go of the port (no plug-in here); the import only asks whether one is
         // bound.
-        importtest::OptionenSetzen(5, 2, testenv::FreshDir("link-backup") + "/");
+        importtest::OptionenSetzen(5, 2, testenv::ShortDir("link-backup") + "/");
         gdt = testenv::FreshDir("link-gdt") + "/";
         daten = testenv::FreshDir("link-data") + "/";
         fs::remove(System_klasse::DokumenteVerzeichnis() + "RESERVE.phf");
@@ -106,6 +109,16 @@ struct Link : WithDatabases {
     {
         Skripte().ImportRoutine();
         QCoreApplication::processEvents();
+    }
+    // The names of the GDT folder's result files ("MEDIVELM.*"), sorted.
+    std::vector<std::string> ErgebnisDateien() const
+    {
+        std::vector<std::string> namen;
+        for (const auto& e : fs::directory_iterator(gdt))
+            if (e.path().filename().string().rfind("MEDIVELM.", 0) == 0)
+                namen.push_back(e.path().filename().string());
+        std::sort(namen.begin(), namen.end());
+        return namen;
     }
 
     std::string exchange, gdt, daten;
@@ -274,7 +287,12 @@ TEST_F(Link, TheMessageFileLinkMarksItsPatientAndWritesOneFilePerExam)
 
 TEST_F(Link, MessageFileLinkErrorsHaveTheirExactTexts)
 {
-    SetLanguageTexts({{32849, "E "}, {55025, "Birth"}, {55027, "File"}, {55020, "General"}});
+    SetLanguageTexts({{32849, "E "},
+                      {55023, "First name"},
+                      {55024, "Name"},
+                      {55025, "Birth"},
+                      {55027, "File"},
+                      {55020, "General"}});
     struct Fall {
         std::string zeile;
         std::string fehler;
@@ -289,6 +307,8 @@ TEST_F(Link, MessageFileLinkErrorsHaveTheirExactTexts)
          "    (ONEPAT error 5)\n\nBirth\n\n  >>>   YEAR > TODAY   <<<"},
         {"/MODE:ONEPAT /CLIENT:X /NAME:Doe /FIRSTNAME:Jo /BORN:19450230 /FILE:",
          "    (ONEPAT error 7)\n\nFile"},
+        {"/MODE:ONEPAT /CLIENT:X /NAME:Doe /BORN:19450315" + datei, "    (ONEPAT error 3)\n\nFirst name"},
+        {"/MODE:ONEPAT /CLIENT:X /FIRSTNAME:Jo /BORN:19450315" + datei, "    (ONEPAT error 4)\n\nName"},
     };
     for (const Fall& f : faelle) {
         testenv::Dialogs().ClearShown();
@@ -297,6 +317,82 @@ TEST_F(Link, MessageFileLinkErrorsHaveTheirExactTexts)
         EXPECT_EQ(Warnungen().front().substr(0, 3 + f.fehler.size()), "E X" + f.fehler) << f.zeile;
     }
     SetLanguageTexts({});
+}
+
+TEST_F(Link, TheMessageFilesCountToNineThousandNineHundredNinetyEightAndBeginAgainAtZero)
+{
+    const std::string ordner = testenv::FreshDir("onepat-count");
+    ASSERT_EQ(
+        Skripte().LinkEinrichten("/MODE:onepat /CLIENT:PRAX /NAME:Doe /FIRSTNAME:Jo /BORN:19450315 /FILE:" +
+                                 ordner + "/12345.phf"),
+        1);
+    MSG_InterfaceManager_klasse::MeldungsZaehler = 9997;
+    for (int n = 1; n <= 2; ++n) {
+        Empfangen("doe" + std::to_string(n), n, "Doe, Jo", 15, 3, 1945);
+        Importieren();
+    }
+    EXPECT_EQ(importtest::Mit(ordner, ".mes"), (std::vector<std::string>{"SORN0000.mes", "SORN9998.mes"}));
+
+    // Every name the link tries is taken: error 15, and no file is overwritten.
+    for (int n = 1; n <= 60; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/SORN%04d.mes", n);
+        Schreiben(ordner + name, "taken");
+    }
+    MSG_InterfaceManager_klasse::MeldungsZaehler = 0;
+    testenv::Dialogs().ClearShown();
+    Empfangen("doe3", 3, "Doe, Jo", 15, 3, 1945);
+    Importieren();
+    ASSERT_FALSE(Warnungen().empty());
+    EXPECT_NE(Warnungen().back().find("(ONEPAT error 15)"), std::string::npos) << Warnungen().back();
+    EXPECT_EQ(importtest::Mit(ordner, ".mes").size(), 62u);
+}
+
+TEST_F(Link, TheResultFilesCountToNineHundredNinetyEightAndBeginAgainAtZero)
+{
+    Schreiben(gdt + "VELMMEDI.GDT", Anfrage());
+    ASSERT_EQ(GdtStarten(), 1);
+    GDT_InterfaceManager_klasse::GdtDateiZaehler = 997;
+    for (int n = 1; n <= 2; ++n) {
+        Empfangen("mine" + std::to_string(n), n, "M\xFCller, J\xF6rg", 15, 3, 1945);
+        Importieren();
+    }
+    EXPECT_EQ(ErgebnisDateien(), (std::vector<std::string>{"MEDIVELM.000", "MEDIVELM.998"}));
+}
+
+TEST_F(Link, EachLinkClearsItsFilesOlderThanTwoDaysWhenItsCounterEndsInNine)
+{
+    const auto alt = fs::file_time_type::clock::now() - std::chrono::hours(49);
+    const auto frisch = fs::file_time_type::clock::now() - std::chrono::hours(47);
+    auto anlegen = [&](const std::string& pfad, fs::file_time_type zeit) {
+        Schreiben(pfad, "old");
+        fs::last_write_time(pfad, zeit);
+    };
+    // The message link: its own files of two days and more go, younger ones and others stay.
+    const std::string ordner = testenv::FreshDir("onepat-clean") + "/";
+    ASSERT_EQ(
+        Skripte().LinkEinrichten(
+            "/MODE:onepat /CLIENT:PRAX /NAME:Doe /FIRSTNAME:Jo /BORN:19450315 /FILE:" + ordner + "12345.phf"),
+        1);
+    anlegen(ordner + "SORN0100.mes", alt);
+    anlegen(ordner + "SORN0101.mes", frisch);
+    anlegen(ordner + "OTHER.mes", alt);
+    MSG_InterfaceManager_klasse::MeldungsZaehler = 8;
+    Empfangen("doe", 1, "Doe, Jo", 15, 3, 1945);
+    Importieren();
+    EXPECT_EQ(importtest::Mit(ordner, ".mes"),
+              (std::vector<std::string>{"OTHER.mes", "SORN0009.mes", "SORN0101.mes"}));
+
+    // The GDT link: the same with its result files.
+    Schreiben(gdt + "VELMMEDI.GDT", Anfrage());
+    ASSERT_EQ(GdtStarten(), 1);
+    anlegen(gdt + "MEDIVELM.100", alt);
+    anlegen(gdt + "MEDIVELM.101", frisch);
+    anlegen(gdt + "MEDIVELM.TXT", alt);
+    GDT_InterfaceManager_klasse::GdtDateiZaehler = 8;
+    Empfangen("mine", 1, "M\xFCller, J\xF6rg", 15, 3, 1945);
+    Importieren();
+    EXPECT_EQ(ErgebnisDateien(), (std::vector<std::string>{"MEDIVELM.009", "MEDIVELM.101", "MEDIVELM.TXT"}));
 }
 
 TEST_F(Link, InMessageModeRepliesGoToThePracticeProgramsWindowAndAreNotEchoed)

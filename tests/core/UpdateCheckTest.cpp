@@ -98,7 +98,10 @@ TEST(UpdateCheck, TheDownloadersSetupIsOfferedAndTheHandShakeFilesGo)
     const String_class austausch = System_klasse::ExchangeVerzeichnis();
     System_klasse::TextDateiSchreiben(System_klasse::LogVerzeichnis() + "TorvaleLastFile.dat",
                                       testenv::FreshDir("zuletzt") + "/db.phf");
+    // The downloader lies in the program folder: one of this test's own.
+    testenv::OwnProgramFolder programm("programm");
     const String_class downloader = System_klasse::ApplikationVerzeichnis() + "Velmorin-Downloader";
+    ASSERT_EQ(std::string(downloader), programm.folder + "Velmorin-Downloader");
 
     // Without the downloader: told so, and the failure notice.
     fs::remove(std::string(downloader));

@@ -213,8 +213,7 @@ TEST(Maintenance, DoubleExamsNextToEachOtherAreDeletedTwinsApartStay)
     ASSERT_EQ(p.db->RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 5);
     ASSERT_EQ(p.db->EintragAnzahl(), 5);
     SetLanguageTexts({{32801, "double exams found."}});
-    testenv::Dialogs().Answer(1);     // the count: OK
-    testenv::Dialogs().Answer(1045);  // the delete dialog: all
+    testenv::Dialogs().Answer(1045);  // the delete dialog (after the count's notice): all
     EXPECT_EQ(p.db->DublettenLoeschen(1), 2);
     EXPECT_EQ(testenv::Dialogs().Shown().at(0).text, "2   double exams found.");
     EXPECT_EQ(p.db->EintragAnzahl(), 3);

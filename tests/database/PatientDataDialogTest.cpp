@@ -172,8 +172,7 @@ TEST(PatientDataDialog, TheEntriesAreChecked)
         dialog.RohdatenSetzen(block.data());
         testenv::Dialogs().Answer(kAnwenden);
         if (!fall.gut) {
-            testenv::Dialogs().Answer(1);  // the warning
-            testenv::Dialogs().Answer(2);  // the dialog stayed open: cancel
+            testenv::Dialogs().Answer(2);  // after the warning the dialog stayed open: cancel
         }
         EXPECT_EQ(dialog.DoModal(), fall.gut ? 1 : 2);
         const auto warnungen = Gezeigt(DialogRequest::Kind::Warning);
@@ -203,8 +202,7 @@ TEST(PatientDataDialog, AStoredInvalidBirthDateWarnsAsTheDialogOpens)
     GFRohBlock block = *exam->Kopf();
     PatientenDatenDialog_klasse dialog(1, nullptr);
     dialog.RohdatenSetzen(block.data());
-    testenv::Dialogs().Answer(1);  // the warning
-    testenv::Dialogs().Answer(2);
+    testenv::Dialogs().Answer(2);  // after the warning
     EXPECT_EQ(dialog.DoModal(), 2);
     EXPECT_EQ(Gezeigt(DialogRequest::Kind::Warning).size(), 1u);
 }
@@ -421,8 +419,7 @@ TEST(PatientDataDialog, AFullDatabaseKeepsTheOldExam)
     PatientenDatenDialog_klasse dialog(1, nullptr);
     testenv::Dialogs().Answer(kAnwenden);
     testenv::Dialogs().Answer(11);
-    testenv::Dialogs().Answer(1);  // the warning: the database is full
-    testenv::Dialogs().Answer(2);
+    testenv::Dialogs().Answer(2);  // after the warning that the database is full
     EXPECT_EQ(dialog.DoModal(), 2);
     EXPECT_EQ(Gezeigt(DialogRequest::Kind::Warning).at(0).textId, 55066);
     const auto exams = f.Exams();

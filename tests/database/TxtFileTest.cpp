@@ -11,6 +11,7 @@
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/PythonCheck.h"
 #include "tests/support/TestEnv.h"
+#include "ui/LanguageTexts.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;
@@ -85,6 +86,24 @@ TEST(TxtFile, EveryRowHasTheHeadersCellsAndEmptyCellsKeepTheirPlace)
     EXPECT_NE(std::find(untersucht.begin(), untersucht.end(),
                         std::string(4, '?') + "-" + std::string(2, '?') + "-" + std::string(2, '?')),
               untersucht.end());
+}
+
+TEST(TxtFile, TheCellsOfAnExamAreItsValues)
+{
+    // Exam 1 of the fixture: born 3.4.1950, examined 2.2.2020 at 9:01, the right eye, an HFA1
+    // 24-2 exam; its points have no normal values, so every index cell holds the mark of none.
+    fs::remove(RegionPfadDatei());
+    SetLanguageTexts({{543, "L"}, {544, "R"}, {545, "Left"}, {546, "Right"}});
+    ExportDatenbank o("csv_cells");
+    ExamTabelle exams;
+    exams.Dazu(Exam("Berg, Anna", 1));
+    ASSERT_EQ(o.db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 1);
+    const std::vector<std::string> zeilen = o.Exportieren();
+    SetLanguageTexts({});
+    ASSERT_EQ(zeilen.size(), 2u);
+    EXPECT_EQ(zeilen[1],
+              "Berg, Anna\t1950-04-03\t2020-02-02\t09:01\tR\tHFA1 24-2\t0\t-9999.0\t0.0\t-9999\t-9999\t"
+              "-9999\t");
 }
 
 TEST(TxtFile, ARegionMapAddsOneColumnPerRegionAndTheMapsName)

@@ -233,7 +233,6 @@ TEST_F(DisplayControlTest, KeysAndTheScaleReachTheWindow)
     TastenEreignis strg;
     strg.ctrl = 1;
     strg.key = 0x7B;
-    testenv::Dialogs().Answer(1);
     c.TasteGedrueckt(strg);
     EXPECT_EQ(f->AnzeigeTyp, 50003);
 

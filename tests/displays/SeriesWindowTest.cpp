@@ -483,7 +483,6 @@ TEST_F(SeriesWindowTest, KeysByLanguage)
     EXPECT_EQ(taste('W'), 50018);
     EXPECT_EQ(taste('K'), 50011);
     ProgrammSprache = 9;
-    testenv::Dialogs().Answer(1);
     EXPECT_EQ(taste(0x7B, 1), 50003);
     EXPECT_EQ(Flaeche(0)->ObjektTyp, 6);
 }

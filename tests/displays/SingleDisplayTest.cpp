@@ -417,6 +417,8 @@ TEST_F(SingleDisplayTest, AddressBlockFromTheOptionsOrYournameDat)
 
     // No extra lines in the options: the first five lines of "YOURNAME.DAT", each cut at 99
     // characters.
+    // In a program folder of this test's own: the other display tests read the shared one.
+    testenv::OwnProgramFolder programm("programm");
     const std::string pfad = System_klasse::ApplikationVerzeichnis() + "YOURNAME.DAT";
     const std::string lang(150, 'x');
     {

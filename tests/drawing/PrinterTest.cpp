@@ -165,8 +165,7 @@ TEST(Printer, NoReportChosenAsksAgainUntilOneIsOrTheChoiceIsCancelled)
     drucker.DruckDialog().Einstellungen() = PdfSeite(testenv::TempRoot(), QSize(800, 1000), 300);
     drucker.DruckDialog().OptionsTextSetzen(2001, "Report");
     testenv::Dialogs().Answer(1);  // OK with no report
-    testenv::Dialogs().Answer(1);  // the notice
-    testenv::Dialogs().Answer(2);  // the dialog again, cancelled
+    testenv::Dialogs().Answer(2);  // the dialog again (after the notice), cancelled
     EXPECT_FALSE(drucker.Einrichten(false));
     int hinweise = 0;
     for (const auto& r : testenv::Dialogs().Shown())

@@ -18,7 +18,8 @@ std::string Erstellt(const std::string& name, GFRohdaten_klasse& exam, const Pat
     MSG_File_klasse datei;
     datei.NameSetzen(pfad);
     EXPECT_EQ(datei.Neu(), 0);
-    EXPECT_EQ(datei.Erstellen(exam, &anfrage, "/data/praxis/00000123.phf"), 0);
+    // The message link passes the database's path without its extension (its base path).
+    EXPECT_EQ(datei.Erstellen(exam, &anfrage, "/data/praxis/00000123"), 0);
     datei.Schliessen();
     return Inhalt(pfad);
 }
@@ -46,7 +47,7 @@ TEST(MessageFile, NineLinesWithoutAdditionalLines)
               "/NAME:M\xFCller\r\n"
               "/FIRSTNAME:Jo\r\n"
               "/BORN:0000-00-00\r\n"
-              "/FILE:00000123.phf\r\n"
+              "/FILE:00000123\r\n"
               "/DATE:20240517\r\n"
               "/TIME:1432\r\n"
               "/EYE:RE\r\n"

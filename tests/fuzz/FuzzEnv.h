@@ -70,9 +70,7 @@ inline void Next()
 {
     Start();
     Dialogs().ClearShown();
-    while (Dialogs().Pending() > 0)
-        Dialogs().Take(DialogRequest{}, 0, false);
-    Dialogs().ClearShown();
+    Dialogs().ClearAnswers();
 }
 
 // The folder for the target's files (the inputs sub-folder of the temporary folder), with a

@@ -74,16 +74,17 @@ public:
         return got;
     }
 
-    // Everything that arrives until the line has been quiet for `quietMs`.
+    // Everything that arrives until the line has been quiet for `quietMs` (at most 30 s).
     std::string ReceiveAll(int quietMs = 200) const
     {
         std::string got;
-        for (;;) {
+        for (const long long end = Now() + 30000; Now() < end;) {
             const std::string more = Receive(1 << 16, quietMs);
             if (more.empty())
-                return got;
+                break;
             got += more;
         }
+        return got;
     }
 
 private:

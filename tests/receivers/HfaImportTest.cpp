@@ -157,7 +157,7 @@ TEST_F(HfaImport, ConvertsTransmissionFiles)
 TEST_F(HfaImport, BackupsAndRepeatedExams)
 {
     const std::string fixture = TextOf(kFixtures + "/hfa_1031_right.hfa");
-    const std::string backup = testenv::FreshDir("hfa-backup") + "/";
+    const std::string backup = testenv::ShortDir("hfa-backup") + "/";
     BackupSetzen(1, backup);
     Write(receive + "0010407.COM2.hfa", fixture);
     Write(receive + "0020408.COM2.hfa", fixture);

@@ -268,7 +268,7 @@ TEST_F(OctopusImport, KineticOctopus101ExamIsRefused)
 // its "^" name and comes back at the next load.
 TEST_F(OctopusImport, BackupCopyBeforeTheDeviceFileGoes)
 {
-    const std::string backup = testenv::FreshDir("bk") + "/";
+    const std::string backup = testenv::ShortDir("bk") + "/";
     BackupSetzen(1, backup);
     octodatei::Write(receive + "a.OC1", octodatei::O123());
     import.Abfragen();

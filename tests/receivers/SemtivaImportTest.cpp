@@ -84,7 +84,7 @@ protected:
 // backups and "LastRawdata" copies are made, and the polling stamp is written.
 TEST_F(SemtivaImport, ConvertsAndKeepsCopies)
 {
-    const std::string backup = testenv::FreshDir("semtiva-backup") + "/";
+    const std::string backup = testenv::ShortDir("semtiva-backup") + "/";
     BackupSetzen(1, backup);
     Ablegen("pdif/right.pdi", exchange + "exam.pdi");
     Ablegen("dicom/opv_threshold.dcm", exchange + "exam.dcm");
@@ -119,7 +119,7 @@ TEST_F(SemtivaImport, PdifBeforeDicomAndErrorFiles)
 {
     Ablegen("dicom/epdf.dcm", receive + "a.dcm");
     Ablegen("pdif/eye_x.pdi", receive + "b.pdi");
-    for (int i = 0; i < 3; ++i)  // PDIF report prompt, DICOM warning, DICOM report prompt
+    for (int i = 0; i < 2; ++i)  // the PDIF and the DICOM report prompt (the warning takes none)
         testenv::Dialogs().Answer(kDialogNo);
     perimeter->Abfragen();
 
@@ -150,7 +150,7 @@ TEST_F(SemtivaImport, DamagedFiles)
                                "dicom/length_beyond_end.dcm", "pdif/short.pdi"})
         Ablegen(fixtur, receive + fs::path(fixtur).filename().string());
     std::ofstream(receive + "random.dcm", std::ios::binary) << std::string(5000, '\x7F');
-    for (int i = 0; i < 7; ++i)  // PDIF report prompt, five DICOM warnings, DICOM report prompt
+    for (int i = 0; i < 2; ++i)  // the PDIF and the DICOM report prompt (the warnings take none)
         testenv::Dialogs().Answer(kDialogNo);
     perimeter->Abfragen();
     EXPECT_TRUE(Names(receive, ".gftemp").empty());

@@ -53,18 +53,18 @@ TEST_F(Commands, EachWayThroughTheFirstStartQuestionsSetsTheRecordAsAnswered)
 {
     const struct {
         const char* what;
-        std::vector<int> answers;  // 6 yes, 7 no, 2 cancel, 1 a notice's OK
+        std::vector<int> answers;  // to the questions: 6 yes, 7 no, 2 cancel (a notice takes none)
         int viewing;               // -1: left as it was (1)
         int importShown;           // record 2276; -1: left (1)
         bool portsReset;
         bool userSpecific;
         int lastText;  // the text the questions end with (a question's id for cancel)
     } cases[] = {
-        {"cancel at once", {1, 2}, -1, -1, false, false, 701},
-        {"no perimeter here", {1, 7, 7, 1}, 0, -1, false, false, 711},
-        {"viewing only, per user", {1, 6, 1, 6, 6, 1}, 1, 1, true, true, 708},
-        {"receiving", {1, 7, 6, 7, 6, 1}, 0, 0, false, false, 709},
-        {"neither", {1, 7, 6, 7, 7, 1}, -1, -1, false, false, 710},
+        {"cancel at once", {2}, -1, -1, false, false, 701},
+        {"no perimeter here", {7, 7}, 0, -1, false, false, 711},
+        {"viewing only, per user", {6, 6, 6}, 1, 1, true, true, 708},
+        {"receiving", {7, 6, 7, 6}, 0, 0, false, false, 709},
+        {"neither", {7, 6, 7, 7}, -1, -1, false, false, 710},
     };
     for (const auto& c : cases) {
         options->Standardwerte();

@@ -335,7 +335,7 @@ TEST_F(Sheet, ThePerimeterGroupWarningBoxAgreesWithTheTrendAndTheReport)
 
 TEST_F(Sheet, AnUnwritableBackupFolderIsWarnedAboutAndTheOldOneKept)
 {
-    const std::string good = testenv::FreshDir("backup");
+    const std::string good = testenv::ShortDir("backup");
     options->Daten.SetBackupFolder(good);
     options->Setzen();
     hooks.receivers.bound[5] = 2;
@@ -546,7 +546,7 @@ TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
 
 TEST_F(Sheet, AnOwnExchangeFolderMustTakeAFileElseTheOldOneStaysOrTheSwitchGoesOff)
 {
-    const std::string good = testenv::FreshDir("ownexchange");
+    const std::string good = testenv::ShortDir("ownexchange");
     options->Daten.SetUseSpecialFolder(1);
     options->Daten.SetSpecialFolder(good);
     options->Setzen();

@@ -123,7 +123,8 @@ TEST_F(Buttons, APerimeterButtonExplainsItsDeviceAndCopiesItsSample)
     for (const auto& c : cases) {
         Laufmodi::Programm().NurLesen = c.viewing;
         testenv::Dialogs().ClearShown();
-        testenv::Dialogs().Answer(11);
+        if (c.buttons > 1)  // a choice; the name alone is a notice
+            testenv::Dialogs().Answer(11);
         Click(c.button);
         ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u) << c.button;
         String_class first = Text(c.text);

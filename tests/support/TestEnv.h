@@ -4,6 +4,7 @@
 // answers installed.
 #include <string>
 
+#include "platform/Root.h"
 #include "ui/DialogScript.h"
 
 namespace testenv {
@@ -26,4 +27,24 @@ DialogScript& Dialogs();
 const std::string& TempRoot();
 // A fresh, empty folder under the temporary root for one test.
 std::string FreshDir(const std::string& name);
+// A fresh, empty folder for one test whose path (with a trailing '/') fits the options' folder
+// fields (see tests/support/ShortFolder.h) whatever the temporary folder's name; `name` has at
+// most 15 characters.
+std::string ShortDir(const std::string& name);
+
+// For the life of the object the program folder is a fresh folder of the test's own: a test that
+// puts a file beside the program puts it there, never into the program folder that every test
+// program shares (and other tests read at the same time).
+class OwnProgramFolder {
+public:
+    explicit OwnProgramFolder(const std::string& name) : folder(FreshDir(name) + "/")
+    {
+        platform::SetProgramFolderOverride(folder);
+    }
+    ~OwnProgramFolder() { platform::SetProgramFolderOverride(std::nullopt); }
+    OwnProgramFolder(const OwnProgramFolder&) = delete;
+    OwnProgramFolder& operator=(const OwnProgramFolder&) = delete;
+
+    const std::string folder;
+};
 }  // namespace testenv

@@ -10,6 +10,7 @@
 #include "platform/Locale.h"
 #include "platform/OpenDocument.h"
 #include "tests/support/ProjectFonts.h"
+#include "tests/support/ShortFolder.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/TestEnv.h"
 #include "ui/ToolkitServices.h"
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 std::string g_root;
+std::string g_short;  // the folder of ShortDir's folders, made when first asked for
 DialogScript* g_dialogs = nullptr;
 
 class DialogReset : public ::testing::EmptyTestEventListener {
@@ -25,9 +27,7 @@ class DialogReset : public ::testing::EmptyTestEventListener {
     {
         platform::ClearFixedLocalTime();
         g_dialogs->ClearShown();
-        while (g_dialogs->Pending() > 0)
-            g_dialogs->Take(DialogRequest{}, 0, false);
-        g_dialogs->ClearShown();
+        g_dialogs->ClearAnswers();
     }
     void OnTestEnd(const ::testing::TestInfo& info) override
     {
@@ -49,6 +49,24 @@ const std::string& TempRoot()
 std::string FreshDir(const std::string& name)
 {
     const fs::path dir = fs::path(g_root) / "t" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+std::string ShortDir(const std::string& name)
+{
+    constexpr std::size_t kLaengsterName = 15;
+    if (name.size() > kLaengsterName) {
+        ADD_FAILURE() << "ShortDir: the name " << name << " is too long";
+        return FreshDir(name);
+    }
+    if (g_short.empty())
+        g_short = MakeShortFolder(g_root, "o", kLaengsterName + 1);
+    if (g_short.empty()) {
+        ADD_FAILURE() << "no folder of a short path could be made";
+        return FreshDir(name);
+    }
+    const fs::path dir = fs::path(g_short) / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
@@ -83,6 +101,8 @@ int main(int argc, char** argv)
     DialogScript::Install(nullptr);
     g_dialogs = nullptr;
     std::error_code ec;
+    if (!g_short.empty())
+        fs::remove_all(g_short, ec);
     fs::remove_all(g_root, ec);
     return rc;
 }

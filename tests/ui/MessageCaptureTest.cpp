@@ -110,10 +110,11 @@ protected:
     void SetUp() override
     {
         // A private runtime folder of this test for the message sockets; the second process
-        // started below inherits it.
+        // started below inherits it. Its path is short whatever the temporary folder's name: a
+        // socket's path holds at most 107 characters.
         if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
             oldRuntime_ = old;
-        runtime_ = testenv::FreshDir("runtime");
+        runtime_ = testenv::ShortDir("runtime");
         chmod(runtime_.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         previousBeep_ = platform::SetBeepHook([this](unsigned type) { beeps_.push_back(type); });

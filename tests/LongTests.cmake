@@ -1,0 +1,19 @@
+# The tests that may take longer than the default limit (VELMORIN_TEST_TIMEOUT, 120 s), with their
+# limits in seconds: programs started and killed many times, whole databases written, the demo
+# database drawn in full. Read by ctest after the tests are discovered; a name that no longer
+# exists is passed over.
+foreach(_test IN ITEMS
+        AgentProcess.KilledAtRandomMomentsTheAgentLosesAndDoublesNoExam
+        AgentProcess.OneAgentReceivesAndTheMainProgramTakesOverWhenItEnds
+        AgentProcess.TheMainProgramStartsTheAgentWhenTheOptionsSaySo
+        ImportStream.KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice
+        DemoDatabase.EveryExamShowsEveryAnalysis
+        GdtFile.TheMasterDataRecordPadsOrLeavesOutThePatientId
+        Exams.TheCapRefusesAndLeavesBothFilesAsTheyWere
+        EndToEnd.AnExamDroppedForTheFileInterfaceEndsInTheOpenDatabase
+        EndToEnd.AnExamSentOverTheSerialLineEndsInTheOpenDatabase
+        EndToEnd.WithoutADatabaseTheExamsWaitAndTheSignalComesAtMostEveryThirtySeconds
+        SingleInstance.ASecondStartHandsItsCommandLineThenItsFileToTheRunningInstanceAndEnds
+        SingleInstance.MultiAndRestartedInstancesStartFullyAndADeadInstanceStopsNoStart)
+  set_tests_properties(${_test} PROPERTIES TIMEOUT 300)
+endforeach()
