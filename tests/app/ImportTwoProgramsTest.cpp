@@ -70,7 +70,7 @@ TEST(ImportTwoPrograms, AnExamTakenByAProgramWaitingInADialogStaysItsOwn)
     const std::string exchange = System_klasse::ExchangeVerzeichnis();
     fs::create_directories(exchange);
     Aufraeumen(exchange);
-    OptionenSetzen(5, 2, testenv::ShortDir("two-programs-backup") + "/");
+    OptionenSetzen(5, 2, testenv::ShortDir("twoprog-bak") + "/");
     const std::string erste = NeueDatenbank("two-programs-first");
     const std::string zweite = NeueDatenbank("two-programs-second");
     ASSERT_FALSE(erste.empty());

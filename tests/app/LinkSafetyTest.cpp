@@ -71,7 +71,7 @@ struct LinkSafety : WithDatabases {
         exchange = System_klasse::ExchangeVerzeichnis();
         fs::create_directories(exchange);
         importtest::Aufraeumen(exchange);
-        importtest::OptionenSetzen(5, 2, testenv::ShortDir("safety-backup") + "/");
+        importtest::OptionenSetzen(5, 2, testenv::ShortDir("safety-bak") + "/");
         Optionen_klasse optionen;
         optionen.Einlesen();
         optionen.Daten.SetViewingMode(0);
@@ -79,7 +79,7 @@ struct LinkSafety : WithDatabases {
         optionen.Setzen();
         ASSERT_TRUE(Start(""));
         app->SkriptHandler()->Timer()->Stop(SkriptHandler_klasse::kTimerName);
-        importtest::OptionenSetzen(5, 2, testenv::ShortDir("safety-backup") + "/");
+        importtest::OptionenSetzen(5, 2, testenv::ShortDir("safety-bak") + "/");
         gdt = testenv::FreshDir("safety-gdt") + "/";
         daten = testenv::FreshDir("safety-data") + "/";
         fs::remove(System_klasse::DokumenteVerzeichnis() + "RESERVE.phf");

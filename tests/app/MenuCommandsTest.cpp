@@ -120,7 +120,6 @@ TEST_F(WithDatabases, CutDeletesNothingWhenTheClipboardDidNotTakeTheExams)
     ZwischenAblage_klasse* clipboard = Zwischenablage;
     Zwischenablage = nullptr;
     testenv::Dialogs().ClearShown();
-    testenv::Dialogs().Answer(1045);  // were a deletion asked, yes to all
     app->Hauptfenster()->Befehl(cmd::kEditCut);
     Zwischenablage = clipboard;
     EXPECT_EQ(frame->Datenbank()->EintragAnzahl(), before);

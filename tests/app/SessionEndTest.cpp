@@ -98,7 +98,7 @@ TEST(SessionEnd, SigtermEndsTheProgramWhateverImportNoticeStands)
     int n = 0;
     for (const NoticeCase& c : cases) {
         for (int round = 0; round < 3; ++round, ++n) {
-            const std::string backup = testenv::ShortDir("session-end-backup-" + std::to_string(n)) + "/";
+            const std::string backup = testenv::ShortDir("end-bak-" + std::to_string(n)) + "/";
             const Installation installation("session-end-" + std::to_string(n), backup);
             const std::string database = LeereDatenbank("session-end-db-" + std::to_string(n));
             auto program = installation.Start(database);

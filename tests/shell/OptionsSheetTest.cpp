@@ -37,8 +37,8 @@
 #include "tests/support/TestEnv.h"
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
-#include "ui/ResourceManager.h"
 #include "ui/LanguageTexts.h"
+#include "ui/ResourceManager.h"
 #include "ui/WindowText.h"
 
 namespace {
