@@ -22,6 +22,7 @@
 #include "database/RunModes.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/app/LinkFixture.h"
 #include "tests/formats/ExchangeFixture.h"
 #include "ui/LanguageTexts.h"
 #include "visualfield/RawExamFile.h"
@@ -64,49 +65,8 @@ void Altern(const std::string& pfad, int tage)
     fs::last_write_time(pfad, fs::file_time_type::clock::now() - std::chrono::hours(24 * tage));
 }
 
-struct LinkSafety : WithDatabases {
-    void SetUp() override
-    {
-        WithDatabases::SetUp();
-        exchange = System_klasse::ExchangeVerzeichnis();
-        fs::create_directories(exchange);
-        importtest::Aufraeumen(exchange);
-        importtest::OptionenSetzen(5, 2, testenv::ShortDir("safety-bak") + "/");
-        Optionen_klasse optionen;
-        optionen.Einlesen();
-        optionen.Daten.SetViewingMode(0);
-        optionen.Daten.SetAgentUsed(0);
-        optionen.Setzen();
-        ASSERT_TRUE(Start(""));
-        app->SkriptHandler()->Timer()->Stop(SkriptHandler_klasse::kTimerName);
-        importtest::OptionenSetzen(5, 2, testenv::ShortDir("safety-bak") + "/");
-        gdt = testenv::FreshDir("safety-gdt") + "/";
-        daten = testenv::FreshDir("safety-data") + "/";
-        fs::remove(System_klasse::DokumenteVerzeichnis() + "RESERVE.phf");
-        fs::remove(System_klasse::DokumenteVerzeichnis() + "RESERVE.phd");
-        GDT_InterfaceManager_klasse::GdtDateiZaehler = 0;
-        testenv::Dialogs().ClearShown();
-    }
-    void TearDown() override
-    {
-        importtest::Aufraeumen(exchange);
-        WithDatabases::TearDown();
-    }
-    SkriptHandler_klasse& Skripte() { return *app->SkriptHandler(); }
-    InterfaceManager_klasse* Manager() { return Skripte().InterfaceManager(); }
-    void Empfangen(const std::string& stem, int n, const std::string& name, int tag, int monat, int jahr)
-    {
-        GFRohdaten_klasse exam;
-        importtest::ExamFuellen(exam, n, name);
-        importtest::DatumSetzen(exam.PatientDaten()->birthDate, tag, monat, jahr);
-        GfRohdatFile_klasse datei;
-        ASSERT_EQ(datei.Schreiben(exam, exchange + stem + ".gftemp", nullptr), 0);
-    }
-    void Importieren()
-    {
-        Skripte().ImportRoutine();
-        QCoreApplication::processEvents();
-    }
+struct LinkSafety : LinkFixture {
+    LinkSafety() : LinkFixture("safety") {}
     void Ereignis(const char* name)
     {
         ApplicationEvent e;
@@ -115,8 +75,6 @@ struct LinkSafety : WithDatabases {
         Skripte().ExternesEreignis(&e);
         QCoreApplication::processEvents();
     }
-
-    std::string exchange, gdt, daten;
 };
 
 }  // namespace

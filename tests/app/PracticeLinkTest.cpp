@@ -28,6 +28,7 @@
 #include "shell/ProgramWindow.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/app/LinkFixture.h"
 #include "tests/formats/ExchangeFixture.h"
 #include "tests/support/PythonCheck.h"
 #include "ui/Bars.h"
@@ -59,56 +60,11 @@ unsigned Rechte(const std::string& pfad)
     return info.st_mode & 0777;
 }
 
-struct Link : WithDatabases {
-    void SetUp() override
-    {
-        WithDatabases::SetUp();
-        exchange = System_klasse::ExchangeVerzeichnis();
-        fs::create_directories(exchange);
-        importtest::Aufraeumen(exchange);
-        importtest::OptionenSetzen(5, 2, testenv::ShortDir("link-backup") + "/");
-        Optionen_klasse optionen;
-        optionen.Einlesen();
-        optionen.Daten.SetViewingMode(0);
-        optionen.Daten.SetAgentUsed(0);
-        optionen.Setzen();
-        ASSERT_TRUE(Start(""));
-        app->SkriptHandler()->Timer()->Stop(SkriptHandler_klasse::kTimerName);
-        // The start-up let go of the port (no plug-in here); the import only asks whether one is
-        // bound.
-        importtest::OptionenSetzen(5, 2, testenv::ShortDir("link-backup") + "/");
-        gdt = testenv::FreshDir("link-gdt") + "/";
-        daten = testenv::FreshDir("link-data") + "/";
-        fs::remove(System_klasse::DokumenteVerzeichnis() + "RESERVE.phf");
-        fs::remove(System_klasse::DokumenteVerzeichnis() + "RESERVE.phd");
-        GDT_InterfaceManager_klasse::GdtDateiZaehler = 0;
-        MSG_InterfaceManager_klasse::MeldungsZaehler = 0;
-        testenv::Dialogs().ClearShown();
-    }
-    void TearDown() override
-    {
-        importtest::Aufraeumen(exchange);
-        WithDatabases::TearDown();
-    }
-    SkriptHandler_klasse& Skripte() { return *app->SkriptHandler(); }
-    InterfaceManager_klasse* Manager() { return Skripte().InterfaceManager(); }
+struct Link : LinkFixture {
+    Link() : LinkFixture("link") {}
     int GdtStarten(const std::string& zusatz = "")
     {
         return Skripte().LinkEinrichten("/MODE:gdt /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten + zusatz);
-    }
-    // Exam n of the patient born on that day as a received file "<stem>.gftemp".
-    void Empfangen(const std::string& stem, int n, const std::string& name, int tag, int monat, int jahr)
-    {
-        GFRohdaten_klasse exam;
-        importtest::ExamFuellen(exam, n, name);
-        importtest::DatumSetzen(exam.PatientDaten()->birthDate, tag, monat, jahr);
-        GfRohdatFile_klasse datei;
-        ASSERT_EQ(datei.Schreiben(exam, exchange + stem + ".gftemp", nullptr), 0);
-    }
-    void Importieren()
-    {
-        Skripte().ImportRoutine();
-        QCoreApplication::processEvents();
     }
     // The names of the GDT folder's result files ("MEDIVELM.*"), sorted.
     std::vector<std::string> ErgebnisDateien() const
@@ -120,8 +76,6 @@ struct Link : WithDatabases {
         std::sort(namen.begin(), namen.end());
         return namen;
     }
-
-    std::string exchange, gdt, daten;
 };
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "platform/QtPath.h"
 #include "tests/displays/DisplayHost.h"
 #include "tests/displays/ExamFixture.h"
+#include "tests/displays/PdfPrinting.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -37,11 +38,7 @@ using anzeigetest::ExamArt;
 
 std::string Ausgabe(const QString& programm, const QStringList& argumente)
 {
-    QProcess prozess;
-    prozess.start(programm, argumente);
-    if (!prozess.waitForFinished(60000))
-        return {};
-    return prozess.readAllStandardOutput().toStdString();
+    return anzeigetest::Programm(programm, argumente).toStdString();
 }
 
 struct DisplayPrintTest : anzeigetest::DisplayEnvironment {
@@ -74,20 +71,7 @@ struct DisplayPrintTest : anzeigetest::DisplayEnvironment {
         DisplayEnvironment::TearDown();
     }
 
-    static bool Warten()
-    {
-        QElapsedTimer uhr;
-        uhr.start();
-        Printer_klasse& d = *AktuellerDrucker;
-        while (d.Beschaeftigt() || d.AuftragOffen() || d.WartendeSeiten() > 0) {
-            if (uhr.elapsed() > 60000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        QCoreApplication::processEvents();
-        return true;
-    }
+    static bool Warten() { return anzeigetest::DruckerFertig(60000); }
 
     // The PDF files the folder holds now, emptied for the next print.
     std::vector<std::string> Dokumente()

@@ -36,6 +36,22 @@ inline QString Programm(const QString& programm, const QStringList& argumente)
     return QString::fromUtf8(prozess.readAllStandardOutput());
 }
 
+// Waits until the program's printer has written every page it was given (false after `grenzeMs`).
+inline bool DruckerFertig(int grenzeMs)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    Printer_klasse& d = *AktuellerDrucker;
+    while (d.Beschaeftigt() || d.AuftragOffen() || d.WartendeSeiten() > 0) {
+        if (uhr.elapsed() > grenzeMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
 class PdfDruck : public DisplayEnvironment {
 protected:
     // The printer at `dpi` writing into a fresh folder.
@@ -66,20 +82,7 @@ protected:
         DisplayEnvironment::TearDown();
     }
 
-    static bool Warten()
-    {
-        QElapsedTimer uhr;
-        uhr.start();
-        Printer_klasse& d = *AktuellerDrucker;
-        while (d.Beschaeftigt() || d.AuftragOffen() || d.WartendeSeiten() > 0) {
-            if (uhr.elapsed() > 120000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        QCoreApplication::processEvents();
-        return true;
-    }
+    static bool Warten() { return DruckerFertig(120000); }
 
     // The one PDF file the print folder holds now, moved out of it (the folder is empty after).
     std::string Dokument()
