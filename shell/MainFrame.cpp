@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -323,6 +324,13 @@ void MainFrame_class::closeEvent(QCloseEvent* event)
     VorSchliessen();
     QMainWindow::closeEvent(event);
     event->accept();
+    // The program ends with its main window: a help window or a notice still on the screen does
+    // not keep it running (and receiving, and holding the single instance). They go from the
+    // screen unasked, since a notice refuses to close before its time and would stop the quit.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            window->hide();
+    QCoreApplication::quit();
 }
 
 void MainFrame_class::keyPressEvent(QKeyEvent* event)

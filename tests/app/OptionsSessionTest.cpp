@@ -1,11 +1,13 @@
 // A session of the real main frame around the options sheet: displays open on the demo, viewing
 // mode turned off and on again through the sheet (Apply, then OK, the windows opening again),
 // then File > New and closing everything. Run under the sanitizers (scripts/sanitize.sh) it is
-// the check that reopening the windows frees nothing a display or a frame still uses.
+// the check that reopening the windows frees nothing a display or a frame still uses. And the end:
+// the program ends with its main window, whatever else stands on the screen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/DatabaseWindows.h"
@@ -21,6 +23,7 @@
 #include "shell/ProgramWindow.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/HelpWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -112,6 +115,32 @@ TEST_F(OptionsSession, ViewingModeBothWaysWithDisplaysOpenThenANewDatabaseAndClo
     app->AlleDatenbankFensterSchliessen(1);
     Pump();
     EXPECT_TRUE(Frames().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// File > Exit with a help window beside the main window: the program's loop ends all the same
+// (a program left running in the background would hold the single instance and the ports).
+TEST_F(OptionsSession, TheProgramEndsWithItsMainWindowWhateverElseIsOpen)
+{
+    ASSERT_TRUE(Start(""));
+    app->Hauptfenster()->show();
+    app->Hauptfenster()->Befehl(cmd::kHelpFinder);
+    QWidget* help = HelpWindow_class::Instance();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisible());
+    bool abgelaufen = false;
+    QTimer::singleShot(0, [&] { app->Hauptfenster()->Befehl(cmd::kAppExit); });
+    QTimer::singleShot(5000, [&] {
+        abgelaufen = true;
+        QCoreApplication::exit(1);
+    });
+    QApplication::exec();
+    EXPECT_FALSE(abgelaufen) << "the program still ran 5 s after its main window closed";
+    EXPECT_FALSE(help->isVisible());
+    HelpWindow_class::HtmlHelp(String_class(), HelpWindow_class::kCloseAll, 0);
 }
 
 }  // namespace
