@@ -153,6 +153,8 @@ public:
     int16_t MassStabAktuell = 90;
     QPoint Mittelpunkt;
     int UeberschriftZeigen = 1;
+    // Where the last drawing put the main caption at the lower right (empty: none drawn).
+    QRect UeberschriftOrt;
     int AugeZeigen = 1;
     int16_t RandX = 0, RandY = 0;
     float PixelProGradX = 0.0f, PixelProGradY = 0.0f;

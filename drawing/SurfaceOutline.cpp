@@ -260,6 +260,15 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
     SchriftWaehlen(schrift, s);
     const QPoint hauptVersatz(-(w / 30), -(h / 40));
     TextAnkern(hauptText, 0x1010, schrift, &hauptVersatz);
+    if (!hauptText.empty()) {
+        // Right-aligned on its base line; a descender's room below it.
+        font = &schrift;
+        const QSize ausdehnung = TextAusdehnung(hauptText);
+        font = nullptr;
+        const int grundlinie = h - h / 40;
+        UeberschriftOrt = QRect(w - w / 30 - ausdehnung.width(), grundlinie - ausdehnung.height(),
+                                ausdehnung.width(), ausdehnung.height() + ausdehnung.height() / 3);
+    }
     if (unterText.size() > 3 && s >= 13) {
         // Only where it stands clearly apart from the main caption, one and a half text heights
         // at least: a narrow picture shows the main one alone.
