@@ -61,7 +61,9 @@ public:
     void AussenkreisZeichnen();
     void RingeZeichnen();
     void AchsenkreuzZeichnen();
-    void BlindenFleckZeichnen(int16_t groesse);
+    // The blind-spot triangle; moved just below (or above) the value texts and symbols it would
+    // cover, so that both stay readable.
+    void BlindenFleckZeichnen(int16_t groesse, const std::vector<QRect>& besetzt = {});
     void MassStabTextZeichnen();
     // The scale label: "  30\xB0", framed "<<   30\xB0 >>" when a plotted point lies beyond the
     // scale (and within 90 degrees).
@@ -73,7 +75,9 @@ public:
     // Numeric values and probability symbols.
     void ZahlenWerteZeichnen(int16_t aufGrau);
     int ZahlenSchriftHoehe(int16_t anzahl) const;
-    void PunktWerteZeichnen(int16_t anzahl, int16_t punkt, QPoint position, int absolut, int aufGrau);
+    // Adds the rectangles of the texts and symbols drawn to `besetzt` when given.
+    void PunktWerteZeichnen(int16_t anzahl, int16_t punkt, QPoint position, int absolut, int aufGrau,
+                            std::vector<QRect>* besetzt = nullptr);
     // The text of value `v` (index i) of point p, or an empty text when it is not drawn.
     String_class ZahlenText(const BildPunkt& p, int i, float v, int absolut) const;
     // "fneg: 12%", or the label and "-%" when the value is not measured (negative); a limit of 0
@@ -149,6 +153,8 @@ public:
     int16_t MassStabAktuell = 90;
     QPoint Mittelpunkt;
     int UeberschriftZeigen = 1;
+    // Where the last drawing put the main caption at the lower right (empty: none drawn).
+    QRect UeberschriftOrt;
     int AugeZeigen = 1;
     int16_t RandX = 0, RandY = 0;
     float PixelProGradX = 0.0f, PixelProGradY = 0.0f;

@@ -302,6 +302,7 @@ void VirtuelleFlaeche_klasse::FarbdruckErfragen()
 void VirtuelleFlaeche_klasse::Zeichnen()
 {
     const WaitCursor_class warten;
+    UeberschriftOrt = QRect();
     FarbdruckErfragen();
     GroesseAktualisieren();
     ResourcenInitialisieren();

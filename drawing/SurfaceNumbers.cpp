@@ -39,8 +39,7 @@ void VirtuelleFlaeche_klasse::ZahlenWerteZeichnen(int16_t aufGrau)
     }
     const int absolut = ZeichenUnterArt == 1 || ZeichenUnterArt == 4 || ZeichenUnterArt == 6;
     const int16_t anzahl = ZweiWerte ? 2 : 1;
-    if (!DifferenzModus)
-        BlindenFleckZeichnen(int16_t(ZahlenSchriftHoehe(anzahl)));
+    std::vector<QRect> besetzt;
     const int punkte = *bild_.Punktanzahl();
     if (punkte > 399) {
         Velmorin_klasse::FehlerMelden(-1, "ZahlenWerteZeichnen", "VFlaech1", 115);
@@ -50,9 +49,11 @@ void VirtuelleFlaeche_klasse::ZahlenWerteZeichnen(int16_t aufGrau)
             const float x = p.X / 256.0f, y = p.Y / 256.0f;
             const int r = static_cast<int>(std::sqrt(x * x + y * y) + 0.49f);
             if (r <= MassStabAktuell)
-                PunktWerteZeichnen(anzahl, int16_t(i), PunktInPixel(x, y), absolut, aufGrau);
+                PunktWerteZeichnen(anzahl, int16_t(i), PunktInPixel(x, y), absolut, aufGrau, &besetzt);
         }
     }
+    if (!DifferenzModus)
+        BlindenFleckZeichnen(int16_t(ZahlenSchriftHoehe(anzahl)), besetzt);
     if (aufGrau == 0) {
         MassStabTextZeichnen();
         ZuverlaessigkeitZeichnen();
@@ -107,7 +108,7 @@ String_class VirtuelleFlaeche_klasse::ZuverlaessigkeitText(const char* name, con
 }
 
 void VirtuelleFlaeche_klasse::PunktWerteZeichnen(int16_t anzahl, int16_t punkt, QPoint position, int absolut,
-                                                 int aufGrau)
+                                                 int aufGrau, std::vector<QRect>* besetzt)
 {
     if (punkt < 0 || punkt >= BildDaten::kMaxPunkte)
         return;
@@ -215,6 +216,10 @@ void VirtuelleFlaeche_klasse::PunktWerteZeichnen(int16_t anzahl, int16_t punkt, 
             const int d = k * (code == 124 ? zelle / 4 : zelle);
             const int versatz = static_cast<int>((i - letzter / 2.0) * d * 1.18);
             const QPoint ecke(position.x() - d / 2, position.y() - d / 2 + versatz);
+            if (besetzt && (muster || code == 125 || code == 126)) {
+                const int seite = code == 125 || code == 126 ? static_cast<int>(h100 * 0.9) : k * zelle;
+                besetzt->emplace_back(ecke, QSize(seite, seite));
+            }
             if (code == 125 || code == 126) {
                 const int t = static_cast<int>(h100 * 0.9);
                 const int x = ecke.x(), y = ecke.y();
@@ -246,9 +251,13 @@ void VirtuelleFlaeche_klasse::PunktWerteZeichnen(int16_t anzahl, int16_t punkt, 
         }
         if (code == 104) {
             schrift.SetTextColor(aufGrau ? 0xFFFFFF : drucker ? 0x808080 : 0x000000);
-            const int hoehe = TextAusdehnung("?").height();
+            const QSize frage = TextAusdehnung("?");
+            const int hoehe = frage.height();
             schrift.SetTextAlign(kTaCenter | kTaTop);
             TextAusgeben(QPoint(position.x(), position.y() - hoehe / 2), "?");
+            if (besetzt)
+                besetzt->emplace_back(QPoint(position.x() - frage.width() / 2, position.y() - hoehe / 2),
+                                      frage);
             schrift.SetTextColor(schriftFarbe);
             continue;
         }
@@ -279,6 +288,10 @@ void VirtuelleFlaeche_klasse::PunktWerteZeichnen(int16_t anzahl, int16_t punkt, 
         schrift.SetTextColor(farbe);
         schrift.SetTextAlign(kTaCenter | kTaTop);
         TextAusgeben(QPoint(x, y), text);
+        if (besetzt) {
+            const QSize ausdehnung = TextAusdehnung(text);
+            besetzt->emplace_back(QPoint(x - ausdehnung.width() / 2, y), ausdehnung);
+        }
         schrift.SetTextColor(schriftFarbe);
     }
     font = nullptr;

@@ -260,6 +260,15 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
     SchriftWaehlen(schrift, s);
     const QPoint hauptVersatz(-(w / 30), -(h / 40));
     TextAnkern(hauptText, 0x1010, schrift, &hauptVersatz);
+    if (!hauptText.empty()) {
+        // Right-aligned on its base line; a descender's room below it.
+        font = &schrift;
+        const QSize ausdehnung = TextAusdehnung(hauptText);
+        font = nullptr;
+        const int grundlinie = h - h / 40;
+        UeberschriftOrt = QRect(w - w / 30 - ausdehnung.width(), grundlinie - ausdehnung.height(),
+                                ausdehnung.width(), ausdehnung.height() + ausdehnung.height() / 3);
+    }
     if (unterText.size() > 3 && s >= 13) {
         // Only where it stands clearly apart from the main caption, one and a half text heights
         // at least: a narrow picture shows the main one alone.
@@ -558,7 +567,7 @@ void VirtuelleFlaeche_klasse::AchsenkreuzZeichnen()
     pen = nullptr;
 }
 
-void VirtuelleFlaeche_klasse::BlindenFleckZeichnen(int16_t groesse)
+void VirtuelleFlaeche_klasse::BlindenFleckZeichnen(int16_t groesse, const std::vector<QRect>& besetzt)
 {
     const float x = *bild_.BlindfleckX(), y = *bild_.BlindfleckY();
     if (*bild_.Geraetetyp() == 11 || x == 0.0f)
@@ -569,7 +578,29 @@ void VirtuelleFlaeche_klasse::BlindenFleckZeichnen(int16_t groesse)
     Pen_class stift =
         AusgabeMedium == 2 ? Pen_class(kPenSolid, 2, 0x000000) : Pen_class(kPenSolid, 1, 0xFFFFFF);
     const int a = groesse * 4 / 5, d = a / 2;
-    const QPoint p = PunktInPixel(x, y);
+    QPoint p = PunktInPixel(x, y);
+    // The triangle with its pen's width; when it would cover a value (the blind spot often lies
+    // on or beside a tested point), it goes just below the values it meets, else just above.
+    const int rand = stift.Logical().width.x() + 1;
+    const auto flaeche = [&](QPoint q) {
+        return QRect(q.x() - d - rand, q.y() + d - a - rand, a + 2 * rand, a + 2 * rand);
+    };
+    const auto getroffen = [&](QPoint q) {
+        QRect alle;
+        for (const QRect& r : besetzt)
+            if (r.intersects(flaeche(q)))
+                alle |= r;
+        return alle;
+    };
+    const QRect bedeckt = getroffen(p);
+    if (!bedeckt.isNull()) {
+        const QPoint unten(p.x(), bedeckt.bottom() + 1 + rand + a - d);
+        const QPoint oben(p.x(), bedeckt.top() - 1 - rand - d);
+        if (getroffen(unten).isNull())
+            p = unten;
+        else if (getroffen(oben).isNull())
+            p = oben;
+    }
     const QPoint punkte[4] = {QPoint(p.x() - d, p.y() + d), QPoint(p.x() - d + a, p.y() + d),
                               QPoint(p.x() - 2 * d + a, p.y() + d - a), QPoint(p.x() - d, p.y() + d)};
     pen = &stift;

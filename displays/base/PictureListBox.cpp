@@ -689,7 +689,22 @@ QRect AusgabeListbox_klasse::BeschriftungsRechteck(VirtuelleFlaeche_klasse& flae
         x = std::max(spalten_, 1) * s / 2 - tw / 2;
         y = z.top() + s - static_cast<int>(th * 1.1);
     }
-    return QRect(x, y, tw, th);
+    // Large pictures carry their caption at the lower right: the date goes just above the
+    // captions it would cover.
+    QRect ort(x, y, tw, th);
+    int oben = ort.bottom() + 1;
+    for (const VirtuelleFlaeche_klasse* f : sichtbareListe_) {
+        if (f->UeberschriftOrt.isEmpty())
+            continue;
+        const QPoint gitter = ZelleZuGitter(QPoint(f->Schluessel[0], f->Schluessel[1]));
+        const QRect bild = BildRechteck(gitter);
+        const QRect unterschrift = f->UeberschriftOrt.translated(bild.topLeft());
+        if (unterschrift.intersects(ort))
+            oben = std::min(oben, unterschrift.top());
+    }
+    if (oben <= ort.bottom())
+        ort.moveBottom(oben - 2);
+    return ort;
 }
 
 void AusgabeListbox_klasse::BeschriftungenZeichnen()

@@ -14,7 +14,9 @@
 // German block drawn smaller so that its widened columns fit, every line whole.
 // The four made again (compared old against new, differences only there): "[dB]" half a text
 // height clear of the curve's "0", the indices panel captioned "Indices" / "Indizes" where it
-// read the curve's name.
+// read the curve's name. The 50028 pair made again (old against new: only a 9 x 23 spot
+// differs) when the blind-spot triangle stopped covering the absolute-defect cross at the blind
+// spot: the cross whole, the white triangle just below it.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -14,6 +14,7 @@
 #include "platform/Beep.h"
 #include "tests/displays/ExamBlocks.h"
 #include "ui/Controls.h"
+#include "ui/ResourceManager.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -368,4 +369,45 @@ TEST(PictureListBox, CaptionsMarkTodayAndCrossesMarkExclusions)
                 oben = std::min(oben, y);
     EXPECT_GT(oben, 240);  // the caption box starts two thirds of a text height above
     EXPECT_LT(oben, 300 * 95 / 100);
+}
+
+// Pictures large enough for their caption ("Values (relative)" at the lower right, from 200
+// pixels of height): the date box of the row or column stays clear of every caption, which is
+// seen whole (its teal text not painted over): a series list of two columns in mode 2, a trend
+// list on one line in mode 1.
+TEST(PictureListBox, DateBoxesLeaveTheCaptionsFree)
+{
+    ResourceManager_klasse sprache;
+    ASSERT_EQ(sprache.LoadLanguageLibrary(9, "", 0), 1);
+    struct Fall {
+        QSize groesse;
+        std::vector<int> schluessel;
+        int modus, trend;
+    } faelle[] = {{QSize(600, 900), {0, 1, 2, 3}, 2, 0}, {QSize(900, 300), {0, 2, 4}, 1, 1}};
+    for (const Fall& fall : faelle) {
+        Form f(fall.groesse);
+        f.Aufbauen(fall.schluessel, fall.trend);
+        AusgabeListbox_klasse& b = *f.box;
+        b.ModusSetzen(fall.modus);
+        ASSERT_EQ(b.Zellengroesse(), 300) << fall.modus << " " << b.Spalten();
+        for (VirtuelleFlaeche_klasse* s : b.SichtbareFlaechen()) {
+            s->ObjektTyp = 2;
+            s->NeuZeichnenFlag = 1;
+        }
+        const QImage bild = b.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(b.SichtbareFlaechen().empty());
+        for (VirtuelleFlaeche_klasse* s : b.SichtbareFlaechen()) {
+            const QPoint gitter = b.ZelleZuGitter(QPoint(s->Schluessel[0], s->Schluessel[1]));
+            const QRect unterschrift = s->UeberschriftOrt.translated(b.BildRechteck(gitter).topLeft());
+            ASSERT_FALSE(unterschrift.isEmpty()) << fall.modus;
+            for (VirtuelleFlaeche_klasse* t : b.SichtbareFlaechen())
+                EXPECT_FALSE(b.BeschriftungsRechteck(*t).intersects(unterschrift))
+                    << fall.modus << " " << s->Schluessel[0] << "," << s->Schluessel[1];
+            int tuerkis = 0;
+            for (int y = unterschrift.top(); y <= unterschrift.bottom(); ++y)
+                for (int x = unterschrift.left(); x <= unterschrift.right(); ++x)
+                    tuerkis += bild.valid(x, y) && bild.pixelColor(x, y) == QColor(0, 128, 128);
+            EXPECT_GT(tuerkis, 60) << fall.modus;
+        }
+    }
 }

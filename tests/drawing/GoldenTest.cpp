@@ -5,9 +5,12 @@
 // Checked by eye when they were made (fonts Liberation, 96 dpi, no antialiasing):
 //   - numeric maps: field circle, rings at 10/20/30 degrees, axis cross; every point's value
 //     centred on its place, coloured by grey class on screen; the blind-spot triangle at
-//     (-15, -3); "  30°" centred above the field; the eye text of the left eye at the upper
-//     left; the reliability texts at the lower right (false positives red, false negatives
-//     "-%"), or the arrow cross with a red upper arm, a yellow ellipse and a dotted lower arm;
+//     (-15, -3), just below that point's value "-5" (made again when the mark stopped being
+//     drawn across the value: "-5" whole, the triangle clear of it and of "0" below; on the
+//     probability map clear under the symbol); "  30°" centred above the field; the eye text
+//     of the left eye at the upper left; the reliability texts at the lower right (false
+//     positives red, false negatives "-%"), or the arrow cross with a red upper arm, a yellow
+//     ellipse and a dotted lower arm;
 //     the significance label "MD 4.2" in red at the upper left; the date in a white box at the
 //     top centre; the caption block under the map;
 //   - grey maps: cells in their class colours and patterns inside the circle, empty cells

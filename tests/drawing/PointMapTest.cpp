@@ -1,7 +1,10 @@
 // Numbers, symbols and reliability of the point maps; text objects.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "core/Options.h"
 #include "core/OptionsRecord.h"
@@ -475,4 +478,68 @@ TEST_F(PointMapTest, TimeCourseCurvesTakeTheColourOfTheFirstExamsSignificance)
         }
         EXPECT_EQ(Count(surface, 0x00A000) > 0, c.colour == 0x00A000) << c.kind << " " << c.index;
     }
+}
+
+// The blind spot lies on a tested point (-15, -3) of the fixture: its triangle must leave that
+// value's text whole (it used to be drawn across it) and still be seen, on screen and on paper,
+// with the one point alone and with its neighbours around it.
+TEST_F(PointMapTest, BlindSpotMarkLeavesTheValuesReadable)
+{
+    const auto render = [&](bool screen, bool alone, bool mark, bool numbers) {
+        std::unique_ptr<VirtuelleFlaeche_klasse> s =
+            screen ? std::make_unique<VirtuelleFlaeche_klasse>(nullptr, palette.get(), -1)
+                   : std::make_unique<VirtuelleFlaeche_klasse>(palette.get(), 4);
+        if (!screen) {
+            s->AusgabeMedium = 2;
+            s->fillColor = 0xFFFFFF;
+        }
+        s->GroesseAnpassen(screen ? QSize(400, 300) : QSize(1200, 1200));
+        BildDaten& bild = s->Bild();
+        fixture::FillExam(bild);
+        if (alone) {
+            for (int i = 0; i < *bild.Punktanzahl(); ++i)
+                if (bild.PlotEintrag(int16_t(i))->X == -15 * 256 &&
+                    bild.PlotEintrag(int16_t(i))->Y == -3 * 256)
+                    *bild.PlotEintrag(0) = *bild.PlotEintrag(int16_t(i));
+            *bild.Punktanzahl() = 1;
+        }
+        if (!mark)
+            *bild.BlindfleckX() = 0.0f;
+        s->ZahlenUnterdruecken = numbers ? 0 : 1;
+        s->MassStabAktuell = 30;
+        s->ZeichenArt = 1;
+        s->ZeichenUnterArt = 2;
+        s->ObjektTyp = 1;
+        s->Zeichnen();
+        return s->SectionImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto changed = [](const QImage& a, const QImage& b) {
+        std::vector<QPoint> points;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    points.emplace_back(x, y);
+        return points;
+    };
+    for (bool screen : {true, false})
+        for (bool alone : {true, false}) {
+            const QImage withMark = render(screen, alone, true, true);
+            const std::vector<QPoint> text =
+                changed(render(screen, alone, false, true), render(screen, alone, false, false));
+            const std::vector<QPoint> mark = changed(withMark, render(screen, alone, false, true));
+            ASSERT_FALSE(text.empty());
+            EXPECT_GT(mark.size(), 10u) << screen << alone;  // the triangle is still drawn
+            QRect box;
+            for (const QPoint& p : text)
+                box |= QRect(p, QSize(1, 1));
+            for (const QPoint& p : mark) {
+                // Alone: nothing of the mark inside the value's text rectangle; among the
+                // neighbours: no value pixel touched.
+                if (alone)
+                    ASSERT_FALSE(box.contains(p)) << screen << " " << p.x() << "," << p.y();
+                else
+                    ASSERT_TRUE(std::find(text.begin(), text.end(), p) == text.end())
+                        << screen << " " << p.x() << "," << p.y();
+            }
+        }
 }
