@@ -219,8 +219,10 @@ private:
             else
                 GroesseFehlt(2, art_, art_.zeileOhneBreite);
         }
-        const int breite = static_cast<int>(std::clamp(b, 0.0, static_cast<double>(std::max(seite.width(), 0))));
-        const int hoehe = static_cast<int>(std::clamp(h, 0.0, static_cast<double>(std::max(seite.height(), 0))));
+        const int breite =
+            static_cast<int>(std::clamp(b, 0.0, static_cast<double>(std::max(seite.width(), 0))));
+        const int hoehe =
+            static_cast<int>(std::clamp(h, 0.0, static_cast<double>(std::max(seite.height(), 0))));
         double px = lage.x(), py = lage.y();
         switch (z.hat("ALIGN:") ? z.zahl("ALIGN:") : 1) {
             case 0:
