@@ -5,6 +5,7 @@
 // (the pictures' kinds, the displays' choices, the device pages) are asked of the code itself.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "database/PatientDataDialog.h"
 #include "database/TestListWindow.h"
@@ -89,24 +91,54 @@ std::vector<Quelle> Quellen(const std::string& baum)
     return quellen;
 }
 
+// The values of the definitions "name = 123;" in the text (the name standing as a whole word,
+// blanks around "=" and before ";"), found by plain comparison.
+std::vector<int> Definitionen(const std::string& text, const std::string& name)
+{
+    auto wortzeichen = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    auto blanks = [&](std::size_t& i) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+    };
+    std::vector<int> werte;
+    for (std::size_t p = text.find(name); p != std::string::npos; p = text.find(name, p + 1)) {
+        std::size_t i = p + name.size();
+        if ((p > 0 && wortzeichen(text[p - 1])) || (i < text.size() && wortzeichen(text[i])))
+            continue;
+        blanks(i);
+        if (i >= text.size() || text[i] != '=')
+            continue;
+        ++i;
+        blanks(i);
+        const std::size_t ziffern = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i == ziffern || i - ziffern > 9)
+            continue;
+        const int wert = std::stoi(text.substr(ziffern, i - ziffern));
+        blanks(i);
+        if (i < text.size() && text[i] == ';')
+            werte.push_back(wert);
+    }
+    return werte;
+}
+
 // The value of the constant `name` ("kName = 123;"): from the file itself, else from the header
 // or source of the same name, else from the one definition in the tree; -1 when there is none or
 // more than one.
 int Konstante(const std::vector<Quelle>& quellen, const Quelle& in, const std::string& name)
 {
-    const std::regex definition("\\b" + name + "\\s*=\\s*(\\d+)\\s*;");
     const std::string stamm = in.pfad.substr(0, in.pfad.rfind('.'));
-    std::smatch m;
-    if (std::regex_search(in.text, m, definition))
-        return std::stoi(m[1]);
+    if (const std::vector<int> hier = Definitionen(in.text, name); !hier.empty())
+        return hier.front();
     for (const Quelle& q : quellen)
-        if (q.pfad.substr(0, q.pfad.rfind('.')) == stamm && std::regex_search(q.text, m, definition))
-            return std::stoi(m[1]);
+        if (q.pfad.substr(0, q.pfad.rfind('.')) == stamm)
+            if (const std::vector<int> dort = Definitionen(q.text, name); !dort.empty())
+                return dort.front();
     std::set<int> werte;
     for (const Quelle& q : quellen)
-        if (q.text.find(name) != std::string::npos)
-            for (std::sregex_iterator i(q.text.begin(), q.text.end(), definition), e; i != e; ++i)
-                werte.insert(std::stoi((*i)[1]));
+        for (int wert : Definitionen(q.text, name))
+            werte.insert(wert);
     return werte.size() == 1 ? *werte.begin() : -1;
 }
 

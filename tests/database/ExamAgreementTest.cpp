@@ -56,10 +56,10 @@ int Senden(void* sender)
 }
 
 // The first match of the pattern's groups in the text, joined by "|".
-std::string Werte(const std::string& text, const std::string& muster)
+std::string Werte(const std::string& text, const std::regex& muster)
 {
     std::smatch m;
-    if (!std::regex_search(text, m, std::regex(muster)))
+    if (!std::regex_search(text, m, muster))
         return "no match in: " + text;
     std::string werte;
     for (std::size_t i = 1; i < m.size(); ++i)
@@ -129,18 +129,24 @@ TEST(ExamAgreement, ResultFileMessageFileAndCsvRowOfOneExamAgree)
     ASSERT_EQ(d.db.RohdatenNachIndexLesen(0, gespeichert), 1);
     const std::string csv = TXT_File_klasse::UntersuchungsZeile(gespeichert, 0);
 
-    const std::string indizes = "N: (\\d+) / MD: (-?[0-9.]+) dB / PSD: ([0-9.]+) dB";
-    const std::string zuverlaessigkeit = "MALFIX (\\d+)% / FPOS (\\d+)% / FNEG (\\d+)%\r";
-    const std::string csvIndizes = Werte(csv, "HFA1 24-2 ; (\\d+) ; (-?[0-9.]+) ; ([0-9.]+) ; ");
+#define VELMORIN_INDIZES "N: (\\d+) / MD: (-?[0-9.]+) dB / PSD: ([0-9.]+) dB"
+#define VELMORIN_ZUVERLAESSIGKEIT "MALFIX (\\d+)% / FPOS (\\d+)% / FNEG (\\d+)%\r"
+    const std::regex gdtIndizes("6227INDICES: " VELMORIN_INDIZES);
+    const std::regex msgIndizes("/Indices: " VELMORIN_INDIZES);
+    const std::regex gdtZuverlaessigkeit("6227RELIABILITY: " VELMORIN_ZUVERLAESSIGKEIT);
+    const std::regex msgZuverlaessigkeit("/Reliability: " VELMORIN_ZUVERLAESSIGKEIT);
+#undef VELMORIN_INDIZES
+#undef VELMORIN_ZUVERLAESSIGKEIT
+    const std::string csvIndizes = Werte(csv, std::regex("HFA1 24-2 ; (\\d+) ; (-?[0-9.]+) ; ([0-9.]+) ; "));
     const std::string csvZuverlaessigkeit =
-        Werte(csv, "HFA1 24-2 ; [^;]+;[^;]+;[^;]+; (\\d+) ; (\\d+) ; (\\d+) ;");
+        Werte(csv, std::regex("HFA1 24-2 ; [^;]+;[^;]+;[^;]+; (\\d+) ; (\\d+) ; (\\d+) ;"));
     // The exam has indices at all (normal values were found).
     EXPECT_EQ(csvIndizes.substr(0, 3), "52|") << csv;
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(Werte(gesendet.gdt[i], "6227INDICES: " + indizes), csvIndizes) << i;
-        EXPECT_EQ(Werte(gesendet.msg[i], "/Indices: " + indizes), csvIndizes) << i;
-        EXPECT_EQ(Werte(gesendet.gdt[i], "6227RELIABILITY: " + zuverlaessigkeit), csvZuverlaessigkeit) << i;
-        EXPECT_EQ(Werte(gesendet.msg[i], "/Reliability: " + zuverlaessigkeit), csvZuverlaessigkeit) << i;
+        EXPECT_EQ(Werte(gesendet.gdt[i], gdtIndizes), csvIndizes) << i;
+        EXPECT_EQ(Werte(gesendet.msg[i], msgIndizes), csvIndizes) << i;
+        EXPECT_EQ(Werte(gesendet.gdt[i], gdtZuverlaessigkeit), csvZuverlaessigkeit) << i;
+        EXPECT_EQ(Werte(gesendet.msg[i], msgZuverlaessigkeit), csvZuverlaessigkeit) << i;
     }
     gGesendet = nullptr;
     AustauschOptionenSetzen(nullptr);
