@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ui/FormTexts.h"
 
@@ -106,6 +107,8 @@ void VirtualDevice_class::MakePicture()
     painter_.reset();
     canvas_ = QImage();
     sectionImage_ = QImage();
+    copied_ = QImage();
+    copiedValid_ = false;
     if (width_ <= 0 || height_ <= 0 || width_ > kMaxSide || height_ > kMaxSide ||
         int64_t(width_) * height_ > kMaxPixels)
         return;
@@ -144,6 +147,7 @@ void VirtualDevice_class::WriteBack()
         return;
     }
     if (sectionImage_.size() != canvas_.size() || sectionImage_.format() != QImage::Format_Indexed8) {
+        copiedValid_ = false;
         sectionImage_ = QImage(canvas_.size(), QImage::Format_Indexed8);
         sectionImage_.setDotsPerMeterX(12000);
         sectionImage_.setDotsPerMeterY(12000);
@@ -154,13 +158,33 @@ void VirtualDevice_class::WriteBack()
     for (int i = int(table_.size()) - 1; i >= 0; --i)
         if (i < colorsUsed_)
             index[table_[i] | 0xFF000000u] = uint8_t(i);
+    // Only the rows that changed since the last copy are converted (a drawing block touches a
+    // few rows of a page), and a row like the one above it is copied whole: the per-pixel work
+    // stays with the rows that hold something new.
+    const int breite = canvas_.width();
+    const size_t zeilenBytes = size_t(breite) * sizeof(QRgb);
+    if (copied_.size() != canvas_.size() || copied_.format() != canvas_.format() || tableCopied_ != table_ ||
+        colorsCopied_ != colorsUsed_) {
+        copied_ = QImage(canvas_.size(), canvas_.format());
+        tableCopied_ = table_;
+        colorsCopied_ = colorsUsed_;
+        copiedValid_ = false;
+    }
     QRgb lastColour = 0;
     uint8_t lastIndex = 0;
     bool haveLast = false;
     for (int y = 0; y < canvas_.height(); ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(canvas_.constScanLine(y));
+        uchar* kopie = copied_.scanLine(y);
+        if (copiedValid_ && std::memcmp(in, kopie, zeilenBytes) == 0)
+            continue;
         uchar* out = sectionImage_.scanLine(y);
-        for (int x = 0; x < canvas_.width(); ++x) {
+        if (y > 0 && std::memcmp(in, canvas_.constScanLine(y - 1), zeilenBytes) == 0) {
+            std::memcpy(out, sectionImage_.constScanLine(y - 1), size_t(breite));
+            std::memcpy(kopie, in, zeilenBytes);
+            continue;
+        }
+        for (int x = 0; x < breite; ++x) {
             const QRgb c = in[x] | 0xFF000000u;
             if (!haveLast || c != lastColour) {
                 auto at = index.find(c);
@@ -183,7 +207,9 @@ void VirtualDevice_class::WriteBack()
             }
             out[x] = lastIndex;
         }
+        std::memcpy(kopie, in, zeilenBytes);
     }
+    copiedValid_ = true;
 }
 
 void VirtualDevice_class::Open()

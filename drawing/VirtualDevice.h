@@ -173,6 +173,12 @@ private:
     int height_ = 8;
     QPoint position_;
     QImage canvas_;  // true colour, every pixel a table colour
+    // The canvas as it was at the last copy into the section image, and the table it was copied
+    // with: rows that still match it need no new copy.
+    QImage copied_;
+    std::vector<QRgb> tableCopied_;
+    int colorsCopied_ = 0;
+    bool copiedValid_ = false;
     std::unique_ptr<QPainter> painter_;
     int depth_ = 0;
     mutable std::unordered_map<uint32_t, QRgb> mapped_;
