@@ -31,12 +31,15 @@ constexpr int kLegende = 38;
 // The letter size (the em) of those lines in points, legible on paper.
 constexpr int kSeitenPunkte = 8;
 
-// A missing size in a script line: reported with what the serious-error report names (source,
-// line, function, code), but as a warning: a layout slip in a text file never ends the program.
-void GroesseFehlt(int code, const SeitenDruckArt& art, int zeile)
+// A missing size in a script line: reported as a warning naming the script, its line and the
+// window printing it, so that the slip can be found in the text file; a layout slip never ends
+// the program.
+void GroesseFehlt(int code, const SeitenDruckArt& art, PrintSkriptFile_klasse& skript)
 {
-    const std::string text = "FILE: " + std::string(art.quelle) + "\nLINE: " + std::to_string(zeile) +
-                             "\nMESSAGE: PrintEineSeite\nCODE: " + std::to_string(code);
+    const std::string text = "FILE: " + std::string(skript.DateiName().c_str()) +
+                             "\nLINE: " + std::to_string(skript.ZeilenNummer()) +
+                             "\nMESSAGE: PrintEineSeite (" + std::string(art.quelle) +
+                             ")\nCODE: " + std::to_string(code);
     MessageDialog_class::Warning(0, text, 0, "", 0, 0);
 }
 
@@ -211,13 +214,13 @@ private:
             if (hatProp && hatDx)
                 h = b / prop;
             else
-                GroesseFehlt(1, art_, art_.zeileOhneHoehe);
+                GroesseFehlt(1, art_, z.skript);
         }
         if (!hatDx) {
             if (hatProp && hatDy)
                 b = h * prop;
             else
-                GroesseFehlt(2, art_, art_.zeileOhneBreite);
+                GroesseFehlt(2, art_, z.skript);
         }
         const int breite =
             static_cast<int>(std::clamp(b, 0.0, static_cast<double>(std::max(seite.width(), 0))));

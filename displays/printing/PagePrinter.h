@@ -27,14 +27,9 @@ class VirtuelleFlaeche_klasse;
 
 struct SeitenDruckArt {
     enum Art { kEinzel, kRechtsLinks, kSerie, kTrend };
-    SeitenDruckArt(Art a, const char* q, int ohneHoehe, int ohneBreite, DisplayFenster_klasse* f)
-        : art(a), quelle(q), zeileOhneHoehe(ohneHoehe), zeileOhneBreite(ohneBreite), fenster(f)
-    {
-    }
+    SeitenDruckArt(Art a, const char* q, DisplayFenster_klasse* f) : art(a), quelle(q), fenster(f) {}
     Art art = kEinzel;
     const char* quelle = "";  // the window's source name for reports
-    int zeileOhneHoehe = 0;   // the report lines of a missing DY: and a missing DX:
-    int zeileOhneBreite = 0;
     DisplayFenster_klasse* fenster = nullptr;
     // The exams rendered, one field each (right/left and series); one pass for the others.
     std::vector<int32_t> examen{-1};

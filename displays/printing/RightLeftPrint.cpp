@@ -22,7 +22,7 @@ int RechtsLinksFenster_klasse::Print()
 
 void RechtsLinksFenster_klasse::PrintEineSeite(const String_class& pfad)
 {
-    SeitenDruckArt art(SeitenDruckArt::kRechtsLinks, "RLFen", 2726, 2733, this);
+    SeitenDruckArt art(SeitenDruckArt::kRechtsLinks, "RLFen", this);
     art.examen.clear();
     for (void* wert = GFDatenListe.GetFirst(); wert; wert = GFDatenListe.GetNext())
         art.examen.push_back(GFDatenListe.CurrentKey);

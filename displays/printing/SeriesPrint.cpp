@@ -47,7 +47,7 @@ int SerieFenster_klasse::Print()
 
 void SerieFenster_klasse::PrintEineSeite(const String_class& pfad)
 {
-    SeitenDruckArt art(SeitenDruckArt::kSerie, kQuelle, 2171, 2177, this);
+    SeitenDruckArt art(SeitenDruckArt::kSerie, kQuelle, this);
     // The chosen eye's exams, in the cells of its column (a left-eye or both-eye exam in the
     // left column, a right-eye exam in the right one); with both eyes chosen every exam.
     const int auge = AktuellesAuge(ListBox());

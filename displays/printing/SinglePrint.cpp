@@ -22,7 +22,7 @@ int EinzelFenster_klasse::Print(int automatisch)
 
 void EinzelFenster_klasse::PrintEineSeite(const String_class& pfad)
 {
-    SeitenDruckArt art(SeitenDruckArt::kEinzel, kQuelle, 2134, 2141, this);
+    SeitenDruckArt art(SeitenDruckArt::kEinzel, kQuelle, this);
     art.berechnen = [this](VirtuelleFlaeche_klasse& f, int typ, int32_t, int) {
         BildObjektBerechnen(&f, typ);
     };

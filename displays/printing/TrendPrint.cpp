@@ -15,7 +15,7 @@ int TrendFenster_klasse::Print()
 
 void TrendFenster_klasse::PrintEineSeite(const String_class& pfad)
 {
-    SeitenDruckArt art(SeitenDruckArt::kTrend, kQuelle, 2651, 2658, this);
+    SeitenDruckArt art(SeitenDruckArt::kTrend, kQuelle, this);
     art.berechnen = [this](VirtuelleFlaeche_klasse& f, int typ, int32_t, int) {
         VirtuelleFlaecheBerechnen(&f, typ);
     };

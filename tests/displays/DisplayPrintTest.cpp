@@ -327,17 +327,19 @@ TEST_F(DisplayPrintTest, MissingDamagedAndAbsurdScriptsPrintWhatTheyCan)
         const char* name;
         const char* text;
         int seiten;
-        int meldungen;  // reports of a missing size
+        int meldungen;       // reports of a missing size
+        const char* zeilen;  // the script lines they name
     };
     const Fall faelle[] = {
-        {"empty", "", 1, 0},
-        {"comments only", "* nothing\n   * at all\n\n", 1, 0},
-        {"missing heights", "BMP:BOXPLOT/X:10/Y:10\nBMP:GATT/X:10/DX:300\n", 1, 3},
+        {"empty", "", 1, 0, ""},
+        {"comments only", "* nothing\n   * at all\n\n", 1, 0, ""},
+        {"missing heights", "BMP:BOXPLOT/X:10/Y:10\nBMP:GATT/X:10/DX:300\n", 1, 3, "1 1 2 "},
         {"absurd sizes",
-         "BMP:GATT/X:-5000/Y:99999999/DX:99999999/DY:-99999999/ALIGN:9\nBMP:BOXPLOT/DX:500/PROP:0\n", 1, 1},
-        {"unknown names and keys", "BMP:NOSUCH/X:10/Y:10/DX:100/DY:100/FRAME\nFOO:1/BAR\nTXT:\n", 1, 0},
-        {"form feeds and fields", "FIELDSPERPAGE:0\nFORMFEED\nFORMFEED/TXT:x/SZ:99999,-3/FONT:\n", 3, 0},
-        {"binary", "\x01\x02/\xff\xfe:/\x7f*\nBMP:\x80\x81/X:\x90\n", 1, 2},
+         "BMP:GATT/X:-5000/Y:99999999/DX:99999999/DY:-99999999/ALIGN:9\nBMP:BOXPLOT/DX:500/PROP:0\n", 1, 1,
+         "2 "},
+        {"unknown names and keys", "BMP:NOSUCH/X:10/Y:10/DX:100/DY:100/FRAME\nFOO:1/BAR\nTXT:\n", 1, 0, ""},
+        {"form feeds and fields", "FIELDSPERPAGE:0\nFORMFEED\nFORMFEED/TXT:x/SZ:99999,-3/FONT:\n", 3, 0, ""},
+        {"binary", "\x01\x02/\xff\xfe:/\x7f*\nBMP:\x80\x81/X:\x90\n", 1, 2, "2 2 "},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -347,13 +349,19 @@ TEST_F(DisplayPrintTest, MissingDamagedAndAbsurdScriptsPrintWhatTheyCan)
         testenv::Dialogs().ClearShown();
         w.PrintEineSeite(pfad.c_str());
         AktuellerDrucker->DokumentAbschliessen();
-        // Reported as warnings naming the window's source, never as the serious error whose
-        // dialog can end the program.
+        // Reported as warnings naming the script, its line and the window's source, never as
+        // the serious error whose dialog can end the program.
         EXPECT_EQ(static_cast<int>(testenv::Dialogs().Shown().size()), f.meldungen);
+        std::string zeilen;
         for (const DialogRequest& r : testenv::Dialogs().Shown()) {
             EXPECT_EQ(r.kind, DialogRequest::Kind::Warning);
             EXPECT_NE(r.text.find("TrendFen"), std::string::npos) << r.text;
+            EXPECT_NE(r.text.find("FILE: " + pfad + "\n"), std::string::npos) << r.text;
+            const size_t at = r.text.find("LINE: ");
+            if (at != std::string::npos)
+                zeilen += r.text.substr(at + 6, r.text.find('\n', at) - at - 6) + " ";
         }
+        EXPECT_EQ(zeilen, f.zeilen);
         const auto pdf = Dokumente();
         ASSERT_EQ(pdf.size(), 1u);
         EXPECT_EQ(Seiten(pdf[0]), f.seiten);
