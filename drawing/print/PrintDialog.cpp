@@ -1,12 +1,14 @@
 #include "drawing/print/PrintDialog.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "core/Registry.h"
@@ -25,6 +27,20 @@ constexpr const char* kOptionenWert = "Print options";
 constexpr int kPdfVerzeichnisText = 577;  // text id
 
 }  // namespace
+
+void EigeneSeiteZeigen(QPrintDialog& dialog, QWidget* seite)
+{
+    // The button that unfolds the options is the dialog's only one in the reset role; it acts
+    // on its release, which a click gives.
+    for (QDialogButtonBox* leiste : dialog.findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* knopf : leiste->buttons())
+            if (leiste->buttonRole(knopf) == QDialogButtonBox::ResetRole && seite &&
+                !seite->isVisibleTo(&dialog))
+                knopf->click();
+    for (QTabWidget* reiter : dialog.findChildren<QTabWidget*>())
+        if (reiter->indexOf(seite) >= 0)
+            reiter->setCurrentWidget(seite);
+}
 
 PrintDialog_class::PrintDialog_class()
 {
@@ -113,6 +129,7 @@ int PrintDialog_class::ModalAusfuehren()
     layout->addWidget(hilfe);
     layout->addStretch();
     dialog.setOptionTabs({seite});
+    EigeneSeiteZeigen(dialog, seite);
     NachInitialisierung();
 
     if (dialog.exec() != QDialog::Accepted)

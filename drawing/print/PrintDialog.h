@@ -22,6 +22,14 @@
 #include "core/Velmorin.h"
 #include "drawing/print/PrinterSettings.h"
 
+class QPrintDialog;
+class QWidget;
+
+// Opens the part of the platform's print dialog that holds the option pages (folded away
+// behind its "Options >>" button at first) and puts `seite` in front, so that where the pages
+// go (a printer, or the folder of the PDF files) shows without a click.
+void EigeneSeiteZeigen(QPrintDialog& dialog, QWidget* seite);
+
 class PrintDialog_class {
 public:
     static constexpr int kUeberschrift = 2000;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWidget>
+
 #include "drawing/print/PrintDialog.h"
 #include "tests/support/TestEnv.h"
 
@@ -113,6 +117,25 @@ TEST(PrintDialog, TheOptionsWordRoundTripsThroughTheRegistry)
     fehlt.Optionen() = 0x21;
     fehlt.OptionenAusRegistryLesen("Software\\Velmorin\\Printer\\Nowhere");
     EXPECT_EQ(fehlt.Optionen(), 0x21u);
+}
+
+}  // namespace
+
+namespace {
+
+// The platform dialog folds its option pages away behind "Options >>"; the program's page,
+// which names the folder the PDF files go into, shows when the dialog opens.
+TEST(PrintDialog, TheProgramsPageShowsWithoutAClick)
+{
+    QPrinter drucker(QPrinter::HighResolution);
+    QPrintDialog dialog(&drucker);
+    auto* seite = new QWidget;
+    seite->setWindowTitle(QStringLiteral("Velmorin"));
+    dialog.setOptionTabs({seite});
+    EigeneSeiteZeigen(dialog, seite);
+    EXPECT_TRUE(seite->isVisibleTo(&dialog));
+    EigeneSeiteZeigen(dialog, seite);  // a second call never folds it away again
+    EXPECT_TRUE(seite->isVisibleTo(&dialog));
 }
 
 }  // namespace
