@@ -52,7 +52,9 @@ void RemoveQuietly(const String_class& path)
 
 HelpSystem_class::HelpSystem_class()
 {
-    const String_class data = System_klasse::DokumenteVerzeichnis();
+    // Beside the viewer's state in the configuration folder, never in the documents folder
+    // where the user's printed reports go.
+    const String_class data = String_class(platform::ConfigFolder()) + "HTML Help/";
     placementFile_ = data + "HelpDim.dat";
     overlapFile_ = data + "HelpOverlapping.dat";
 }

@@ -10,9 +10,10 @@
 // its help file and deletes it at shutdown.
 //
 // Files:
-// - "HelpDim.dat" in the data folder: one line "/TOP:t /LEFT:l /BOTTOM:b /RIGHT:r" (screen
+// - "HelpDim.dat" in the user's "HTML Help/" folder of the configuration folder: one line "/TOP:t /LEFT:l
+// /BOTTOM:b /RIGHT:r" (screen
 //   pixels), written by PrepareHelpWindow, read and deleted by the next help request;
-// - "HelpOverlapping.dat" in the data folder: "YES" when the prepared help window had to
+// - "HelpOverlapping.dat" beside it: "YES" when the prepared help window had to
 //   overlap the program's window, missing otherwise;
 // - "hh.dat", the help viewer's saved state, in the user's "HTML Help/" folder of the
 //   configuration folder (platform::ConfigFolder): reset from "HH-MASTER.dat" of the

@@ -196,6 +196,11 @@ TEST_F(HelpSystemTest, PreparingWritesThePlacementAndTheOverlapMarker)
     EXPECT_EQ(ReadFile(help_.PlacementFile()), HelpSystem_class::PlacementLine(over) + "\r\n");
     EXPECT_EQ(ReadFile(help_.OverlapFile()), "YES\r\n");
     EXPECT_EQ(help_.HilfeUeberlappt(), 1);
+    // Both files stay beside the viewer's state, out of the documents folder that holds the
+    // user's printed reports.
+    EXPECT_EQ(String_class(help_.PlacementFile()).FolderOfPath(), state.FolderOfPath());
+    EXPECT_EQ(String_class(help_.OverlapFile()).FolderOfPath(), state.FolderOfPath());
+    EXPECT_FALSE(platform::Exists(System_klasse::DokumenteVerzeichnis() + "HelpDim.dat"));
     EXPECT_FALSE(platform::Exists(state)) << "no master state: the old one is gone all the same";
 
     help_.HilfeFensterVorbereiten(Rect(0, 0, 100, 100), 0);
@@ -254,6 +259,7 @@ TEST_F(HelpSystemTest, AMissingPageFallsBackToTheFallbackTopicAndTheIndex)
 
 TEST_F(HelpSystemTest, AWindowsPlacementIsUsedOnceWithItsMinimumSize)
 {
+    platform::CreateFolders(String_class(help_.PlacementFile()).FolderOfPath());
     WriteFile(help_.PlacementFile(), "/TOP:10 /LEFT:20 /BOTTOM:600 /RIGHT:50\r\n");
     help_.ShowContext(131172);
     HelpWindow_class* window = HelpWindow_class::Instance();
