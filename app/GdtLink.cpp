@@ -122,6 +122,8 @@ int GDT_InterfaceManager_klasse::Scheitern()
         gdtDatei_.Schliessen();
         gdtDatei_.Umbenennen(fehlerDatei_, 0);
     }
+    // A refused request leaves the link with no patient: nothing is bound or opened for him.
+    PatientVergessen();
     return 0;
 }
 
@@ -184,13 +186,12 @@ int GDT_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozei
     PatientenAnfrage gelesen;
     gelesen.Klient = patient_.Klient;
     const int lesbar = gdtDatei_.LesenStammdaten(gelesen);
-    patient_ = gelesen;
-    if (!lesbar || !PatientenNummerSicher(patient_.PatientenNummer)) {
-        FehlerText(patient_.Geburtsdatum.Jahr(Datum_klasse::kJahrNurLesen) <= 1870 && lesbar == 0 ? 9 : 8,
+    // The request's patient becomes the link's only once the request is taken.
+    if (!lesbar || !PatientenNummerSicher(gelesen.PatientenNummer)) {
+        FehlerText(gelesen.Geburtsdatum.Jahr(Datum_klasse::kJahrNurLesen) <= 1870 && lesbar == 0 ? 9 : 8,
                    fehlerDatei_);
         return Scheitern();
     }
-    patient_ = PatientAufbereiten(patient_);
 
     const std::size_t doppelpunkt = daten.find(':');
     if (daten.empty() ||
@@ -199,16 +200,15 @@ int GDT_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozei
         return Scheitern();
     }
     daten.AddBackslash();
+    patient_ = PatientAufbereiten(gelesen);
     String_class nummer = patient_.PatientenNummer;
     datenbankPfad_ = String_class(daten + nummer.PadLeft('0', 8) + "." + "phf").FullPath();
 
+    // A database window of the patient that is open already is bound again, never opened twice.
     VelmorinDatenbank_klasse* datenbank = nullptr;
     DokumentErstellen(&datenbank);
     if (!datenbank)
         return Scheitern();
-    // A database that was open already (let go by the request before) is bound again.
-    if (!datenbank->DatenSendenHandler.IsSet())
-        PatientBinden(datenbank);
     datenbank->LinkmodusPatientAuswaehlen(1, 0);
     PatientAnzeigen(datenbank);
 
@@ -255,6 +255,9 @@ int GDT_InterfaceManager_klasse::EreignisVerarbeiten(ApplicationEvent& ereignis)
             datenbank->AlleDatenSenden();
     } else if (name == "GDT_OpenPatient") {
         KommandozeileAuswerten("INITIALISIEREN");
+        // The title names the link's patient, or none after a refused request.
+        if (ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster())
+            fenster->TitelAktualisieren();
     }
     ereignisLaeuft_ = 0;
     return 1;

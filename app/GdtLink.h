@@ -11,7 +11,9 @@
 // without waiting for it.
 //
 // A request is consumed once: deleted after it was read, or renamed "Error-<name>.txt" beside
-// it when it could not be used. A patient number that is not made of letters, digits, '-' and
+// it when it could not be used; a request that could not be used leaves the link with no
+// patient (received exams then go to the reserve database) until the next request is taken. A patient number
+// that is not made of letters, digits, '-' and
 // '_' is refused (it becomes a file name).
 #include <cstdint>
 #include <string>

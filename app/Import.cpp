@@ -647,13 +647,12 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
     }
     QWidget* aktivesKind = AktivesKind();
 
-    // With the practice-software link the exams go to the linked patient's database.
+    // With the practice-software link the exams go to the linked patient's database, or to the
+    // reserve while the link has no patient.
     InterfaceManager_klasse* link = InterfaceManager();
     VelmorinDatenbank_klasse* ziel = nullptr;
     if (link) {
-        ziel = link->PatientenDatenbank();
-        if (!ziel)
-            link->DokumentErstellen(&ziel);
+        ziel = link->ImportZiel();
     } else {
         ziel = TorvaleApplikation_klasse::ZieldatenbankWaehlen(gesammelt);
     }

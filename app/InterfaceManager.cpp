@@ -130,8 +130,9 @@ String_class InterfaceManager_klasse::ReserveDatenbankName()
 int InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozeile)
 {
     // A new request may name another patient: the database of the one before is let go first,
-    // so that nothing filed into it later is reported under the new patient.
-    PatientLoesen();
+    // so that nothing filed into it later is reported under the new patient, and the patient is
+    // forgotten, so that a request that is refused leaves the link with no patient.
+    PatientVergessen();
     const Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
     if (kommandozeile.Contains("/READONLY", 0) || (optionen && optionen->Daten.ViewingMode())) {
         Zustand().NurLesenModus = 1;
@@ -192,6 +193,15 @@ void InterfaceManager_klasse::PatientLoesen()
         }
 }
 
+void InterfaceManager_klasse::PatientVergessen()
+{
+    PatientLoesen();
+    datenbankPfad_.clear();
+    PatientenAnfrage keiner;
+    keiner.Klient = patient_.Klient;
+    patient_ = keiner;
+}
+
 int InterfaceManager_klasse::PerimeterStarten()
 {
     if (PerimeterSoftwareGeraet() == OptionsRecord::kNoDevice)
@@ -247,11 +257,26 @@ int InterfaceManager_klasse::DokumentErstellen(VelmorinDatenbank_klasse** aus)
             *aus = patientenDatenbank_;
         return 0;
     }
+    // No patient: a refused request opens nothing.
+    if (datenbankPfad_.empty())
+        return 0;
     datenbankPfad_ = datenbankPfad_.FullPath();
     String_class endung = datenbankPfad_.ExtensionOfPath();
     endung.ToUpper(1);
     if (endung != "PHF") {
         FehlerText(11, datenbankPfad_);
+        return 0;
+    }
+    // The patient's database window is open already (let go by a request of another patient in
+    // between): that window is his again. A second copy would open write-protected beside it.
+    if (VelmorinDatenbank_klasse* offen = OffenePatientenDatenbank()) {
+        PatientBinden(offen);
+        if (auto* rahmen = dynamic_cast<DatenbankRahmen_klasse*>(offen->Rahmen)) {
+            rahmen->showNormal();
+            rahmen->NachVorneHolen();
+        }
+        if (aus)
+            *aus = offen;
         return 0;
     }
     File_klasse datei;
@@ -303,6 +328,38 @@ int InterfaceManager_klasse::DokumentErstellen(VelmorinDatenbank_klasse** aus)
     if (aus)
         *aus = datenbank;
     return ergebnis;
+}
+
+VelmorinDatenbank_klasse* InterfaceManager_klasse::ImportZiel()
+{
+    VelmorinDatenbank_klasse* ziel = patientenDatenbank_;
+    if (ziel)
+        return ziel;
+    if (datenbankPfad_.empty())
+        TestlisteErstellen(&ziel);
+    else
+        DokumentErstellen(&ziel);
+    return ziel;
+}
+
+VelmorinDatenbank_klasse* InterfaceManager_klasse::OffenePatientenDatenbank()
+{
+    // A writable window first: a copy the user opened write-protected beside it cannot take exams.
+    VelmorinDatenbank_klasse* gefunden = nullptr;
+    for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken()) {
+        auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
+        if (!datenbank || !datenbank->Geoeffnet || !IstLinkDatenbank(datenbank))
+            continue;
+        // A window that is closing is gone for the link even before it is deleted.
+        auto* rahmen = dynamic_cast<DatenbankRahmen_klasse*>(datenbank->Rahmen);
+        if (rahmen && rahmen->Schliesst())
+            continue;
+        if (!datenbank->IstSchreibgeschuetzt())
+            return datenbank;
+        if (!gefunden)
+            gefunden = datenbank;
+    }
+    return gefunden;
 }
 
 int InterfaceManager_klasse::IstLinkDatenbank(Datenbank_klasse* datenbank)

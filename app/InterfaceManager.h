@@ -32,7 +32,9 @@ public:
     InterfaceManager_klasse(const InterfaceManager_klasse&) = delete;
     InterfaceManager_klasse& operator=(const InterfaceManager_klasse&) = delete;
 
-    // The base: no patient database yet; viewing mode with "/READONLY" or the viewing option; 1.
+    // The base: the patient of the request before is let go and forgotten (a request that is
+    // refused leaves the link with no patient); viewing mode with "/READONLY" or the viewing
+    // option; 1.
     virtual int KommandozeileAuswerten(String_class kommandozeile);
     // Closes every database window; 1.
     virtual int DatenbankFensterSchliessen();
@@ -47,10 +49,17 @@ public:
     virtual int ReserveGeschlossen(void* datenbank);
     // "CLOSE_PAT" closes the database windows and gives 0; anything else 1.
     virtual int PatientSchliessen(String_class befehl);
-    // Opens or creates the patient database (DatenbankPfad); 1 when opened or created now.
+    // Opens or creates the patient database (DatenbankPfad); 1 when opened or created now. A
+    // database window of that path that is open already is bound to the patient and brought to
+    // the front instead (0): never a second copy. Without a link patient (no DatenbankPfad): 0
+    // and nothing.
     virtual int DokumentErstellen(VelmorinDatenbank_klasse** aus);
     // Opens or creates the reserve database; 1.
     virtual int TestlisteErstellen(VelmorinDatenbank_klasse** aus);
+    // Where received exams go: the linked patient's database (opened again when it was closed);
+    // while the link has no patient (his request was refused), the reserve database, as for
+    // every exam that is not the linked patient's. Null when neither opens.
+    VelmorinDatenbank_klasse* ImportZiel();
     // Shows a pending error (text 32849, the client, the error and the command line) and empties
     // it and the link mode; refreshes the main window's title. 1.
     virtual int KommandozeileProtokollieren(String_class kommandozeile);
@@ -113,6 +122,11 @@ protected:
     // Lets go of the linked patient's database: it stays open, but no longer reports its exams
     // or its closing to the link, and the link no longer holds it.
     void PatientLoesen();
+    // The link has no patient: the database is let go, its path and the patient's data (all
+    // but the client) are forgotten, so that nothing is bound or opened again for him.
+    void PatientVergessen();
+    // The open database window of DatenbankPfad (a writable one first); null when none is open.
+    VelmorinDatenbank_klasse* OffenePatientenDatenbank();
 
     VelmorinDatenbank_klasse* patientenDatenbank_ = nullptr;
     VelmorinDatenbank_klasse* testliste_ = nullptr;

@@ -69,6 +69,15 @@ MSG_InterfaceManager_klasse::~MSG_InterfaceManager_klasse()
 
 int MSG_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozeile)
 {
+    if (Auswerten(kommandozeile))
+        return 1;
+    // A refused request leaves the link with no patient: nothing is bound or opened for him.
+    PatientVergessen();
+    return 0;
+}
+
+int MSG_InterfaceManager_klasse::Auswerten(const String_class& kommandozeile)
+{
     fehlermeldung_.clear();
     InterfaceManager_klasse::KommandozeileAuswerten(kommandozeile);
     String_class klient, datei, vorname, name, geburt, id;
@@ -126,10 +135,10 @@ int MSG_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozei
     if (datei.empty() ||
         (doppelpunkt != std::string::npos && doppelpunkt > 0 && datei.find(":\\") == std::string::npos))
         return FehlerText(7, datei);
-    datenbankPfad_ = datei;
     markerVerzeichnis_ = datei.FolderOfPath();
     if (markerVerzeichnis_.empty())
         return FehlerText(14, " ");
+    datenbankPfad_ = datei;
     String_class ordner = markerVerzeichnis_;
     ordner.AddBackslash();
     aktivDatei_ = ordner + "PATACTIV";

@@ -26,6 +26,9 @@ public:
     static uint32_t MeldungsZaehler;
 
 private:
+    // The evaluation itself; 0 when the request is refused.
+    int Auswerten(const String_class& kommandozeile);
+
     String_class markerVerzeichnis_;
     String_class aktivDatei_;
     String_class inaktivDatei_;

@@ -1,9 +1,11 @@
 // The GDT link where two patients or two clients meet, through the real main window (offscreen):
-// a database the link let go of reports nothing under the next patient, and a client id is a
-// name, never a pattern, when result files are named and old ones cleared away.
+// a database the link let go of reports nothing under the next patient, a refused request leaves
+// the link with no patient, a patient asked for again gets his open window back, and a client id
+// is a name, never a pattern, when result files are named and old ones cleared away.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -20,6 +22,8 @@
 #include "core/Table.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "shell/MainFrame.h"
+#include "shell/ProgramWindow.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/app/LinkFixture.h"
@@ -199,4 +203,129 @@ TEST_F(LinkSafety, AnEmptyRequestIsError6AndAReserveThatCannotTakeExamsIsTold)
     EXPECT_FALSE(importtest::Mit(exchange, "error-gftemp").empty());
     fs::remove_all(System_klasse::DokumenteVerzeichnis() + "RESERVE.phf");
     SetLanguageTexts({});
+}
+
+namespace {
+
+// The open product databases of that file.
+std::vector<VelmorinDatenbank_klasse*> OffenAls(const std::string& phf)
+{
+    std::vector<VelmorinDatenbank_klasse*> gefunden;
+    for (Datenbank_klasse* d : Datenbank_klasse::OffeneDatenbanken())
+        if (auto* p = dynamic_cast<VelmorinDatenbank_klasse*>(d);
+            p && p->Geoeffnet && p->Datenbankpfad == phf)
+            gefunden.push_back(p);
+    return gefunden;
+}
+
+}  // namespace
+
+TEST_F(LinkSafety, ARefusedRequestLeavesTheLinkWithNoPatientAndItsExamsGoToTheReserve)
+{
+    const auto vorher = GDT_InterfaceManager_klasse::Antworten;
+    GDT_InterfaceManager_klasse::Antworten = [](const std::string&, const std::string&) {};
+    const std::string linie = "/MODE:GDT_MSG /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten;
+    Laufmodi::Programm().Kommandozeile = linie;
+    struct Fall {
+        std::string name;
+        std::string anfrage;
+    };
+    const Fall faelle[] = {
+        {"a patient number with a dot", Anfrage("124.5", "Berger", "Otto", "01021950")},
+        {"no birth date", GdtZeile("8000", "6302") + GdtZeile("3000", "124") + GdtZeile("3101", "Berger") +
+                              GdtZeile("3102", "Otto")},
+    };
+    const std::string huber = daten + "00000123.phf";
+    for (const Fall& f : faelle) {
+        for (const bool schliessen : {true, false}) {
+            const std::string fall = f.name + (schliessen ? ", after a close" : ", without a close");
+            for (const std::string& ordner : {gdt, daten})
+                for (const auto& e : fs::directory_iterator(ordner))
+                    fs::remove_all(e.path());
+            Schreiben(gdt + "VELMMEDI.GDT", Anfrage("123", "Huber", "Anna", "15031945"));
+            ASSERT_EQ(Skripte().LinkEinrichten(linie), 1) << fall;
+            ASSERT_TRUE(Manager()->PatientenDatenbank()) << fall;
+            if (schliessen)
+                Ereignis("GDT_ClosePatient");
+
+            Schreiben(gdt + "VELMMEDI.GDT", f.anfrage);
+            Ereignis("GDT_OpenPatient");
+            ASSERT_TRUE(Manager()) << fall;
+            EXPECT_TRUE(fs::exists(gdt + "Error-VELMMEDI.GDT.txt")) << fall;
+            EXPECT_FALSE(Manager()->PatientenDatenbank()) << fall;
+            EXPECT_EQ(std::string(Manager()->DatenbankPfad()), "") << fall;
+            EXPECT_EQ(std::string(Manager()->Patient().PatientenNummer), "") << fall;
+            EXPECT_EQ(app->Hauptfenster()->windowTitle().toStdString().find("Huber"), std::string::npos)
+                << fall << ": " << app->Hauptfenster()->windowTitle().toStdString();
+
+            // Huber's exam and the next patient's arrive: both wait in the reserve, nothing is
+            // filed for Huber and nothing is reported to the practice program.
+            Empfangen("huber", 1, "Huber, Anna", 15, 3, 1945);
+            Empfangen("berger", 2, "Berger, Otto", 1, 2, 1950);
+            Importieren();
+            EXPECT_EQ(Dateien(gdt), std::vector<std::string>{"Error-VELMMEDI.GDT.txt"}) << fall;
+            EXPECT_EQ(OffenAls(huber).size(), schliessen ? 0u : 1u) << fall;
+            for (VelmorinDatenbank_klasse* offen : OffenAls(huber)) {
+                EXPECT_EQ(offen->EintragAnzahl(), 0) << fall;
+                EXPECT_FALSE(offen->DatenSendenHandler.IsSet()) << fall;
+            }
+            EXPECT_FALSE(Manager()->PatientenDatenbank()) << fall;
+            ASSERT_TRUE(Manager()->Testliste()) << fall;
+            EXPECT_EQ(importtest::Patienten(*Manager()->Testliste()),
+                      (std::vector<std::string>{"Berger, Otto", "Huber, Anna"}))
+                << fall;
+            EXPECT_TRUE(importtest::Mit(exchange, "gftemp").empty()) << fall;
+            EXPECT_TRUE(importtest::Mit(exchange, "gfactiv").empty()) << fall;
+            Skripte().LinkBeenden();
+            QCoreApplication::processEvents();
+            fs::remove(System_klasse::DokumenteVerzeichnis() + "RESERVE.phf");
+            fs::remove(System_klasse::DokumenteVerzeichnis() + "RESERVE.phd");
+        }
+    }
+    GDT_InterfaceManager_klasse::Antworten = vorher;
+}
+
+TEST_F(LinkSafety, APatientAskedForAgainGetsHisOpenWindowBoundAgainNeverASecondCopy)
+{
+    const auto vorher = GDT_InterfaceManager_klasse::Antworten;
+    GDT_InterfaceManager_klasse::Antworten = [](const std::string&, const std::string&) {};
+    const std::string linie = "/MODE:GDT_MSG /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten;
+    Laufmodi::Programm().Kommandozeile = linie;
+    Schreiben(gdt + "VELMMEDI.GDT", Anfrage("123", "Huber", "Anna", "15031945"));
+    ASSERT_EQ(Skripte().LinkEinrichten(linie), 1);
+    VelmorinDatenbank_klasse* huber = Manager()->PatientenDatenbank();
+    ASSERT_TRUE(huber);
+    // The same patient twice in a row: his window stays his.
+    Schreiben(gdt + "VELMMEDI.GDT", Anfrage("123", "Huber", "Anna", "15031945"));
+    Ereignis("GDT_OpenPatient");
+    EXPECT_EQ(Manager()->PatientenDatenbank(), huber);
+    EXPECT_TRUE(huber->DatenSendenHandler.IsSet());
+    EXPECT_EQ(OffenAls(daten + "00000123.phf"), std::vector<VelmorinDatenbank_klasse*>{huber});
+
+    Schreiben(gdt + "VELMMEDI.GDT", Anfrage("124", "Berger", "Otto", "01021950"));
+    Ereignis("GDT_OpenPatient");
+    VelmorinDatenbank_klasse* berger = Manager()->PatientenDatenbank();
+    ASSERT_TRUE(berger);
+    ASSERT_NE(berger, huber);
+
+    // Huber again, his window still open: that window is his link database again, in front.
+    Schreiben(gdt + "VELMMEDI.GDT", Anfrage("123", "Huber", "Anna", "15031945"));
+    Ereignis("GDT_OpenPatient");
+    EXPECT_EQ(Manager()->PatientenDatenbank(), huber);
+    EXPECT_EQ(OffenAls(daten + "00000123.phf"), std::vector<VelmorinDatenbank_klasse*>{huber});
+    EXPECT_FALSE(huber->IstSchreibgeschuetzt());
+    EXPECT_EQ(app->Hauptfenster()->Client()->activeSubWindow(), huber->Rahmen);
+    EXPECT_FALSE(berger->DatenSendenHandler.IsSet());
+
+    // His exam is filed into his window's database and reported under his number.
+    Empfangen("huber", 1, "Huber, Anna", 15, 3, 1945);
+    Importieren();
+    EXPECT_EQ(importtest::Patienten(*huber), std::vector<std::string>{"Huber, Anna"});
+    EXPECT_EQ(berger->EintragAnzahl(), 0);
+    EXPECT_TRUE(importtest::Mit(exchange, "gfactiv").empty());
+    ASSERT_EQ(Dateien(gdt), std::vector<std::string>{"MEDIVELM.001"});
+    const std::string ergebnis = Lesen(gdt + "MEDIVELM.001");
+    EXPECT_NE(ergebnis.find("3000123"), std::string::npos) << ergebnis;
+    EXPECT_NE(ergebnis.find("3101Huber"), std::string::npos) << ergebnis;
+    GDT_InterfaceManager_klasse::Antworten = vorher;
 }

@@ -273,6 +273,42 @@ TEST_F(Link, MessageFileLinkErrorsHaveTheirExactTexts)
     SetLanguageTexts({});
 }
 
+// The two errors a running program's command line does not reach: no client (the link is never
+// made for one, so the manager is asked directly) and a file without a folder (the program's
+// working folder is gone, so a relative name stays one). Neither leaves the link a patient.
+TEST_F(Link, MessageFileLinkErrorsTwoAndFourteenLeaveNoPatient)
+{
+    SetLanguageTexts({{55020, "General"}, {55034, "Folder"}});
+    const std::string ordner = testenv::FreshDir("onepat-2-14");
+    {
+        MSG_InterfaceManager_klasse link;
+        EXPECT_EQ(link.KommandozeileAuswerten(
+                      "/MODE:ONEPAT /NAME:Doe /FIRSTNAME:Jo /BORN:19450315 /FILE:" + ordner + "/12345.phf"),
+                  0);
+        EXPECT_EQ(std::string(link.Fehlermeldung()), "    (ONEPAT error 2)\n\nGeneral");
+        EXPECT_EQ(std::string(link.DatenbankPfad()), "");
+    }
+    const fs::path arbeitsordner = fs::current_path();
+    const std::string weg = testenv::FreshDir("onepat-gone");
+    fs::current_path(weg);
+    fs::remove(weg);
+    int ergebnis = -1;
+    {
+        MSG_InterfaceManager_klasse link;
+        ergebnis = link.KommandozeileAuswerten(
+            "/MODE:ONEPAT /CLIENT:X /NAME:Doe /FIRSTNAME:Jo /BORN:19450315 /FILE:12345.phf");
+        fs::current_path(arbeitsordner);
+        EXPECT_EQ(std::string(link.Fehlermeldung()), "    (ONEPAT error 14)\n\nFolder\n\n  >>>       <<<");
+        EXPECT_EQ(std::string(link.DatenbankPfad()), "");
+        EXPECT_EQ(std::string(link.Patient().PatientenNummer), "");
+        EXPECT_FALSE(link.PatientenDatenbank());
+    }
+    fs::current_path(arbeitsordner);
+    EXPECT_EQ(ergebnis, 0);
+    EXPECT_TRUE(Datenbank_klasse::OffeneDatenbanken().empty());
+    SetLanguageTexts({});
+}
+
 TEST_F(Link, TheMessageFilesCountToNineThousandNineHundredNinetyEightAndBeginAgainAtZero)
 {
     const std::string ordner = testenv::FreshDir("onepat-count");
