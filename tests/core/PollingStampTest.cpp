@@ -336,6 +336,7 @@ TEST_F(PollingStampWithoutLocks, ContentAndWriteTimeEachDecide)
         {"145075\r\n", Am24(14, 30, 45), Am24(14, 31, 14), 1},
         {"145075\r\n", Am24(14, 30, 30), Am24(14, 30, 59), 1},  // written before the time it holds
         {"145075\r\n", Am24(14, 30, 29), Am24(14, 30, 59), 0},  // file written 30 s ago
+        {"145045\r\n", Am24(14, 30, 45), Am24(14, 30, 57), 0},  // holds a time 30 s ago
         {"150000\r\n", Am24(14, 0, 0), Am24(14, 0, 0), 0},      // later than now: from yesterday
         {"  145075\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 1},
         {"145075 and more\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 1},
@@ -343,6 +344,7 @@ TEST_F(PollingStampWithoutLocks, ContentAndWriteTimeEachDecide)
         {"abc\r\n", Am25(0, 0, 5), Am25(0, 0, 10), 1},
         {"999999\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},  // no time of day writes these
         {"140270\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},
+        {"140270\r\n", Am25(0, 0, 1), Am25(0, 0, 5), 0},  // even just after midnight
         {"-5\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},
     };
     for (const Fall& fall : faelle) {
