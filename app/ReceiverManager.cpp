@@ -1,9 +1,13 @@
 #include "app/ReceiverManager.h"
 
+#include <unistd.h>
+
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
-#include <fstream>
+#include <cstring>
+#include <map>
+#include <random>
 #include <thread>
 
 #include "app/ReceiverInstance.h"
@@ -86,32 +90,54 @@ String_class Austausch()
 
 // Held while a program decides whether it binds the ports and binds them (until its stamp is
 // written): two programs starting at once never both bind. A claim on a lock file of the
-// exchange folder, which the system gives back when the holder ends, however it ends.
+// exchange folder, which the system gives back when the holder ends, however it ends; every user
+// who can read the lock file sees the claim. Never waited for longer than a blink: a program that
+// binds right now holds it, and its stamp tells the others afterwards that it receives.
 class BindeSperre {
 public:
     static constexpr const char* kName = "RxDLL_Binding.lck";
-    static constexpr int kWarteMs = 3000;  // far longer than a binding takes
+    // Two programs that reach for the lock in the same instant may both step back; they try
+    // again after a few milliseconds each, no longer than this in all.
+    static constexpr int kVersucheMs = 40;
 
-    // False when another program has held it all the time waited (it binds); true when held,
-    // and when the folder can hold no lock file (then nothing is decided here, as the stamp
-    // cannot be written there either).
+    // False when another program holds it (that one binds now); true when held here, and when
+    // no lock can be had there (nothing to coordinate with: this program decides alone, and the
+    // log says why once).
     bool Nehmen(const String_class& austausch)
     {
         const std::string pfad = austausch + kName;
-        const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWarteMs);
+        const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(kVersucheMs);
+        std::minstd_rand zufall(
+            static_cast<unsigned>(getpid()) ^
+            static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
         for (;;) {
-            if (!platform::Exists(pfad))
-                std::ofstream(pfad, std::ios::app).flush();
-            if (!platform::Exists(pfad) || anspruch_.Take(pfad))
+            const platform::FileClaim::Result ergebnis = anspruch_.TakeLockFile(pfad);
+            Melden(pfad, ergebnis == platform::FileClaim::Result::Unusable ? std::strerror(errno) : "");
+            if (ergebnis != platform::FileClaim::Result::Held)
                 return true;
             if (std::chrono::steady_clock::now() >= bis)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::microseconds(500 + zufall() % 4000));
         }
     }
     void Freigeben() { anspruch_.Release(); }
 
 private:
+    // Why the lock file cannot be had ("" when it can): said once for as long as the cause stays.
+    static void Melden(const std::string& pfad, const std::string& warum)
+    {
+        static std::map<std::string, std::string> gemeldet;
+        std::string& zuletzt = gemeldet[pfad];
+        if (warum == zuletzt)
+            return;
+        zuletzt = warum;
+        if (!warum.empty())
+            qWarning(
+                "Receivers: the binding lock %s cannot be had (%s); this program decides alone whether it "
+                "binds the ports",
+                pfad.c_str(), warum.c_str());
+    }
+
     platform::FileClaim anspruch_;
 };
 

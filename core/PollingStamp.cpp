@@ -1,6 +1,9 @@
 // The polling stamp: how the main program, the agent and the receiver plug-ins learn whether
 // some process is receiving right now.
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +19,6 @@
 
 #include "core/System.h"
 #include "core/Zeit.h"
-#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/LiveMark.h"
@@ -44,10 +46,27 @@ std::string StempelText()
 class StempelAuffrischer;
 StempelAuffrischer& Auffrischer();
 
+// Rewrites the stamp in place with `text`; nothing when it is missing (deleted meanwhile) or no
+// plain file. The write time changes with it.
+bool StempelNachschreiben(const std::string& pfad, const std::string& text)
+{
+    const int fd = ::open(pfad.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    // The new line first, then the old rest cut off: a reader meets the new line or the old one.
+    ok = ok && ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+         ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 // Keeps the stamps this process wrote fresh, on a thread of its own: a poll that takes long or
 // a GUI thread that stalls does not let them age while the process lives. A folder is written
 // until its stamp is deleted; the thread ends with the module (a plug-in unloaded) or the
-// process. It shows nothing: a stamp that cannot be written is tried again at the next beat.
+// process. It shows nothing: a stamp that cannot be written is tried again at the next beat. It
+// holds no lock while it writes.
 // A child made by fork starts without the thread and without the parent's folders.
 class StempelAuffrischer {
 public:
@@ -73,7 +92,9 @@ public:
         if (!faden_)
             faden_ = std::make_unique<std::thread>([this] { Laufen(); });
     }
-    // When this returns, the folder's stamp is not written any more.
+    // When this returns, the folder's stamp is not written any more, but by a rewrite already
+    // under way, which only ever writes where the stamp stands: a stamp deleted after this call
+    // stays deleted.
     void Entlassen(const std::string& ordner)
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -90,12 +111,15 @@ private:
             wecken_.wait_for(guard, std::chrono::milliseconds(g_taktMs.load()));
             if (ende_)
                 break;
-            // Written under the lock: a deletion never finds the stamp written again after it.
-            for (const std::string& ordner : ordner_) {
-                if (platform::LiveMarkHeld(ordner) == 1)
-                    platform::ReplaceFileAtomically(platform::PathOnDisk(ordner + kStempelName),
-                                                    StempelText());
-            }
+            // The files are written without the lock, which the GUI thread and the fork handler
+            // take: a share that hangs holds up only this thread. A stamp is only ever rewritten
+            // where it stands, never made again: one deleted meanwhile stays deleted.
+            const std::set<std::string> ordner = ordner_;
+            guard.unlock();
+            for (const std::string& verzeichnis : ordner)
+                System_klasse::PollingStempelAuffrischen(platform::PathOnDisk(verzeichnis + kStempelName),
+                                                         StempelText());
+            guard.lock();
         }
     }
     // In the child of a fork (its only thread): the parent's thread is not there.
@@ -161,6 +185,9 @@ bool LetzterSchreibzeitpunkt(const String_class& pfad, int64_t& sekunden)
     return true;
 }
 }  // namespace
+
+bool (*System_klasse::PollingStempelAuffrischen)(const std::string& pfad,
+                                                 const std::string& text) = StempelNachschreiben;
 
 int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
 {

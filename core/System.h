@@ -111,6 +111,9 @@ public:
     // standard of 10 s). While a process has written a stamp it rewrites it on a thread of its
     // own at this interval, however long its polls or its GUI thread take, until it deletes it.
     static void PollingStempelTaktSetzen(int millisekunden);
+    // Test seam: the thread's rewriting of one stamp file in place (a missing one is left
+    // missing); a test puts a writer there that stands for a share that hangs.
+    static bool (*PollingStempelAuffrischen)(const std::string& pfad, const std::string& text);
 
     // Removes, in `verzeichnis`, the temporary files that killed writers left beside the files
     // the system replaces whole (the polling stamp, the options file, the log's

@@ -1,20 +1,22 @@
 #include "platform/FileClaim.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
+#include "platform/LockCalls.h"
+
 namespace platform {
 namespace {
 // The claim is a lock on one byte far beyond any real content (and beside the bytes of the
 // sharing locks of FileShare.cpp, which it never meets): an open of the file through the file
-// layer is not held up by it. A file that cannot be opened for writing is claimed by a lock on
-// the whole file instead; every process claims such a file that way.
+// layer is not held up by it.
 constexpr off_t kClaimByte = static_cast<off_t>(0x7FFFFFFF00000000LL) + 16;
+
+constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 struct flock ClaimRecord(short type)
 {
@@ -26,29 +28,48 @@ struct flock ClaimRecord(short type)
     return lock;
 }
 
-// Opens the file for a claim; `byteLock` tells which kind it takes.
-int OpenForClaim(const std::string& path, bool& byteLock)
+enum class Outcome { Taken, Held, Unavailable };
+
+int Call(int fd, int command, struct flock& lock)
 {
-    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd = ::open(path.c_str(), O_RDWR | flags);
-    byteLock = fd >= 0;
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        fd = ::open(path.c_str(), O_RDONLY | flags);
-    return fd;
+    int result;
+    do {
+        result = OfdLockCall(fd, command, lock);
+    } while (result != 0 && errno == EINTR);
+    return result;
 }
 
-bool Lock(int fd, bool byteLock)
+void Unlock(int fd)
 {
-    int result = 0;
-    do {
-        if (byteLock) {
-            struct flock lock = ClaimRecord(F_WRLCK);
-            result = ::fcntl(fd, F_OFD_SETLK, &lock);
-        } else {
-            result = ::flock(fd, LOCK_EX | LOCK_NB);
-        }
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    struct flock lock = ClaimRecord(F_UNLCK);
+    Call(fd, F_OFD_SETLK, lock);
+}
+
+// Takes the claim through `fd`: a read lock on the claim byte (a descriptor open only for
+// reading can carry it, so every user who can read the file claims it the same way), kept only
+// when no other open holds a lock there. A descriptor open only for writing takes a write lock,
+// which no other lock on the byte lets through. `error` tells why locks are unavailable.
+Outcome LockClaim(int fd, int& error)
+{
+    const bool writeOnly = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY;
+    struct flock lock = ClaimRecord(writeOnly ? F_WRLCK : F_RDLCK);
+    if (Call(fd, F_OFD_SETLK, lock) != 0) {
+        error = errno;
+        return LocksUnavailable(error) ? Outcome::Unavailable : Outcome::Held;
+    }
+    if (writeOnly)
+        return Outcome::Taken;
+    struct flock others = ClaimRecord(F_WRLCK);
+    if (Call(fd, F_OFD_GETLK, others) != 0) {
+        error = errno;
+        Unlock(fd);
+        return LocksUnavailable(error) ? Outcome::Unavailable : Outcome::Held;
+    }
+    if (others.l_type != F_UNLCK) {
+        Unlock(fd);
+        return Outcome::Held;
+    }
+    return Outcome::Taken;
 }
 
 // True when the descriptor still stands for the file the path names now (it was not replaced
@@ -57,8 +78,16 @@ bool SameFile(int fd, const std::string& path)
 {
     struct stat offen {};
     struct stat benannt {};
-    return ::fstat(fd, &offen) == 0 && ::stat(path.c_str(), &benannt) == 0 &&
+    return ::fstat(fd, &offen) == 0 && ::lstat(path.c_str(), &benannt) == 0 &&
            offen.st_dev == benannt.st_dev && offen.st_ino == benannt.st_ino;
+}
+
+std::string PathOfDescriptor(int fd)
+{
+    char buffer[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string("?");
 }
 }  // namespace
 
@@ -78,19 +107,50 @@ FileClaim& FileClaim::operator=(FileClaim&& other) noexcept
     return *this;
 }
 
+FileClaim::Result FileClaim::Lock(int fd, const std::string& path)
+{
+    int error = 0;
+    const Outcome outcome = LockClaim(fd, error);
+    if (outcome == Outcome::Held || !SameFile(fd, path)) {
+        ::close(fd);
+        return Result::Held;
+    }
+    fd_ = fd;
+    if (outcome == Outcome::Unavailable) {
+        ReportLocksUnavailable(path, error);
+        return Result::Uncoordinated;
+    }
+    return Result::Claimed;
+}
+
 bool FileClaim::Take(const std::string& path)
 {
     Release();
-    bool byteLock = false;
-    const int fd = OpenForClaim(path, byteLock);
+    const int fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
     if (fd < 0)
         return false;
-    if (!Lock(fd, byteLock) || !SameFile(fd, path)) {
-        ::close(fd);
-        return false;
+    return Lock(fd, path) != Result::Held;
+}
+
+FileClaim::Result FileClaim::TakeLockFile(const std::string& path)
+{
+    Release();
+    int fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+    if (fd < 0 && errno == ENOENT) {
+        // Made only where nothing stands, so that no link is followed to make a file elsewhere.
+        fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
+        if (fd < 0 && errno == EEXIST)
+            fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
     }
-    fd_ = fd;
-    return true;
+    if (fd < 0)
+        return Result::Unusable;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return Result::Unusable;
+    }
+    return Lock(fd, path);
 }
 
 void FileClaim::Release()
@@ -103,27 +163,30 @@ void FileClaim::Release()
 
 bool ClaimOpenFile(int fd)
 {
-    return Lock(fd, true);
+    int error = 0;
+    switch (LockClaim(fd, error)) {
+        case Outcome::Taken:
+            return true;
+        case Outcome::Unavailable:
+            ReportLocksUnavailable(PathOfDescriptor(fd), error);
+            return true;
+        case Outcome::Held:
+            break;
+    }
+    return false;
 }
 
 int FileClaimed(const std::string& path)
 {
-    bool byteLock = false;
-    const int fd = OpenForClaim(path, byteLock);
+    const int fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
     if (fd < 0)
         return -1;
+    struct flock lock = ClaimRecord(F_WRLCK);
     int result = 0;
-    if (byteLock) {
-        struct flock lock = ClaimRecord(F_WRLCK);
-        if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
-            result = -1;
-        else
-            result = lock.l_type != F_UNLCK ? 1 : 0;
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        ::flock(fd, LOCK_UN);
-    } else {
-        result = errno == EWOULDBLOCK ? 1 : -1;
-    }
+    if (Call(fd, F_OFD_GETLK, lock) == 0)
+        result = lock.l_type != F_UNLCK ? 1 : 0;
+    else if (!LocksUnavailable(errno))
+        result = -1;
     ::close(fd);
     return result;
 }

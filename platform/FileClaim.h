@@ -1,19 +1,35 @@
 #pragma once
-// A claim a process holds on a file it works on, for as long as it lives: an exclusive advisory
-// lock on the file itself (an open-file lock on one byte beyond its content), which the system
-// drops when the process ends, however it ends (a crash or kill -9 included). The claim follows the file
-// through renames in its folder, so a file taken under one name and renamed keeps its owner; no mark file
-// lies beside it.
+// A claim a process holds on a file it works on, for as long as it lives: an advisory lock on
+// one byte of the file far beyond its content (an open-file lock), which the system drops when
+// the process ends, however it ends (a crash or kill -9 included). The claim follows the file
+// through renames in its folder, so a file taken under one name and renamed keeps its owner; no
+// mark file lies beside it.
+//
+// Every claimer takes the same kind of lock, whoever owns the file: a read lock on the claim
+// byte through a descriptor open for reading, then a look whether another open holds a lock
+// there (then the file is that one's, and the new lock goes again). Every user who can read the
+// file thus sees every claim on it, and two claimers that meet in the act may both step back,
+// never both keep it. The claim holds up no open of the file (platform/FileShare.h).
 //
 // Another process that meets the file can thus tell a file in work (its owner still runs) from
-// one an ended process left behind, and only a file nobody claims may be taken over. The claim's
-// descriptor is not inherited by started programs.
+// one an ended process left behind, and only a file nobody claims may be taken over. A file
+// system that gives no locks (a network share without a lock service) has nothing to coordinate
+// with: there a claim is granted as to the only program, and the error output says so once
+// (platform/LockCalls.h). The claim's descriptor is not inherited by started programs.
 #include <string>
 
 namespace platform {
 
 class FileClaim {
 public:
+    // What taking a lock file gave.
+    enum class Result {
+        Claimed,        // held now
+        Uncoordinated,  // the file system gives no locks there: work as the only program
+        Held,           // another open (another process, or this one) holds it
+        Unusable,       // no lock file can be had there (a folder, a link, no access, no folder)
+    };
+
     FileClaim() = default;
     ~FileClaim();  // gives the claim back
     FileClaim(FileClaim&& other) noexcept;
@@ -21,24 +37,30 @@ public:
     FileClaim(const FileClaim&) = delete;
     FileClaim& operator=(const FileClaim&) = delete;
 
-    // Claims the file `path` (a claim held before is given back first). False when the file is
-    // missing or cannot be opened, or when a live process (this one included, through another
-    // claim) holds it.
+    // Claims the file `path` (a claim held before is given back first); a link is never
+    // followed. True when the caller may work on the file: it is claimed now, or the file
+    // system gives no locks. False when the file is missing or cannot be read, or when a live
+    // process (this one included, through another claim) holds it.
     bool Take(const std::string& path);
+    // Claims the lock file `path`, made (empty, readable by all) when it is missing; never
+    // through a link, and only a plain file. The cause of an Unusable result is left in errno.
+    Result TakeLockFile(const std::string& path);
     // Gives the claim back; nothing when none is held.
     void Release();
     bool Held() const { return fd_ >= 0; }
 
 private:
+    Result Lock(int fd, const std::string& path);
+
     int fd_ = -1;
 };
 
-// Claims the file that `fd` (open for writing) stands for, until that descriptor is closed: what
-// a writer that made the file itself uses. True when claimed.
+// Claims the file that `fd` stands for, until that descriptor is closed: what a writer that
+// made the file itself uses. True when claimed, or when the file system gives no locks.
 bool ClaimOpenFile(int fd);
 
-// 1 when a live process holds a claim on the file, 0 when none does, -1 when the file cannot be
-// examined (missing).
+// 1 when a live process holds a claim on the file, 0 when none does (or the file system gives
+// no locks), -1 when the file cannot be examined (missing, not readable).
 int FileClaimed(const std::string& path);
 
 }  // namespace platform

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/LockCalls.h"
+
 namespace platform {
 namespace {
 
@@ -43,21 +45,21 @@ enum class Sharing { Granted, Refused, Unsupported };
 bool TakeSlot(int fd, int slot)
 {
     struct flock lock = LockRecord(F_RDLCK, slot);
-    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    return OfdLockCall(fd, F_OFD_SETLK, lock) == 0;
 }
 
 void ReleaseSlots(int fd)
 {
     struct flock lock = LockRecord(F_UNLCK, 0);
     lock.l_len = 4;
-    fcntl(fd, F_OFD_SETLK, &lock);
+    OfdLockCall(fd, F_OFD_SETLK, lock);
 }
 
 // True when an open other than this one holds the slot (or when that cannot be told).
 bool OthersHold(int fd, int slot)
 {
     struct flock lock = LockRecord(F_WRLCK, slot);
-    if (fcntl(fd, F_OFD_GETLK, &lock) != 0)
+    if (OfdLockCall(fd, F_OFD_GETLK, lock) != 0)
         return true;
     return lock.l_type != F_UNLCK;
 }
@@ -70,7 +72,7 @@ public:
     explicit OpenGuard(int fd) : fd_(fd)
     {
         for (int attempt = 0; attempt < 500; ++attempt) {
-            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            if (FlockCall(fd_, LOCK_EX | LOCK_NB) == 0) {
                 held_ = true;
                 return;
             }
@@ -82,7 +84,7 @@ public:
     ~OpenGuard()
     {
         if (held_)
-            flock(fd_, LOCK_UN);
+            FlockCall(fd_, LOCK_UN);
     }
     OpenGuard(const OpenGuard&) = delete;
     OpenGuard& operator=(const OpenGuard&) = delete;

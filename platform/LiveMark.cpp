@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/LockCalls.h"
+
 namespace platform {
 namespace {
 
@@ -58,12 +60,14 @@ bool HoldLiveMark(const std::string& folder)
         return false;
     // A test of the mark holds it exclusively for an instant.
     for (int attempt = 0; attempt < 200; ++attempt) {
-        if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        if (FlockCall(fd, LOCK_SH | LOCK_NB) == 0) {
             marks.held_[key] = fd;
             return true;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR)
+        if (LocksUnavailable(errno)) {
+            ReportLocksUnavailable(key + "/", errno);
             break;
+        }
         usleep(1000);
     }
     close(fd);
@@ -87,10 +91,10 @@ int LiveMarkHeld(const std::string& folder)
     if (fd < 0)
         return -1;
     int result = 1;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        flock(fd, LOCK_UN);
+    if (FlockCall(fd, LOCK_EX | LOCK_NB) == 0) {
+        FlockCall(fd, LOCK_UN);
         result = 0;
-    } else if (errno != EWOULDBLOCK) {
+    } else if (LocksUnavailable(errno)) {
         result = -1;
     }
     close(fd);

@@ -12,12 +12,13 @@
 namespace platform {
 
 // Holds the mark on `folder` (kept until DropLiveMark or the end of the process); true when it
-// is held now. Holding it again is cheap.
+// is held now. Holding it again is cheap. A folder whose file system gives no locks holds no
+// mark (the error output says so once): readers of such a folder cannot examine the mark.
 bool HoldLiveMark(const std::string& folder);
 // Gives the mark on `folder` back (nothing when it is not held here).
 void DropLiveMark(const std::string& folder);
 // 1 when a live process (this one included) holds the mark on `folder`, 0 when none does, -1
-// when the folder cannot be examined.
+// when the folder cannot be examined (missing, or its file system gives no locks).
 int LiveMarkHeld(const std::string& folder);
 
 }  // namespace platform

@@ -4,15 +4,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "core/System.h"
 #include "platform/Clock.h"
 #include "platform/LiveMark.h"
+#include "platform/LockCalls.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -260,5 +265,153 @@ TEST_F(PollingStampTest, DeletingEndsReceivingAndToleratesAMissingStamp)
     EXPECT_FALSE(fs::exists(stamp_));
     EXPECT_EQ(ActiveAt(Am24(14, 0, 1)), 0);
     EXPECT_EQ(System_klasse::PollingStempelLoeschen(folder_), 1);
+}
+// Where the writer's mark cannot be examined (a share whose file system gives no locks), the
+// stamp's own time decides: fresh for less than 30 s across minutes, hours and midnight, by the
+// time it holds and by the file's last write alike.
+class PollingStampWithoutLocks : public PollingStampTest {
+protected:
+    void SetUp() override
+    {
+        PollingStampTest::SetUp();
+        platform::SimulateLockFailure(ENOLCK);
+    }
+    void TearDown() override
+    {
+        platform::SimulateLockFailure(0);
+        PollingStampTest::TearDown();
+    }
+
+    // The stamp the writer leaves at `written`, as a file of its own (the writer's thread does
+    // not touch it).
+    void Written(const LocalDateTime& written)
+    {
+        Poll(written);
+        const std::string content = Content();
+        System_klasse::PollingStempelLoeschen(folder_);
+        std::ofstream(stamp_, std::ios::binary) << content;
+        SetWriteTime(written);
+    }
+};
+
+TEST_F(PollingStampWithoutLocks, FreshForLessThanThirtySecondsAcrossMinutesHoursAndMidnight)
+{
+    EXPECT_EQ(platform::LiveMarkHeld(folder_), -1);
+    struct Fall {
+        const char* what;
+        LocalDateTime written, tested;
+        int active;
+    } faelle[] = {
+        {"14 s", Am24(14, 30, 45), Am24(14, 30, 59), 1},
+        {"20 s over a minute", Am24(14, 30, 45), Am24(14, 31, 5), 1},
+        {"1 s over a minute", Am24(14, 1, 59), Am24(14, 2, 0), 1},
+        {"29 s", Am24(12, 0, 0), Am24(12, 0, 29), 1},
+        {"30 s", Am24(12, 0, 0), Am24(12, 0, 30), 0},
+        {"29 s over an hour", Am24(13, 59, 45), Am24(14, 0, 14), 1},
+        {"30 s over an hour", Am24(13, 59, 45), Am24(14, 0, 15), 0},
+        {"11 s over midnight", Am24(23, 59, 59), Am25(0, 0, 10), 1},
+        {"29 s over midnight", Am24(23, 59, 59), Am25(0, 0, 28), 1},
+        {"30 s over midnight", Am24(23, 59, 59), Am25(0, 0, 29), 0},
+        {"the same second", Am25(0, 0, 0), Am25(0, 0, 0), 1},
+        {"a day old at the same time of day", Am24(10, 0, 0), Am25(10, 0, 10), 0},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.what);
+        Written(fall.written);
+        EXPECT_EQ(ActiveAt(fall.tested), fall.active);
+        // A stale stamp is deleted; a fresh one stays as it was.
+        EXPECT_EQ(fs::exists(stamp_), fall.active == 1);
+    }
+}
+
+// Content and write time judged apart: either one being 30 s old makes the stamp stale, and a
+// line no time of day writes is stale.
+TEST_F(PollingStampWithoutLocks, ContentAndWriteTimeEachDecide)
+{
+    struct Fall {
+        const char* content;
+        LocalDateTime written, tested;
+        int active;
+    } faelle[] = {
+        {"145075\r\n", Am24(14, 30, 45), Am24(14, 31, 14), 1},
+        {"145075\r\n", Am24(14, 30, 30), Am24(14, 30, 59), 1},  // written before the time it holds
+        {"145075\r\n", Am24(14, 30, 29), Am24(14, 30, 59), 0},  // file written 30 s ago
+        {"145045\r\n", Am24(14, 30, 45), Am24(14, 30, 57), 0},  // holds a time 30 s ago
+        {"150000\r\n", Am24(14, 0, 0), Am24(14, 0, 0), 0},      // later than now: from yesterday
+        {"  145075\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 1},
+        {"145075 and more\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 1},
+        {"abc\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},  // reads as 00:00:00
+        {"abc\r\n", Am25(0, 0, 5), Am25(0, 0, 10), 1},
+        {"999999\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},  // no time of day writes these
+        {"140270\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},
+        {"140270\r\n", Am25(0, 0, 1), Am25(0, 0, 5), 0},  // even just after midnight
+        {"-5\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(std::string(fall.content));
+        std::ofstream(stamp_, std::ios::binary) << fall.content;
+        SetWriteTime(fall.written);
+        EXPECT_EQ(ActiveAt(fall.tested), fall.active);
+        EXPECT_EQ(fs::exists(stamp_), fall.active == 1);
+    }
+}
+
+// The writer's thread rewrites the stamp while the GUI thread deletes and writes stamps and a
+// program starts (fork): a share that hangs in the middle of a rewrite holds up none of them, and
+// a stamp deleted meanwhile is not made again when the rewrite goes on.
+std::atomic<int> g_haengt{0};  // 1 while the rewrite hangs, 2 to let it go on
+bool (*g_echterSchreiber)(const std::string&, const std::string&) = nullptr;
+
+bool HaengenderSchreiber(const std::string& pfad, const std::string& text)
+{
+    int erwartet = 0;
+    if (g_haengt.compare_exchange_strong(erwartet, 1)) {
+        // Hangs until let go; never longer than 5 s, so that a test of a faulty build ends.
+        for (int i = 0; i < 500 && g_haengt.load() == 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        g_haengt = 3;
+    }
+    return g_echterSchreiber(pfad, text);
+}
+
+TEST_F(PollingStampTest, AShareThatHangsInARewriteHoldsUpNoOtherThread)
+{
+    g_echterSchreiber = System_klasse::PollingStempelAuffrischen;
+    const std::string other = testenv::FreshDir("PollingStampHung") + "/";
+    struct Zurueck {
+        std::string ordner;
+        ~Zurueck()
+        {
+            g_haengt = 2;
+            System_klasse::PollingStempelLoeschen(ordner);
+            System_klasse::PollingStempelTaktSetzen(0);
+            System_klasse::PollingStempelAuffrischen = g_echterSchreiber;
+        }
+    } zurueck{other};
+    System_klasse::PollingStempelAuffrischen = HaengenderSchreiber;
+    g_haengt = 0;
+    System_klasse::PollingStempelTaktSetzen(10);
+    System_klasse::PollingStempelSchreiben(folder_);
+    for (int i = 0; i < 500 && g_haengt.load() != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(g_haengt.load(), 1);
+
+    System_klasse::PollingStempelSchreiben(other);
+    System_klasse::PollingStempelLoeschen(folder_);
+    const pid_t kind = fork();
+    if (kind == 0)
+        _exit(0);
+    ASSERT_GT(kind, 0);
+    int status = -1;
+    waitpid(kind, &status, 0);
+    EXPECT_EQ(g_haengt.load(), 1) << "the GUI thread waited for the hung rewrite";
+    EXPECT_FALSE(fs::exists(stamp_));
+
+    g_haengt = 2;
+    for (int i = 0; i < 500 && g_haengt.load() != 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a few beats more
+    EXPECT_FALSE(fs::exists(stamp_));
+    EXPECT_TRUE(fs::exists(other + "RxDLL_LastPolling.dat"));
 }
 }  // namespace

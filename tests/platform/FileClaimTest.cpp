@@ -2,10 +2,12 @@
 // killed), and the start-up clean-up of stale temporary files that keeps a living writer's.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,9 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileClaim.h"
+#include "platform/FileShare.h"
+#include "platform/LiveMark.h"
+#include "platform/LockCalls.h"
 #include "platform/StaleFiles.h"
 #include "tests/support/TestEnv.h"
 
@@ -148,4 +153,65 @@ TEST(StaleFiles, OnlyOldLeftoversThatNobodyClaimsAreRemoved)
     writer.Kill();
     EXPECT_EQ(platform::RemoveStaleFiles(folder, leftover), std::vector<std::string>{"writing.gftemp.part"});
     EXPECT_TRUE(platform::RemoveStaleFiles(folder + "missing/", leftover).empty());
+}
+
+// A file system that gives no locks (a network share without a lock service) has nothing to
+// coordinate with: the program works there as the only one. Its claims are granted, its clean-up
+// clears what is old, its opens go through, and its live mark is simply not there to examine.
+TEST(FileClaim, WithoutLocksTheProgramWorksAsTheOnlyOne)
+{
+    const std::string folder = testenv::FreshDir("no-locks") + "/";
+    struct Restore {
+        ~Restore() { platform::SimulateLockFailure(0); }
+    } restore;
+    for (const int error : {ENOLCK, EOPNOTSUPP, EBADF}) {
+        SCOPED_TRACE(error);
+        Write(folder + "a.gfactiv");
+        Write(folder + "old.gftemp.part");
+        Age(folder + "old.gftemp.part", 120);
+        platform::SimulateLockFailure(error);
+
+        platform::FileClaim claim;
+        EXPECT_TRUE(claim.Take(folder + "a.gfactiv"));
+        EXPECT_TRUE(claim.Held());
+        EXPECT_EQ(platform::FileClaimed(folder + "a.gfactiv"), 0);
+        EXPECT_FALSE(claim.Take(folder + "missing"));
+        const auto leftover = [](const std::string& name) { return name.find(".part") != std::string::npos; };
+        EXPECT_EQ(platform::RemoveStaleFiles(folder, leftover), std::vector<std::string>{"old.gftemp.part"});
+        EXPECT_NE(platform::SharedFile::Open(folder + "a.gfactiv", "r+b", platform::kDenyWrite), nullptr);
+        EXPECT_FALSE(platform::HoldLiveMark(folder));
+        EXPECT_EQ(platform::LiveMarkHeld(folder), -1);
+        platform::SimulateLockFailure(0);
+    }
+}
+
+// A lock file is only ever a plain file of its own name: whatever else stands there (a folder,
+// a link, a pipe) gives no lock, and nothing is made where a link points.
+TEST(FileClaim, ALockFileIsNeverTakenThroughALinkOrAsAnythingButAPlainFile)
+{
+    const std::string folder = testenv::FreshDir("lock-file") + "/";
+    platform::FileClaim lock;
+    EXPECT_EQ(lock.TakeLockFile(folder + "made.lck"), platform::FileClaim::Result::Claimed);
+    EXPECT_TRUE(fs::is_regular_file(folder + "made.lck"));
+    platform::FileClaim second;
+    EXPECT_EQ(second.TakeLockFile(folder + "made.lck"), platform::FileClaim::Result::Held);
+    lock.Release();
+    EXPECT_EQ(second.TakeLockFile(folder + "made.lck"), platform::FileClaim::Result::Claimed);
+
+    fs::create_directory(folder + "folder.lck");
+    fs::create_symlink(folder + "target", folder + "dangling.lck");
+    Write(folder + "file");
+    fs::create_symlink(folder + "file", folder + "link.lck");
+    ASSERT_EQ(mkfifo((folder + "pipe.lck").c_str(), 0666), 0);
+    for (const char* name : {"folder.lck", "dangling.lck", "link.lck", "pipe.lck"}) {
+        EXPECT_EQ(lock.TakeLockFile(folder + name), platform::FileClaim::Result::Unusable) << name;
+        EXPECT_FALSE(lock.Held()) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder + "target"));
+    EXPECT_EQ(lock.TakeLockFile(folder + "missing/x.lck"), platform::FileClaim::Result::Unusable);
+
+    // Without locks, the file is had as by the only program.
+    platform::SimulateLockFailure(ENOLCK);
+    EXPECT_EQ(lock.TakeLockFile(folder + "made.lck"), platform::FileClaim::Result::Uncoordinated);
+    platform::SimulateLockFailure(0);
 }
