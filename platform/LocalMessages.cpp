@@ -1,6 +1,7 @@
 #include "platform/LocalMessages.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,7 +26,6 @@
 
 #include "platform/ErrorOutput.h"
 #include "platform/QtPath.h"
-#include "platform/Root.h"
 
 namespace platform {
 namespace {
@@ -310,13 +310,28 @@ std::string ComputerName()
     return SocketFileName(name);
 }
 
+// The user's home folder as the user database names it (the same for every start of the user,
+// whatever $HOME says); $HOME only for a user the database does not know.
+std::string UserHome()
+{
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    const char* home = std::getenv("HOME");
+    return home && home[0] == '/' ? home : "/";
+}
+
 // The user's private folder that holds the sockets: "$XDG_RUNTIME_DIR/Velmorin" when that
-// runtime folder is the user's and private, else "sockets-<computer>" in the user's own
-// configuration folder (platform/Root.h; one for each computer, since a home folder may be
-// shared between computers). No other user can make either before the user does, so every start
-// of the user finds the same folder whatever other users made elsewhere. One that is not private
-// (a link, another user's, open to others) is not used, and the error output says why: then
-// "" when the runtime folder's was passed over for the configuration folder's as well.
+// runtime folder is the user's and private, else "~/.config/Velmorin/sockets-<computer>" in the
+// user's home folder (one for each computer, since a home folder may be shared between
+// computers). No other user can make either before the user does, so every start of the user
+// finds the same folder whatever other users made elsewhere. One that is not private (a link,
+// another user's, open to others) is not used, and the error output says why: then "" when the
+// runtime folder's was passed over for the home folder's as well.
 std::string BaseFolder()
 {
     std::string passedOver;
@@ -328,7 +343,10 @@ std::string BaseFolder()
             return candidate;
         passedOver = " " + candidate + " (" + because + ")";
     }
-    const std::string own = ConfigFolder() + "sockets-" + ComputerName();
+    std::string home = UserHome();
+    if (home.back() != '/')
+        home += '/';
+    const std::string own = home + ".config/Velmorin/sockets-" + ComputerName();
     MakeParents(own);
     const std::string because = NotPrivateBecause(own);
     if (!because.empty()) {

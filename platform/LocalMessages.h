@@ -9,8 +9,8 @@
 // a WindowMessageServer named after its title, and another process hands it a message with
 // SendWindowMessage. The servers' sockets lie in a folder of the user's own that nobody else
 // can enter or make first ($XDG_RUNTIME_DIR/Velmorin/ when that runtime folder is the user's and
-// private, else sockets-<computer>/ in the user's configuration folder, platform/Root.h), so
-// every start of the user finds the same one; a socket whose path is too long for a socket
+// private, else ~/.config/Velmorin/sockets-<computer>/ in the home folder the user database
+// names), so every start of the user finds the same one; a socket whose path is too long for a socket
 // address is reached through a descriptor of that folder. A server takes messages only from
 // processes of the same user.
 // An installation named by $VELMORIN_ROOT has a folder of its own below that one, so that the

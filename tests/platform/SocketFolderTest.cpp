@@ -1,9 +1,10 @@
 // The folder of the message sockets and a listen that fails: a folder that is not the user's
-// private one is passed over for the user's own in his configuration folder; every start of a
+// private one is passed over for the user's own in his home folder; every start of a
 // user finds the same folder whatever other users make; a listen that fails for a reason other
 // than a live window under the title is said on the error output, never taken for such a window.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -20,7 +21,6 @@
 #include <vector>
 
 #include "platform/LocalMessages.h"
-#include "platform/Root.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +71,9 @@ protected:
 TEST_F(SocketFolder, AFolderThatIsNotPrivateIsPassedOverAndTheErrorOutputSaysWhy)
 {
     const std::string velmorin = runtime + "/Velmorin";
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const std::string home = std::string(user->pw_dir) + (std::string(user->pw_dir) == "/" ? "" : "/");
     const std::string elsewhere = testenv::FreshDir("elsewhere");
     ::chmod(elsewhere.c_str(), 0700);
     const struct {
@@ -88,7 +91,7 @@ TEST_F(SocketFolder, AFolderThatIsNotPrivateIsPassedOverAndTheErrorOutputSaysWhy
         c.make();
         std::string folder;
         const std::string said = ErrorOutputOf([&] { folder = platform::MessageSocketFolder(); });
-        EXPECT_EQ(folder.rfind(platform::ConfigFolder() + "sockets-", 0), 0u) << c.name << ": " << folder;
+        EXPECT_EQ(folder.rfind(home + ".config/Velmorin/sockets-", 0), 0u) << c.name << ": " << folder;
         EXPECT_NE(said.find(velmorin + " (" + c.because + ")"), std::string::npos) << c.name << ": " << said;
         // The next call says it no more.
         EXPECT_EQ(ErrorOutputOf([&] { folder = platform::MessageSocketFolder(); }), "") << c.name;
@@ -224,4 +227,6 @@ TEST(SocketFolderOfOneUser, EveryStartFindsTheSameFolderWhateverAnotherUserMakes
     EXPECT_NE(folders[0], "/") << report;
     EXPECT_EQ(folders[1], folders[0]) << report;
     EXPECT_EQ(folders[2], folders[0]) << report;
+    std::error_code ignored;
+    fs::remove_all(folders[0], ignored);  // this installation's part of the user's folder
 }
