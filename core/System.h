@@ -115,10 +115,10 @@ public:
     // missing); a test puts a writer there that stands for a share that hangs.
     static bool (*PollingStempelAuffrischen)(const std::string& pfad, const std::string& text);
 
-    // Removes, in `verzeichnis`, the temporary files that killed writers left beside the files
-    // the system replaces whole (the polling stamp, the options file, the log's
-    // "LastRawdata.*.bak" copies): unclaimed and a minute old (platform/StaleFiles.h); a file a
-    // living writer still writes stays. Returns the names removed.
+    // Removes, in `verzeichnis`, the temporary files that killed writers left (the program's
+    // own, by their mark: platform/AtomicFile.h), unclaimed and a minute old
+    // (platform/StaleFiles.h); a file a living writer still writes stays, and so does every
+    // file of the user's. Returns the names removed.
     static std::vector<std::string> SchreibresteEntfernen(const String_class& verzeichnis);
 
     // --- Message reports and the import error report -------------------------------------------

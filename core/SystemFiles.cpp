@@ -32,6 +32,8 @@ int File_klasse::Kopieren(const String_class& ziel, int darfNichtExistieren)
     // The copy is written under a temporary name beside the target and only renamed to the
     // target's name once it is complete, so that a half copy never carries that name.
     std::string temp;
+    // Claimed while the copy is written: another program's clean-up leaves it alone.
+    platform::FileClaim tempClaim;
     std::unique_ptr<platform::SharedFile> kopie;
     int fehlerflag = 0;
 
@@ -72,7 +74,7 @@ int File_klasse::Kopieren(const String_class& ziel, int darfNichtExistieren)
                 fehlschlag(-3, 0, kFileErrorNewFileUnusable, ziel);
                 break;
             }
-            temp = platform::CreateTempFileBeside(zielPfad);
+            temp = platform::CreateTempFileBeside(zielPfad, tempClaim);
             if (!temp.empty())
                 kopie = platform::SharedFile::Open(temp, "w+b", freigabe);
             if (!kopie) {
@@ -138,6 +140,7 @@ int File_klasse::Kopieren(const String_class& ziel, int darfNichtExistieren)
                 break;
             }
             temp.clear();
+            tempClaim.Release();
             NameSetzen(ziel);
         } while (false);
     } catch (...) {

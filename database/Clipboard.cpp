@@ -32,6 +32,26 @@ bool GanzLeer(const uint8_t* block)
 {
     return std::all_of(block, block + rohblock::kGroesse, [](uint8_t b) { return b == 0; });
 }
+
+// The exams of these directory entries as lines of their directory (at most kZeilen; the rest
+// counted), for a message.
+std::string Benennen(Datenbank_klasse* datenbank, const std::vector<int32_t>& eintraege)
+{
+    constexpr std::size_t kZeilen = 20;
+    auto* velmorin = dynamic_cast<VelmorinDatenbank_klasse*>(datenbank);
+    std::string text;
+    for (std::size_t i = 0; i < eintraege.size() && i < kZeilen; ++i) {
+        String_class zeile;
+        if (velmorin && velmorin->PhdDatei.EintragLesen(eintraege[i]) == 0)
+            velmorin->PhdDatei.EintragAlsText(zeile);
+        std::string eine = zeile.empty() ? "Record " + std::to_string(eintraege[i]) : std::string(zeile);
+        std::replace(eine.begin(), eine.end(), '\t', ' ');
+        text += "\n" + eine;
+    }
+    if (eintraege.size() > kZeilen)
+        text += "\n... (" + std::to_string(eintraege.size() - kZeilen) + ")";
+    return text;
+}
 }  // namespace
 
 int ZwischenAblage_klasse::FormatRegistrieren(const char* name)
@@ -89,7 +109,8 @@ int ZwischenAblage_klasse::FormatVorhanden()
     return daten && daten->hasFormat(kMimeTyp) ? 1 : 0;
 }
 
-int ZwischenAblage_klasse::Kopieren(Table_class* auswahl, Datenbank_klasse* datenbank)
+int ZwischenAblage_klasse::Kopieren(Table_class* auswahl, Datenbank_klasse* datenbank,
+                                    std::vector<int32_t>* ungelesen)
 {
     QClipboard* ablage = Ablage();
     if (ablage)
@@ -97,10 +118,30 @@ int ZwischenAblage_klasse::Kopieren(Table_class* auswahl, Datenbank_klasse* date
     if (!auswahl || !datenbank || auswahl->GetCount() < 1)
         return 0;
     FormatRegistrieren(kFormatName);
-    const int64_t anzahl = auswahl->GetCount();
-    QByteArray block(static_cast<qsizetype>(anzahl * rohblock::kGroesse), '\0');
-    // Exams that cannot be read leave zero blocks at the end.
-    datenbank->RohdatenLaden(auswahl, reinterpret_cast<uint8_t*>(block.data()));
+    // Each exam alone: one that cannot be read is known by its entry and stays out.
+    QByteArray block;
+    std::vector<int32_t> gelesen;
+    std::vector<int32_t> nichtGelesen;
+    std::vector<uint8_t> exam(rohblock::kGroesse);
+    auswahl->ForEach([&](int32_t eintrag, void*) {
+        Table_class eins;
+        void* wert = reinterpret_cast<void*>(intptr_t{-1});
+        eins.Add(eintrag, wert);
+        std::fill(exam.begin(), exam.end(), uint8_t{0});
+        if (datenbank->RohdatenLaden(&eins, exam.data()) == 1 && !GanzLeer(exam.data())) {
+            block.append(reinterpret_cast<const char*>(exam.data()), rohblock::kGroesse);
+            gelesen.push_back(eintrag);
+        } else {
+            nichtGelesen.push_back(eintrag);
+        }
+    });
+    if (ungelesen)
+        *ungelesen = nichtGelesen;
+    if (!nichtGelesen.empty())
+        MessageKleinerDialog_class::Warning(kNichtGelesenText, Benennen(datenbank, nichtGelesen), 0, "", 0,
+                                            0);
+    if (gelesen.empty())
+        return 0;
     if (ablage) {
         auto* daten = new QMimeData;
         daten->setData(kMimeTyp, block);
@@ -108,7 +149,8 @@ int ZwischenAblage_klasse::Kopieren(Table_class* auswahl, Datenbank_klasse* date
     }
     const QMimeData* genommen = ablage ? ablage->mimeData() : nullptr;
     if (!genommen || !genommen->hasFormat(kMimeTyp)) {
-        MessageKleinerDialog_class::Warning(kNichtUebernommenText, "", 0, "", 0, 0);
+        MessageKleinerDialog_class::Warning(kNichtUebernommenText, "\n" + Benennen(datenbank, gelesen), 0, "",
+                                            0, 0);
         return 0;
     }
     return 1;

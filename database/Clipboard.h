@@ -6,11 +6,14 @@
 // The private format's data is n x 15328 bytes: n raw exam blocks one after the other, without
 // a header, each as the exam file delivers it (its 16-byte head included; the block-handle
 // field means nothing outside the writing process). n is the size divided by 15328; a remainder
-// is ignored. An all-zero block stands for an exam that could not be read and is skipped when
-// pasting. On the desktop's clipboard the format travels as the MIME type kMimeTyp.
+// is ignored. An all-zero block is skipped when pasting (this program never puts one there: an
+// exam it cannot read stays out). On the desktop's clipboard the format travels as the MIME type kMimeTyp.
 //
 // Pictures of the displays go to the clipboard through the off-screen device, not through this
 // class. GUI thread only.
+#include <cstdint>
+#include <vector>
+
 #include "core/StringClass.h"
 #include "core/Table.h"
 #include "core/Velmorin.h"
@@ -25,6 +28,8 @@ public:
     static constexpr int kBitmapFormat = 8;
     // Warning: the clipboard did not take the exams.
     static constexpr int kNichtUebernommenText = 55019;
+    // Warning: these exams could not be read, were not put on the clipboard and stay.
+    static constexpr int kNichtGelesenText = 55093;
 
     // Registers the private format and fills the format list.
     ZwischenAblage_klasse();
@@ -39,9 +44,13 @@ public:
     // Nonzero when the private format is on the clipboard.
     int FormatVorhanden();
     // Puts the exams of the selected directory entries (the keys of `auswahl`) on the clipboard
-    // in the order the table enumerates them. The clipboard is emptied first. 1 when it took
-    // them, else 0 (also for an empty selection).
-    int Kopieren(Table_class* auswahl, Datenbank_klasse* datenbank);
+    // in the order the table enumerates them. The clipboard is emptied first. An exam that
+    // cannot be read is not put there: a warning names it, and its key goes to `ungelesen`
+    // (when given). 1 when the clipboard took the exams that could be read, else 0 (also for an
+    // empty selection, or when none could be read); a clipboard that did not take them is
+    // warned about, naming the exams.
+    int Kopieren(Table_class* auswahl, Datenbank_klasse* datenbank,
+                 std::vector<int32_t>* ungelesen = nullptr);
     // Inserts the exams on the clipboard into a product database: the number the database
     // reports, 0 when that is below 1 or the database takes no pastes, -1 when the clipboard holds
     // no exams of the private format.

@@ -60,10 +60,11 @@ void NonameWarnen()
     MessageDialog_class::Warning(0, "NONAME...  " + text, 0, "", 0, 0);
 }
 
-// Copies `von` to a fresh file beside `nach`; the temporary name, "" on failure.
-std::string Kopie(const String_class& von, const String_class& nach)
+// Copies `von` to a fresh file beside `nach`, claimed in `claim`; the temporary name, "" on
+// failure.
+std::string Kopie(const String_class& von, const String_class& nach, platform::FileClaim& claim)
 {
-    const std::string temp = platform::CreateTempFileBeside(nach);
+    const std::string temp = platform::CreateTempFileBeside(nach, claim);
     if (temp.empty())
         return temp;
     std::error_code fehler;
@@ -455,10 +456,12 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         erfolg = !(fehlerWennVorhanden && (Vorhanden(pfad) || Vorhanden(neuPhd)));
         std::string tempPhf;
         std::string tempPhd;
+        platform::FileClaim phfClaim;
+        platform::FileClaim phdClaim;
         if (erfolg) {
-            tempPhf = Kopie(altPhf, pfad);
+            tempPhf = Kopie(altPhf, pfad, phfClaim);
             formats::SchreibSchritt("speichern-phf-kopiert");
-            tempPhd = tempPhf.empty() ? std::string() : Kopie(altPhd, neuPhd);
+            tempPhd = tempPhf.empty() ? std::string() : Kopie(altPhd, neuPhd, phdClaim);
             formats::SchreibSchritt("speichern-phd-kopiert");
             std::error_code fehler;
             erfolg = !tempPhd.empty();

@@ -4,13 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QtGlobal>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <set>
 
-#include "platform/FileClaim.h"
+#include "platform/StaleFiles.h"
 
 namespace platform {
 namespace {
+constexpr std::size_t kZufallsZeichen = 6;
+
 bool WriteAll(int fd, const std::string& bytes)
 {
     std::size_t done = 0;
@@ -26,30 +33,70 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
-// The permissions a newly created file gets: 0666 less the process's umask.
-mode_t NewFileMode()
+std::string FolderOf(const std::string& path)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    const std::size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+}
+
+bool LetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The first temporary file of the process in a folder clears the folder of the ones killed
+// writers left there (each folder once: later writes find nothing new of that kind).
+void ClearFolderOnce(const std::string& folder)
+{
+    static std::mutex lock;
+    static std::set<std::string> cleared;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!cleared.insert(folder).second)
+            return;
+    }
+    for (const std::string& name : RemoveStaleFiles(folder, IsTempName))
+        qInfo("Removed %s/%s, left by a write that never ended", folder.c_str(), name.c_str());
+}
+
+// Creates "<target><mark>XXXXXX" (a name no other file has) for reading and writing, with
+// `mode` less the process's umask as the system applies it to any new file; the descriptor, -1
+// on failure.
+int CreateTemp(const std::string& target, mode_t mode, std::string& temp)
+{
+    static const char kZeichen[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 zufall{std::random_device{}()};
+    std::uniform_int_distribution<int> wahl(0, static_cast<int>(std::strlen(kZeichen)) - 1);
+    ClearFolderOnce(FolderOf(target));
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        temp = target + kTempMark;
+        for (std::size_t i = 0; i < kZufallsZeichen; ++i)
+            temp += kZeichen[wahl(zufall)];
+        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST && errno != EINTR)
+            break;
+    }
+    temp.clear();
+    return -1;
 }
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // The permissions of the file being replaced are kept (set before anything is written); a
+    // new file gets those of any new file.
+    struct stat old {};
+    const bool replaces = ::stat(path.c_str(), &old) == 0;
+    std::string temp;
+    const int fd = CreateTemp(path, replaces ? 0600 : 0666, temp);
     if (fd < 0)
         return false;
     // Claimed while it is written: a clean-up of another process leaves it alone.
     ClaimOpenFile(fd);
-    // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
+    if (replaces)
         ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        ::fchmod(fd, NewFileMode());
-    }
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
@@ -72,8 +119,7 @@ bool SyncFile(const std::string& path)
 
 bool SyncFolderOf(const std::string& path)
 {
-    const std::size_t cut = path.find_last_of('/');
-    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+    const std::string folder = FolderOf(path);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -82,14 +128,16 @@ bool SyncFolderOf(const std::string& path)
     return ok;
 }
 
-std::string CreateTempFileBeside(const std::string& path)
+std::string CreateTempFileBeside(const std::string& path, FileClaim& claim)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    claim.Release();
+    std::string temp;
+    const int fd = CreateTemp(path, 0666, temp);
     if (fd < 0)
         return std::string();
-    ::fchmod(fd, NewFileMode());
     ::close(fd);
+    // Made a moment ago, it is too young for any clean-up until it is claimed here.
+    claim.Take(temp);
     return temp;
 }
 
@@ -100,16 +148,29 @@ bool RemoveTempFile(const std::string& path)
 
 bool IsTempNameOf(const std::string& name, const std::string& targetName)
 {
-    constexpr std::size_t kZeichen = 6;
-    if (targetName.empty() || name.size() != targetName.size() + 1 + kZeichen ||
-        name.compare(0, targetName.size(), targetName) != 0 || name[targetName.size()] != '.')
+    return !targetName.empty() && name.size() > targetName.size() &&
+           name.compare(0, targetName.size(), targetName) == 0 && IsTempName(name) &&
+           name.size() == targetName.size() + std::strlen(kTempMark) + kZufallsZeichen;
+}
+
+bool IsTempName(const std::string& name)
+{
+    const std::size_t mark = std::strlen(kTempMark);
+    if (name.size() <= mark + kZufallsZeichen)
         return false;
-    for (std::size_t i = targetName.size() + 1; i < name.size(); ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+    const std::size_t at = name.size() - kZufallsZeichen - mark;
+    if (name.compare(at, mark, kTempMark) != 0)
+        return false;
+    for (std::size_t i = at + mark; i < name.size(); ++i) {
+        if (!LetterOrDigit(name[i]))
             return false;
     }
     return true;
+}
+
+std::vector<std::string> RemoveStaleTempFiles(const std::string& folder)
+{
+    return RemoveStaleFiles(folder, IsTempName);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)

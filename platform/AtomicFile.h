@@ -3,22 +3,41 @@
 // fresh temporary file beside the target, flushed to disk and renamed over the target. The
 // writer claims its temporary file while it writes (platform/FileClaim.h), so a clean-up at the
 // start of a program removes only the ones a killed writer left (platform/StaleFiles.h).
+//
+// A temporary file is named "<target>.~velmorin-XXXXXX" (the Xs six random letters or digits):
+// the mark tells it from every copy a user makes beside a file ("Torvale.opt.backup"), so a
+// clean-up takes only what the program itself made. The first temporary file the process makes
+// in a folder clears that folder of old ones nobody claims, whatever their target.
 #include <string>
+#include <vector>
+
+#include "platform/FileClaim.h"
 
 namespace platform {
 
+// What stands between a target's name and the six random characters of its temporary file.
+inline constexpr const char kTempMark[] = ".~velmorin-";
+
 // Replaces (or creates) `path` with `bytes`. The folder must exist. On failure the old file is
 // untouched and no temporary file is left behind. Returns true when the new content is in place.
+// A new file gets the permissions any new file of the process gets (0666 less the umask); a
+// replaced one keeps its own.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 
-// Creates a new, empty file with a name of its own beside `path` (`path` + ".XXXXXX", the Xs
-// replaced) and the permissions a newly created file gets. Returns its path, "" on failure.
-std::string CreateTempFileBeside(const std::string& path);
+// Creates a new, empty temporary file beside `path` with the permissions any new file of the
+// process gets, and claims it in `claim` (held until the caller gives it back, after the rename
+// or the removal). Returns its path, "" on failure.
+std::string CreateTempFileBeside(const std::string& path, FileClaim& claim);
 // Removes such a temporary file (no read-only check). True when it is gone.
 bool RemoveTempFile(const std::string& path);
 // True when `name` is the name of a temporary file beside the file `targetName` (both without
-// a folder): the target's name, a dot and the six characters that replaced the Xs.
+// a folder).
 bool IsTempNameOf(const std::string& name, const std::string& targetName);
+// True when `name` is the name of a temporary file of the program, whatever its target.
+bool IsTempName(const std::string& name);
+// Removes the program's temporary files in `folder` that a killed writer left (unclaimed and
+// old, platform/StaleFiles.h); returns their names.
+std::vector<std::string> RemoveStaleTempFiles(const std::string& folder);
 
 // Writes the file's content through to the disk (fsync). True when done.
 bool SyncFile(const std::string& path);

@@ -1,9 +1,11 @@
 #include "platform/LocalMessages.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -99,10 +101,12 @@ std::string SocketFileName(const std::string& title)
     return name;
 }
 
+std::string SocketPathIn(const std::string& folder, const std::string& title);
+
 std::string SocketPath(const std::string& title)
 {
     const std::string folder = MessageSocketFolder();
-    return folder.empty() || title.empty() ? std::string() : folder + SocketFileName(title);
+    return folder.empty() || title.empty() ? std::string() : SocketPathIn(folder, title);
 }
 
 // --- Frames ----------------------------------------------------------------------------------
@@ -289,33 +293,111 @@ std::string NotPrivateBecause(const std::string& path)
     return std::string();
 }
 
-// The user's private folder that holds the sockets: the runtime folder's when that is the
-// user's and private, else "/tmp/velmorin-<uid>". A folder of that name that another user made,
-// or that others can enter, is not used: then the first of "/tmp/velmorin-<uid>-2" .. "-9" that
-// is (or can be made) the user's private folder is, and the error output says why. "" when
-// none is.
+// Makes the folders of `path` that are missing, each private to the user (the ones that exist
+// are left as they are).
+void MakeParents(const std::string& path)
+{
+    for (std::size_t cut = path.find('/', 1); cut != std::string::npos; cut = path.find('/', cut + 1))
+        mkdir(path.substr(0, cut).c_str(), 0700);
+}
+
+// This computer's name as a part of a file name.
+std::string ComputerName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "localhost";
+    return SocketFileName(name);
+}
+
+// The user's home folder as the user database names it (the same for every start of the user,
+// whatever $HOME says); $HOME only for a user the database does not know.
+std::string UserHome()
+{
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    const char* home = std::getenv("HOME");
+    return home && home[0] == '/' ? home : "/";
+}
+
+// The user's private folder that holds the sockets: "$XDG_RUNTIME_DIR/Velmorin" when that
+// runtime folder is the user's and private, else "~/.config/Velmorin/sockets-<computer>" in the
+// user's home folder (one for each computer, since a home folder may be shared between
+// computers). No other user can make either before the user does, so every start of the user
+// finds the same folder whatever other users made elsewhere. One that is not private (a link,
+// another user's, open to others) is not used, and the error output says why: then "" when the
+// runtime folder's was passed over for the home folder's as well.
 std::string BaseFolder()
 {
-    std::vector<std::string> candidates;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
-        candidates.push_back(std::string(runtime) + "/Velmorin");
-    const std::string temp = "/tmp/velmorin-" + std::to_string(geteuid());
-    candidates.push_back(temp);
-    for (int n = 2; n <= 9; ++n)
-        candidates.push_back(temp + "-" + std::to_string(n));
     std::string passedOver;
-    for (const std::string& candidate : candidates) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime)) {
+        const std::string candidate = std::string(runtime) + "/Velmorin";
         const std::string because = NotPrivateBecause(candidate);
-        if (because.empty()) {
-            if (!passedOver.empty())
-                ReportOnce("the message sockets are in " + candidate + ", not in" + passedOver);
+        if (because.empty())
             return candidate;
-        }
-        passedOver += " " + candidate + " (" + because + ")";
+        passedOver = " " + candidate + " (" + because + ")";
     }
-    ReportOnce("no private folder for the message sockets:" + passedOver);
-    return std::string();
+    std::string home = UserHome();
+    if (home.back() != '/')
+        home += '/';
+    const std::string own = home + ".config/Velmorin/sockets-" + ComputerName();
+    MakeParents(own);
+    const std::string because = NotPrivateBecause(own);
+    if (!because.empty()) {
+        ReportOnce("no private folder for the message sockets:" + passedOver + " " + own + " (" + because +
+                   ")");
+        return std::string();
+    }
+    if (!passedOver.empty())
+        ReportOnce("the message sockets are in " + own + ", not in" + passedOver);
+    return own;
+}
+
+// The longest path a socket address holds.
+constexpr std::size_t kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+
+// A descriptor of the folder, open for the life of the process, through which a socket whose
+// path is too long for an address is reached ("/proc/self/fd/<n>/<name>"); -1 when it cannot
+// be opened.
+int FolderDescriptor(const std::string& folder)
+{
+    static std::mutex lock;
+    static std::map<std::string, int> open;
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found = open.find(folder);
+    if (found != open.end()) {
+        // Still the folder of that name (not one removed and made again meanwhile)?
+        struct stat held {};
+        struct stat named {};
+        if (fstat(found->second, &held) == 0 && stat(folder.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return found->second;
+        close(found->second);
+        open.erase(found);
+    }
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        open[folder] = fd;
+    return fd;
+}
+}  // namespace
+
+namespace {
+// The path of a title's socket in the folder; one too long for a socket address goes through a
+// descriptor of the folder (a listen or connection still fails when that is too long as well).
+std::string SocketPathIn(const std::string& folder, const std::string& title)
+{
+    const std::string path = folder + SocketFileName(title);
+    if (path.size() <= kMaxSocketPath)
+        return path;
+    const int fd = FolderDescriptor(folder);
+    return fd < 0 ? path : "/proc/self/fd/" + std::to_string(fd) + "/" + SocketFileName(title);
 }
 }  // namespace
 

@@ -8,10 +8,11 @@
 // Between processes a window is reached by its title: a window that wants to be reachable runs
 // a WindowMessageServer named after its title, and another process hands it a message with
 // SendWindowMessage. The servers' sockets lie in a folder of the user's own that nobody else
-// can enter ($XDG_RUNTIME_DIR/Velmorin/ when that runtime folder is the user's and private,
-// else /tmp/velmorin-<uid>/; when that name is another user's folder, or others can enter it,
-// the first private one of /tmp/velmorin-<uid>-2/ .. -9/, and the error output says why), and a
-// server takes messages only from processes of the same user.
+// can enter or make first ($XDG_RUNTIME_DIR/Velmorin/ when that runtime folder is the user's and
+// private, else ~/.config/Velmorin/sockets-<computer>/ in the home folder the user database
+// names), so every start of the user finds the same one; a socket whose path is too long for a socket
+// address is reached through a descriptor of that folder. A server takes messages only from
+// processes of the same user.
 // An installation named by $VELMORIN_ROOT has a folder of its own below that one, so that the
 // windows of two installations never see each other.
 // A message travels as its registered name, both parameters and a text (the text stands where
@@ -86,9 +87,9 @@ bool SendWindowMessage(const std::string& windowTitle, const WindowMessage& mess
 // True when a window of that title is reachable (a server of this user answers to its name).
 bool WindowExists(const std::string& windowTitle, int timeoutMs = 1000);
 
-// The folder of the message sockets, with a trailing '/'; created when missing. "" when no
-// private folder can be had (then nothing is sent or received). With $VELMORIN_ROOT set it is
-// a subfolder named after that root (its absolute, normalised path).
+// The folder of the message sockets, with a trailing '/'; created when missing. "" when it is
+// not private to the user (then nothing is sent or received, and the error output says why). With
+// $VELMORIN_ROOT set it is a subfolder named after that root (its absolute, normalised path).
 std::string MessageSocketFolder();
 
 // Receives the messages for one window title and posts each, as a WindowMessageEvent, to the

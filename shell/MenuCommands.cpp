@@ -121,13 +121,17 @@ void Menu_klasse::BearbeitenAusschneidenHandler(int ausschneiden)
     } else if (aktiv.produkt && liste) {
         Table_class* auswahl = &liste->Auswahl();
         // Cutting deletes only what the clipboard took: a failed copy has said why (or, without
-        // a clipboard, is said here) and leaves the exams where they are.
+        // a clipboard, is said here) and leaves the exams where they are; an exam that could not
+        // be read was named and stays too.
         bool kopiert = true;
         if (ausschneiden) {
-            kopiert = Zwischenablage && Zwischenablage->Kopieren(auswahl, aktiv.produkt);
+            std::vector<int32_t> ungelesen;
+            kopiert = Zwischenablage && Zwischenablage->Kopieren(auswahl, aktiv.produkt, &ungelesen);
             if (!Zwischenablage)
                 MessageKleinerDialog_class::Warning(ZwischenAblage_klasse::kNichtUebernommenText, "", 0, "",
                                                     0, 0);
+            for (int32_t eintrag : ungelesen)
+                auswahl->Remove(eintrag);
         }
         if (kopiert) {
             aktiv.produkt->RecordsLoeschen(auswahl, 1, 1, 1, 1);

@@ -40,8 +40,9 @@ struct DruckAuftrag {
     bool fehlerGemeldet = false;  // one error message per document
     bool strecken = true;
     int gedruckteSeiten = 0;
-    std::string teilDatei;  // PDF: the file being written
-    std::string zielDatei;  // PDF: the name it gets when complete
+    std::string teilDatei;          // PDF: the file being written
+    platform::FileClaim teilClaim;  // held while it is written
+    std::string zielDatei;          // PDF: the name it gets when complete
 };
 
 namespace {
@@ -239,7 +240,7 @@ bool Printer_class::DokumentStarten(DruckAuftrag& auftrag)
         if (dateiName.empty())
             dateiName = "Velmorin";
         auftrag.zielDatei = PdfOrdner(einstellungen) + std::string(dateiName.c_str()) + ".pdf";
-        auftrag.teilDatei = platform::CreateTempFileBeside(auftrag.zielDatei + ".part");
+        auftrag.teilDatei = platform::CreateTempFileBeside(auftrag.zielDatei + ".part", auftrag.teilClaim);
         drucker.setOutputFormat(QPrinter::PdfFormat);
         drucker.setOutputFileName(platform::QtPath(auftrag.teilDatei));
     } else {
@@ -555,7 +556,8 @@ void Printer_class::DokumentEnde(DruckAuftrag& auftrag)
             ok = platform::MoveToFreeName(auftrag.teilDatei, auftrag.zielDatei, vergeben);
         if (!ok)
             platform::RemoveTempFile(auftrag.teilDatei);
-        else
+        auftrag.teilClaim.Release();
+        if (ok)
             DateiGeschrieben(vergeben);
     }
     {

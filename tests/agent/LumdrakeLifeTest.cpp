@@ -86,8 +86,8 @@ protected:
 
 }  // namespace
 
-// "/tmp/velmorin-<uid>" made by another user (uid 65534), no runtime folder: the agent uses a
-// private folder of its own, says why, receives, and a second start still finds it and ends.
+// "/tmp/velmorin-<uid>" made by another user (uid 65534), no runtime folder: the agent keeps its
+// sockets in the user's own folder, receives, and a second start still finds it and ends.
 // The foreign folder is bound over the real one in a mount namespace of the agents' own, so that
 // no other program of this machine sees it.
 TEST_F(AgentLife, ASocketFolderOfAnotherUserNeitherEndsTheAgentNorItsSingleInstance)
@@ -110,8 +110,6 @@ TEST_F(AgentLife, ASocketFolderOfAnotherUserNeitherEndsTheAgentNorItsSingleInsta
     ASSERT_TRUE(WaitBound(15)) << "the agent ended at once: "
                                << QString::fromLocal8Bit(first.readAllStandardError()).toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
-    const std::string said = QString::fromLocal8Bit(first.readAllStandardError()).toStdString();
-    EXPECT_NE(said.find(own + " (it belongs to user 65534)"), std::string::npos) << said;
 
     // A second start in the same namespace finds the first and ends with 0; the first runs on.
     QProcess& second =
@@ -121,13 +119,8 @@ TEST_F(AgentLife, ASocketFolderOfAnotherUserNeitherEndsTheAgentNorItsSingleInsta
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
-
-    // The folder taken instead ("-2" beside the foreign one): this installation's part goes.
     first.kill();
     first.waitForFinished(5000);
-    const fs::path installation = fs::path(platform::MessageSocketFolder()).parent_path().filename();
-    std::error_code ignored;
-    fs::remove_all(fs::path(own + "-2") / installation, ignored);
 }
 
 // SIGTERM while the agent receives, three times: it ends within 5 s, gives the ports back and

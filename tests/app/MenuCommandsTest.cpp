@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +35,7 @@
 #include "tests/support/TestEnv.h"
 #include "ui/HelpWindow.h"
 #include "ui/InfoWindow.h"
+#include "visualfield/RawBlock.h"
 
 TEST_F(WithDatabases, SelectionAndSortCommandsActOnTheTestListInFront)
 {
@@ -126,6 +130,75 @@ TEST_F(WithDatabases, CutDeletesNothingWhenTheClipboardDidNotTakeTheExams)
     ASSERT_FALSE(testenv::Dialogs().Shown().empty());
     EXPECT_EQ(testenv::Dialogs().Shown().back().textId, ZwischenAblage_klasse::kNichtUebernommenText);
     EXPECT_EQ(list->Auswahl().GetCount(), 2);
+    frame->close();
+}
+
+// Cut with an exam that cannot be read, and with a clipboard that does not keep the exams: what
+// was not copied stays in the database, and the message names it.
+TEST_F(WithDatabases, CutLeavesWhatWasNotCopiedAndNamesIt)
+{
+    const std::string demo = DemoCopy(testenv::FreshDir("menucut2"), "Demo");
+    ASSERT_TRUE(Start(""));
+    ProgrammFenster_klasse::AnsichtsmodusSetzen(0);
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    DatenbankRahmen_klasse* frame = Frames().at(0);
+    VelmorinDatenbank_klasse* db = frame->Datenbank();
+    TestlisteListe_klasse* list = frame->Testliste()->Liste();
+    // The directory's line of an entry past its name (date, time, device, program).
+    const auto line = [&](int entry) {
+        String_class text;
+        EXPECT_EQ(db->PhdDatei.EintragLesen(entry), 0);
+        db->PhdDatei.EintragAlsText(text);
+        return std::string(text.substr(text.find('\t') + 1));
+    };
+    const auto select = [&](std::initializer_list<int> lines) {
+        list->SelektionPufferEntleeren();
+        for (int l : lines)
+            list->Selektieren(l, 0, 1);
+    };
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    // The exam record of entry 3 overwritten with zeros: it no longer matches its line.
+    const int64_t before = db->EintragAnzahl();
+    const std::string damaged = line(3);
+    ASSERT_EQ(db->PhdDatei.EintragLesen(3), 0);
+    const std::vector<char> zeros(static_cast<std::size_t>(db->PhfDatei.RecordLaenge()), '\0');
+    ASSERT_EQ(db->PhfDatei.RecordSchreiben(db->PhdDatei.Eintrag().Nummer, zeros.data()), 0);
+    select({0, 3});
+    testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Answer(6);  // yes, delete the exam (once: the unread one is not asked about)
+    app->Hauptfenster()->Befehl(cmd::kEditCut);
+    EXPECT_EQ(db->EintragAnzahl(), before - 1) << "only the exam that was read went";
+    EXPECT_EQ(clipboard->mimeData()->data(ZwischenAblage_klasse::kMimeTyp).size(), rohblock::kGroesse);
+    bool named = false;
+    for (const auto& shown : testenv::Dialogs().Shown())
+        named = named || (shown.textId == ZwischenAblage_klasse::kNichtGelesenText &&
+                          shown.text.find(damaged) != std::string::npos);
+    EXPECT_TRUE(named) << damaged;
+    EXPECT_EQ(line(2), damaged) << "the unread exam stays (one line up)";
+
+    // A clipboard that another program takes over at once: nothing is deleted, the warning names
+    // the exams.
+    bool takingOver = false;
+    const QMetaObject::Connection other = QObject::connect(clipboard, &QClipboard::dataChanged, [&] {
+        const QMimeData* data = clipboard->mimeData();
+        if (takingOver || !data || !data->hasFormat(ZwischenAblage_klasse::kMimeTyp))
+            return;
+        takingOver = true;
+        clipboard->setText("another program's");
+        takingOver = false;
+    });
+    const std::string first = line(0);
+    select({0});
+    testenv::Dialogs().ClearShown();
+    app->Hauptfenster()->Befehl(cmd::kEditCut);
+    QObject::disconnect(other);
+    EXPECT_EQ(db->EintragAnzahl(), before - 1);
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(testenv::Dialogs().Shown().back().textId, ZwischenAblage_klasse::kNichtUebernommenText);
+    EXPECT_NE(testenv::Dialogs().Shown().back().text.find(first), std::string::npos)
+        << testenv::Dialogs().Shown().back().text;
+    EXPECT_EQ(line(0), first);
     frame->close();
 }
 

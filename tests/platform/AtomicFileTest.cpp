@@ -1,29 +1,57 @@
+// Temporary files beside a target and whole-file replacement: their names, permissions and
+// claims, and the process's umask left alone on the way.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileClaim.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TestEnv.h"
 
-TEST(AtomicFile, TempFileBesideGetsAnOwnNameAndTheNewFilePermissions)
+namespace {
+std::atomic<int> umaskCalls{0};
+}  // namespace
+
+// Every umask call of this test program is counted (and passed on): the umask is one value for
+// all threads, so changing it even for a moment changes the permissions of files another thread
+// creates meanwhile.
+extern "C" mode_t umask(mode_t mask) noexcept
+{
+    ++umaskCalls;
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
+
+TEST(AtomicFile, TempFileBesideGetsAnOwnMarkedNameTheNewFilePermissionsAndAClaim)
 {
     const std::string target = testenv::FreshDir("temp-beside") + "/b.phd";
     const mode_t oldMask = ::umask(027);
-    const std::string first = platform::CreateTempFileBeside(target);
-    const std::string second = platform::CreateTempFileBeside(target);
+    const int calls = umaskCalls;
+    platform::FileClaim firstClaim;
+    platform::FileClaim secondClaim;
+    const std::string first = platform::CreateTempFileBeside(target, firstClaim);
+    const std::string second = platform::CreateTempFileBeside(target, secondClaim);
+    EXPECT_EQ(umaskCalls, calls) << "the process's umask was changed on the way";
     ::umask(oldMask);
 
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
     EXPECT_NE(first, second);
-    EXPECT_EQ(first.rfind(target + ".", 0), 0u);
+    EXPECT_EQ(first.rfind(target + ".~velmorin-", 0), 0u) << first;
+    EXPECT_TRUE(platform::IsTempNameOf(first.substr(first.rfind('/') + 1), "b.phd"));
     struct stat st {};
     ASSERT_EQ(::stat(first.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);  // not mkstemp's 0600
+    EXPECT_EQ(st.st_mode & 07777, 0640u);  // not 0600 as for a private file
     EXPECT_EQ(st.st_size, 0);
     EXPECT_FALSE(platform::Exists(target));
+    // Claimed until the writer gives it back: no clean-up takes it meanwhile.
+    EXPECT_EQ(platform::FileClaimed(first), 1);
+    firstClaim.Release();
+    EXPECT_EQ(platform::FileClaimed(first), 0);
 
     EXPECT_TRUE(platform::RemoveTempFile(first));
     EXPECT_FALSE(platform::Exists(first));
@@ -31,5 +59,29 @@ TEST(AtomicFile, TempFileBesideGetsAnOwnNameAndTheNewFilePermissions)
     EXPECT_TRUE(platform::RemoveTempFile(second));
 
     // A folder that does not exist gives no name.
-    EXPECT_EQ(platform::CreateTempFileBeside(target + "-missing/x.phd"), "");
+    platform::FileClaim none;
+    EXPECT_EQ(platform::CreateTempFileBeside(target + "-missing/x.phd", none), "");
+    EXPECT_FALSE(none.Held());
+}
+
+TEST(AtomicFile, AReplacedFileKeepsItsPermissionsAndANewOneTakesTheUmaskWhichStaysAsItWas)
+{
+    const std::string folder = testenv::FreshDir("replace-modes") + "/";
+    std::string bytes;
+    ASSERT_TRUE(platform::ReplaceFileAtomically(folder + "old.txt", "old"));
+    ASSERT_EQ(::chmod((folder + "old.txt").c_str(), 0604), 0);
+    const mode_t oldMask = ::umask(027);
+    const int calls = umaskCalls;
+    EXPECT_TRUE(platform::ReplaceFileAtomically(folder + "old.txt", "new"));
+    EXPECT_TRUE(platform::ReplaceFileAtomically(folder + "new.txt", "new"));
+    EXPECT_EQ(umaskCalls, calls) << "the process's umask was changed on the way";
+    ::umask(oldMask);
+
+    struct stat st {};
+    ASSERT_EQ(::stat((folder + "old.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    ASSERT_EQ(::stat((folder + "new.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_TRUE(platform::ReadWholeFile(folder + "old.txt", bytes));
+    EXPECT_EQ(bytes, "new");
 }

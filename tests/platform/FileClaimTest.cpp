@@ -114,15 +114,20 @@ TEST(FileClaim, TheNamesOfTemporaryFilesBesideATarget)
     const struct {
         const char* name;
         bool temp;
-    } cases[] = {{"RxDLL_LastPolling.dat.a1B2c3", true},  {"RxDLL_LastPolling.dat", false},
-                 {"RxDLL_LastPolling.dat.a1B2c", false},  {"RxDLL_LastPolling.dat.a1B2c34", false},
-                 {"RxDLL_LastPolling.dat.a1-2c3", false}, {"RxDLL_LastPolling.datXa1B2c3", false},
-                 {"xRxDLL_LastPolling.dat.a1B2c3", false}};
+    } cases[] = {{"RxDLL_LastPolling.dat.~velmorin-a1B2c3", true},
+                 {"RxDLL_LastPolling.dat", false},
+                 {"RxDLL_LastPolling.dat.~velmorin-a1B2c", false},
+                 {"RxDLL_LastPolling.dat.~velmorin-a1B2c34", false},
+                 {"RxDLL_LastPolling.dat.~velmorin-a1-2c3", false},
+                 {"RxDLL_LastPolling.dat~velmorin-a1B2c3", false},
+                 {"xRxDLL_LastPolling.dat.~velmorin-a1B2c3", false},
+                 {"RxDLL_LastPolling.dat.a1B2c3", false}};
     for (const auto& c : cases)
         EXPECT_EQ(platform::IsTempNameOf(c.name, "RxDLL_LastPolling.dat"), c.temp) << c.name;
     // What the atomic write leaves on the way is such a name.
     const std::string folder = testenv::FreshDir("temp-names") + "/";
-    const std::string temp = platform::CreateTempFileBeside(folder + "Torvale.opt");
+    platform::FileClaim claim;
+    const std::string temp = platform::CreateTempFileBeside(folder + "Torvale.opt", claim);
     EXPECT_TRUE(platform::IsTempNameOf(fs::path(temp).filename().string(), "Torvale.opt"));
 }
 

@@ -1,10 +1,14 @@
 // The folder of the message sockets and a listen that fails: a folder that is not the user's
-// private one is passed over for the next that is, and a listen that fails for a reason other
+// private one is passed over for the user's own in his home folder; every start of a
+// user finds the same folder whatever other users make; a listen that fails for a reason other
 // than a live window under the title is said on the error output, never taken for such a window.
-// (A folder of another user: tests/agent/LumdrakeLifeTest.cpp, with the agent program.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QObject>
@@ -14,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "platform/LocalMessages.h"
 #include "tests/support/TestEnv.h"
@@ -66,6 +71,9 @@ protected:
 TEST_F(SocketFolder, AFolderThatIsNotPrivateIsPassedOverAndTheErrorOutputSaysWhy)
 {
     const std::string velmorin = runtime + "/Velmorin";
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const std::string home = std::string(user->pw_dir) + (std::string(user->pw_dir) == "/" ? "" : "/");
     const std::string elsewhere = testenv::FreshDir("elsewhere");
     ::chmod(elsewhere.c_str(), 0700);
     const struct {
@@ -83,8 +91,7 @@ TEST_F(SocketFolder, AFolderThatIsNotPrivateIsPassedOverAndTheErrorOutputSaysWhy
         c.make();
         std::string folder;
         const std::string said = ErrorOutputOf([&] { folder = platform::MessageSocketFolder(); });
-        EXPECT_EQ(folder.rfind("/tmp/velmorin-" + std::to_string(::geteuid()), 0), 0u)
-            << c.name << ": " << folder;
+        EXPECT_EQ(folder.rfind(home + ".config/Velmorin/sockets-", 0), 0u) << c.name << ": " << folder;
         EXPECT_NE(said.find(velmorin + " (" + c.because + ")"), std::string::npos) << c.name << ": " << said;
         // The next call says it no more.
         EXPECT_EQ(ErrorOutputOf([&] { folder = platform::MessageSocketFolder(); }), "") << c.name;
@@ -109,4 +116,117 @@ TEST_F(SocketFolder, AListenThatFailsIsReportedAndNotTakenForARunningWindow)
     EXPECT_NE(said.find("cannot receive messages"), std::string::npos) << said;
     EXPECT_NE(said.find(title), std::string::npos) << said;
     EXPECT_FALSE(platform::WindowExists(title, 300));
+}
+
+namespace {
+
+// Runs `step` in a child process and returns the line it hands back.
+std::string InChild(const std::function<std::string()>& step)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "(no pipe)";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const std::string said = step() + "\n";
+        (void)!::write(channel[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return said.empty() ? said : said.substr(0, said.size() - 1);
+}
+
+}  // namespace
+
+// Starts of one user (no runtime folder) while another user's folders named like the user's
+// socket folders appear in /tmp and go again: each start finds the same folder, and a second start
+// finds the window of the first. The whole happens in a mount namespace with a /tmp of its own, so
+// no other program of this machine sees the foreign folders.
+TEST(SocketFolderOfOneUser, EveryStartFindsTheSameFolderWhateverAnotherUserMakes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make another user's folders";
+    const std::string report = InChild([] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
+            return std::string("skip");
+        unsetenv("XDG_RUNTIME_DIR");
+        const std::string own = "/tmp/velmorin-" + std::to_string(::geteuid());
+        const auto foreign = [&](int count) {  // made by uid 65534, private to it
+            for (int n = 1; n <= count; ++n) {
+                const std::string folder = n == 1 ? own : own + "-" + std::to_string(n);
+                ::mkdir(folder.c_str(), 0700);
+                if (::chown(folder.c_str(), 65534, 65534) != 0)
+                    return false;
+            }
+            return true;
+        };
+        const auto gone = [&] {
+            for (int n = 1; n <= 9; ++n)
+                fs::remove_all(n == 1 ? own : own + "-" + std::to_string(n));
+        };
+        const char* title = "Velmorin Shell";
+        std::string said;
+        // The first start, with another user's folder of the user's name in /tmp: it listens
+        // (and keeps listening until the others are done).
+        int done[2];
+        int ready[2];
+        if (!foreign(1) || ::pipe(done) != 0 || ::pipe(ready) != 0)
+            return std::string("skip");
+        const pid_t first = ::fork();
+        if (first == 0) {
+            QObject target;
+            platform::WindowMessageServer server(&target);
+            const std::string line =
+                platform::MessageSocketFolder() + (server.Listen(title) ? " listens" : " deaf");
+            (void)!::write(ready[1], line.data(), line.size());
+            char end = 0;
+            (void)!::read(done[0], &end, 1);
+            ::_exit(0);
+        }
+        char buffer[512];
+        const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
+        said += "first: " + std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0) + "\n";
+        const auto start = [&](const char* name) {
+            said += std::string(name) + ": " + InChild([&] {
+                        return platform::MessageSocketFolder() +
+                               (platform::WindowExists(title, 1000) ? " finds it" : " finds none");
+                    }) +
+                    "\n";
+        };
+        // That folder gone; then nine of them.
+        gone();
+        start("second");
+        foreign(9);
+        start("third");
+        (void)!::write(done[1], "x", 1);
+        ::waitpid(first, nullptr, 0);
+        return said;
+    });
+    if (report == "skip")
+        GTEST_SKIP() << "needs mount namespaces";
+    std::istringstream lines(report);
+    std::vector<std::string> folders;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.find(": ");
+        const std::size_t blank = line.find(' ', colon + 2);
+        ASSERT_NE(blank, std::string::npos) << report;
+        folders.push_back(line.substr(colon + 2, blank - colon - 2));
+        EXPECT_TRUE(line.find(" listens") != std::string::npos || line.find(" finds it") != std::string::npos)
+            << report;
+    }
+    ASSERT_EQ(folders.size(), 3u) << report;
+    EXPECT_NE(folders[0], "/") << report;
+    EXPECT_EQ(folders[1], folders[0]) << report;
+    EXPECT_EQ(folders[2], folders[0]) << report;
+    std::error_code ignored;
+    fs::remove_all(folders[0], ignored);  // this installation's part of the user's folder
 }

@@ -67,8 +67,8 @@ TEST(InWorkFiles, ANewReceiverLeavesALivingReceiversFilesAndClearsWhatEndedOnesL
     octodatei::Write(exchange + "^dead.OC1", octodatei::O123());
     std::ofstream(exchange + "killed.gftemp.part") << "half";
     Age(exchange + "killed.gftemp.part", 120);
-    std::ofstream(exchange + "RxDLL_LastPolling.dat.Ab12Cd") << "145075";
-    Age(exchange + "RxDLL_LastPolling.dat.Ab12Cd", 120);
+    std::ofstream(exchange + "RxDLL_LastPolling.dat.~velmorin-Ab12Cd") << "145075";
+    Age(exchange + "RxDLL_LastPolling.dat.~velmorin-Ab12Cd", 120);
     // One written a moment ago (its writer may not have claimed it yet).
     std::ofstream(exchange + "young.gftemp.part") << "half";
     // A receiver of another program that still runs: it converts a device file and writes an
@@ -102,7 +102,7 @@ TEST(InWorkFiles, ANewReceiverLeavesALivingReceiversFilesAndClearsWhatEndedOnesL
     // The killed receiver's device file came back and was converted; its leftovers are gone.
     EXPECT_FALSE(Has(exchange, "^dead.OC1"));
     EXPECT_FALSE(Has(exchange, "killed.gftemp.part"));
-    EXPECT_FALSE(Has(exchange, "RxDLL_LastPolling.dat.Ab12Cd"));
+    EXPECT_FALSE(Has(exchange, "RxDLL_LastPolling.dat.~velmorin-Ab12Cd"));
     EXPECT_TRUE(Has(exchange, "young.gftemp.part"));
     // The living receiver's files are as it left them.
     EXPECT_TRUE(Has(exchange, "^busy.OC1"));
