@@ -15,6 +15,7 @@
 #include "core/System.h"
 #include "platform/FileClaim.h"
 #include "platform/FileSystem.h"
+#include "platform/SerialPort.h"
 #include "platform/StartProgram.h"
 #include "ui/MessageDialog.h"
 
@@ -29,6 +30,9 @@ constexpr int kAgentAntwortetNichtText = 32873;
 constexpr int kAgentEmpfaengtNichtText = 32874;
 constexpr int kAnderesProgrammText = 32875;
 constexpr int kMehrereText = 40104;
+// The device of a COM port is not there; not every configured port could be bound.
+constexpr int kGeraetFehltText = 55187;
+constexpr int kNichtAlleText = 55188;
 constexpr int kAgentModus = 0;
 constexpr int kAgentTests = 3;
 constexpr int kAgentWarteMs = 2000;
@@ -265,19 +269,23 @@ int16_t ReceiverManager_klasse::PortsBinden(int mode)
     FelderSpeichern([mode](OptionsRecord& daten) { daten.SetReceiverActivation(mode); });
     int versuche = 0;
     int erfolge = 0;
+    int fehlend = 0;
     for (int16_t port = kErsterPort; port <= kLetzterPort; ++port) {
         OptionenZugriff aktuell;
         const int typ = aktuell->Daten.ConfiguredDevice(port);
         if (typ == kKeinGeraet)
             continue;
         ++versuche;
-        erfolge += PortVerbinden(port, typ, 0) ? 1 : 0;
+        if (PortVerbinden(port, typ, 0))
+            ++erfolge;
+        else if (GeraetFehlt(port))
+            ++fehlend;
     }
     const int16_t ergebnis = static_cast<int16_t>(erfolge == versuche ? erfolge : -erfolge);
-    if (erfolge != versuche)
-        MessageDialog_class::InformationTimed(
-            0, "Not all interfaces could be activated. Please check the Perimeter settings and COM PORTS", 5,
-            1, 0, "");
+    // A missing device has had its own message, which names it; the general notice is for the
+    // other failures.
+    if (erfolge + fehlend != versuche)
+        MessageDialog_class::InformationTimed(kNichtAlleText, "", 5, 1, 0, "");
     return ergebnis;
 }
 
@@ -290,14 +298,26 @@ int ReceiverManager_klasse::PortVerbinden(int16_t port, int deviceType, int show
         delete alt;
     }
     FelderSpeichern([port](OptionsRecord& daten) { daten.SetBoundDevice(port, kKeinGeraet); });
-    if (deviceType == kKeinGeraet) {
+    // With its last binding gone this program receives nothing: its stamp goes with it, or it
+    // would take its own stamp for another program's that receives.
+    const auto ohneBindungen = [&] {
         if (hatteBindungen && bindungen_.IsEmpty())
             System_klasse::PollingStempelLoeschen(Austausch());
+    };
+    if (deviceType == kKeinGeraet) {
+        ohneBindungen();
         return 1;
     }
+    if (GeraetFehlt(port)) {
+        FehlendesGeraetMelden(port);
+        ohneBindungen();
+        return 0;
+    }
+    fehlendGemeldet_.erase(port);  // there again: a later pulling out is told again
     auto bindung = std::make_unique<ReceiverInstanz_klasse>(port, deviceType);
     if (!bindung->Laden(showReport)) {
         bindung->Entladen();
+        ohneBindungen();
         return 0;
     }
     System_klasse::PollingStempelSchreiben(Austausch());
@@ -305,6 +325,22 @@ int ReceiverManager_klasse::PortVerbinden(int16_t port, int deviceType, int show
     bindungen_.Add(port, wert);
     FelderSpeichern([port, deviceType](OptionsRecord& daten) { daten.SetBoundDevice(port, deviceType); });
     return 1;
+}
+
+int ReceiverManager_klasse::GeraetFehlt(int16_t port)
+{
+    return port >= 1 && port <= 4 && !platform::Exists(platform::SerialDevicePath(port)) ? 1 : 0;
+}
+
+void ReceiverManager_klasse::FehlendesGeraetMelden(int16_t port)
+{
+    const std::string geraet = platform::SerialDevicePath(port);
+    auto gemeldet = fehlendGemeldet_.find(port);
+    if (gemeldet != fehlendGemeldet_.end() && gemeldet->second == geraet)
+        return;
+    fehlendGemeldet_[port] = geraet;
+    MessageDialog_class::Warning(kGeraetFehltText, "\n\nCOM" + std::to_string(port) + ":  " + geraet, 0, "",
+                                 0, 0);
 }
 
 int ReceiverManager_klasse::GeraeteTyp(int16_t port) const

@@ -12,7 +12,9 @@
 // (offsets 17 + 4p) and the activation mode (13); each change is saved field by field, so the
 // program, the agent and the plug-ins do not undo each other's fields. GUI thread only.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "core/StringClass.h"
 #include "core/Table.h"
@@ -48,8 +50,13 @@ public:
     // calls it. The number bound as by EmpfaengerAktivieren, 0
     // while nothing is to be done.
     int16_t BindenNachholen();
-    // Unbinds the port, then binds it to the device type (4: leaves it unbound); 1 or 0.
+    // Unbinds the port, then binds it to the device type (4: leaves it unbound); 1 or 0. A COM
+    // port whose device is not on this machine (an adapter pulled out) is not handed to a
+    // plug-in: a warning names the port and its device, once for as long as that device stays
+    // missing. When the port's binding was this program's last one, its polling stamp goes.
     int PortVerbinden(int16_t port, int deviceType, int showReport);
+    // 1 when `port` is a COM port whose device is not on this machine.
+    static int GeraetFehlt(int16_t port);
     // The device type bound on the port in this program; 4 when none.
     int GeraeteTyp(int16_t port) const;
     // 1 when any of ports 1..6 has a bound device type other than 4 in the options record.
@@ -82,8 +89,12 @@ private:
     ReceiverInstanz_klasse* Bindung(int16_t port) const;
     // Binds every configured port in this program under the activation mode.
     int16_t PortsBinden(int mode);
+    // Warns that the device of COM port `port` is missing, unless that was said of this device.
+    void FehlendesGeraetMelden(int16_t port);
 
     Table_class bindungen_;
     // The mode to bind with once the other receiver's stamp is stale; 0 while none waits.
     int nachholenModus_ = 0;
+    // The missing device told of per port, until it is found there again.
+    std::map<int16_t, std::string> fehlendGemeldet_;
 };

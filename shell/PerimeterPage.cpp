@@ -27,17 +27,19 @@ constexpr int kSerielleGeraete[] = {4, 0, 13, 2, 17};
 constexpr int kDateiGeraete[] = {4,  43, 30, 0,  13, 33, 19, 12, 2,  17, 21, 20, 42,
                                  15, 25, 16, 35, 36, 39, 11, 45, 38, 44, 34, 14};
 constexpr int kPerimeterSoftware[] = {4, 21, 20, 42, 15, 26, 16, 35, 36, 39};
-constexpr const char* kNichtErlaubt = "Not allowed. STOP the LUMDRAKE and try again.";
-constexpr const char* kAusgetragen = "The device was taken out of the settings";
-constexpr const char* kBenutzerFrage =
-    "You have selected 'user specific perimeter settings'. This enables to define different perimeter "
-    "connection settings for each user. On a Terminal Server, each workstation logging in as a specific user "
-    "can define own settings, allowing workstations with and without perimeter connection.\n\nThis setting "
-    "is "
-    "permanent.";
+// Refused while the agent program receives; a device that failed taken out of the settings;
+// the question before the settings are kept per user (it is permanent).
+constexpr int kNichtErlaubtText = 55181;
+constexpr int kAusgetragenText = 55182;
+constexpr int kBenutzerFrageText = 55180;
+// The words before the user's and the computer's name.
+constexpr int kBenutzerWortText = 55183;
+constexpr int kComputerWortText = 55184;
 constexpr int kBindungBenutzerText = 4331;
 constexpr int kBindungRechnerText = 4332;
 constexpr int kBerichtFrageText = 4333;
+// The settings report was written, but no program could show it (as the Help menu says it).
+constexpr int kBerichtNichtGezeigtText = 55160;
 // The reconnect buttons 4321..4324 of ports 1..4.
 constexpr int kVerbindenKnopf = 4320;
 // The device of a COM port: the marker of a stored device that is not there now, and the word
@@ -51,11 +53,22 @@ int Combo(int port)
     return 4310 + port;
 }
 
+// The labels of the two file interfaces.
+constexpr int kDateiText[] = {55185, 55186};  // text ids
+
 String_class Text(int id)
 {
     String_class text;
     text.LoadText(id);
     return text;
+}
+
+// The port as the page names it: COM1..COM4, then the file interfaces' labels.
+String_class PortBezeichnung(int port)
+{
+    if (port >= 5 && port <= 6)
+        return Text(kDateiText[port - 5]);
+    return "COM" + std::to_string(port);
 }
 
 void UpdateToolbar()
@@ -220,7 +233,7 @@ void OptionenPerimeterDialog_klasse::Laden()
     Markieren(4328, eigenerOrdner_ != 0);
     const String_class benutzer = System_klasse::BenutzerName();
     if (!benutzer.IsBlank())
-        Element<QLineEdit>(4334)->setText(WindowText("User:  " + benutzer));
+        Element<QLineEdit>(4334)->setText(WindowText(Text(kBenutzerWortText) + "  " + benutzer));
     Markieren(4302, d.AgentAutostart() != 0);
     Markieren(4301, d.AgentUsed() != 0);
     Freigeben(4302, d.AgentUsed() != 0);
@@ -298,9 +311,10 @@ void OptionenPerimeterDialog_klasse::KnotenAnzeigen()
                 index = knoten->count() - 1;
         }
         if (index < 0) {
-            // The stored device is not there (an adapter pulled out): shown, and marked so.
+            // The stored device is not there (an adapter pulled out): shown, and marked so. The
+            // mark goes first, where the closed list shows it also when a long name is cut.
             knoten->insertItem(
-                0, WindowText(platform::SerialPortShortName(gewaehlt) + "  (" + Text(kFehltText) + ")"),
+                0, WindowText("(" + Text(kFehltText) + ")  " + platform::SerialPortShortName(gewaehlt)),
                 platform::QtPath(gewaehlt));
             knoten->setItemData(0, platform::QtPath(gewaehlt), Qt::ToolTipRole);
             knoten->setItemData(0, QApplication::palette().color(QPalette::Disabled, QPalette::Text),
@@ -316,14 +330,18 @@ void OptionenPerimeterDialog_klasse::KnotenGewaehlt(int port, const String_class
 {
     if (pfad.empty() || pfad == platform::SerialDevicePath(port))
         return;
-    if (!BindenErlaubt())
-        return;
-    platform::AssignSerialDevice(port, pfad);
+    // Refused, the list shows again what is stored.
+    const bool erlaubt = BindenErlaubt() != nullptr;
+    if (erlaubt)
+        platform::AssignSerialDevice(port, pfad);
     const bool da = SeriellerPortVorhanden(port) != 0;
-    Freigeben(Combo(port), da);
+    if (erlaubt)
+        Freigeben(Combo(port), da);
     laedt_ = true;
     KnotenAnzeigen();
     laedt_ = false;
+    if (!erlaubt)
+        return;
     if (!da) {
         PortFehltMelden(port);
         return;
@@ -344,7 +362,7 @@ EmpfaengerZugang_class* OptionenPerimeterDialog_klasse::BindenErlaubt() const
 {
     EmpfaengerZugang_class* empfaenger = Empfaenger();
     if (empfaenger && empfaenger->AgentAktiv()) {
-        MessageDialog_class::Information(0, kNichtErlaubt, 0, "", 0, 0);
+        MessageDialog_class::Information(kNichtErlaubtText, "", 0, "", 0, 0);
         return nullptr;
     }
     return empfaenger;
@@ -382,9 +400,19 @@ int OptionenPerimeterDialog_klasse::AllePortsVerbinden(int meldungen)
     for (int port = 1; port <= 6; ++port) {
         const int typ = optionen.Daten.ConfiguredDevice(port);
         if (!empfaenger->PortVerbinden(static_cast<int16_t>(port), typ, 0)) {
+            // A device that is not plugged in keeps its place in the settings: the manager has
+            // said that it is missing, and it binds again once it is back.
+            if (meldungen && port <= 4 && !SeriellerPortVorhanden(port)) {
+                fehler = 1;
+                UpdateToolbar();
+                continue;
+            }
             if (meldungen) {
                 if (typ != OptionsRecord::kNoDevice)
-                    MessageDialog_class::Information(0, kAusgetragen, 0, "", 0, 0);
+                    MessageDialog_class::Information(
+                        kAusgetragenText,
+                        "\n\n" + PortBezeichnung(port) + ":  " + String_class::DeviceDisplayName(typ), 0, "",
+                        0, 0);
                 optionen.Daten.SetConfiguredDevice(port, OptionsRecord::kNoDevice);
                 ausgetragen_.push_back(port);
             } else {
@@ -420,7 +448,7 @@ void OptionenPerimeterDialog_klasse::Speichern()
     // User-specific options are permanent: they are asked for once.
     int benutzerspezifisch = Markiert(4330) ? 1 : 0;
     if (benutzerspezifisch && !benutzerspezifischGeladen_ && !optionen.IstBenutzerspezifisch()) {
-        if (MessageDialog_class::Question(0, kBenutzerFrage, 0, 0, 0, "") == kDialogYes) {
+        if (MessageDialog_class::Question(kBenutzerFrageText, "", 0, 0, 0, "") == kDialogYes) {
             optionen.BenutzerspezifischSetzen();
             Freigeben(4330, false);
         } else {
@@ -465,14 +493,18 @@ void OptionenPerimeterDialog_klasse::Speichern()
     portsGeaendert_ = 0;
     QApplication::restoreOverrideCursor();
     if (empfaenger && empfaenger->ModuleGeladen()) {
-        const String_class text =
-            optionen.Daten.UserSpecific()
-                ? Text(kBindungBenutzerText) + "\n\nUser Name:  " + System_klasse::BenutzerName()
-                : Text(kBindungRechnerText) + "\n\nPC Name:  " + System_klasse::Computername();
+        const String_class text = optionen.Daten.UserSpecific()
+                                      ? Text(kBindungBenutzerText) + "\n\n" + Text(kBenutzerWortText) + "  " +
+                                            System_klasse::BenutzerName()
+                                      : Text(kBindungRechnerText) + "\n\n" + Text(kComputerWortText) + "  " +
+                                            System_klasse::Computername();
         if (MessageDialog_class::Question(0, text + "\n\n\n\n" + Text(kBerichtFrageText), 0, 0, 0, "") ==
             kDialogYes) {
             optionen.EinstellungsberichtSchreiben();
-            optionen.EinstellungsberichtOeffnen();
+            if (!optionen.EinstellungsberichtOeffnen())
+                MessageDialog_class::Warning(
+                    kBerichtNichtGezeigtText,
+                    "\n\n" + System_klasse::ExchangeVerzeichnis() + kEinstellungsberichtDatei, 0, "", 0, 0);
         }
     }
     SetModified(false);

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/ReceiverInstance.h"
@@ -17,6 +18,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "platform/FileVersion.h"
+#include "platform/SerialPorts.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
 
@@ -62,14 +64,22 @@ protected:
         setenv("FAKE_RECEIVER_LOG", (testenv::TempRoot() + "/fake.log").c_str(), 1);
         unsetenv("FAKE_RECEIVER_MODE");
         ReceiverInstanz_klasse::Pluginordner() = kFakeFolder;
+        // The on-board serial ports of a device folder of the test's own (the stand-in plug-in
+        // never opens them; the manager looks whether they are there).
+        dev = testenv::FreshDir("binding-dev");
+        for (const char* node : {"ttyS0", "ttyS1", "ttyS2", "ttyS3"})
+            std::ofstream(dev + "/" + node) << "";
+        platform::SetDeviceFolder(dev);
         Configure({});
     }
     void TearDown() override
     {
+        platform::SetDeviceFolder("");
         ReceiverInstanz_klasse::Pluginordner().clear();
         unsetenv("FAKE_RECEIVER_MODE");
         System_klasse::PollingStempelLoeschen(System_klasse::ExchangeVerzeichnis());
     }
+    std::string dev;
 };
 
 }  // namespace
@@ -358,8 +368,7 @@ TEST_F(Binding, OneFailingPortOfTwoGivesMinusTheSuccesses)
     ReceiverManager_klasse manager;
     EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), -1);
     ASSERT_FALSE(testenv::Dialogs().Shown().empty());
-    EXPECT_EQ(testenv::Dialogs().Shown().back().text,
-              "Not all interfaces could be activated. Please check the Perimeter settings and COM PORTS");
+    EXPECT_EQ(testenv::Dialogs().Shown().back().textId, 55188);
     EXPECT_EQ(manager.GeraeteTyp(1), 2);
     EXPECT_EQ(manager.GeraeteTyp(2), 4);
     manager.Freigeben();
@@ -398,4 +407,62 @@ TEST_F(Binding, AnAgentThatDoesNotAnswerIsWarnedAbout)
         ids.push_back(r.textId);
     EXPECT_EQ(ids, (std::vector<int>{32871, 32873}));
     EXPECT_EQ(manager.ModuleGeladen(), 0);
+}
+
+TEST_F(Binding, AMissingSerialDeviceIsNamedOnceAndNeverHandedToAPlugIn)
+{
+    // COM1's adapter is not plugged in; the file interface binds.
+    fs::remove(dev + "/ttyS0");
+    Configure({{1, 2}, {5, 2}});
+    ReceiverManager_klasse manager;
+    EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), -1);
+    // One warning, naming the port and its device; no general notice beside it.
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55187);
+    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("COM1:  " + dev + "/ttyS0"), std::string::npos);
+    EXPECT_EQ(Log(), "init 0\nreset 7 0\n");
+    EXPECT_EQ(manager.GeraeteTyp(1), 4);
+    EXPECT_EQ(manager.GeraeteTyp(5), 2);
+
+    // Bound again while it is still missing (the perimeter page does so): nothing more is said.
+    EXPECT_EQ(manager.PortVerbinden(1, 2, 0), 0);
+    EXPECT_EQ(testenv::Dialogs().Shown().size(), 1u);
+
+    // Plugged in, it binds; pulled out again, that is said again.
+    std::ofstream(dev + "/ttyS0") << "";
+    EXPECT_EQ(manager.PortVerbinden(1, 2, 0), 1);
+    fs::remove(dev + "/ttyS0");
+    EXPECT_EQ(manager.PortVerbinden(1, 2, 0), 0);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 2u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[1].textId, 55187);
+    manager.Freigeben();
+}
+
+TEST_F(Binding, WhenTheLastBindingFailsAsItIsBoundAgainNoAgentIsSeen)
+{
+    const struct {
+        const char* name;
+        int16_t port;
+        std::function<void(const std::string&)> fail;
+    } cases[] = {
+        {"the plug-in refuses", 5, [](const std::string&) { setenv("FAKE_RECEIVER_MODE", "reset0", 1); }},
+        {"the adapter pulled out", 1, [](const std::string& folder) { fs::remove(folder + "/ttyS0"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsetenv("FAKE_RECEIVER_MODE");
+        std::ofstream(dev + "/ttyS0") << "";
+        Configure({{c.port, 2}});
+        ReceiverManager_klasse manager;
+        ASSERT_EQ(manager.EmpfaengerAktivieren(1, 1), 1);
+        ASSERT_TRUE(fs::exists(Stamp()));
+        c.fail(dev);
+        EXPECT_EQ(manager.PortVerbinden(c.port, 2, 0), 0);
+        // This program's own stamp went with its last binding: no agent is taken to receive.
+        EXPECT_FALSE(fs::exists(Stamp()));
+        EXPECT_EQ(manager.AgentAktiv(), 0);
+        EXPECT_EQ(manager.TitelZusatz().find("Lumdrake"), std::string::npos);
+        manager.Freigeben();
+    }
+    unsetenv("FAKE_RECEIVER_MODE");
 }

@@ -7,21 +7,26 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOption>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "core/Options.h"
 #include "core/System.h"
 #include "database/RunModes.h"
 #include "platform/FileSystem.h"
+#include "platform/OpenDocument.h"
 #include "platform/Registry.h"
 #include "platform/SerialPort.h"
 #include "platform/SerialPorts.h"
@@ -38,6 +43,7 @@
 #include "ui/Application.h"
 #include "ui/DialogScript.h"
 #include "ui/LanguageTexts.h"
+#include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
 #include "ui/WindowText.h"
 
@@ -439,7 +445,7 @@ TEST_F(Sheet, AUsbAdapterIsOfferedChosenByItsLastingNameAndShownMissingWhenPulle
         // COM3 has no on-board node here: greyed, its list names the missing ttyS2 first.
         EXPECT_FALSE(page.Element<QComboBox>(4313)->isEnabled());
         ASSERT_EQ(nodes->count(), 3);
-        EXPECT_EQ(nodes->itemText(0).toStdString(), "ttyS2  (missing)");
+        EXPECT_EQ(nodes->itemText(0).toStdString(), "(missing)  ttyS2");
         EXPECT_EQ(nodes->itemText(1).toStdString(), "ttyS0");
         EXPECT_EQ(nodes->itemText(2).toStdString(), "ttyUSB0  usb-FTDI_FT232R_A9X3-if00-port0");
 
@@ -465,7 +471,17 @@ TEST_F(Sheet, AUsbAdapterIsOfferedChosenByItsLastingNameAndShownMissingWhenPulle
         auto* nodes = page.findChild<QComboBox*>("portNode3");
         EXPECT_FALSE(page.Element<QComboBox>(4313)->isEnabled());
         EXPECT_TRUE(nodes->isEnabled());
-        EXPECT_EQ(nodes->currentText().toStdString(), "usb-FTDI_FT232R_A9X3-if00-port0  (missing)");
+        // The mark first, where the closed list shows it also when the long name is cut.
+        EXPECT_EQ(nodes->currentText().toStdString(), "(missing)  usb-FTDI_FT232R_A9X3-if00-port0");
+        EXPECT_EQ(nodes->itemData(nodes->currentIndex(), Qt::ToolTipRole).toString().toStdString(), link);
+        sheet.show();
+        QCoreApplication::processEvents();
+        QStyleOptionComboBox shown;
+        shown.initFrom(nodes);
+        const QRect field =
+            nodes->style()->subControlRect(QStyle::CC_ComboBox, &shown, QStyle::SC_ComboBoxEditField, nodes);
+        EXPECT_LT(nodes->fontMetrics().horizontalAdvance("(missing)"), field.width());
+        EXPECT_GT(nodes->fontMetrics().horizontalAdvance(nodes->currentText()), field.width());
         testenv::Dialogs().ClearShown();
         hooks.receivers.calls.clear();
         page.Element<QPushButton>(4323)->click();
@@ -483,6 +499,132 @@ TEST_F(Sheet, AUsbAdapterIsOfferedChosenByItsLastingNameAndShownMissingWhenPulle
                                     link);
 }
 
+TEST_F(Sheet, ADeviceChoiceThePageRefusesLeavesTheListOnTheStoredDevice)
+{
+    // COM3 keeps a pulled adapter (its list stays open to another choice) while the agent
+    // receives, so the page binds nothing.
+    const std::string dev = testenv::FreshDir("refused-dev");
+    std::ofstream(dev + "/ttyS0") << "";
+    platform::SetDeviceFolder(dev);
+    const std::string link = dev + "/serial/by-id/usb-FTDI_FT232R_B7Q1-if00-port0";
+    ASSERT_TRUE(platform::AssignSerialDevice(3, link));
+    SetLanguageTexts({{55162, "missing"}});
+    hooks.receivers.agent = 1;
+    {
+        OptionenDialog_klasse sheet;
+        sheet.SeiteWaehlen(1);
+        OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+        auto* nodes = page.findChild<QComboBox*>("portNode3");
+        ASSERT_NE(nodes, nullptr);
+        ASSERT_TRUE(nodes->isEnabled());
+        const int ttyS0 = nodes->findText("ttyS0");
+        ASSERT_GE(ttyS0, 0);
+        testenv::Dialogs().ClearShown();
+        nodes->setCurrentIndex(ttyS0);
+        emit nodes->activated(ttyS0);
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55181);
+        // Refused: stored and shown stay the pulled adapter.
+        EXPECT_EQ(platform::SerialDevicePath(3), link);
+        EXPECT_EQ(nodes->itemData(nodes->currentIndex()).toString().toStdString(), link);
+        EXPECT_EQ(nodes->currentText().toStdString(), "(missing)  usb-FTDI_FT232R_B7Q1-if00-port0");
+        EXPECT_TRUE(hooks.receivers.calls.empty());
+    }
+    platform::SetDeviceFolder("");
+    SetLanguageTexts({});
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, "HARDWARE\\DEVICEMAP\\SERIALCOMM",
+                                    link);
+}
+
+TEST_F(Sheet, ASettingsReportThatCannotBeShownIsSaidWithWhereItLies)
+{
+    // A binding: Apply offers the report.
+    options->Daten.SetConfiguredDevice(5, 2);
+    options->Setzen();
+    OptionenDialog_klasse sheet;
+    sheet.SeiteWaehlen(1);
+    // No desktop opener on the search path.
+    platform::RecordOpenedDocuments(false);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", testenv::FreshDir("no-opener").c_str(), 1);
+    testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Answer(kDialogYes);
+    sheet.Perimeter().Element<QCheckBox>(4336)->click();
+    sheet.Uebernehmen();
+    setenv("PATH", path.c_str(), 1);
+    platform::RecordOpenedDocuments(true);
+    const auto& shown = testenv::Dialogs().Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].textId, 0);  // the question
+    EXPECT_EQ(shown[1].textId, 55160);
+    const std::string report = System_klasse::ExchangeVerzeichnis() + kEinstellungsberichtDatei;
+    EXPECT_NE(shown[1].text.find(report), std::string::npos);
+    EXPECT_TRUE(platform::Exists(report));
+}
+
+TEST_F(Sheet, InGermanThePerimeterPageAndItsMessagesHaveNoEnglishWord)
+{
+    ResourceManager_klasse resources;
+    ASSERT_EQ(resources.LoadLanguageLibrary(1031, "", 0), 1);
+    // Words of the English texts the page showed; none is a German word.
+    const std::set<std::string> english = {"user",    "file", "not",       "allowed",  "stop",   "device",
+                                           "taken",   "out",  "settings",  "selected", "this",   "the",
+                                           "missing", "and",  "permanent", "pc",       "yes",    "no",
+                                           "cancel",  "help", "apply",     "connect",  "report", "show"};
+    std::vector<std::string> texts;
+    const auto words = [&](const std::string& where, const QString& text) {
+        for (const QString& word : text.split(QRegularExpression("[^\\p{L}]+"), Qt::SkipEmptyParts))
+            if (english.count(word.toLower().toStdString()))
+                texts.push_back(where + ": \"" + word.toStdString() + "\" in " + text.toStdString());
+    };
+    // A device on FILE 1 that fails (taken out on Apply), a binding (the report is offered).
+    hooks.receivers.failing.insert(17);
+    hooks.receivers.bound[6] = 2;
+    options->Daten.SetConfiguredDevice(5, 17);
+    options->Daten.SetConfiguredDevice(6, 2);
+    options->Setzen();
+    {
+        OptionenDialog_klasse sheet;
+        sheet.SeiteWaehlen(1);
+        OptionenPerimeterDialog_klasse& page = sheet.Perimeter();
+        for (QWidget* w : page.findChildren<QWidget*>()) {
+            const std::string name = w->objectName().toStdString();
+            words(name + " tip", w->toolTip());
+            if (auto* label = qobject_cast<QLabel*>(w))
+                words(name, label->text());
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                words(name, button->text());
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                words(name, edit->text());
+            if (auto* combo = qobject_cast<QComboBox*>(w))
+                for (int i = 0; i < combo->count(); ++i)
+                    words(name, combo->itemText(i));
+        }
+        EXPECT_FALSE(page.Element<QLineEdit>(4334)->text().isEmpty());
+        // Settings per user (asked, No), the failing device taken out, the report (No).
+        Click(page, 4330);
+        testenv::Dialogs().Answer(kDialogNo);
+        testenv::Dialogs().Answer(kDialogNo);
+        sheet.Uebernehmen();
+        EXPECT_EQ(testenv::Dialogs().Pending(), 0u);
+        // While the agent receives, a choice is refused.
+        hooks.receivers.agent = 1;
+        page.PortGeaendert(5, String_class::DeviceDisplayName(2), 0);
+        sheet.Abbrechen();
+    }
+    std::set<int> ids;
+    for (const DialogRequest& shown : testenv::Dialogs().Shown()) {
+        ids.insert(shown.textId);
+        words("dialog " + std::to_string(shown.textId), WindowText(shown.caption + " " + shown.text));
+        for (const std::string& button : shown.buttons)
+            words("dialog button", WindowText(button));
+    }
+    for (int id : {55180, 55182, 55181})
+        EXPECT_TRUE(ids.count(id)) << id;
+    EXPECT_TRUE(texts.empty()) << ::testing::PrintToString(texts);
+    resources.FreeLanguageLibrary(1);
+}
+
 TEST_F(Sheet, WhileTheAgentReceivesThePortsAreGreyedAndNoChoiceBinds)
 {
     hooks.receivers.agent = 1;
@@ -496,8 +638,7 @@ TEST_F(Sheet, WhileTheAgentReceivesThePortsAreGreyedAndNoChoiceBinds)
     testenv::Dialogs().ClearShown();
     EXPECT_EQ(page.PortGeaendert(5, String_class::DeviceDisplayName(2), 0), 0);
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
-    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("Not allowed. STOP the LUMDRAKE and try again."),
-              std::string::npos);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55181);
     EXPECT_TRUE(hooks.receivers.calls.empty());
 }
 
@@ -538,7 +679,8 @@ TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
     sheet.Abbrechen();
     bool told = false;
     for (const DialogRequest& shown : testenv::Dialogs().Shown())
-        told |= shown.text.find("The device was taken out of the settings") != std::string::npos;
+        told |= shown.textId == 55182 &&
+                shown.text.find(":  " + String_class::DeviceDisplayName(17)) != std::string::npos;
     EXPECT_TRUE(told);
     EXPECT_EQ(Stored().ConfiguredDevice(5), 4);
     EXPECT_EQ(Stored().GdtPatientIdWritten(), 0);
