@@ -25,7 +25,8 @@ inline std::string MakeTempRoot(const char* prefix, std::initializer_list<const 
     setenv("VELMORIN_ROOT", (fs::path(folder) / "root").c_str(), 1);
     setenv("HOME", (fs::path(folder) / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (fs::path(folder) / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (fs::path(folder) / "runtime").c_str(), 1);
+    // A runtime folder handed down (by a test that starts this program) is kept.
+    setenv("XDG_RUNTIME_DIR", (fs::path(folder) / "runtime").c_str(), 0);
     // The user's data folder is then "~/.local/share" of that home.
     unsetenv("XDG_DATA_HOME");
     return folder;
