@@ -5,26 +5,41 @@
 #include <string>
 
 #include "app/CommandSwitches.h"
+#include "platform/ErrorOutput.h"
 
 namespace {
-// The switch's value, or -1 when it is missing, not a number or beyond the 16-bit range a
-// window placement has (a value refused, not wrapped: "/X:65536" is no 0).
+constexpr int64_t kGroessterWert = INT16_MAX;
+
+// The switch's value: -1 when the switch is missing; -2 when it is there but its value is not
+// a whole number from 0 to 32767 (the range a window placement has), which is then reported by
+// a line naming the switch and its value. Nothing but blanks follows the digits ("/X:5abc" is
+// no 5), and a value beyond the range is refused, never wrapped ("/X:65536" is no 0).
 int Value(const String_class& commandLine, const char* key)
 {
     String_class text;
     if (!SchalterWert(commandLine, key, text))
         return -1;
     const std::string ziffern = text.c_str();
+    // Blanks around the number (a quoted value) are no part of it.
     std::size_t i = ziffern.find_first_not_of(" \t");
-    if (i != std::string::npos && ziffern[i] == '+')
+    if (i == std::string::npos)
+        i = ziffern.size();
+    const std::size_t ende = ziffern.find_last_not_of(" \t") + 1;
+    if (i < ende && ziffern[i] == '+')
         ++i;
     int64_t wert = 0;
     bool zahl = false;
-    for (; i < ziffern.size() && ziffern[i] >= '0' && ziffern[i] <= '9'; ++i) {
-        wert = std::min<int64_t>(wert * 10 + (ziffern[i] - '0'), int64_t{INT16_MAX} + 1);
+    for (; i < ende && ziffern[i] >= '0' && ziffern[i] <= '9'; ++i) {
+        wert = std::min<int64_t>(wert * 10 + (ziffern[i] - '0'), kGroessterWert + 1);
         zahl = true;
     }
-    return zahl && wert <= INT16_MAX ? static_cast<int>(wert) : -1;
+    if (zahl && i == ende && wert <= kGroessterWert)
+        return static_cast<int>(wert);
+    const std::string zeile =
+        std::string("Torvale: command line: ") + key + ziffern +
+        " is not a whole number from 0 to 32767: the window is not placed by the command line";
+    platform::WriteErrorLineRaw(zeile.c_str());
+    return -2;
 }
 }  // namespace
 

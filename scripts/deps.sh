@@ -12,6 +12,7 @@ packages=(
   dcmtk libdcmtk-dev
   poppler-utils
   clang libclang-rt-14-dev llvm
+  valgrind
 )
 missing=()
 for p in "${packages[@]}"; do

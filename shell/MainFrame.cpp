@@ -60,9 +60,14 @@ MainFrame_class::MainFrame_class()
     defaultMenuHandle_ = MenueErstellen(kMainMenuId);
     defaultMenu_->Attach(defaultMenuHandle_);
     MenuSetzen(defaultMenu_);
+    // A chosen item's command runs on the next turn of the event loop, once Qt's menu code has
+    // finished with the click: a command may close the window whose menu it came from (the
+    // options sheet reopens every database window), and that menu must not go while Qt still
+    // handles the click in it.
     connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {
         if (const int id = Menu_class::ActionId(action))
-            Befehl(id);
+            QMetaObject::invokeMethod(
+                this, [this, id] { Befehl(id); }, Qt::QueuedConnection);
     });
     TitelSetzen(String_class());
     RahmenGeladen = 1;

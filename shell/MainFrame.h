@@ -77,6 +77,8 @@ public:
 
     // A command of the menu bar or the tool bar: first the current menu object, then the
     // frame's ordinary routing (frame commands, then the application). 1 when someone took it.
+    // An item chosen in the menu bar comes here on the next turn of the event loop, after Qt's
+    // menu code is done with the click, as the platform posts a menu's command.
     int Befehl(int commandId);
     // The session ends: children close without asking, then the frame closes.
     void SitzungBeenden();

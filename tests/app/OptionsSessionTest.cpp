@@ -1,12 +1,19 @@
-// A session of the real main frame around the options sheet: displays open on the demo, viewing
-// mode turned off and on again through the sheet (Apply, then OK, the windows opening again),
-// then File > New and closing everything. Run under the sanitizers (scripts/sanitize.sh) it is
-// the check that reopening the windows frees nothing a display or a frame still uses. And the end:
-// the program ends with its main window, whatever else stands on the screen.
+// A session of the real main frame around the options sheet, every command chosen in the menus
+// as a user chooses it: displays open on the demo, Extras > Options chosen from a display's own
+// menu and the viewing mode turned off and on again through the sheet (Apply, then OK, the
+// notice, the windows opening again), then File > New, File > Close and View > Close all
+// databases. Reopening the windows closes the display whose menu the command came from: neither
+// that menu nor its menu object may go while Qt still handles the click in it. scripts/sanitize.sh
+// runs this session under valgrind too, which sees writes inside Qt. And the end: the program
+// ends with its main window, whatever else stands on the screen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 
@@ -23,11 +30,15 @@
 #include "shell/ProgramWindow.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/HelpSystem.h"
 #include "ui/HelpWindow.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kOptionen = 32820;
+constexpr int kAlleSchliessen = 40016;
 
 struct OptionsSession : WithDatabases {
     void Pump()
@@ -46,7 +57,8 @@ struct OptionsSession : WithDatabases {
         app->ExternesEreignis(&event);
         Pump();
     }
-    // Every kind of display on the whole selection of the first test list.
+    // Every kind of display on the whole selection of the first test list; the single display
+    // ends in front, its menu in the menu bar.
     void DisplaysOeffnen()
     {
         const auto frames = Frames();
@@ -62,8 +74,53 @@ struct OptionsSession : WithDatabases {
         Senden("Velmorin event: Display OD/OS", 0);
         Senden("Velmorin event: Display Trend", 0);
         Senden("Velmorin event: Display single", 1);
+        auto* vorne =
+            dynamic_cast<DisplayContainer_klasse*>(app->Hauptfenster()->Client()->activeSubWindow());
+        ASSERT_NE(vorne, nullptr) << "no display in front";
+        ASSERT_NE(vorne->MenuObjekt(), nullptr);
+        ASSERT_EQ(static_cast<QObject*>(app->Hauptfenster()->AktuellesMenu()), vorne->MenuObjekt());
     }
-    // The sheet as a user works it: the viewing-mode box, Apply, then OK.
+    // Chooses the command as a user does: the menu of the menu bar that holds the item opens and
+    // the mouse clicks the item. Neither that menu nor the menu object behind the menu bar may go
+    // while Qt handles the click; the command has run when this returns.
+    void MenuWaehlen(int id)
+    {
+        QMenuBar* leiste = app->Hauptfenster()->menuBar();
+        QAction* oben = nullptr;
+        QAction* eintrag = nullptr;
+        for (QAction* kopf : leiste->actions())
+            if (kopf->menu())
+                for (QAction* action : kopf->menu()->actions())
+                    if (!eintrag && Menu_class::ActionId(action) == id) {
+                        oben = kopf;
+                        eintrag = action;
+                    }
+        ASSERT_NE(eintrag, nullptr) << "no menu of the menu bar holds command " << id;
+        ASSERT_TRUE(eintrag->isEnabled()) << "command " << id;
+        QMenu* menu = oben->menu();
+        leiste->setActiveAction(oben);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(menu->isVisible()) << "the menu of command " << id << " did not open";
+        const QPoint punkt = menu->actionGeometry(eintrag).center();
+        const QPointer<QMenu> gewaehlt = menu;
+
+        QObject wache;  // ends the watch with this call
+        bool imKlick = true;
+        bool menuWeg = false;
+        bool objektWeg = false;
+        QObject::connect(menu, &QObject::destroyed, &wache, [&] { menuWeg = menuWeg || imKlick; });
+        if (QObject* objekt = app->Hauptfenster()->AktuellesMenu())
+            QObject::connect(objekt, &QObject::destroyed, &wache, [&] { objektWeg = objektWeg || imKlick; });
+        QTest::mouseMove(menu, punkt);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::KeyboardModifiers(), punkt);
+        imKlick = false;
+        EXPECT_FALSE(menuWeg) << "command " << id << ": the menu went while Qt handled the click in it";
+        EXPECT_FALSE(objektWeg) << "command " << id << ": the menu object went under its own command";
+        Pump();
+        EXPECT_TRUE(!gewaehlt || !gewaehlt->isVisible());  // gone with its window, or closed
+    }
+    // Extras > Options from the display's menu, the sheet worked as a user works it: the
+    // viewing-mode box, Apply, then OK.
     void AnsichtsmodusUmschalten()
     {
         OptionenDialog_class::SkriptEingaben = [](OptionenDialog_class& sheet) {
@@ -72,9 +129,8 @@ struct OptionsSession : WithDatabases {
             QCoreApplication::processEvents();
             sheet.Ok();
         };
-        app->Hauptfenster()->Befehl(32820);
+        MenuWaehlen(kOptionen);
         OptionenDialog_class::SkriptEingaben = nullptr;
-        Pump();
     }
 };
 
@@ -93,7 +149,7 @@ TEST_F(OptionsSession, ViewingModeBothWaysWithDisplaysOpenThenANewDatabaseAndClo
     for (int runde = 0; runde < 2; ++runde) {
         ASSERT_NO_FATAL_FAILURE(DisplaysOeffnen());
         const int vorher = Laufmodi::Programm().NurLesen;
-        AnsichtsmodusUmschalten();
+        ASSERT_NO_FATAL_FAILURE(AnsichtsmodusUmschalten());
         EXPECT_NE(Laufmodi::Programm().NurLesen, vorher) << "round " << runde;
         const auto frames = Frames();
         ASSERT_EQ(frames.size(), 2u) << "round " << runde;
@@ -103,17 +159,15 @@ TEST_F(OptionsSession, ViewingModeBothWaysWithDisplaysOpenThenANewDatabaseAndClo
 
         // File > New while writable makes a scratch database beside the others.
         if (!Laufmodi::Programm().NurLesen) {
-            app->Hauptfenster()->Befehl(cmd::kFileNew);
-            Pump();
+            ASSERT_NO_FATAL_FAILURE(MenuWaehlen(cmd::kFileNew));
             ASSERT_EQ(Frames().size(), 3u);
             // The scratch database is in front: closing it leaves the two of the demo.
-            app->Hauptfenster()->Befehl(cmd::kFileClose);
-            Pump();
+            ASSERT_NO_FATAL_FAILURE(MenuWaehlen(cmd::kFileClose));
             EXPECT_EQ(Frames().size(), 2u);
         }
     }
-    app->AlleDatenbankFensterSchliessen(1);
-    Pump();
+    ASSERT_NO_FATAL_FAILURE(DisplaysOeffnen());
+    ASSERT_NO_FATAL_FAILURE(MenuWaehlen(kAlleSchliessen));
     EXPECT_TRUE(Frames().empty());
 }
 
@@ -127,13 +181,19 @@ TEST_F(OptionsSession, TheProgramEndsWithItsMainWindowWhateverElseIsOpen)
 {
     ASSERT_TRUE(Start(""));
     app->Hauptfenster()->show();
+    // The help system closes help when asked twice in a row for the same: whatever asked before
+    // this test, help starts closed.
+    ASSERT_NE(app->HelpSystem(), nullptr);
+    app->HelpSystem()->HilfeSchliessen();
     app->Hauptfenster()->Befehl(cmd::kHelpFinder);
     QWidget* help = HelpWindow_class::Instance();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(help->isVisible());
+    // The timers go with this test (their context object), never into a later one.
+    QObject zeitgeber;
     bool abgelaufen = false;
-    QTimer::singleShot(0, [&] { app->Hauptfenster()->Befehl(cmd::kAppExit); });
-    QTimer::singleShot(5000, [&] {
+    QTimer::singleShot(0, &zeitgeber, [&] { app->Hauptfenster()->Befehl(cmd::kAppExit); });
+    QTimer::singleShot(5000, &zeitgeber, [&] {
         abgelaufen = true;
         QCoreApplication::exit(1);
     });
