@@ -11,7 +11,9 @@
 // `PixelProGrad` is the same on both axes after AbbildungBerechnen. Colours are COLORREFs.
 // GUI thread only.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "drawing/VirtualDevice.h"
@@ -142,6 +144,16 @@ public:
     // line, else it breaks at the window's last blank (both pieces trimmed); a window without a
     // blank breaks at its end.
     static String_class TextUmbrechen(const std::string& text, int laenge);
+    // A printed text object: whole, at the largest size that fits (see SurfaceTexts.cpp).
+    void SeitenTextZeichnen(QPoint ort, const String_class& text, int h, std::vector<int>& tabs,
+                            const std::function<void(int)>& schriftSetzen);
+    // The height of the smallest legible printed line in device pixels.
+    int KleinsteSeitenZeile() const;
+    // Lines wider than the surface from x broken between words, in the current font.
+    String_class ZeilenUmbrechen(int x, const String_class& text) const;
+    // How many printed text objects, in the whole program run, did not fit their area even at
+    // the smallest legible size (their last lines then stand beyond it).
+    static inline std::atomic<int> SeitenTextUeberstand{0};
 
     BildDaten& Bild() { return bild_; }
 
