@@ -132,8 +132,15 @@ public:
     std::vector<VerlaufElement> verlauf;
     std::vector<int> verlaufNachSchluessel;
     int VerlaufObergrenze = 0;
-    // The baselines of the curve labels drawn so far (all at the first exam's point).
-    std::vector<int> VerlaufBeschriftungsLinien;
+    // The labels of the percentile curves as drawn: the curve, the label's box and the place on
+    // its curve it stands beside or on (surface pixels).
+    struct VerlaufBeschriftung {
+        int index = 0;
+        QRect kasten;
+        QPoint anker;
+    };
+    std::vector<VerlaufBeschriftung> VerlaufBeschriftungen;
+    void VerlaufBeschriftungenZeichnen();
 
     // Whether the normal band of the picture data is usable (lower limit at 0 % not below -8).
     int NormBandGueltig = 0;
