@@ -10,6 +10,8 @@
 // Coordinates: `Mittelpunkt` is the pixel of 0 degrees, degrees grow to the right and upwards,
 // `PixelProGrad` is the same on both axes after AbbildungBerechnen. Colours are COLORREFs.
 // GUI thread only.
+#include <QFont>
+#include <QString>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -154,10 +156,20 @@ public:
     // A printed text object: whole, at the largest size that fits (see SurfaceTexts.cpp).
     void SeitenTextZeichnen(QPoint ort, const String_class& text, int h, std::vector<int>& tabs,
                             const std::function<void(int)>& schriftSetzen);
+    // Keeps the lines just drawn from `ort` as SeitenZeilen.
+    void ZeilenVermerken(QPoint ort, const String_class& text, const std::vector<int>& tabs);
     // The height of the smallest legible printed line in device pixels.
     int KleinsteSeitenZeile() const;
     // Lines wider than the surface from x broken between words, in the current font.
     String_class ZeilenUmbrechen(int x, const String_class& text) const;
+    // The lines a printed text object drew, each with its top-left corner and font: the page
+    // keeps them as searchable text. Emptied when a drawing starts.
+    struct SeitenZeile {
+        QPoint lage;
+        QString text;
+        QFont schrift;
+    };
+    std::vector<SeitenZeile> SeitenZeilen;
     // How many printed text objects, in the whole program run, did not fit their area even at
     // the smallest legible size (their last lines then stand beyond it).
     static inline std::atomic<int> SeitenTextUeberstand{0};

@@ -173,7 +173,7 @@ String_class VirtuelleFlaeche_klasse::ZeilenUmbrechen(int x, const String_class&
             continue;
         }
         // Word by word; a continuation line is indented by two blanks.
-        std::string aktuell;
+        std::string aktuell, abstand;
         std::size_t pos = 0;
         while (pos < zeile.size()) {
             std::size_t ende = zeile.find(' ', pos);
@@ -183,11 +183,14 @@ String_class VirtuelleFlaeche_klasse::ZeilenUmbrechen(int x, const String_class&
             std::size_t weiter = ende;
             while (weiter < zeile.size() && zeile[weiter] == ' ')
                 ++weiter;
-            const std::string abstand = zeile.substr(ende, weiter - ende);
             pos = weiter;
-            if (wort.empty())
+            if (wort.empty()) {
+                abstand = zeile.substr(ende, weiter - ende);
                 continue;
+            }
+            // The blanks before the word as they stood.
             const std::string versuch = aktuell.empty() ? wort : aktuell + abstand + wort;
+            abstand = zeile.substr(ende, weiter - ende);
             if (aktuell.empty() || passt(versuch)) {
                 aktuell = versuch;
                 continue;
@@ -227,6 +230,7 @@ void VirtuelleFlaeche_klasse::SeitenTextZeichnen(QPoint ort, const String_class&
             const String_class t = umbrechen ? ZeilenUmbrechen(ort.x(), text) : text;
             if (passt(t)) {
                 TextZeilenAusgeben(ort, t, tabs.data(), int(tabs.size()));
+                ZeilenVermerken(ort, t, tabs);
                 return;
             }
         }
@@ -234,4 +238,13 @@ void VirtuelleFlaeche_klasse::SeitenTextZeichnen(QPoint ort, const String_class&
     const String_class t = ZeilenUmbrechen(ort.x(), text);
     ++SeitenTextUeberstand;
     TextZeilenAusgeben(ort, t, tabs.data(), int(tabs.size()));
+    ZeilenVermerken(ort, t, tabs);
+}
+
+void VirtuelleFlaeche_klasse::ZeilenVermerken(QPoint ort, const String_class& text,
+                                              const std::vector<int>& tabs)
+{
+    const QFont schrift = TextSchrift();
+    for (const auto& [lage, feld] : TextZeilenFelder(ort, text, tabs.data(), int(tabs.size())))
+        SeitenZeilen.push_back({lage, feld, schrift});
 }

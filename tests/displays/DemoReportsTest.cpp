@@ -166,7 +166,19 @@ TEST_F(DemoReports, EveryPrintedTextStandsWholeInItsAreaInBothLanguages)
             {
                 RechtsLinksFenster_klasse w;
                 Anzeigen(w, {rechts.back().Kopf(), links.back().Kopf()});
-                EXPECT_GE(Seiten(Drucken([&] { return w.Print(); }, kDruckSchluessel[1], 15)), 3);
+                const std::string pdf = Drucken([&] { return w.Print(); }, kDruckSchluessel[1], 15);
+                EXPECT_GE(Seiten(pdf), 3);
+                // The first page names both eyes' reliability figures with their counts.
+                QString text = Programm("pdftotext", {"-f", "1", "-l", "1", platform::QtPath(pdf), "-"});
+                text.remove(QRegularExpression("\\s"));
+                for (const int id : {32985, 32986, 32987}) {
+                    String_class name;
+                    name.LoadText(id);
+                    const QString muster =
+                        QRegularExpression::escape(QString::fromLatin1(name.c_str()).remove(' ')) +
+                        "[0-9]+%\\([0-9]+/[0-9]+\\)";
+                    EXPECT_EQ(text.count(QRegularExpression(muster)), 2) << id << "\n" << text.toStdString();
+                }
             }
             {
                 SerieFenster_klasse w;
