@@ -562,3 +562,21 @@ TEST_F(PointMapTest, BlindSpotMarkLeavesTheValuesReadable)
             }
         }
 }
+
+// The values of a small printed map (a series page: 300 x 260 thousandths of an A4 page, here
+// at 100 dpi) in letters of about 7 points at least, where they were once about 4 points.
+TEST_F(PointMapTest, ValuesOfASmallPrintedMapAreLegible)
+{
+    VirtuelleFlaeche_klasse seite(palette.get(), 4);
+    seite.AusgabeMedium = 2;
+    seite.fillColor = 0xFFFFFF;
+    seite.GroesseAnpassen(QSize(248, 304));
+    fixture::FillExam(seite.Bild());
+    seite.ZeichenArt = 1;
+    seite.ZeichenUnterArt = 2;
+    seite.MassStabAktuell = 30;
+    seite.Zeichnen();
+    // The smallest legible printed line at 100 dpi is 8 points, 12 pixels.
+    EXPECT_GE(seite.ZahlenSchriftHoehe(1), 11);
+    EXPECT_GE(seite.ZahlenSchriftHoehe(2), 11);
+}
