@@ -10,8 +10,12 @@
 // Coordinates: `Mittelpunkt` is the pixel of 0 degrees, degrees grow to the right and upwards,
 // `PixelProGrad` is the same on both axes after AbbildungBerechnen. Colours are COLORREFs.
 // GUI thread only.
+#include <QFont>
+#include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "drawing/VirtualDevice.h"
@@ -130,8 +134,15 @@ public:
     std::vector<VerlaufElement> verlauf;
     std::vector<int> verlaufNachSchluessel;
     int VerlaufObergrenze = 0;
-    // The baselines of the curve labels drawn so far (all at the first exam's point).
-    std::vector<int> VerlaufBeschriftungsLinien;
+    // The labels of the percentile curves as drawn: the curve, the label's box and the place on
+    // its curve it stands beside or on (surface pixels).
+    struct VerlaufBeschriftung {
+        int index = 0;
+        QRect kasten;
+        QPoint anker;
+    };
+    std::vector<VerlaufBeschriftung> VerlaufBeschriftungen;
+    void VerlaufBeschriftungenZeichnen();
 
     // Whether the normal band of the picture data is usable (lower limit at 0 % not below -8).
     int NormBandGueltig = 0;
@@ -142,6 +153,26 @@ public:
     // line, else it breaks at the window's last blank (both pieces trimmed); a window without a
     // blank breaks at its end.
     static String_class TextUmbrechen(const std::string& text, int laenge);
+    // A printed text object: whole, at the largest size that fits (see SurfaceTexts.cpp).
+    void SeitenTextZeichnen(QPoint ort, const String_class& text, int h, std::vector<int>& tabs,
+                            const std::function<void(int)>& schriftSetzen);
+    // Keeps the lines just drawn from `ort` as SeitenZeilen.
+    void ZeilenVermerken(QPoint ort, const String_class& text, const std::vector<int>& tabs);
+    // The height of the smallest legible printed line in device pixels.
+    int KleinsteSeitenZeile() const;
+    // Lines wider than the surface from x broken between words, in the current font.
+    String_class ZeilenUmbrechen(int x, const String_class& text) const;
+    // The lines a printed text object drew, each with its top-left corner and font: the page
+    // keeps them as searchable text. Emptied when a drawing starts.
+    struct SeitenZeile {
+        QPoint lage;
+        QString text;
+        QFont schrift;
+    };
+    std::vector<SeitenZeile> SeitenZeilen;
+    // How many printed text objects, in the whole program run, did not fit their area even at
+    // the smallest legible size (their last lines then stand beyond it).
+    static inline std::atomic<int> SeitenTextUeberstand{0};
 
     BildDaten& Bild() { return bild_; }
 

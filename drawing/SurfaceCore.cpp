@@ -302,6 +302,7 @@ void VirtuelleFlaeche_klasse::FarbdruckErfragen()
 void VirtuelleFlaeche_klasse::Zeichnen()
 {
     const WaitCursor_class warten;
+    SeitenZeilen.clear();
     UeberschriftOrt = QRect();
     FarbdruckErfragen();
     GroesseAktualisieren();

@@ -1,5 +1,6 @@
 // The point maps of the drawing surface: numbers, symbols, trend triangles, the reliability
 // display and the corner legends of change maps.
+#include <algorithm>
 #include <cmath>
 
 #include "core/OptionsRecord.h"
@@ -23,8 +24,13 @@ int VirtuelleFlaeche_klasse::ZahlenSchriftHoehe(int16_t anzahl) const
         h = std::min(LaengeInPixel(s * 2.5f / 30), LaengeInPixel(r * 3 / 30));
     else
         h = std::min(LaengeInPixel(s * 2 / 30), LaengeInPixel(r * 2.5f / 30));
-    if (AusgabeMedium == 2)
+    if (AusgabeMedium == 2) {
         h = Runden(h * 1.1);
+        // On paper a value is never smaller than letters of about 7 points (a small picture
+        // of a series page), as far as a value of three letters keeps clear of its neighbour
+        // on a grid of 6 degrees.
+        h = std::max(h, std::min(KleinsteSeitenZeile(), LaengeInPixel(4.0f)));
+    }
     if (h == 7)
         h = 8;
     return h;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "drawing/Surface.h"
+#include "drawing/print/PrinterObject.h"
 
 String_class VirtuelleFlaeche_klasse::TextUmbrechen(const std::string& text, int laenge)
 {
@@ -103,6 +104,11 @@ void VirtuelleFlaeche_klasse::TextObjektZeichnen(int xProzent, int yProzent, int
             tabs = TabsAusrichten(ort.x(), text, tabs.data(), int(tabs.size()), std::max(1, u / 4));
     };
     schriftSetzen(h);
+    if (AusgabeMedium == 2) {
+        SeitenTextZeichnen(ort, text, h, tabs, schriftSetzen);
+        font = nullptr;
+        return;
+    }
     if (block.Tabulatoren) {
         // Lines too long for the area (long words of a language, a long diagnosis) make the whole
         // block smaller, in the weight of its own size, at most down to three quarters of its
@@ -131,4 +137,114 @@ void VirtuelleFlaeche_klasse::TextObjektZeichnen(int xProzent, int yProzent, int
             TextZeilenAusgeben(ort, TextUmbrechen(text, laenge), nullptr, 0);
     }
     font = nullptr;
+}
+
+int VirtuelleFlaeche_klasse::KleinsteSeitenZeile() const
+{
+    const Printer_class* drucker = drucker_ ? drucker_ : AktuellerDrucker;
+    const int dpi = drucker ? drucker->Einstellungen().aufloesungY : 100;
+    // Lines of 8 points (letters of about 7 points), in whole device pixels.
+    return std::max(8, static_cast<int>(std::ceil(8.0 * std::max(dpi, 1) / 72.0)));
+}
+
+String_class VirtuelleFlaeche_klasse::ZeilenUmbrechen(int x, const String_class& text) const
+{
+    const int breite = Groesse().width();
+    std::string ergebnis;
+    std::string rest = text.c_str();
+    bool erste = true;
+    const auto anhaengen = [&](const std::string& zeile) {
+        if (!erste)
+            ergebnis += '\n';
+        ergebnis += zeile;
+        erste = false;
+    };
+    const auto passt = [&](const std::string& zeile) {
+        return x + TextAusdehnung(String_class(zeile)).width() <= breite;
+    };
+    std::size_t anfang = 0;
+    while (anfang <= rest.size()) {
+        const std::size_t lf = rest.find('\n', anfang);
+        std::string zeile = rest.substr(anfang, lf == std::string::npos ? std::string::npos : lf - anfang);
+        anfang = lf == std::string::npos ? rest.size() + 1 : lf + 1;
+        // A tabbed line is a table row: it is never broken.
+        if (zeile.find('\t') != std::string::npos || passt(zeile)) {
+            anhaengen(zeile);
+            continue;
+        }
+        // Word by word; a continuation line is indented by two blanks.
+        std::string aktuell, abstand;
+        std::size_t pos = 0;
+        while (pos < zeile.size()) {
+            std::size_t ende = zeile.find(' ', pos);
+            if (ende == std::string::npos)
+                ende = zeile.size();
+            const std::string wort = zeile.substr(pos, ende - pos);
+            std::size_t weiter = ende;
+            while (weiter < zeile.size() && zeile[weiter] == ' ')
+                ++weiter;
+            pos = weiter;
+            if (wort.empty()) {
+                abstand = zeile.substr(ende, weiter - ende);
+                continue;
+            }
+            // The blanks before the word as they stood.
+            const std::string versuch = aktuell.empty() ? wort : aktuell + abstand + wort;
+            abstand = zeile.substr(ende, weiter - ende);
+            if (aktuell.empty() || passt(versuch)) {
+                aktuell = versuch;
+                continue;
+            }
+            anhaengen(aktuell);
+            aktuell = "  " + wort;
+        }
+        anhaengen(aktuell);
+    }
+    return ergebnis;
+}
+
+void VirtuelleFlaeche_klasse::SeitenTextZeichnen(QPoint ort, const String_class& text, int h,
+                                                 std::vector<int>& tabs,
+                                                 const std::function<void(int)>& schriftSetzen)
+{
+    // On paper nothing is cut or wrapped out of sight: the largest size from the object's own
+    // down to the smallest legible one at which the lines fit the area, whole; lines too wide
+    // for it at every such size are broken between words (a table row never is), again at the
+    // largest size whose lines fit. Failing both, the smallest size with broken lines.
+    const QSize bild = Groesse();
+    const auto zeilen = [](const String_class& t) {
+        std::string s = t.c_str();
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+            s.pop_back();
+        return static_cast<int>(std::count(s.begin(), s.end(), '\n')) + 1;
+    };
+    const auto passt = [&](const String_class& t) {
+        const int zeile = TextAusdehnung("Xg").height();
+        return TextZeilenEnde(ort.x(), t, tabs.data(), int(tabs.size())) <= bild.width() &&
+               ort.y() + zeilen(t) * zeile + zeile / 8 <= bild.height();
+    };
+    const int kleinste = std::min(h, KleinsteSeitenZeile());
+    for (int umbrechen = 0; umbrechen < 2; ++umbrechen)
+        for (int hoehe = h; hoehe >= kleinste; --hoehe) {
+            schriftSetzen(hoehe);
+            const String_class t = umbrechen ? ZeilenUmbrechen(ort.x(), text) : text;
+            if (passt(t)) {
+                TextZeilenAusgeben(ort, t, tabs.data(), int(tabs.size()));
+                ZeilenVermerken(ort, t, tabs);
+                return;
+            }
+        }
+    schriftSetzen(kleinste);
+    const String_class t = ZeilenUmbrechen(ort.x(), text);
+    ++SeitenTextUeberstand;
+    TextZeilenAusgeben(ort, t, tabs.data(), int(tabs.size()));
+    ZeilenVermerken(ort, t, tabs);
+}
+
+void VirtuelleFlaeche_klasse::ZeilenVermerken(QPoint ort, const String_class& text,
+                                              const std::vector<int>& tabs)
+{
+    const QFont schrift = TextSchrift();
+    for (const auto& [lage, feld] : TextZeilenFelder(ort, text, tabs.data(), int(tabs.size())))
+        SeitenZeilen.push_back({lage, feld, schrift});
 }

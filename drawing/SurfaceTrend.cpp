@@ -29,7 +29,7 @@ void VirtuelleFlaeche_klasse::VerlaufZeichnen()
 {
     verlauf.clear();
     verlaufNachSchluessel.clear();
-    VerlaufBeschriftungsLinien.clear();
+    VerlaufBeschriftungen.clear();
     Table_class& tabelle = *bild_.TrendListe();
     for (Table_class::Pos pos = tabelle.GetStartPosition(); pos && verlauf.size() < 1000;) {
         int32_t schluessel = 0;
@@ -113,7 +113,8 @@ void VirtuelleFlaeche_klasse::VerlaufZeichnen()
         VerlaufKurveZeichnen(17, "", 0, 1, 1, 1);
     } else {
         for (int d = 0; d <= 10; ++d)
-            VerlaufKurveZeichnen(d, String_class(std::to_string(d * 10)), d % 2 == 0, 1, d == 5, 0);
+            VerlaufKurveZeichnen(d, String_class(), d % 2 == 0, 1, d == 5, 0);
+        VerlaufBeschriftungenZeichnen();
     }
     origin = QPoint(origin.x(), gespeichert.y());
     Font_class schrift;
@@ -213,10 +214,8 @@ void VirtuelleFlaeche_klasse::VerlaufKurveZeichnen(int index, const String_class
 {
     if (verlauf.empty() || index < 0 || index > 17)
         return;
+    (void)text;  // the percentile curves are labelled together, after all are drawn
     const int breite = Groesse().width();
-    Font_class schrift;
-    SchriftWaehlen(schrift, Groesse().height() / 40);
-    schrift.SetTextAlign(26);
     uint32_t farbe = 0x000000;
     if (signifikanzFarben) {
         const float s = verlauf.front().signifikanz[index];
@@ -225,7 +224,6 @@ void VirtuelleFlaeche_klasse::VerlaufKurveZeichnen(int index, const String_class
         else if (s >= 90)
             farbe = 0x00A000;
     }
-    schrift.SetTextColor(farbe);
     const uint32_t hintergrund = backgroundColor;
     backgroundColor = 0xC0C0C0;
     Pen_class punktiert(kPenDot, (breite + 1600) / 800, farbe);
@@ -233,8 +231,6 @@ void VirtuelleFlaeche_klasse::VerlaufKurveZeichnen(int index, const String_class
     if (dick)
         duenn.SetWidth(punktiert.Logical().width.x());
     const int kreuz = dick ? (breite + 80) / 80 : (breite + 100) / 100;
-    const int hoehe = TextAusdehnung("0").height();
-    bool beschriftet = false;
     auto punkt = [&](const VerlaufElement& e) {
         return QPoint(e.links + (e.rechts - e.links) / 2, std::max(e.hoehen[index], VerlaufObergrenze));
     };
@@ -247,24 +243,6 @@ void VirtuelleFlaeche_klasse::VerlaufKurveZeichnen(int index, const String_class
         if (naechstes) {
             pen = gestrichelt ? &punktiert : &duenn;
             Linie(p, punkt(*naechstes));
-            if (!beschriftet && !text.empty()) {
-                // Curves that start close together would pile their labels on each other: a
-                // label moves down below any label already on its line.
-                int grundlinie = p.y() + hoehe / 3;
-                for (bool verschoben = true; verschoben;) {
-                    verschoben = false;
-                    for (const int belegt : VerlaufBeschriftungsLinien)
-                        if (std::abs(grundlinie - belegt) < hoehe) {
-                            grundlinie = belegt + hoehe;
-                            verschoben = true;
-                        }
-                }
-                VerlaufBeschriftungsLinien.push_back(grundlinie);
-                font = &schrift;
-                TextAusgeben(QPoint(p.x(), grundlinie), text + " " + (gestrichelt ? "-- " : ""));
-                font = nullptr;
-                beschriftet = true;
-            }
         }
         if (kreuze) {
             pen = &duenn;
@@ -277,6 +255,112 @@ void VirtuelleFlaeche_klasse::VerlaufKurveZeichnen(int index, const String_class
     }
     pen = nullptr;
     backgroundColor = hintergrund;
+}
+
+void VirtuelleFlaeche_klasse::VerlaufBeschriftungenZeichnen()
+{
+    // Each percentile curve's label stands beside its own curve, centred on the curve's height
+    // at one of its points: before its first point, else after its last one, else after one of
+    // the points between, wherever it meets no label placed before and no exam's cross. Curves
+    // that run close together so get their labels at different exams. Where no place is free,
+    // the one that overlaps least.
+    if (verlauf.size() < 2)
+        return;
+    const QSize g = Groesse();
+    const int breite = g.width();
+    const int kleinste = AusgabeMedium == 2 ? KleinsteSeitenZeile() : 11;
+    Font_class schrift;
+    SchriftWaehlen(schrift, std::max(g.height() / 40, kleinste));
+    schrift.SetTextAlign(0);
+    font = &schrift;
+    const int kreuz = (breite + 100) / 100;
+    const int abstand = std::max(2, kreuz / 2);
+    std::vector<const VerlaufElement*> folge;
+    for (const int i : verlaufNachSchluessel)
+        folge.push_back(&verlauf[std::size_t(i)]);
+    const auto punkt = [&](const VerlaufElement& e, int d) {
+        return QPoint(origin.x() + e.links + (e.rechts - e.links) / 2,
+                      origin.y() + std::max(e.hoehen[std::size_t(d)], VerlaufObergrenze));
+    };
+    // The crosses of the median's points: no label covers one.
+    std::vector<QRect> belegt;
+    for (const VerlaufElement* e : folge) {
+        const QPoint p = punkt(*e, 5);
+        belegt.emplace_back(p.x() - kreuz / 2 - 1, p.y() - kreuz / 2 - 1, kreuz + 3, kreuz + 3);
+    }
+    const auto ueberlappung = [&](const QRect& r) {
+        long flaeche = 0;
+        if (r.left() < 0 || r.right() >= breite || r.top() < 0 || r.bottom() >= g.height())
+            flaeche += long(r.width()) * r.height();
+        for (const QRect& b : belegt)
+            flaeche += long((r & b).width()) * (r & b).height();
+        for (const VerlaufBeschriftung& b : VerlaufBeschriftungen) {
+            const QRect a = b.kasten.adjusted(-1, -1, 1, 1);
+            flaeche += long((r & a).width()) * (r & a).height();
+        }
+        return flaeche;
+    };
+    for (int d = 10; d >= 0; --d) {
+        const String_class text = String_class(std::to_string(d * 10)) + (d % 2 == 0 ? " --" : "");
+        const QSize m = TextAusdehnung(text);
+        struct Ort {
+            QRect kasten;
+            QPoint anker;
+        };
+        std::vector<Ort> orte;
+        const QPoint erster = punkt(*folge.front(), d);
+        orte.push_back(
+            {QRect(QPoint(erster.x() - kreuz / 2 - abstand - m.width(), erster.y() - m.height() / 2), m),
+             erster});
+        const QPoint letzter = punkt(*folge.back(), d);
+        orte.push_back(
+            {QRect(QPoint(letzter.x() + kreuz / 2 + abstand, letzter.y() - m.height() / 2), m), letzter});
+        // On the curve between two exams, at a quarter, half and three quarters of the way.
+        for (std::size_t j = 0; j + 1 < folge.size(); ++j) {
+            const QPoint a = punkt(*folge[j], d), b = punkt(*folge[j + 1], d);
+            for (const int viertel : {2, 1, 3}) {
+                const QPoint p(a.x() + (b.x() - a.x()) * viertel / 4, a.y() + (b.y() - a.y()) * viertel / 4);
+                orte.push_back({QRect(QPoint(p.x() - m.width() / 2, p.y() - m.height() / 2), m), p});
+            }
+        }
+        const Ort* bester = &orte.front();
+        long wenigste = -1;
+        for (const Ort& o : orte) {
+            const long u = ueberlappung(o.kasten);
+            if (wenigste < 0 || u < wenigste) {
+                wenigste = u;
+                bester = &o;
+            }
+            if (u == 0)
+                break;
+        }
+        uint32_t farbe = 0x000000;
+        const float s = verlauf.front().signifikanz[std::size_t(d)];
+        if (s <= -90)
+            farbe = 0x0000B8;
+        else if (s >= 90)
+            farbe = 0x00A000;
+        schrift.SetTextColor(farbe);
+        const QPoint gespeichert = origin;
+        origin = QPoint();
+        if (bester->kasten.contains(bester->anker)) {
+            // On its curve: the curve's line gives way under the letters.
+            Brush_class grund;
+            grund.CreateSolid(backgroundColor);
+            Pen_class ohne(kPenSolid, 1, backgroundColor);
+            brush = &grund;
+            pen = &ohne;
+            const QRect k = bester->kasten.adjusted(-1, 0, 1, 0);
+            const QPoint ecken[5] = {k.topLeft(), k.topRight(), k.bottomRight(), k.bottomLeft(), k.topLeft()};
+            PolygonFuellen(5, ecken);
+            brush = nullptr;
+            pen = nullptr;
+        }
+        TextAusgeben(bester->kasten.topLeft(), text);
+        origin = gespeichert;
+        VerlaufBeschriftungen.push_back({d, bester->kasten, bester->anker});
+    }
+    font = nullptr;
 }
 
 void VirtuelleFlaeche_klasse::DatumsSkalaZeichnen(Font_class& schrift, const Rahmen& rahmen, int tage,

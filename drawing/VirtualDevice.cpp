@@ -580,6 +580,26 @@ void VirtualDevice_class::TextZeilenAusgeben(QPoint at, const String_class& text
     }
 }
 
+std::vector<std::pair<QPoint, QString>> VirtualDevice_class::TextZeilenFelder(QPoint at,
+                                                                              const String_class& text,
+                                                                              const int* tabs,
+                                                                              int tabCount) const
+{
+    const QFontMetrics metrics(PaintFont());
+    const int h = metrics.height();
+    const std::vector<int> stops = StopsOf(tabs, tabCount);
+    const int tabOrigin = OriginOf(tabs, tabCount);
+    std::vector<std::pair<QPoint, QString>> result;
+    const QStringList lines = WindowText(text).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char('\t'));
+        const std::vector<int> edges = FieldEdges(metrics, fields, at.x(), stops, tabOrigin);
+        for (int k = 0; k < fields.size(); ++k)
+            result.emplace_back(QPoint(edges[std::size_t(k)], at.y() + i * h + h / 8), fields[k]);
+    }
+    return result;
+}
+
 int VirtualDevice_class::TextZeilenEnde(int x, const String_class& text, const int* tabs, int tabCount) const
 {
     const QFontMetrics metrics(PaintFont());

@@ -30,6 +30,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/StringClass.h"
@@ -96,6 +97,10 @@ public:
     static constexpr int kNoRightEdge = std::numeric_limits<int>::max();
     void TextZeilenAusgeben(QPoint at, const String_class& text, const int* tabs, int tabCount,
                             int right = kNoRightEdge);
+    // Where TextZeilenAusgeben puts each field of those lines (top-left corners), and the font.
+    std::vector<std::pair<QPoint, QString>> TextZeilenFelder(QPoint at, const String_class& text,
+                                                             const int* tabs, int tabCount) const;
+    QFont TextSchrift() const { return PaintFont(); }
     // Where the widest of those lines ends when they begin at x, in the current font.
     int TextZeilenEnde(int x, const String_class& text, const int* tabs, int tabCount) const;
     // The tabs of those lines (element 0 the origin, then the rising stops) moved so that every

@@ -118,9 +118,9 @@ void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung
         case 0:
             break;
         case 1:
+            // The blind-spot points stay, whatever the window shows: a page printed while a
+            // six-picture choice is on screen shows the values of the absolute-values screen.
             fill_points_kind1(exam, rec);
-            if (variante.sechsBilder)
-                remove_excluded_points(rec);
             art(1, 1);
             f.Farbig = 0;
             f.ZweiWerte = 1;

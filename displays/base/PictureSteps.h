@@ -24,8 +24,6 @@ class VirtuelleFlaeche_klasse;
 
 struct BildSchrittArt {
     bool rechtsLinks = false;
-    // The single display's six-picture layout: NUMABS leaves out the excluded points.
-    bool sechsBilder = false;
     // The window's own options: the address block reads its extra lines.
     Optionen_klasse* optionen = nullptr;
     bool serie = false;

@@ -65,7 +65,7 @@ int16_t EinzelFenster_klasse::BildObjektBerechnen(VirtuelleFlaeche_klasse* flaec
         GFBerechnung_klasse rec;
         rec.Initialisieren();
         fill_calculation_header(*exam, rec);
-        BildSchritte(f, *exam, rec, typ, {.sechsBilder = Darstellungsvariante == 5, .optionen = &Optionen});
+        BildSchritte(f, *exam, rec, typ, {.optionen = &Optionen});
         BildDatenUebernehmen(f, *exam, rec, typ, {});
     }
     FlaecheAbschliessen(f, Schalter50188, Schalter50189);

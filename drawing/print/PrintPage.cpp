@@ -111,3 +111,9 @@ void PrintPage_class::TextAusgeben(QPoint at, const String_class& text)
     Einblenden(at.x(), at.y(), bild);
     texte_.push_back({at, zeile, schrift});
 }
+
+void PrintPage_class::TextVermerken(QPoint at, const QString& text, const QFont& schrift)
+{
+    if (!text.trimmed().isEmpty())
+        texte_.push_back({at, text, schrift});
+}

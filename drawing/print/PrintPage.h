@@ -34,6 +34,10 @@ public:
     // size and text colour; without one the default font), combined like a picture.
     void TextAusgeben(QPoint at, const String_class& text);
 
+    // Keeps one line of text that a picture combined into the page shows, top-left corner at
+    // `at`: laid over the printed page as text only (the picture shows its letters).
+    void TextVermerken(QPoint at, const QString& text, const QFont& schrift);
+
     // The font texts are drawn in; not owned.
     Font_class* AktuelleSchrift = nullptr;
 

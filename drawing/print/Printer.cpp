@@ -10,6 +10,7 @@
 #include <map>
 
 #include "core/System.h"
+#include "drawing/Surface.h"
 #include "drawing/VirtualDevice.h"
 #include "drawing/print/PrintDialog.h"
 #include "drawing/print/PrintPage.h"
@@ -316,6 +317,10 @@ void Printer_class::FlaecheAusgeben(int x, int y, const VirtualDeviceView_class*
         return;
     if (auto* seite = dynamic_cast<PrintPage_class*>(aktuelleSeite_)) {
         seite->Einblenden(x, y, flaeche->SectionImage());
+        // The lines of a text object stay searchable text of the document.
+        if (const auto* f = dynamic_cast<const VirtuelleFlaeche_klasse*>(flaeche))
+            for (const VirtuelleFlaeche_klasse::SeitenZeile& z : f->SeitenZeilen)
+                seite->TextVermerken(QPoint(x + z.lage.x(), y + z.lage.y()), z.text, z.schrift);
         return;
     }
     // A page the caller supplied: any off-screen device takes the picture the same way.
@@ -526,6 +531,8 @@ void Printer_class::SeiteDrucken(DruckAuftrag& auftrag, int nummer, VirtualDevic
         }
         SeiteBegonnen();
         const QImage& bild = seite->SectionImage();
+        if (SeitenBeobachter)
+            SeitenBeobachter(bild);
         const QSize ziel = auftrag.strecken ? auftrag.seitenGroesse : bild.size();
         if (auftrag.maler->isActive() && !bild.isNull()) {
             BildAusgeben(*auftrag.maler, bild, ziel);

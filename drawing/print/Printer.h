@@ -23,10 +23,12 @@
 // failed is reported once and records no pages. A stop wakes the thread and joins it; the
 // thread stops between pages, and documents it did not finish are abandoned (their PDF file
 // never appears under the final name). Notices of the thread go to the GUI thread.
+#include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -82,6 +84,10 @@ public:
     virtual void ThreadBeenden();
     // Requests the stop; with `warten` returns once the thread has ended.
     void ThreadStoppen(bool warten);
+
+    // Each page as it goes into the document, the program's own page picture (tests freeze
+    // pages with it, free of a PDF renderer's drawing); called on the printing thread.
+    static inline std::function<void(const QImage&)> SeitenBeobachter;
 
     // 1: pages are printed stretched to the job's page size; 0: at their own size.
     int& StreckenAufSeite() { return streckenAufSeite_; }

@@ -3,19 +3,30 @@
 //
 // The numbers read first (the global indices, the index trend, the probability legend) are
 // text of the document (pdftotext finds them) in letters of at least 8 points; the footers
-// speak the report's language. The first pages, rendered at 60 dpi, are frozen as goldens
-// ("report-<kind>-<language>"), checked by eye at 100 dpi when made: the single report's index
-// block (MD -0.0 dB, PSD 5.0 dB, CPSD and SF not available, FD +24 %, N 74) in two columns beside the
-// cumulative curve and the legend's four symbols each beside its level, from P < 5 % to
-// P < 0.5 %, as legible as the page's other texts; every picture whole (the deviation values
-// down to their last row above the caption); the German pages with the German footer
-// ("Velmorin Gesichtsfeld-Untersuchungsverwaltung") and the German report names at the foot; the
-// right/left page with one index block under each eye; the trend's index block with its rates
-// per year ("/Jahr" in German).
+// speak the report's language. Every line of the text objects (page and patient headers, exam
+// data, footers) is searchable text of the document too, whole: the right/left page names each
+// eye's program, strategy, fixation target and its three reliability figures; every page
+// carries the footer of its language in full ("Velmorin Gesichtsfeld-Untersuchungsverwaltung",
+// once cut to "Velmorin").
+//
+// The first pages are frozen as goldens ("report-<kind>-<language>"): the program's own page
+// picture at 100 dpi (826 x 1169, the 16 page colours, the project's fonts), not a PDF
+// renderer's drawing of it, so a renderer's update cannot break them. Checked by eye when made
+// again for the whole text objects: the single report's index block (MD -0.0 dB, PSD 5.0 dB,
+// CPSD and SF not available, FD +24 %, N 74) in two columns beside the cumulative curve and the
+// legend's four symbols each beside its level, from P < 5 % to P < 0.5 %; every picture whole
+// (the deviation values down to their last row above the caption); the German pages with the
+// German footer whole in one line and the German report names at the foot; the right/left page
+// with each eye's header in four to eight whole lines (long lines broken between words, letters
+// of about 7 points) above its pictures and one index block under each eye; the series page's
+// deviation values in letters of about 7 points; the trend's index block with its rates per
+// year ("/Jahr" in German).
 //
 // The print dialog names the folder the files go into, and a written file is announced with its
 // path.
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 #include "core/System.h"
 #include "displays/printing/PrintRequest.h"
@@ -23,6 +34,7 @@
 #include "displays/series/SeriesWindow.h"
 #include "displays/single/SingleWindow.h"
 #include "displays/trend/TrendWindow.h"
+#include "drawing/print/Printer.h"
 #include "tests/displays/ExamFixture.h"
 #include "tests/displays/PdfPrinting.h"
 
@@ -35,7 +47,31 @@ struct ReportPages : PdfDruck {
     {
         PdfDruck::SetUp();
         Einrichten(100);
+        // The program's own picture of every page as it goes into the document.
+        Printer_class::SeitenBeobachter = [this](const QImage& bild) {
+            std::lock_guard<std::mutex> lock(seitenLock);
+            seiten.push_back(bild.convertToFormat(QImage::Format_RGB32));
+        };
     }
+    void TearDown() override
+    {
+        Warten();
+        Printer_class::SeitenBeobachter = nullptr;
+        PdfDruck::TearDown();
+    }
+    // The first page of the document printed last.
+    QImage ErsteSeite(std::size_t vorher)
+    {
+        std::lock_guard<std::mutex> lock(seitenLock);
+        return seiten.size() > vorher ? seiten[vorher] : QImage();
+    }
+    std::size_t SeitenBisher()
+    {
+        std::lock_guard<std::mutex> lock(seitenLock);
+        return seiten.size();
+    }
+    std::mutex seitenLock;
+    std::vector<QImage> seiten;
 };
 
 // The words of the document's first page with the height of each in points (its box: the
@@ -65,12 +101,19 @@ QString Dicht(const std::string& pdf)
     return text;
 }
 
-QImage Seitenbild(const std::string& pdf, int dpi)
+// The text of a language bundle entry without white space.
+QString DichterText(int id)
 {
-    const QString stamm = platform::QtPath(pdf + "-seite");
-    Programm("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", "-png",
-                          platform::QtPath(pdf), stamm});
-    return QImage(stamm + ".png").convertToFormat(QImage::Format_RGB32);
+    String_class t;
+    t.LoadText(id);
+    QString text = QString::fromLatin1(t.c_str());
+    text.remove(QRegularExpression("\\s"));
+    return text;
+}
+
+int Vorkommen(const QString& text, const QString& teil)
+{
+    return teil.isEmpty() ? 0 : static_cast<int>(text.count(teil));
 }
 
 // Every word that is one of `namen` stands in letters of at least 8 points; how many there are.
@@ -93,8 +136,13 @@ TEST_F(ReportPages, IndicesAndLegendAreLegibleTextInBothLanguages)
         SCOPED_TRACE(sprache);
         const bool deutsch = std::string(sprache) == "de";
         Sprache(sprache);
+        std::size_t vorher = 0;
         const auto golden = [&](const char* art, const std::string& pdf) {
-            CheckGolden(std::string("report-") + art + "-" + sprache, Seitenbild(pdf, 60));
+            const QString text = Dicht(pdf);
+            EXPECT_TRUE(text.contains(DichterText(33140))) << art << "\n" << text.toStdString();
+            const QImage seite = ErsteSeite(vorher);
+            ASSERT_EQ(seite.size(), QSize(826, 1169)) << art;
+            CheckGolden(std::string("report-") + art + "-" + sprache, seite);
         };
 
         bloecke.clear();
@@ -102,6 +150,7 @@ TEST_F(ReportPages, IndicesAndLegendAreLegibleTextInBothLanguages)
         {
             EinzelFenster_klasse w;
             Anzeigen(w, Bloecke());
+            vorher = SeitenBisher();
             const std::string pdf = ErsterBericht([&] { return w.Print(0); }, kDruckSchluessel[0]);
             const QString text = Dicht(pdf);
             for (const char* teil : {"MD:-0.0dB", "PSD:5.0dB", "CPSD:", "FD:+24%", "SF:", "N:74", "P<5%",
@@ -118,8 +167,15 @@ TEST_F(ReportPages, IndicesAndLegendAreLegibleTextInBothLanguages)
         {
             RechtsLinksFenster_klasse w;
             Anzeigen(w, Bloecke());
+            vorher = SeitenBisher();
             const std::string pdf = ErsterBericht([&] { return w.Print(); }, kDruckSchluessel[1]);
             EXPECT_EQ(LesbareWoerter(pdf, kIndizes), 2 * 6);
+            // Each eye's header whole: program, strategy, fixation target, the reliability.
+            const QString text = Dicht(pdf);
+            for (const QString teil : {QString("Prog:30-2"), QString("Strat:"), DichterText(32993) + ":",
+                                       DichterText(32985), DichterText(32986), DichterText(32987)})
+                EXPECT_EQ(Vorkommen(text, teil), 2) << teil.toStdString() << "\n" << text.toStdString();
+
             EXPECT_TRUE(Dicht(pdf).contains(deutsch ? "RechtesundlinkesAuge" : "Rightandlefteye"));
             golden("rightleft", pdf);
         }
@@ -130,6 +186,7 @@ TEST_F(ReportPages, IndicesAndLegendAreLegibleTextInBothLanguages)
         {
             SerieFenster_klasse w;
             Anzeigen(w, Bloecke());
+            vorher = SeitenBisher();
             const std::string pdf = ErsterBericht([&] { return w.Print(); }, kDruckSchluessel[2]);
             EXPECT_TRUE(Dicht(pdf).contains(deutsch ? "Serienbericht" : "Seriesreport"));
             golden("series", pdf);
@@ -141,6 +198,7 @@ TEST_F(ReportPages, IndicesAndLegendAreLegibleTextInBothLanguages)
         {
             TrendFenster_klasse w;
             Anzeigen(w, Bloecke());
+            vorher = SeitenBisher();
             const std::string pdf = ErsterBericht([&] { return w.Print(); }, kDruckSchluessel[3]);
             const QString text = Dicht(pdf);
             for (const QString teil :

@@ -34,6 +34,11 @@
 //   - the cumulative-curve and plot goldens made again when the unit beside the scale's 0 moved
 //     half a text height away from it: "[dB]  0", "dB  0", "%  0" with a clear gap, nothing
 //     else moved;
+//   - the two Percy goldens made again when each curve's label came to stand beside its own
+//     curve at its first point, in letters of at least 11 pixels on screen: "0 --" green, "10"
+//     .. "80 --" black, "90" and "100 --" red, each on the height of its own curve, none over
+//     another or over the first cross (before, labels close together were pushed down, up to
+//     a curve and more below their own);
 //   - logo at zoom 2 (printer); no-data message centred for kind 14; text block at 1 % / 1 %.
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/Options.h"
@@ -383,11 +384,13 @@ TEST_F(PointMapTest, ExamsLieOnTheDateAxisAtTheirDates)
     }
 }
 
-// Percentile curves that start close together keep their eleven labels apart: in the column of
-// the labels (between the frame and the first exam's point) eleven separate bands of ink.
-TEST_F(PointMapTest, PercentileLabelsDoNotPileUp)
+// Percentile curves that run close together: each of the eleven labels stands beside its own
+// curve (centred on the curve's height at the point it is placed at), none covers another or
+// a cross of the median, and the letters stay legible (at least 11 pixels a line on screen)
+// however small the picture.
+TEST_F(PointMapTest, EachPercentileLabelStandsBesideItsOwnCurve)
 {
-    for (const QSize size : {QSize(600, 450), QSize(390, 290)}) {
+    for (const QSize size : {QSize(600, 450), QSize(390, 290), QSize(470, 200)}) {
         SCOPED_TRACE(size.width());
         surface.GroesseAnpassen(size);
         fixture::FillTrend(surface.Bild(), {0, 120, 300});
@@ -398,23 +401,39 @@ TEST_F(PointMapTest, PercentileLabelsDoNotPileUp)
         }
         surface.ZeichenArt = 12;
         surface.Zeichnen();
-        const int left = size.width() * 8 / 100;
-        const auto& first = surface.verlauf.front();
-        const int pointX = left + first.links + (first.rechts - first.links) / 2;
-        const int cross = (size.width() + 100) / 100;
-        int bands = 0;
-        bool inBand = false;
-        for (int y = size.height() * 4 / 100 + 2; y < size.height() * 83 / 100 - 1; ++y) {
-            bool ink = false;
-            for (int x = left + 3; x < pointX - cross && !ink; ++x) {
-                const QRgb c = At(surface, x, y);
-                ink = c != Rgb(0xC0C0C0) && c != Rgb(0xFFFFFF);  // not the background, not the 0 dB line
+        const auto& labels = surface.VerlaufBeschriftungen;
+        ASSERT_EQ(labels.size(), 11u);
+        // The curve's height at x, between the points of the exams.
+        const int links = size.width() * 8 / 100;
+        const auto kurve = [&](int d, int x) {
+            std::vector<QPoint> p;
+            for (const int i : surface.verlaufNachSchluessel) {
+                const auto& e = surface.verlauf[std::size_t(i)];
+                p.emplace_back(links + e.links + (e.rechts - e.links) / 2,
+                               std::max(e.hoehen[std::size_t(d)], surface.VerlaufObergrenze));
             }
-            if (ink && !inBand)
-                ++bands;
-            inBand = ink;
+            for (std::size_t j = 0; j + 1 < p.size(); ++j)
+                if (x >= p[j].x() && x <= p[j + 1].x())
+                    return double(p[j].y()) + double(p[j + 1].y() - p[j].y()) * (x - p[j].x()) /
+                                                  std::max(1, p[j + 1].x() - p[j].x());
+            return double(x < p.front().x() ? p.front().y() : p.back().y());
+        };
+        std::set<int> kurven;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const auto& l = labels[i];
+            kurven.insert(l.index);
+            EXPECT_GE(l.kasten.height(), 11) << l.index;
+            EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(l.kasten)) << l.index;
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(l.kasten.intersects(labels[j].kasten)) << l.index << " " << labels[j].index;
+            // Its place lies on its own curve (the frame's zero is 4 % down plus the top of
+            // the scale), the label centred on its height and on it or just beside it.
+            const int nullY = size.height() * 4 / 100 - surface.VerlaufObergrenze;
+            EXPECT_NEAR(l.anker.y() - nullY, kurve(l.index, l.anker.x() - links), 3.0) << l.index;
+            EXPECT_LE(std::abs(l.kasten.center().y() - l.anker.y()), 1) << l.index;
+            EXPECT_TRUE(l.kasten.adjusted(-12, 0, 12, 0).contains(l.anker)) << l.index;
         }
-        EXPECT_EQ(bands, 11);
+        EXPECT_EQ(kurven.size(), 11u);
     }
 }
 
@@ -542,4 +561,22 @@ TEST_F(PointMapTest, BlindSpotMarkLeavesTheValuesReadable)
                         << screen << " " << p.x() << "," << p.y();
             }
         }
+}
+
+// The values of a small printed map (a series page: 300 x 260 thousandths of an A4 page, here
+// at 100 dpi) in letters of about 7 points at least, where they were once about 4 points.
+TEST_F(PointMapTest, ValuesOfASmallPrintedMapAreLegible)
+{
+    VirtuelleFlaeche_klasse seite(palette.get(), 4);
+    seite.AusgabeMedium = 2;
+    seite.fillColor = 0xFFFFFF;
+    seite.GroesseAnpassen(QSize(248, 304));
+    fixture::FillExam(seite.Bild());
+    seite.ZeichenArt = 1;
+    seite.ZeichenUnterArt = 2;
+    seite.MassStabAktuell = 30;
+    seite.Zeichnen();
+    // The smallest legible printed line at 100 dpi is 8 points, 12 pixels.
+    EXPECT_GE(seite.ZahlenSchriftHoehe(1), 11);
+    EXPECT_GE(seite.ZahlenSchriftHoehe(2), 11);
 }

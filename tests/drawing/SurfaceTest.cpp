@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -529,4 +530,32 @@ TEST_F(SurfaceTest, EmptyPictureDataAndOddScalesDrawNoMap)
     s->ZeichenArt = 3;  // never filled: the no-data path
     s->Zeichnen();
     EXPECT_EQ(s->NeuZeichnenFlag, 0);
+}
+
+// Lines too long for a printed text object's area are broken between words: every word kept
+// with the blanks that stood before it (a word after a run of blanks once lost them), each
+// line within the width, a continuation line indented; a tabbed table row is never broken.
+TEST_F(SurfaceTest, PrintedLinesBreakBetweenWords)
+{
+    const std::string text = "Velmorin Gesichtsfeld-Untersuchungsverwaltung   verbessern sich signifikant";
+    auto s = Printer(QSize(360, 60));
+    Font_class schrift;
+    s->SchriftWaehlen(schrift, 16);
+    const std::string umbrochen = s->ZeilenUmbrechen(0, (text + "\nA\tB").c_str()).c_str();
+    std::vector<std::string> zeilen;
+    std::stringstream in(umbrochen);
+    for (std::string z; std::getline(in, z);)
+        zeilen.push_back(z);
+    ASSERT_GE(zeilen.size(), 3u);
+    std::string zusammen;
+    for (std::size_t i = 0; i + 1 < zeilen.size(); ++i) {
+        EXPECT_LE(s->TextAusdehnung(zeilen[i].c_str()).width(), 360) << zeilen[i];
+        if (i > 0)
+            EXPECT_EQ(zeilen[i].rfind("  ", 0), 0u) << zeilen[i];
+        zusammen += (i ? " " : "") + zeilen[i];
+    }
+    EXPECT_EQ(QString::fromStdString(zusammen).simplified(), QString::fromStdString(text).simplified());
+    EXPECT_EQ(umbrochen.find("sichsignifikant"), std::string::npos);
+    EXPECT_EQ(zeilen.back(), "A\tB");
+    s->font = nullptr;
 }
