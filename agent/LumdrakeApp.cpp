@@ -15,6 +15,7 @@
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
+#include "ui/ToolkitLanguage.h"
 #include "visualfield/RawExam.h"
 
 // Takes the messages of the single-instance socket: a second start's request to come forward.
@@ -81,6 +82,7 @@ bool LumdrakeApp_class::InitInstance()
 
     const String_class folder = System_klasse::ApplikationVerzeichnis();
     resources_->LoadLanguageLibrary(static_cast<uint16_t>(ProgrammSprache), folder, 1);
+    ToolkitSpracheSetzen(ProgrammSprache);
 
     help_.reset(HilfeSystem_klasse::CreateObject());
     if (help_) {

@@ -54,6 +54,7 @@
 #include "ui/MessageCapture.h"
 #include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
+#include "ui/ToolkitLanguage.h"
 #include "ui/WindowSupport.h"
 
 namespace {
@@ -66,6 +67,7 @@ constexpr int kLogNotWrittenText = 55075;
 constexpr int kWartendesSetupText = 55116;
 constexpr int kKeinEmpfaengerText = 55165;
 constexpr int kPruefungsdateienText = 55166;
+constexpr int kAlleDateienText = 61500;
 
 // The receiver plug-ins that take a device file of this extension (upper case) from the
 // exchange folder; none for a file that is no device file.
@@ -323,6 +325,8 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     Schritt("options loaded");
 
     resources_->LoadLanguageLibrary(static_cast<uint16_t>(ProgrammSprache), folder, 1);
+    // The toolkit's own dialogs and buttons (file dialog, standard buttons) speak it too.
+    ToolkitSpracheSetzen(ProgrammSprache);
     // Every window of the program carries the program's icon, the toolkit's own never.
     QApplication::setWindowIcon(BundleIcon(kProgrammIcon, QApplication::windowIcon()));
     Schritt("language");
@@ -641,7 +645,9 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
             FileDialog_class::AddFilter(muster, pruefungen);
             // Last, as the platform's open dialog has it: every file, so that a directory file or a
             // device file can be chosen too.
-            FileDialog_class::AddFilter("*", "All Files (*.*)");
+            String_class alle;
+            alle.LoadText(kAlleDateienText);
+            FileDialog_class::AddFilter("*", alle);
             FileDialog_class::SetHideReadOnly(1);
             FileDialog_class dialog(1, "", System_klasse::DokumenteVerzeichnis(), mainWindow_);
             if (dialog.DoModal() == FileDialog_class::kOk)

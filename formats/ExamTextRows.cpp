@@ -48,6 +48,11 @@ String_class ExportIndizesText(GFRohdaten_klasse& exam, const String_class& sepa
     Rechnung r(exam);
     fill_points_kind2(*r.daten, r.rec, 1);
     if (r.Art() == 2 && defektZeile) {
+        // The defects summary counts the points' codes and the measured points; it needs no
+        // normal values. Where the deviations could not be filled for every point (a program
+        // without normal values, an age without them), the points' own values are counted.
+        if (*r.rec.Fehlercode() != 0)
+            fill_points_kind1(*r.daten, r.rec);
         text_point_counts(r.rec, 0, separator);
         return r.Text();
     }

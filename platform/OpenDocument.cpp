@@ -12,23 +12,36 @@ namespace {
 std::mutex g_lock;
 bool g_recording = false;
 std::vector<OpenedDocument> g_recorded;
+
+// A web address (or another address with a scheme the desktop knows) goes over as it is; a
+// path on disk goes over as a file URL. Either way the opener's argument starts with a scheme,
+// so no name can be taken for an option of the opener.
+QUrl AddressOf(const std::string& target)
+{
+    static const char* const kSchemes[] = {"http://", "https://", "mailto:"};
+    const QString text = QtPath(target);
+    for (const char* scheme : kSchemes)
+        if (text.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
+            return QUrl(text, QUrl::StrictMode);
+    return QUrl::fromLocalFile(text);
+}
 }  // namespace
 
 bool OpenDocument(const std::string& path, const std::string& workingFolder)
 {
+    const QUrl address = AddressOf(path);
+    if (!address.isValid())
+        return false;
+    const std::string handedOver = address.toString(QUrl::FullyEncoded).toStdString();
     {
         std::lock_guard<std::mutex> guard(g_lock);
         if (g_recording) {
-            g_recorded.push_back({path, workingFolder});
+            g_recorded.push_back({path, workingFolder, handedOver});
             return true;
         }
     }
-    // The file goes over as a file URL, so no name can be taken for an option of the opener.
-    const QString file = QtPath(path);
-    const QString url = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
-    return StartProgram("xdg-open", {url.toStdString()}, workingFolder);
+    return StartProgram("xdg-open", {handedOver}, workingFolder);
 }
-
 void RecordOpenedDocuments(bool on)
 {
     std::lock_guard<std::mutex> guard(g_lock);

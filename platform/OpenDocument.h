@@ -8,13 +8,15 @@
 namespace platform {
 
 // Hands the file at `path` to the desktop's opener, started in `workingFolder` (empty: the
-// current folder). Returns true when the opener could be started.
+// current folder). A `path` that is a web address ("https://...") is handed over as that
+// address. Returns true when the opener could be started.
 bool OpenDocument(const std::string& path, const std::string& workingFolder);
 
 // Test seam: while recording is on, OpenDocument starts nothing and keeps the request instead.
 struct OpenedDocument {
     std::string path;
     std::string workingFolder;
+    std::string url;  // the address handed to the desktop's opener, fully encoded
 };
 void RecordOpenedDocuments(bool on);
 bool IsRecordingOpenedDocuments();

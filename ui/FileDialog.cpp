@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeView>
 #include <utility>
 
 #include "ui/DialogScript.h"
@@ -103,6 +105,14 @@ void FileDialog_class::Setup(int open, const String_class& defaultExtension, con
         setNameFilters(filters);
     if (!fileName.empty())
         selectFile(WindowText(fileName));
+    // The detail view's size, type and date columns take the width of what they show, in
+    // either language; the name column takes the rest.
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* kopf = details->header();
+        kopf->setStretchLastSection(false);
+        kopf->setSectionResizeMode(QHeaderView::ResizeToContents);
+        kopf->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     InstallHooks();
 }
 

@@ -5,8 +5,14 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSplitter>
+#include <QStyle>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -31,6 +37,20 @@ QUrl PageUrl(const String_class& path)
     return QUrl::fromLocalFile(platform::QtPath(path));
 }
 constexpr int kIndexMindestbreite = 180;  // pixels
+
+// The width a pane needs so that no word of the page it shows breaks inside: the widest word
+// (or table) as the page is laid out, with the pane's frame and its vertical scroll bar.
+int BreiteOhneWortbruch(QTextBrowser* pane)
+{
+    std::unique_ptr<QTextDocument> probe(pane->document()->clone());
+    QTextOption option = probe->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    probe->setDefaultTextOption(option);
+    probe->setTextWidth(1);  // every line as narrow as its widest word lets it be
+    const int text = static_cast<int>(std::ceil(probe->idealWidth()));
+    return text + 2 * pane->frameWidth() +
+           pane->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pane) + 2;
+}
 }  // namespace
 
 HelpWindow_class::HelpWindow_class() : QWidget(nullptr)
@@ -61,7 +81,15 @@ HelpWindow_class::HelpWindow_class() : QWidget(nullptr)
         if (platform::Exists(path) && !platform::IsFolder(path))
             topic_->setSource(target);
     });
-    QObject::connect(topic_, &QTextBrowser::sourceChanged, this, [this](const QUrl&) { UpdateTitle(); });
+    // A pane is never narrower than the words of its page: a window placed narrow beside the
+    // main window grows to that width rather than break words inside.
+    QObject::connect(topic_, &QTextBrowser::sourceChanged, this, [this](const QUrl&) {
+        topic_->setMinimumWidth(BreiteOhneWortbruch(topic_));
+        UpdateTitle();
+    });
+    QObject::connect(index_, &QTextBrowser::sourceChanged, this, [this](const QUrl&) {
+        index_->setMinimumWidth(std::max(kIndexMindestbreite, BreiteOhneWortbruch(index_)));
+    });
 }
 
 HelpWindow_class::~HelpWindow_class() = default;

@@ -270,7 +270,10 @@ TEST_F(WithDatabases, TheReportAndWebCommandsOpenTheirDocuments)
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].path, System_klasse::ExchangeVerzeichnis() + "SettingsReport.txt");
     EXPECT_TRUE(platform::Exists(opened[0].path));
+    // What the desktop is handed: the report as a file address, the web page as a web address.
+    EXPECT_EQ(opened[0].url, "file://" + opened[0].path);
     EXPECT_EQ(opened[1].path.rfind("https://", 0), 0u);
+    EXPECT_EQ(opened[1].url, opened[1].path);
 }
 
 TEST_F(WithDatabases, TheHelpCommandsShowWhatTheySayAndTellWhyWhenTheyCannot)

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <fstream>
 #include <memory>
 
 #include "tests/support/TestEnv.h"
 #include "ui/FileDialog.h"
+#include "ui/ToolkitLanguage.h"
 
 namespace {
 // Handler answers, taken in turn (the last one repeats); counts the calls.
@@ -130,4 +138,64 @@ TEST(FileDialogTest, RealDialogKeepsOpenWhileAHandlerVetoes)
     QTimer::singleShot(5000, &dialog, [&] { dialog.Beenden(2); });  // bounds the test
     EXPECT_EQ(dialog.DoModal(), 1);
     EXPECT_EQ(ok.calls, 2);
+}
+
+// The program's language reaches the toolkit's own texts: the German open dialog says "Öffnen"
+// and "Abbrechen" and no English word, and its detail columns show their values uncut.
+TEST(FileDialogTest, TheToolkitsOwnTextsAndColumnsFollowTheProgramsLanguage)
+{
+    RealDialogs real;
+    const std::string folder = testenv::FreshDir("filedialog-de");
+    std::ofstream(folder + "/Untersuchungen.phf", std::ios::binary) << std::string(42 * 1024 + 321, 'x');
+    struct Zurueck {
+        ~Zurueck() { ToolkitSpracheSetzen(9); }
+    } zurueck;
+    ASSERT_TRUE(ToolkitSpracheSetzen(1031));
+    FileDialog_class::AddFilter("*", "Alle Dateien");
+    auto deutsch = std::make_unique<FileDialog_class>(1, "", String_class(folder + "/"));
+    FileDialog_class& dialog = *deutsch;
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(640, 400);
+    dialog.show();
+    QTreeView* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(details, nullptr);
+    // The folder is read on a thread of the toolkit's.
+    QTRY_COMPARE_WITH_TIMEOUT(details->model()->rowCount(details->rootIndex()), 1, 5000);
+    QCoreApplication::processEvents();
+
+    auto* knoepfe = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(knoepfe, nullptr);
+    EXPECT_EQ(knoepfe->button(QDialogButtonBox::Open)->text(), QStringLiteral("&Öffnen"));
+    EXPECT_EQ(knoepfe->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    QStringList texte;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        texte << label->text();
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        texte << button->text() << button->toolTip();
+    for (int spalte = 0; spalte < details->model()->columnCount(); ++spalte)
+        texte << details->model()->headerData(spalte, Qt::Horizontal).toString();
+    for (const char* englisch :
+         {"Look in", "File name", "File &name", "Files of type", "&Open", "Cancel", "Size", "Date Modified",
+          "Back", "Forward", "Parent Directory", "Create New Folder"})
+        for (const QString& text : texte)
+            EXPECT_FALSE(text.startsWith(QString::fromUtf8(englisch))) << text.toStdString();
+
+    // Size, type and date of the file stand in full in their columns (the item view keeps a
+    // margin on each side of an item's text).
+    const int rand = 2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+    for (int spalte = 1; spalte <= 3; ++spalte) {
+        const QString wert = details->model()->index(0, spalte, details->rootIndex()).data().toString();
+        ASSERT_FALSE(wert.isEmpty()) << spalte;
+        EXPECT_GE(details->columnWidth(spalte), details->fontMetrics().horizontalAdvance(wert) + rand)
+            << spalte << " " << wert.toStdString();
+    }
+    dialog.reject();
+    deutsch.reset();  // one file dialog at a time
+
+    // English again: the toolkit's own words.
+    ASSERT_TRUE(ToolkitSpracheSetzen(9));
+    FileDialog_class englisch(1, "", String_class(folder + "/"));
+    auto* buttons = englisch.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text(), QStringLiteral("&Open"));
 }

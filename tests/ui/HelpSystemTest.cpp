@@ -2,9 +2,14 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QWidget>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "core/System.h"
@@ -264,7 +269,11 @@ TEST_F(HelpSystemTest, AWindowsPlacementIsUsedOnceWithItsMinimumSize)
     help_.ShowContext(131172);
     HelpWindow_class* window = HelpWindow_class::Instance();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->geometry(), QRect(20, 10, 300, 590)) << "a width below 100 becomes 300";
+    // A width below 100 becomes 300, or the width the page's words need when that is more.
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(20, 10));
+    EXPECT_EQ(window->height(), 590);
+    EXPECT_GE(window->width(), 300) << "a width below 100 becomes 300";
+    EXPECT_LE(window->width(), 520);
     EXPECT_FALSE(platform::Exists(help_.PlacementFile()));
 
     WriteFile(help_.PlacementFile(), "/TOP:100 /LEFT:200 /BOTTOM:150 /RIGHT:700\r\n");
@@ -319,5 +328,51 @@ TEST_F(HelpSystemTest, EachLanguageHasItsOwnPages)
             EXPECT_EQ(HelpWindow_class::Instance()->Folder(),
                       System_klasse::ApplikationVerzeichnis() + (language == 1031 ? "help/de/" : "help/en/"));
         }
+    }
+}
+
+// Placed narrow beside a wide main window, the help window still shows every page of both
+// languages without breaking a word inside: each pane is as wide as the widest word it shows.
+TEST_F(HelpSystemTest, ANarrowPlacementBreaksNoWordOfAnyPage)
+{
+    // How far the widest line of `pane`'s page reaches beyond the pane when words may break only
+    // between them (0 or less: every word fits).
+    auto ueberstand = [](QTextBrowser* pane) {
+        std::unique_ptr<QTextDocument> probe(pane->document()->clone());
+        QTextOption option = probe->defaultTextOption();
+        option.setWrapMode(QTextOption::WordWrap);
+        probe->setDefaultTextOption(option);
+        probe->setTextWidth(pane->viewport()->width());
+        return probe->idealWidth() - pane->viewport()->width();
+    };
+    for (int language : {1031, 9}) {
+        help_.SetHelpFile(&app_, "", language);
+        const std::string folder =
+            System_klasse::ApplikationVerzeichnis() + (language == 1031 ? "help/de/" : "help/en/");
+        int pages = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() != ".html" || name == "index.html")
+                continue;
+            const int topic = std::atoi(name.c_str());
+            ASSERT_GT(topic, 0) << name;
+            help_.CloseAll();
+            // The placement the main window leaves for a narrow help window beside it.
+            WriteFile(help_.PlacementFile(), "/TOP:0 /LEFT:700 /BOTTOM:700 /RIGHT:1000\r\n");
+            help_.CallHtmlHelp(help_.HelpFile(), HelpSystem_class::kHelpContext, topic, 1);
+            HelpWindow_class* window = HelpWindow_class::Instance();
+            ASSERT_NE(window, nullptr) << name;
+            help_.CallHtmlHelp(help_.HelpFile(), HelpSystem_class::kDisplayIndex, 0, 1);
+            window->show();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(window->TopicPage(), name);
+            auto* topicPane = window->findChild<QTextBrowser*>(QStringLiteral("helpTopic"));
+            auto* indexPane = window->findChild<QTextBrowser*>(QStringLiteral("helpIndex"));
+            ASSERT_TRUE(topicPane && indexPane);
+            EXPECT_LE(ueberstand(topicPane), 0.5) << language << " " << name << " in " << topicPane->width();
+            EXPECT_LE(ueberstand(indexPane), 0.5) << language << " index in " << indexPane->width();
+            ++pages;
+        }
+        EXPECT_GT(pages, 50) << language;
     }
 }
