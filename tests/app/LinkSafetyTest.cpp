@@ -172,6 +172,8 @@ TEST_F(LinkSafety, AClientIdIsANameNeverAPattern)
 
 TEST_F(LinkSafety, AnEmptyRequestIsError6AndAReserveThatCannotTakeExamsIsTold)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     SetLanguageTexts({{32849, "Link error "}, {55046, "T46"}, {55047, "T47"}, {55056, "T56"}});
     Schreiben(gdt + "VELMMEDI.GDT", "");
     EXPECT_EQ(Skripte().LinkEinrichten("/MODE:GDT /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten), 0);

@@ -116,6 +116,7 @@ struct Beeps {
 
 TEST(PictureListBox, CellsOfKeysAndColumns)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     Form f(QSize(200, 300));
     f.Aufbauen({0, 1, 2, 3, 5});
     AusgabeListbox_klasse& b = *f.box;

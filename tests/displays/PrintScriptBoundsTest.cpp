@@ -36,6 +36,10 @@ struct PrintScriptBounds : anzeigetest::PdfDruck, ::testing::WithParamInterface<
 
 TEST_P(PrintScriptBounds, ValuesAtTheEndsOfTheIntRangeStayOnTheirPage)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     for (int jahr : {2018, 2020})
         bloecke.push_back(anzeigetest::Exam({.jahr = jahr}));
     TrendFenster_klasse trend;

@@ -58,6 +58,7 @@ uint64_t Pruefsumme(GFRohdaten_klasse& exam)
 
 TEST(OctopusConversionTest, FiledBlocksStayAsTheyWere)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     // The blocks every kind of record converts into, recorded from the conversions; the tests of
     // each kind say what their fields hold. A changed sum is a change of what the clinic files.
     struct Fall {

@@ -169,6 +169,7 @@ TEST_F(ReceiverFramework, TickCleansUpOnceAndPolls)
 // file may replace the baud rate.
 TEST_F(ReceiverFramework, ResetOpensTheLineAndReports)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     PtyPeer peer;
     ASSERT_TRUE(peer.Ok());
     MapPort(1, peer.SlavePath());

@@ -241,6 +241,7 @@ TEST(CumulativeCurve, DecilesTakeTheRanksAtTenPerCentSteps)
 
 TEST(CumulativeCurve, AMissingRankIsReportedOnceAndKeepsItsEntry)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     std::vector<float> werte;
     for (int i = 0; i < 30; ++i)
         werte.push_back(-0.1f * static_cast<float>(i));

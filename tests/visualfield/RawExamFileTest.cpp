@@ -95,6 +95,7 @@ TEST(RawExamFile, NameTakenAlreadyGetsTheNextNumberAndTheOldFileStays)
 
 TEST(RawExamFile, NothingIsLeftBehindWhenThereIsNoExamOrTheFileCannotBeMade)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55006);
     const std::string dir = testenv::FreshDir("gftemp-nothing");
     GfRohdatFile_klasse file;
     GFRohdaten_klasse empty;
@@ -112,6 +113,7 @@ TEST(RawExamFile, NothingIsLeftBehindWhenThereIsNoExamOrTheFileCannotBeMade)
 
 TEST(RawExamFile, FilesOfTheWrongSizeOrMissingAreRefusedAndTheObjectKeepsItsExam)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
     const std::string dir = testenv::FreshDir("gftemp-refused");
     GFRohdaten_klasse source;
     MusterFuellen(source);

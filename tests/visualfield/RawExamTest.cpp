@@ -151,6 +151,7 @@ TEST(RawExam, AssignmentFromAnObjectCopiesTheExamButNotTheHeadOrFileName)
 
 TEST(RawExam, AssignmentFromAStructuredObjectIsReportedAndLeavesTheTargetInvalid)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     GFRohdaten_klasse source;
     MusterFuellen(source);
     GFRohdaten_klasse target;
@@ -302,6 +303,7 @@ TEST(RawExam, GleicherPatientComparesNameAndBirthDateInEitherForm)
 
 TEST(RawExam, ReportNameComposesTheStorageName)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     struct Case {
         const char* what;
         void (*edit)(GFRohdaten_klasse&);
@@ -359,6 +361,7 @@ TEST(RawExam, ZeitSekundenLoeschenClearsTheSecondOfTheBlock)
 
 TEST(RawExam, ReportZeileDescribesTheWaitingExamInOneLine)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     SetLanguageTexts({{540, "Eye"}, {545, "Left"}, {546, "Right"}, {547, "Both"}});
     const int32_t altesFormat = ProgrammDatumsformat;
     struct Case {
