@@ -24,6 +24,7 @@
 #include "tests/app/ImportFiles.h"
 #include "tests/app/LinkFixture.h"
 #include "tests/formats/ExchangeFixture.h"
+#include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 #include "visualfield/RawExamFile.h"
 

@@ -31,6 +31,7 @@
 #include "tests/app/LinkFixture.h"
 #include "tests/formats/ExchangeFixture.h"
 #include "tests/support/PythonCheck.h"
+#include "tests/support/TestEnv.h"
 #include "ui/Bars.h"
 #include "ui/LanguageTexts.h"
 

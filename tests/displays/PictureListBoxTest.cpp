@@ -13,6 +13,7 @@
 #include "drawing/Surface.h"
 #include "platform/Beep.h"
 #include "tests/displays/ExamBlocks.h"
+#include "tests/support/TestEnv.h"
 #include "ui/Controls.h"
 #include "ui/ResourceManager.h"
 #include "visualfield/RawExam.h"

@@ -10,6 +10,7 @@
 #include "displays/trend/TrendWindow.h"
 #include "tests/displays/ExamFixture.h"
 #include "tests/displays/PdfPrinting.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "displays/trend/TrendWindow.h"
 #include "tests/displays/ExamFixture.h"
 #include "tests/displays/PdfPrinting.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

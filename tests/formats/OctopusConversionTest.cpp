@@ -10,6 +10,7 @@
 #include "formats/Octopus301.h"
 #include "formats/OctopusConversion.h"
 #include "tests/formats/OctopusFixture.h"
+#include "tests/support/TestEnv.h"
 #include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestEnv.h"
 #include "tests/visualfield/RawExamFixture.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/RawBlock.h"

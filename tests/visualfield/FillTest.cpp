@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Table.h"
+#include "tests/support/TestEnv.h"
 #include "tests/visualfield/CalculationFixture.h"
 #include "visualfield/CalculationFill.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/support/TestEnv.h"
 #include "tests/visualfield/CalculationFixture.h"
 #include "visualfield/CalculationFill.h"
 #include "visualfield/GlobalIndices.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestEnv.h"
 #include "tests/visualfield/RawExamFixture.h"
 #include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"

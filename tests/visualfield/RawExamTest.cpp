@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Options.h"
+#include "tests/support/TestEnv.h"
 #include "tests/visualfield/RawExamFixture.h"
 #include "ui/LanguageTexts.h"
 #include "visualfield/RawBlock.h"
