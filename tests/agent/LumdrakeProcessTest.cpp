@@ -71,6 +71,7 @@ class AgentProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);  // the databases are made
         exchange = System_klasse::ExchangeVerzeichnis();
         fs::create_directories(exchange);
         Aufraeumen(exchange);

@@ -83,6 +83,7 @@ protected:
         options = std::make_unique<Optionen_klasse>();
         options->Einlesen();
         Laufmodi::Programm().Optionen = options.get();
+        testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);  // the database is made
         db = std::make_unique<VelmorinDatenbank_klasse>();
         ASSERT_EQ(db->Neu(), 1);
         String_class path = disk + "/db/exams.phf";
@@ -141,15 +142,6 @@ protected:
 
 TEST_P(ImportFullDisk, PassesOnAFullDiskTellItOnceAndImportEverythingOnceThereIsRoom)
 {
-    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
-    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
-    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
-    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
-    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
-    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
-    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
-    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
-    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     // The month's backup exists already (the first pass of the month made it).
     Schreiben(exchange, "early", 1);
     scripts->ImportRoutine();

@@ -358,6 +358,7 @@ TEST(File, InsertMovesTheFollowingRecords)
 
 TEST(File, InsertThatCannotGrowTheFileLosesNothing)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55008);
     RecordFile f(testenv::FreshDir("file-full") + "/f.dat", Records({'A', 'B', 'C'}), "");
     ASSERT_EQ(f.file.Oeffnen("r+b"), 0);
 
