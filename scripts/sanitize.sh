@@ -9,12 +9,14 @@ jobs=${JOBS:-$(nproc)}
 # GCC's sanitizer runtimes are shared libraries, so the plug-ins (linked with --no-undefined)
 # link as they do in the normal build.
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
+# Its tests run several times slower: their time limits are five times the normal ones.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
   -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_CXX_FLAGS_SANITIZE="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
-  -DCMAKE_MODULE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined"
+  -DCMAKE_MODULE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
+  -DVELMORIN_TEST_TIME_FACTOR=5
 cmake --build "$build" -j"$jobs"
 # The scripted options session once more under valgrind, in the plain build (BUILD_DIR, as
 # scripts/test.sh makes it): valgrind sees writes into freed memory inside Qt itself, where the
@@ -29,4 +31,4 @@ cmake --build "$plain" -j"$jobs" --target test_app
   bin/test_app --gtest_filter='OptionsSession.*' --gtest_repeat="${VALGRIND_REPEAT:-2}" --gtest_brief=1)
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$jobs"

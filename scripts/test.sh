@@ -10,7 +10,7 @@ cmake --build "$build" -j"$(nproc)"
 # the steps that generate files (language bundles, picture, help pages), which must make theirs.
 cmake -S . -B "$build-makefiles" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_TESTS=OFF >/dev/null
 cmake --build "$build-makefiles" --target language_bundles help_pages -j"$(nproc)" -- --no-print-directory >/dev/null
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # Every fuzz target replays its seeds and runs briefly (FUZZ_SECONDS each; scripts/fuzz.sh for
 # a longer run).
 scripts/fuzz.sh "${FUZZ_SECONDS:-10}"

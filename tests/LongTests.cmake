@@ -1,7 +1,7 @@
-# The tests that may take longer than the default limit (VELMORIN_TEST_TIMEOUT, 120 s), with their
-# limits in seconds: programs started and killed many times, whole databases written, the demo
-# database drawn in full. Read by ctest after the tests are discovered; a name that no longer
-# exists is passed over.
+# The tests that may take longer than the default limit (VELMORIN_TEST_TIMEOUT, 120 s): programs
+# started and killed many times, whole databases written, the demo database drawn in full. Their
+# limit, VELMORIN_LONG_TEST_LIMIT, comes from tests/CMakeLists.txt. Read by ctest after the tests
+# are discovered; a name that no longer exists is passed over.
 foreach(_test IN ITEMS
         AgentProcess.KilledAtRandomMomentsTheAgentLosesAndDoublesNoExam
         AgentProcess.OneAgentReceivesAndTheMainProgramTakesOverWhenItEnds
@@ -15,5 +15,5 @@ foreach(_test IN ITEMS
         EndToEnd.WithoutADatabaseTheExamsWaitAndTheSignalComesAtMostEveryThirtySeconds
         SingleInstance.ASecondStartHandsItsCommandLineThenItsFileToTheRunningInstanceAndEnds
         SingleInstance.MultiAndRestartedInstancesStartFullyAndADeadInstanceStopsNoStart)
-  set_tests_properties(${_test} PROPERTIES TIMEOUT 300)
+  set_tests_properties(${_test} PROPERTIES TIMEOUT ${VELMORIN_LONG_TEST_LIMIT})
 endforeach()

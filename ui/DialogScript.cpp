@@ -1,8 +1,35 @@
 #include "ui/DialogScript.h"
 
+#include <algorithm>
+
 namespace {
 DialogScript* g_installed = nullptr;
+
+const char* KindName(DialogRequest::Kind kind)
+{
+    switch (kind) {
+        case DialogRequest::Kind::Information:
+            return "Information";
+        case DialogRequest::Kind::InformationTimed:
+            return "InformationTimed";
+        case DialogRequest::Kind::Warning:
+            return "Warning";
+        case DialogRequest::Kind::Question:
+            return "Question";
+        case DialogRequest::Kind::Choice:
+            return "Choice";
+        case DialogRequest::Kind::SeriousError:
+            return "SeriousError";
+        case DialogRequest::Kind::SystemModal:
+            return "SystemModal";
+        case DialogRequest::Kind::FileDialog:
+            return "FileDialog";
+        case DialogRequest::Kind::PrintDialog:
+            return "PrintDialog";
+    }
+    return "?";
 }
+}  // namespace
 
 DialogScript::DialogScript() = default;
 
@@ -24,20 +51,53 @@ DialogScript* DialogScript::Installed()
 
 void DialogScript::Answer(int result)
 {
-    answers_.push_back(result);
+    answers_.push_back({result, false});
+}
+
+void DialogScript::AnswerSeriousError(int result)
+{
+    answers_.push_back({result, true});
+}
+
+void DialogScript::Allow(DialogRequest::Kind kind, int textId)
+{
+    allowed_.push_back({kind, textId});
+}
+
+bool DialogScript::Allowed(const DialogRequest& request) const
+{
+    return std::any_of(allowed_.begin(), allowed_.end(), [&](const Allowance& a) {
+        return a.kind == request.kind && (a.textId == 0 || a.textId == request.textId);
+    });
+}
+
+std::string DialogScript::Describe(const DialogRequest& request)
+{
+    std::string said = KindName(request.kind);
+    if (request.textId != 0)
+        said += " " + std::to_string(request.textId);
+    if (request.kind == DialogRequest::Kind::SeriousError)
+        said +=
+            " (" + request.file + ":" + request.line + " " + request.message + ", code " + request.code + ")";
+    else
+        said += " \"" + (request.text.empty() ? request.caption : request.text) + "\"";
+    return said;
 }
 
 int DialogScript::Take(const DialogRequest& request, int fallback, bool needsAnswer)
 {
     shown_.push_back(request);
-    if (!needsAnswer)
-        return fallback;
-    if (!answers_.empty()) {
-        const int result = answers_.front();
+    const bool seriousError = request.kind == DialogRequest::Kind::SeriousError;
+    if (!answers_.empty() && answers_.front().seriousError == seriousError && (needsAnswer || seriousError)) {
+        const int result = answers_.front().result;
         answers_.pop_front();
         return result;
     }
-    if (onUnanswered)
-        onUnanswered(request);
+    if (needsAnswer) {
+        if (onUnanswered)
+            onUnanswered(request);
+    } else if (!Allowed(request) && onUnexpected) {
+        onUnexpected(request);
+    }
     return fallback;
 }

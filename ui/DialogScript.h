@@ -8,7 +8,10 @@
 // the question after it. A dialog that asks and finds the queue empty calls the unanswered
 // handler (the test main turns that into a test failure naming the dialog) and ends with the
 // dialog's Esc/close result, so a test that forgets an answer fails instead of hanging. The
-// shipped program never installs a script.
+// serious-error dialog takes only an answer queued for it (AnswerSeriousError), never one meant
+// for a question. A dialog that takes no answer and was not allowed beforehand (Allow) calls the
+// unexpected handler (the test main fails the test naming the dialog). The shipped program never
+// installs a script.
 #include <deque>
 #include <functional>
 #include <string>
@@ -46,8 +49,18 @@ public:
     static void Install(DialogScript* script);  // nullptr uninstalls
     static DialogScript* Installed();
 
-    // Queue the result the next dialog ends with (for example 6 yes, 7 no, 2 cancel, 11..13).
+    // Queue the result the next dialog that asks ends with (for example 6 yes, 7 no, 2 cancel,
+    // 11..13). The serious-error dialog never takes it.
     void Answer(int result);
+    // Queue the result of the next serious-error dialog (1 OK, 2 Esc, 57665 Exit); a question
+    // never takes it. The dialog is expected by its answer.
+    void AnswerSeriousError(int result);
+    // The dialogs of `kind` with the language text `textId` (0: any text) may show, any number of
+    // times, without an answer; any other dialog that takes no answer is unexpected.
+    void Allow(DialogRequest::Kind kind, int textId = 0);
+    // Drops every allowance.
+    void ClearAllowed() { allowed_.clear(); }
+    bool Allowed(const DialogRequest& request) const;
     // Everything shown while installed, oldest first.
     const std::vector<DialogRequest>& Shown() const { return shown_; }
     void ClearShown() { shown_.clear(); }
@@ -57,14 +70,29 @@ public:
 
     // Called by the dialog layer: records the request. A dialog that asks (needsAnswer) returns
     // the queued result, or calls the unanswered handler and returns fallback when the queue is
-    // empty. Dialogs that need no answer (information, warning) pass needsAnswer = false: they
-    // take no queued result and end with fallback. (The serious-error dialog, which offers a
-    // choice but has its own way out, asks only while an answer waits.)
+    // empty or its next answer is meant for the serious-error dialog. Dialogs that need no answer
+    // (information, warning) pass needsAnswer = false: they take no queued result and end with
+    // fallback. (The serious-error dialog, which offers a choice but has its own way out, passes
+    // false too and takes an answer only when the next one was queued for it.) A dialog that took
+    // no answer and is not allowed calls the unexpected handler.
     int Take(const DialogRequest& request, int fallback, bool needsAnswer);
 
     std::function<void(const DialogRequest&)> onUnanswered;
+    std::function<void(const DialogRequest&)> onUnexpected;
+
+    // "Warning 31234 \"text\"": the dialog as a failure names it.
+    static std::string Describe(const DialogRequest& request);
 
 private:
-    std::deque<int> answers_;
+    struct Queued {
+        int result;
+        bool seriousError;
+    };
+    struct Allowance {
+        DialogRequest::Kind kind;
+        int textId;
+    };
+    std::deque<Queued> answers_;
+    std::vector<Allowance> allowed_;
     std::vector<DialogRequest> shown_;
 };

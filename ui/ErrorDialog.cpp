@@ -157,8 +157,9 @@ int ErrorDialog_class::Run()
         request.message = Message;
         request.code = Code;
         request.version = Version;
-        // The dialog offers a choice but has its own way out: it takes an answer that waits.
-        result = script->Take(request, kEsc, script->Pending() > 0);
+        // The dialog offers a choice but has its own way out: it takes only an answer queued for
+        // it, never one meant for a question after it.
+        result = script->Take(request, kEsc, false);
     } else if (!HasWindowSystem()) {
         std::fprintf(stderr, "%s\n\nVERSION:   %s\nLAST ERROR:   %s\n", ReportText().c_str(), Version.c_str(),
                      LastErrorText.c_str());

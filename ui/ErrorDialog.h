@@ -6,9 +6,9 @@
 // ends the program at once with Exit.
 //
 // While a DialogScript is installed the modal run takes its result from the script (kind
-// SeriousError). Without a window system the report text goes to stderr and the run ends as by
-// Esc. Called on another thread than the GUI thread, DoModal hands a copy of the dialog to the
-// GUI thread and returns 2 at once, without waiting for it.
+// SeriousError): an answer queued for it (AnswerSeriousError), else Esc. Without a window system the report
+// text goes to stderr and the run ends as by Esc. Called on another thread than the GUI thread, DoModal hands
+// a copy of the dialog to the GUI thread and returns 2 at once, without waiting for it.
 //
 // The window itself (Qt) lives in the implementation, so non-window code can include this.
 #include <cstdint>

@@ -249,6 +249,8 @@ protected:
 
 TEST_F(AgentReceivers, TheAgentBindsItsPortsAndListsThem)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     Configure({{1, 2}, {5, 14}}, 1, 0);
     ReceiverManager_klasse manager;
     // Semtiva is not among the stand-ins: one of two ports fails.
@@ -269,6 +271,8 @@ TEST_F(AgentReceivers, TheAgentBindsItsPortsAndListsThem)
 
 TEST_F(AgentReceivers, WhileAnotherProcessReceivesTheAgentWarnsAndBindsNothing)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32874);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32875);
     System_klasse::PollingStempelSchreiben(System_klasse::ExchangeVerzeichnis());  // a live receiver
     const struct {
         int agentUsed;

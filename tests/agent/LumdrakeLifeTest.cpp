@@ -31,6 +31,9 @@ int BoundDevice(int port)
     return options.Daten.BoundDevice(port);
 }
 
+// The polling stamp in the exchange folder.
+const char* const kStamp = "RxDLL_LastPolling.dat";
+
 bool StampFresh()
 {
     return System_klasse::PollingAktiv(System_klasse::ExchangeVerzeichnis()) != 0;
@@ -132,9 +135,11 @@ TEST_F(AgentLife, SigtermEndsTheAgentCleanly)
         ASSERT_TRUE(WaitBound(15)) << round;
         ::kill(static_cast<pid_t>(agent.processId()), SIGTERM);
         ASSERT_TRUE(agent.waitForFinished(5000)) << round;
+        // The stamp file itself is gone, looked at before anything reads it (a reader deletes a
+        // stamp that nobody living marks).
+        EXPECT_FALSE(fs::exists(exchange + kStamp)) << round;
         EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit) << round;
         EXPECT_EQ(agent.exitCode(), 0) << round;
         EXPECT_NE(BoundDevice(5), 2) << round;
-        EXPECT_FALSE(StampFresh()) << round;
     }
 }

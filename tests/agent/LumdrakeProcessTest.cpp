@@ -71,6 +71,7 @@ class AgentProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);  // the databases are made
         exchange = System_klasse::ExchangeVerzeichnis();
         fs::create_directories(exchange);
         Aufraeumen(exchange);
@@ -186,6 +187,8 @@ protected:
 
 TEST_F(AgentProcess, OneAgentReceivesAndTheMainProgramTakesOverWhenItEnds)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32870);
     auto peer = std::make_unique<PtyPeer>();
     ASSERT_TRUE(peer->Ok());
     Configure(peer.get());
@@ -259,6 +262,8 @@ TEST_F(AgentProcess, OneAgentReceivesAndTheMainProgramTakesOverWhenItEnds)
 // program folder, sees it receive and binds nothing itself.
 TEST_F(AgentProcess, TheMainProgramStartsTheAgentWhenTheOptionsSaySo)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32871);
     Configure(nullptr);
     {
         Optionen_klasse options;
@@ -288,6 +293,7 @@ TEST_F(AgentProcess, TheMainProgramStartsTheAgentWhenTheOptionsSaySo)
 // right away. $VELMORIN_AGENT_STORM sets the number of files (200 for the long run).
 TEST_F(AgentProcess, KilledAtRandomMomentsTheAgentLosesAndDoublesNoExam)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     const char* storm = std::getenv("VELMORIN_AGENT_STORM");
     const int files = storm ? std::max(1, std::atoi(storm)) : 24;
     const int kills = storm ? std::max(6, files / 20) : 4;

@@ -191,6 +191,7 @@ TEST_F(Started, PlacementSwitchesPlaceOrShowTheMainWindow)
 
 TEST_F(Started, APluginOfAnotherVersionEndsTheStartBeforeTheWindowIsShown)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     WritePlugin(plugins, "Brisault.so", "9.9.9.9");
     EXPECT_FALSE(Start(""));
     EXPECT_EQ(app->Hauptfenster(), nullptr);
@@ -218,6 +219,7 @@ TEST_F(Started, ACommandForARunningInstanceThatFindsNoneEndsWithoutTouchingAnyth
 
 TEST_F(Started, ResetAnsweredNoStartsAndAnsweredYesResetsAndEnds)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     testenv::Dialogs().Answer(7);
     ASSERT_TRUE(Start("/RESET"));
     EXPECT_NE(app->Hauptfenster(), nullptr);
@@ -301,6 +303,7 @@ TEST_F(Started, InternalEventsRunOnceAfterThePosterReturnsWithTheirEffects)
 
 TEST_F(Started, ClosingAllAsksTheDocumentsAndWarnsWhenOneRefuses)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32853);
     ASSERT_TRUE(Start(""));
     EXPECT_EQ(app->AlleDokumenteSchliessen(), 1);
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
@@ -387,6 +390,8 @@ TEST_F(Started, ASessionEndDuringTheWaitingSignalLeavesTheGoneWindowAlone)
 // one message names it, and the start goes on without a message for each file it cannot write.
 TEST_F(Started, AnUnwritableRootIsToldOnceNamingTheFolder)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 40018);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string frei = testenv::FreshDir("root-blocked");
     const std::string wurzel = frei + "/root";
     std::ofstream(wurzel) << "not a folder";
@@ -497,6 +502,8 @@ TEST_F(WithDatabases, TheDemoDatabaseOnTheCommandLineShowsItsTestList)
 
 TEST_F(WithDatabases, ShutdownDeletesOnlyTheEmptyNonamePairsThisProcessMade)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 4246);
     ASSERT_TRUE(Start(""));
     const std::string data = System_klasse::DokumenteVerzeichnis();
     std::ofstream(data + "NONAME1.phf") << "";
@@ -558,6 +565,7 @@ TEST_F(WithDatabases, TwoDatabasesGetTwoFramesAndClosingAllClosesBoth)
 // few of the commands, so a sub-menu with every command the rules name is added to it.
 TEST_F(WithDatabases, TheActiveTestListEnablesAndChecksTheMenuByItsRules)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32003);
     const std::string folder = testenv::FreshDir("rules");
     const std::string demo = DemoCopy(folder, "Demo");
     ASSERT_TRUE(Start(""));
@@ -759,6 +767,7 @@ TEST_F(Started, TheFileTypesAreRegisteredWithTheDesktopOfTheUser)
 
 TEST_F(WithDatabases, CopyAndPasteCarryTheSelectedExamsIntoTheActiveDatabase)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     const std::string folder = testenv::FreshDir("edit");
     fs::copy_file(VELMORIN_DEMO_DATABASE, folder + "/One.phf");
     fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), folder + "/One.phd");
@@ -855,6 +864,7 @@ TEST_F(WithDatabases, TheEditPatientCommandCorrectsTheSelectedExams)
 
 TEST_F(WithDatabases, ReopeningAllWindowsOpensEachDatabaseAgainAndCascades)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string folder = testenv::FreshDir("reopen");
     for (const char* name : {"One", "Two"}) {
         fs::copy_file(VELMORIN_DEMO_DATABASE, folder + "/" + name + ".phf");
@@ -917,6 +927,7 @@ TEST_F(Started, TheNewVersionNoticeTakesItsMarkerAwayAndOffersWhatIsNew)
 // stays; hiding the displays keeps the changed marks of a write-protected database.
 TEST_F(WithDatabases, SelectingInTheTestListShowsTheSeriesAndItsSecondDisplays)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string folder = testenv::FreshDir("displays");
     fs::copy_file(VELMORIN_DEMO_DATABASE, folder + "/Demo.phf");
     fs::copy_file(fs::path(VELMORIN_DEMO_DATABASE).replace_extension(".phd"), folder + "/Demo.phd");

@@ -85,6 +85,7 @@ struct CommandLines : Started {
 
 TEST_F(CommandLines, CommandWordsRunAndEndTheLine)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     Process("/COMMAND:xyz /MODE:GDT");
     EXPECT_EQ(Texts(), std::vector<std::string>{"Commandline Parameter unknown\n\n/COMMAND:XYZ"});
     EXPECT_EQ(Zustand().Linkmodus, "") << "a command word leaves the link alone";
@@ -105,6 +106,9 @@ TEST_F(CommandLines, CommandWordsRunAndEndTheLine)
 
 TEST_F(CommandLines, SearchesLinksAndTheLastCallGoTheirWays)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 40131);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     Process("/MODE:nolink \"/SEARCH:Doe, Jo\"");
     EXPECT_EQ(Zustand().Linkmodus, "") << "a link that could not be set up";
     EXPECT_EQ(Laufmodi::Programm().Suchtext, "Doe, Jo");
@@ -133,6 +137,7 @@ TEST_F(CommandLines, SearchesLinksAndTheLastCallGoTheirWays)
 
 TEST_F(CommandLines, ARestartStartsTheProgramWithTheSameArgumentsAndCloses)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32853);
     std::vector<std::vector<std::string>> started;
     app->NeustartStarter = [&](const std::string&, const std::vector<std::string>& arguments,
                                const std::string&) {
@@ -158,6 +163,8 @@ TEST_F(CommandLines, ARestartStartsTheProgramWithTheSameArgumentsAndCloses)
 // not open is named in a warning and nothing more of the line runs.
 TEST_F(WithDatabases, TheStandardDatabaseOpensWhenNoneIsOpen)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     ASSERT_TRUE(Start(""));
     Frames();  // the own command line
     const std::string folder = testenv::FreshDir("standard");

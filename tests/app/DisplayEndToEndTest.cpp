@@ -230,6 +230,9 @@ struct DisplayEndToEnd : WithDatabases {
 
 TEST_F(DisplayEndToEnd, SelectionsShowTheSeriesAtItsPlaceWithTitleAndWarnings)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 40139);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55002);
     Oeffnen(KlinikSchreiben(testenv::FreshDir("clinic")));
     AlleWaehlen();
     ASSERT_EQ(displays->AuswahlAnzahl(), 13);
@@ -323,6 +326,9 @@ TEST_F(DisplayEndToEnd, SelectionsShowTheSeriesAtItsPlaceWithTitleAndWarnings)
 // block in memory may carry another: the raster sort reports it and leaves the exam out.
 TEST_F(DisplayEndToEnd, AnExamWithAnUnknownEyeIsReportedAndLeftOutOfTheSeries)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 40139);
     Oeffnen(KlinikSchreiben(testenv::FreshDir("clinic")));
     AlleWaehlen();
     Meldungen();
@@ -345,6 +351,9 @@ TEST_F(DisplayEndToEnd, AnExamWithAnUnknownEyeIsReportedAndLeftOutOfTheSeries)
 // selection once per selection.
 TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     Oeffnen(KlinikSchreiben(testenv::FreshDir("clinic")));
     AlleWaehlen();
     Meldungen();
@@ -443,6 +452,8 @@ TEST_F(DisplayEndToEnd, DisplayEventsOpenOneSecondDisplayBesideTheSeries)
 // cursor, a double click in its list; they reach the program as the events above do.
 TEST_F(DisplayEndToEnd, TheSeriesWindowPostsItsEventsToTheProgram)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 40139);
     Oeffnen(KlinikSchreiben(testenv::FreshDir("clinic")));
     AlleWaehlen();
     Meldungen();
@@ -501,6 +512,9 @@ TEST_F(DisplayEndToEnd, TheSeriesWindowPostsItsEventsToTheProgram)
 // nothing the user did is lost without a word.
 TEST_F(DisplayEndToEnd, ClosingTheSeriesSavesChangedMarksOrKeepsThemInAWriteProtectedCopy)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 607);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 40139);
     for (const bool geschuetzt : {false, true}) {
         SCOPED_TRACE(geschuetzt ? "write-protected" : "writable");
         const std::string ordner = testenv::FreshDir(geschuetzt ? "protected" : "writable");
@@ -572,6 +586,8 @@ TEST_F(DisplayEndToEnd, ClosingTheSeriesSavesChangedMarksOrKeepsThemInAWriteProt
 // directions (what was checked: see the top of this file).
 TEST_F(DisplayEndToEnd, GrabsOfTheClientAreaInBothDirections)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 40139);
     Oeffnen(KlinikSchreiben(testenv::FreshDir("clinic")));
     AlleWaehlen();
     Meldungen();

@@ -114,6 +114,7 @@ protected:
 
 TEST_F(EndToEnd, AnExamDroppedForTheFileInterfaceEndsInTheOpenDatabase)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Configure(5);
     ASSERT_TRUE(Start());
     ASSERT_NE(app->Empfaenger(), nullptr);
@@ -140,6 +141,7 @@ TEST_F(EndToEnd, AnExamDroppedForTheFileInterfaceEndsInTheOpenDatabase)
 
 TEST_F(EndToEnd, AnExamSentOverTheSerialLineEndsInTheOpenDatabase)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     PtyPeer peer;
     ASSERT_TRUE(peer.Ok());
     ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, peer.SlavePath(), "COM1", nullptr, 0),
@@ -164,6 +166,8 @@ TEST_F(EndToEnd, AnExamSentOverTheSerialLineEndsInTheOpenDatabase)
 
 TEST_F(EndToEnd, WithoutADatabaseTheExamsWaitAndTheSignalComesAtMostEveryThirtySeconds)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 40124);
     Configure(5);
     ASSERT_TRUE(Start());
     SkriptHandler_klasse* scripts = app->SkriptHandler();

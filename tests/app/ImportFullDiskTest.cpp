@@ -1,9 +1,12 @@
 // The database and the import backup on one file system that runs full (a small tmpfs mounted
-// for the test; skipped where mounting is not allowed): the passes tell it once, without a
-// modal dialog, keep every exam file waiting, and import everything by themselves once there is
-// room again.
+// for the test in a mount namespace of its own; skipped where that is not allowed): the passes
+// tell it once, without a modal dialog, keep every exam file waiting, and import everything by
+// themselves once there is room again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,12 +28,50 @@ using namespace importtest;
 
 namespace {
 
+// For its life the calling thread (the test's, which runs the import passes) has a mount
+// namespace of its own, private to it: what it mounts there no other program sees, and it goes
+// with the process however the test ends.
+class OwnMountNamespace {
+public:
+    OwnMountNamespace()
+    {
+        original_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        folder_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (original_ < 0 || folder_ < 0 || ::unshare(CLONE_NEWNS) != 0)
+            return;
+        entered_ = true;
+        ok_ = ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }
+    ~OwnMountNamespace()
+    {
+        // Back into the namespace of the other threads, in the working folder it had.
+        if (entered_ && (::setns(original_, CLONE_NEWNS) != 0 || ::fchdir(folder_) != 0))
+            ADD_FAILURE() << "the test thread cannot go back to the program's mount namespace";
+        for (int fd : {original_, folder_})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    OwnMountNamespace(const OwnMountNamespace&) = delete;
+    OwnMountNamespace& operator=(const OwnMountNamespace&) = delete;
+
+    bool Ok() const { return ok_; }
+
+private:
+    int original_ = -1;
+    int folder_ = -1;
+    bool entered_ = false;
+    bool ok_ = false;
+};
+
 class ImportFullDisk : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        disk = testenv::FreshDir("full-disk");
-        if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k") != 0)
+        // The backup folder goes into the options' short folder field.
+        disk = testenv::ShortDir("full-disk");
+        namespace_ = std::make_unique<OwnMountNamespace>();
+        if (!namespace_->Ok() ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k") != 0)
             GTEST_SKIP() << "no tmpfs can be mounted here";
         mounted = true;
         exchange = System_klasse::ExchangeVerzeichnis();
@@ -42,6 +83,7 @@ protected:
         options = std::make_unique<Optionen_klasse>();
         options->Einlesen();
         Laufmodi::Programm().Optionen = options.get();
+        testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);  // the database is made
         db = std::make_unique<VelmorinDatenbank_klasse>();
         ASSERT_EQ(db->Neu(), 1);
         String_class path = disk + "/db/exams.phf";
@@ -60,6 +102,7 @@ protected:
         options.reset();
         if (mounted)
             ::umount2(disk.c_str(), MNT_DETACH);
+        namespace_.reset();
         if (!exchange.empty())
             Aufraeumen(exchange);
     }
@@ -87,6 +130,7 @@ protected:
     std::string BackupPhf() const { return options->BackupImportDateiname(); }
 
     std::string disk;
+    std::unique_ptr<OwnMountNamespace> namespace_;
     bool mounted = false;
     std::string exchange;
     std::unique_ptr<Optionen_klasse> options;
@@ -104,6 +148,7 @@ TEST_P(ImportFullDisk, PassesOnAFullDiskTellItOnceAndImportEverythingOnceThereIs
     ASSERT_EQ(db->EintragAnzahl(), 1);
     ASSERT_EQ(Eintraege(BackupPhf()), 1);
     testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);  // the full disk's, counted below
 
     Fill(GetParam());
     for (int n = 2; n <= 6; ++n)

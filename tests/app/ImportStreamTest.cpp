@@ -66,6 +66,7 @@ pid_t StartImporter(const std::string& phf, const std::string& exchange, const s
 
 TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     const std::string exchange = System_klasse::ExchangeVerzeichnis();
     fs::create_directories(exchange);
     Aufraeumen(exchange);

@@ -100,6 +100,7 @@ protected:
 
 TEST_F(ImportPass, ExamsGoIntoTheDatabaseAndTheMonthsBackupAndTheirFilesGo)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     for (int n = 1; n <= 3; ++n)
         ASSERT_FALSE(Schreiben(exchange, "exam" + std::to_string(n), n).empty());
     scripts->ImportRoutine();
@@ -120,6 +121,7 @@ TEST_F(ImportPass, ExamsGoIntoTheDatabaseAndTheMonthsBackupAndTheirFilesGo)
 
 TEST_F(ImportPass, APassTakesAtMostThirtyOneFiles)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     for (int n = 1; n <= 32; ++n)
         Schreiben(exchange, "exam" + std::to_string(n), n);
     scripts->ImportRoutine();
@@ -133,6 +135,7 @@ TEST_F(ImportPass, APassTakesAtMostThirtyOneFiles)
 
 TEST_F(ImportPass, UnreadableFilesAreSetAsideWithOneNoticeAndTheOthersGoOn)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     const std::string good = Bytes(7);
     std::string forged = good;
     forged.replace(rohblock::kPatientName, rohblock::kPatientNameWidth,
@@ -174,6 +177,7 @@ TEST_F(ImportPass, UnreadableFilesAreSetAsideWithOneNoticeAndTheOthersGoOn)
 // that keep arriving; nothing waits for the user to close it.
 TEST_F(ImportPass, ANoticeAboutABadFileHoldsUpNoLaterPass)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     DialogScript::Install(nullptr);  // the real windows, offscreen
     bool modal = false;
     QTimer wache;
@@ -210,6 +214,8 @@ TEST_F(ImportPass, ANoticeAboutABadFileHoldsUpNoLaterPass)
 // takes writes again, the next pass imports them.
 TEST_F(ImportPass, AFullDiskKeepsTheExamsWaitingWithOneNotice)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     for (int n = 1; n <= 3; ++n)
         Schreiben(exchange, "exam" + std::to_string(n), n);
     const auto phfVorher = fs::file_size(target);
@@ -244,6 +250,8 @@ TEST_F(ImportPass, AFullDiskKeepsTheExamsWaitingWithOneNotice)
 // and are written once the disk takes them, by a later pass or after a restart, each once.
 TEST_F(ImportPass, BackupCopiesMissedOnAFullDiskAreWrittenLaterEachOnce)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     // A backup much larger than a fresh database.
     for (int n = 1; n <= 20; ++n)
         Schreiben(exchange, "early" + std::to_string(n), n);
@@ -326,6 +334,8 @@ TEST_F(ImportPass, BackupCopiesMissedOnAFullDiskAreWrittenLaterEachOnce)
 
 TEST_F(ImportPass, AnExamTheDatabaseHasCountsNothingAndItsFileGoes)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
     Schreiben(exchange, "first", 5);
     scripts->ImportRoutine();
     ASSERT_EQ(db->EintragAnzahl(), 1);
@@ -342,6 +352,7 @@ TEST_F(ImportPass, AnExamTheDatabaseHasCountsNothingAndItsFileGoes)
 
 TEST_F(ImportPass, WithoutAUsableTargetEveryFileWaits)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Schreiben(exchange, "a", 1);
     Schreiben(exchange, "b", 2);
     // A write-protected database is no target.
@@ -372,6 +383,7 @@ TEST_F(ImportPass, WithoutAUsableTargetEveryFileWaits)
 
 TEST_F(ImportPass, AFileStillBeingWrittenIsLeftAlone)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     const std::string bytes = Bytes(3);
     DateiSchreiben(exchange + "coming.gftemp.part", bytes.substr(0, 4000));
     Schreiben(exchange, "done", 4);
@@ -383,6 +395,7 @@ TEST_F(ImportPass, AFileStillBeingWrittenIsLeftAlone)
 
 TEST_F(ImportPass, FilesOfAPassThatNeverEndedComeBackAndAreFiledOnce)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     // Exams are filed even when the database has them ("No double exams" off): only the
     // recovered file's own exam is looked up.
     options->Daten.SetNoDoubleExams(0);
@@ -452,6 +465,7 @@ TEST(ImportCheck, TheBlockMustBeOneWellFormedExam)
 
 TEST_F(ImportPass, TheMonthsBackupIsMadeOnceAndLastMonthsTurnsReadOnly)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     const struct Case {
         const char* name;
         int year, month;
@@ -493,6 +507,8 @@ TEST_F(ImportPass, TheMonthsBackupIsMadeOnceAndLastMonthsTurnsReadOnly)
 
 TEST_F(ImportPass, ABackupThatCannotBeMadeIsWarnedAboutAndTheImportGoesOn)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string folder = testenv::ShortDir("nofolder") + "/no/such/";
     fs::remove_all(folder);
     OptionenSetzen(5, 2, folder);
@@ -515,6 +531,9 @@ TEST_F(ImportPass, ABackupThatCannotBeMadeIsWarnedAboutAndTheImportGoesOn)
 
 TEST_F(ImportPass, ExamsTheDatabaseRefusesAreSetAsideNeverDeleted)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55066);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 62400);
     // A database at its limit of 64000 exam records.
     db->Schliessen();
     db.reset();
@@ -535,6 +554,7 @@ TEST_F(ImportPass, ExamsTheDatabaseRefusesAreSetAsideNeverDeleted)
 
 TEST_F(ImportPass, WithTwoWritableDatabasesTheUserChoosesTheTarget)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Timer_class& stille = ZielDateiDialog_klasse::AbfrageTimer();
     VelmorinDatenbank_klasse second;
     ASSERT_EQ(second.Neu(), 1);
@@ -602,6 +622,8 @@ struct Rahmen : TestlisteRahmen {
 
 TEST_F(ImportPass, TheNewExamsAreSelectedInTheTargetsListAndItsWindowComesForward)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     TestlisteFenster_klasse fenster;
     Rahmen rahmen;
     fenster.RahmenSetzen(&rahmen);
@@ -638,6 +660,7 @@ TEST_F(ImportPass, TheNewExamsAreSelectedInTheTargetsListAndItsWindowComesForwar
 
 TEST_F(ImportPass, AnExamWithoutAPatientNameAsksForThePatientFirst)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     // Exam 1 has no name, exam 2 only characters that cannot stand in one, exam 3 a name.
     for (int n = 1; n <= 3; ++n) {
         GFRohdaten_klasse exam;

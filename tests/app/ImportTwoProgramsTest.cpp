@@ -2,9 +2,7 @@
 // in the patient dialog keeps the exam it took, while the other starts and runs its passes; the
 // exam is filed once, into the first one's database.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -34,9 +33,9 @@ std::string NeueDatenbank(const std::string& name)
     return path;
 }
 
-// The first program: one import pass into its database, whose patient dialog tells `imDialog`
-// and waits for a byte on `weiter`. Ends with the number of exams its database holds.
-[[noreturn]] void ErstesProgramm(const std::string& phf, int imDialog, int weiter)
+// The first program: one import pass into its database, whose patient dialog tells the test
+// and waits for its word. Ends with the number of exams its database holds.
+int ErstesProgramm(const std::string& phf, const testenv::ForkedChild::Lines& test)
 {
     int anzahl = 100;
     {
@@ -49,8 +48,8 @@ std::string NeueDatenbank(const std::string& name)
             scripts.Timer()->Stop(SkriptHandler_klasse::kTimerName);
             PatientenDatenDialog_class::SkriptEingaben = [&](PatientenDatenDialog_class& dialog) {
                 char byte = 0;
-                (void)!write(imDialog, &byte, 1);
-                (void)!read(weiter, &byte, 1);
+                test.Report(&byte, 1);
+                test.Await(&byte, 1);
                 dialog.FeldSetzen(4111, "Benannt, Bea");
             };
             testenv::Dialogs().Answer(PatientenDatenDialog_class::kAnwenden);
@@ -60,13 +59,14 @@ std::string NeueDatenbank(const std::string& name)
         }
         Laufmodi::Programm().Optionen = nullptr;
     }
-    ::_exit(anzahl);
+    return anzahl;
 }
 
 }  // namespace
 
 TEST(ImportTwoPrograms, AnExamTakenByAProgramWaitingInADialogStaysItsOwn)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     const std::string exchange = System_klasse::ExchangeVerzeichnis();
     fs::create_directories(exchange);
     Aufraeumen(exchange);
@@ -84,16 +84,10 @@ TEST(ImportTwoPrograms, AnExamTakenByAProgramWaitingInADialogStaysItsOwn)
         ASSERT_EQ(file.Schreiben(exam, exchange + "exam1.gftemp", nullptr), 0);
     }
 
-    int imDialog[2];
-    int weiter[2];
-    ASSERT_EQ(pipe(imDialog), 0);
-    ASSERT_EQ(pipe(weiter), 0);
-    const pid_t erster = fork();
-    ASSERT_GE(erster, 0);
-    if (erster == 0)
-        ErstesProgramm(erste, imDialog[1], weiter[0]);
+    testenv::ForkedChild erster(
+        [&](const testenv::ForkedChild::Lines& test) { return ErstesProgramm(erste, test); });
     char byte = 0;
-    ASSERT_EQ(read(imDialog[0], &byte, 1), 1);
+    ASSERT_TRUE(erster.Read(&byte, 1)) << "the first program never reached its dialog";
     EXPECT_EQ(Mit(exchange, ".gfactiv"), std::vector<std::string>{"exam1.gfactiv"});
 
     // The second program starts (its start-up gives back what ended programs left) and runs
@@ -121,13 +115,11 @@ TEST(ImportTwoPrograms, AnExamTakenByAProgramWaitingInADialogStaysItsOwn)
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 
     // The first program's dialog closes: its pass files the exam, once.
-    ASSERT_EQ(write(weiter[1], &byte, 1), 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(erster, &status, 0), erster);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    for (int fd : {imDialog[0], imDialog[1], weiter[0], weiter[1]})
-        close(fd);
+    ASSERT_TRUE(erster.Send(&byte, 1));
+    const std::optional<int> status = erster.Wait();
+    ASSERT_TRUE(status.has_value()) << "the first program never ended";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
     EXPECT_EQ(Eintraege(erste), 1);
     EXPECT_EQ(Eintraege(zweite), 0);
     EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());

@@ -28,6 +28,7 @@
 #include "tests/app/ImportFiles.h"
 #include "tests/app/LinkFixture.h"
 #include "tests/formats/ExchangeFixture.h"
+#include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 #include "visualfield/RawExamFile.h"
 
@@ -176,6 +177,8 @@ TEST_F(LinkSafety, AClientIdIsANameNeverAPattern)
 
 TEST_F(LinkSafety, AnEmptyRequestIsError6AndAReserveThatCannotTakeExamsIsTold)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     SetLanguageTexts({{32849, "Link error "}, {55046, "T46"}, {55047, "T47"}, {55056, "T56"}});
     Schreiben(gdt + "VELMMEDI.GDT", "");
     EXPECT_EQ(Skripte().LinkEinrichten("/MODE:GDT /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten), 0);

@@ -39,6 +39,8 @@
 
 TEST_F(WithDatabases, SelectionAndSortCommandsActOnTheTestListInFront)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 539);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32002);
     const std::string demo = DemoCopy(testenv::FreshDir("menusort"), "Demo");
     ASSERT_TRUE(Start(""));
     ProgrammFenster_klasse::AnsichtsmodusSetzen(0);
@@ -109,6 +111,7 @@ TEST_F(WithDatabases, SelectionAndSortCommandsActOnTheTestListInFront)
 
 TEST_F(WithDatabases, CutDeletesNothingWhenTheClipboardDidNotTakeTheExams)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55019);
     const std::string demo = DemoCopy(testenv::FreshDir("menucut"), "Demo");
     ASSERT_TRUE(Start(""));
     ProgrammFenster_klasse::AnsichtsmodusSetzen(0);
@@ -278,6 +281,9 @@ TEST_F(WithDatabases, TheReportAndWebCommandsOpenTheirDocuments)
 
 TEST_F(WithDatabases, TheHelpCommandsShowWhatTheySayAndTellWhyWhenTheyCannot)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 61068);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55160);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55161);
     ASSERT_TRUE(Start(""));
     ProgrammFenster_klasse* main = app->Hauptfenster();
     // Introduction opens the page of that name; the index then takes the page's place.
@@ -317,6 +323,7 @@ TEST_F(WithDatabases, TheHelpCommandsShowWhatTheySayAndTellWhyWhenTheyCannot)
 
 TEST_F(WithDatabases, TheHelpMenuShowsTheInfoWindowTheHelpAndTheExampleDatabase)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 40018);
     ASSERT_TRUE(Start(""));
     ProgrammFenster_klasse* main = app->Hauptfenster();
     // The info window: shown until its OK, then gone.

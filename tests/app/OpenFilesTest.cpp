@@ -63,6 +63,9 @@ struct OpenFiles : WithDatabases {
 
 TEST_F(OpenFiles, EveryKindTakesItsRoad)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 4248);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55005);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55064);
     // An HFA perimeter on COM1, PDIF/DICOM and Octopus files on the file interfaces.
     importtest::EmpfangEinstellen({{1, 0}, {5, 14}, {6, 2}}, 0);
     ASSERT_TRUE(Start(""));
@@ -108,6 +111,8 @@ TEST_F(OpenFiles, EveryKindTakesItsRoad)
 
 TEST_F(OpenFiles, ADeviceFileNoReceiverTakesStaysWhereItIsAndTheWarningSaysWhatToSetUp)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 4248);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55165);
     // Only an Octopus perimeter: its files go over, DICOM and PDIF files have no taker.
     importtest::EmpfangEinstellen({{6, 2}}, 0);
     ASSERT_TRUE(Start(""));
@@ -158,6 +163,8 @@ TEST_F(OpenFiles, TheOpenDialogOffersTheExamFilesOfThePerimeters)
 
 TEST_F(OpenFiles, TheCommandLineAndADropOpenFilesTheSameWay)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 4248);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55005);
     importtest::EmpfangEinstellen({{5, 14}}, 0);  // a PDIF/DICOM perimeter takes the file
     ASSERT_TRUE(Start("\"" + folder + "/Demo.phd\""));
     ASSERT_EQ(Frames().size(), 1u);
@@ -174,6 +181,7 @@ TEST_F(OpenFiles, TheCommandLineAndADropOpenFilesTheSameWay)
 
 TEST_F(OpenFiles, AMissingPathOnTheCommandLineIsNamedWhetherAbsoluteOrRelative)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55064);
     for (const std::string& missing : {folder + "/missing.phf", std::string("relative/missing.phf")}) {
         testenv::Dialogs().ClearShown();
         ASSERT_TRUE(Start(missing));

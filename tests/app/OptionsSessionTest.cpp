@@ -136,6 +136,9 @@ struct OptionsSession : WithDatabases {
 
 TEST_F(OptionsSession, ViewingModeBothWaysWithDisplaysOpenThenANewDatabaseAndCloseAll)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 539);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string folder = testenv::FreshDir("optsession");
     const std::string demo = DemoCopy(folder, "Demo");
     DemoCopy(folder, "Second");

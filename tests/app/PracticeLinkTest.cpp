@@ -31,6 +31,7 @@
 #include "tests/app/LinkFixture.h"
 #include "tests/formats/ExchangeFixture.h"
 #include "tests/support/PythonCheck.h"
+#include "tests/support/TestEnv.h"
 #include "ui/Bars.h"
 #include "ui/LanguageTexts.h"
 
@@ -82,6 +83,7 @@ struct Link : LinkFixture {
 
 TEST_F(Link, AGdtRequestOpensThePatientsDatabaseAndReceivedExamsGoBackAsResultFiles)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 621);
     Schreiben(gdt + "VELMMEDI.GDT", Anfrage());
     ASSERT_EQ(GdtStarten(), 1) << (Warnungen().empty() ? "" : Warnungen().front());
     ASSERT_TRUE(Manager());
@@ -131,6 +133,7 @@ TEST_F(Link, AGdtRequestOpensThePatientsDatabaseAndReceivedExamsGoBackAsResultFi
 
 TEST_F(Link, TheReserveHandsTheLinkedPatientsExamsOverInMemory)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     Schreiben(gdt + "VELMMEDI.GDT", Anfrage());
     ASSERT_EQ(GdtStarten(), 1);
     testenv::Dialogs().Answer(11);
@@ -155,6 +158,7 @@ TEST_F(Link, TheReserveHandsTheLinkedPatientsExamsOverInMemory)
 
 TEST_F(Link, BadRequestsAreRefusedWithTheirErrorAndRenamed)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     SetLanguageTexts({{32849, "Link error "},
                       {55040, "T40"},
                       {55043, "T43"},
@@ -241,6 +245,7 @@ TEST_F(Link, TheMessageFileLinkMarksItsPatientAndWritesOneFilePerExam)
 
 TEST_F(Link, MessageFileLinkErrorsHaveTheirExactTexts)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     SetLanguageTexts({{32849, "E "},
                       {55023, "First name"},
                       {55024, "Name"},
@@ -311,6 +316,7 @@ TEST_F(Link, MessageFileLinkErrorsTwoAndFourteenLeaveNoPatient)
 
 TEST_F(Link, TheMessageFilesCountToNineThousandNineHundredNinetyEightAndBeginAgainAtZero)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string ordner = testenv::FreshDir("onepat-count");
     ASSERT_EQ(
         Skripte().LinkEinrichten("/MODE:onepat /CLIENT:PRAX /NAME:Doe /FIRSTNAME:Jo /BORN:19450315 /FILE:" +
@@ -430,6 +436,8 @@ TEST_F(Link, InMessageModeRepliesGoToThePracticeProgramsWindowAndAreNotEchoed)
 
 TEST_F(Link, AGdtSearchLooksForTheRequestsPatientAndConsumesOnlyARequest)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     auto* frame = DatenbankRahmen_klasse::Oeffnen(String_class());
     ASSERT_TRUE(frame);
     VelmorinDatenbank_klasse* db = frame->Datenbank();

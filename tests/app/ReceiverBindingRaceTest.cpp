@@ -1,17 +1,16 @@
 // Programs that start at the same moment on one exchange folder: exactly one of them binds the
 // ports, the others leave them to it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "app/ReceiverInstance.h"
 #include "app/ReceiverManager.h"
 #include "core/System.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -29,42 +28,31 @@ TEST(ReceiverBindingRace, OfProgramsStartingAtOnceExactlyOneBinds)
     constexpr int kProgramme = 3;
     for (int runde = 0; runde < 4; ++runde) {
         SCOPED_TRACE(runde);
-        int start[2];
-        int antwort[2];
-        ASSERT_EQ(pipe(start), 0);
-        ASSERT_EQ(pipe(antwort), 0);
-        std::vector<pid_t> programme;
+        std::vector<std::unique_ptr<testenv::ForkedChild>> programme;
         for (int i = 0; i < kProgramme; ++i) {
-            const pid_t kind = fork();
-            ASSERT_GE(kind, 0);
-            if (kind == 0) {
-                close(start[1]);
-                char byte = 0;
-                (void)!read(start[0], &byte, 1);  // all go when the start line closes
-                ReceiverManager_klasse manager;
-                const int gebunden = manager.EmpfaengerAktivieren(1, 0) > 0 ? 1 : 0;
-                (void)!write(antwort[1], &gebunden, sizeof gebunden);
-                for (;;)
-                    pause();  // receives until it is killed
-            }
-            programme.push_back(kind);
+            programme.push_back(
+                std::make_unique<testenv::ForkedChild>([](const testenv::ForkedChild::Lines& test) -> int {
+                    char byte = 0;
+                    test.Await(&byte, 1);  // all go at the test's word
+                    ReceiverManager_klasse manager;
+                    const int gebunden = manager.EmpfaengerAktivieren(1, 0) > 0 ? 1 : 0;
+                    test.Report(&gebunden, sizeof gebunden);
+                    testenv::ForkedChild::Lines::WaitToBeKilled();  // receives until it is killed
+                }));
+            ASSERT_TRUE(programme.back()->Started());
         }
-        close(start[0]);
-        close(start[1]);
+        const char los = 0;
+        for (auto& programm : programme)
+            ASSERT_TRUE(programm->Send(&los, 1));
         int binder = 0;
-        for (int i = 0; i < kProgramme; ++i) {
+        for (auto& programm : programme) {
             int gebunden = 0;
-            ASSERT_EQ(read(antwort[0], &gebunden, sizeof gebunden), static_cast<ssize_t>(sizeof gebunden));
+            ASSERT_TRUE(programm->Read(&gebunden, sizeof gebunden)) << "a program ended before it told";
             binder += gebunden;
         }
         EXPECT_EQ(binder, 1);
         EXPECT_EQ(System_klasse::PollingAktiv(exchange), 1);
-        for (pid_t kind : programme) {
-            kill(kind, SIGKILL);
-            waitpid(kind, nullptr, 0);
-        }
-        close(antwort[0]);
-        close(antwort[1]);
+        programme.clear();  // killed
         // The receiver is gone with its process: the next start binds again.
         EXPECT_EQ(System_klasse::PollingAktiv(exchange), 0);
     }

@@ -126,6 +126,7 @@ TEST_F(Binding, AFilePortLoadsItsLibraryByPathAndOpensItsReceiver)
 
 TEST_F(Binding, FailuresAreWarnedAndLeaveNothingLoaded)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string display = String_class::DeviceDisplayName(2);
     String_class text32;
     text32.LoadText(32);
@@ -246,6 +247,7 @@ TEST_F(Binding, ThePortsBindStampAndShowTheirDeviceAndExitUnbindsThem)
 
 TEST_F(Binding, AFreshStampOfAnotherProcessBindsNothing)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32870);
     Configure({{5, 2}});
     System_klasse::PollingStempelSchreiben(System_klasse::ExchangeVerzeichnis());
     ReceiverManager_klasse manager;
@@ -302,6 +304,7 @@ private:
 
 TEST_F(Binding, AReceiverThatCrashedLeavesThePortsToThisProgram)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32870);
     Configure({{5, 2}});
     // Started right after the other receiver crashed: its stamp is still young but nobody
     // writes it any more, so the ports are bound at once and nothing is said.
@@ -364,6 +367,8 @@ TEST_F(Binding, WithTheAgentOptionAndNoAutomaticStartThePortsComeBackWhenTheAgen
 
 TEST_F(Binding, OneFailingPortOfTwoGivesMinusTheSuccesses)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     Configure({{1, 2}, {2, 1}});
     ReceiverManager_klasse manager;
     EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), -1);
@@ -376,6 +381,8 @@ TEST_F(Binding, OneFailingPortOfTwoGivesMinusTheSuccesses)
 
 TEST_F(Binding, AnAgentThatDoesNotAnswerIsWarnedAbout)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32871);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32873);
     Configure({{5, 2}}, 1);
     {
         Optionen_klasse options;

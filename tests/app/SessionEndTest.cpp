@@ -1,6 +1,7 @@
 // The end of the session (SIGTERM) ends the main program as a process, whatever notice of the
 // import stands on the screen: the count of imported exams (the work notice over the main
 // window) or a file that could not be read (a standing message dialog). Each case three times.
+// The program's windows are seen through a library loaded into it (tests/app/plugin/WindowTrace.cpp).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,7 +11,9 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "core/Options.h"
 #include "platform/QtPath.h"
@@ -60,6 +63,12 @@ struct Installation {
     std::unique_ptr<QProcess> Start(const std::string& database) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", WINDOW_TRACE_LIBRARY);
+        environment.insert("VELMORIN_WINDOW_TRACE", platform::QtPath(Windows()));
+        // The library, built with the sanitizers too, comes before their run-time library.
+        if (testenv::kAddressSanitizer)
+            environment.insert("ASAN_OPTIONS",
+                               environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
         environment.insert("VELMORIN_ROOT", platform::QtPath(folder + "/drive"));
         environment.insert("HOME", platform::QtPath(folder + "/home"));
         environment.insert("XDG_CONFIG_HOME", platform::QtPath(folder + "/config"));
@@ -73,12 +82,32 @@ struct Installation {
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;
     }
+    // The file of the program's windows on the screen.
+    std::string Windows() const { return folder + "/windows"; }
+    // True when a window of `className` is on the program's screen.
+    bool OnScreen(const std::string& className) const
+    {
+        std::ifstream file(Windows());
+        std::string line;
+        while (std::getline(file, line))
+            if (line.substr(0, line.find('\t')) == className)
+                return true;
+        return false;
+    }
+    std::string Screen() const
+    {
+        std::ostringstream all;
+        all << std::ifstream(Windows()).rdbuf();
+        return all.str();
+    }
     std::string folder;
     std::string exchange;
 };
 
 struct NoticeCase {
     const char* name;
+    // The class of the notice's window.
+    const char* window;
     // Puts the files that bring the notice into the exchange folder.
     std::function<void(const std::string& exchange)> arrive;
     // True once the pass that shows the notice has run.
@@ -89,10 +118,12 @@ struct NoticeCase {
 
 TEST(SessionEnd, SigtermEndsTheProgramWhateverImportNoticeStands)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     const NoticeCase cases[] = {
-        {"count of imported exams", [](const std::string& x) { Schreiben(x, "good", 1); },
+        {"count of imported exams", "MessageBoxWindow", [](const std::string& x) { Schreiben(x, "good", 1); },
          [](const std::string& x) { return Mit(x, "gftemp").empty() && Mit(x, ".gfactiv").empty(); }},
-        {"file unreadable", [](const std::string& x) { DateiSchreiben(x + "bad.gftemp", "not an exam"); },
+        {"file unreadable", "MessageDialogWindow",
+         [](const std::string& x) { DateiSchreiben(x + "bad.gftemp", "not an exam"); },
          [](const std::string& x) { return Mit(x, ".error-gftemp").size() == 1; }},
     };
     int n = 0;
@@ -105,6 +136,10 @@ TEST(SessionEnd, SigtermEndsTheProgramWhateverImportNoticeStands)
             c.arrive(installation.exchange);
             ASSERT_TRUE(QTest::qWaitFor([&] { return c.shown(installation.exchange); }, 30000))
                 << c.name << ", round " << round;
+            // The notice stands when the session ends.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return installation.OnScreen(c.window); }, 10000))
+                << c.name << ", round " << round << ": no " << c.window << " among\n"
+                << installation.Screen();
             ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
             const bool ended = program->waitForFinished(5000);
             EXPECT_TRUE(ended) << c.name << ", round " << round << ": still running after 5 s";

@@ -142,6 +142,7 @@ TEST_F(DatumTest, AusTextStopsAtZeroByte)
 
 TEST_F(DatumTest, MonthAboveTwelveWarnsThroughTheMessageDialog)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     Datum_klasse d;
     d.AusText("25.12.1990", 1033, 0, 1);
     EXPECT_EQ(d.Text, "12.00.1990");

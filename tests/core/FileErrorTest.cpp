@@ -67,6 +67,7 @@ TEST(FileError, CopyCarriesEveryField)
 
 TEST(FileError, OperationsLeaveTheirFailureInFehler)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
     const std::string dir = testenv::FreshDir("fileerror-ops");
     File_klasse file;
     file.NameSetzen(dir + "/none.dat");

@@ -202,6 +202,7 @@ TEST(FileSearch, WriteProtection)
 
 TEST(FileSearch, WrongFilesAreReportedOnceADay)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 609);
     RootGuard root("search-wrong");
     const std::string marker = testenv::FreshDir("search-wrong-marker") + "/";
     const std::string stempel = root.Exchange() + "LOG/LastWrongFilesSearch.dat";

@@ -93,6 +93,7 @@ TEST(File, NewObjectIsClosedWithDefaults)
 
 TEST(File, OpenFallsBackToReadOnly)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55008);
     const std::string dir = testenv::FreshDir("file-open");
 
     // A write-protected binary file opens "rb" with NurLesen; writes are refused untouched.
@@ -128,6 +129,7 @@ TEST(File, OpenFallsBackToReadOnly)
 
 TEST(File, OpenOfMissingFileReportsUnlessSilencedOrExclusive)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
     const std::string missing = testenv::FreshDir("file-missing") + "/none.dat";
     struct Case {
         int fehlerAnzeigen;
@@ -153,6 +155,7 @@ TEST(File, OpenOfMissingFileReportsUnlessSilencedOrExclusive)
 
 TEST(File, SharingBetweenOpensOfOneFile)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
     const std::string path = WriteBytes(testenv::FreshDir("file-share") + "/db.dat", Records({'A'}));
 
     File_klasse first;
@@ -212,6 +215,8 @@ TEST(File, SharingBetweenOpensOfOneFile)
 
 TEST(File, NewCreatesOrRefuses)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55006);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55011);
     const std::string dir = testenv::FreshDir("file-new");
     const std::string path = WriteBytes(dir + "/x.dat", "old content");
 
@@ -300,6 +305,7 @@ TEST(File, RecordsFollowTheHeader)
 
 TEST(File, WritesToAClosedFileAreRefused)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     const std::string dir = testenv::FreshDir("file-closed");
     File_klasse missing;
     missing.NameSetzen(dir + "/none.dat");
@@ -352,6 +358,7 @@ TEST(File, InsertMovesTheFollowingRecords)
 
 TEST(File, InsertThatCannotGrowTheFileLosesNothing)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55008);
     RecordFile f(testenv::FreshDir("file-full") + "/f.dat", Records({'A', 'B', 'C'}), "");
     ASSERT_EQ(f.file.Oeffnen("r+b"), 0);
 
@@ -406,6 +413,7 @@ TEST(File, RemoveMovesKeptRecordsAndCutsTheFile)
 
 TEST(File, LinesInTextMode)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     const std::string dir = testenv::FreshDir("file-lines");
     struct Case {
         std::string disk;

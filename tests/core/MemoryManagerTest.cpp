@@ -61,6 +61,7 @@ std::intptr_t* PointerArray(MemoryManager_klasse& manager, const std::vector<voi
 
 TEST(MemoryManager, PlainBlockIsZeroFilledCountedAndFreedOnce)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     MemoryManager_klasse manager("TORVALE");
     void* block = manager.Alloc(100, 0);
     ASSERT_NE(block, nullptr);
@@ -162,6 +163,7 @@ TEST(MemoryManager, HandleArrayTravelsToPointerArrayThatOutlivesTheSendersBlocks
 
 TEST(MemoryManager, HandleArrayFaultsAreReported)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     MemoryManager_klasse manager("TORVALE");
     void* shared = manager.Alloc(32, 1);
     void* plain = manager.Alloc(32, 0);
@@ -212,6 +214,7 @@ TEST(MemoryManager, PointerArrayOfAnEmptyOrForeignHandleArrayIsNone)
 
 TEST(MemoryManager, DestructorReportsAndReleasesBlocksLeftOver)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     const int mappingsBefore = platform::MappingCount();
     {
         MemoryManager_klasse manager("TORVALE");
@@ -235,6 +238,7 @@ TEST(MemoryManager, DestructorReportsAndReleasesBlocksLeftOver)
 
 TEST(MemoryManager, FirstLowMemoryWarnsLaterOnTheGuiThread)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     MemoryManager_klasse manager("TORVALE");
     EXPECT_NE(MemoryManager_klasse::NewHandler(0), 0);
     // Nothing is shown from inside the handler.

@@ -175,6 +175,7 @@ TEST_F(MessageReportTest, WhenAll19ExistEachReportOverwritesTheFileFourOn)
 
 TEST_F(MessageReportTest, ReportThatCannotBeCreatedGivesZeroAndOpensNothing)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55006);
     const int c = Counter();
     fs::create_directory(fs::path(log_) / Name(Next(c)));  // in the way of the file
     platform::TakeOpenedDocuments();
@@ -277,6 +278,7 @@ TEST_F(ImportErrorReportTest, FailuresInTheSameSecondKeepEveryCopy)
 
 TEST_F(ImportErrorReportTest, DeviceFileStaysWhenItsCopyFails)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55010);
     WriteAll(log_ + "ErrorFiles", "a file where the folder belongs");
     const std::string exam = DeviceFile("exam.pdi", "only copy");
     System_klasse::ImportFehlerBerichtErstellen("COM2", exam, "Doe", "OD", "Bad header");

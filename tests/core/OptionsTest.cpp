@@ -569,6 +569,7 @@ TEST_F(OptionsFixture, LanguageAndDateFormatArePublished)
 
 TEST_F(OptionsFixture, ViewingModeIsSwitchedOffOnceWhenAPerimeterIsConfigured)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 4248);
     OptionsRecord stored = Defaults(9);
     stored.SetConfiguredDevice(2, 17);
     ASSERT_EQ(stored.ViewingMode(), 1);
@@ -671,6 +672,7 @@ TEST_F(OptionsFixture, ADamagedStoreIsRepairedFromTheOtherAndNothingElseChanges)
 
 TEST_F(OptionsFixture, SavingReportsARegistryFailureAndStillWritesTheFile)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     // The configuration folder cannot be made: the registry cannot be written.
     fs::create_directories(fs::path(platform::ConfigFolder()).parent_path().parent_path());
     WriteBytes(platform::ConfigFolder().substr(0, platform::ConfigFolder().size() - 1), "not a folder");

@@ -33,6 +33,7 @@ int Eintraege(const std::string& ordner)
 
 TEST(SmallTextFiles, WritingReplacesTheWholeFile)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55006);
     const std::string dir = testenv::FreshDir("text-write") + "/";
     const std::string pfad = dir + "TorvaleLastFile.dat";
 

@@ -77,6 +77,9 @@ TEST(SystemFiles, CopyOpenFileLeavesTheCopyOpen)
 
 TEST(SystemFiles, CopyRefusals)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55010);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55011);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55013);
     const std::string dir = testenv::FreshDir("copy-refused") + "/";
     Schreiben(dir + "a.dat", "source");
     Schreiben(dir + "b.dat", "target");
@@ -119,6 +122,7 @@ TEST(SystemFiles, CopyRefusals)
 
 TEST(SystemFiles, Rename)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55005);
     const std::string dir = testenv::FreshDir("rename") + "/";
     Schreiben(dir + "a.gftemp", "exam");
     Schreiben(dir + "b.gfactiv", "other");
@@ -154,6 +158,7 @@ TEST(SystemFiles, Rename)
 
 TEST(SystemFiles, Delete)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55005);
     const std::string dir = testenv::FreshDir("delete") + "/";
     File_klasse datei;
     datei.NameSetzen(dir + "missing.dat");

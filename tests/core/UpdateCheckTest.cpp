@@ -93,6 +93,7 @@ TEST(UpdateCheck, ALocalSetupIsOfferedOnlyWhenNewer)
 
 TEST(UpdateCheck, TheDownloadersSetupIsOfferedAndTheHandShakeFilesGo)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     Aufraeumen aufraeumen;
     SetLanguageTexts({{612, "Nothing fetched."}, {613, "Take the fetched setup?"}, {608, "Not found:"}});
     const String_class austausch = System_klasse::ExchangeVerzeichnis();

@@ -29,6 +29,7 @@ protected:
 
 TEST_F(ErrorReportTest, FehlerMeldenShowsTheSourcePositionAndReturnsTheCode)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     EXPECT_EQ(Velmorin_klasse::FehlerMelden(-1, "AusgabeObjekteListeTerminieren", ".\\Source\\EinFen", 322),
               -1);
 
@@ -49,6 +50,7 @@ TEST_F(ErrorReportTest, FehlerMeldenShowsTheSourcePositionAndReturnsTheCode)
 
 TEST_F(ErrorReportTest, SourceFileNameAndNumbers)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     struct Case {
         const char* source;
         int code;
@@ -76,6 +78,7 @@ TEST_F(ErrorReportTest, SourceFileNameAndNumbers)
 
 TEST_F(ErrorReportTest, VersionComesFromTheResourceManager)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     ResourceManager_klasse manager;
     ResourceManager_klasse::SetInstance(&manager);
     Velmorin_klasse::FehlerMelden(-2, "F", "X", 1);
@@ -86,6 +89,7 @@ TEST_F(ErrorReportTest, VersionComesFromTheResourceManager)
 
 TEST_F(ErrorReportTest, DialogTakesTheSystemErrorOfTheFailureAndOkEmptiesTheTexts)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     ErrorDialog_class dialog;
     dialog.File = "EinFen";
     dialog.Line = "322";
@@ -97,7 +101,7 @@ TEST_F(ErrorReportTest, DialogTakesTheSystemErrorOfTheFailureAndOkEmptiesTheText
     EXPECT_EQ(dialog.LastErrorText, std::to_string(EACCES));
     EXPECT_EQ(dialog.File, "EinFen");
 
-    testenv::Dialogs().Answer(1);
+    testenv::Dialogs().AnswerSeriousError(1);
     errno = 0;
     EXPECT_EQ(dialog.DoModal(), 1);
     for (const String_class* text :
@@ -109,7 +113,7 @@ TEST_F(ErrorReportTest, ExitEndsTheProcessWithStatusMinus99)
 {
     int exitStatus = 0;
     auto previous = ErrorDialog_class::SetExitHook([&](int status) { exitStatus = status; });
-    testenv::Dialogs().Answer(57665);
+    testenv::Dialogs().AnswerSeriousError(57665);
     Velmorin_klasse::FehlerMelden(-1, "F", "X", 1);
     ErrorDialog_class::SetExitHook(previous);
     EXPECT_EQ(exitStatus, -99);
@@ -123,7 +127,7 @@ TEST_F(ErrorReportTest, ExitReallyEndsTheProcess)
     EXPECT_EXIT(
         {
             std::filesystem::remove_all(testenv::TempRoot());
-            testenv::Dialogs().Answer(57665);
+            testenv::Dialogs().AnswerSeriousError(57665);
             Velmorin_klasse::FehlerMelden(-1, "F", "X", 1);
             std::exit(0);  // not reached
         },
@@ -132,6 +136,11 @@ TEST_F(ErrorReportTest, ExitReallyEndsTheProcess)
 
 TEST_F(ErrorReportTest, MeldungAnzeigenJoinsTheAdditionalTexts)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 33011);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55000);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55003);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55005);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55006);
     struct Case {
         int id;
         const char* t1;
@@ -161,6 +170,7 @@ TEST_F(ErrorReportTest, MeldungAnzeigenJoinsTheAdditionalTexts)
 
 TEST_F(ErrorReportTest, VelmorinErrorKeepsAtMost64CharactersOfTheFileName)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     const std::string longName(70, 'n');
     const VelmorinError_klasse error(-4, 0, (".\\Source\\" + longName).c_str(), 12);
     EXPECT_EQ(error.file, longName.substr(0, 64));

@@ -81,6 +81,7 @@ TEST_F(Clipboard, TheFormatListHoldsThePrivateFormatAndTheBitmapOnce)
 
 TEST_F(Clipboard, ThreeCopiedExamsArePastedIntoAnotherDatabaseOnce)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     Database from("clip-from");
     ExamTabelle exams;
     for (int k = 0; k < 4; ++k)
@@ -116,6 +117,7 @@ TEST_F(Clipboard, ThreeCopiedExamsArePastedIntoAnotherDatabaseOnce)
 
 TEST_F(Clipboard, ShortEmptyAndMissingContentsPasteWhatTheyHold)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
     Database from("clip-src");
     ExamTabelle exams;
     exams.Dazu(Exam("Only, One", 1));

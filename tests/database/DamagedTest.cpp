@@ -43,6 +43,11 @@ struct Lesen {
 
 TEST(Damaged, EachDamageIsToldOnceAndNothingIsWrittenWhileWriteProtected)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55000);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55111);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55112);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55113);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55114);
     SetLanguageTexts({{55111, "Rebuilt: "},
                       {55112, "Damaged, not repaired: "},
                       {55113, "Records do not match: "},

@@ -41,6 +41,7 @@ TEST(Exams, FewExamsArePlacedAndManyAreAppendedAndSortedOnce)
 
 TEST(Exams, TheCapRefusesAndLeavesBothFilesAsTheyWere)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55066);
     OffeneDatenbank o("grenze", 63990);
     const std::string phf = DateiInhalt(o.basis + ".phf");
     const std::string phd = DateiInhalt(o.basis + ".phd");
@@ -65,6 +66,7 @@ TEST(Exams, TheCapRefusesAndLeavesBothFilesAsTheyWere)
 
 TEST(Exams, DuplicatesAreLeftOutWhenTheCallerAsks)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
     SetLanguageTexts({{55072, "Of %0 exams, %1 were already in the database; %2 were stored."}});
     OffeneDatenbank o("doppelt");
     ExamTabelle erste;
@@ -131,6 +133,7 @@ TEST(Exams, ReadOnlyModeAndEmptyTablesInsertNothing)
 
 TEST(Exams, DeletionAsksForEachExam)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     struct Fall {
         std::vector<int> antworten;  // delete dialog answers, in the selection's order
         int geloescht;
@@ -272,6 +275,7 @@ TEST(Exams, AMarkGoesToTheListedRecordOfTheExam)
 
 TEST(Exams, AnExamThatCannotBeReadIsNoExam)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55000);
     OffeneDatenbank o("unlesbar");
     ExamTabelle exams;
     exams.Dazu(Exam("Lesen, Lena", 1));

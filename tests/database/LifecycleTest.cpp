@@ -65,6 +65,8 @@ TEST(Lifecycle, EitherFileOfThePairNamesTheDatabase)
 
 TEST(Lifecycle, NewTakesTheFirstFreeNonameNumberByTheExamFile)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 4246);
     NonameAufraeumen();
     const std::string ordner = System_klasse::DokumenteVerzeichnis();
     std::ofstream(ordner + "NONAME1.phf") << "";
@@ -98,6 +100,8 @@ TEST(Lifecycle, NewTakesTheFirstFreeNonameNumberByTheExamFile)
 
 TEST(Lifecycle, OpeningNamesItsMessages)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55005);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55064);
     const std::string ordner = testenv::FreshDir("meldungen");
     const std::string lang(300, 'a');
     struct Fall {
@@ -148,6 +152,8 @@ TEST(Lifecycle, DeviceFilesGoToTheExchangeFolderByTheirNameAlone)
 
 TEST(Lifecycle, OpeningChecksTheDirectoryAgainstTheExamFile)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string ordner = testenv::FreshDir("oeffnen");
     const std::string basis = DatenbankAnlegen(ordner, "exams", 5);
     const std::string vorher = DateiInhalt(basis + ".phd");
@@ -223,6 +229,8 @@ TEST(Lifecycle, OpeningChecksTheDirectoryAgainstTheExamFile)
 
 TEST(Lifecycle, SavingUnderAnotherName)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     NonameAufraeumen();
     const std::string ordner = testenv::FreshDir("speichern");
     const std::string dokumente = System_klasse::DokumenteVerzeichnis();
@@ -274,6 +282,7 @@ TEST(Lifecycle, SavingUnderAnotherName)
 
 TEST(Lifecycle, ClosingANewDatabaseWithExamsAsksForANameUntilGivenUp)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     NonameAufraeumen();
     const std::string dokumente = System_klasse::DokumenteVerzeichnis();
     VelmorinDatenbank_klasse db;
@@ -292,6 +301,8 @@ TEST(Lifecycle, ClosingANewDatabaseWithExamsAsksForANameUntilGivenUp)
 
 TEST(Lifecycle, ADatabaseHeldForWritingOpensWriteProtectedAndWatchesForChanges)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32003);
     const std::string ordner = testenv::FreshDir("geschuetzt");
     const std::string basis = DatenbankAnlegen(ordner, "shared", 3);
 
@@ -341,6 +352,7 @@ TEST(Lifecycle, ADatabaseHeldForWritingOpensWriteProtectedAndWatchesForChanges)
 
 TEST(Lifecycle, AChangeOfExactlyOneHourIsNoChange)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     const std::string ordner = testenv::FreshDir("stunde");
     const std::string basis = DatenbankAnlegen(ordner, "hour", 1);
     // A stamp in the morning, so that one hour later is the same day.
@@ -364,6 +376,7 @@ TEST(Lifecycle, AChangeOfExactlyOneHourIsNoChange)
 
 TEST(Lifecycle, TheFilterListHoldsTenAndReportsTheEleventh)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     SetLanguageTexts({{130, "x\nx\nx\nProduct databases\n.phf"}});
     VelmorinDatenbank_klasse db;
     for (int i = 0; i < 11; ++i)

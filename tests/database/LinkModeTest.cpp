@@ -197,6 +197,7 @@ TEST(LinkMode, SendingAllExamsHandsThemOverOneAtATimeFromTheLast)
 
 TEST(LinkMode, ThePerimeterStartNeedsASelectedExam)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     LinkDatenbank o("link_perimeter");
     OptionsRecord optionen;
     optionen.SetConfiguredDevice(7, 15);

@@ -14,6 +14,7 @@ using namespace dbtest;
 
 TEST(LinkPatient, ABirthDateAfterTodayIsNone)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     Datum_klasse morgen;
     morgen.Heute();
     morgen.Jahr(morgen.Jahr(Datum_klasse::kJahrNurLesen) + 1);

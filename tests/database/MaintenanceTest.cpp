@@ -86,6 +86,7 @@ std::vector<std::string> Sortiert(std::vector<std::string> namen)
 
 TEST(Maintenance, CompressDropsTheUnlistedRecordsAndKeepsEveryExamWithItsPatient)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 32843);
     Pflege p("komprimieren");
     p.Einfuegen({"Adam, A", "Berg, B", "Chen, C", "Dorn, D", "Ebert, E"});
     p.Unlisten({1, 3});
@@ -178,6 +179,7 @@ TEST(Maintenance, CompressionAfterADeletionFollowsTheThreshold)
 
 TEST(Maintenance, DeletingWarnsWhileDeletedRecordsRemain)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     SetLanguageTexts({{606, "Still there."}});
     Pflege p("loeschen");
     std::vector<std::string> namen;
@@ -196,6 +198,8 @@ TEST(Maintenance, DeletingWarnsWhileDeletedRecordsRemain)
 
 TEST(Maintenance, DoubleExamsNextToEachOtherAreDeletedTwinsApartStay)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32002);
     Pflege p("doppelt");
     ASSERT_EQ(p.db->Sortieren(0), 0);
     ExamTabelle exams;
@@ -261,6 +265,7 @@ TEST(Maintenance, RepairBringsDeletedExamsBackAndKeepsTheOldDirectory)
 
 TEST(Maintenance, ACompressionThatCannotWriteLeavesTheDatabaseAsItWas)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55110);
     Pflege p("voll");
     p.Einfuegen({"Adam, A", "Berg, B", "Chen, C"});
     p.Unlisten({0});

@@ -106,6 +106,7 @@ TEST(Octo101Database, PagesOfLinesByRecordNumber)
 
 TEST(Octo101Database, CopyConvertsTheSelectionAndLeavesKineticExamsOut)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55065);
     SetLanguageTexts({{55065, "Kinetic exams are not taken."}});
     Offen o(Pvd("kopie", {Satz("Erste"), Satz("Kinetisch", true), Satz("Dritte")}));
     Table_class auswahl(1);
@@ -141,6 +142,7 @@ TEST(Octo101Database, CopyConvertsTheSelectionAndLeavesKineticExamsOut)
 
 TEST(Octo101Database, EverythingButListingAndCopyingIsRefused)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     const std::string pfad = Pvd("nurlesen", {Satz("Nur")});
     const std::string vorher = DateiInhalt(pfad);
     Offen o(pfad);

@@ -135,6 +135,7 @@ TEST(PatientDataDialog, CancelLeavesTheBlockAsItCame)
 
 TEST(PatientDataDialog, TheEntriesAreChecked)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     FesterTag tag;
     struct Fall {
         std::map<int, std::string> felder;
@@ -195,6 +196,7 @@ TEST(PatientDataDialog, TheEntriesAreChecked)
 
 TEST(PatientDataDialog, AStoredInvalidBirthDateWarnsAsTheDialogOpens)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     auto exam = Exam("Alt, Anna", 0, 2020);
     exam->FormatSetzen(2);
     DatumSetzen(exam->PatientDaten()->birthDate, 1, 1, 1850);
@@ -412,6 +414,7 @@ TEST(PatientDataDialog, RefusingTheQuestionKeepsTheDialogOpenAndTheExams)
 
 TEST(PatientDataDialog, AFullDatabaseKeepsTheOldExam)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55066);
     Datenbankfenster f("voll", 63998);
     Einfuegen(f.db, {Untersuchung("Voll, Vera", 1, "D")});
     f.Auswaehlen({0});
@@ -444,6 +447,7 @@ TEST(PatientDataDialog, WithoutAMatchingSelectionTheDialogIsNotShown)
 
 TEST(PatientDataDialog, LinkModeLocksThePatientAndRefusesSeveralExams)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33000);
     Datenbankfenster f("link");
     Einfuegen(f.db, {Untersuchung("Link, Lars", 1, "D"), Untersuchung("Link, Lars", 2, "E")});
     Datum_klasse geboren;

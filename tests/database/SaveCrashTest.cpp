@@ -49,6 +49,7 @@ std::vector<std::string> Gespeichert(const std::string& phf)
 
 TEST(SaveCrash, EveryStepLeavesAPairThatOpensWithItsExams)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     const std::vector<std::string> erwartet = {"Alt, Anna", "Berg, Bert", "Cohn, Carl"};
     const std::string dokumente = System_klasse::DokumenteVerzeichnis();
     for (int schritt = 1; schritt < 20; ++schritt) {
@@ -96,6 +97,7 @@ TEST(SaveCrash, EveryStepLeavesAPairThatOpensWithItsExams)
 // working file left beside the pair.
 TEST(SaveCrash, AnInsertStoppedAtAnyStepIsWholeOrUndone)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     const std::vector<std::string> vorher = {"Alt, Anna", "Berg, Bert"};
     const std::vector<std::string> nachher = {"Alt, Anna", "Berg, Bert", "Cohn, Carl", "Dorn, Dora"};
     for (int schritt = 1; schritt < 30; ++schritt) {

@@ -109,6 +109,7 @@ struct Testliste {
 
 TEST(TestList, AnEmptyDatabaseShowsItsTextAndHasNoCurrentLine)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Testliste t(0);
     EXPECT_EQ(t.liste->ZeilenInfo().ErsteSichtbare, -1);
     EXPECT_EQ(t.liste->AktuelleZeile(), -1);
@@ -120,6 +121,8 @@ TEST(TestList, AnEmptyDatabaseShowsItsTextAndHasNoCurrentLine)
 
 TEST(TestList, KeysAndClicksSelect)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     Testliste t(40);
     EXPECT_EQ(t.liste->AktuelleZeile(), 0);
     EXPECT_EQ(t.fenster.Feld(4012)->text(), "40");
@@ -167,6 +170,8 @@ TEST(TestList, KeysAndClicksSelect)
 
 TEST(TestList, PagingLoadsAtMostOnePagePerStep)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     Testliste t(250, 20, 100);
     EXPECT_EQ(t.liste->SeitenAnzahl(), 3);
     EXPECT_EQ(t.liste->ZeilenPuffer().GetCount(), 250);
@@ -201,6 +206,7 @@ TEST(TestList, PagingLoadsAtMostOnePagePerStep)
 
 TEST(TestList, TheDateButtonTogglesItsOrderAndCaption)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Testliste t(5);
     QPushButton* datum = t.fenster.SortKnopf(4024);
     QTest::mouseClick(datum, Qt::LeftButton);
@@ -218,6 +224,7 @@ TEST(TestList, TheDateButtonTogglesItsOrderAndCaption)
 
 TEST(TestList, TheHeaderButtonsStandOverTheirColumns)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Testliste t(5);
     t.fenster.layout()->activate();
     const int ids[] = {4021, 4022, 4023, 4024, 4025};
@@ -231,6 +238,7 @@ TEST(TestList, TheHeaderButtonsStandOverTheirColumns)
 
 TEST(TestList, ReserveRecordsRaiseTheNoticeAboveTheirShare)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Testliste t(25);
     struct Fall {
         int eintraege;
@@ -329,6 +337,7 @@ TEST(TestList, TheDeleteDialogEndsWithCancelOnEscape)
 // the current row has a dotted frame; the partly shown 21st row is absent.
 TEST(TestList, TwentyRowsMatchTheGoldenPicture)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     const int alt = ProgrammDatumsformat;
     ProgrammDatumsformat = 1031;
     Testliste t(30);
@@ -350,6 +359,7 @@ TEST(TestList, TwentyRowsMatchTheGoldenPicture)
 
 TEST(TestList, TheShowButtonSelectsThePatientsExamsAndLoadsThem)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Testliste t(12);
     t.Klick(4, Qt::NoModifier);
     ASSERT_EQ(t.db.Rohdatentabelle.GetCount(), 0);
@@ -369,6 +379,8 @@ TEST(TestList, TheShowButtonSelectsThePatientsExamsAndLoadsThem)
 
 TEST(TestList, TheSearchButtonOpensTheSearchAndTheButtonsPassPagingKeysToTheList)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     Testliste t(40);
     t.fenster.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&t.fenster));
@@ -397,6 +409,7 @@ TEST(TestList, TheSearchButtonOpensTheSearchAndTheButtonsPassPagingKeysToTheList
 
 TEST(TestList, TheFormsToolTipsComeAfterItsShortDelayAndItsHelpHasItsContext)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Testliste t(3);
     auto delay = [](QWidget* w) { return w->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, w); };
     for (QWidget* w : std::initializer_list<QWidget*>{t.liste, t.fenster.Knopf(4005), t.fenster.Knopf(4007),
@@ -411,6 +424,7 @@ TEST(TestList, TheFormsToolTipsComeAfterItsShortDelayAndItsHelpHasItsContext)
 
 TEST(TestList, TypedLettersJumpOnlyInNameOrder)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Testliste t(30);
     t.fenster.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&t.fenster));
@@ -435,6 +449,7 @@ TEST(TestList, TypedLettersJumpOnlyInNameOrder)
 
 TEST(TestList, TheImportNoticeShowsTheCountBeforeItsText)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Testliste t(3);
     struct Fall {
         int anzahl;
@@ -455,6 +470,9 @@ TEST(TestList, TheImportNoticeShowsTheCountBeforeItsText)
 
 TEST(TestList, AWriteProtectedDatabaseMarksItsTitleAndTellsWhenReceiversAreSet)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 32002);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32005);
     Testliste t(3);
     EXPECT_EQ(t.fenster.windowTitle().toStdString(), t.db.Datenbankpfad);
     EXPECT_EQ(t.fenster.SortKnopf(4021)->toolTip(), "Sort by patient name");
@@ -491,6 +509,8 @@ TEST(TestList, AWriteProtectedDatabaseMarksItsTitleAndTellsWhenReceiversAreSet)
 
 TEST(TestList, ARightClickWithoutAFrameMenuIsReported)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     Testliste t(3);
     QTest::mouseClick(t.liste, Qt::RightButton, Qt::NoModifier, QPoint(20, 5));
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
@@ -523,6 +543,7 @@ struct LinkRahmen : TestlisteRahmen {
 
 TEST(TestList, ThePracticeSoftwaresListNamesItsPatientAndAsksBeforeHandingOver)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Testliste t(5);
     LinkRahmen rahmen;
     rahmen.name = t.db.Datenbankpfad;
@@ -551,6 +572,7 @@ TEST(TestList, ThePracticeSoftwaresListNamesItsPatientAndAsksBeforeHandingOver)
 // the list show their umlauts.
 TEST(TestList, GermanTextsReachTheWindowsUnchanged)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     Testliste t(3);
     ResourceManager_class bundles;
     ASSERT_EQ(bundles.LoadLanguageLibrary(0x407, "", 0), 1);

@@ -68,6 +68,8 @@ struct DemoDatabase : DisplayEnvironment {
 
 TEST_F(DemoDatabase, EveryExamShowsEveryAnalysis)
 {
+    // The region analysis warns that the test's program folder names no region file.
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const int anzahl = db.EintragAnzahl();
     EXPECT_GE(anzahl, 30);
 

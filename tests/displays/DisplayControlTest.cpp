@@ -221,6 +221,7 @@ TEST_F(DisplayControlTest, TheSeriesWheelTakesOnlyTurnsOverTheList)
 // command sets the scale without the zoom dialog.
 TEST_F(DisplayControlTest, KeysAndTheScaleReachTheWindow)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 63300);
     DisplayControl_klasse& c = Oeffnen();
     ASSERT_EQ(c.SetData(0, direkt.data()), 1);
     c.Show();

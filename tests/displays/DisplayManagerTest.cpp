@@ -113,6 +113,8 @@ protected:
 
 TEST_F(DisplayManagerFenster, SingleRightLeftAndTrendExcludeEachOtherTheSeriesStays)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     DisplayManager_klasse m(&datenbank_, &optionen_);
     ASSERT_TRUE(m.SerieContainer() && m.EinzelContainer() && m.RechtsLinksContainer() && m.TrendContainer());
     EXPECT_EQ(m.Container(2), m.TrendContainer());
@@ -231,6 +233,7 @@ TEST_F(DisplayManagerFenster, TheTrendOpensFromItsSelectionAndHidesTheSingleDisp
 
 TEST_F(DisplayManagerFenster, ChangedMarksAreWrittenBackAndKeptWhileTheDatabaseIsProtected)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 607);
     struct Fall {
         const char* name;
         int speichern, fragen, schutz, geaendert, antwort;
@@ -304,6 +307,7 @@ public:
 // in manager-top; nothing else changed.
 TEST_F(DisplayManagerFenster, TheSeriesAndTheSingleDisplayShareTheClientArea)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     TestBereich bereich;
     ContainerUmgebung::Setzen(&bereich);
     bereich.flaeche.show();
@@ -414,6 +418,7 @@ TEST(DisplayContainerMenu, DeactivationRemovesTwoItemsOnlyFromMenusOfMoreThanFou
 
 TEST_F(DisplayManagerFenster, ActivationInstallsAFullMenuWithItsCommandStatesAndTheFocus)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     MenuBereich bereich;
     ContainerUmgebung::Setzen(&bereich);
     bereich.flaeche.show();
@@ -475,6 +480,7 @@ TEST_F(DisplayManagerFenster, ActivationInstallsAFullMenuWithItsCommandStatesAnd
 
 TEST_F(DisplayManagerFenster, TheActiveContainerIsFoundOnlyWhileTheMainWindowHasItActive)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     DisplayManager_klasse ohne(&datenbank_, &optionen_);
     EXPECT_EQ(ohne.AktivenContainerFinden(nullptr), nullptr);
     ohne.AlleDisplaysSchliessen();

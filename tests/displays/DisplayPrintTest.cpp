@@ -169,6 +169,7 @@ void NurPapierfarben(const std::string& pdf, int seite)
 
 TEST_F(DisplayPrintTest, TheTrendPrintsItsReportInPaletteColours)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
     for (int i = 0; i < 4; ++i)
         bloecke.push_back(anzeigetest::Exam({.jahr = 2016 + i}));
     TrendFenster_klasse w;
@@ -200,6 +201,7 @@ TEST_F(DisplayPrintTest, TheTrendPrintsItsReportInPaletteColours)
 
 TEST_F(DisplayPrintTest, EveryDisplayPrintsEachOfItsReports)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
     struct Bericht {
         uint32_t wort;
         int seiten;
@@ -272,6 +274,7 @@ TEST_F(DisplayPrintTest, EveryDisplayPrintsEachOfItsReports)
 
 TEST_F(DisplayPrintTest, AutomaticPrintingTakesTheFirstReportWithoutADialog)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
     std::ofstream(std::string(System_klasse::ExchangeVerzeichnis().c_str()) + "AutomaticPrint.txt")
         << "No such printer\n";
     bloecke.push_back(anzeigetest::Exam());
@@ -289,6 +292,8 @@ TEST_F(DisplayPrintTest, AutomaticPrintingTakesTheFirstReportWithoutADialog)
 
 TEST_F(DisplayPrintTest, ARequestWhilePrintingIsRefusedAndKeepsTheChoice)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 572);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
     bloecke.push_back(anzeigetest::Exam());
     EinzelFenster_klasse w;
     Anzeigen(w, Bloecke());
@@ -319,6 +324,8 @@ TEST_F(DisplayPrintTest, ARequestWhilePrintingIsRefusedAndKeepsTheChoice)
 
 TEST_F(DisplayPrintTest, MissingDamagedAndAbsurdScriptsPrintWhatTheyCan)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     bloecke.push_back(anzeigetest::Exam({.jahr = 2018}));
     bloecke.push_back(anzeigetest::Exam({.jahr = 2020}));
     TrendFenster_klasse w;

@@ -238,6 +238,7 @@ TEST(PictureWindowTest, AnExcludedExamIsShownGreyed)
 
 TEST(PictureWindowTest, RightClickWithoutPopupMenuIsReported)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     QWidget host;
     TestFenster fenster(&host);
     BildFenster_klasse bild(&host);

@@ -13,6 +13,7 @@
 #include "drawing/Surface.h"
 #include "platform/Beep.h"
 #include "tests/displays/ExamBlocks.h"
+#include "tests/support/TestEnv.h"
 #include "ui/Controls.h"
 #include "ui/ResourceManager.h"
 #include "visualfield/RawExam.h"
@@ -116,6 +117,7 @@ struct Beeps {
 
 TEST(PictureListBox, CellsOfKeysAndColumns)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     Form f(QSize(200, 300));
     f.Aufbauen({0, 1, 2, 3, 5});
     AusgabeListbox_klasse& b = *f.box;

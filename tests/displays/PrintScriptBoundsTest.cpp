@@ -10,6 +10,7 @@
 #include "displays/trend/TrendWindow.h"
 #include "tests/displays/ExamFixture.h"
 #include "tests/displays/PdfPrinting.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ struct PrintScriptBounds : anzeigetest::PdfDruck, ::testing::WithParamInterface<
 
 TEST_P(PrintScriptBounds, ValuesAtTheEndsOfTheIntRangeStayOnTheirPage)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     for (int jahr : {2018, 2020})
         bloecke.push_back(anzeigetest::Exam({.jahr = jahr}));
     TrendFenster_klasse trend;

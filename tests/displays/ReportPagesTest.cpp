@@ -37,6 +37,7 @@
 #include "drawing/print/Printer.h"
 #include "tests/displays/ExamFixture.h"
 #include "tests/displays/PdfPrinting.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ const QStringList kIndizes = {"MD", "PSD", "CPSD", "FD", "SF", "N"};
 
 TEST_F(ReportPages, IndicesAndLegendAreLegibleTextInBothLanguages)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
     for (const char* sprache : {"en", "de"}) {
         SCOPED_TRACE(sprache);
         const bool deutsch = std::string(sprache) == "de";
@@ -213,6 +215,7 @@ TEST_F(ReportPages, IndicesAndLegendAreLegibleTextInBothLanguages)
 
 TEST_F(ReportPages, TheDialogNamesTheFolderAndTheWrittenFileIsAnnounced)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
     bloecke.push_back(Exam());
     EinzelFenster_klasse w;
     Anzeigen(w, Bloecke());

@@ -388,6 +388,7 @@ TEST_F(RightLeftWindowTest, TheStartChoiceIsStoredOnYes)
 
 TEST_F(RightLeftWindowTest, BadPairsShowWithoutCrashing)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     std::vector<anzeigetest::SchwierigerFall> faelle = anzeigetest::PunktzahlFaelle();
     faelle.push_back({"no normal values", {.programCode = 250, .program = "X"}});
     for (const anzeigetest::SchwierigerFall& f : faelle) {
@@ -415,6 +416,7 @@ TEST_F(RightLeftWindowTest, BadPairsShowWithoutCrashing)
 
 TEST_F(RightLeftWindowTest, OneEyeObjectsFollowTheSingleStepsWithTheirDifferences)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     auto links = Auge(1, 0, {.instrumentType = 7});  // an Octopus 201 (no normal values here)
     auto rechts = Auge(2, 1, {.testType = 2});       // a screening exam
     RechtsLinksFenster_klasse& w = Oeffnen({links.get(), rechts.get()});

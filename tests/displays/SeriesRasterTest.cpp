@@ -122,6 +122,8 @@ TEST_F(SeriesRaster, SortsExamsIntoRowsOfOneDay)
 
 TEST_F(SeriesRaster, BadInputIsReportedAndLeftOut)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55002);
     DisplayManager_klasse m;
     // No selection: message 55002 and the previous selection stays.
     Auswahl a({U('S', 1), U('X', 2), U('D', 1)});
@@ -160,6 +162,7 @@ TEST_F(SeriesRaster, BadInputIsReportedAndLeftOut)
 
 TEST_F(SeriesRaster, SeriesBlockTitleAndDuplicates)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 40139);
     Auswahl a({U('S', 1), U('D', 1), U('S', 5), U('S', 1)});
     DisplayManager_klasse m;
     m.Initialisieren(a.Daten(), nullptr);
@@ -180,6 +183,7 @@ TEST_F(SeriesRaster, SeriesBlockTitleAndDuplicates)
 
 TEST_F(SeriesRaster, SingleDisplayTakesTheEarliestExamOrTheNamedCell)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     DisplayManager_klasse m;
     Auswahl beide({U('D', 1), U('S', 1), U('S', 3)});
     m.Initialisieren(beide.Daten(), nullptr);
@@ -213,6 +217,7 @@ TEST_F(SeriesRaster, SingleDisplayTakesTheEarliestExamOrTheNamedCell)
 
 TEST_F(SeriesRaster, RightLeftPairsAroundTheAnchor)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55070);
     struct Fall {
         const char* was;
         std::vector<Untersuchung> exams;
@@ -254,6 +259,8 @@ TEST_F(SeriesRaster, RightLeftPairsAroundTheAnchor)
 
 TEST_F(SeriesRaster, RightLeftWarningsAndTitles)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     Untersuchung fremd = U('D', 1);
     fremd.name = "Beispiel, Bert";
     Auswahl a({U('S', 1), fremd, U('S', 4), U('D', 9)});

@@ -202,6 +202,7 @@ TEST_F(SeriesWindowTest, AtRestNothingIsPainted)
 
 TEST_F(SeriesWindowTest, ObjectTypesOnScreenAndOnPaper)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     ExamArt screening;
     screening.testType = 2;
     Serie(screening, 1);
@@ -412,6 +413,7 @@ TEST_F(SeriesWindowTest, AnEmptySelectionBeepsAndPostsNothing)
 
 TEST_F(SeriesWindowTest, DisplayTypeRules)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     // Screening exams: only the numbers and the overview; grey buttons indeterminate.
     ExamArt screening;
     screening.testType = 2;
@@ -460,6 +462,7 @@ TEST_F(SeriesWindowTest, DisplayTypeRules)
 
 TEST_F(SeriesWindowTest, KeysByLanguage)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 63300);
     Serie();
     SerieFenster_klasse& w = Oeffnen();
     auto taste = [&w](int k, int ctrl = 0) {
@@ -558,6 +561,7 @@ TEST_F(SeriesWindowTest, TheDefaultIsStoredOnlyOnYes)
 
 TEST_F(SeriesWindowTest, BadSeriesShowWithoutCrashing)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     // A left-out cell (null), an Octopus exam shown as grey values, a single exam.
     Serie();
     ExamArt octopus;

@@ -84,6 +84,7 @@ struct SingleDisplayTest : DisplayEnvironment {
 
 TEST_F(SingleDisplayTest, EveryChoiceOfEveryExamMatchesItsGolden)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     struct Untersuchung {
         const char* name;
         ExamArt art;
@@ -209,6 +210,7 @@ TEST_F(SingleDisplayTest, PopupChoicesShowThePictureTheyStandFor)
 
 TEST_F(SingleDisplayTest, KeysChooseZoomAndTurn)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     struct Fall {
         int sprache;
         Qt::Key key;
@@ -315,6 +317,7 @@ TEST_F(SingleDisplayTest, ToolBarsAndViewButtonsShowTheBundlePictures)
 
 TEST_F(SingleDisplayTest, ShowInOtherDisplayPostsTheRecordNumber)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     struct Empfaenger : QObject {
         bool event(QEvent* e) override
         {
@@ -372,6 +375,8 @@ TEST_F(SingleDisplayTest, StartChoiceIsStoredOnYes)
 
 TEST_F(SingleDisplayTest, BadExamsShowWithoutCrashing)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     std::vector<anzeigetest::SchwierigerFall> faelle = anzeigetest::PunktzahlFaelle();
     faelle.push_back({"unknown instrument, no normals", {.instrumentType = 40}});
     faelle.push_back({"a point beyond the field", {.jenseits = true}});

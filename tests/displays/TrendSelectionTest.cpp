@@ -118,6 +118,7 @@ TEST_F(TrendSelection, ProgramClasses)
 
 TEST_F(TrendSelection, TakesComparableExamsOfTheAnchorsColumn)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     struct Fall {
         const char* was;
         std::vector<Untersuchung> exams;  // all left unless changed
@@ -177,6 +178,8 @@ TEST_F(TrendSelection, TakesComparableExamsOfTheAnchorsColumn)
 
 TEST_F(TrendSelection, AnAnchorUnfitForATrendHidesTheTrend)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55069);
     struct Fall {
         int programm, strategie, punkte, typ;
         std::string grund;
@@ -229,6 +232,7 @@ TEST_F(TrendSelection, AnAnchorUnfitForATrendHidesTheTrend)
 
 TEST_F(TrendSelection, OtherPatientsAreSkippedWithOneWarning)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     Untersuchung fremd = Links(2);
     fremd.name = "Beispiel, Bert";
     Untersuchung fremd2 = Links(4);
@@ -246,6 +250,7 @@ TEST_F(TrendSelection, OtherPatientsAreSkippedWithOneWarning)
 
 TEST_F(TrendSelection, PoorSelectionNoticeOncePerSelection)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     // Ten candidates; programs make four of them incomparable.
     std::vector<Untersuchung> exams;
     for (int i = 0; i < 10; ++i) {

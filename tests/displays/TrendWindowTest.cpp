@@ -269,6 +269,7 @@ TEST_F(TrendWindowTest, ShortSeriesAndSeriesOfOneAgeTellTheirStatus)
 
 TEST_F(TrendWindowTest, ADoubleClickExcludesAnExamButTheLastTwoStay)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 599);
     Serie(2);
     TrendFenster_klasse& w = Oeffnen();
     DoppelKlick(0);
@@ -326,6 +327,7 @@ TEST_F(TrendWindowTest, ALearningEffectMakesTheFirstExamQuestionable)
 
 TEST_F(TrendWindowTest, WhenNoExamIsGoodOneQuestionableExamStays)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 599);
     // Every exam has false positives at 20 %: all are questionable.
     Serie(3);
     for (auto& b : bloecke) {
@@ -343,6 +345,7 @@ TEST_F(TrendWindowTest, WhenNoExamIsGoodOneQuestionableExamStays)
 
 TEST_F(TrendWindowTest, ExamsOfTwoFamiliesAreNamedOnce)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 595);
     Serie(2);
     Dazu({.instrumentType = 12, .jahr = 2019}, 2);
     TrendFenster_klasse& w = Oeffnen();

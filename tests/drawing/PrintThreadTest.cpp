@@ -67,6 +67,7 @@ int PdfSeiten(const QString& pfad)
 
 TEST(PrintThread, ManyJobsPrintEveryPageWithBoundedWaitingPages)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
     const std::string ordner = testenv::FreshDir("stress");
     Printer_klasse drucker;
     KleineSeite(drucker, ordner);

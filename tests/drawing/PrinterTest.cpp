@@ -161,6 +161,7 @@ TEST(Printer, PointsBecomeDeviceUnitsAtTheDeviceResolution)
 
 TEST(Printer, NoReportChosenAsksAgainUntilOneIsOrTheChoiceIsCancelled)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 573);
     Printer_klasse drucker;
     drucker.DruckDialog().Einstellungen() = PdfSeite(testenv::TempRoot(), QSize(800, 1000), 300);
     drucker.DruckDialog().OptionsTextSetzen(2001, "Report");
@@ -175,6 +176,8 @@ TEST(Printer, NoReportChosenAsksAgainUntilOneIsOrTheChoiceIsCancelled)
 
 TEST(Printer, PagesPrintToPdfAsTheyWereComposed)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
+    testenv::Dialogs().Allow(DialogRequest::Kind::SystemModal);
     const std::string ordner = testenv::FreshDir("pdf");
     Printer_klasse drucker;
     Einrichten(drucker, PdfSeite(ordner, QSize(1200, 1650), 150));  // 8 x 11 inches at 150 dpi
@@ -231,6 +234,8 @@ TEST(Printer, PagesPrintToPdfAsTheyWereComposed)
 // takes the pictures and texts as the printer's own does.
 TEST(Printer, PagesKeepThePaletteColoursAndCarryTexts)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
+    testenv::Dialogs().Allow(DialogRequest::Kind::SystemModal);
     const std::string ordner = testenv::FreshDir("pdf-farben");
     Printer_klasse drucker;
     Einrichten(drucker, PdfSeite(ordner, QSize(600, 800), 72));
@@ -304,6 +309,7 @@ TEST(Printer, PagesKeepThePaletteColoursAndCarryTexts)
 
 TEST(Printer, AnUnwritablePdfFolderIsReportedOnceAndLeavesNoFile)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55014);
     const std::string ordner = testenv::FreshDir("locked") + "/missing/deeper";
     Printer_klasse drucker;
     Einrichten(drucker, PdfSeite(ordner, QSize(200, 280), 72));

@@ -150,6 +150,7 @@ TEST_F(SurfaceTest, FontHeightsUpToTwentyAreBold)
 
 TEST_F(SurfaceTest, UnknownKindIsReportedAndTheDateStillDrawn)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     auto s = Screen({300, 200});
     fixture::FillExam(s->Bild());
     s->ObjektTyp = 1;
@@ -500,6 +501,7 @@ TEST_F(SurfaceTest, LegendRowsFollowTheHeight)
 
 TEST_F(SurfaceTest, TooManyPointsAreReportedWithoutDrawingThem)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     auto s = Screen({300, 300});
     fixture::FillExam(s->Bild());
     *s->Bild().Punktanzahl() = 400;

@@ -239,6 +239,7 @@ TEST(CrashSafety, KilledAtRandomMoments)
 // tail; the database opens with its exams as before.
 TEST(CrashSafety, AFullDiskLeavesNoTornRecord)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55008);
     const std::string ordner = FrischeDatenbank("voll");
     const auto vorher = std::filesystem::file_size(ordner + "/db.phf");
     const pid_t kind = ::fork();

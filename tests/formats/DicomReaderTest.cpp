@@ -497,6 +497,7 @@ TEST_F(DicomTest, InstrumentsAndValues)
 // Files that are refused: the result, the one warning, the text for the import error report.
 TEST_F(DicomTest, RefusedFiles)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     struct Fall {
         const char* datei;
         const char* fehler;
@@ -549,6 +550,7 @@ TEST_F(DicomTest, RefusedFiles)
 // Too many point errors end the reading with the abort line; a pointer out of range is logged.
 TEST_F(DicomTest, PointErrorsAndRangeLog)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     Marker("MakeImportLogPlus.dat");
     D leser;
     Umwandlung u;
@@ -570,6 +572,7 @@ TEST_F(DicomTest, PointErrorsAndRangeLog)
 
 TEST_F(DicomTest, FileTooLarge)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     D leser;
     Bytes puffer(16, 0);
     leser.DateiLaenge() = D::kMaxDateiLaenge + 1;

@@ -147,6 +147,7 @@ TEST(GdtFile, TheMasterDataRecordPadsOrLeavesOutThePatientId)
 
 TEST(GdtFile, RequestsAreReadWithTheirCodePage)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     struct Fall {
         std::string name;
         std::string bytes;

@@ -306,6 +306,7 @@ TEST(HfaRecord, CodedFields)
 // 208 points and more: 207 are kept, with a warning for every such record.
 TEST(HfaRecord, PointLimit)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     SetLanguageTexts({{47, "More than %1 points."}});
     for (const int punkte : {207, 208, 300}) {
         SCOPED_TRACE(punkte);

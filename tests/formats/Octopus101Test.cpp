@@ -125,6 +125,7 @@ TEST(Octopus101Test, TextsStayInTheirPageUnlessTold)
 
 TEST(Octopus101Test, EyeSuiteExportOfAHumphreyExam)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     testenv::Dialogs().ClearShown();
     const auto exam = Umwandeln(Datei("per_hfa_eyesuite.OC1"));
     EXPECT_EQ(exam->PatientDaten()->patientName, "Smith");  // blank first name: no comma

@@ -10,6 +10,7 @@
 #include "formats/Octopus301.h"
 #include "formats/OctopusConversion.h"
 #include "tests/formats/OctopusFixture.h"
+#include "tests/support/TestEnv.h"
 #include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"
 
@@ -58,6 +59,7 @@ uint64_t Pruefsumme(GFRohdaten_klasse& exam)
 
 TEST(OctopusConversionTest, FiledBlocksStayAsTheyWere)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     // The blocks every kind of record converts into, recorded from the conversions; the tests of
     // each kind say what their fields hold. A changed sum is a change of what the clinic files.
     struct Fall {

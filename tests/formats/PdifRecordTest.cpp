@@ -219,6 +219,7 @@ TEST_F(PdifRecord, PointsAndListEnd)
 // Refused records: result, error text, and what the import error report gets.
 TEST_F(PdifRecord, RefusedRecords)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     struct Fall {
         const char* datei;
         int ergebnis;

@@ -52,6 +52,7 @@ TEST(PerimeterStart, EachPerimeterHasItsScriptAndWord)
 
 TEST(PerimeterStart, TheScriptOfTheInstallationStartsWithItsWordAndNoShell)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     Optionen optionen;
     optionen.record.SetConfiguredDevice(7, 15);
     const std::string ordner = testenv::FreshDir("perimeter_scripts");
@@ -93,6 +94,7 @@ TEST(PerimeterStart, TheScriptOfTheInstallationStartsWithItsWordAndNoShell)
 
 TEST(PerimeterStart, TheMasterDataFileIsReplacedAndNeedsAName)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     Optionen optionen;
     optionen.record.SetGdtPatientIdWritten(1);
     const std::string datei = System_klasse::Gdt2PerimeterVerzeichnis() + "SORNSORN.GDT";

@@ -48,6 +48,7 @@ TEST(PhdFile, YearCodes)
 
 TEST(PhdFile, NewFileIsTheHeaderAlone)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     const std::string ordner = testenv::FreshDir("phd-neu");
     PHD_File_klasse phd(nullptr);
     ASSERT_EQ(phd.Neu(ordner + "/neu.phd", 5, 0, 0), 0);
@@ -269,6 +270,7 @@ TEST(PhdFile, InsertingAnEntry)
 // a time; a batch that is dropped leaves the directory as it was.
 TEST(PhdFile, ABatchHoldsItsInsertsBackAndCommitsTheSameDirectory)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     auto einfuegen = [](Datenbank& db) {
         PhdRecord_klasse& e = db.phd.Eintrag();
         for (const auto& [stelle, name] : std::vector<std::pair<int, const char*>>{
@@ -342,6 +344,7 @@ TEST(PhdFile, OpenResults)
 
 TEST(PhdFile, ADirectoryLockedByAnotherProcessIsLeftAlone)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
     const std::string ordner = testenv::FreshDir("phd-gesperrt");
     Datenbank db(ordner);
     db.Kopieren("patients.phf", "patients.phd");

@@ -687,6 +687,7 @@ TEST_F(PhdListTest, ScansReachEveryEntryOfALargeDirectory)
 
 TEST_F(PhdListTest, RecordsFilternReturnsEveryRepeatOfTheExamBefore)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     const std::string ordner = testenv::FreshDir("phdlist-filter");
     PHD_File_klasse phd(nullptr);
     PHF_File_klasse phf(nullptr);

@@ -202,6 +202,7 @@ TEST(PhdSort, EntriesWithoutRecordLeaveAShorterDirectory)
 
 TEST(PhdSort, SmallDirectoriesAndFailures)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     const std::string ordner = testenv::FreshDir("sort-klein");
     Datenbank db(ordner);
 

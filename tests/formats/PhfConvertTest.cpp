@@ -671,6 +671,7 @@ TEST(PhfConvert, PointBytesOfTakenOverPoints)
 
 TEST(PhfConvert, LargeExamKeeps208PointsAndWarnsOncePerRun)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     PhfRecord_klasse::UeberlaufWarnungZuruecksetzen();
     SetLanguageTexts({{47, "points cut to %1"}});
     for (int mal = 0; mal < 2; ++mal) {

@@ -48,6 +48,7 @@ void BloeckeFreigeben(Table_class& tabelle)
 
 TEST(PhfFile, OpensAndReadsByEntryAndByNumber)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     const std::string ordner = testenv::FreshDir("phf-lesen");
     Datenbank db(ordner);
     db.Kopieren("patients.phf", "patients.phd");
@@ -144,6 +145,7 @@ TEST(PhfFile, RefusesTheRecordADirectoryCannotNumber)
 
 TEST(PhfFile, RawExamsOfASelection)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55000);
     const std::string ordner = testenv::FreshDir("phf-roh");
     Datenbank db(ordner);
     db.Kopieren("patients.phf", "patients.phd");

@@ -94,6 +94,7 @@ protected:
 
 TEST_F(SerialPortFixture, OpeningRefusesWhatThePortCannotTake)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     struct Case {
         int port;
         int16_t baud;
@@ -146,6 +147,7 @@ TEST_F(SerialPortFixture, FileInterfaceOpensNothing)
 
 TEST_F(SerialPortFixture, MissingDeviceIsReported)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     EXPECT_EQ(port.Oeffnen(2, 9600, 'E', 8, 1, 'N', 100, 1031), -1);
     EXPECT_EQ(port.SchnittstelleOffen(), 0);
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
@@ -393,6 +395,7 @@ TEST(SerialPortRegistry, PortFieldOfEachValue)
 
 TEST_F(SerialPortFixture, SettingsFileValues)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     struct Case {
         const char* file;
         int16_t baud;

@@ -4,8 +4,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -20,6 +18,7 @@
 #include "platform/LiveMark.h"
 #include "platform/LockCalls.h"
 #include "platform/StaleFiles.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -31,35 +30,20 @@ namespace {
 class Holder {
 public:
     explicit Holder(const std::function<void()>& work)
+        : child_([&](const testenv::ForkedChild::Lines& test) -> int {
+              work();
+              const char byte = 0;
+              test.Report(&byte, 1);
+              testenv::ForkedChild::Lines::WaitToBeKilled();
+          })
     {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            work();
-            char byte = 0;
-            (void)!write(ready[1], &byte, 1);
-            for (;;)
-                pause();
-        }
         char byte = 0;
-        (void)!read(ready[0], &byte, 1);
-        close(ready[0]);
-        close(ready[1]);
+        EXPECT_TRUE(child_.Read(&byte, 1)) << "the other process ended or never started";
     }
-    ~Holder() { Kill(); }
-    void Kill()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
+    void Kill() { child_.Kill(); }
 
 private:
-    pid_t pid_ = -1;
+    testenv::ForkedChild child_;
 };
 
 void Write(const std::string& path, const std::string& text = "x")

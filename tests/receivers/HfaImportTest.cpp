@@ -156,6 +156,7 @@ TEST_F(HfaImport, ConvertsTransmissionFiles)
 // Two exams of the same report name both arrive.
 TEST_F(HfaImport, BackupsAndRepeatedExams)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55010);
     const std::string fixture = TextOf(kFixtures + "/hfa_1031_right.hfa");
     const std::string backup = testenv::ShortDir("hfa-backup") + "/";
     BackupSetzen(1, backup);

@@ -81,6 +81,7 @@ protected:
 // listening is stopped once the perimeter has sent everything and the files are there.
 TEST_F(HfaLink, TransmissionsStoredOrRefused)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     struct Case {
         const char* name;
         std::string script;              // what the perimeter sends

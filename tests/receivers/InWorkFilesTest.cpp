@@ -2,10 +2,7 @@
 // start-up clean-up gives back only what ended processes left (renamed device files, half
 // written exam files, temporary files of the stamp) and leaves the living one's files alone.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -18,6 +15,7 @@
 #include "platform/FileClaim.h"
 #include "receivers/octopus/OctoReceiverModule.h"
 #include "tests/receivers/OctoDeviceFiles.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -76,20 +74,15 @@ TEST(InWorkFiles, ANewReceiverLeavesALivingReceiversFilesAndClearsWhatEndedOnesL
     octodatei::Write(exchange + "^busy.OC1", octodatei::O123());
     std::ofstream(exchange + "writing.gftemp.part") << "half";
     Age(exchange + "writing.gftemp.part", 120);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t other = fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
+    testenv::ForkedChild other([&](const testenv::ForkedChild::Lines& test) -> int {
         static platform::FileClaim device;
         static platform::FileClaim exam;
         const bool held = device.Take(exchange + "^busy.OC1") && exam.Take(exchange + "writing.gftemp.part");
-        (void)!write(ready[1], &held, 1);
-        for (;;)
-            pause();
-    }
+        test.Report(&held, 1);
+        testenv::ForkedChild::Lines::WaitToBeKilled();
+    });
     bool held = false;
-    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    ASSERT_TRUE(other.Read(&held, 1)) << "the other receiver ended before it told";
     ASSERT_TRUE(held);
 
     {
@@ -109,9 +102,6 @@ TEST(InWorkFiles, ANewReceiverLeavesALivingReceiversFilesAndClearsWhatEndedOnesL
     EXPECT_TRUE(Has(exchange, "writing.gftemp.part"));
     EXPECT_FALSE(Has(exchange, "busy.OC1"));
 
-    kill(other, SIGKILL);
-    waitpid(other, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    other.Kill();
     Clean(exchange);
 }

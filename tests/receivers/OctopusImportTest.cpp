@@ -254,6 +254,7 @@ TEST_F(OctopusImport, FailedFilesGoToTheErrorReport)
 
 TEST_F(OctopusImport, KineticOctopus101ExamIsRefused)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55065);
     octodatei::Write(receive + "k.OC1", octodatei::Per("G1K"));
     import.Abfragen();
     EXPECT_TRUE(Names(receive, ".OC1").empty());
@@ -268,6 +269,7 @@ TEST_F(OctopusImport, KineticOctopus101ExamIsRefused)
 // its "^" name and comes back at the next load.
 TEST_F(OctopusImport, BackupCopyBeforeTheDeviceFileGoes)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55010);
     const std::string backup = testenv::ShortDir("bk") + "/";
     BackupSetzen(1, backup);
     octodatei::Write(receive + "a.OC1", octodatei::O123());
@@ -341,6 +343,7 @@ TEST_F(OctopusImport, StartupCleanupRestoresNames)
 // the poll goes on.
 TEST_F(OctopusImport, UndeletableSourceStopsTheDeleting)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55074);
     octodatei::Write(exchange + "locked.OC1", octodatei::O123());
     ASSERT_TRUE(platform::SetReadOnly(exchange + "locked.OC1"));
     import.Abfragen();

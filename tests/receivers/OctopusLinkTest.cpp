@@ -110,6 +110,7 @@ protected:
 
 TEST_F(OctopusLink, TransmissionsAndTheirAnswers)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string data12("\x01\x02", 2);
     const std::string wrongSum = STX + Le16(2) + data12 + Le16(0) + EOT;
     const std::string overLong = STX + Le16(0xFFFF) + std::string(10000, 'A');
@@ -215,6 +216,7 @@ TEST_F(OctopusLink, ClosingEndsAReceptionAtOnce)
 // thread's event loop afterwards.
 TEST_F(OctopusLink, WarningFromTheWorkerGoesToTheGuiThread)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     auto sent =
         std::async(std::launch::async, [&] { return peer.Send(ENQ + STX + Le16(2) + "ab" + Le16(0) + EOT); });
     auto reception = std::async(std::launch::async, [&] { return device.EmpfangenUndSpeichern(); });

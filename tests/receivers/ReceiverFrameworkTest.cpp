@@ -169,6 +169,8 @@ TEST_F(ReceiverFramework, TickCleansUpOnceAndPolls)
 // file may replace the baud rate.
 TEST_F(ReceiverFramework, ResetOpensTheLineAndReports)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);  // where the line cannot be opened
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     PtyPeer peer;
     ASSERT_TRUE(peer.Ok());
     MapPort(1, peer.SlavePath());

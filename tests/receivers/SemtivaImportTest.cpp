@@ -117,6 +117,7 @@ TEST_F(SemtivaImport, ConvertsAndKeepsCopies)
 // files end in "ErrorFiles" with their report entries on top of the report.
 TEST_F(SemtivaImport, PdifBeforeDicomAndErrorFiles)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     Ablegen("dicom/epdf.dcm", receive + "a.dcm");
     Ablegen("pdif/eye_x.pdi", receive + "b.pdi");
     for (int i = 0; i < 2; ++i)  // the PDIF and the DICOM report prompt (the warning takes none)
@@ -146,6 +147,7 @@ TEST_F(SemtivaImport, PdifBeforeDicomAndErrorFiles)
 // crashes and nothing is converted.
 TEST_F(SemtivaImport, DamagedFiles)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     for (const char* fixtur : {"dicom/short_100.dcm", "dicom/zero.dcm", "dicom/undefined_no_delimiter.dcm",
                                "dicom/length_beyond_end.dcm", "pdif/short.pdi"})
         Ablegen(fixtur, receive + fs::path(fixtur).filename().string());
@@ -232,6 +234,7 @@ TEST_F(SemtivaImport, CollectsFromTheWatchedFolders)
 // A source that cannot be deleted is told once; from then on files are copied only.
 TEST_F(SemtivaImport, UndeletableSourceStopsTheDeleting)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55074);
     Ablegen("pdif/right.pdi", exchange + "locked.pdi");
     ASSERT_TRUE(platform::SetReadOnly(exchange + "locked.pdi"));
     perimeter->Abfragen();

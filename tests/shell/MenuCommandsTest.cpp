@@ -51,6 +51,9 @@ struct Commands : ShellWindow {
 
 TEST_F(Commands, EachWayThroughTheFirstStartQuestionsSetsTheRecordAsAnswered)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 40018);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const struct {
         const char* what;
         std::vector<int> answers;  // to the questions: 6 yes, 7 no, 2 cancel (a notice takes none)
@@ -103,6 +106,7 @@ TEST_F(Commands, EachWayThroughTheFirstStartQuestionsSetsTheRecordAsAnswered)
 
 TEST_F(Commands, TheSystemInformationNamesTheFoldersAndTheParameterOnlyWhenThereIsOne)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     Laufmodi::Programm().Kommandozeile = "";
     Menu_klasse menu;
     menu.HilfeHandler(40026);
@@ -124,6 +128,8 @@ TEST_F(Commands, TheSystemInformationNamesTheFoldersAndTheParameterOnlyWhenThere
 
 TEST_F(Commands, TheLinkModeHasNoStandardDatabaseAndTheUpdateCommandOnlyInforms)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 61068);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     hooks.link = 1;
     Menu_klasse menu;
     menu.Befehl(40035);
@@ -141,6 +147,7 @@ TEST_F(Commands, TheLinkModeHasNoStandardDatabaseAndTheUpdateCommandOnlyInforms)
 
 TEST_F(Commands, TheDisplayAndViewCommandsPostTheirInternalEvents)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 40018);
     const struct {
         int command;
         int code;

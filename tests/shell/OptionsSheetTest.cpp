@@ -341,6 +341,7 @@ TEST_F(Sheet, ThePerimeterGroupWarningBoxAgreesWithTheTrendAndTheReport)
 
 TEST_F(Sheet, AnUnwritableBackupFolderIsWarnedAboutAndTheOldOneKept)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55067);
     const std::string good = testenv::ShortDir("backup");
     options->Daten.SetBackupFolder(good);
     options->Setzen();
@@ -426,6 +427,7 @@ TEST_F(Sheet, ASerialPortWhoseDeviceNodeIsMissingIsGreyedAndBindsNothing)
 
 TEST_F(Sheet, AUsbAdapterIsOfferedChosenByItsLastingNameAndShownMissingWhenPulled)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55163);
     const std::string dev = testenv::FreshDir("devfolder");
     for (const char* node : {"ttyS0", "ttyUSB0"})
         std::ofstream(dev + "/" + node) << "";
@@ -627,6 +629,7 @@ TEST_F(Sheet, InGermanThePerimeterPageAndItsMessagesHaveNoEnglishWord)
 
 TEST_F(Sheet, WhileTheAgentReceivesThePortsAreGreyedAndNoChoiceBinds)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     hooks.receivers.agent = 1;
     OptionenDialog_klasse sheet;
     sheet.SeiteWaehlen(1);
@@ -657,6 +660,7 @@ TEST_F(Sheet, WithTheAgentSetToReceiveOpeningThePageBindsNothing)
 
 TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     hooks.receivers.failing.insert(17);
     options->Daten.SetConfiguredDevice(5, 17);
     options->Setzen();
@@ -688,6 +692,7 @@ TEST_F(Sheet, AFailingDeviceIsTakenOutOfTheSettingsOnApply)
 
 TEST_F(Sheet, AnOwnExchangeFolderMustTakeAFileElseTheOldOneStaysOrTheSwitchGoesOff)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55067);
     const std::string good = testenv::ShortDir("ownexchange");
     options->Daten.SetUseSpecialFolder(1);
     options->Daten.SetSpecialFolder(good);
@@ -719,6 +724,7 @@ TEST_F(Sheet, AnOwnExchangeFolderMustTakeAFileElseTheOldOneStaysOrTheSwitchGoesO
 
 TEST_F(Sheet, AFolderLongerThanItsFieldIsRefusedWithItsLimitAndNothingIsCut)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     ResourceManager_klasse resources;
     ASSERT_EQ(resources.LoadLanguageLibrary(9, "", 0), 1);
     std::string good = "/tmp/vf-XXXXXX";
@@ -792,6 +798,8 @@ TEST_F(Sheet, AFolderLongerThanItsFieldIsRefusedWithItsLimitAndNothingIsCut)
 
 TEST_F(Sheet, ALanguageChangeAsksAndRestartsThroughTheInternalEvent)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 539);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
     OptionenDialog_class::SkriptEingaben = [](OptionenDialog_class& sheet) {
         sheet.Allgemein().Element<QAbstractButton>(4201)->click();
         sheet.Ok();
@@ -829,6 +837,7 @@ TEST_F(Sheet, ALanguageChangeAsksAndRestartsThroughTheInternalEvent)
 
 TEST_F(Sheet, ViewingModeTurnedOnWhileReceiversAreBoundIsTurnedOffAgain)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 4248);
     options->Daten.SetViewingMode(0);
     options->Setzen();
     ProgrammFenster_klasse::AnsichtsmodusSetzen(0);

@@ -79,6 +79,8 @@ TEST_F(Buttons, ThePerimeterAndAgentButtonsFollowTheBindings)
 
 TEST_F(Buttons, APerimeterButtonExplainsItsDeviceAndCopiesItsSample)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 608);
     options->Daten.SetConfiguredDevice(2, 2);
     options->Daten.SetConfiguredDevice(5, 14);
     options->Daten.SetConfiguredDevice(6, 12);
@@ -136,6 +138,8 @@ TEST_F(Buttons, APerimeterButtonExplainsItsDeviceAndCopiesItsSample)
 
 TEST_F(Buttons, AGreyedButtonDoesNothingAndTheWaitingButtonExplainsViewingMode)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 4247);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 40124);
     window->UpdateToolbar();
     Click(40112);  // no device: greyed
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());

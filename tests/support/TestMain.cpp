@@ -28,6 +28,7 @@ class DialogReset : public ::testing::EmptyTestEventListener {
         platform::ClearFixedLocalTime();
         g_dialogs->ClearShown();
         g_dialogs->ClearAnswers();
+        g_dialogs->ClearAllowed();
     }
     void OnTestEnd(const ::testing::TestInfo& info) override
     {
@@ -89,9 +90,13 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
 
     DialogScript dialogs;
+    // Every dialog a test shows is foreseen: answered by the test, or allowed beforehand.
     dialogs.onUnanswered = [](const DialogRequest& r) {
-        ADD_FAILURE() << "a dialog asked for an answer that no test queued: text id " << r.textId
-                      << ", text \"" << r.text << "\"";
+        ADD_FAILURE() << "a dialog asked for an answer that no test queued: " << DialogScript::Describe(r);
+    };
+    dialogs.onUnexpected = [](const DialogRequest& r) {
+        ADD_FAILURE() << "a dialog that the test did not expect: " << DialogScript::Describe(r)
+                      << " (testenv::Dialogs().Allow or AnswerSeriousError declares it)";
     };
     DialogScript::Install(&dialogs);
     g_dialogs = &dialogs;

@@ -233,6 +233,7 @@ TEST(CommonWindowTest, HitTestWindowTextAndSameWindow)
 
 TEST(CommonWindowTest, APaletteWithoutColoursIsReportedWhenRealised)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     PaintWindow window;
     std::unique_ptr<Palette_class> program = Palette_class::CreateProgramPalette();
     window.FarbenAktualisieren(program.get(), 1);

@@ -62,6 +62,7 @@ TEST(FileDialogTest, FilterAndFlagsAreClassWideUntilADialogEnds)
 
 TEST(FileDialogTest, ASecondDialogIsReportedAndNeverAsked)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SystemModal);
     auto first = std::make_unique<FileDialog_class>(1, "", "");
     first->show();  // the current file dialog
     FileDialog_class second(1, "", "");

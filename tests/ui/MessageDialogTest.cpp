@@ -59,6 +59,8 @@ protected:
 
 TEST_F(MessageDialogTest, CaptionIsTheUpperCasedTitleAndTheModuleTitle)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     MessageDialog_class::Warning(0, "x", 0, "", 0, 0);
     EXPECT_EQ(Last().caption, "WARNUNG  - Velmorin");
     MessageKleinerDialog_class::Information(0, "x", 0, "", 0, 0);
@@ -74,6 +76,7 @@ TEST_F(MessageDialogTest, CaptionIsTheUpperCasedTitleAndTheModuleTitle)
 
 TEST_F(MessageDialogTest, MessageTextIsTheLanguageTextABlankAndTheExtraText)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     struct Case {
         int id;
         const char* extra;
@@ -90,6 +93,9 @@ TEST_F(MessageDialogTest, MessageTextIsTheLanguageTextABlankAndTheExtraText)
 
 TEST_F(MessageDialogTest, NoticesShowOkAndHelpButtonsAndBeep)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 700);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 700);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 700);
     MessageDialog_class::Information(700, "", 0, "", 0, 0);
     EXPECT_EQ(Last().kind, DialogRequest::Kind::Information);
     EXPECT_EQ(Last().buttons, (Buttons{"OK"}));
@@ -187,6 +193,7 @@ TEST_F(MessageDialogTest, ChoiceButtonsAndResults)
 
 TEST_F(MessageDialogTest, ModalMessageFlagIsSetWhileAnyDialogRuns)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 700);
     EXPECT_EQ(ModalMessageFlag(), 0);
     int flagDuringRun = -1;
     auto strict = testenv::Dialogs().onUnanswered;

@@ -130,6 +130,7 @@ TEST_F(ResourceManagerTest, AFolderIsTrimmedAndGetsItsSeparator)
 
 TEST_F(ResourceManagerTest, AMissingBundleIsReportedInTheLanguageAndTheProgramGoesOn)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SystemModal);
     const std::string folder = testenv::FreshDir("no-bundles") + "/";
     struct Case {
         uint16_t language;
@@ -166,6 +167,7 @@ TEST_F(ResourceManagerTest, AMissingBundleIsReportedInTheLanguageAndTheProgramGo
 
 TEST_F(ResourceManagerTest, ADamagedBundleCountsAsMissing)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SystemModal);
     const std::string good = ReadBytes(bin_ + "V_ENGLIS.rcc");
     ASSERT_GT(good.size(), 100u);
     const uint32_t tree = Be32(good, 8);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestEnv.h"
 #include "tests/visualfield/RawExamFixture.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/RawBlock.h"
@@ -95,6 +96,7 @@ TEST(ExamData, CopiesEveryPartOfTheStructuredExam)
 
 TEST(ExamData, EyeLettersAndCodesBecomeTheEyeCode)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     struct Case {
         int rawEye;
         int auge;
@@ -133,6 +135,7 @@ TEST(ExamData, EyeLettersAndCodesBecomeTheEyeCode)
 
 TEST(ExamData, PointCountsOutsideTheArraysCopyWhatFits)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     struct Case {
         int16_t count;
         int16_t held;
@@ -164,6 +167,7 @@ TEST(ExamData, PointCountsOutsideTheArraysCopyWhatFits)
 
 TEST(ExamData, ARawExamThatIsNotStructuredIsReportedAndGivesAnEmptyExam)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     GFRohdaten_klasse roh;
     MusterFuellen(roh);
     roh.FormatSetzen(1);
@@ -178,6 +182,7 @@ TEST(ExamData, ARawExamThatIsNotStructuredIsReportedAndGivesAnEmptyExam)
 
 TEST(ExamData, ReportNameNamesTheDisplay)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     struct Case {
         int32_t art;
         int32_t auge;

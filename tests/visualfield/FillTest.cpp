@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Table.h"
+#include "tests/support/TestEnv.h"
 #include "tests/visualfield/CalculationFixture.h"
 #include "visualfield/CalculationFill.h"
 
@@ -454,6 +455,7 @@ TEST(DeviationFill, CentreNormalValueFromTheCentralArea)
 
 TEST(DeviationFill, UndefinedInstrumentWarnsOncePerFill)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     std::vector<TestPunkt> punkte;
     for (int k = 0; k < 20; ++k)
         punkte.push_back({-27.0 + 3 * k, 21, static_cast<int16_t>(k), 25, 30.0f});

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/support/TestEnv.h"
 #include "tests/visualfield/CalculationFixture.h"
 #include "visualfield/CalculationFill.h"
 #include "visualfield/GlobalIndices.h"
@@ -241,6 +242,7 @@ TEST(CumulativeCurve, DecilesTakeTheRanksAtTenPerCentSteps)
 
 TEST(CumulativeCurve, AMissingRankIsReportedOnceAndKeepsItsEntry)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     std::vector<float> werte;
     for (int i = 0; i < 30; ++i)
         werte.push_back(-0.1f * static_cast<float>(i));

@@ -102,6 +102,7 @@ TEST(GreyMapTest, RasterIndexRoundsWithItsBiasAndKeepsToTheGrid)
 
 TEST(GreyMapTest, EntriesLandInTheirCellAndReadsOutsideTheGridReport)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     Grau_klasse karte;
     karte.RasterInitialisieren(30, 30, 2, 2);
     EXPECT_EQ(karte.Eintraege(), 0);

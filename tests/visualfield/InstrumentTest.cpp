@@ -101,6 +101,7 @@ const Row kRows[] = {
 
 TEST(InstrumentTest, EveryTypeRowByRow)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     int instruments = 0;
     for (const Row& r : kRows) {
         SCOPED_TRACE(r.code);
@@ -152,6 +153,7 @@ TEST(InstrumentTest, DurationDependsOnTheProgramForHfaAndOctopus)
 
 TEST(InstrumentTest, OnlyTheThreeStandardsOfAnUndefinedTypeWarn)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     for (int type : {4, 14, 42, -7}) {
         testenv::Dialogs().ClearShown();
         GeraeteFamilie(type);

@@ -651,6 +651,7 @@ TEST(NormalGridFiles, GridLookUp)
 
 TEST(NormalGridFiles, AMissingFileIsShownOnceAndGivesNoNormalValues)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
     const std::string ordner = testenv::FreshDir("normals-missing") + "/";
     SetLanguageTexts({{55007, "File not found:"}});
     Untersuchung u({0, 3, 15, 0.2f, 10, 0}, {{29, 0}, {3, 3}, {-9, 9}, {0, 0}});
@@ -671,6 +672,7 @@ TEST(NormalGridFiles, AMissingFileIsShownOnceAndGivesNoNormalValues)
 
 TEST(NormalGridFiles, AFileWithoutTheNeededRecordsIsDamaged)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55009);
     const std::string ordner = testenv::FreshDir("normals-short") + "/";
     struct Fall {
         int saetze;
@@ -786,6 +788,7 @@ std::string DateiInhalt(const std::string& pfad)
 
 TEST(NormalGridFiles, InstalledFilesLieInTheProgramFolder)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
     const std::string programm = System_klasse::ApplikationVerzeichnis();
     for (const auto& [name, laenge] : {std::pair{"HFA3", 19220u}, std::pair{"OCTOP3", 1922u}}) {
         SCOPED_TRACE(name);

@@ -57,6 +57,7 @@ TEST(PictureDataTest, ResetGivesTheDocumentedStartValues)
 
 TEST(PictureDataTest, RadiusMaxChoosesTheScaleStep)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     struct Fall {
         double x, y, wert;
         int filter;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestEnv.h"
 #include "tests/visualfield/RawExamFixture.h"
 #include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"
@@ -95,6 +96,7 @@ TEST(RawExamFile, NameTakenAlreadyGetsTheNextNumberAndTheOldFileStays)
 
 TEST(RawExamFile, NothingIsLeftBehindWhenThereIsNoExamOrTheFileCannotBeMade)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55006);
     const std::string dir = testenv::FreshDir("gftemp-nothing");
     GfRohdatFile_klasse file;
     GFRohdaten_klasse empty;
@@ -112,6 +114,7 @@ TEST(RawExamFile, NothingIsLeftBehindWhenThereIsNoExamOrTheFileCannotBeMade)
 
 TEST(RawExamFile, FilesOfTheWrongSizeOrMissingAreRefusedAndTheObjectKeepsItsExam)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
     const std::string dir = testenv::FreshDir("gftemp-refused");
     GFRohdaten_klasse source;
     MusterFuellen(source);

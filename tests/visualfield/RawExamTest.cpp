@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Options.h"
+#include "tests/support/TestEnv.h"
 #include "tests/visualfield/RawExamFixture.h"
 #include "ui/LanguageTexts.h"
 #include "visualfield/RawBlock.h"
@@ -151,6 +152,7 @@ TEST(RawExam, AssignmentFromAnObjectCopiesTheExamButNotTheHeadOrFileName)
 
 TEST(RawExam, AssignmentFromAStructuredObjectIsReportedAndLeavesTheTargetInvalid)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     GFRohdaten_klasse source;
     MusterFuellen(source);
     GFRohdaten_klasse target;
@@ -302,6 +304,7 @@ TEST(RawExam, GleicherPatientComparesNameAndBirthDateInEitherForm)
 
 TEST(RawExam, ReportNameComposesTheStorageName)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     struct Case {
         const char* what;
         void (*edit)(GFRohdaten_klasse&);
@@ -359,6 +362,7 @@ TEST(RawExam, ZeitSekundenLoeschenClearsTheSecondOfTheBlock)
 
 TEST(RawExam, ReportZeileDescribesTheWaitingExamInOneLine)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     SetLanguageTexts({{540, "Eye"}, {545, "Left"}, {546, "Right"}, {547, "Both"}});
     const int32_t altesFormat = ProgrammDatumsformat;
     struct Case {

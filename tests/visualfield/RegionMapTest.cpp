@@ -200,6 +200,7 @@ TEST_F(RegionMapTest, CellsCommentsAndShortRows)
 
 TEST_F(RegionMapTest, MapsThatCannotBeInterpreted)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string raster = Raster([](int, int) { return 4; });
     struct Fall {
         const char* was;
@@ -232,6 +233,7 @@ TEST_F(RegionMapTest, MapsThatCannotBeInterpreted)
 
 TEST_F(RegionMapTest, AFailureKeepsWhatWasRead)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string karte =
         Schreiben(ordner_, "kurz.map", kKopf + Raster([](int r, int) { return r + 1; }).substr(0, 8 * 42));
     auto rec = Satz(2, {{9, 3}});
@@ -244,6 +246,7 @@ TEST_F(RegionMapTest, AFailureKeepsWhatWasRead)
 
 TEST_F(RegionMapTest, NoNameOrNoFileWarnsOnce)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     auto rec = Satz(2, {{9, 3}, {-9, 3}, {3, 3}});
     read_region_map(*rec, reihen_, 0);
     testenv::Dialogs().ClearShown();

@@ -38,6 +38,7 @@ TEST_F(StimulusMarkerTest, NamesWhatDiffersFromTheStandard)
 
 TEST_F(StimulusMarkerTest, UndefinedInstrumentWarnsOnlyWhenTheSizeIsSet)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     EXPECT_EQ(S::NonStandardStimulusMarker(4, 0, 15), "");
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 

@@ -1,0 +1,61 @@
+// Loaded into the main program by a test (LD_PRELOAD) to see its screen from outside: each time a
+// window shows or hides, the file that $VELMORIN_WINDOW_TRACE names is written anew with the
+// windows on the screen, one line each: the class of the widget, a tab, its title.
+#include <cxxabi.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QSaveFile>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+QByteArray ClassName(const QWidget& widget)
+{
+    const char* name = typeid(widget).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                                      &std::free);
+    return QByteArray(status == 0 && plain ? plain.get() : name);
+}
+
+class WindowTrace : public QObject {
+public:
+    WindowTrace(QObject* application, QString path) : QObject(application), path_(std::move(path)) {}
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->isWindow())
+            Write();
+        return false;
+    }
+
+private:
+    void Write() const
+    {
+        QSaveFile file(path_);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                file.write(ClassName(*window) + '\t' + window->windowTitle().toUtf8() + '\n');
+        file.commit();
+    }
+
+    QString path_;
+};
+
+void Install()
+{
+    const QByteArray path = qgetenv("VELMORIN_WINDOW_TRACE");
+    if (QCoreApplication* application = QCoreApplication::instance(); application && !path.isEmpty())
+        application->installEventFilter(new WindowTrace(application, QString::fromLocal8Bit(path)));
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(Install)
