@@ -41,6 +41,8 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Making the target database says so.
+        testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
         exchange = System_klasse::ExchangeVerzeichnis();
         fs::create_directories(exchange);
         Aufraeumen(exchange);

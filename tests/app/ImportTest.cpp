@@ -45,6 +45,8 @@ class ImportPass : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Making the target database says so.
+        testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
         exchange = System_klasse::ExchangeVerzeichnis();
         fs::create_directories(exchange);
         Aufraeumen(exchange);

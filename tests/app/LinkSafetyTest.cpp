@@ -225,6 +225,7 @@ std::vector<VelmorinDatenbank_klasse*> OffenAls(const std::string& phf)
 
 TEST_F(LinkSafety, ARefusedRequestLeavesTheLinkWithNoPatientAndItsExamsGoToTheReserve)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
     const auto vorher = GDT_InterfaceManager_klasse::Antworten;
     GDT_InterfaceManager_klasse::Antworten = [](const std::string&, const std::string&) {};
     const std::string linie = "/MODE:GDT_MSG /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten;

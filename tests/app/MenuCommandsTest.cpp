@@ -140,6 +140,10 @@ TEST_F(WithDatabases, CutDeletesNothingWhenTheClipboardDidNotTakeTheExams)
 // was not copied stays in the database, and the message names it.
 TEST_F(WithDatabases, CutLeavesWhatWasNotCopiedAndNamesIt)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55000);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55093);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55019);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 0);
     const std::string demo = DemoCopy(testenv::FreshDir("menucut2"), "Demo");
     ASSERT_TRUE(Start(""));
     ProgrammFenster_klasse::AnsichtsmodusSetzen(0);

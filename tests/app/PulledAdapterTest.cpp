@@ -106,6 +106,7 @@ protected:
 
 TEST_F(PulledAdapter, AStartNamesTheMissingDeviceAndItsPortOnceAndThePerimeterPageAddsNothing)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55187);
     ASSERT_TRUE(Start());
     const auto& shown = testenv::Dialogs().Shown();
     ASSERT_EQ(shown.size(), 1u) << Shown();
@@ -125,6 +126,7 @@ TEST_F(PulledAdapter, AStartNamesTheMissingDeviceAndItsPortOnceAndThePerimeterPa
 
 TEST_F(PulledAdapter, PulledOutWhileBoundThePerimeterPageSaysSoOnceAndNoAgentIsSeen)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55187);
     PlugIn();
     ASSERT_TRUE(Start());
     const auto& shown = testenv::Dialogs().Shown();

@@ -418,6 +418,7 @@ TEST_F(Binding, AnAgentThatDoesNotAnswerIsWarnedAbout)
 
 TEST_F(Binding, AMissingSerialDeviceIsNamedOnceAndNeverHandedToAPlugIn)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55187);
     // COM1's adapter is not plugged in; the file interface binds.
     fs::remove(dev + "/ttyS0");
     Configure({{1, 2}, {5, 2}});
@@ -447,6 +448,8 @@ TEST_F(Binding, AMissingSerialDeviceIsNamedOnceAndNeverHandedToAPlugIn)
 
 TEST_F(Binding, WhenTheLastBindingFailsAsItIsBoundAgainNoAgentIsSeen)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55187);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
     const struct {
         const char* name;
         int16_t port;

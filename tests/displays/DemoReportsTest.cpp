@@ -107,6 +107,7 @@ const int kAuswahlen[] = {50000, 50001, 50004, 50005, 50007, 50020, 50028, 50030
 
 TEST_F(DemoReports, EveryPrintedMapOfTheSingleReportShowsTheScreensValues)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
     int verglichen = 0;
     for (int i = 0; i < db.EintragAnzahl(); ++i) {
         GFRohdaten_klasse exam;
@@ -146,6 +147,8 @@ TEST_F(DemoReports, EveryPrintedMapOfTheSingleReportShowsTheScreensValues)
 
 TEST_F(DemoReports, EveryPrintedTextStandsWholeInItsAreaInBothLanguages)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
     const int vorher = VirtuelleFlaeche_klasse::SeitenTextUeberstand.load();
     for (const char* sprache : {"en", "de"}) {
         SCOPED_TRACE(sprache);

@@ -503,6 +503,8 @@ TEST_F(Sheet, AUsbAdapterIsOfferedChosenByItsLastingNameAndShownMissingWhenPulle
 
 TEST_F(Sheet, ADeviceChoiceThePageRefusesLeavesTheListOnTheStoredDevice)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 32877);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 55181);
     // COM3 keeps a pulled adapter (its list stays open to another choice) while the agent
     // receives, so the page binds nothing.
     const std::string dev = testenv::FreshDir("refused-dev");
@@ -540,6 +542,7 @@ TEST_F(Sheet, ADeviceChoiceThePageRefusesLeavesTheListOnTheStoredDevice)
 
 TEST_F(Sheet, ASettingsReportThatCannotBeShownIsSaidWithWhereItLies)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55160);
     // A binding: Apply offers the report.
     options->Daten.SetConfiguredDevice(5, 2);
     options->Setzen();
@@ -566,6 +569,8 @@ TEST_F(Sheet, ASettingsReportThatCannotBeShownIsSaidWithWhereItLies)
 
 TEST_F(Sheet, InGermanThePerimeterPageAndItsMessagesHaveNoEnglishWord)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 55181);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 55182);
     ResourceManager_klasse resources;
     ASSERT_EQ(resources.LoadLanguageLibrary(1031, "", 0), 1);
     // Words of the English texts the page showed; none is a German word.
