@@ -5,6 +5,7 @@
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "displays/manager/DisplayContainer.h"
+#include "displays/manager/DisplayManager.h"
 #include "platform/Beep.h"
 #include "shell/ActiveWindow.h"
 #include "shell/Menu.h"
@@ -24,6 +25,7 @@ constexpr int kNeustartFrageText = 538;
 constexpr int kNeustartKnopfText = 535;
 constexpr int kSpaeterKnopfText = 508;
 constexpr int kWiederOeffnenText = 539;
+constexpr int kKeineSerienAuswahlText = 61501;
 
 void Ereignis(int code, intptr_t wert)
 {
@@ -52,8 +54,38 @@ void BefehlsEreignis(int id)
 }
 }  // namespace
 
+namespace {
+// Series, vertical (2) or horizontal (1) while no series shows: the direction is stored and the
+// test list's selection comes up as a series; without a selection the user is told why not.
+// False when a series shows, which then only takes the new direction.
+bool SerieAusTestlisteZeigen(int richtung)
+{
+    const AktivesFenster aktiv = AktivesFenster::Ermitteln();
+    auto* anzeigen =
+        aktiv.datenbank ? dynamic_cast<DisplayManager_klasse*>(aktiv.datenbank->DisplayManager()) : nullptr;
+    if (anzeigen && anzeigen->SerieContainer() && anzeigen->SerieContainer()->isVisible())
+        return false;
+    auto* fenster = aktiv.datenbank
+                        ? dynamic_cast<TestlisteFenster_klasse*>(aktiv.datenbank->TestlisteFenster())
+                        : nullptr;
+    TestlisteListe_klasse* liste = fenster ? fenster->Liste() : nullptr;
+    if (!liste || liste->Auswahl().GetCount() == 0) {
+        MessageKleinerDialog_class::Information(kKeineSerienAuswahlText, "", 0, "", 0, 0);
+        return true;
+    }
+    if (anzeigen) {
+        *anzeigen->AusgabeRichtung() = richtung;
+        anzeigen->AusgabeRichtungSetzen();
+    }
+    liste->AuswahlAktualisieren();
+    return true;
+}
+}  // namespace
+
 void Menu_klasse::AnzeigeUmschaltenHandler(int id)
 {
+    if ((id == 32833 || id == 32834) && SerieAusTestlisteZeigen(id == 32833 ? 2 : 1))
+        return;
     BefehlsEreignis(id);
 }
 

@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QActionEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStatusTipEvent>
 #include <QToolButton>
 #include <QToolTip>
 #include <utility>
@@ -23,6 +25,16 @@ bool IsMouseButton(Qt::MouseButton button)
 
 // ---------------------------------------------------------------------------------------------
 // ToolBar_class
+
+namespace {
+// Ends a tool bar button's status text when its command runs: a dialog the command opens takes
+// the mouse before the button sees it leave (the leave ends it otherwise).
+void StatusTextBeenden(QWidget* bar)
+{
+    QStatusTipEvent ende{QString()};
+    QCoreApplication::sendEvent(bar, &ende);
+}
+}  // namespace
 
 ToolBar_class::ToolBar_class(QWidget* parent) : QToolBar(parent), CommonWindow_class(this), buttonInfo_(0) {}
 
@@ -201,6 +213,7 @@ void ToolBar_class::MouseRelease(QPoint point)
 {
     const int index = HitTest(point);
     if (index >= 0 && index == PressedIndex && GetItemID(index) != 0 && clickHandler_.IsSet()) {
+        StatusTextBeenden(this);
         QPointer<ToolBar_class> alive(this);
         clickHandler_.Call(this);
         if (!alive)

@@ -219,4 +219,43 @@ TEST_F(DisplayMenu, ANewSeriesDirectionRestoresTheTestListOnlyWhenNoDisplayIsAct
     EXPECT_TRUE(frame->isMinimized());
 }
 
+// Series, vertical/horizontal with no series shown: without a selection the user is told why
+// nothing comes; with one the test list's selection shows as a series in that direction. With
+// the series shown the command only turns it.
+TEST_F(DisplayMenu, TheSeriesCommandsShowTheSelectionOrSayWhyNot)
+{
+    ASSERT_TRUE(Start(""));
+    main = app->Hauptfenster();
+    QApplication::setActiveWindow(main);
+    // No test list to take a selection from.
+    testenv::Dialogs().ClearShown();
+    main->Befehl(cmd::kDisplaySeriesButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 61501);
+
+    const std::string demo = DemoCopy(testenv::FreshDir("seriescommand"), "Demo");
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    frame = Frames().at(0);
+    main->Client()->setActiveSubWindow(frame);
+    displays = dynamic_cast<DisplayManager_klasse*>(frame->Datenbank()->DisplayManager());
+    ASSERT_NE(displays, nullptr);
+    ASSERT_TRUE(!displays->SerieContainer() || !displays->SerieContainer()->isVisible());
+
+    frame->Testliste()->Liste()->AlleSelektieren();
+    testenv::Dialogs().ClearShown();
+    main->Befehl(cmd::kDisplaySwitchButton);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    ASSERT_NE(displays->SerieContainer(), nullptr);
+    EXPECT_TRUE(displays->SerieContainer()->isVisible());
+    EXPECT_EQ(*displays->AusgabeRichtung(), 1);
+
+    main->Befehl(cmd::kDisplaySeriesButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(displays->SerieContainer()->isVisible());
+    EXPECT_EQ(*displays->AusgabeRichtung(), 2);
+}
+
 }  // namespace

@@ -153,9 +153,8 @@ TEST_F(Commands, TheDisplayAndViewCommandsPostTheirInternalEvents)
         int code;
         intptr_t value;
     } cases[] = {
-        {32833, -1009, 2}, {32834, -1009, 1}, {32835, -1015, 0}, {32836, -1016, 0},
-        {32837, -1017, 0}, {40010, -1009, 0}, {40011, -1018, 0}, {40016, -1008, 0},
-        {40017, -1009, 0}, {32844, -1005, 0}, {40020, -1019, 0},
+        {32835, -1015, 0}, {32836, -1016, 0}, {32837, -1017, 0}, {40010, -1009, 0}, {40011, -1018, 0},
+        {40016, -1008, 0}, {40017, -1009, 0}, {32844, -1005, 0}, {40020, -1019, 0},
     };
     Menu_klasse menu;
     for (const auto& c : cases) {
@@ -167,6 +166,17 @@ TEST_F(Commands, TheDisplayAndViewCommandsPostTheirInternalEvents)
     }
     // 40017 first says that the window goes back to its first place.
     EXPECT_EQ(ShownIds(), std::vector<int>{});
+    // The series directions turn a series shown (see the display menu's tests); with no series
+    // and no test list they say why nothing comes.
+    for (int command : {32833, 32834}) {
+        hooks.internal.clear();
+        testenv::Dialogs().ClearShown();
+        menu.Befehl(command);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(hooks.internal.empty()) << command;
+        EXPECT_EQ(ShownIds(), std::vector<int>{61501}) << command;
+    }
+    testenv::Dialogs().ClearShown();
     menu.Befehl(40017);
     EXPECT_EQ(ShownIds(), std::vector<int>{40018});
 }

@@ -175,3 +175,48 @@ TEST(BarsTest, StatusBarPaneClicks)
     EXPECT_EQ(clicks.calls, 2);
     EXPECT_EQ(bar->PressedIndex, -1);
 }
+
+// A button's status text ends when the mouse leaves it and when its command runs: a command
+// that opens a dialog takes the mouse away before the button sees it leave. Greyed buttons
+// show their text on hover as well and must not keep it either.
+TEST(BarsTest, StatusTextEndsOnLeaveAndWhenTheCommandRuns)
+{
+    ToolBarWindow w;
+    auto* central = new QWidget;
+    w.window.setCentralWidget(central);
+    auto* status = new StatusBar_class(&w.window);
+    w.window.setStatusBar(status);
+    QLabel* pane = status->AddPane(0, 1, "Ready");
+    w.bar->actions()[0]->setStatusTip(QStringLiteral("Exports the database as CSV"));
+    w.bar->actions()[2]->setStatusTip(QStringLiteral("Saves"));
+    w.bar->SetButtonState(101, 0);
+    Clicks clicks;
+    w.bar->SetClickHandler(HandlerLink_class(&clicks, &Clicks::OnToolBar));
+    QCoreApplication::processEvents();
+
+    const struct {
+        int index;
+        const char* tip;
+        bool click;
+    } cases[] = {
+        {0, "Exports the database as CSV", false},
+        {0, "Exports the database as CSV", true},
+        {2, "Saves", false},
+        {2, "Saves", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "button " << c.index << (c.click ? " clicked" : " left"));
+        QWidget* button = w.Button(c.index);
+        QTest::mouseMove(central, central->rect().center());
+        QTest::mouseMove(button, button->rect().center());
+        EXPECT_EQ(pane->text().toStdString(), c.tip);
+        if (c.click) {
+            // The command's dialog holds the mouse: no leave reaches the button.
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            EXPECT_EQ(pane->text().toStdString(), "Ready");
+        } else {
+            QTest::mouseMove(central, central->rect().center());
+            EXPECT_EQ(pane->text().toStdString(), "Ready");
+        }
+    }
+}
