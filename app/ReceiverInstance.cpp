@@ -12,6 +12,10 @@
 namespace {
 constexpr int kPortFehlerText = 32;
 constexpr int kVerbindungsFehlerText = 32851;
+constexpr int kSchnittstelleText = 61525;     // "%1 interface", %1 the port's name
+constexpr int kVerbindungsTitelText = 61526;  // the heading of a module that did not load
+constexpr int kModulNameText = 61527;         // the word before the module's file name
+constexpr int kUnbekannterTypText = 61528;    // a device type no module serves
 constexpr int kDateiSchnittstellen = 6;
 
 using Export1 = int32_t (*)(int32_t);
@@ -78,7 +82,7 @@ int ReceiverInstanz_klasse::Laden(int showReport)
     if (!name.empty())
         Bibliothek(name);
     else
-        MessageDialog_class::Warning(0, "unknown device type", 0, "", 0, 0);
+        MessageDialog_class::Warning(0, Sprachtext(kUnbekannterTypText), 0, "", 0, 0);
 
     if (modul_) {
         const int16_t number = Port <= 4 ? Port : 0;
@@ -90,8 +94,10 @@ int ReceiverInstanz_klasse::Laden(int showReport)
             ExitSpecialInstanceAufrufen(Instanz);
         Instanz = 0;
         modul_.reset();
-        String_class port;
-        port.InterfaceName(Port, 1);
+        String_class name;
+        name.InterfaceName(Port, 0);
+        String_class port = Sprachtext(kSchnittstelleText);
+        port.Replace("%1", name, 1, 1);
         MessageDialog_class::Warning(
             0,
             port + ": " + String_class::DeviceDisplayName(Geraetetyp) + "\n\n" + Sprachtext(kPortFehlerText),
@@ -102,9 +108,10 @@ int ReceiverInstanz_klasse::Laden(int showReport)
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return std::toupper(c); });
     MessageDialog_class::Warning(0,
-                                 "***  Connection failure  " + String_class::DeviceDisplayName(Geraetetyp) +
-                                     "  ***\n\n" + Sprachtext(kVerbindungsFehlerText) +
-                                     "\n\nModul Name:  " + upper,
+                                 "***  " + Sprachtext(kVerbindungsTitelText) + "  " +
+                                     String_class::DeviceDisplayName(Geraetetyp) + "  ***\n\n" +
+                                     Sprachtext(kVerbindungsFehlerText) + "\n\n" +
+                                     Sprachtext(kModulNameText) + "  " + upper,
                                  0, "", 0, 0);
     return 0;
 }

@@ -30,6 +30,7 @@ constexpr int kAgentAntwortetNichtText = 32873;
 constexpr int kAgentEmpfaengtNichtText = 32874;
 constexpr int kAnderesProgrammText = 32875;
 constexpr int kMehrereText = 40104;
+constexpr int kAgentAktivText = 61529;  // "(Lumdrake active)" after the devices
 // The device of a COM port is not there; not every configured port could be bound.
 constexpr int kGeraetFehltText = 55187;
 constexpr int kNichtAlleText = 55188;
@@ -381,8 +382,11 @@ String_class ReceiverManager_klasse::TitelZusatz() const
         mehrere.LoadText(kMehrereText);
         text = text + " " + mehrere;
     }
-    if (AgentAktiv())
-        text = text + " (Lumdrake active)";
+    if (AgentAktiv()) {
+        String_class aktiv;
+        aktiv.LoadText(kAgentAktivText);
+        text = text + " " + aktiv;
+    }
     return text;
 }
 

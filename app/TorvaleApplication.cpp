@@ -124,16 +124,19 @@ void PaarLoeschen(const String_class& phf)
     std::remove((phf.FolderOfPath() + phf.FileTitleOfPath() + ".phd").c_str());
 }
 
-constexpr const char* kResetQuestion =
-    "The commandline parameter /RESET has been found. The option settings are reset to default values. "
-    "Are you sure?";
-constexpr const char* kResetDone =
-    "The reset of the option values is finished. Restart TORVALE.EXE without the parameter /RESET.";
-constexpr const char* kInstallationWarning =
-    "The program installation is not correct. One or more modules are missing or have another version. "
-    "Repeat the setup of the latest version. You may have to turn off your virus protection during the "
-    "setup. "
-    "This has to be done very carefully  !! \n\n";
+// Start-up messages.
+constexpr int kResetFrageText = 61520;      // the options are about to be reset: sure?
+constexpr int kResetFertigText = 61521;     // reset done, start again without the switch
+constexpr int kInstallationText = 61522;    // a plug-in is missing or of another version
+constexpr int kPfadText = 61523;            // the word before the application folder
+constexpr int kUnbeschreibbarText = 61524;  // the folder %1 cannot be written
+
+String_class StartText(int id)
+{
+    String_class text;
+    text.LoadText(id);
+    return text;
+}
 
 // The printer object finishes the documents it prints (bounded; the events run meanwhile) and
 // goes.
@@ -295,20 +298,17 @@ int TorvaleApplikation_klasse::StartVorbereiten(const String_class& commandLine)
     const String_class gesperrt = System_klasse::UnbeschreibbaresVerzeichnis();
     System_klasse::UnbeschreibbarGemeldet() = 0;
     if (!gesperrt.empty()) {
-        MessageDialog_class::Warning(
-            0,
-            "The folder\n\n     " + gesperrt +
-                "\n\ncannot be written. Settings, received exams and the program's own "
-                "files cannot be saved there until it can.",
-            0, "", 0, 0);
+        String_class text = StartText(kUnbeschreibbarText);
+        text.Replace("%1", gesperrt, 1, 1);
+        MessageDialog_class::Warning(0, text, 0, "", 0, 0);
         System_klasse::UnbeschreibbarGemeldet() = 1;
     }
     options_ = std::make_unique<Optionen_klasse>();
     Schritt("options");
     if (SchalterVorhanden(commandLine, "/RESET")) {
-        if (MessageDialog_class::Question(0, kResetQuestion, 0, 0, 0, "") == 6) {
+        if (MessageDialog_class::Question(0, StartText(kResetFrageText), 0, 0, 0, "") == 6) {
             options_->StandardSetzen();
-            MessageDialog_class::Information(0, kResetDone, 0, "", 0, 0);
+            MessageDialog_class::Information(0, StartText(kResetFertigText), 0, "", 0, 0);
             options_.reset();
             Schritt("options reset");
             return 0;
@@ -367,8 +367,9 @@ int TorvaleApplikation_klasse::ModulversionenPruefen()
     std::string first;
     if (PluginVersionenPruefen(folder, first))
         return 1;
-    const std::string text =
-        std::string(kInstallationWarning) + " PC: " + System_klasse::Computername() + "\n\n Path: " + folder;
+    const std::string text = std::string(StartText(kInstallationText)) +
+                             " \n\n PC: " + System_klasse::Computername() + "\n\n " +
+                             std::string(StartText(kPfadText)) + " " + folder;
     MessageKleinerDialog_class::Warning(0, text, 0, "", 0, 0);
     return 0;
 }

@@ -33,6 +33,7 @@
 #include "tests/platform/PtyPeer.h"
 #include "tests/receivers/OctoDeviceFiles.h"
 #include "tests/support/TestEnv.h"
+#include "ui/ResourceManager.h"
 
 namespace fs = std::filesystem;
 using namespace importtest;
@@ -283,7 +284,12 @@ TEST_F(AgentProcess, TheMainProgramStartsTheAgentWhenTheOptionsSaySo)
     EXPECT_EQ(manager.ModuleGeladen(), 0);
     EXPECT_EQ(BoundDevice(5), 2);
     EXPECT_EQ(manager.AgentAktiv(), 1);
-    EXPECT_NE(manager.TitelZusatz().find(" (Lumdrake active)"), std::string::npos);
+    {
+        ResourceManager_klasse resources;
+        ASSERT_EQ(resources.LoadLanguageLibrary(9, "", 0), 1);
+        EXPECT_NE(manager.TitelZusatz().find(" (Lumdrake active)"), std::string::npos);
+        resources.FreeLanguageLibrary(1);
+    }
     kill(static_cast<pid_t>(agent), SIGKILL);
     // Not our child (started detached): gone once its mark on the exchange folder is.
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager.PollingAktuell() == 0; }, 5000));

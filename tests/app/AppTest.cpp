@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -420,6 +421,84 @@ TEST_F(Started, AnUnwritableRootIsToldOnceNamingTheFolder)
             texte.push_back(shown.text);
     ASSERT_EQ(texte.size(), 1u) << ::testing::PrintToString(texte);
     EXPECT_NE(texte[0].find(wurzel), std::string::npos) << texte[0];
+}
+
+// A German session: the start-up's questions and warnings come from the German texts, the
+// folder and the computer in their places.
+TEST_F(Started, AGermanSessionsStartUpMessagesAreGerman)
+{
+    const char* vorher = std::getenv("LC_ALL");
+    const std::string sprachVorher = vorher ? vorher : "";
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    {
+        Optionen_klasse options;
+        options.Einlesen();
+        options.Daten.SetLanguageCode(1031);
+        options.Setzen();
+    }
+    const std::string wurzelFrei = testenv::FreshDir("root-blocked-de");
+    const std::string wurzel = wurzelFrei + "/root";
+    std::ofstream(wurzel) << "not a folder";
+    const struct Fall {
+        const char* name;
+        const char* arguments;
+        std::function<void()> vorbereiten;
+        std::vector<std::string> anfaenge;  // how each message shown begins
+        std::string enthalten;              // what the last one holds besides
+    } faelle[] = {
+        {"reset",
+         "/RESET",
+         [] { testenv::Dialogs().Answer(6); },
+         {"Der Kommandozeilenparameter /RESET wurde gefunden.", "Die Optionen sind auf die Standardwerte"},
+         "TORVALE.EXE"},
+        {"unwritable root",
+         "",
+         [&wurzel] {
+             ::setenv("VELMORIN_ROOT", wurzel.c_str(), 1);
+             ::setenv("XDG_CONFIG_HOME", (wurzel + "/config").c_str(), 1);
+         },
+         {"In den Ordner\n\n     " + wurzel + "/\n\nkann nicht geschrieben werden."},
+         "Einstellungen"},
+        {"installation",
+         "",
+         [this] { WritePlugin(plugins, "Brisault.so", "9.9.9.9"); },
+         {"Die Programminstallation ist nicht korrekt."},
+         "!! \n\n PC: " + std::string(System_klasse::Computername()) + "\n\n Pfad: " + plugins},
+    };
+    const std::string wurzelVorher = std::getenv("VELMORIN_ROOT") ? std::getenv("VELMORIN_ROOT") : "";
+    const std::string konfigVorher = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    auto unbeantwortet = testenv::Dialogs().onUnanswered;
+    testenv::Dialogs().onUnanswered = [](const DialogRequest&) {};
+    for (const Fall& f : faelle) {
+        testenv::Dialogs().ClearShown();
+        f.vorbereiten();
+        Start(f.arguments);
+        ::setenv("VELMORIN_ROOT", wurzelVorher.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", konfigVorher.c_str(), 1);
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        std::vector<std::string> texte;
+        for (const DialogRequest& shown : testenv::Dialogs().Shown())
+            if (shown.kind != DialogRequest::Kind::SeriousError)
+                texte.push_back(shown.text);
+        ASSERT_GE(texte.size(), f.anfaenge.size()) << f.name << ::testing::PrintToString(texte);
+        for (std::size_t i = 0; i < f.anfaenge.size(); ++i)
+            EXPECT_EQ(texte[i].rfind(f.anfaenge[i], 0), 0u) << f.name << ": " << texte[i];
+        EXPECT_NE(texte[f.anfaenge.size() - 1].find(f.enthalten), std::string::npos) << f.name;
+    }
+    testenv::Dialogs().onUnanswered = unbeantwortet;
+    WritePlugin(plugins, "Brisault.so", platform::OwnFileVersion());
+    if (vorher)
+        ::setenv("LC_ALL", sprachVorher.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    Optionen_klasse options;
+    options.Einlesen();
+    options.Daten.SetLanguageCode(9);
+    options.Setzen();
+    ResourceManager_klasse englisch;
+    englisch.FreeLanguageLibrary(1);  // the program's own (English) texts again
 }
 
 TEST(Events, RegisteringTwiceKeepsTheFirstIdsAndLookupsGiveTheirData)

@@ -224,6 +224,7 @@ TEST_F(DisplayMenu, ANewSeriesDirectionRestoresTheTestListOnlyWhenNoDisplayIsAct
 // the series shown the command only turns it.
 TEST_F(DisplayMenu, TheSeriesCommandsShowTheSelectionOrSayWhyNot)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 61501);
     ASSERT_TRUE(Start(""));
     main = app->Hauptfenster();
     QApplication::setActiveWindow(main);

@@ -21,6 +21,7 @@
 #include "platform/SerialPorts.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
+#include "ui/ResourceManager.h"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +128,8 @@ TEST_F(Binding, AFilePortLoadsItsLibraryByPathAndOpensItsReceiver)
 TEST_F(Binding, FailuresAreWarnedAndLeaveNothingLoaded)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    ResourceManager_klasse resources;
+    ASSERT_EQ(resources.LoadLanguageLibrary(9, "", 0), 1);
     const std::string display = String_class::DeviceDisplayName(2);
     String_class text32;
     text32.LoadText(32);
@@ -195,6 +198,52 @@ TEST_F(Binding, FailuresAreWarnedAndLeaveNothingLoaded)
             shown.push_back(r.text);
         EXPECT_EQ(shown, c.warnings) << c.name;
     }
+    resources.FreeLanguageLibrary(1);
+}
+
+// A German session: the module warnings and the title's agent note come from the German texts.
+TEST_F(Binding, AGermanSessionWarnsAndNamesTheAgentInGerman)
+{
+    ResourceManager_klasse resources;
+    ASSERT_EQ(resources.LoadLanguageLibrary(1031, "", 0), 1);
+    const std::string empty = testenv::FreshDir("no-plugins-de") + "/";
+    const struct Case {
+        const char* name;
+        int16_t port;
+        int device;
+        const char* mode;
+        std::string folder;
+        std::vector<std::string> starts;  // how each warning begins
+    } cases[] = {
+        {"init fails", 1, 2, "init0", kFakeFolder, {"Schnittstelle COM1: "}},
+        {"unknown device", 5, 1, "", kFakeFolder, {"Unbekannter Ger\xe4tetyp", "***  Verbindungsfehler  "}},
+        {"missing library", 5, 2, "", empty, {"***  Verbindungsfehler  "}},
+    };
+    for (const Case& c : cases) {
+        testenv::Dialogs().ClearShown();
+        setenv("FAKE_RECEIVER_MODE", c.mode, 1);
+        ReceiverInstanz_klasse::Pluginordner() = c.folder;
+        ReceiverInstanz_klasse binding(c.port, c.device);
+        EXPECT_EQ(binding.Laden(0), 0) << c.name;
+        const auto& shown = testenv::Dialogs().Shown();
+        ASSERT_EQ(shown.size(), c.starts.size()) << c.name;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i].text.rfind(c.starts[i], 0), 0u) << c.name << ": " << shown[i].text;
+        if (c.starts.back().find("Verbindungsfehler") != std::string::npos)
+            EXPECT_NE(shown.back().text.find("\n\nModulname:  "), std::string::npos) << c.name;
+    }
+    unsetenv("FAKE_RECEIVER_MODE");
+    ReceiverInstanz_klasse::Pluginordner() = kFakeFolder;
+
+    Configure({{5, 2}});
+    System_klasse::PollingStempelSchreiben(System_klasse::ExchangeVerzeichnis());
+    ReceiverManager_klasse manager;
+    EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 0);
+    EXPECT_EQ(manager.AgentAktiv(), 1);
+    const String_class title = manager.TitelZusatz();
+    EXPECT_NE(title.find(" (Lumdrake aktiv)"), std::string::npos) << title;
+    EXPECT_EQ(title.find("active"), std::string::npos) << title;
+    resources.FreeLanguageLibrary(1);
 }
 
 TEST_F(Binding, ThePortsBindStampAndShowTheirDeviceAndExitUnbindsThem)
@@ -257,7 +306,12 @@ TEST_F(Binding, AFreshStampOfAnotherProcessBindsNothing)
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32870);
     EXPECT_EQ(manager.AgentAktiv(), 1);
-    EXPECT_NE(manager.TitelZusatz().find(" (Lumdrake active)"), std::string::npos);
+    {
+        ResourceManager_klasse resources;
+        ASSERT_EQ(resources.LoadLanguageLibrary(9, "", 0), 1);
+        EXPECT_NE(manager.TitelZusatz().find(" (Lumdrake active)"), std::string::npos);
+        resources.FreeLanguageLibrary(1);
+    }
 
     // With the agent option the same start-up says nothing.
     testenv::Dialogs().ClearShown();

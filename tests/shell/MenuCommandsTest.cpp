@@ -147,6 +147,7 @@ TEST_F(Commands, TheLinkModeHasNoStandardDatabaseAndTheUpdateCommandOnlyInforms)
 
 TEST_F(Commands, TheDisplayAndViewCommandsPostTheirInternalEvents)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 61501);
     testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 40018);
     const struct {
         int command;
