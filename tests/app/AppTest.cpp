@@ -427,6 +427,9 @@ TEST_F(Started, AnUnwritableRootIsToldOnceNamingTheFolder)
 // folder and the computer in their places.
 TEST_F(Started, AGermanSessionsStartUpMessagesAreGerman)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 40018);
     const char* vorher = std::getenv("LC_ALL");
     const std::string sprachVorher = vorher ? vorher : "";
     ::setenv("LC_ALL", "de_DE.UTF-8", 1);

@@ -204,6 +204,8 @@ TEST_F(Binding, FailuresAreWarnedAndLeaveNothingLoaded)
 // A German session: the module warnings and the title's agent note come from the German texts.
 TEST_F(Binding, AGermanSessionWarnsAndNamesTheAgentInGerman)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32870);
     ResourceManager_klasse resources;
     ASSERT_EQ(resources.LoadLanguageLibrary(1031, "", 0), 1);
     const std::string empty = testenv::FreshDir("no-plugins-de") + "/";
