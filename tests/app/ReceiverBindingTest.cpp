@@ -20,6 +20,7 @@
 #include "platform/FileVersion.h"
 #include "platform/SerialPorts.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 #include "ui/ResourceManager.h"
 
@@ -327,35 +328,21 @@ TEST_F(Binding, AFreshStampOfAnotherProcessBindsNothing)
 class OtherReceiver {
 public:
     OtherReceiver()
+        : child_([](const testenv::ForkedChild::Lines& line) {
+              System_klasse::PollingStempelSchreiben(System_klasse::ExchangeVerzeichnis());
+              const char ready = 1;
+              line.Report(&ready, 1);
+              testenv::ForkedChild::Lines::WaitToBeKilled();
+              return 0;
+          })
     {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            System_klasse::PollingStempelSchreiben(System_klasse::ExchangeVerzeichnis());
-            char byte = 0;
-            (void)!write(ready[1], &byte, 1);
-            pause();
-            _exit(0);
-        }
-        char byte = 0;
-        (void)!read(ready[0], &byte, 1);
-        close(ready[0]);
-        close(ready[1]);
+        char ready = 0;
+        child_.Read(&ready, 1);
     }
-    ~OtherReceiver() { Crash(); }
-    void Crash()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
+    void Crash() { child_.Kill(); }
 
 private:
-    pid_t pid_ = -1;
+    testenv::ForkedChild child_;
 };
 
 TEST_F(Binding, AReceiverThatCrashedLeavesThePortsToThisProgram)

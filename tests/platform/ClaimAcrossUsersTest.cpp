@@ -5,13 +5,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +20,7 @@
 
 #include "platform/FileClaim.h"
 #include "platform/StaleFiles.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -33,69 +31,30 @@ constexpr gid_t kGroup = 65534;
 constexpr uid_t kWriter = 65534;
 constexpr uid_t kReader = 65533;
 
-// A forked child that runs `work`, sends its one-byte answer and then, when `stays`, keeps what
-// it holds until it is killed. It never outlives the test: killed on every path (and by the
-// system should the test process die first).
+// A forked child that runs `work`, reports its one-byte answer and then, when `stays`, keeps
+// what it holds until it is killed.
 class Child {
 public:
     Child(const std::function<char()>& work, bool stays)
+        : child_([work, stays](const testenv::ForkedChild::Lines& line) {
+              const char answer = work();
+              line.Report(&answer, 1);
+              if (stays)
+                  testenv::ForkedChild::Lines::WaitToBeKilled();
+              return 0;
+          })
     {
-        int pipeEnds[2];
-        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-            return;
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent)
-                _exit(1);
-            close(pipeEnds[0]);
-            const char answer = work();
-            (void)!write(pipeEnds[1], &answer, 1);
-            if (!stays)
-                _exit(0);
-            for (;;)
-                pause();
-        }
-        close(pipeEnds[1]);
-        answerFd_ = pipeEnds[0];
-        if (pid_ < 0) {
-            close(answerFd_);
-            answerFd_ = -1;
-        }
     }
-    ~Child()
-    {
-        Kill();
-        if (answerFd_ >= 0)
-            close(answerFd_);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
     // The child's answer; -1 when it ended or said nothing within 20 s.
     int Answer()
     {
-        if (answerFd_ < 0)
-            return -1;
-        pollfd waiting{answerFd_, POLLIN, 0};
         char answer = 0;
-        if (poll(&waiting, 1, 20000) != 1 || read(answerFd_, &answer, 1) != 1)
-            return -1;
-        return static_cast<unsigned char>(answer);
+        return child_.Read(&answer, 1, std::chrono::seconds(20)) ? static_cast<unsigned char>(answer) : -1;
     }
-    void Kill()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
+    void Kill() { child_.Kill(); }
 
 private:
-    pid_t pid_ = -1;
-    int answerFd_ = -1;
+    testenv::ForkedChild child_;
 };
 
 // Works in `folder` as user `uid` of the folder's group, with the usual umask; false when the
