@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/LocalMessages.h"
@@ -51,7 +52,10 @@ protected:
     {
         if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
             oldRuntime = old;
-        runtime = testenv::FreshDir("runtime");
+        // A folder of each run's own: what the process has said once of a folder it says no more,
+        // and a repeated test must see it said.
+        static int run = 0;
+        runtime = testenv::FreshDir("runtime" + std::to_string(++run));
         ::chmod(runtime.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
@@ -108,7 +112,8 @@ TEST_F(SocketFolder, AListenThatFailsIsReportedAndNotTakenForARunningWindow)
 {
     QObject target;
     platform::WindowMessageServer server(&target);
-    const std::string title(150, 'v');
+    static int run = 0;
+    const std::string title = std::string(150, 'v') + std::to_string(++run);
     bool listening = true;
     const std::string said = ErrorOutputOf([&] { listening = server.Listen(title); });
     EXPECT_FALSE(listening);

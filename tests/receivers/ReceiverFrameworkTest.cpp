@@ -246,7 +246,9 @@ TEST_F(ReceiverFramework, ReceivedExamConvertsAtTheNextTick)
     ASSERT_TRUE(peer.Send("\x02" + std::string(file.begin(), file.end()) + "\x04"));
     EXPECT_EQ(peer.Receive(1, 5000), "\x06");
     ASSERT_TRUE(WaitFor([&] { return Names(exchange, ".OC1").size() == 1; }, 5000));
-    EXPECT_EQ(Names(exchange, ".OC1"), std::vector<std::string>{"0012030.COM1.OC1"});
+    // The running number in front counts this process's device files; the time and the port follow.
+    const std::string name = Names(exchange, ".OC1").front();
+    EXPECT_EQ(name.substr(3), "2030.COM1.OC1") << name;
 
     modul.TimerAbgelaufen(nullptr);
     const std::vector<std::string> written = Names(exchange, ".gftemp");
