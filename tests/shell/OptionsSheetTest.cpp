@@ -580,7 +580,9 @@ TEST_F(Sheet, InGermanThePerimeterPageAndItsMessagesHaveNoEnglishWord)
                                            "cancel",  "help", "apply",     "connect",  "report", "show"};
     std::vector<std::string> texts;
     const auto words = [&](const std::string& where, const QString& text) {
-        for (const QString& word : text.split(QRegularExpression("[^\\p{L}]+"), Qt::SkipEmptyParts))
+        // Paths (folders, devices) are the machine's names, not the program's wording.
+        const QString wording = QString(text).remove(QRegularExpression("/\\S*"));
+        for (const QString& word : wording.split(QRegularExpression("[^\\p{L}]+"), Qt::SkipEmptyParts))
             if (english.count(word.toLower().toStdString()))
                 texts.push_back(where + ": \"" + word.toStdString() + "\" in " + text.toStdString());
     };
