@@ -1,7 +1,5 @@
 #include "app/ReceiverManager.h"
 
-#include <unistd.h>
-
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
@@ -112,9 +110,7 @@ public:
     {
         const std::string pfad = austausch + kName;
         const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(kVersucheMs);
-        std::minstd_rand zufall(
-            static_cast<unsigned>(getpid()) ^
-            static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::minstd_rand zufall(std::random_device{}());
         for (;;) {
             const platform::FileClaim::Result ergebnis = anspruch_.TakeLockFile(pfad);
             Melden(pfad, ergebnis == platform::FileClaim::Result::Unusable ? std::strerror(errno) : "");

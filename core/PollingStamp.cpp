@@ -1,9 +1,6 @@
 // The polling stamp: how the main program, the agent and the receiver plug-ins learn whether
 // some process is receiving right now.
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +16,7 @@
 
 #include "core/System.h"
 #include "core/Zeit.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/LiveMark.h"
@@ -45,22 +43,6 @@ std::string StempelText()
 
 class StempelAuffrischer;
 StempelAuffrischer& Auffrischer();
-
-// Rewrites the stamp in place with `text`; nothing when it is missing (deleted meanwhile) or no
-// plain file. The write time changes with it.
-bool StempelNachschreiben(const std::string& pfad, const std::string& text)
-{
-    const int fd = ::open(pfad.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    // The new line first, then the old rest cut off: a reader meets the new line or the old one.
-    ok = ok && ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
-         ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
-}
 
 // Keeps the stamps this process wrote fresh, on a thread of its own: a poll that takes long or
 // a GUI thread that stalls does not let them age while the process lives. A folder is written
@@ -187,7 +169,7 @@ bool LetzterSchreibzeitpunkt(const String_class& pfad, int64_t& sekunden)
 }  // namespace
 
 bool (*System_klasse::PollingStempelAuffrischen)(const std::string& pfad,
-                                                 const std::string& text) = StempelNachschreiben;
+                                                 const std::string& text) = platform::RewriteFileInPlace;
 
 int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
 {

@@ -128,6 +128,19 @@ bool SyncFolderOf(const std::string& path)
     return ok;
 }
 
+bool RewriteFileInPlace(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ok = ok && ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+         ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 std::string CreateTempFileBeside(const std::string& path, FileClaim& claim)
 {
     claim.Release();

@@ -23,6 +23,10 @@ inline constexpr const char kTempMark[] = ".~velmorin-";
 // A new file gets the permissions any new file of the process gets (0666 less the umask); a
 // replaced one keeps its own.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
+// Rewrites the plain file `path` in place with `bytes` (the new bytes first, then the old rest
+// cut off), never through a link and never making it: false when it is missing (removed
+// meanwhile) or no plain file. Its write time changes with it.
+bool RewriteFileInPlace(const std::string& path, const std::string& bytes);
 
 // Creates a new, empty temporary file beside `path` with the permissions any new file of the
 // process gets, and claims it in `claim` (held until the caller gives it back, after the rename

@@ -13,6 +13,7 @@
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 #include "ui/ResourceManager.h"
+#include "ui/WindowText.h"
 
 namespace {
 
@@ -556,7 +557,7 @@ TEST_F(SurfaceTest, PrintedLinesBreakBetweenWords)
             EXPECT_EQ(zeilen[i].rfind("  ", 0), 0u) << zeilen[i];
         zusammen += (i ? " " : "") + zeilen[i];
     }
-    EXPECT_EQ(QString::fromStdString(zusammen).simplified(), QString::fromStdString(text).simplified());
+    EXPECT_EQ(WindowText(zusammen).simplified(), WindowText(text).simplified());
     EXPECT_EQ(umbrochen.find("sichsignifikant"), std::string::npos);
     EXPECT_EQ(zeilen.back(), "A\tB");
     s->font = nullptr;
