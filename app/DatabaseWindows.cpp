@@ -26,6 +26,7 @@
 #include "shell/ProgramWindow.h"
 #include "ui/DialogHelp.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 #include "ui/WindowSupport.h"
 
 namespace {
@@ -202,6 +203,9 @@ void DatenbankRahmen_klasse::KontextmenuZeigen(QWidget* besitzer, const QPoint& 
         popup_.reset(PopupMenuErzeugen());
     if (!popup_->UntermenuUebernehmen(menu, 1))
         return;
+    // The menu and the command chosen in it are a call of this frame: a close of the frame
+    // meanwhile waits until they have returned.
+    const WindowCall_class aufruf(this);
     popup_->UpdateHandlerSetzen(HandlerLink_class(Menu(), &Menu_klasse::KontextBefehlAusfuehren));
     popup_->PopupZeigen(0, besitzer, bildschirm.x(), bildschirm.y(), 0);
     popup_->UpdateHandlerSetzen(HandlerLink_class());

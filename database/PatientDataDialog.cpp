@@ -569,9 +569,10 @@ int32_t PatientenDatenDialog_klasse::DatenbankAendern()
             Velmorin_klasse::FehlerMelden(-1, "DatenbankAendern", kQuelle, 430);
     }
 
-    // The questions ran modally: a database closed meanwhile is left alone.
+    // The questions ran modally: a database closed meanwhile is left alone, also while its
+    // window still waits to go.
     const auto& offen = Datenbank_klasse::OffeneDatenbanken();
-    if (std::find(offen.begin(), offen.end(), Datenbank) == offen.end()) {
+    if (std::find(offen.begin(), offen.end(), Datenbank) == offen.end() || !Datenbank->Geoeffnet) {
         Datenbank = nullptr;
         return 1;
     }

@@ -23,6 +23,7 @@
 #include "ui/FormTexts.h"
 #include "ui/HelpSystem.h"
 #include "ui/ResourceManager.h"
+#include "ui/WindowCall.h"
 #include "ui/WindowSupport.h"
 
 namespace {
@@ -59,6 +60,8 @@ private:
 ChildFrame_class::ChildFrame_class()
 {
     menu_ = new Menu_klasse();
+    // The menu object's commands are calls of this frame.
+    WindowCall_class::BesitzerSetzen(menu_, this);
     setWidget(new ChildCanvas(this));
     setAttribute(Qt::WA_DeleteOnClose);
 }
@@ -71,7 +74,7 @@ ChildFrame_class::~ChildFrame_class()
     if (QMdiArea* area = mdiArea())
         if (auto* frame = dynamic_cast<MainFrame_class*>(area->window()))
             frame->MenuVergessen(menu_);
-    delete menu_;
+    WindowCall_class::Zerstoeren(menu_);
     delete loadedMenu_;
 }
 
@@ -175,6 +178,12 @@ void ChildFrame_class::closeEvent(QCloseEvent* event)
     if (Close() != 0 || sessionEnds) {
         hide();
         event->accept();
+        // A call of the frame still runs (a dialog of its command, its context menu's): the frame
+        // goes once that call has returned, not on the next turn of the event loop.
+        if (WindowCall_class::Laufend(this) && testAttribute(Qt::WA_DeleteOnClose)) {
+            setAttribute(Qt::WA_DeleteOnClose, false);
+            WindowCall_class::Zerstoeren(this);
+        }
     } else {
         event->ignore();
     }

@@ -23,6 +23,7 @@
 #include "shell/ShellHooks.h"
 #include "ui/Application.h"
 #include "ui/FormTexts.h"
+#include "ui/WindowCall.h"
 
 namespace {
 QColor FromColorRef(uint32_t c)
@@ -230,8 +231,11 @@ int MainFrame_class::Befehl(int commandId)
     int taken = 0;
     if (commandId != cmd::kNoRouting) {
         Menu_class* menu = current_ ? current_ : defaultMenu_;
-        if (menu)
+        if (menu) {
+            // A call of the menu object's window: a close of it meanwhile waits for the return.
+            const WindowCall_class aufruf(menu);
             taken |= menu->Befehl(commandId);
+        }
     }
     Application_class* app = Application_class::Instance();
     switch (commandId) {

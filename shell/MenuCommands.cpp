@@ -18,6 +18,7 @@
 #include "ui/HelpSystem.h"
 #include "ui/InfoWindow.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 
 namespace {
 constexpr const char* kQuelle = "MenuKlas";
@@ -178,6 +179,10 @@ void Menu_klasse::BearbeitenPatientHandler(int id)
     // The test list of the database, also when a display of it is in front.
     auto* fenster = dynamic_cast<TestlisteFenster_klasse*>(aktiv.datenbank->TestlisteFenster());
     TestlisteListe_klasse* liste = Liste(fenster);
+    // The patient data, search and warning dialogs wait in loops of their own: a close of the
+    // database window meanwhile (the link's next patient, a second start's command line) waits
+    // for this call, and nothing more is done in the window when it comes back.
+    const WindowCall_class aufruf(fenster);
     if (aktiv.produkt) {
         if (!fenster) {
             Velmorin_klasse::FehlerMelden(-2, "BearbeitenPatientHandler", kQuelle, 778);
@@ -207,6 +212,8 @@ void Menu_klasse::BearbeitenPatientHandler(int id)
                 PatientenDatenDialog_klasse dialog(anzahl, nullptr);
                 if (dialog.AenderungPruefen(aktiv.produkt, anzahl))
                     dialog.DoModal();
+                if (!aufruf.Besteht())
+                    return;
                 fenster->StatusAnzeigen(&liste->Auswahl());
                 break;
             }
@@ -219,6 +226,8 @@ void Menu_klasse::BearbeitenPatientHandler(int id)
             default:
                 break;
         }
+        if (!aufruf.Besteht())
+            return;
         fenster->MenuAktualisieren();
         return;
     }

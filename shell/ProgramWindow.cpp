@@ -106,9 +106,12 @@ ProgrammFenster_klasse::ProgrammFenster_klasse() : CommonWindow_class(this)
         Werkzeugleiste()->AddButton(id, index < bilder.size() ? bilder[index] : QIcon());
         ++index;
     }
+    // A button's command runs on the next turn of the event loop, as a command of the menu bar
+    // does: it may close the window whose menu object carries it out.
     connect(Werkzeugleiste(), &QToolBar::actionTriggered, this, [this](QAction* action) {
         if (const int id = action->data().toInt())
-            Befehl(id);
+            QMetaObject::invokeMethod(
+                this, [this, id] { Befehl(id); }, Qt::QueuedConnection);
     });
     // The background's "no open database" depends on the open windows: a window opening or
     // closing repaints all of it, so that no piece of the text stays beside a window.

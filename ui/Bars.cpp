@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "ui/FormTexts.h"
+#include "ui/WindowCall.h"
 
 namespace {
 constexpr const char* kIndeterminateProperty = "buttonIndeterminate";
@@ -214,12 +215,26 @@ void ToolBar_class::MouseRelease(QPoint point)
     const int index = HitTest(point);
     if (index >= 0 && index == PressedIndex && GetItemID(index) != 0 && clickHandler_.IsSet()) {
         StatusTextBeenden(this);
-        QPointer<ToolBar_class> alive(this);
-        clickHandler_.Call(this);
-        if (!alive)
-            return;
+        // The command runs on the next turn of the event loop, once Qt is done with the click, as
+        // a command of the menu bar does: it may close the window the bar belongs to.
+        QMetaObject::invokeMethod(
+            this, [this, index] { KlickAusfuehren(index); }, Qt::QueuedConnection);
     }
     PressedIndex = -1;
+}
+
+void ToolBar_class::KlickAusfuehren(int index)
+{
+    if (!clickHandler_.IsSet() || GetItemID(index) == 0)
+        return;
+    // A call of the bar's window: a close of it while the command waits in a dialog is put off
+    // until the command has returned.
+    const WindowCall_class aufruf(this);
+    QPointer<ToolBar_class> alive(this);
+    PressedIndex = index;
+    clickHandler_.Call(this);
+    if (alive)
+        PressedIndex = -1;
 }
 
 bool ToolBar_class::event(QEvent* e)

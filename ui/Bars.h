@@ -3,7 +3,8 @@
 //
 // Tool bar: its buttons are QActions whose data() holds the command id (an int); a separator
 // counts as a button of command id 0. Clicks (a press and a release of any mouse button on the
-// same button) call the click handler; PressedIndex tells the handler which button it was. The
+// same button) call the click handler on the next turn of the event loop, as a call of the bar's
+// window (ui/WindowCall.h); PressedIndex tells the handler which button it was. The
 // owner enables, checks and hides buttons itself with SetButtonState.
 //
 // Tooltips: the bar keeps its own table of tooltip texts by command id (SetButtonInfo). A
@@ -84,6 +85,8 @@ private:
     // Press and release of a mouse button at `point` (bar coordinates); true when handled.
     void MousePress(QPoint point);
     void MouseRelease(QPoint point);
+    // The click handler for the button of the index, posted by the release.
+    void KlickAusfuehren(int index);
     bool ShowTip(QWidget* button, QEvent* e);
 
     Table_class buttonInfo_;  // command id -> owned String_class*

@@ -16,6 +16,7 @@
 #include "ui/Bars.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/RawExam.h"
 
@@ -609,6 +610,9 @@ int DisplayFenster_klasse::ZoomKnopfBefehl(int id)
 {
     if (id != 50181 && id != 50186 && id != 50187)
         return 0;
+    // The zoom dialog waits in a loop of its own: a close of the display meanwhile is put off
+    // until it has returned, and then nothing more is done here.
+    const WindowCall_class aufruf(FensterHolen());
     ToolBar_class* leiste = ToolBar();
     if (leiste)
         leiste->SetButtonState(id, ToolBar_class::kPressed);
@@ -616,7 +620,7 @@ int DisplayFenster_klasse::ZoomKnopfBefehl(int id)
         Zoom(1, static_cast<int16_t>(MassStab));
     else
         Zoom(0, id == 50186 ? kZoomEin : kZoomAus);
-    if (leiste)
+    if (leiste && aufruf.Besteht())
         leiste->SetButtonState(id, ToolBar_class::kEnabled);
     return 1;
 }
@@ -634,11 +638,13 @@ int DisplayFenster_klasse::GemeinsamerBefehl(int id)
     if (ZoomKnopfBefehl(id))
         return 1;
     if (id == 50180) {
+        // As the zoom: the print dialog may see the display closed.
+        const WindowCall_class aufruf(FensterHolen());
         ToolBar_class* leiste = ToolBar();
         if (leiste)
             leiste->SetButtonState(id, ToolBar_class::kPressed);
         Print();
-        if (leiste)
+        if (leiste && aufruf.Besteht())
             leiste->SetButtonState(id, ToolBar_class::kEnabled);
         return 1;
     }

@@ -14,6 +14,7 @@
 #include "ui/DialogHelp.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 
 namespace {
 ContainerUmgebung* umgebung_ = nullptr;
@@ -48,11 +49,16 @@ void Freigeben(QMenu* menu, int id, bool an)
     }
 }
 
-// A menu object and its menu go once the events that may still use them have run.
+// A menu object and its menu go once the events that may still use them have run; a menu
+// object whose command still runs goes once that command has returned.
 void Entsorgen(QObject* objekt, QMenu* menu)
 {
-    if (objekt)
-        objekt->deleteLater();
+    if (objekt) {
+        if (WindowCall_class::Laufend(objekt))
+            WindowCall_class::Zerstoeren(objekt);
+        else
+            objekt->deleteLater();
+    }
     if (menu)
         menu->deleteLater();
 }
@@ -81,7 +87,7 @@ DisplayContainer_klasse::~DisplayContainer_klasse()
 {
     if (menuObjekt_ && umgebung_)
         umgebung_->MenuVergessen(menuObjekt_);
-    delete menuObjekt_;
+    WindowCall_class::Zerstoeren(menuObjekt_);
     delete menu_.data();
 }
 
@@ -308,6 +314,8 @@ void DisplayContainer_klasse::NachVorneHolen()
     QMenu* altMenu = menu_.data();
     menuObjekt_ = neu.objekt;
     menu_ = neu.menu;
+    // The menu object's commands are calls of this container.
+    WindowCall_class::BesitzerSetzen(menuObjekt_, this);
     if (menuObjekt_) {
         umgebung_->MdiMenuSetzen(menuObjekt_);
         const bool nurAnsehen = umgebung_->NurAnsehen() != 0;

@@ -9,6 +9,7 @@
 #include "displays/manager/DisplayContainer.h"
 #include "displays/manager/DisplayManager.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 #include "ui/WindowSupport.h"
 
 namespace {
@@ -164,10 +165,13 @@ void DisplayManager_klasse::AlleDisplaysSchliessen()
         if (!container_[i])
             continue;
         QPointer<DisplayContainer_klasse> c = container_[i];
+        // A container whose display still runs a call (a print dialog, the zoom) goes once that
+        // call has returned; it leaves the screen and the client area now.
         Geschuetzt([&] {
+            c->hide();
             if (QMdiArea* bereich = c->mdiArea())
                 bereich->removeSubWindow(c);
-            delete c.data();
+            WindowCall_class::Zerstoeren(c.data());
         });
     }
     for (auto& c : container_)

@@ -1,11 +1,13 @@
 #include "displays/printing/PrintRequest.h"
 
+#include <QWidget>
 #include <new>
 
 #include "core/System.h"
 #include "displays/base/DisplayWindow.h"
 #include "drawing/print/PrinterObject.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 #include "visualfield/ExamData.h"
 
 namespace {
@@ -33,6 +35,10 @@ int DruckAnfrage(DisplayFenster_klasse& fenster, const DruckArt& art, int automa
         }
         AktuellerDrucker->ThreadStarten();
     }
+    // The print dialog runs a loop of its own: a close of the display meanwhile (the link's next
+    // patient, the end of the session) is put off until this call has returned, and then nothing
+    // of the display is printed.
+    const WindowCall_class aufruf(fenster.FensterHolen());
     Printer_klasse& drucker = *AktuellerDrucker;
     PrintDialog_klasse& dialog = drucker.DruckDialog();
 
@@ -75,6 +81,11 @@ int DruckAnfrage(DisplayFenster_klasse& fenster, const DruckArt& art, int automa
     if (drucker.AuftragOffen() || drucker.Beschaeftigt()) {
         MessageDialog_class::Information(kTextDruckLaeuft, "", 0, "", 0, 0);
     } else if (drucker.Einrichten(automatisch != 0)) {
+        if (!aufruf.Besteht()) {
+            drucker.DokumentAbschliessen();
+            dialog.OptionenInRegistrySchreiben(art.schluessel);
+            return 0;
+        }
         if (art.serie) {
             fenster.DruckBeideAugen = dialog.OptionsZustand(2006) ? 1 : 0;
             fenster.Druck30Grad = dialog.OptionsZustand(2007) ? 1 : 0;

@@ -40,6 +40,24 @@ namespace {
 constexpr int kOptionen = 32820;
 constexpr int kAlleSchliessen = 40016;
 
+// Counts the main window's queued calls while they run: a command chosen in the menu bar runs
+// as one of them, on the next turn of the event loop.
+class Befehlswache : public QObject {
+public:
+    int laufend = 0;
+
+protected:
+    bool eventFilter(QObject* ziel, QEvent* e) override
+    {
+        if (e->type() != QEvent::MetaCall)
+            return false;
+        ++laufend;
+        static_cast<QObject*>(ziel)->event(e);
+        --laufend;
+        return true;
+    }
+};
+
 struct OptionsSession : WithDatabases {
     void Pump()
     {
@@ -82,7 +100,8 @@ struct OptionsSession : WithDatabases {
     }
     // Chooses the command as a user does: the menu of the menu bar that holds the item opens and
     // the mouse clicks the item. Neither that menu nor the menu object behind the menu bar may go
-    // while Qt handles the click; the command has run when this returns.
+    // while Qt handles the click, nor the menu object while the command it carries out runs; the
+    // command has run when this returns.
     void MenuWaehlen(int id)
     {
         QMenuBar* leiste = app->Hauptfenster()->menuBar();
@@ -105,18 +124,33 @@ struct OptionsSession : WithDatabases {
         const QPointer<QMenu> gewaehlt = menu;
 
         QObject wache;  // ends the watch with this call
+        Befehlswache befehl;
+        app->Hauptfenster()->installEventFilter(&befehl);
         bool imKlick = true;
         bool menuWeg = false;
         bool objektWeg = false;
+        bool befehlGelaufen = false;
         QObject::connect(menu, &QObject::destroyed, &wache, [&] { menuWeg = menuWeg || imKlick; });
         if (QObject* objekt = app->Hauptfenster()->AktuellesMenu())
-            QObject::connect(objekt, &QObject::destroyed, &wache, [&] { objektWeg = objektWeg || imKlick; });
+            QObject::connect(objekt, &QObject::destroyed, &wache,
+                             [&] { objektWeg = objektWeg || imKlick || befehl.laufend > 0; });
         QTest::mouseMove(menu, punkt);
         QTest::mouseClick(menu, Qt::LeftButton, Qt::KeyboardModifiers(), punkt);
         imKlick = false;
         EXPECT_FALSE(menuWeg) << "command " << id << ": the menu went while Qt handled the click in it";
-        EXPECT_FALSE(objektWeg) << "command " << id << ": the menu object went under its own command";
+        // The command runs now, watched while it runs.
+        const auto bisher = OptionenDialog_class::SkriptEingaben;
+        if (bisher)
+            OptionenDialog_class::SkriptEingaben = [&, bisher](OptionenDialog_class& sheet) {
+                befehlGelaufen = befehl.laufend > 0;
+                bisher(sheet);
+            };
         Pump();
+        OptionenDialog_class::SkriptEingaben = bisher;
+        app->Hauptfenster()->removeEventFilter(&befehl);
+        if (bisher)
+            EXPECT_TRUE(befehlGelaufen) << "command " << id << " ran outside the watch";
+        EXPECT_FALSE(objektWeg) << "command " << id << ": the menu object went under its own command";
         EXPECT_TRUE(!gewaehlt || !gewaehlt->isVisible());  // gone with its window, or closed
     }
     // Extras > Options from the display's menu, the sheet worked as a user works it: the

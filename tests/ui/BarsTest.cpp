@@ -114,18 +114,25 @@ TEST(BarsTest, ToolBarClickNeedsPressAndReleaseOnTheSameButton)
     Clicks clicks;
     w.bar->SetClickHandler(HandlerLink_class(&clicks, &Clicks::OnToolBar));
 
+    // The handler runs on the next turn of the event loop, never inside Qt's handling of the
+    // click, and sees the button that was clicked.
     QTest::mouseClick(w.Button(0), Qt::LeftButton);
+    EXPECT_EQ(clicks.calls, 0);
+    QCoreApplication::processEvents();
     ASSERT_EQ(clicks.calls, 1);
     EXPECT_EQ(clicks.pressed[0], 0);
     EXPECT_EQ(w.bar->PressedIndex, -1);
     QTest::mouseClick(w.Button(2), Qt::RightButton);
+    QCoreApplication::processEvents();
     ASSERT_EQ(clicks.calls, 2);
     EXPECT_EQ(clicks.pressed[1], 2);
 
     QTest::mousePress(w.Button(0), Qt::LeftButton);
     QTest::mouseRelease(w.Button(0), Qt::LeftButton, Qt::NoModifier, w.Over(0, 2));
+    QCoreApplication::processEvents();
     EXPECT_EQ(clicks.calls, 2);
     QTest::mouseClick(w.Button(1), Qt::LeftButton);  // the separator
+    QCoreApplication::processEvents();
     EXPECT_EQ(clicks.calls, 2);
     EXPECT_EQ(w.bar->PressedIndex, -1);
 }

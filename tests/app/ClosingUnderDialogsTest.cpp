@@ -1,0 +1,346 @@
+// Windows closed from outside while a call of them waits in a real modal dialog, through the
+// real main window (offscreen): the display's Print (its tool bar button, File > Print) with the
+// practice link's "GDT_ClosePatient" or the end of the session arriving in the print dialog, and
+// the test list's right-click > Patient data with a second start's command line closing the
+// database windows. Nothing is touched after it went, the window is gone once the dialog is done,
+// and the session's end ends the program within 5 s. scripts/sanitize.sh runs these under
+// valgrind, which sees the reads of freed windows.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <fstream>
+#include <functional>
+
+#include "app/GdtLink.h"
+#include "database/ProductDatabase.h"
+#include "database/RunModes.h"
+#include "database/TestListBox.h"
+#include "database/TestListWindow.h"
+#include "displays/manager/DisplayContainer.h"
+#include "shell/CommandIds.h"
+#include "shell/ProgramWindow.h"
+#include "tests/app/AppFixture.h"
+#include "tests/app/LinkFixture.h"
+#include "tests/formats/ExchangeFixture.h"
+#include "tests/support/TestEnv.h"
+#include "ui/Bars.h"
+#include "ui/DialogScript.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+
+constexpr int kDrucken = 50180;  // a display's tool-bar Print
+
+// The dialogs of this test are the real ones, with their own event loops.
+struct EchteDialoge {
+    DialogScript* vorher = DialogScript::Installed();
+    EchteDialoge() { DialogScript::Install(nullptr); }
+    ~EchteDialoge() { DialogScript::Install(vorher); }
+};
+
+// Watches for the first modal dialog (and popup menu) and acts from inside its loop: `imDialog`
+// runs once the dialog stands, then the dialog ends as `ende` says. Every dialog still up after
+// 8 s is closed, so that a fault never hangs the test.
+class Dialogwache {
+public:
+    std::function<void(QMenu*)> imMenu;
+    std::function<void(QWidget*)> imDialog;
+    std::function<void(QWidget*)> ende;
+    QString dialogKlasse;
+    bool abgelaufen = false;
+
+    Dialogwache()
+    {
+        QObject::connect(&takt_, &QTimer::timeout, &kontext_, [this] { Tick(); });
+        takt_.start(20);
+        uhr_.start();
+    }
+
+private:
+    void Tick()
+    {
+        if (uhr_.elapsed() > 8000) {
+            abgelaufen = true;
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->done(2);
+            return;
+        }
+        if (imMenu)
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                auto handeln = std::exchange(imMenu, nullptr);
+                handeln(menu);
+                return;
+            }
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible() || gesehen_)
+            return;
+        gesehen_ = dialog;
+        dialogKlasse = QString::fromLatin1(dialog->metaObject()->className());
+        if (imDialog)
+            imDialog(dialog);
+        QTimer::singleShot(100, &kontext_, [this, dialog = QPointer<QWidget>(dialog)] {
+            if (dialog && ende)
+                ende(dialog);
+        });
+    }
+
+    QObject kontext_;
+    QTimer takt_;
+    QElapsedTimer uhr_;
+    QPointer<QWidget> gesehen_;
+};
+
+void Ablehnen(QWidget* dialog)
+{
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->reject();
+}
+
+void Annehmen(QWidget* dialog)
+{
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->done(QDialog::Accepted);
+}
+
+struct ClosingUnderDialogs : LinkFixture {
+    ClosingUnderDialogs() : LinkFixture("under") {}
+
+    void SetUp() override
+    {
+        // The link leaves the record of its call for the next start: it goes with the test.
+        letzterAufruf_ = System_klasse::LogVerzeichnis() + "TorvaleLastCall.dat";
+        letzterAufrufVorher_ = std::filesystem::exists(letzterAufruf_);
+        LinkFixture::SetUp();
+        vorherAntworten_ = GDT_InterfaceManager_klasse::Antworten;
+        GDT_InterfaceManager_klasse::Antworten = [](const std::string&, const std::string&) {};
+        vorherZeile_ = Laufmodi::Programm().Kommandozeile;
+        vorherLink_ = Laufmodi::Programm().LinkName;
+        app->Hauptfenster()->show();
+        QApplication::setActiveWindow(app->Hauptfenster());
+    }
+    void TearDown() override
+    {
+        if (app && Manager())
+            Skripte().LinkBeenden();
+        Pump();
+        ModalDialogsSperren(false);
+        GDT_InterfaceManager_klasse::Antworten = vorherAntworten_;
+        Laufmodi::Programm().Kommandozeile = vorherZeile_;
+        Laufmodi::Programm().LinkName = vorherLink_;
+        LinkFixture::TearDown();
+        if (!letzterAufrufVorher_)
+            std::filesystem::remove(letzterAufruf_);
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // The practice program's request for a patient: the link runs and holds his database.
+    void LinkStarten()
+    {
+        const std::string linie = "/MODE:GDT_MSG /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten;
+        Laufmodi::Programm().Kommandozeile = linie;
+        std::ofstream(gdt + "VELMMEDI.GDT", std::ios::binary)
+            << austauschtest::GdtZeile("8000", "6302") + austauschtest::GdtZeile("3000", "123") +
+                   austauschtest::GdtZeile("3101", "Huber") + austauschtest::GdtZeile("3102", "Anna") +
+                   austauschtest::GdtZeile("3103", "15031945");
+        ASSERT_EQ(Skripte().LinkEinrichten(linie), 1);
+        ASSERT_TRUE(Manager()->PatientenDatenbank());
+    }
+    void LinkEreignis(const char* name)
+    {
+        ApplicationEvent e;
+        e.Ereignisname = name;
+        e.Text = "Praxis";
+        Skripte().ExternesEreignis(&e);
+    }
+    // A copy of the demo database beside the link's, the single display of its first exams in
+    // front.
+    DisplayContainer_klasse* DisplayVorne()
+    {
+        const std::string demo = DemoCopy(testenv::FreshDir("under-demo"), "Demo");
+        EXPECT_EQ(app->OpenDocumentFile(demo), 1);
+        DatenbankRahmen_klasse* frame = nullptr;
+        for (DatenbankRahmen_klasse* f : Frames())
+            if (f->Datenbank() && f->Datenbank()->Datenbankpfad == demo)
+                frame = f;
+        if (!frame)
+            return nullptr;
+        frame->Testliste()->Liste()->AlleSelektieren();
+        frame->Testliste()->Liste()->AuswahlAktualisieren();
+        Pump();
+        DisplayEreignis(*app, "Velmorin event: Display single", 0);
+        Pump();
+        return dynamic_cast<DisplayContainer_klasse*>(app->Hauptfenster()->Client()->activeSubWindow());
+    }
+    // The display's own tool-bar button of the command.
+    static QWidget* Knopf(DisplayContainer_klasse* container, int id)
+    {
+        for (ToolBar_class* bar : container->findChildren<ToolBar_class*>())
+            if (bar->HasButton(id))
+                return bar->widgetForAction(bar->actions()[bar->CommandToIndex(id)]);
+        return nullptr;
+    }
+
+private:
+    void (*vorherAntworten_)(const std::string&, const std::string&) = nullptr;
+    std::string letzterAufruf_;
+    bool letzterAufrufVorher_ = false;
+    String_class vorherZeile_;
+    String_class vorherLink_;
+};
+
+// The display's Print from its tool bar and from File > Print; the link closes every database
+// window while the print dialog stands, and the user then cancels or confirms the dialog.
+TEST_F(ClosingUnderDialogs, TheLinksCloseInsideThePrintDialogLeavesNoDisplayBehindAndNothingFreedTouched)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    struct Fall {
+        const char* name;
+        bool werkzeugleiste;
+        void (*ende)(QWidget*);
+    };
+    const Fall faelle[] = {
+        {"tool bar, cancelled", true, Ablehnen},
+        {"tool bar, confirmed", true, Annehmen},
+        {"File > Print, confirmed", false, Annehmen},
+        {"File > Print, cancelled", false, Ablehnen},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        ASSERT_NO_FATAL_FAILURE(LinkStarten());
+        DisplayContainer_klasse* container = DisplayVorne();
+        ASSERT_NE(container, nullptr);
+        const QPointer<DisplayContainer_klasse> display(container);
+        QWidget* knopf = Knopf(container, kDrucken);
+        ASSERT_NE(knopf, nullptr);
+        ASSERT_TRUE(knopf->isEnabled());
+
+        const EchteDialoge echt;
+        Dialogwache wache;
+        bool geschlossen = false;
+        wache.imDialog = [&](QWidget*) {
+            LinkEreignis("GDT_ClosePatient");
+            geschlossen = true;
+            EXPECT_TRUE(!display || !display->isVisible()) << "the display stays on the screen";
+        };
+        wache.ende = f.ende;
+        if (f.werkzeugleiste) {
+            QTest::mouseClick(knopf, Qt::LeftButton);
+            QCoreApplication::processEvents();  // the button's command, the dialog
+        } else {
+            app->Hauptfenster()->Befehl(cmd::kFilePrint);
+        }
+        EXPECT_TRUE(geschlossen) << "no print dialog came up";
+        EXPECT_FALSE(wache.abgelaufen);
+        EXPECT_TRUE(wache.dialogKlasse.contains("PrintDialog")) << wache.dialogKlasse.toStdString();
+        Pump();
+        EXPECT_TRUE(display.isNull()) << "the display is still there once the dialog is done";
+        EXPECT_TRUE(Frames().empty());
+        Skripte().LinkBeenden();
+        Pump();
+    }
+}
+
+// The end of the session (SIGTERM through the program's own route) while the print dialog of
+// the display's tool bar stands: the dialog closes, the program ends within 5 s, the display
+// goes.
+TEST_F(ClosingUnderDialogs, SigtermInsideThePrintDialogEndsTheProgramWithin5Seconds)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    DisplayContainer_klasse* container = DisplayVorne();
+    ASSERT_NE(container, nullptr);
+    const QPointer<DisplayContainer_klasse> display(container);
+    QWidget* knopf = Knopf(container, kDrucken);
+    ASSERT_NE(knopf, nullptr);
+    TorvaleApplikation_klasse::SitzungsSignaleEinrichten();
+
+    const EchteDialoge echt;
+    Dialogwache wache;
+    QElapsedTimer seitSignal;
+    wache.imDialog = [&](QWidget*) {
+        seitSignal.start();
+        ::raise(SIGTERM);
+    };
+    QObject zeitgeber;  // the timers go with this test
+    bool abgelaufen = false;
+    QTimer::singleShot(0, &zeitgeber, [&] { QTest::mouseClick(knopf, Qt::LeftButton); });
+    QTimer::singleShot(10000, &zeitgeber, [&] {
+        abgelaufen = true;
+        QCoreApplication::exit(1);
+    });
+    QApplication::exec();
+    ASSERT_TRUE(seitSignal.isValid()) << "no print dialog came up";
+    EXPECT_FALSE(abgelaufen) << "the program still ran 10 s after the signal";
+    EXPECT_LT(seitSignal.elapsed(), 5000);
+    EXPECT_TRUE(app->SitzungBeendet());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    Pump();
+    EXPECT_TRUE(display.isNull());
+}
+
+// Right-click in the test list > Patient data; while the dialog stands, a second start hands over
+// a command line that closes every database window. Escape ends the dialog.
+TEST_F(ClosingUnderDialogs, ASecondStartsCloseInsideThePatientDataDialogOfTheContextMenu)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    const std::string demo = DemoCopy(testenv::FreshDir("under-patient"), "Demo");
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    const QPointer<DatenbankRahmen_klasse> frame(frames[0]);
+    TestlisteListe_klasse* list = frame->Testliste()->Liste();
+    list->Selektieren(0, 0, 1);
+    ASSERT_FALSE(frame->Datenbank()->IstSchreibgeschuetzt());
+
+    const EchteDialoge echt;
+    Dialogwache wache;
+    bool gewaehlt = false;
+    wache.imMenu = [&](QMenu* popup) {
+        QAction* eintrag = ActionOf(popup, cmd::kEditPatient);
+        if (!eintrag) {
+            popup->close();
+            return;
+        }
+        gewaehlt = true;
+        popup->setActiveAction(eintrag);
+        QTest::keyClick(popup, Qt::Key_Return);
+    };
+    bool geschlossen = false;
+    wache.imDialog = [&](QWidget*) {
+        const String_class zeile("/opt/velmorin/Torvale /COMMAND:CLOSE_WND");
+        app->InternesEreignis(-1000, reinterpret_cast<intptr_t>(&zeile));
+        // The close arrives as the program's own event: it runs in the dialog's loop.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        geschlossen = true;
+    };
+    wache.ende = [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); };
+    QTest::mouseClick(list, Qt::RightButton, Qt::NoModifier, QPoint(20, 5));
+    EXPECT_TRUE(gewaehlt) << "no context menu with Patient data";
+    EXPECT_TRUE(geschlossen) << "no patient data dialog came up";
+    EXPECT_FALSE(wache.abgelaufen);
+    EXPECT_TRUE(wache.dialogKlasse.contains("PatientenDaten")) << wache.dialogKlasse.toStdString();
+    Pump();
+    EXPECT_TRUE(frame.isNull()) << "the database window is still there once the dialog is done";
+    EXPECT_TRUE(Frames().empty());
+}
+
+}  // namespace
