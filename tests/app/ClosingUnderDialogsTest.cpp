@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "app/GdtLink.h"
+#include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListBox.h"
@@ -258,15 +259,16 @@ TEST_F(ClosingUnderDialogs, TheLinksCloseInsideThePrintDialogLeavesNoDisplayBehi
 }
 
 // The end of the session (SIGTERM through the program's own route) while the print dialog of
-// the display's tool bar stands: the dialog closes, the program ends within 5 s, the display
-// goes.
-TEST_F(ClosingUnderDialogs, SigtermInsideThePrintDialogEndsTheProgramWithin5Seconds)
+// the display's tool bar stands: the dialog closes, the session ends within 5 s (the main window
+// gone, no dialog left), and the display goes.
+TEST_F(ClosingUnderDialogs, SigtermInsideThePrintDialogEndsTheSessionWithin5Seconds)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     DisplayContainer_klasse* container = DisplayVorne();
     ASSERT_NE(container, nullptr);
     const QPointer<DisplayContainer_klasse> display(container);
+    const QPointer<ProgrammFenster_klasse> hauptfenster(app->Hauptfenster());
     QWidget* knopf = Knopf(container, kDrucken);
     ASSERT_NE(knopf, nullptr);
     TorvaleApplikation_klasse::SitzungsSignaleEinrichten();
@@ -274,23 +276,25 @@ TEST_F(ClosingUnderDialogs, SigtermInsideThePrintDialogEndsTheProgramWithin5Seco
     const EchteDialoge echt;
     Dialogwache wache;
     QElapsedTimer seitSignal;
-    wache.imDialog = [&](QWidget*) {
+    QPointer<QWidget> druckdialog;
+    wache.imDialog = [&](QWidget* dialog) {
+        druckdialog = dialog;
         seitSignal.start();
         ::raise(SIGTERM);
     };
-    QObject zeitgeber;  // the timers go with this test
-    bool abgelaufen = false;
-    QTimer::singleShot(0, &zeitgeber, [&] { QTest::mouseClick(knopf, Qt::LeftButton); });
-    QTimer::singleShot(10000, &zeitgeber, [&] {
-        abgelaufen = true;
-        QCoreApplication::exit(1);
-    });
-    QApplication::exec();
+    QTest::mouseClick(knopf, Qt::LeftButton);
+    QCoreApplication::processEvents();  // the button's command, the dialog, the signal in it
     ASSERT_TRUE(seitSignal.isValid()) << "no print dialog came up";
-    EXPECT_FALSE(abgelaufen) << "the program still ran 10 s after the signal";
+    EXPECT_TRUE(wache.dialogKlasse.contains("PrintDialog")) << wache.dialogKlasse.toStdString();
+    const bool geendet = QTest::qWaitFor(
+        [&] {
+            return app->SitzungBeendet() && (!hauptfenster || !hauptfenster->isVisible()) &&
+                   (!druckdialog || !druckdialog->isVisible()) && !QApplication::activeModalWidget();
+        },
+        5000);
+    EXPECT_TRUE(geendet) << "the session still ran 5 s after the signal";
     EXPECT_LT(seitSignal.elapsed(), 5000);
-    EXPECT_TRUE(app->SitzungBeendet());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(wache.abgelaufen);
     Pump();
     EXPECT_TRUE(display.isNull());
 }
@@ -324,7 +328,9 @@ TEST_F(ClosingUnderDialogs, ASecondStartsCloseInsideThePatientDataDialogOfTheCon
         QTest::keyClick(popup, Qt::Key_Return);
     };
     bool geschlossen = false;
-    wache.imDialog = [&](QWidget*) {
+    bool patientendaten = false;
+    wache.imDialog = [&](QWidget* dialog) {
+        patientendaten = dynamic_cast<PatientenDatenDialog_class*>(dialog) != nullptr;
         const String_class zeile("/opt/velmorin/Torvale /COMMAND:CLOSE_WND");
         app->InternesEreignis(-1000, reinterpret_cast<intptr_t>(&zeile));
         // The close arrives as the program's own event: it runs in the dialog's loop.
@@ -337,7 +343,7 @@ TEST_F(ClosingUnderDialogs, ASecondStartsCloseInsideThePatientDataDialogOfTheCon
     EXPECT_TRUE(gewaehlt) << "no context menu with Patient data";
     EXPECT_TRUE(geschlossen) << "no patient data dialog came up";
     EXPECT_FALSE(wache.abgelaufen);
-    EXPECT_TRUE(wache.dialogKlasse.contains("PatientenDaten")) << wache.dialogKlasse.toStdString();
+    EXPECT_TRUE(patientendaten) << wache.dialogKlasse.toStdString();
     Pump();
     EXPECT_TRUE(frame.isNull()) << "the database window is still there once the dialog is done";
     EXPECT_TRUE(Frames().empty());
