@@ -14,8 +14,18 @@
 
 #include "ui/DrawingObjects.h"
 #include "ui/FormTexts.h"
+#include "ui/WindowCall.h"
 
 namespace {
+// A control's click and double-click handlers run as calls of the control's window: a close of
+// that window while a handler waits in a dialog is put off until the handler has returned.
+template <typename Control>
+int Aufrufen(const HandlerLink_class& handler, Control* control)
+{
+    const WindowCall_class aufruf(control);
+    return handler.Call(control);
+}
+
 ClickModifiers ModifiersOf(Qt::KeyboardModifiers modifiers)
 {
     ClickModifiers result;
@@ -180,7 +190,7 @@ void Button_class::KeyboardClick(Qt::KeyboardModifiers modifiers)
     if (!inMouseRelease_ && clickHandler_.IsSet()) {
         ReadModifiers(modifiers);
         QPointer<Button_class> alive(this);
-        clickHandler_.Call(this);
+        Aufrufen(clickHandler_, this);
         if (alive)
             Modifiers = ClickModifiers{};
         return;
@@ -206,7 +216,7 @@ void Button_class::OnClicked()
     // A click from code.
     ReadModifiers(QGuiApplication::queryKeyboardModifiers());
     QPointer<Button_class> alive(this);
-    clickHandler_.Call(this);
+    Aufrufen(clickHandler_, this);
     if (alive)
         Modifiers = ClickModifiers{};
 }
@@ -253,7 +263,7 @@ void Button_class::mouseDoubleClickEvent(QMouseEvent* e)
         QPointer<Button_class> alive(this);
         inMouseRelease_ = 1;
         if (doubleClickHandler_.IsSet())
-            doubleClickHandler_.Call(this);
+            Aufrufen(doubleClickHandler_, this);
         if (!alive)
             return;
         QPushButton::mouseDoubleClickEvent(e);
@@ -274,7 +284,7 @@ void Button_class::mouseReleaseEvent(QMouseEvent* e)
         inMouseRelease_ = 1;
         ReadModifiers(e->modifiers());
         if (clickHandler_.IsSet())
-            clickHandler_.Call(this);
+            Aufrufen(clickHandler_, this);
         if (!alive)
             return;
         QPushButton::mouseReleaseEvent(e);
@@ -772,7 +782,7 @@ void Listbox_class::mouseReleaseEvent(QMouseEvent* e)
         inMouseRelease_ = 1;
         Modifiers = ModifiersOf(e->modifiers());
         if (clickHandler_.IsSet())
-            clickHandler_.Call(this);
+            Aufrufen(clickHandler_, this);
         if (!alive)
             return;
         QListWidget::mouseReleaseEvent(e);
@@ -791,7 +801,7 @@ void Listbox_class::mouseDoubleClickEvent(QMouseEvent* e)
         QPointer<Listbox_class> alive(this);
         inMouseRelease_ = 1;
         if (doubleClickHandler_.IsSet())
-            doubleClickHandler_.Call(this);
+            Aufrufen(doubleClickHandler_, this);
         if (!alive)
             return;
         QListWidget::mouseDoubleClickEvent(e);
