@@ -107,7 +107,7 @@ Sharing RegisterOpen(int fd, bool reads, bool writes, int share)
             ReleaseSlots(fd);
             // A file system without these locks, or a descriptor that cannot carry them:
             // nothing to coordinate with.
-            if (error == EINVAL || error == ENOLCK || error == EOPNOTSUPP || error == EBADF)
+            if (LocksUnavailable(error) || error == EBADF)
                 return Sharing::Unsupported;
             return Sharing::Refused;
         }
@@ -209,6 +209,37 @@ std::unique_ptr<SharedFile> SharedFile::Open(const std::string& path, const std:
     }
     if (fd < 0)
         return nullptr;
+    return Adopt(fd, path, mode, share);
+}
+
+std::unique_ptr<SharedFile> SharedFile::OpenDescriptor(int descriptor, const std::string& path,
+                                                       const std::string& mode, int share)
+{
+    if (mode.empty() || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a') || descriptor < 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // An open of its own of the very file `descriptor` stands for (not a duplicate, whose locks
+    // would be the caller's), reached through the descriptor, never through a name.
+    const bool writes = mode[0] != 'r' || mode.find('+') != std::string::npos;
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    int fd;
+    do {
+        fd = ::open(self.c_str(),
+                    (writes ? O_RDWR : O_RDONLY) | (mode[0] == 'a' ? O_APPEND : 0) | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return nullptr;
+    return Adopt(fd, path, mode, share);
+}
+
+std::unique_ptr<SharedFile> SharedFile::Adopt(int fd, const std::string& path, const std::string& mode,
+                                              int share)
+{
+    const char kind = mode[0];
+    const bool plus = mode.find('+') != std::string::npos;
+    const bool reads = kind == 'r' || plus;
+    const bool writes = kind != 'r' || plus;
 
     auto refuse = [fd](int error) -> std::unique_ptr<SharedFile> {
         close(fd);
