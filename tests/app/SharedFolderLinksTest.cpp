@@ -40,8 +40,10 @@ void NoLinkIn(const std::string& folder)
 
 TEST(SharedFolderLinks, ASwappedInLinkIsNeverFollowedWhileTheProgramSaves)
 {
-    // Making a database says so.
+    // Making a database says so; a save whose temporary file was swapped fails, and says so.
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     const std::string exchange = System_klasse::ExchangeVerzeichnis();
     const std::string log = System_klasse::LogVerzeichnis();
     const std::string databases = testenv::FreshDir("linked-databases") + "/";
