@@ -40,12 +40,21 @@ struct flock LockRecord(short type, int slot)
 }
 
 // Result of registering an open with the sharing locks.
-enum class Sharing { Granted, Refused, Unsupported };
+enum class Sharing { Granted, Refused, Unsupported, Failed };
 
+// A call that fails on the file (EIO and the like) is tried again a few times before its error
+// stands.
 bool TakeSlot(int fd, int slot)
 {
-    struct flock lock = LockRecord(F_RDLCK, slot);
-    return OfdLockCall(fd, F_OFD_SETLK, lock) == 0;
+    for (int failures = 0;;) {
+        struct flock lock = LockRecord(F_RDLCK, slot);
+        if (OfdLockCall(fd, F_OFD_SETLK, lock) == 0)
+            return true;
+        if (errno != EINTR && (!LockCallFailed(errno) || ++failures > 3))
+            return false;
+        if (errno != EINTR)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void ReleaseSlots(int fd)
@@ -109,6 +118,11 @@ Sharing RegisterOpen(int fd, bool reads, bool writes, int share)
             // nothing to coordinate with.
             if (LocksUnavailable(error) || error == EBADF)
                 return Sharing::Unsupported;
+            // A lock call that keeps failing on the file: no open, the error says why.
+            if (LockCallFailed(error)) {
+                errno = error;
+                return Sharing::Failed;
+            }
             return Sharing::Refused;
         }
     }
@@ -255,8 +269,18 @@ std::unique_ptr<SharedFile> SharedFile::Adopt(int fd, const std::string& path, c
     if (writes && (st.st_mode & S_IWUSR) == 0)
         return refuse(EACCES);
 
-    if (RegisterOpen(fd, reads, writes, share) == Sharing::Refused)
-        return refuse(EACCES);
+    switch (RegisterOpen(fd, reads, writes, share)) {
+        case Sharing::Refused:
+            return refuse(EACCES);
+        case Sharing::Failed: {
+            const int error = errno;
+            ReportLockFailure(path, error);
+            return refuse(error);
+        }
+        case Sharing::Granted:
+        case Sharing::Unsupported:
+            break;
+    }
 
     if (kind == 'w' && ftruncate(fd, 0) != 0)
         return refuse(errno);

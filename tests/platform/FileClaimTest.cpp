@@ -229,8 +229,8 @@ TEST(FileClaim, ALockFileIsNeverTakenThroughALinkOrAsAnythingButAPlainFile)
 
 // A lock call that fails on the file itself (EIO: a disk or network fault) says nothing about
 // the file system's locks: nothing is granted unchecked. The claim and the lock file are refused,
-// the file's claim state and the folder's mark cannot be examined, and the error output names
-// the file once.
+// the file's claim state and the folder's mark cannot be examined, the file does not open, and
+// the error output names the file once.
 TEST(FileClaim, ALockCallThatFailsOnTheFileGrantsNothing)
 {
     // A folder of each run's own: what the process said once of a file it says no more.
@@ -251,6 +251,8 @@ TEST(FileClaim, ALockCallThatFailsOnTheFileGrantsNothing)
         EXPECT_EQ(platform::FileClaimed(folder + "a.gfactiv"), -1);
         EXPECT_FALSE(platform::HoldLiveMark(folder));
         EXPECT_EQ(platform::LiveMarkHeld(folder), -1);
+        EXPECT_EQ(platform::SharedFile::Open(folder + "a.gfactiv", "r+b", platform::kDenyWrite), nullptr);
+        EXPECT_EQ(errno, EIO);
         platform::SimulateLockFailure(0);
     });
     const std::string line = "cannot lock " + folder + "a.gfactiv (";
