@@ -158,10 +158,13 @@ std::string CreateTempFileBeside(const std::string& path, FileClaim& claim)
     const int fd = CreateTemp(path, replaces ? 0600 : 0666, temp);
     if (fd < 0)
         return std::string();
-    if ((replaces && ::fchmod(fd, old.st_mode & 0777) != 0) || !claim.Adopt(fd)) {
-        if (claim.Descriptor() != fd)
-            ::close(fd);
-        claim.Release();
+    if (replaces && ::fchmod(fd, old.st_mode & 0777) != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return std::string();
+    }
+    // The claim keeps the descriptor (and closes it when it cannot be taken).
+    if (!claim.Adopt(fd)) {
         ::unlink(temp.c_str());
         return std::string();
     }
