@@ -67,13 +67,6 @@ String_class ErsteAnfrage(const String_class& ordner, String_class anfang)
     return ordner + namen.front();
 }
 
-void Kopieren(const String_class& von, const String_class& nach)
-{
-    std::error_code fehler;
-    std::filesystem::copy_file(std::string(von), std::string(nach),
-                               std::filesystem::copy_options::overwrite_existing, fehler);
-}
-
 void FensterNachrichtSenden(const std::string& fenster, const std::string& ereignis)
 {
     std::thread([fenster, ereignis] {
@@ -214,8 +207,7 @@ int GDT_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozei
 
     gdtDatei_.Schliessen();
     const String_class kopie = System_klasse::LogVerzeichnis() + kLetzteAnfrage;
-    Kopieren(anfrage, kopie);
-    NurFuerBenutzer(kopie);
+    KopieFuerBenutzer(anfrage, kopie);
     File_klasse datei;
     datei.NameSetzen(anfrage);
     if (!datei.Loeschen(0))
@@ -297,8 +289,7 @@ int GDT_InterfaceManager_klasse::DatenSenden(VelmorinDatenbank_klasse* datenbank
         datei.Schreiben(GFRohdaten_klasse(*static_cast<const GFRohBlock*>(block)), patient_);
         datei.Schliessen();
         const String_class kopie = System_klasse::LogVerzeichnis() + kLetztesErgebnis;
-        Kopieren(name, kopie);
-        NurFuerBenutzer(kopie);
+        KopieFuerBenutzer(name, kopie);
         Antwort("GDT_NewData");
     }
     return 1;

@@ -1,5 +1,9 @@
 #include "app/InterfaceManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -23,6 +27,7 @@
 #include "formats/ExchangeOptions.h"
 #include "formats/PerimeterStart.h"
 #include "formats/PhdList.h"
+#include "platform/AtomicFile.h"
 #include "platform/Beep.h"
 #include "platform/ErrorOutput.h"
 #include "shell/ProgramWindow.h"
@@ -501,10 +506,29 @@ String_class InterfaceManager_klasse::FreierName(uint32_t& zaehler, uint32_t gre
 
 void InterfaceManager_klasse::NurFuerBenutzer(const String_class& pfad)
 {
-    std::error_code fehler;
-    std::filesystem::permissions(std::string(pfad),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, fehler);
+    const int fd =
+        ::open(std::string(pfad).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+}
+
+bool InterfaceManager_klasse::KopieFuerBenutzer(const String_class& von, const String_class& nach)
+{
+    const std::string ziel(nach);
+    platform::FileClaim claim;
+    const std::string temp = platform::CreateTempFileBeside(ziel, claim);
+    if (temp.empty())
+        return false;
+    const bool ok = ::fchmod(claim.Descriptor(), S_IRUSR | S_IWUSR) == 0 &&
+                    platform::CopyFileInto(std::string(von), claim.Descriptor()) && claim.StandsFor(temp) &&
+                    ::rename(temp.c_str(), ziel.c_str()) == 0;
+    if (!ok)
+        platform::RemoveTempFile(temp);
+    return ok;
 }
 
 int InterfaceManager_klasse::NameDerReihe(const std::string& name, const String_class& vorne, int16_t stellen,

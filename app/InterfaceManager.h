@@ -86,8 +86,13 @@ public:
     // The reserve database's path: DatenbankName, else RESERVE.phf in the documents folder.
     String_class ReserveDatenbankName();
 
-    // Log files hold patient data: readable and writable by the user only.
+    // Log files hold patient data: readable and writable by the user only. A link at `pfad` is
+    // left alone, never followed.
     static void NurFuerBenutzer(const String_class& pfad);
+    // Copies `von` to `nach`, a file of a fixed name, readable and writable by the user only: the
+    // copy is made beside it and replaces it in one step, so whatever stood there (a link
+    // included) is replaced, never followed. True when done.
+    static bool KopieFuerBenutzer(const String_class& von, const String_class& nach);
 
     // Set while DokumentErstellen runs.
     static int LinkDokumentWirdErstellt;

@@ -317,9 +317,7 @@ int SkriptHandler_klasse::GdtSuche(const String_class& wert, Datenbank_klasse* a
         std::filesystem::symlink_status(std::filesystem::path(std::string(pfad)), fehler));
     if (anfrage && normaleDatei) {
         const String_class kopie = System_klasse::LogVerzeichnis() + "LetzteGDTdatei.txt";
-        std::filesystem::copy_file(std::string(pfad), std::string(kopie),
-                                   std::filesystem::copy_options::overwrite_existing, fehler);
-        InterfaceManager_klasse::NurFuerBenutzer(kopie);
+        InterfaceManager_klasse::KopieFuerBenutzer(pfad, kopie);
         File_klasse datei;
         datei.NameSetzen(pfad);
         if (!datei.Loeschen(0))

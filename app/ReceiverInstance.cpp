@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/HeldNotices.h"
 #include "app/InstallationCheck.h"
 #include "core/System.h"
 #include "platform/FileVersion.h"
@@ -82,7 +83,8 @@ int ReceiverInstanz_klasse::Laden(int showReport)
     if (!name.empty())
         Bibliothek(name);
     else
-        MessageDialog_class::Warning(0, Sprachtext(kUnbekannterTypText), 0, "", 0, 0);
+        GehalteneMeldungen::Melden(
+            [] { MessageDialog_class::Warning(0, Sprachtext(kUnbekannterTypText), 0, "", 0, 0); });
 
     if (modul_) {
         const int16_t number = Port <= 4 ? Port : 0;
@@ -98,21 +100,18 @@ int ReceiverInstanz_klasse::Laden(int showReport)
         name.InterfaceName(Port, 0);
         String_class port = Sprachtext(kSchnittstelleText);
         port.Replace("%1", name, 1, 1);
-        MessageDialog_class::Warning(
-            0,
-            port + ": " + String_class::DeviceDisplayName(Geraetetyp) + "\n\n" + Sprachtext(kPortFehlerText),
-            0, "", 0, 0);
+        const String_class text =
+            port + ": " + String_class::DeviceDisplayName(Geraetetyp) + "\n\n" + Sprachtext(kPortFehlerText);
+        GehalteneMeldungen::Melden([text] { MessageDialog_class::Warning(0, text, 0, "", 0, 0); });
         return 0;
     }
     std::string upper = name;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return std::toupper(c); });
-    MessageDialog_class::Warning(0,
-                                 "***  " + Sprachtext(kVerbindungsTitelText) + "  " +
-                                     String_class::DeviceDisplayName(Geraetetyp) + "  ***\n\n" +
-                                     Sprachtext(kVerbindungsFehlerText) + "\n\n" +
-                                     Sprachtext(kModulNameText) + "  " + upper,
-                                 0, "", 0, 0);
+    const String_class text =
+        "***  " + Sprachtext(kVerbindungsTitelText) + "  " + String_class::DeviceDisplayName(Geraetetyp) +
+        "  ***\n\n" + Sprachtext(kVerbindungsFehlerText) + "\n\n" + Sprachtext(kModulNameText) + "  " + upper;
+    GehalteneMeldungen::Melden([text] { MessageDialog_class::Warning(0, text, 0, "", 0, 0); });
     return 0;
 }
 

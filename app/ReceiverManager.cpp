@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "app/HeldNotices.h"
 #include "app/ReceiverInstance.h"
 #include "core/Options.h"
 #include "core/System.h"
@@ -33,6 +34,8 @@ constexpr int kAgentAktivText = 61529;  // "(Lumdrake active)" after the devices
 constexpr int kGeraetFehltText = 55187;
 constexpr int kNichtAlleText = 55188;
 constexpr int kAgentModus = 0;
+// Beside the title while the binding lock hangs.
+constexpr const char* kSperreHaengtText = "(RxDLL_Binding.lck held: no receiving)";
 constexpr int kAgentTests = 3;
 constexpr int kAgentWarteMs = 2000;
 constexpr int kErsterPort = 1;
@@ -95,10 +98,15 @@ String_class Austausch()
 // written): two programs starting at once never both bind. A claim on a lock file of the
 // exchange folder, which the system gives back when the holder ends, however it ends; every user
 // who can read the lock file sees the claim. Never waited for longer than a blink: a program that
-// binds right now holds it, and its stamp tells the others afterwards that it receives.
+// binds right now holds it, and its stamp tells the others afterwards that it receives. No
+// dialog is shown while it is held (GehalteneMeldungen keeps the notices of the binding until it
+// is given back), so it is held for milliseconds; one held for seconds with no stamp appearing
+// belongs to a program that stopped while binding, which is reported.
 class BindeSperre {
 public:
     static constexpr const char* kName = "RxDLL_Binding.lck";
+    // A lock held this long with no stamp appearing is reported.
+    static constexpr auto kHaengtNach = std::chrono::seconds(4);
     // Two programs that reach for the lock in the same instant may both step back; they try
     // again after a few milliseconds each, no longer than this in all.
     static constexpr int kVersucheMs = 40;
@@ -199,9 +207,25 @@ int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
         optionen->Einlesen();
     }
     AlleEntladen();
-    // Whether another program receives is decided, and the ports bound, under the one lock.
+    // Whether another program receives is decided, and the ports bound, under the one lock;
+    // what the binding has to say is said once the lock is given back.
+    GehalteneMeldungen meldungen;
     BindeSperre sperre;
-    const int active = !sperre.Nehmen(Austausch()) || PollingAktuell();
+    bool frei = sperre.Nehmen(Austausch());
+    SperreBeobachten(!frei && !PollingAktuell());
+    if (mode == kAgentModus) {
+        // The agent, which ends when another program receives, waits for a program that binds
+        // right now to write its stamp (or to give the lock back), and no longer than it takes
+        // to report one that stopped while binding.
+        const auto bis =
+            std::chrono::steady_clock::now() + BindeSperre::kHaengtNach + std::chrono::milliseconds(500);
+        while (!frei && !PollingAktuell() && std::chrono::steady_clock::now() < bis) {
+            Warten(100);
+            frei = sperre.Nehmen(Austausch());
+            SperreBeobachten(!frei && !PollingAktuell());
+        }
+    }
+    const int active = !frei || PollingAktuell();
     if (!active)
         PortsZuruecksetzen();
 
@@ -250,8 +274,12 @@ int16_t ReceiverManager_klasse::BindenNachholen()
 {
     if (!nachholenModus_ || !bindungen_.IsEmpty())
         return 0;
+    GehalteneMeldungen meldungen;
     BindeSperre sperre;
-    if (!sperre.Nehmen(Austausch()) || PollingAktuell())
+    const bool frei = sperre.Nehmen(Austausch());
+    const bool stempel = PollingAktuell();
+    SperreBeobachten(!frei && !stempel);
+    if (!frei || stempel)
         return 0;
     const int mode = nachholenModus_;
     nachholenModus_ = 0;
@@ -282,7 +310,8 @@ int16_t ReceiverManager_klasse::PortsBinden(int mode)
     // A missing device has had its own message, which names it; the general notice is for the
     // other failures.
     if (erfolge + fehlend != versuche)
-        MessageDialog_class::InformationTimed(kNichtAlleText, "", 5, 1, 0, "");
+        GehalteneMeldungen::Melden(
+            [] { MessageDialog_class::InformationTimed(kNichtAlleText, "", 5, 1, 0, ""); });
     return ergebnis;
 }
 
@@ -336,8 +365,33 @@ void ReceiverManager_klasse::FehlendesGeraetMelden(int16_t port)
     if (gemeldet != fehlendGemeldet_.end() && gemeldet->second == geraet)
         return;
     fehlendGemeldet_[port] = geraet;
-    MessageDialog_class::Warning(kGeraetFehltText, "\n\nCOM" + std::to_string(port) + ":  " + geraet, 0, "",
-                                 0, 0);
+    const std::string text = "\n\nCOM" + std::to_string(port) + ":  " + geraet;
+    GehalteneMeldungen::Melden([text] { MessageDialog_class::Warning(kGeraetFehltText, text, 0, "", 0, 0); });
+}
+
+void ReceiverManager_klasse::SperreBeobachten(bool gehaltenOhneStempel)
+{
+    if (!gehaltenOhneStempel) {
+        if (sperreHaengt_)
+            qInfo("Receivers: the binding lock %s%s is free again", std::string(Austausch()).c_str(),
+                  BindeSperre::kName);
+        gesperrtSeit_.reset();
+        sperreHaengt_ = false;
+        return;
+    }
+    const auto jetzt = std::chrono::steady_clock::now();
+    if (!gesperrtSeit_) {
+        gesperrtSeit_ = jetzt;
+        return;
+    }
+    if (sperreHaengt_ || jetzt - *gesperrtSeit_ < BindeSperre::kHaengtNach)
+        return;
+    sperreHaengt_ = true;
+    qWarning(
+        "Receivers: the binding lock %s%s has been held for %d s and no program writes its stamp: a program "
+        "stopped while it bound the ports; this program binds once the lock is given back",
+        std::string(Austausch()).c_str(), BindeSperre::kName,
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(jetzt - *gesperrtSeit_).count()));
 }
 
 int ReceiverManager_klasse::GeraeteTyp(int16_t port) const
@@ -383,6 +437,8 @@ String_class ReceiverManager_klasse::TitelZusatz() const
         aktiv.LoadText(kAgentAktivText);
         text = text + " " + aktiv;
     }
+    if (sperreHaengt_)
+        text = text + " " + String_class(kSperreHaengtText);
     return text;
 }
 

@@ -11,9 +11,11 @@
 // options record, shared with the agent, carries the device type bound on each port
 // (offsets 17 + 4p) and the activation mode (13); each change is saved field by field, so the
 // program, the agent and the plug-ins do not undo each other's fields. GUI thread only.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/StringClass.h"
@@ -70,6 +72,10 @@ public:
     String_class PortListeText() const;
     // 1 when this program has no binding and the polling stamp is fresh (the agent receives).
     int AgentAktiv() const;
+    // True while the binding lock of the exchange folder has been held for seconds with no
+    // program's stamp appearing (a program stopped while it bound the ports): the log said so
+    // once, and the title part says so.
+    bool SperreHaengt() const { return sperreHaengt_; }
     int PollingAktuell() const;
     int ModuleGeladen() const { return bindungen_.IsEmpty() ? 0 : 1; }
     void AlleEntladen();
@@ -91,10 +97,16 @@ private:
     int16_t PortsBinden(int mode);
     // Warns that the device of COM port `port` is missing, unless that was said of this device.
     void FehlendesGeraetMelden(int16_t port);
+    // Notes what an attempt at the binding lock found: held by another program with no stamp
+    // of any program fresh, or not. Held so for seconds, it is reported once.
+    void SperreBeobachten(bool gehaltenOhneStempel);
 
     Table_class bindungen_;
     // The mode to bind with once the other receiver's stamp is stale; 0 while none waits.
     int nachholenModus_ = 0;
     // The missing device told of per port, until it is found there again.
     std::map<int16_t, std::string> fehlendGemeldet_;
+    // Since when the binding lock has been found held with no stamp; whether that was reported.
+    std::optional<std::chrono::steady_clock::time_point> gesperrtSeit_;
+    bool sperreHaengt_ = false;
 };

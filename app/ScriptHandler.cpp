@@ -110,7 +110,11 @@ int SkriptHandler_klasse::TimerAbgelaufen(void*)
 void SkriptHandler_klasse::EmpfangNachholen()
 {
     ReceiverManager_klasse* receivers = ReceiverManager_klasse::Programm();
-    if (!receivers || receivers->BindenNachholen() == 0)
+    if (!receivers)
+        return;
+    // The title also tells when the binding lock hangs, and when it is free again.
+    const bool haengtVorher = receivers->SperreHaengt();
+    if (receivers->BindenNachholen() == 0 && receivers->SperreHaengt() == haengtVorher)
         return;
     if (ProgrammFenster_klasse* window = ProgramWindow()) {
         window->TitelAktualisieren();

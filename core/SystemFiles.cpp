@@ -76,7 +76,7 @@ int File_klasse::Kopieren(const String_class& ziel, int darfNichtExistieren)
             }
             temp = platform::CreateTempFileBeside(zielPfad, tempClaim);
             if (!temp.empty())
-                kopie = platform::SharedFile::Open(temp, "w+b", freigabe);
+                kopie = platform::SharedFile::OpenDescriptor(tempClaim.Descriptor(), temp, "w+b", freigabe);
             if (!kopie) {
                 fehlschlag(-3, 0, kFileErrorNewFileUnusable, ziel);
                 break;
@@ -133,6 +133,12 @@ int File_klasse::Kopieren(const String_class& ziel, int darfNichtExistieren)
             kopie.reset();
             if (fehlerflag != 0 || gelesen != block.size() || geschrieben != block.size()) {
                 fehlschlag(-6, fehlerflag, kFileErrorCopy, ziel);
+                break;
+            }
+            // Only the file written here goes into place, never what another user of a shared
+            // folder put under its name meanwhile.
+            if (!tempClaim.StandsFor(temp)) {
+                fehlschlag(-6, 0, kFileErrorCopy, ziel);
                 break;
             }
             if (::rename(temp.c_str(), zielPfad.c_str()) != 0) {

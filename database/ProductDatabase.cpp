@@ -67,10 +67,9 @@ std::string Kopie(const String_class& von, const String_class& nach, platform::F
     const std::string temp = platform::CreateTempFileBeside(nach, claim);
     if (temp.empty())
         return temp;
-    std::error_code fehler;
-    if (!fs::copy_file(Pfad(von), Pfad(temp), fs::copy_options::overwrite_existing, fehler) ||
-        !platform::SyncFile(temp)) {
+    if (!platform::CopyFileInto(Pfad(von).string(), claim.Descriptor())) {
         platform::RemoveTempFile(temp);
+        claim.Release();
         return std::string();
     }
     return temp;
@@ -464,7 +463,9 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             tempPhd = tempPhf.empty() ? std::string() : Kopie(altPhd, neuPhd, phdClaim);
             formats::SchreibSchritt("speichern-phd-kopiert");
             std::error_code fehler;
-            erfolg = !tempPhd.empty();
+            // Only the copies made here go into place, never what another user of a shared
+            // folder put under their names meanwhile.
+            erfolg = !tempPhd.empty() && phfClaim.StandsFor(tempPhf) && phdClaim.StandsFor(tempPhd);
             if (erfolg) {
                 // The directory first: the exam file, by which a database is opened, appears
                 // under the new name only once its partner is there.

@@ -98,6 +98,12 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     if (replaces)
         ::fchmod(fd, old.st_mode & 07777);
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    // Renamed only while its name still stands for the file written here: one that another user
+    // swapped for something else (a link) is never moved into the target's name.
+    struct stat written {};
+    struct stat named {};
+    ok = ok && ::fstat(fd, &written) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
+         written.st_dev == named.st_dev && written.st_ino == named.st_ino;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
         SyncFolderOf(path);
@@ -144,14 +150,61 @@ bool RewriteFileInPlace(const std::string& path, const std::string& bytes)
 std::string CreateTempFileBeside(const std::string& path, FileClaim& claim)
 {
     claim.Release();
+    // The permissions of the file it replaces are set before anything is written; until then
+    // nobody but the owner may open it.
+    struct stat old {};
+    const bool replaces = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string temp;
-    const int fd = CreateTemp(path, 0666, temp);
+    const int fd = CreateTemp(path, replaces ? 0600 : 0666, temp);
     if (fd < 0)
         return std::string();
-    ::close(fd);
-    // Made a moment ago, it is too young for any clean-up until it is claimed here.
-    claim.Take(temp);
+    if (replaces && ::fchmod(fd, old.st_mode & 0777) != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return std::string();
+    }
+    // The claim keeps the descriptor (and closes it when it cannot be taken).
+    if (!claim.Adopt(fd)) {
+        ::unlink(temp.c_str());
+        return std::string();
+    }
     return temp;
+}
+
+bool CopyFileInto(const std::string& source, int fd)
+{
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return false;
+    bool ok = ::ftruncate(fd, 0) == 0;
+    char buffer[65536];
+    off_t at = 0;
+    while (ok) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::pwrite(fd, buffer + done, static_cast<std::size_t>(n - done), at);
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            if (ok) {
+                done += w;
+                at += w;
+            }
+        }
+    }
+    ::close(from);
+    return ok && ::fsync(fd) == 0;
+}
+
+std::string DescriptorPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 bool RemoveTempFile(const std::string& path)

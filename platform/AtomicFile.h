@@ -28,10 +28,22 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 // meanwhile) or no plain file. Its write time changes with it.
 bool RewriteFileInPlace(const std::string& path, const std::string& bytes);
 
-// Creates a new, empty temporary file beside `path` with the permissions any new file of the
-// process gets, and claims it in `claim` (held until the caller gives it back, after the rename
-// or the removal). Returns its path, "" on failure.
+// Creates a new, empty temporary file beside `path` (never through a link) and claims it in
+// `claim`, whose descriptor stays open for reading and writing until the caller gives the claim
+// back (after the rename or the removal). The file gets the permissions of `path` when that
+// exists, else those any new file of the process gets. Returns its path, "" on failure.
+//
+// The caller writes the file through the claim's descriptor (FileClaim::Descriptor,
+// CopyFileInto, DescriptorPath), never by its name, which another user of a shared folder may
+// have replaced meanwhile; before renaming it into place, it checks that the name still stands
+// for that file (FileClaim::StandsFor).
 std::string CreateTempFileBeside(const std::string& path, FileClaim& claim);
+// Copies the content of the file `source` into the file open as `fd` (from its start; the rest
+// cut off) and writes it through to the disk. True when done.
+bool CopyFileInto(const std::string& source, int fd);
+// A name under which a library that opens files only by name reaches the file open as `fd`
+// itself, whatever its own name names meanwhile ("/proc/self/fd/<fd>").
+std::string DescriptorPath(int fd);
 // Removes such a temporary file (no read-only check). True when it is gone.
 bool RemoveTempFile(const std::string& path);
 // True when `name` is the name of a temporary file beside the file `targetName` (both without

@@ -28,14 +28,31 @@ struct flock ClaimRecord(short type)
     return lock;
 }
 
-enum class Outcome { Taken, Held, Unavailable };
+enum class Outcome { Taken, Held, Unavailable, Failed };
 
+Outcome FromError(int error)
+{
+    if (LocksUnavailable(error))
+        return Outcome::Unavailable;
+    return LockCallFailed(error) ? Outcome::Failed : Outcome::Held;
+}
+
+// A call that fails on the file (EIO and the like) is tried again a few times before its error
+// stands.
 int Call(int fd, int command, struct flock& lock)
 {
     int result;
-    do {
+    int failures = 0;
+    for (;;) {
         result = OfdLockCall(fd, command, lock);
-    } while (result != 0 && errno == EINTR);
+        if (result == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (!LockCallFailed(errno) || ++failures > 3)
+            break;
+        ::usleep(5000);
+    }
     return result;
 }
 
@@ -55,7 +72,7 @@ Outcome LockClaim(int fd, int& error)
     struct flock lock = ClaimRecord(writeOnly ? F_WRLCK : F_RDLCK);
     if (Call(fd, F_OFD_SETLK, lock) != 0) {
         error = errno;
-        return LocksUnavailable(error) ? Outcome::Unavailable : Outcome::Held;
+        return FromError(error);
     }
     if (writeOnly)
         return Outcome::Taken;
@@ -63,7 +80,7 @@ Outcome LockClaim(int fd, int& error)
     if (Call(fd, F_OFD_GETLK, others) != 0) {
         error = errno;
         Unlock(fd);
-        return LocksUnavailable(error) ? Outcome::Unavailable : Outcome::Held;
+        return FromError(error);
     }
     if (others.l_type != F_UNLCK) {
         Unlock(fd);
@@ -111,6 +128,12 @@ FileClaim::Result FileClaim::Lock(int fd, const std::string& path)
 {
     int error = 0;
     const Outcome outcome = LockClaim(fd, error);
+    if (outcome == Outcome::Failed) {
+        ::close(fd);
+        ReportLockFailure(path, error);
+        errno = error;
+        return Result::Unusable;
+    }
     if (outcome == Outcome::Held || !SameFile(fd, path)) {
         ::close(fd);
         return Result::Held;
@@ -129,7 +152,8 @@ bool FileClaim::Take(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
     if (fd < 0)
         return false;
-    return Lock(fd, path) != Result::Held;
+    const Result result = Lock(fd, path);
+    return result == Result::Claimed || result == Result::Uncoordinated;
 }
 
 FileClaim::Result FileClaim::TakeLockFile(const std::string& path)
@@ -153,6 +177,35 @@ FileClaim::Result FileClaim::TakeLockFile(const std::string& path)
     return Lock(fd, path);
 }
 
+bool FileClaim::Adopt(int fd)
+{
+    Release();
+    int error = 0;
+    switch (LockClaim(fd, error)) {
+        case Outcome::Taken:
+            break;
+        case Outcome::Unavailable:
+            ReportLocksUnavailable(PathOfDescriptor(fd), error);
+            break;
+        case Outcome::Failed:
+            ReportLockFailure(PathOfDescriptor(fd), error);
+            ::close(fd);
+            errno = error;
+            return false;
+        case Outcome::Held:
+            ::close(fd);
+            errno = EBUSY;
+            return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool FileClaim::StandsFor(const std::string& path) const
+{
+    return fd_ >= 0 && SameFile(fd_, path);
+}
+
 void FileClaim::Release()
 {
     if (fd_ < 0)
@@ -170,6 +223,9 @@ bool ClaimOpenFile(int fd)
         case Outcome::Unavailable:
             ReportLocksUnavailable(PathOfDescriptor(fd), error);
             return true;
+        case Outcome::Failed:
+            ReportLockFailure(PathOfDescriptor(fd), error);
+            break;
         case Outcome::Held:
             break;
     }
@@ -185,8 +241,11 @@ int FileClaimed(const std::string& path)
     int result = 0;
     if (Call(fd, F_OFD_GETLK, lock) == 0)
         result = lock.l_type != F_UNLCK ? 1 : 0;
-    else if (!LocksUnavailable(errno))
+    else if (const int error = errno; !LocksUnavailable(error)) {
+        if (LockCallFailed(error))
+            ReportLockFailure(path, error);
         result = -1;
+    }
     ::close(fd);
     return result;
 }

@@ -27,7 +27,8 @@ public:
         Claimed,        // held now
         Uncoordinated,  // the file system gives no locks there: work as the only program
         Held,           // another open (another process, or this one) holds it
-        Unusable,       // no lock file can be had there (a folder, a link, no access, no folder)
+        Unusable,       // no lock file can be had there (a folder, a link, no access, no folder,
+                        // a lock call that keeps failing on it)
     };
 
     FileClaim() = default;
@@ -45,9 +46,19 @@ public:
     // Claims the lock file `path`, made (empty, readable by all) when it is missing; never
     // through a link, and only a plain file. The cause of an Unusable result is left in errno.
     Result TakeLockFile(const std::string& path);
+    // Takes over `fd`, a descriptor of a file the caller made itself, and claims the file
+    // through it (the claim held before is given back first). True when the caller may work on
+    // the file (claimed, or the file system gives no locks); false (and `fd` closed) when a lock
+    // call fails on it.
+    bool Adopt(int fd);
     // Gives the claim back; nothing when none is held.
     void Release();
     bool Held() const { return fd_ >= 0; }
+    // The descriptor that holds the claim (-1 when none is held). It is open for reading, and
+    // for writing too when it came through Adopt with such a descriptor.
+    int Descriptor() const { return fd_; }
+    // True when `path` names (without following a link) the file the claim is held on.
+    bool StandsFor(const std::string& path) const;
 
 private:
     Result Lock(int fd, const std::string& path);

@@ -40,12 +40,21 @@ struct flock LockRecord(short type, int slot)
 }
 
 // Result of registering an open with the sharing locks.
-enum class Sharing { Granted, Refused, Unsupported };
+enum class Sharing { Granted, Refused, Unsupported, Failed };
 
+// A call that fails on the file (EIO and the like) is tried again a few times before its error
+// stands.
 bool TakeSlot(int fd, int slot)
 {
-    struct flock lock = LockRecord(F_RDLCK, slot);
-    return OfdLockCall(fd, F_OFD_SETLK, lock) == 0;
+    for (int failures = 0;;) {
+        struct flock lock = LockRecord(F_RDLCK, slot);
+        if (OfdLockCall(fd, F_OFD_SETLK, lock) == 0)
+            return true;
+        if (errno != EINTR && (!LockCallFailed(errno) || ++failures > 3))
+            return false;
+        if (errno != EINTR)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void ReleaseSlots(int fd)
@@ -107,8 +116,13 @@ Sharing RegisterOpen(int fd, bool reads, bool writes, int share)
             ReleaseSlots(fd);
             // A file system without these locks, or a descriptor that cannot carry them:
             // nothing to coordinate with.
-            if (error == EINVAL || error == ENOLCK || error == EOPNOTSUPP || error == EBADF)
+            if (LocksUnavailable(error) || error == EBADF)
                 return Sharing::Unsupported;
+            // A lock call that keeps failing on the file: no open, the error says why.
+            if (LockCallFailed(error)) {
+                errno = error;
+                return Sharing::Failed;
+            }
             return Sharing::Refused;
         }
     }
@@ -209,6 +223,37 @@ std::unique_ptr<SharedFile> SharedFile::Open(const std::string& path, const std:
     }
     if (fd < 0)
         return nullptr;
+    return Adopt(fd, path, mode, share);
+}
+
+std::unique_ptr<SharedFile> SharedFile::OpenDescriptor(int descriptor, const std::string& path,
+                                                       const std::string& mode, int share)
+{
+    if (mode.empty() || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a') || descriptor < 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // An open of its own of the very file `descriptor` stands for (not a duplicate, whose locks
+    // would be the caller's), reached through the descriptor, never through a name.
+    const bool writes = mode[0] != 'r' || mode.find('+') != std::string::npos;
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    int fd;
+    do {
+        fd = ::open(self.c_str(),
+                    (writes ? O_RDWR : O_RDONLY) | (mode[0] == 'a' ? O_APPEND : 0) | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return nullptr;
+    return Adopt(fd, path, mode, share);
+}
+
+std::unique_ptr<SharedFile> SharedFile::Adopt(int fd, const std::string& path, const std::string& mode,
+                                              int share)
+{
+    const char kind = mode[0];
+    const bool plus = mode.find('+') != std::string::npos;
+    const bool reads = kind == 'r' || plus;
+    const bool writes = kind != 'r' || plus;
 
     auto refuse = [fd](int error) -> std::unique_ptr<SharedFile> {
         close(fd);
@@ -224,8 +269,18 @@ std::unique_ptr<SharedFile> SharedFile::Open(const std::string& path, const std:
     if (writes && (st.st_mode & S_IWUSR) == 0)
         return refuse(EACCES);
 
-    if (RegisterOpen(fd, reads, writes, share) == Sharing::Refused)
-        return refuse(EACCES);
+    switch (RegisterOpen(fd, reads, writes, share)) {
+        case Sharing::Refused:
+            return refuse(EACCES);
+        case Sharing::Failed: {
+            const int error = errno;
+            ReportLockFailure(path, error);
+            return refuse(error);
+        }
+        case Sharing::Granted:
+        case Sharing::Unsupported:
+            break;
+    }
 
     if (kind == 'w' && ftruncate(fd, 0) != 0)
         return refuse(errno);

@@ -70,8 +70,14 @@ public:
     // 't' or 'b'; text when 'b' is missing) and a sharing value (kDeny...; any other value
     // counts as kDenyNone). "w" empties the file, and only once the sharing rules allow the
     // open. Returns null on failure with errno set (EACCES for a sharing violation or a
-    // read-only file, ENOENT for a missing file, EISDIR for a folder, EINVAL for a bad mode).
+    // read-only file, ENOENT for a missing file, EISDIR for a folder, EINVAL for a bad mode, the
+    // lock call's own error when it keeps failing on the file, which the error output names).
     static std::unique_ptr<SharedFile> Open(const std::string& path, const std::string& mode, int share);
+    // The same for a file the caller holds open already as `fd`: the stream opens that very file
+    // anew through the descriptor, never the file `path` names now, which serves only as its
+    // name.
+    static std::unique_ptr<SharedFile> OpenDescriptor(int fd, const std::string& path,
+                                                      const std::string& mode, int share);
 
     ~SharedFile();  // closes the stream when it is still open
     SharedFile(const SharedFile&) = delete;
@@ -126,6 +132,9 @@ public:
 
 private:
     SharedFile() = default;
+    // Makes the stream on `fd` (closed on failure), with `mode` checked already.
+    static std::unique_ptr<SharedFile> Adopt(int fd, const std::string& path, const std::string& mode,
+                                             int share);
 
     int FlushWrites();
     void DropReadCache();

@@ -64,8 +64,13 @@ bool HoldLiveMark(const std::string& folder)
             marks.held_[key] = fd;
             return true;
         }
-        if (LocksUnavailable(errno)) {
-            ReportLocksUnavailable(key + "/", errno);
+        const int error = errno;
+        if (LocksUnavailable(error)) {
+            ReportLocksUnavailable(key + "/", error);
+            break;
+        }
+        if (LockCallFailed(error) && attempt >= 3) {
+            ReportLockFailure(key + "/", error);
             break;
         }
         usleep(1000);
@@ -91,11 +96,22 @@ int LiveMarkHeld(const std::string& folder)
     if (fd < 0)
         return -1;
     int result = 1;
-    if (FlockCall(fd, LOCK_EX | LOCK_NB) == 0) {
-        FlockCall(fd, LOCK_UN);
-        result = 0;
-    } else if (LocksUnavailable(errno)) {
-        result = -1;
+    for (int attempt = 0;; ++attempt) {
+        if (FlockCall(fd, LOCK_EX | LOCK_NB) == 0) {
+            FlockCall(fd, LOCK_UN);
+            result = 0;
+            break;
+        }
+        const int error = errno;
+        if (error == EINTR || (LockCallFailed(error) && attempt < 3)) {
+            usleep(1000);
+            continue;
+        }
+        if (LockCallFailed(error))
+            ReportLockFailure(Key(folder) + "/", error);
+        if (LocksUnavailable(error) || LockCallFailed(error))
+            result = -1;
+        break;
     }
     close(fd);
     return result;

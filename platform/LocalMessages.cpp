@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/ErrorOutput.h"
+#include "platform/LockCalls.h"
 #include "platform/QtPath.h"
 
 namespace platform {
@@ -181,11 +182,17 @@ public:
         if (fd_ < 0)
             return;
         for (int attempt = 0; attempt < 200; ++attempt) {  // at most about 2 s
-            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            if (FlockCall(fd_, LOCK_EX | LOCK_NB) == 0) {
                 locked_ = true;
                 return;
             }
-            if (errno != EWOULDBLOCK && errno != EINTR)
+            if (LocksUnavailable(errno)) {
+                // Nothing to coordinate with: taken as by the only program.
+                ReportLocksUnavailable(socketPath, errno);
+                locked_ = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR && attempt >= 3)
                 return;
             QThread::msleep(10);
         }
@@ -310,53 +317,68 @@ std::string ComputerName()
     return SocketFileName(name);
 }
 
-// The user's home folder as the user database names it (the same for every start of the user,
-// whatever $HOME says); $HOME only for a user the database does not know.
+// The user's home folder, with a trailing '/': $HOME when it names a folder of the user (as
+// everywhere else in the program), else the one the user database names.
 std::string UserHome()
 {
-    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/')
-        return found->pw_dir;
-    const char* home = std::getenv("HOME");
-    return home && home[0] == '/' ? home : "/";
+    const char* variable = std::getenv("HOME");
+    struct stat info {};
+    std::string home;
+    if (variable && variable[0] == '/' && stat(variable, &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == geteuid()) {
+        home = variable;
+    } else {
+        const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir && found->pw_dir[0] == '/')
+            home = found->pw_dir;
+        else
+            home = "/";
+    }
+    if (home.back() != '/')
+        home += '/';
+    return home;
 }
 
-// The user's private folder that holds the sockets: "$XDG_RUNTIME_DIR/Velmorin" when that
-// runtime folder is the user's and private, else "~/.config/Velmorin/sockets-<computer>" in the
-// user's home folder (one for each computer, since a home folder may be shared between
-// computers). No other user can make either before the user does, so every start of the user
-// finds the same folder whatever other users made elsewhere. One that is not private (a link,
-// another user's, open to others) is not used, and the error output says why: then "" when the
-// runtime folder's was passed over for the home folder's as well.
+// The folders of the user that may hold the sockets, in the order they are taken:
+// "~/.config/Velmorin/sockets-<computer>" in the user's home folder (one for each computer,
+// since a home folder may be shared between computers), then "$XDG_RUNTIME_DIR/Velmorin" when
+// that runtime folder is the user's and private. The home folder comes first because every start
+// of the user knows it, whatever its environment; a start without the runtime variable (a
+// service, a scheduled job, "sudo -u") would not find a folder there.
+std::vector<std::string> BaseCandidates()
+{
+    std::vector<std::string> candidates{UserHome() + ".config/Velmorin/sockets-" + ComputerName()};
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
+        candidates.push_back(std::string(runtime) + "/Velmorin");
+    return candidates;
+}
+
+// The user's private folder that holds the sockets: the first of BaseCandidates that is (or is
+// made) private to the user. No other user can make one before the user does, so every start of
+// the user finds the same folder whatever other users made elsewhere. One that is not private (a
+// link, another user's, open to others) is passed over, and the error output says why; "" when
+// none is left.
 std::string BaseFolder()
 {
     std::string passedOver;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime)) {
-        const std::string candidate = std::string(runtime) + "/Velmorin";
+    for (const std::string& candidate : BaseCandidates()) {
+        if (candidate.find("/.config/Velmorin/sockets-") != std::string::npos)
+            MakeParents(candidate);
         const std::string because = NotPrivateBecause(candidate);
-        if (because.empty())
+        if (because.empty()) {
+            if (!passedOver.empty())
+                ReportOnce("the message sockets are in " + candidate + ", not in" + passedOver);
             return candidate;
-        passedOver = " " + candidate + " (" + because + ")";
+        }
+        passedOver += " " + candidate + " (" + because + ")";
     }
-    std::string home = UserHome();
-    if (home.back() != '/')
-        home += '/';
-    const std::string own = home + ".config/Velmorin/sockets-" + ComputerName();
-    MakeParents(own);
-    const std::string because = NotPrivateBecause(own);
-    if (!because.empty()) {
-        ReportOnce("no private folder for the message sockets:" + passedOver + " " + own + " (" + because +
-                   ")");
-        return std::string();
-    }
-    if (!passedOver.empty())
-        ReportOnce("the message sockets are in " + own + ", not in" + passedOver);
-    return own;
+    ReportOnce("no private folder for the message sockets:" + passedOver);
+    return std::string();
 }
 
 // The longest path a socket address holds.
@@ -401,22 +423,51 @@ std::string SocketPathIn(const std::string& folder, const std::string& title)
 }
 }  // namespace
 
-std::string MessageSocketFolder()
+namespace {
+// The installation's folder in the base folder `base`, with a trailing '/' (made when `make`
+// says so); "" when it is missing or not private.
+std::string InstallationFolder(const std::string& base, bool make)
 {
-    const std::string base = BaseFolder();
     if (base.empty())
         return std::string();
     const char* root = std::getenv("VELMORIN_ROOT");
-    if (!root || !*root)
-        return base + "/";
-    // One folder per installation root, named by a digest of its path (a path may be longer than
-    // a socket name can be).
-    const QString rootPath = QDir::cleanPath(QDir::current().absoluteFilePath(QtPath(root)));
-    const QByteArray digest = QCryptographicHash::hash(rootPath.toUtf8(), QCryptographicHash::Sha256).toHex();
-    const std::string folder = base + "/root-" + digest.left(20).toStdString();
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::string();
-    return IsPrivateFolder(folder) ? folder + "/" : std::string();
+    std::string folder = base;
+    if (root && *root) {
+        // One folder per installation root, named by a digest of its path (a path may be longer
+        // than a socket name can be).
+        const QString rootPath = QDir::cleanPath(QDir::current().absoluteFilePath(QtPath(root)));
+        const QByteArray digest =
+            QCryptographicHash::hash(rootPath.toUtf8(), QCryptographicHash::Sha256).toHex();
+        folder += "/root-" + digest.left(20).toStdString();
+        if (make && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return std::string();
+    }
+    return IsPrivateFolder(base) && IsPrivateFolder(folder) ? folder + "/" : std::string();
+}
+
+// The socket paths of a title where a window of it may listen: first in the folder of this
+// process, then in the other private folders of the user that exist (where a start with another
+// environment listens).
+std::vector<std::string> SocketPaths(const std::string& title)
+{
+    std::vector<std::string> paths;
+    if (title.empty())
+        return paths;
+    const std::string own = MessageSocketFolder();
+    if (!own.empty())
+        paths.push_back(SocketPathIn(own, title));
+    for (const std::string& base : BaseCandidates()) {
+        const std::string folder = InstallationFolder(base, false);
+        if (!folder.empty() && folder != own)
+            paths.push_back(SocketPathIn(folder, title));
+    }
+    return paths;
+}
+}  // namespace
+
+std::string MessageSocketFolder()
+{
+    return InstallationFolder(BaseFolder(), true);
 }
 
 // --- Sending -----------------------------------------------------------------------------------
@@ -426,12 +477,16 @@ bool SendWindowMessage(const std::string& windowTitle, const WindowMessage& mess
     if (message.name.empty() || message.name.size() > kMaxMessageName ||
         message.text.size() > kMaxMessageText)
         return false;
-    const std::string path = SocketPath(windowTitle);
-    if (path.empty())
-        return false;
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(path));
-    if (!socket.waitForConnected(timeoutMs))
+    bool connected = false;
+    for (const std::string& path : SocketPaths(windowTitle)) {
+        socket.connectToServer(QString::fromStdString(path));
+        connected = socket.waitForConnected(timeoutMs);
+        if (connected)
+            break;
+        socket.abort();
+    }
+    if (!connected)
         return false;
     socket.write(EncodeFrame(message));
     while (socket.bytesToWrite() > 0) {
@@ -448,8 +503,11 @@ bool SendWindowMessage(const std::string& windowTitle, const WindowMessage& mess
 
 bool WindowExists(const std::string& windowTitle, int timeoutMs)
 {
-    const std::string path = SocketPath(windowTitle);
-    return !path.empty() && ServerAnswers(path, timeoutMs);
+    for (const std::string& path : SocketPaths(windowTitle)) {
+        if (ServerAnswers(path, timeoutMs))
+            return true;
+    }
+    return false;
 }
 
 void SetPeerUserOverride(std::optional<uint32_t> uid)
@@ -475,6 +533,12 @@ struct WindowMessageServer::Impl {
         NameLock lock(path);
         if (!lock.Locked())
             return Failed("its lock " + path + ".lock cannot be had");
+        // A window of the title that listens in another folder of the user (started with
+        // another environment) holds it as well.
+        for (const std::string& other : SocketPaths(title)) {
+            if (other != path && ServerAnswers(other, kLiveCheckMs))
+                return false;
+        }
         auto candidate = std::make_unique<QLocalServer>();
         candidate->setSocketOptions(QLocalServer::NoOptions);  // the folder itself is private
         candidate->setMaxPendingConnections(16);

@@ -8,11 +8,13 @@
 // Between processes a window is reached by its title: a window that wants to be reachable runs
 // a WindowMessageServer named after its title, and another process hands it a message with
 // SendWindowMessage. The servers' sockets lie in a folder of the user's own that nobody else
-// can enter or make first ($XDG_RUNTIME_DIR/Velmorin/ when that runtime folder is the user's and
-// private, else ~/.config/Velmorin/sockets-<computer>/ in the home folder the user database
-// names), so every start of the user finds the same one; a socket whose path is too long for a socket
-// address is reached through a descriptor of that folder. A server takes messages only from
-// processes of the same user.
+// can enter or make first (~/.config/Velmorin/sockets-<computer>/ in the user's home folder,
+// else $XDG_RUNTIME_DIR/Velmorin/ when that runtime folder is the user's and private), so every
+// start of the user finds the same one whatever its environment; a sender, and a server before
+// it takes a title, looks in each of the user's folders, so a window that listens in another one
+// (started with another home or runtime folder) is found as well. A socket whose path is too long
+// for a socket address is reached through a descriptor of that folder. A server takes messages
+// only from processes of the same user.
 // An installation named by $VELMORIN_ROOT has a folder of its own below that one, so that the
 // windows of two installations never see each other.
 // A message travels as its registered name, both parameters and a text (the text stands where

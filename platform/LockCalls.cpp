@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/ErrorOutput.h"
 
@@ -46,7 +47,26 @@ int FlockCall(int fd, int operation)
 
 bool LocksUnavailable(int error)
 {
-    return error != EAGAIN && error != EWOULDBLOCK && error != EACCES && error != EINTR;
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+bool LockCallFailed(int error)
+{
+    return !LocksUnavailable(error) && error != EAGAIN && error != EWOULDBLOCK && error != EACCES &&
+           error != EINTR;
+}
+
+void ReportLockFailure(const std::string& path, int error)
+{
+    static std::mutex lock;
+    static std::set<std::pair<std::string, int>> reported;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!reported.insert({path, error}).second)
+            return;
+    }
+    const std::string text = "Velmorin: cannot lock " + path + " (" + std::strerror(error) + ")";
+    WriteErrorLineRaw(text.c_str());
 }
 
 void ReportLocksUnavailable(const std::string& path, int error)

@@ -4,11 +4,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/IniFile.h"
+#include "platform/LockCalls.h"
 #include "platform/Root.h"
 
 namespace platform {
@@ -128,17 +130,38 @@ bool Decode(const std::string& text, RegistryValue& value)
     return true;
 }
 
-// Serialises the changes of all processes to one hive: an exclusive lock on a file beside it,
-// held from reading the hive to renaming its new version into place.
+// Serialises the changes of all processes to one hive: an exclusive lock on a file beside it
+// (never opened through a link), held from reading the hive to renaming its new version into
+// place. A configuration folder whose file system gives no locks (a home folder on a share
+// without a lock service) has nothing to coordinate with: the change goes ahead as the only
+// program's, and the error output says so once. A lock call that keeps failing on the file
+// fails the change.
 class HiveLock {
 public:
     explicit HiveLock(const std::string& hiveFile)
     {
-        fd_ = ::open((hiveFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            ::close(fd_);
-            fd_ = -1;
+        const std::string lockFile = hiveFile + ".lock";
+        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            return;
+        for (int failures = 0;;) {
+            if (FlockCall(fd_, LOCK_EX) == 0)
+                return;
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            if (LocksUnavailable(error)) {
+                ReportLocksUnavailable(lockFile, error);
+                return;
+            }
+            if (!LockCallFailed(error) || ++failures > 3) {
+                ReportLockFailure(lockFile, error);
+                break;
+            }
+            ::usleep(5000);
         }
+        ::close(fd_);
+        fd_ = -1;
     }
     ~HiveLock()
     {

@@ -243,7 +243,10 @@ bool Printer_class::DokumentStarten(DruckAuftrag& auftrag)
         auftrag.zielDatei = PdfOrdner(einstellungen) + std::string(dateiName.c_str()) + ".pdf";
         auftrag.teilDatei = platform::CreateTempFileBeside(auftrag.zielDatei + ".part", auftrag.teilClaim);
         drucker.setOutputFormat(QPrinter::PdfFormat);
-        drucker.setOutputFileName(platform::QtPath(auftrag.teilDatei));
+        // Written through the file made here, whatever its name names meanwhile.
+        if (!auftrag.teilDatei.empty())
+            drucker.setOutputFileName(
+                platform::QtPath(platform::DescriptorPath(auftrag.teilClaim.Descriptor())));
     } else {
         drucker.setPrinterName(einstellungen.druckerName);
     }
@@ -560,7 +563,8 @@ void Printer_class::DokumentEnde(DruckAuftrag& auftrag)
     if (!auftrag.zielDatei.empty()) {
         std::string vergeben;
         if (ok)
-            ok = platform::MoveToFreeName(auftrag.teilDatei, auftrag.zielDatei, vergeben);
+            ok = auftrag.teilClaim.StandsFor(auftrag.teilDatei) &&
+                 platform::MoveToFreeName(auftrag.teilDatei, auftrag.zielDatei, vergeben);
         if (!ok)
             platform::RemoveTempFile(auftrag.teilDatei);
         auftrag.teilClaim.Release();

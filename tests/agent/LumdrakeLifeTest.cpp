@@ -143,3 +143,29 @@ TEST_F(AgentLife, SigtermEndsTheAgentCleanly)
         EXPECT_NE(BoundDevice(5), 2) << round;
     }
 }
+
+// Starts of the agent with and without a runtime folder in their environment (a scheduled job or
+// "sudo -u" has none) find each other, whichever came first: the second start ends with 0 and
+// the first receives on.
+TEST_F(AgentLife, StartsWithAndWithoutARuntimeFolderFindEachOther)
+{
+    QProcessEnvironment with = QProcessEnvironment::systemEnvironment();
+    const std::string runtime = testenv::FreshDir("agent-runtime");
+    ::chmod(runtime.c_str(), 0700);
+    with.insert("XDG_RUNTIME_DIR", platform::QtPath(runtime));
+    QProcessEnvironment without = QProcessEnvironment::systemEnvironment();
+    without.remove("XDG_RUNTIME_DIR");
+    for (const bool withFirst : {true, false}) {
+        SCOPED_TRACE(withFirst ? "with the runtime folder first" : "without it first");
+        QProcess& first = Start(QString(), {}, withFirst ? with : without);
+        ASSERT_TRUE(WaitBound(15));
+        QProcess& second = Start(QString(), {}, withFirst ? without : with);
+        ASSERT_TRUE(second.waitForFinished(15000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished(5000);
+        System_klasse::PollingStempelLoeschen(exchange);
+    }
+}

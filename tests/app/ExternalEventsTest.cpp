@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kPeerMode = "VELMORIN_EVENT_PEER";
 constexpr const char* kPeerRoot = "VELMORIN_EVENT_PEER_ROOT";
+constexpr const char* kPeerHome = "VELMORIN_EVENT_PEER_HOME";
 
 // The display calls of the events, with the cells they name.
 struct DisplayLog : FakeDatabases {
@@ -92,6 +93,8 @@ struct ExternalEvents : Started {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(kPeerMode, mode);
         environment.insert(kPeerRoot, QString::fromLocal8Bit(std::getenv("VELMORIN_ROOT")));
+        // And the same user's home folder, where the message sockets are.
+        environment.insert(kPeerHome, QString::fromLocal8Bit(std::getenv("HOME")));
         peer.setProcessEnvironment(environment);
         peer.setProcessChannelMode(QProcess::ForwardedChannels);
         peer.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=EventPeer.Sends"});
@@ -237,6 +240,8 @@ TEST(EventPeer, Sends)
     if (!mode)
         GTEST_SKIP() << "started by ExternalEvents only";
     setenv("VELMORIN_ROOT", std::getenv(kPeerRoot), 1);
+    if (const char* home = std::getenv(kPeerHome))
+        setenv("HOME", home, 1);
     const bool heard = std::string(mode) == "same-user";
     const std::string shell = MessageCapture_class::kShellTitle;
     EXPECT_EQ(platform::SendWindowMessage(shell, {"Velmorin event: Display single", 0, 0, "3"}), heard);

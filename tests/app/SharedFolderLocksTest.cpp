@@ -1,9 +1,11 @@
 // The exchange folder where locks fail or cannot be had: a share without a lock service still
 // imports and binds (the program works there as the only one), and whatever stands at the
 // binding lock file's name (a folder, a dangling link, another user's unreadable file) binds the
-// ports at once, is reported once and makes nothing where a link points.
+// ports at once, is reported once and makes nothing where a link points. Another program's
+// notice nobody answers holds no binding lock, and a holder that stopped is reported.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ReceiverInstance.h"
@@ -27,8 +30,11 @@
 #include "core/Timer.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "platform/FileClaim.h"
 #include "platform/LockCalls.h"
+#include "platform/SerialPorts.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -204,4 +210,83 @@ TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameBindsAtOnceAndIsReporte
         EXPECT_EQ(meldungen.Mit("RxDLL_Binding.lck"), 1) << testing::PrintToString(meldungen.texte);
         EXPECT_FALSE(fs::exists(elsewhere));
     }
+}
+
+// A program on the same exchange folder whose start ends in a notice nobody answers (its adapter
+// pulled out, nobody at the screen) gives the binding lock back before it shows the notice:
+// this program binds at once.
+TEST_F(SharedFolderLocks, ANoticeNobodyAnswersInAnotherProgramHoldsNoBindingLock)
+{
+    // COM1 is there for this program; the other one's adapter is pulled out.
+    const std::string dev = testenv::FreshDir("notice-dev");
+    std::ofstream(dev + "/ttyS0") << "";
+    const std::string pulled = testenv::FreshDir("notice-pulled-dev");
+    struct Geraete {
+        ~Geraete() { platform::SetDeviceFolder(""); }
+    } geraete;
+    platform::SetDeviceFolder(dev);
+    EmpfangEinstellen({{1, 2}}, 0);
+    testenv::ForkedChild other([&](const testenv::ForkedChild::Lines& line) {
+        platform::SetDeviceFolder(pulled);
+        // The notice of the missing device stays open until the test ends this program.
+        testenv::Dialogs().onUnexpected = [&line](const DialogRequest& request) {
+            const int textId = request.textId;
+            line.Report(&textId, sizeof textId);
+            testenv::ForkedChild::Lines::WaitToBeKilled();
+        };
+        ReceiverManager_klasse manager;
+        manager.EmpfaengerAktivieren(1, 1);
+        return 0;
+    });
+    int notice = 0;
+    ASSERT_TRUE(other.Read(&notice, sizeof notice, std::chrono::seconds(10)));
+    EXPECT_EQ(notice, 55187);
+    ReceiverManager_klasse manager;
+    const auto [gebunden, dauer] = Binden(manager);
+    EXPECT_EQ(gebunden, 1);
+    EXPECT_LT(dauer, kEinBlinzeln);
+    EXPECT_EQ(manager.GeraeteTyp(1), 2);
+    manager.Freigeben();
+}
+
+// A program that stopped while it held the binding lock (SIGSTOP) and wrote no stamp: this
+// program waits for it, says so once in its log and in its title after a few seconds, and binds
+// as soon as the lock is given back.
+TEST_F(SharedFolderLocks, AHolderOfTheBindingLockThatStoppedIsReportedOnce)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32870);
+    EmpfangEinstellen({{5, 2}}, 0);
+    const std::string lock = exchange + "RxDLL_Binding.lck";
+    testenv::ForkedChild holder([&lock](const testenv::ForkedChild::Lines& line) {
+        platform::FileClaim claim;
+        const char taken = claim.TakeLockFile(lock) == platform::FileClaim::Result::Claimed ? 1 : 0;
+        line.Report(&taken, 1);
+        raise(SIGSTOP);
+        testenv::ForkedChild::Lines::WaitToBeKilled();
+        return 0;
+    });
+    char taken = 0;
+    ASSERT_TRUE(holder.Read(&taken, 1, std::chrono::seconds(10)));
+    ASSERT_EQ(taken, 1);
+
+    Meldungen meldungen;
+    ReceiverManager_klasse manager;
+    EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 0);
+    EXPECT_FALSE(manager.SperreHaengt());
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!manager.SperreHaengt() && std::chrono::steady_clock::now() < bis) {
+        EXPECT_EQ(manager.BindenNachholen(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(manager.SperreHaengt());
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_EQ(manager.BindenNachholen(), 0);
+    EXPECT_EQ(meldungen.Mit("RxDLL_Binding.lck has been held"), 1) << testing::PrintToString(meldungen.texte);
+    EXPECT_NE(std::string(manager.TitelZusatz()).find("RxDLL_Binding.lck"), std::string::npos);
+
+    holder.Kill();
+    EXPECT_EQ(manager.BindenNachholen(), 1);
+    EXPECT_FALSE(manager.SperreHaengt());
+    EXPECT_EQ(std::string(manager.TitelZusatz()).find("RxDLL_Binding.lck"), std::string::npos);
+    manager.Freigeben();
 }

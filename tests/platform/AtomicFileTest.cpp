@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileClaim.h"
 #include "platform/FileSystem.h"
+#include "tests/platform/LinkSwapper.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -84,4 +86,68 @@ TEST(AtomicFile, AReplacedFileKeepsItsPermissionsAndANewOneTakesTheUmaskWhichSta
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     ASSERT_TRUE(platform::ReadWholeFile(folder + "old.txt", bytes));
     EXPECT_EQ(bytes, "new");
+}
+
+// A temporary file beside an existing target has the target's permissions from the start (set
+// before anything is written), whatever the umask; beside a missing one, those of a new file.
+TEST(AtomicFile, ATempFileBesideAnExistingTargetTakesItsPermissions)
+{
+    const std::string folder = testenv::FreshDir("temp-modes") + "/";
+    ASSERT_TRUE(platform::ReplaceFileAtomically(folder + "db.phf", "x"));
+    const mode_t oldMask = ::umask(0);
+    for (const mode_t mode : {0600u, 0640u, 0660u}) {
+        ASSERT_EQ(::chmod((folder + "db.phf").c_str(), mode), 0);
+        platform::FileClaim claim;
+        const std::string temp = platform::CreateTempFileBeside(folder + "db.phf", claim);
+        ASSERT_FALSE(temp.empty());
+        struct stat st {};
+        ASSERT_EQ(::stat(temp.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_TRUE(claim.StandsFor(temp));
+        platform::RemoveTempFile(temp);
+    }
+    ::umask(027);
+    platform::FileClaim claim;
+    const std::string temp = platform::CreateTempFileBeside(folder + "new.phf", claim);
+    ::umask(oldMask);
+    struct stat st {};
+    ASSERT_EQ(::stat(temp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    platform::RemoveTempFile(temp);
+}
+
+// Another user of a shared folder swaps every new temporary file for a link to a file of the
+// victim: the writes go into the file the writer made, never through the link, and a name that
+// no longer stands for that file is never renamed into place. The victim never changes.
+TEST(AtomicFile, ATemporarySwappedForALinkIsNeverWrittenThroughNorMovedIntoPlace)
+{
+    const std::string folder = testenv::FreshDir("swapped-temps") + "/";
+    const std::string victim = testenv::FreshDir("swapped-victim") + "/victim.txt";
+    ASSERT_TRUE(platform::ReplaceFileAtomically(victim, "the victim's own"));
+    ASSERT_TRUE(platform::ReplaceFileAtomically(folder + "copied.src", "copied bytes"));
+    {
+        testenv::LinkSwapper swapper({folder}, victim);
+        ASSERT_TRUE(swapper.Watching());
+        for (int i = 0; i < 100; ++i) {
+            platform::ReplaceFileAtomically(folder + "replaced.txt", "replaced " + std::to_string(i));
+            platform::FileClaim claim;
+            const std::string temp = platform::CreateTempFileBeside(folder + "copied.txt", claim);
+            ASSERT_FALSE(temp.empty());
+            EXPECT_TRUE(platform::CopyFileInto(folder + "copied.src", claim.Descriptor()));
+            if (claim.StandsFor(temp))
+                ::rename(temp.c_str(), (folder + "copied.txt").c_str());
+            else
+                platform::RemoveTempFile(temp);
+        }
+        EXPECT_GT(swapper.Swapped(), 0);
+    }
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(victim, bytes));
+    EXPECT_EQ(bytes, "the victim's own");
+    for (const char* name : {"replaced.txt", "copied.txt"}) {
+        struct stat st {};
+        if (::lstat((folder + name).c_str(), &st) == 0) {
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << name << " is a link";
+        }
+    }
 }

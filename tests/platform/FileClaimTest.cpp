@@ -1,15 +1,19 @@
 // Claims on files in work, held by another process (a child that holds its claim until it is
 // killed), and the start-up clean-up of stale temporary files that keeps a living writer's.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "platform/AtomicFile.h"
@@ -45,6 +49,24 @@ public:
 private:
     testenv::ForkedChild child_;
 };
+
+// What `step` writes to the error output.
+std::string ErrorOutputOf(const std::function<void()>& step)
+{
+    const std::string file = testenv::FreshDir("error-output") + "/stderr";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+    step();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
 
 void Write(const std::string& path, const std::string& text = "x")
 {
@@ -153,7 +175,7 @@ TEST(FileClaim, WithoutLocksTheProgramWorksAsTheOnlyOne)
     struct Restore {
         ~Restore() { platform::SimulateLockFailure(0); }
     } restore;
-    for (const int error : {ENOLCK, EOPNOTSUPP, EBADF}) {
+    for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL}) {
         SCOPED_TRACE(error);
         Write(folder + "a.gfactiv");
         Write(folder + "old.gftemp.part");
@@ -203,4 +225,44 @@ TEST(FileClaim, ALockFileIsNeverTakenThroughALinkOrAsAnythingButAPlainFile)
     platform::SimulateLockFailure(ENOLCK);
     EXPECT_EQ(lock.TakeLockFile(folder + "made.lck"), platform::FileClaim::Result::Uncoordinated);
     platform::SimulateLockFailure(0);
+}
+
+// A lock call that fails on the file itself (EIO: a disk or network fault) says nothing about
+// the file system's locks: nothing is granted unchecked. The claim and the lock file are refused,
+// the file's claim state and the folder's mark cannot be examined, the file does not open, and
+// the error output names the file once.
+TEST(FileClaim, ALockCallThatFailsOnTheFileGrantsNothing)
+{
+    // A folder of each run's own: what the process said once of a file it says no more.
+    static int run = 0;
+    const std::string folder = testenv::FreshDir("lock-fails" + std::to_string(++run)) + "/";
+    Write(folder + "a.gfactiv");
+    struct Restore {
+        ~Restore() { platform::SimulateLockFailure(0); }
+    } restore;
+    const std::string said = ErrorOutputOf([&] {
+        platform::SimulateLockFailure(EIO);
+        platform::FileClaim claim;
+        EXPECT_FALSE(claim.Take(folder + "a.gfactiv"));
+        EXPECT_FALSE(claim.Take(folder + "a.gfactiv"));
+        EXPECT_FALSE(claim.Held());
+        EXPECT_EQ(claim.TakeLockFile(folder + "bind.lck"), platform::FileClaim::Result::Unusable);
+        EXPECT_EQ(errno, EIO);
+        EXPECT_EQ(platform::FileClaimed(folder + "a.gfactiv"), -1);
+        EXPECT_FALSE(platform::HoldLiveMark(folder));
+        EXPECT_EQ(platform::LiveMarkHeld(folder), -1);
+        EXPECT_EQ(platform::SharedFile::Open(folder + "a.gfactiv", "r+b", platform::kDenyWrite), nullptr);
+        EXPECT_EQ(errno, EIO);
+        platform::SimulateLockFailure(0);
+    });
+    const std::string line = "cannot lock " + folder + "a.gfactiv (";
+    const std::size_t first = said.find(line);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
+    EXPECT_EQ(said.find("gives no file locks"), std::string::npos) << said;
+
+    // Once the calls work again, so does the claim.
+    platform::FileClaim claim;
+    EXPECT_TRUE(claim.Take(folder + "a.gfactiv"));
+    EXPECT_EQ(platform::FileClaimed(folder + "a.gfactiv"), 1);
 }

@@ -1,11 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/LockCalls.h"
 #include "platform/Registry.h"
 #include "platform/Root.h"
 #include "tests/support/TestEnv.h"
@@ -151,4 +159,76 @@ TEST_F(RegistryStore, ConcurrentWritersLoseNothing)
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "HKEY_CURRENT_USER.ini" || name == "HKEY_CURRENT_USER.ini.lock") << name;
     }
+}
+
+namespace {
+// What `step` writes to the error output.
+std::string ErrorOutputOf(const std::function<void()>& step)
+{
+    const std::string file = testenv::FreshDir("registry-error-output") + "/stderr";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+    step();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+}  // namespace
+
+// A configuration folder whose file system gives no locks (a home folder on a share without a
+// lock service): the store works there as the only program's, every change is written, and the
+// error output says so once. A lock call that fails on the lock file itself (EIO) fails the
+// change instead, and says so.
+TEST_F(RegistryStore, WithoutLocksInTheConfigurationFolderEveryChangeIsWrittenAndSaidOnce)
+{
+    // A configuration folder of each run's own: what the process said once of a folder it says
+    // no more.
+    static int run = 0;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string oldConfig = old ? old : "";
+    struct Restore {
+        std::string config;
+        ~Restore()
+        {
+            platform::SimulateLockFailure(0);
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        }
+    } restore{oldConfig};
+    setenv("XDG_CONFIG_HOME", testenv::FreshDir("config-without-locks" + std::to_string(++run)).c_str(), 1);
+
+    const std::string said = ErrorOutputOf([] {
+        platform::SimulateLockFailure(ENOLCK);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(
+                Registry::WriteValue(kUser, "Software\\Velmorin", "v" + std::to_string(i), Text("x")));
+        EXPECT_TRUE(Registry::DeleteValue(kUser, "Software\\Velmorin", "v0"));
+        platform::SimulateLockFailure(0);
+    });
+    RegistryValue value;
+    EXPECT_FALSE(Registry::ReadValue(kUser, "Software\\Velmorin", "v0", value));
+    ASSERT_TRUE(Registry::ReadValue(kUser, "Software\\Velmorin", "v2", value));
+    EXPECT_EQ(value.data, "x");
+    EXPECT_EQ(Count(said, platform::ConfigFolder() + " gives no file locks"), 1u) << said;
+
+    const std::string failed = ErrorOutputOf([] {
+        platform::SimulateLockFailure(EIO);
+        EXPECT_FALSE(Registry::WriteValue(kUser, "Software\\Velmorin", "v3", Text("y")));
+        platform::SimulateLockFailure(0);
+    });
+    EXPECT_FALSE(Registry::ReadValue(kUser, "Software\\Velmorin", "v3", value));
+    EXPECT_NE(failed.find("cannot lock " + Registry::HiveFile(kUser) + ".lock"), std::string::npos) << failed;
 }

@@ -1,7 +1,8 @@
-// The folder of the message sockets and a listen that fails: a folder that is not the user's
-// private one is passed over for the user's own in his home folder; every start of a
-// user finds the same folder whatever other users make; a listen that fails for a reason other
-// than a live window under the title is said on the error output, never taken for such a window.
+// The folder of the message sockets and a listen that fails: the user's own folder in his home
+// folder, passed over for the runtime folder's only when it is not private; every start of a
+// user finds the same folder whatever other users make and whatever its environment; a listen
+// that fails for a reason other than a live window under the title is said on the error output,
+// never taken for such a window.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -46,18 +47,31 @@ std::string ErrorOutputOf(const std::function<void()>& step)
     return text.str();
 }
 
+// This computer's name.
+std::string Host()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
 class SocketFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
             oldRuntime = old;
-        // A folder of each run's own: what the process has said once of a folder it says no more,
+        if (const char* old = std::getenv("HOME"))
+            oldHome = old;
+        // Folders of each run's own: what the process has said once of a folder it says no more,
         // and a repeated test must see it said.
         static int run = 0;
-        runtime = testenv::FreshDir("runtime" + std::to_string(++run));
+        ++run;
+        runtime = testenv::FreshDir("runtime" + std::to_string(run));
         ::chmod(runtime.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        home = testenv::FreshDir("home" + std::to_string(run));
+        setenv("HOME", home.c_str(), 1);
     }
     void TearDown() override
     {
@@ -65,19 +79,21 @@ protected:
             unsetenv("XDG_RUNTIME_DIR");
         else
             setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+        setenv("HOME", oldHome.c_str(), 1);
     }
     std::string runtime;
     std::string oldRuntime;
+    std::string home;
+    std::string oldHome;
 };
 
 }  // namespace
 
 TEST_F(SocketFolder, AFolderThatIsNotPrivateIsPassedOverAndTheErrorOutputSaysWhy)
 {
-    const std::string velmorin = runtime + "/Velmorin";
-    const passwd* user = ::getpwuid(::geteuid());
-    ASSERT_NE(user, nullptr);
-    const std::string home = std::string(user->pw_dir) + (std::string(user->pw_dir) == "/" ? "" : "/");
+    // The user's own folder is in the home folder $HOME names (here the test's own).
+    const std::string sockets = home + "/.config/Velmorin/sockets-" + Host();
+    EXPECT_EQ(platform::MessageSocketFolder().rfind(sockets + "/", 0), 0u);
     const std::string elsewhere = testenv::FreshDir("elsewhere");
     ::chmod(elsewhere.c_str(), 0700);
     const struct {
@@ -85,25 +101,25 @@ TEST_F(SocketFolder, AFolderThatIsNotPrivateIsPassedOverAndTheErrorOutputSaysWhy
         std::function<void()> make;
         const char* because;
     } cases[] = {
-        {"open to others", [&] { fs::create_directory(velmorin), ::chmod(velmorin.c_str(), 0755); },
+        {"open to others", [&] { fs::create_directory(sockets), ::chmod(sockets.c_str(), 0755); },
          "other users can enter it"},
-        {"a link", [&] { fs::create_directory_symlink(elsewhere, velmorin); }, "it is a link"},
-        {"a file", [&] { std::ofstream(velmorin) << "x"; }, "it is no folder"},
+        {"a link", [&] { fs::create_directory_symlink(elsewhere, sockets); }, "it is a link"},
+        {"a file", [&] { std::ofstream(sockets) << "x"; }, "it is no folder"},
     };
     for (const auto& c : cases) {
-        fs::remove_all(velmorin);
+        fs::remove_all(sockets);
         c.make();
         std::string folder;
         const std::string said = ErrorOutputOf([&] { folder = platform::MessageSocketFolder(); });
-        EXPECT_EQ(folder.rfind(home + ".config/Velmorin/sockets-", 0), 0u) << c.name << ": " << folder;
-        EXPECT_NE(said.find(velmorin + " (" + c.because + ")"), std::string::npos) << c.name << ": " << said;
+        EXPECT_EQ(folder.rfind(runtime + "/Velmorin/", 0), 0u) << c.name << ": " << folder;
+        EXPECT_NE(said.find(sockets + " (" + c.because + ")"), std::string::npos) << c.name << ": " << said;
         // The next call says it no more.
         EXPECT_EQ(ErrorOutputOf([&] { folder = platform::MessageSocketFolder(); }), "") << c.name;
     }
-    fs::remove_all(velmorin);
+    fs::remove_all(sockets);
 
-    // The runtime folder's own, once it is private, is taken again.
-    EXPECT_EQ(platform::MessageSocketFolder().rfind(velmorin + "/", 0), 0u);
+    // The home folder's own, once it is private, is taken again.
+    EXPECT_EQ(platform::MessageSocketFolder().rfind(sockets + "/", 0), 0u);
 }
 
 // A title whose socket name is too long for a socket address: the listen fails and says so; no
@@ -164,6 +180,9 @@ TEST(SocketFolderOfOneUser, EveryStartFindsTheSameFolderWhateverAnotherUserMakes
             ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
             return std::string("skip");
         unsetenv("XDG_RUNTIME_DIR");
+        // The test's home folder, under the temporary folder, is made again in the new /tmp.
+        if (const char* home = std::getenv("HOME"))
+            fs::create_directories(home);
         const std::string own = "/tmp/velmorin-" + std::to_string(::geteuid());
         const auto foreign = [&](int count) {  // made by uid 65534, private to it
             for (int n = 1; n <= count; ++n) {
@@ -234,4 +253,53 @@ TEST(SocketFolderOfOneUser, EveryStartFindsTheSameFolderWhateverAnotherUserMakes
     EXPECT_EQ(folders[2], folders[0]) << report;
     std::error_code ignored;
     fs::remove_all(folders[0], ignored);  // this installation's part of the user's folder
+}
+
+// Starts of the user with and without a runtime folder in their environment (a service, a
+// scheduled job, "sudo -u" have none) find each other's window, whichever started first.
+TEST_F(SocketFolder, StartsWithAndWithoutARuntimeFolderFindEachOther)
+{
+    static int run = 0;
+    const std::string title = "Velmorin Shell " + std::to_string(++run);
+    // This process, with the runtime folder, listens; a start without one finds it.
+    {
+        QObject target;
+        platform::WindowMessageServer server(&target);
+        ASSERT_TRUE(server.Listen(title));
+        EXPECT_EQ(InChild([&] {
+                      unsetenv("XDG_RUNTIME_DIR");
+                      return std::string(platform::WindowExists(title, 1000) ? "finds it" : "finds none");
+                  }),
+                  "finds it");
+    }
+    // A start without the runtime folder listens; this process finds it, and a second
+    // server of the same title does not take the title from it.
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        unsetenv("XDG_RUNTIME_DIR");
+        QObject target;
+        platform::WindowMessageServer server(&target);
+        const char listens = server.Listen(title) ? 1 : 0;
+        (void)!::write(ready[1], &listens, 1);
+        char end = 0;
+        (void)!::read(done[0], &end, 1);
+        ::_exit(0);
+    }
+    char listens = 0;
+    ASSERT_EQ(::read(ready[0], &listens, 1), 1);
+    EXPECT_EQ(listens, 1);
+    EXPECT_TRUE(platform::WindowExists(title, 1000));
+    {
+        QObject target;
+        platform::WindowMessageServer second(&target);
+        EXPECT_FALSE(second.Listen(title));
+    }
+    (void)!::write(done[1], "x", 1);
+    ::waitpid(child, nullptr, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
 }

@@ -37,6 +37,7 @@ constexpr const char* kShell = MessageCapture_class::kShellTitle;
 constexpr const char* kChildFilter = "--gtest_filter=SecondInstance.HandsItsCommandLineOver";
 constexpr const char* kChildMode = "VELMORIN_SECOND_INSTANCE";
 constexpr const char* kChildRoot = "VELMORIN_SECOND_INSTANCE_ROOT";
+constexpr const char* kChildHome = "VELMORIN_SECOND_INSTANCE_HOME";
 constexpr const char* kChildFile = "/data/exam 1.phf";
 constexpr const char* kExternalEvent = "GDT_OpenPatient";
 
@@ -141,6 +142,8 @@ protected:
         environment.insert(kChildMode, mode);
         // The same installation: a test program otherwise runs under a root of its own.
         environment.insert(kChildRoot, QString::fromLocal8Bit(std::getenv("VELMORIN_ROOT")));
+        // And the same user's home folder, where the message sockets are.
+        environment.insert(kChildHome, QString::fromLocal8Bit(std::getenv("HOME")));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         const QString program = QCoreApplication::applicationFilePath();
@@ -182,6 +185,8 @@ TEST(SecondInstance, HandsItsCommandLineOver)
         GTEST_SKIP() << "started by MessageCaptureTest only";
     if (const char* root = std::getenv(kChildRoot))
         setenv("VELMORIN_ROOT", root, 1);
+    if (const char* home = std::getenv(kChildHome))
+        setenv("HOME", home, 1);
     const bool expectDelivery = std::string(mode) == "deliver";
     const std::string commandLine = platform::ProcessCommandLine();
     EXPECT_EQ(platform::WindowExists(kShell), true);
