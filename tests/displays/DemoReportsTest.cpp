@@ -247,9 +247,13 @@ TEST_F(DemoReports, EveryPrintedTextStandsWholeInItsAreaInBothLanguages)
                     EXPECT_EQ(text.count(QRegularExpression(muster)), 2) << id << "\n" << text.toStdString();
                 }
             }
-            {
+            // The series of each eye (the left one holds the blind spot beside a value of -29).
+            std::vector<const GFRohBlock*> linksSerie;
+            for (auto& e : links)
+                linksSerie.push_back(e.Kopf());
+            for (const auto* augenSerie : {&serie, &linksSerie}) {
                 SerieFenster_klasse w;
-                Anzeigen(w, serie);
+                Anzeigen(w, *augenSerie);
                 EXPECT_GE(
                     Seiten(pruefen(Drucken([&] { return w.Print(); }, kDruckSchluessel[2], 31), "series")),
                     3);
