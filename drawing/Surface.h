@@ -202,6 +202,9 @@ public:
     int UeberschriftZeigen = 1;
     // Where the last drawing put the main caption at the lower right (empty: none drawn).
     QRect UeberschriftOrt;
+    // The width at the lower right that the 3-D view's caption leaves free on the screen (its
+    // reset button stands there).
+    int DreiDEckeFrei = 0;
     int AugeZeigen = 1;
     int16_t RandX = 0, RandY = 0;
     float PixelProGradX = 0.0f, PixelProGradY = 0.0f;

@@ -261,7 +261,9 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
     if (unter)
         unterText = Sprachtext(unter);
     SchriftWaehlen(schrift, s);
-    const QPoint hauptVersatz(-(w / 30), -(h / 40));
+    // On the screen the 3-D view keeps the corner of its reset button free.
+    const int rechts = ObjektTyp == 20 && AusgabeMedium != 2 ? std::max(w / 30, DreiDEckeFrei) : w / 30;
+    const QPoint hauptVersatz(-rechts, -(h / 40));
     TextAnkern(hauptText, 0x1010, schrift, &hauptVersatz);
     if (!hauptText.empty()) {
         // Right-aligned on its base line; a descender's room below it.
@@ -269,7 +271,7 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
         const QSize ausdehnung = TextAusdehnung(hauptText);
         font = nullptr;
         const int grundlinie = h - h / 40;
-        UeberschriftOrt = QRect(w - w / 30 - ausdehnung.width(), grundlinie - ausdehnung.height(),
+        UeberschriftOrt = QRect(w - rechts - ausdehnung.width(), grundlinie - ausdehnung.height(),
                                 ausdehnung.width(), ausdehnung.height() + ausdehnung.height() / 3);
     }
     if (unterText.size() > 3 && s >= 13) {
@@ -277,7 +279,7 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
         // at least: a narrow picture shows the main one alone.
         font = &schrift;
         const int frei =
-            w - 2 * (w / 30) - (hauptText.empty() ? 0 : TextAusdehnung(hauptText).width() + 3 * s / 2);
+            w - w / 30 - rechts - (hauptText.empty() ? 0 : TextAusdehnung(hauptText).width() + 3 * s / 2);
         const bool passt = TextAusdehnung(unterText).width() <= frei;
         font = nullptr;
         if (passt) {
