@@ -237,6 +237,22 @@ TEST_F(DemoReports, EveryPrintedTextStandsWholeInItsAreaInBothLanguages)
                 EXPECT_GE(Seiten(pdf), 3);
                 // The first page names both eyes' reliability figures with their counts.
                 QString text = Programm("pdftotext", {"-f", "1", "-l", "1", platform::QtPath(pdf), "-"});
+                // Each item of the exam lines whole on one printed line: the stimulus and each
+                // reliability figure with its count.
+                const QStringList zeilen = text.split('\n');
+                const auto ganzeZeilen = [&](const QString& muster) {
+                    return zeilen.filter(QRegularExpression(muster)).size();
+                };
+                EXPECT_EQ(ganzeZeilen("Stim: [IV]+ \\S+ \\([0-9]+ms\\)"), 2) << text.toStdString();
+                for (const int id : {32985, 32986, 32987}) {
+                    String_class name;
+                    name.LoadText(id);
+                    EXPECT_EQ(ganzeZeilen(QRegularExpression::escape(QString::fromLatin1(name.c_str())) +
+                                          " [0-9]+% \\([0-9]+/[0-9]+\\)"),
+                              2)
+                        << id << "\n"
+                        << text.toStdString();
+                }
                 text.remove(QRegularExpression("\\s"));
                 for (const int id : {32985, 32986, 32987}) {
                     String_class name;
