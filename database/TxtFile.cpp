@@ -13,6 +13,17 @@
 namespace {
 
 constexpr int kTextSpeichernTitel = 61441;
+// "CSV file", and the two file types of the save dialog.
+constexpr int kTextCsvDatei = 61442;
+constexpr int kTextCsvFilter = 61443;
+constexpr int kTextTxtFilter = 61444;
+
+String_class Sprachtext(int id)
+{
+    String_class text;
+    text.LoadText(id);
+    return text;
+}
 
 // One cell and its separator; a cell holding the separator or a quote is quoted.
 String_class Zelle(String_class text)
@@ -87,14 +98,12 @@ int TXT_File_klasse::CsvDateiAuswaehlen(String_class& pfad)
 {
     if (System_klasse::DebugModus())
         pfad = "D:\\temp\\test.csv";
-    FileDialog_class::AddFilter("*.csv", "CSV-File(*.csv)");
-    FileDialog_class::AddFilter("*.txt", "Textfile(*.txt)");
+    FileDialog_class::AddFilter("*.csv", Sprachtext(kTextCsvFilter));
+    FileDialog_class::AddFilter("*.txt", Sprachtext(kTextTxtFilter));
     FileDialog_class::SetHideReadOnly(1);
     FileDialog_class::SetOverwritePrompt(1);
     dialog_ = new FileDialog_class(0, "", pfad);
-    String_class titel;
-    titel.LoadText(kTextSpeichernTitel);
-    dialog_->Title = "CSV-File  " + titel;
+    dialog_->Title = Sprachtext(kTextCsvDatei) + ": " + Sprachtext(kTextSpeichernTitel);
     const int ok = dialog_->DoModal() == FileDialog_class::kOk;
     if (ok)
         pfad = dialog_->GetPathName();

@@ -67,7 +67,8 @@ public:
     void AchsenkreuzZeichnen();
     // The blind-spot triangle; moved just below (or above) the value texts and symbols it would
     // cover, so that both stay readable.
-    void BlindenFleckZeichnen(int16_t groesse, const std::vector<QRect>& besetzt = {});
+    // The blind-spot marker clear of the marks `besetzt`; the box it was drawn in (empty: none).
+    QRect BlindenFleckZeichnen(int16_t groesse, const std::vector<QRect>& besetzt = {});
     void MassStabTextZeichnen();
     // The scale label: "  30\xB0", framed "<<   30\xB0 >>" when a plotted point lies beyond the
     // scale (and within 90 degrees).
@@ -79,6 +80,12 @@ public:
     // Numeric values and probability symbols.
     void ZahlenWerteZeichnen(int16_t aufGrau);
     int ZahlenSchriftHoehe(int16_t anzahl) const;
+    // On paper: the letter width (logical) that keeps the values of neighbouring points of a
+    // row apart, or 0 when the values' own font does.
+    int ZahlenBreiteAufPapier(int16_t anzahl, int absolut);
+    int zahlenBreite_ = 0;
+    // The boxes of the values a point map drew (the marks that are numbers).
+    std::vector<QRect> zahlenKaesten_;
     // Adds the rectangles of the texts and symbols drawn to `besetzt` when given.
     void PunktWerteZeichnen(int16_t anzahl, int16_t punkt, QPoint position, int absolut, int aufGrau,
                             std::vector<QRect>* besetzt = nullptr);
@@ -160,8 +167,11 @@ public:
     void ZeilenVermerken(QPoint ort, const String_class& text, const std::vector<int>& tabs);
     // The height of the smallest legible printed line in device pixels.
     int KleinsteSeitenZeile() const;
-    // Lines wider than the surface from x broken between words, in the current font.
-    String_class ZeilenUmbrechen(int x, const String_class& text) const;
+    // The resolution of the printer the surface draws for (100 without one).
+    int SeitenAufloesung() const;
+    // Lines wider than the surface from x broken between words, in the current font; with
+    // `inTeilen` a line whose items stand apart by two blanks or more only between them.
+    String_class ZeilenUmbrechen(int x, const String_class& text, bool inTeilen = false) const;
     // The lines a printed text object drew, each with its top-left corner and font: the page
     // keeps them as searchable text. Emptied when a drawing starts.
     struct SeitenZeile {
@@ -173,6 +183,12 @@ public:
     // How many printed text objects, in the whole program run, did not fit their area even at
     // the smallest legible size (their last lines then stand beyond it).
     static inline std::atomic<int> SeitenTextUeberstand{0};
+    // How many texts, in the whole program run, were drawn on paper in letters (the em) below
+    // 7 points.
+    static inline std::atomic<int> SeitenTextZuKlein{0};
+    // How many marks of a printed point map (values, symbols, the blind-spot marker), in the
+    // whole program run, were drawn over or against another one.
+    static inline std::atomic<int> SeitenZeichenUeberdeckt{0};
 
     BildDaten& Bild() { return bild_; }
 
@@ -186,6 +202,9 @@ public:
     int UeberschriftZeigen = 1;
     // Where the last drawing put the main caption at the lower right (empty: none drawn).
     QRect UeberschriftOrt;
+    // The width at the lower right that the 3-D view's caption leaves free on the screen (its
+    // reset button stands there).
+    int DreiDEckeFrei = 0;
     int AugeZeigen = 1;
     int16_t RandX = 0, RandY = 0;
     float PixelProGradX = 0.0f, PixelProGradY = 0.0f;
@@ -234,4 +253,10 @@ private:
 
     BildDaten bild_;
     Printer_class* drucker_ = nullptr;
+
+    // While set, the texts drawn on paper are kept as SeitenZeilen too (the eye of a map).
+    bool textVermerken_ = false;
+
+protected:
+    void TextGezeichnet(const QRect& box, const QString& text, const QFont& schrift) override;
 };

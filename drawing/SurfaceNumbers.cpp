@@ -1,10 +1,13 @@
 // The point maps of the drawing surface: numbers, symbols, trend triangles, the reliability
 // display and the corner legends of change maps.
+#include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/OptionsRecord.h"
 #include "drawing/Surface.h"
+#include "ui/WindowText.h"
 
 namespace {
 
@@ -46,6 +49,8 @@ void VirtuelleFlaeche_klasse::ZahlenWerteZeichnen(int16_t aufGrau)
     const int absolut = ZeichenUnterArt == 1 || ZeichenUnterArt == 4 || ZeichenUnterArt == 6;
     const int16_t anzahl = ZweiWerte ? 2 : 1;
     std::vector<QRect> besetzt;
+    zahlenBreite_ = AusgabeMedium == 2 ? ZahlenBreiteAufPapier(anzahl, absolut) : 0;
+    zahlenKaesten_.clear();
     const int punkte = *bild_.Punktanzahl();
     if (punkte > 399) {
         Velmorin_klasse::FehlerMelden(-1, "ZahlenWerteZeichnen", "VFlaech1", 115);
@@ -58,14 +63,85 @@ void VirtuelleFlaeche_klasse::ZahlenWerteZeichnen(int16_t aufGrau)
                 PunktWerteZeichnen(anzahl, int16_t(i), PunktInPixel(x, y), absolut, aufGrau, &besetzt);
         }
     }
-    if (!DifferenzModus)
-        BlindenFleckZeichnen(int16_t(ZahlenSchriftHoehe(anzahl)), besetzt);
+    // The axes drawn under the values: the blind-spot marker keeps clear of them too.
+    std::vector<QRect> achsen;
+    if (aufGrau == 0 && MassStabAktuell > 0) {
+        const int rx = static_cast<int>(MassStabAktuell * PixelProGradX);
+        const int ry = static_cast<int>(MassStabAktuell * PixelProGradY);
+        const int cx = Mittelpunkt.x(), cy = Mittelpunkt.y();
+        achsen = {QRect(cx - rx, cy, 2 * rx + 1, 1), QRect(cx, cy - ry, 1, 2 * ry + 1)};
+    }
+    if (!DifferenzModus) {
+        std::vector<QRect> hindernisse = besetzt;
+        hindernisse.insert(hindernisse.end(), achsen.begin(), achsen.end());
+        const QRect marke = BlindenFleckZeichnen(int16_t(ZahlenSchriftHoehe(anzahl)), hindernisse);
+        if (!marke.isEmpty())
+            besetzt.push_back(marke);
+    }
+    if (AusgabeMedium == 2) {
+        // On paper every mark keeps clear of the others, and every value of the axes.
+        for (std::size_t i = 0; i < besetzt.size(); ++i)
+            for (std::size_t j = i + 1; j < besetzt.size(); ++j)
+                if (besetzt[i].intersects(besetzt[j]))
+                    ++SeitenZeichenUeberdeckt;
+        for (const QRect& wert : zahlenKaesten_)
+            for (const QRect& achse : achsen)
+                if (wert.intersects(achse))
+                    ++SeitenZeichenUeberdeckt;
+    }
+    zahlenKaesten_.clear();
     if (aufGrau == 0) {
         MassStabTextZeichnen();
         ZuverlaessigkeitZeichnen();
     }
     if (Farbig && DifferenzModus && SignifikanzLegende)
         SignifikanzLegendeZeichnen();
+}
+
+int VirtuelleFlaeche_klasse::ZahlenBreiteAufPapier(int16_t anzahl, int absolut)
+{
+    const int punkte = std::min<int>(*bild_.Punktanzahl(), 399);
+    if (ZahlenUnterdruecken || punkte < 2)
+        return 0;
+    Font_class schrift;
+    const int hoehe = ZahlenSchriftHoehe(anzahl);
+    SchriftWaehlen(schrift, hoehe);
+    schrift.SetBold(1);
+    font = &schrift;
+    // The nearest neighbours in a row and the widest value (a signed one stands half a minus
+    // sign to the left).
+    int abstand = std::numeric_limits<int>::max(), breitester = 0;
+    std::vector<QPoint> orte;
+    for (int i = 0; i < punkte; ++i) {
+        const BildPunkt& p = *bild_.PlotEintrag(int16_t(i));
+        const float x = p.X / 256.0f, y = p.Y / 256.0f;
+        if (static_cast<int>(std::sqrt(x * x + y * y) + 0.49f) > MassStabAktuell)
+            continue;
+        orte.push_back(PunktInPixel(x, y));
+        const float v = p.Werte[0];
+        if (v < 100.0f || v == 108.0f) {
+            const String_class text = ZahlenText(p, 0, v, absolut);
+            if (!text.empty())
+                breitester = std::max(breitester, TextAusdehnung(text).width());
+        }
+    }
+    const int minus = TextAusdehnung("-").width();
+    const int durchschnitt = QFontMetrics(TextSchrift()).averageCharWidth();
+    font = nullptr;
+    for (std::size_t i = 0; i < orte.size(); ++i)
+        for (std::size_t j = i + 1; j < orte.size(); ++j)
+            if (std::abs(orte[i].y() - orte[j].y()) <= 1 && orte[i].x() != orte[j].x())
+                abstand = std::min(abstand, std::abs(orte[i].x() - orte[j].x()));
+    if (abstand == std::numeric_limits<int>::max() || breitester <= 0 || durchschnitt <= 0)
+        return 0;
+    // Half a minus sign on each side and some room: two neighbours keep apart, and a value keeps
+    // clear of the axis between them.
+    const int luft = minus + 2 * std::max(2, hoehe / 8);
+    if (breitester + luft <= abstand)
+        return 0;
+    // Narrower letters, never below three fifths of their own width.
+    const double anteil = std::max(0.6, double(abstand - luft) / breitester);
+    return std::max(1, static_cast<int>(durchschnitt * anteil));
 }
 
 String_class VirtuelleFlaeche_klasse::ZahlenText(const BildPunkt& p, int i, float v, int absolut) const
@@ -274,6 +350,12 @@ void VirtuelleFlaeche_klasse::PunktWerteZeichnen(int16_t anzahl, int16_t punkt, 
         String_class text = ZahlenText(p, i, v, absolut);
         if (text.empty())
             continue;
+        // Narrower letters for numbers only: a narrow "o" would read as a zero.
+        if (zahlenBreite_ > 0) {
+            const bool ziffern =
+                std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+            schrift.SetSize(QSize(ziffern ? zahlenBreite_ : 0, ZahlenSchriftHoehe(anzahl)));
+        }
         uint32_t farbe = schriftFarbe;
         const int klasse = std::clamp(p.Stufen[0], 0, 30);
         if (aufGrau == 1) {
@@ -295,8 +377,13 @@ void VirtuelleFlaeche_klasse::PunktWerteZeichnen(int16_t anzahl, int16_t punkt, 
         schrift.SetTextAlign(kTaCenter | kTaTop);
         TextAusgeben(QPoint(x, y), text);
         if (besetzt) {
-            const QSize ausdehnung = TextAusdehnung(text);
-            besetzt->emplace_back(QPoint(x - ausdehnung.width() / 2, y), ausdehnung);
+            // The value's letters: as wide as its advance, as high as its ink.
+            const QFontMetrics masse(TextSchrift());
+            const QString zeichen = WindowText(text);
+            const int breite = masse.horizontalAdvance(zeichen);
+            const QRect tinte = masse.tightBoundingRect(zeichen);
+            besetzt->emplace_back(x - breite / 2, y + masse.ascent() + tinte.top(), breite, tinte.height());
+            zahlenKaesten_.push_back(besetzt->back());
         }
         schrift.SetTextColor(schriftFarbe);
     }

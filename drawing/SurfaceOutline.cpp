@@ -150,6 +150,9 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
         if (s < 15)
             s += 1;
         schrift.SetTextColor(0x808000);
+    } else {
+        // On paper a caption is never smaller than the smallest legible line.
+        s = std::max(s, KleinsteSeitenZeile());
     }
     int haupt = 0, unter = 0;
     String_class hauptText, unterText;
@@ -258,7 +261,9 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
     if (unter)
         unterText = Sprachtext(unter);
     SchriftWaehlen(schrift, s);
-    const QPoint hauptVersatz(-(w / 30), -(h / 40));
+    // On the screen the 3-D view keeps the corner of its reset button free.
+    const int rechts = ObjektTyp == 20 && AusgabeMedium != 2 ? std::max(w / 30, DreiDEckeFrei) : w / 30;
+    const QPoint hauptVersatz(-rechts, -(h / 40));
     TextAnkern(hauptText, 0x1010, schrift, &hauptVersatz);
     if (!hauptText.empty()) {
         // Right-aligned on its base line; a descender's room below it.
@@ -266,7 +271,7 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
         const QSize ausdehnung = TextAusdehnung(hauptText);
         font = nullptr;
         const int grundlinie = h - h / 40;
-        UeberschriftOrt = QRect(w - w / 30 - ausdehnung.width(), grundlinie - ausdehnung.height(),
+        UeberschriftOrt = QRect(w - rechts - ausdehnung.width(), grundlinie - ausdehnung.height(),
                                 ausdehnung.width(), ausdehnung.height() + ausdehnung.height() / 3);
     }
     if (unterText.size() > 3 && s >= 13) {
@@ -274,7 +279,7 @@ void VirtuelleFlaeche_klasse::UeberschriftZeichnen()
         // at least: a narrow picture shows the main one alone.
         font = &schrift;
         const int frei =
-            w - 2 * (w / 30) - (hauptText.empty() ? 0 : TextAusdehnung(hauptText).width() + 3 * s / 2);
+            w - w / 30 - rechts - (hauptText.empty() ? 0 : TextAusdehnung(hauptText).width() + 3 * s / 2);
         const bool passt = TextAusdehnung(unterText).width() <= frei;
         font = nullptr;
         if (passt) {
@@ -567,20 +572,22 @@ void VirtuelleFlaeche_klasse::AchsenkreuzZeichnen()
     pen = nullptr;
 }
 
-void VirtuelleFlaeche_klasse::BlindenFleckZeichnen(int16_t groesse, const std::vector<QRect>& besetzt)
+QRect VirtuelleFlaeche_klasse::BlindenFleckZeichnen(int16_t groesse, const std::vector<QRect>& besetzt)
 {
     const float x = *bild_.BlindfleckX(), y = *bild_.BlindfleckY();
     if (*bild_.Geraetetyp() == 11 || x == 0.0f)
-        return;
+        return QRect();
     if (!(std::abs(static_cast<int>(x)) < 91 && std::abs(static_cast<int>(x)) <= MassStabAktuell &&
           std::abs(static_cast<int>(y)) <= MassStabAktuell))
-        return;
+        return QRect();
     Pen_class stift =
         AusgabeMedium == 2 ? Pen_class(kPenSolid, 2, 0x000000) : Pen_class(kPenSolid, 1, 0xFFFFFF);
-    const int a = groesse * 4 / 5, d = a / 2;
+    int a = groesse * 4 / 5, d = a / 2;
     QPoint p = PunktInPixel(x, y);
-    // The triangle with its pen's width; when it would cover a value (the blind spot often lies
-    // on or beside a tested point), it goes just below the values it meets, else just above.
+    // The triangle with its pen's width; when it would cover a value or a symbol (the blind spot
+    // often lies on or beside a tested point), it goes just below the values it meets, else just
+    // above, else beside them, left or right; where none of these places is free, the same at
+    // three quarters and at half its size. Failing all, it stays at the blind spot at full size.
     const int rand = stift.Logical().width.x() + 1;
     const auto flaeche = [&](QPoint q) {
         return QRect(q.x() - d - rand, q.y() + d - a - rand, a + 2 * rand, a + 2 * rand);
@@ -592,20 +599,41 @@ void VirtuelleFlaeche_klasse::BlindenFleckZeichnen(int16_t groesse, const std::v
                 alle |= r;
         return alle;
     };
-    const QRect bedeckt = getroffen(p);
-    if (!bedeckt.isNull()) {
-        const QPoint unten(p.x(), bedeckt.bottom() + 1 + rand + a - d);
-        const QPoint oben(p.x(), bedeckt.top() - 1 - rand - d);
-        if (getroffen(unten).isNull())
-            p = unten;
-        else if (getroffen(oben).isNull())
-            p = oben;
+    const QRect innen(QPoint(0, 0), Groesse());
+    const int volleSeite = a;
+    const QPoint blindfleck = p;
+    bool frei = getroffen(p).isNull();
+    for (int teil = 4; teil >= 2 && !frei; --teil) {
+        a = std::max(3, volleSeite * teil / 4);
+        d = a / 2;
+        const QRect bedeckt = getroffen(blindfleck);
+        if (bedeckt.isNull()) {
+            p = blindfleck;
+            frei = true;
+            break;
+        }
+        const QPoint orte[4] = {QPoint(blindfleck.x(), bedeckt.bottom() + 1 + rand + a - d),
+                                QPoint(blindfleck.x(), bedeckt.top() - 1 - rand - d),
+                                QPoint(bedeckt.left() - 1 - rand - a + d, blindfleck.y()),
+                                QPoint(bedeckt.right() + 1 + rand + d, blindfleck.y())};
+        for (const QPoint& ort : orte)
+            if (getroffen(ort).isNull() && innen.contains(flaeche(ort))) {
+                p = ort;
+                frei = true;
+                break;
+            }
+    }
+    if (!frei) {
+        a = volleSeite;
+        d = a / 2;
+        p = blindfleck;
     }
     const QPoint punkte[4] = {QPoint(p.x() - d, p.y() + d), QPoint(p.x() - d + a, p.y() + d),
                               QPoint(p.x() - 2 * d + a, p.y() + d - a), QPoint(p.x() - d, p.y() + d)};
     pen = &stift;
     Polylinie(4, punkte);
     pen = nullptr;
+    return flaeche(p).adjusted(rand - 1, rand - 1, 1 - rand, 1 - rand);
 }
 
 void VirtuelleFlaeche_klasse::MassStabTextZeichnen()
@@ -651,6 +679,8 @@ void VirtuelleFlaeche_klasse::MassStabTextZeichnen()
         };
         const uint32_t rot = drucker ? 0x000000 : 0x0000B8;
         font = &schrift;
+        // On paper the eye of the map stays searchable text of the page.
+        textVermerken_ = true;
         if (auge == 1) {
             schrift.SetTextColor(rot);
             schrift.SetTextAlign(kTaLeft);
@@ -689,6 +719,7 @@ void VirtuelleFlaeche_klasse::MassStabTextZeichnen()
             schrift.SetTextAlign(kTaRight);
             TextAusgeben(QPoint(xr, y), t);
         }
+        textVermerken_ = false;
         font = nullptr;
     }
     Font_class zeichen(String_class("Symbol"));

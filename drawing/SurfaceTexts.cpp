@@ -1,5 +1,8 @@
 // Text objects of the drawing surface: page texts and the caption under a numeric map.
+#include <QFontInfo>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "drawing/Surface.h"
@@ -139,15 +142,34 @@ void VirtuelleFlaeche_klasse::TextObjektZeichnen(int xProzent, int yProzent, int
     font = nullptr;
 }
 
-int VirtuelleFlaeche_klasse::KleinsteSeitenZeile() const
+int VirtuelleFlaeche_klasse::SeitenAufloesung() const
 {
     const Printer_class* drucker = drucker_ ? drucker_ : AktuellerDrucker;
-    const int dpi = drucker ? drucker->Einstellungen().aufloesungY : 100;
-    // Lines of 8 points (letters of about 7 points), in whole device pixels.
-    return std::max(8, static_cast<int>(std::ceil(8.0 * std::max(dpi, 1) / 72.0)));
+    return std::max(1, drucker ? drucker->Einstellungen().aufloesungY : 100);
 }
 
-String_class VirtuelleFlaeche_klasse::ZeilenUmbrechen(int x, const String_class& text) const
+int VirtuelleFlaeche_klasse::KleinsteSeitenZeile() const
+{
+    // Lines whose letters (the em) are at least 7 points, in whole device pixels: the line of
+    // the faces in use is about 1.15 em, and the em is rounded to whole pixels.
+    return std::max(8, static_cast<int>(std::ceil(7.0 * 1.15 * SeitenAufloesung() / 72.0)) + 1);
+}
+
+void VirtuelleFlaeche_klasse::TextGezeichnet(const QRect& box, const QString& text, const QFont& schrift)
+{
+    if (AusgabeMedium != 2)
+        return;
+    if (textVermerken_)
+        SeitenZeilen.push_back({box.topLeft(), text, schrift});
+    // A rule drawn with letters is no text to read.
+    if (!text.contains(QRegularExpression("[\\p{L}\\p{N}]")))
+        return;
+    const double punkte = QFontInfo(schrift).pixelSize() * 72.0 / SeitenAufloesung();
+    if (punkte < 7.0 - 1e-6)
+        ++SeitenTextZuKlein;
+}
+
+String_class VirtuelleFlaeche_klasse::ZeilenUmbrechen(int x, const String_class& text, bool inTeilen) const
 {
     const int breite = Groesse().width();
     std::string ergebnis;
@@ -172,11 +194,14 @@ String_class VirtuelleFlaeche_klasse::ZeilenUmbrechen(int x, const String_class&
             anhaengen(zeile);
             continue;
         }
-        // Word by word; a continuation line is indented by two blanks.
+        // Word by word, or item by item where the line's items stand apart by two blanks or
+        // more (an item, such as "Stim: III White (200ms)", is never broken then); a
+        // continuation line is indented by two blanks.
+        const bool teile = inTeilen && zeile.find("  ") != std::string::npos;
         std::string aktuell, abstand;
         std::size_t pos = 0;
         while (pos < zeile.size()) {
-            std::size_t ende = zeile.find(' ', pos);
+            std::size_t ende = zeile.find(teile ? "  " : " ", pos);
             if (ende == std::string::npos)
                 ende = zeile.size();
             const std::string wort = zeile.substr(pos, ende - pos);
@@ -208,9 +233,11 @@ void VirtuelleFlaeche_klasse::SeitenTextZeichnen(QPoint ort, const String_class&
                                                  const std::function<void(int)>& schriftSetzen)
 {
     // On paper nothing is cut or wrapped out of sight: the largest size from the object's own
-    // down to the smallest legible one at which the lines fit the area, whole; lines too wide
-    // for it at every such size are broken between words (a table row never is), again at the
-    // largest size whose lines fit. Failing both, the smallest size with broken lines.
+    // (never below the smallest legible one) down to the smallest legible one at which the lines
+    // fit the area, whole; lines too wide for it at every such size are broken between their
+    // items, or between words where they have no items (a table row never is), again at the
+    // largest size whose lines fit. Failing both, the smallest size with lines broken between
+    // words.
     const QSize bild = Groesse();
     const auto zeilen = [](const String_class& t) {
         std::string s = t.c_str();
@@ -223,11 +250,16 @@ void VirtuelleFlaeche_klasse::SeitenTextZeichnen(QPoint ort, const String_class&
         return TextZeilenEnde(ort.x(), t, tabs.data(), int(tabs.size())) <= bild.width() &&
                ort.y() + zeilen(t) * zeile + zeile / 8 <= bild.height();
     };
-    const int kleinste = std::min(h, KleinsteSeitenZeile());
+    // A rule drawn with letters (no letter or digit in it) keeps its own size.
+    const std::string zeichen = text.c_str();
+    const bool lesbar =
+        std::any_of(zeichen.begin(), zeichen.end(), [](unsigned char c) { return std::isalnum(c); });
+    const int kleinste = lesbar ? KleinsteSeitenZeile() : std::min(h, KleinsteSeitenZeile());
+    h = std::max(h, kleinste);
     for (int umbrechen = 0; umbrechen < 2; ++umbrechen)
         for (int hoehe = h; hoehe >= kleinste; --hoehe) {
             schriftSetzen(hoehe);
-            const String_class t = umbrechen ? ZeilenUmbrechen(ort.x(), text) : text;
+            const String_class t = umbrechen ? ZeilenUmbrechen(ort.x(), text, true) : text;
             if (passt(t)) {
                 TextZeilenAusgeben(ort, t, tabs.data(), int(tabs.size()));
                 ZeilenVermerken(ort, t, tabs);
@@ -235,7 +267,7 @@ void VirtuelleFlaeche_klasse::SeitenTextZeichnen(QPoint ort, const String_class&
             }
         }
     schriftSetzen(kleinste);
-    const String_class t = ZeilenUmbrechen(ort.x(), text);
+    const String_class t = ZeilenUmbrechen(ort.x(), text, false);
     ++SeitenTextUeberstand;
     TextZeilenAusgeben(ort, t, tabs.data(), int(tabs.size()));
     ZeilenVermerken(ort, t, tabs);

@@ -496,6 +496,9 @@ void VirtualDevice_class::PlainText(QPainter& painter, QPoint at, const QString&
         painter.rotate(-escapement / 10.0);
     painter.drawText(QPoint(x, y), text);
     painter.restore();
+    TextGezeichnet(
+        QRect(at.x() + x - origin.x(), at.y() + y - metrics.ascent() - origin.y(), width, metrics.height()),
+        text, painter.font());
 }
 
 void VirtualDevice_class::TextAusgeben(QPoint at, const String_class& text)

@@ -120,6 +120,16 @@ public:
 
     virtual void Zeichnen() {}
 
+protected:
+    // Each text as it is drawn: its box on the device (unturned), the text and its font.
+    virtual void TextGezeichnet(const QRect& box, const QString& text, const QFont& schrift)
+    {
+        (void)box;
+        (void)text;
+        (void)schrift;
+    }
+
+public:
     // Drawing state.
     Pen_class* pen = nullptr;
     Brush_class* brush = nullptr;

@@ -49,15 +49,15 @@ void Menue(QMenu* bar, int textId, std::initializer_list<Eintrag> entries)
     Aufbauen(menu, e);
 }
 
-// The output objects of the displays, by their names.
+// The output objects of the displays, by their names; an object without a name is not listed.
 void AusgabeObjekte(QMenu* display)
 {
     QMenu* objekte = display->addMenu(Text(61081));  // text id
     for (int id : {50000, 50001, 50002, 50005, 50006, 50007, 50008, 50009, 50010, 50011, 50013, 50014, 50015,
                    50016, 50018, 50020, 50021, 50023, 50024, 50025, 50026, 50027, 50028, 50029, 50031}) {
-        String_class name = String_class::DisplayTypeName(id);
+        const String_class name = String_class::DisplayTypeName(id);
         if (name.IsBlank())
-            name = String_class(id);
+            continue;
         objekte->addAction(WindowText(name))->setData(id);
     }
 }

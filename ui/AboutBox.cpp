@@ -7,6 +7,16 @@
 #include "ui/ResourceManager.h"
 
 namespace {
+// "Version No:"
+constexpr int kTextVersionNummer = 61445;
+
+String_class VersionName()
+{
+    String_class name;
+    name.LoadText(kTextVersionNummer);
+    return name.empty() ? String_class("Version No:") : name;
+}
+
 String_class VersionText()
 {
     if (const ResourceManager_klasse* manager = ResourceManager_klasse::Instance())
@@ -34,8 +44,8 @@ void StartInfo_klasse::Anzeigen()
 String_class StartInfo_klasse::VersionZeile(int mitBild)
 {
     if (mitBild)
-        return "Version No: " + VersionText();
-    return "Version No: " + VersionText() + " ";
+        return VersionName() + " " + VersionText();
+    return VersionName() + " " + VersionText() + " ";
 }
 
 void StartInfo_klasse::PaintText(const QRect&)

@@ -100,6 +100,9 @@ void text_exam_header(GFBerechnung_klasse& rec, int16_t kurz)
                     (IstAlterGueltig(k.age) ? ZahlUngetrimmt(std::trunc(k.age), 3, 0) : String_class("???"));
 
     if (kurzform) {
+        // The eye first: exams of both eyes stand one after the other in a series.
+        String_class auge;
+        t.Text = auge.SetEyeText(k.eye, -1, 1, 0) + "\n";
         for (int r : {1, 2, 3, 4, 5, 0, 10})
             t.Text += (r == 0 ? LoadText(32982) : werte[r]) + "\n";
         return;

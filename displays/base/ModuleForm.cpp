@@ -228,6 +228,12 @@ void ModulForm_class::DreiDKnoepfeAnordnen(const QRect& bild)
     setzen(234, x + w - k234->width() - 2, y + h - k234->height() - 2);
 }
 
+int ModulForm_class::DreiDEckeBreite() const
+{
+    const Button_class* k234 = KnopfMitId(234);
+    return k234 ? k234->width() + 6 : 0;
+}
+
 void ModulForm_class::ErstesUpdate()
 {
     if (Initialisiert)

@@ -63,6 +63,8 @@ public:
     // edge's middle, 232 and 233 on the bottom edge's middle, 234 in the bottom right corner.
     // Nothing while the form lacks button 230 or 234.
     void DreiDKnoepfeAnordnen(const QRect& bild);
+    // The width at the lower right of the 3-D picture that its caption leaves to the reset button.
+    int DreiDEckeBreite() const;
     // Shows or hides the five 3-D buttons.
     void DreiDKnoepfeZeigen(bool sichtbar);
 

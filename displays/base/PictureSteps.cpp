@@ -222,7 +222,9 @@ void BildSchritte(VirtuelleFlaeche_klasse& f, GFDaten_klasse& exam, GFBerechnung
             art(6, 3);
             break;
         case 26:
-            text_exam_header(rec, variante.serie ? 1 : 0);
+            // On paper the right/left display prints its exams as the series does (in the
+            // series' layouts, one row per exam): the short block, which names the eye.
+            text_exam_header(rec, variante.serie || (variante.rechtsLinks && f.AusgabeMedium == 2) ? 1 : 0);
             art(7, 0);
             break;
         case 27:

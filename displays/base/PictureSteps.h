@@ -11,7 +11,7 @@
 // The right/left variant differs in: type 4 is drawn without colour, type 9 is not computed (a
 // type the display does not compute is reported, -3 there, -7 in the single display), INDICES
 // ranks the points before the indices, CUMULATIVE keeps the kind of values 0, HEADER_PAGE
-// carries text 152 instead of the exam's eye.
+// carries text 152 instead of the exam's eye, and on paper the exam header is the short one.
 //
 // The series variant: every kind-2 point fill keeps the codes (flag 0), the pattern-only type 6
 // replaces the values by 101, the exam header is the short one, HEADER_PAGE carries the eye only

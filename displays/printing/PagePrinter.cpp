@@ -258,8 +258,7 @@ private:
         VirtuelleFlaeche_klasse& f = flaeche_;
         String_class indexZeilen;
         f.fillColor = 0xFFFFFF;
-        if (art_.art == SeitenDruckArt::kEinzel)
-            f.AusgabeMedium = 2;
+        f.AusgabeMedium = 2;
         f.GroesseAnpassen(QSize(dx, dy));
         DisplayFenster_klasse& fenster = *art_.fenster;
         if (typ != 0) {

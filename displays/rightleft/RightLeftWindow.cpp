@@ -448,4 +448,6 @@ void RechtsLinksFenster_klasse::DreiDKnoepfePlatzieren()
         referenz = eins->bild;
     if (referenz)
         DreiDKnoepfeAnordnen(referenz->geometry());
+    if (referenz && referenz->Flaeche())
+        referenz->Flaeche()->DreiDEckeFrei = DreiDEckeBreite();
 }

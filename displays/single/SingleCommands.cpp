@@ -186,6 +186,8 @@ void EinzelFenster_klasse::DreiDKnoepfePlatzieren()
     if (!objekt || !objekt->bild || !KnopfMitId(230) || !KnopfMitId(234))
         return;
     DreiDKnoepfeAnordnen(objekt->bild->geometry());
+    if (VirtuelleFlaeche_klasse* f = objekt->bild->Flaeche())
+        f->DreiDEckeFrei = DreiDEckeBreite();
     for (Button_class* k : Knoepfe())
         k->raise();
 }

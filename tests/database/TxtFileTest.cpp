@@ -2,6 +2,9 @@
 // columns from the exchange folder's region map; the free file name next to the database.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QRegularExpression>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,7 +14,9 @@
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/PythonCheck.h"
 #include "tests/support/TestEnv.h"
+#include "ui/DialogScript.h"
 #include "ui/LanguageTexts.h"
+#include "ui/ResourceManager.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;
@@ -139,4 +144,39 @@ TEST(TxtFile, TheProposedNameIsTheFirstFreeNumber)
         std::ofstream(basis + "_" + (n < 10 ? "0" : "") + nummer + ".csv") << "x";
     }
     EXPECT_EQ(TXT_File_klasse::FreierName(basis), "");
+}
+
+// The export's save dialog speaks the program's language: in German its title and its file types
+// hold no English word.
+TEST(TxtFile, TheGermanSaveDialogHasNoEnglishWord)
+{
+    ResourceManager_class bundles;
+    ASSERT_EQ(bundles.LoadLanguageLibrary(0x407, "", 0), 1);
+    QString titel;
+    QStringList filter;
+    DialogScript& dialoge = testenv::Dialogs();
+    const auto vorher = dialoge.onUnanswered;
+    dialoge.onUnanswered = [&](const DialogRequest& r) {
+        if (r.kind != DialogRequest::Kind::FileDialog)
+            return vorher(r);
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w)) {
+                titel = d->windowTitle();
+                filter = d->nameFilters();
+            }
+    };
+    TXT_File_klasse datei;
+    String_class pfad = "export.csv";
+    EXPECT_EQ(datei.CsvDateiAuswaehlen(pfad), 0);
+    dialoge.onUnanswered = vorher;
+    bundles.FreeLanguageLibrary(1);
+
+    EXPECT_EQ(titel, QStringLiteral("CSV-Datei: Datenbank speichern unter"));
+    EXPECT_EQ(filter,
+              (QStringList{QStringLiteral("CSV-Datei (*.csv)"), QStringLiteral("Textdatei (*.txt)")}));
+    static const QStringList kEnglisch = {"file", "textfile", "save", "database", "as", "text"};
+    for (const QString& text : QStringList{titel} + filter)
+        for (const QString& wort : text.split(QRegularExpression("[^\\p{L}]+"), Qt::SkipEmptyParts))
+            EXPECT_FALSE(kEnglisch.contains(wort.toLower()))
+                << wort.toStdString() << " in " << text.toStdString();
 }

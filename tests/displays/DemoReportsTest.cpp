@@ -10,6 +10,15 @@
 // program, strategy, fixation target and reliability figures, the German footer
 // "Velmorin Gesichtsfeld-Untersuchungsverwaltung" (once cut to "Velmorin"). The surfaces count
 // the printed text objects that do not fit even at the smallest legible size.
+//
+// Filing: every page of every report names its patient (name and birth date) and the eye of
+// each exam on it (the values page of the single report and the trend's second page once named
+// no one; the series values listed six exams a page without their eyes). What the surfaces drew
+// is checked where it was drawn: no text in letters below 7 points (the right/left report's
+// series values once stood at about 5.5), no mark of a printed map over another (the blind-spot
+// marker once lay over a value and a cross of a series page's small map), and the exam lines
+// of the right/left header broken only between their items ("Stim: III White (200ms)" once
+// broke after "III").
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +35,7 @@
 #include "drawing/Surface.h"
 #include "tests/displays/PdfPrinting.h"
 #include "visualfield/RawExam.h"
+#include "visualfield/TextFormat.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +90,47 @@ struct DemoReports : PdfDruck {
     VelmorinDatenbank_klasse db;
     int nurLesen = 0;
 };
+
+// The text of each page of a document, white space joined to one blank.
+std::vector<QString> SeitenTexte(const std::string& pdf, int seiten)
+{
+    std::vector<QString> texte;
+    for (int s = 1; s <= seiten; ++s) {
+        const QString n = QString::number(s);
+        texte.push_back(Programm("pdftotext", {"-f", n, "-l", n, platform::QtPath(pdf), "-"}).simplified());
+    }
+    return texte;
+}
+
+// Every page names the patient and, for each exam on it (one exam a date-and-time line of the
+// series' short exam data, at least one on every page), an eye.
+void PatientUndAugen(const std::string& pdf, const QString& name, const QString& geburt, const char* bericht)
+{
+    const int seiten = PdfDruck::SeitenZahl(pdf);
+    ASSERT_GT(seiten, 0) << bericht;
+    static const QRegularExpression kStempel("\\b\\d\\d[-./]\\d\\d[-./]\\d{4} / \\d\\d:\\d\\d\\b");
+    QStringList augen;
+    for (int id : {543, 544, 545, 546}) {
+        String_class t;
+        t.LoadText(id);
+        augen << QRegularExpression::escape(QString::fromLatin1(t.c_str()));
+    }
+    for (int auge : {1, 2}) {
+        String_class t;
+        t.SetEyeText(auge, 0, 1, 0);
+        augen << QRegularExpression::escape(QString::fromLatin1(t.c_str()));
+    }
+    const QRegularExpression augenMuster("\\b(" + augen.join('|') + ")\\b");
+    const std::vector<QString> texte = SeitenTexte(pdf, seiten);
+    for (int s = 0; s < seiten; ++s) {
+        const QString& text = texte[s];
+        SCOPED_TRACE(std::string(bericht) + ", page " + std::to_string(s + 1) + ": " + text.toStdString());
+        EXPECT_TRUE(text.contains(name));
+        EXPECT_TRUE(text.contains(geburt)) << geburt.toStdString();
+        const int exams = std::max<int>(1, static_cast<int>(text.count(kStempel)));
+        EXPECT_GE(static_cast<int>(text.count(augenMuster)), exams);
+    }
+}
 
 // The points of a picture: position and value sets, in the picture's order.
 std::vector<std::string> Punkte(VirtuelleFlaeche_klasse& f)
@@ -150,6 +201,8 @@ TEST_F(DemoReports, EveryPrintedTextStandsWholeInItsAreaInBothLanguages)
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 33151);
     const int vorher = VirtuelleFlaeche_klasse::SeitenTextUeberstand.load();
+    const int kleinVorher = VirtuelleFlaeche_klasse::SeitenTextZuKlein.load();
+    const int ueberdecktVorher = VirtuelleFlaeche_klasse::SeitenZeichenUeberdeckt.load();
     for (const char* sprache : {"en", "de"}) {
         SCOPED_TRACE(sprache);
         Sprache(sprache);
@@ -158,21 +211,48 @@ TEST_F(DemoReports, EveryPrintedTextStandsWholeInItsAreaInBothLanguages)
             auto rechts = Exams(name, 2), links = Exams(name, 1);
             ASSERT_FALSE(rechts.empty());
             ASSERT_FALSE(links.empty());
+            rechts.back().FormatSetzen(2);
+            const QString geburt = QString::fromLatin1(
+                textformat::Datum(rechts.back().PatientDaten()->birthDate, 4, 1, 0).c_str());
+            rechts.back().FormatSetzen(1);
+            const auto pruefen = [&](const std::string& pdf, const char* bericht) {
+                PatientUndAugen(pdf, QString::fromLatin1(name), geburt, bericht);
+                return pdf;
+            };
             std::vector<const GFRohBlock*> serie;
             for (auto& e : rechts)
                 serie.push_back(e.Kopf());
             {
                 EinzelFenster_klasse w;
                 Anzeigen(w, {rechts.back().Kopf()});
-                EXPECT_GE(Seiten(Drucken([&] { return w.Print(0); }, kDruckSchluessel[0], 7)), 3);
+                EXPECT_GE(
+                    Seiten(pruefen(Drucken([&] { return w.Print(0); }, kDruckSchluessel[0], 7), "single")),
+                    3);
             }
             {
                 RechtsLinksFenster_klasse w;
                 Anzeigen(w, {rechts.back().Kopf(), links.back().Kopf()});
-                const std::string pdf = Drucken([&] { return w.Print(); }, kDruckSchluessel[1], 15);
+                const std::string pdf =
+                    pruefen(Drucken([&] { return w.Print(); }, kDruckSchluessel[1], 15), "right/left");
                 EXPECT_GE(Seiten(pdf), 3);
                 // The first page names both eyes' reliability figures with their counts.
                 QString text = Programm("pdftotext", {"-f", "1", "-l", "1", platform::QtPath(pdf), "-"});
+                // Each item of the exam lines whole on one printed line: the stimulus and each
+                // reliability figure with its count.
+                const QStringList zeilen = text.split('\n');
+                const auto ganzeZeilen = [&](const QString& muster) {
+                    return zeilen.filter(QRegularExpression(muster)).size();
+                };
+                EXPECT_EQ(ganzeZeilen("Stim: [IV]+ \\S+ \\([0-9]+ms\\)"), 2) << text.toStdString();
+                for (const int id : {32985, 32986, 32987}) {
+                    String_class name;
+                    name.LoadText(id);
+                    EXPECT_EQ(ganzeZeilen(QRegularExpression::escape(QString::fromLatin1(name.c_str())) +
+                                          " [0-9]+% \\([0-9]+/[0-9]+\\)"),
+                              2)
+                        << id << "\n"
+                        << text.toStdString();
+                }
                 text.remove(QRegularExpression("\\s"));
                 for (const int id : {32985, 32986, 32987}) {
                     String_class name;
@@ -183,19 +263,28 @@ TEST_F(DemoReports, EveryPrintedTextStandsWholeInItsAreaInBothLanguages)
                     EXPECT_EQ(text.count(QRegularExpression(muster)), 2) << id << "\n" << text.toStdString();
                 }
             }
-            {
+            // The series of each eye (the left one holds the blind spot beside a value of -29).
+            std::vector<const GFRohBlock*> linksSerie;
+            for (auto& e : links)
+                linksSerie.push_back(e.Kopf());
+            for (const auto* augenSerie : {&serie, &linksSerie}) {
                 SerieFenster_klasse w;
-                Anzeigen(w, serie);
-                EXPECT_GE(Seiten(Drucken([&] { return w.Print(); }, kDruckSchluessel[2], 31)), 3);
+                Anzeigen(w, *augenSerie);
+                EXPECT_GE(
+                    Seiten(pruefen(Drucken([&] { return w.Print(); }, kDruckSchluessel[2], 31), "series")),
+                    3);
             }
             {
                 TrendFenster_klasse w;
                 Anzeigen(w, serie);
-                EXPECT_GE(Seiten(Drucken([&] { return w.Print(); }, kDruckSchluessel[3], 1)), 2);
+                EXPECT_GE(
+                    Seiten(pruefen(Drucken([&] { return w.Print(); }, kDruckSchluessel[3], 1), "trend")), 2);
             }
         }
     }
     EXPECT_EQ(VirtuelleFlaeche_klasse::SeitenTextUeberstand.load() - vorher, 0);
+    EXPECT_EQ(VirtuelleFlaeche_klasse::SeitenTextZuKlein.load() - kleinVorher, 0);
+    EXPECT_EQ(VirtuelleFlaeche_klasse::SeitenZeichenUeberdeckt.load() - ueberdecktVorher, 0);
 }
 
 }  // namespace

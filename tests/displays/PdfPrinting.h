@@ -124,13 +124,18 @@ protected:
         return b;
     }
 
-    static int Seiten(const std::string& pdf)
+    static int Seiten(const std::string& pdf) { return SeitenZahl(pdf); }
+
+public:
+    // The pages of a PDF document (-1 when it cannot be read).
+    static int SeitenZahl(const std::string& pdf)
     {
         const QString info = Programm("pdfinfo", {platform::QtPath(pdf)});
         const auto m = QRegularExpression("Pages:\\s*(\\d+)").match(info);
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
 
+protected:
     std::string ordner;
     std::vector<std::unique_ptr<GFRohBlock>> bloecke;
 };

@@ -20,7 +20,11 @@
 // with each eye's header in four to eight whole lines (long lines broken between words, letters
 // of about 7 points) above its pictures and one index block under each eye; the series page's
 // deviation values in letters of about 7 points; the trend's index block with its rates per
-// year ("/Jahr" in German).
+// year ("/Jahr" in German). Made again when every page came to name its patient and the printed
+// texts to stand at 7 points at least: the probability map captioned "Probabilities"
+// ("Wahrscheinlichkeiten") beside "Values (relative)"; the right/left header's items whole on
+// their lines ("Stim: III White (200ms)" never broken); the series page's exam data headed by
+// the exam's eye; the index trend's caption in letters of 7 points.
 //
 // The print dialog names the folder the files go into, and a written file is announced with its
 // path.

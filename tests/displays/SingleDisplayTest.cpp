@@ -290,6 +290,11 @@ TEST_F(SingleDisplayTest, ThreeDimensionalViewTurnsOnlyInItsChoice)
     const QRect reset = fenster.KnopfMitId(234)->geometry();
     EXPECT_EQ(reset.right(), relief.right() - 2);
     EXPECT_EQ(reset.bottom(), relief.bottom() - 2);
+    // The relief's caption ("Values (relative)") keeps clear of the reset button.
+    f->NeuZeichnenFlag = 1;
+    f->Zeichnen();
+    ASSERT_FALSE(f->UeberschriftOrt.isEmpty());
+    EXPECT_FALSE(f->UeberschriftOrt.translated(relief.topLeft()).intersects(reset));
 }
 
 // The tool bars take their pictures from the bundle's strips, one a button in the order of the

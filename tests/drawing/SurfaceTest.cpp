@@ -237,9 +237,9 @@ TEST_F(SurfaceTest, HeadingNeedsTwoHundredAndOnePixels)
     }
 }
 
-// The left caption of a six-picture layout, "Sechs Bilder (traditionell)" beside "Werte
-// (relativ)" (the longest such pair, in German), stands clearly apart from the right one at every
-// picture size that shows both: more than one and a half letter heights between their inks.
+// The left caption of the probability map, "Wahrscheinlichkeiten" beside "Werte (relativ)" (in
+// German), stands clearly apart from the right one at every picture size that shows both: more
+// than one and a half letter heights between their inks.
 TEST_F(SurfaceTest, SixPictureCaptionsStandClearlyApart)
 {
     ResourceManager_klasse manager;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <memory>
 #include <set>
 
@@ -27,6 +28,9 @@ void Sammeln(QMenu* menu, std::set<int>& ids, const char* what)
         if (action->isSeparator())
             continue;
         EXPECT_FALSE(action->text().trimmed().isEmpty()) << what << " " << Menu_class::ActionId(action);
+        // An item is named: an output object without a name is not listed under its bare id.
+        EXPECT_FALSE(QRegularExpression("^[0-9 ]+$").match(action->text()).hasMatch())
+            << what << " " << Menu_class::ActionId(action);
         if (action->menu())
             Sammeln(action->menu(), ids, what);
         else
@@ -47,14 +51,15 @@ std::set<int> Ids(int menuId, const char* what)
 
 TEST(MenuResources, TheChildMenusCarryEveryCommandWithItsTextInBothLanguages)
 {
-    // Every command of the menu object's table except the window list.
+    // Every command of the menu object's table except the window list and the output object
+    // without a name (50027).
     const std::set<int> befehle = {
         32844, 135,   57607, 40022, 40020, 40035, 57665, 57634, 57637, 57635, 32830, 32831, 32827, 32829,
         32811, 32838, 32852, 32822, 32823, 32824, 32825, 50181, 32813, 32814, 32815, 32816, 32817, 32818,
         32819, 32821, 32820, 50000, 50001, 50018, 50028, 50031, 50006, 50005, 50020, 50007, 50008, 50009,
-        50010, 50011, 50023, 50015, 50016, 50027, 50002, 50021, 50014, 50029, 50013, 50026, 50024, 50025,
-        32833, 32834, 32837, 32836, 32835, 40011, 40010, 40017, 40016, 40024, 40027, 40028, 40029, 40002,
-        40025, 40026, 57664, 40012, 40013, 40014, 57600, 57601, 57604, 57666};
+        50010, 50011, 50023, 50015, 50016, 50002, 50021, 50014, 50029, 50013, 50026, 50024, 50025, 32833,
+        32834, 32837, 32836, 32835, 40011, 40010, 40017, 40016, 40024, 40027, 40028, 40029, 40002, 40025,
+        40026, 57664, 40012, 40013, 40014, 57600, 57601, 57604, 57666};
     for (uint16_t language : {uint16_t{1031}, uint16_t{9}}) {
         ResourceManager_klasse manager;
         ASSERT_EQ(manager.LoadLanguageLibrary(language, "", 0), 1);

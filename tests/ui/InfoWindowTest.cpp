@@ -195,6 +195,12 @@ TEST_F(InfoWindowTest, TheAboutBoxVersionLine)
 {
     EXPECT_EQ(StartInfo_klasse::VersionZeile(1), "Version No: 4.9.2.0");
     EXPECT_EQ(StartInfo_klasse::VersionZeile(0), "Version No: 4.9.2.0 ");
+    // In German the line speaks German.
+    ResourceManager_class bundles;
+    ASSERT_EQ(bundles.LoadLanguageLibrary(0x407, "", 0), 1);
+    EXPECT_EQ(StartInfo_klasse::VersionZeile(1), "Versionsnummer: 4.9.2.0");
+    EXPECT_EQ(StartInfo_klasse::VersionZeile(0), "Versionsnummer: 4.9.2.0 ");
+    bundles.FreeLanguageLibrary(1);
 }
 
 TEST_F(InfoWindowTest, ScreenshotWithThePictureShowsTheVersionInBlack)
