@@ -1,0 +1,17 @@
+// The core layer's process-wide values, back to what they were after every test.
+#include "core/System.h"
+#include "tests/support/ProcessState.h"
+
+namespace {
+const bool kSystem = testenv::KeepAcrossTests([] {
+    return [refresh = System_klasse::PollingStempelAuffrischen,
+            reported = System_klasse::UnbeschreibbarGemeldet(), setup = System_klasse::WartendesSetup,
+            downloader = System_klasse::DownloaderAusfuehren] {
+        System_klasse::PollingStempelAuffrischen = refresh;
+        System_klasse::PollingStempelTaktSetzen(0);
+        System_klasse::UnbeschreibbarGemeldet() = reported;
+        System_klasse::WartendesSetup = setup;
+        System_klasse::DownloaderAusfuehren = downloader;
+    };
+});
+}  // namespace
