@@ -1,4 +1,5 @@
 // The core layer's process-wide values, back to what they were after every test.
+#include "core/Options.h"
 #include "core/System.h"
 #include "tests/support/ProcessState.h"
 
@@ -12,6 +13,13 @@ const bool kSystem = testenv::KeepAcrossTests([] {
         System_klasse::UnbeschreibbarGemeldet() = reported;
         System_klasse::WartendesSetup = setup;
         System_klasse::DownloaderAusfuehren = downloader;
+    };
+});
+// The program's language and date format.
+const bool kLanguage = testenv::KeepAcrossTests([] {
+    return [language = ProgrammSprache, dates = ProgrammDatumsformat] {
+        ProgrammSprache = language;
+        ProgrammDatumsformat = dates;
     };
 });
 }  // namespace
