@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/ImportCheck.h"
+#include "app/ImportNotices.h"
 #include "app/InterfaceManager.h"
 #include "app/ReceiverManager.h"
 #include "app/ScriptHandler.h"
@@ -258,9 +259,8 @@ void ImportMeldungZeigen(int anzahl, int textId)
 // the folder and stands without holding up the import, once in a few minutes at most.
 void SchreibfehlerMelden(const String_class& datenbank, bool sicherung)
 {
-    static std::time_t letzte[2] = {0, 0};
     const std::time_t jetzt = std::time(nullptr);
-    std::time_t& zuletzt = letzte[sicherung ? 1 : 0];
+    std::time_t& zuletzt = ImportMeldungen::Programm().schreibfehler[sicherung ? 1 : 0];
     if (zuletzt != 0 && jetzt - zuletzt < kSchreibNotizAbstand && jetzt >= zuletzt)
         return;
     zuletzt = jetzt;

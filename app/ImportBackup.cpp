@@ -5,6 +5,7 @@
 // the database shows none of its own messages.
 #include <ctime>
 
+#include "app/ImportNotices.h"
 #include "app/ScriptHandler.h"
 #include "core/Options.h"
 #include "core/System.h"
@@ -74,7 +75,7 @@ String_class SkriptHandler_klasse::ImportBackupVorbereiten(const String_class& t
         // The import goes on without its backup (the copies wait for a later pass): the warning
         // stands without holding it up, and comes again only after a few minutes.
         sicherungGescheitert_ = true;
-        static std::time_t zuletzt = 0;
+        std::time_t& zuletzt = ImportMeldungen::Programm().sicherungGescheitert;
         const std::time_t jetzt = std::time(nullptr);
         if (zuletzt == 0 || jetzt < zuletzt || jetzt - zuletzt >= kWarnAbstand) {
             zuletzt = jetzt;

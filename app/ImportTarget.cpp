@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "app/ImportNotices.h"
 #include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
 #include "database/ProductDatabase.h"
@@ -25,19 +26,6 @@ constexpr int kWartendText = 40124;
 constexpr int kNurLesenText = 4247;
 constexpr int kAn = 4;
 constexpr int kGrau = 16;
-
-struct WarteSignal {
-    bool ersterBlink = true;
-    bool ersteMeldung = true;
-    bool geblinkt = false;
-    std::time_t letzterBlink = 0;
-    std::time_t letzteMeldung = 0;
-};
-WarteSignal& Signal()
-{
-    static WarteSignal signal;
-    return signal;
-}
 
 ProgrammFenster_klasse* Fenster()
 {
@@ -118,7 +106,7 @@ VelmorinDatenbank_klasse* TorvaleApplikation_klasse::ZieldatenbankWaehlen(Table_
 
 void TorvaleApplikation_klasse::WartendeDatenMelden()
 {
-    WarteSignal& s = Signal();
+    ImportMeldungen& s = ImportMeldungen::Programm();
     const std::time_t jetzt = std::time(nullptr);
     const bool blinken = s.ersterBlink || jetzt - s.letzterBlink > 3;
     const bool melden = s.ersteMeldung || jetzt - s.letzteMeldung > 30;
@@ -149,4 +137,10 @@ void TorvaleApplikation_klasse::WartendeDatenMelden()
         s.ersteMeldung = false;
         s.letzteMeldung = jetzt;
     }
+}
+
+ImportMeldungen& ImportMeldungen::Programm()
+{
+    static ImportMeldungen meldungen;
+    return meldungen;
 }

@@ -44,15 +44,25 @@ bool LetterOrDigit(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// The folders the process has cleared.
+struct Cleared {
+    std::mutex lock;
+    std::set<std::string> folders;
+};
+Cleared& ClearedFolders()
+{
+    static Cleared cleared;
+    return cleared;
+}
+
 // The first temporary file of the process in a folder clears the folder of the ones killed
 // writers left there (each folder once: later writes find nothing new of that kind).
 void ClearFolderOnce(const std::string& folder)
 {
-    static std::mutex lock;
-    static std::set<std::string> cleared;
+    Cleared& cleared = ClearedFolders();
     {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!cleared.insert(folder).second)
+        std::lock_guard<std::mutex> guard(cleared.lock);
+        if (!cleared.folders.insert(folder).second)
             return;
     }
     for (const std::string& name : RemoveStaleFiles(folder, IsTempName))
@@ -82,6 +92,13 @@ int CreateTemp(const std::string& target, mode_t mode, std::string& temp)
     return -1;
 }
 }  // namespace
+
+void ForgetClearedFolders()
+{
+    Cleared& cleared = ClearedFolders();
+    std::lock_guard<std::mutex> guard(cleared.lock);
+    cleared.folders.clear();
+}
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
 {

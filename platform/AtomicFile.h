@@ -54,6 +54,8 @@ bool IsTempName(const std::string& name);
 // Removes the program's temporary files in `folder` that a killed writer left (unclaimed and
 // old, platform/StaleFiles.h); returns their names.
 std::vector<std::string> RemoveStaleTempFiles(const std::string& folder);
+// Test seam: every folder counts as not cleared yet, as at the start of a process.
+void ForgetClearedFolders();
 
 // Writes the file's content through to the disk (fsync). True when done.
 bool SyncFile(const std::string& path);

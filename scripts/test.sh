@@ -11,6 +11,10 @@ cmake --build "$build" -j"$(nproc)"
 cmake -S . -B "$build-makefiles" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_TESTS=OFF >/dev/null
 cmake --build "$build-makefiles" --target language_bundles help_pages -j"$(nproc)" -- --no-print-directory >/dev/null
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# The tests of each program also pass together in one process, in an order of its own: every
+# program runs whole once more, its tests shuffled (the seed it took is in its log), under a
+# long temporary folder.
+tests/support/run_whole_programs.sh "$build" --gtest_shuffle
 # Every fuzz target replays its seeds and runs briefly (FUZZ_SECONDS each; scripts/fuzz.sh for
 # a longer run).
 scripts/fuzz.sh "${FUZZ_SECONDS:-10}"

@@ -89,7 +89,7 @@ struct DisplayMenu : WithDatabases {
 
 TEST_F(DisplayMenu, TheActiveContainerShowsItsWholeMenuWithItsStatesAndTakesTheKeys)
 {
-    Oeffnen(1);
+    ASSERT_NO_FATAL_FAILURE(Oeffnen(1));
     // The selection opened the series and then the single display beside it, which stays the
     // active child once every posted request has run.
     QCoreApplication::processEvents();
@@ -128,7 +128,7 @@ TEST_F(DisplayMenu, TheActiveContainerShowsItsWholeMenuWithItsStatesAndTakesTheK
 
 TEST_F(DisplayMenu, TheScaleAndOutputObjectCommandsReachOnlyTheActiveContainer)
 {
-    Oeffnen(0);
+    ASSERT_NO_FATAL_FAILURE(Oeffnen(0));
     Zeigen("Velmorin event: Display single");
     DisplayContainer_klasse* einzel = displays->EinzelContainer();
     auto* fenster = dynamic_cast<EinzelFenster_klasse*>(FensterIn(einzel));
@@ -169,7 +169,7 @@ TEST_F(DisplayMenu, TheScaleAndOutputObjectCommandsReachOnlyTheActiveContainer)
 
 TEST_F(DisplayMenu, TheCloseCommandOnADisplayClosesThatDisplayOnly)
 {
-    Oeffnen(0);
+    ASSERT_NO_FATAL_FAILURE(Oeffnen(0));
     Zeigen("Velmorin event: Display single");
     DisplayContainer_klasse* einzel = displays->EinzelContainer();
     ASSERT_TRUE(einzel->isVisible());

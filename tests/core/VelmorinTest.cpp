@@ -188,7 +188,8 @@ TEST_F(ErrorReportTest, VelmorinErrorKeepsAtMost64CharactersOfTheFileName)
 
 TEST(BaseClassTest, EveryClassIsDeletedThroughTheRoot)
 {
-    static int destroyed = 0;
+    static int destroyed;
+    destroyed = 0;
     struct Record : Kollektion_klasse {
         ~Record() override { ++destroyed; }
     };

@@ -1,12 +1,18 @@
 // The tests' forked children (tests/support/ForkedChild.h): a child that ends before it tells
 // ends the test's read at once, one that stays silent ends it at its deadline, and a child left
-// waiting is gone with its object, whatever way the test leaves.
+// waiting is gone with its object, whatever way the test leaves. A child whose body throws fails
+// the test that owns it and nothing else.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <stdexcept>
 
 #include "tests/support/ForkedChild.h"
+#include "tests/support/TestEnv.h"
 
 using namespace std::chrono_literals;
 using testenv::ForkedChild;
@@ -56,4 +62,40 @@ TEST(ForkedChild, TheTestAndTheChildTalkBothWaysAndTheChildGoesWithItsObject)
     // Killed and reaped: no such process any more.
     EXPECT_NE(::kill(pid, 0), 0);
     EXPECT_EQ(errno, ESRCH);
+}
+
+// The child's throw neither runs the test program's remaining tests in the child nor ends its
+// run there (which would remove the temporary root the test program still uses): the child ends
+// with its own status, and the owning test fails, whether it waits for the child or kills it.
+TEST(ForkedChild, AThrowingBodyEndsTheChildAndFailsTheTestThatOwnsIt)
+{
+    const pid_t test = getpid();
+    std::optional<int> status;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ForkedChild child(
+                [](const ForkedChild::Lines&) -> int { throw std::runtime_error("out of the child"); });
+            status = child.Wait();
+        },
+        "forked child's body threw");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), ForkedChild::kBodyThrew);
+
+    // Killed by its object after the throw: reported all the same.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ForkedChild child([](const ForkedChild::Lines& lines) -> int {
+                const char ended = 1;
+                lines.Report(&ended, 1);
+                throw 7;
+            });
+            char byte = 0;
+            EXPECT_TRUE(child.Read(&byte, 1));
+            EXPECT_FALSE(child.Read(&byte, 1)) << "the child's line ends with the child";
+        },
+        "forked child's body threw");
+
+    EXPECT_EQ(getpid(), test);
+    EXPECT_TRUE(std::filesystem::is_directory(testenv::TempRoot()));
 }

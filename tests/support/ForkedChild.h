@@ -3,6 +3,9 @@
 // and waits for its word. The test's reads have a deadline and end at once when the child is
 // gone (each side holds only its own end of the line); the child dies with the test program;
 // the object kills and reaps the child on every path out of the test, a failed assertion too.
+// A child whose body throws never goes back into the test program (whose runner would go on with
+// the following tests in the child): it ends with kBodyThrew, and the test that owns it fails.
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -13,6 +16,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -40,9 +45,13 @@ public:
         int fd_ = -1;
     };
 
+    // The exit status of a child whose body threw.
+    static constexpr int kBodyThrew = 125;
+
     // Forks a child that runs `body` and ends (_exit, no handlers of the test program) with the
-    // status it returns. When the line or the fork fails the object holds no child: Started() is
-    // false and every read fails at once.
+    // status it returns, or with kBodyThrew when it throws (what it threw goes to stderr; the
+    // test fails when the child is reaped). When the line or the fork fails the object holds no
+    // child: Started() is false and every read fails at once.
     explicit ForkedChild(const std::function<int(const Lines&)>& body)
     {
         int line[2];
@@ -58,7 +67,7 @@ public:
             close(line[0]);
             Lines lines;
             lines.fd_ = line[1];
-            _exit(body(lines));
+            _exit(RunBody(body, lines));
         }
         close(line[1]);
         if (pid_ < 0) {
@@ -99,6 +108,7 @@ public:
             const pid_t ended = waitpid(pid_, &status, WNOHANG);
             if (ended == pid_) {
                 pid_ = -1;
+                ReportThrow(status);
                 return status;
             }
             if (ended < 0 || std::chrono::steady_clock::now() >= until)
@@ -112,12 +122,33 @@ public:
     {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
+            int status = 0;
+            if (waitpid(pid_, &status, 0) == pid_)
+                ReportThrow(status);
         }
         pid_ = -1;
     }
 
 private:
+    // In the child: nothing thrown leaves the body.
+    static int RunBody(const std::function<int(const Lines&)>& body, const Lines& lines) noexcept
+    {
+        try {
+            return body(lines);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "a forked child's body threw: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "a forked child's body threw something not an exception\n");
+        }
+        std::fflush(stderr);
+        return kBodyThrew;
+    }
+    static void ReportThrow(int status)
+    {
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kBodyThrew)
+            ADD_FAILURE() << "the forked child's body threw (its message is on stderr)";
+    }
+
     static bool WriteAll(int fd, const void* data, std::size_t size)
     {
         if (fd < 0)

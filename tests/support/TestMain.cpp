@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "platform/OpenDocument.h"
+#include "tests/support/ProcessState.h"
 #include "tests/support/ProjectFonts.h"
 #include "tests/support/ShortFolder.h"
 #include "tests/support/TempRoot.h"
@@ -22,9 +23,12 @@ std::string g_root;
 std::string g_short;  // the folder of ShortDir's folders, made when first asked for
 DialogScript* g_dialogs = nullptr;
 
+// Every test starts with no dialog answers or allowances of another, and leaves the process's
+// state (tests/support/ProcessState.h) as it found it.
 class DialogReset : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        testenv::NoteProcessState();
         platform::ClearFixedLocalTime();
         g_dialogs->ClearShown();
         g_dialogs->ClearAnswers();
@@ -34,6 +38,7 @@ class DialogReset : public ::testing::EmptyTestEventListener {
     {
         if (info.result()->Passed() && g_dialogs->Pending() > 0)
             ADD_FAILURE() << g_dialogs->Pending() << " scripted dialog answer(s) were never used";
+        testenv::RestoreProcessState();
     }
 };
 }  // namespace
@@ -101,6 +106,7 @@ int main(int argc, char** argv)
     DialogScript::Install(&dialogs);
     g_dialogs = &dialogs;
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialogReset);
+    testenv::NoteStartingFiles(g_root);
 
     const int rc = RUN_ALL_TESTS();
     DialogScript::Install(nullptr);

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs every test program of a build folder whole, each in one process, the programs side by
+# side: the tests of a program must pass together as they pass one by one under ctest. The
+# temporary folder's path is 60 characters long, as a long TMPDIR gives it.
+#   tests/support/run_whole_programs.sh BUILD [gtest options...]
+#   e.g. --gtest_shuffle, --gtest_repeat=2, --gtest_random_seed=N
+# JOBS programs at once (default: the cores); each program may take PROGRAM_SECONDS (default
+# 1800) times VELMORIN_TEST_TIME_FACTOR (default 1). The log of a program that fails is shown.
+set -uo pipefail
+build=$(cd "${1:?the build folder}" && pwd)
+shift
+jobs=${JOBS:-$(nproc)}
+limit=$(( ${PROGRAM_SECONDS:-1800} * ${VELMORIN_TEST_TIME_FACTOR:-1} ))
+base=$(mktemp -d /tmp/velmorin-whole-XXXXXX)
+# WHOLE_LOGS names a folder that keeps every program's log.
+trap '[ -n "${WHOLE_LOGS:-}" ] && mkdir -p "$WHOLE_LOGS" && cp "$base"/logs/* "$WHOLE_LOGS"/; rm -rf "$base"' EXIT
+long="$base/"
+while [ ${#long} -lt 60 ]; do long+="t"; done
+mkdir -p "$long"
+mkdir -p "$base/logs"
+programs=()
+for program in "$build"/bin/test_*; do
+  [ -x "$program" ] && programs+=("$program")
+done
+[ ${#programs[@]} -gt 0 ] || { echo "no test programs in $build/bin" >&2; exit 1; }
+export QT_QPA_PLATFORM=offscreen TMPDIR="$long" LIMIT="$limit" LOGS="$base/logs" BUILD="$build"
+printf '%s\n' "${programs[@]}" | xargs -P "$jobs" -I{} bash -c '
+  name=$(basename "{}")
+  cd "$BUILD" && timeout -k 10 "$LIMIT" "{}" "$@" >"$LOGS/$name.log" 2>&1
+  echo $? >"$LOGS/$name.rc"' _ "$@"
+failed=0
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  rc=$(cat "$base/logs/$name.rc" 2>/dev/null || echo "none")
+  if [ "$rc" != 0 ]; then
+    failed=$((failed + 1))
+    echo "=== $name, run whole in one process, ended with $rc:"
+    grep -E "^\[  FAILED  \]|^Note: Randomizing|^Repeating" "$base/logs/$name.log" | sort -u | tail -n 100
+    echo "--- its end:"
+    tail -n 60 "$base/logs/$name.log"
+  fi
+done
+if [ "$failed" -gt 0 ]; then
+  echo "whole-program round ($*): $failed of ${#programs[@]} programs failed"
+  exit 1
+fi
+echo "whole-program round ($*): every one of ${#programs[@]} programs passed"

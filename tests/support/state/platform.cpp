@@ -1,0 +1,32 @@
+// The platform layer's switches for tests, back to what they were after every test.
+#include "platform/AtomicFile.h"
+#include "platform/Beep.h"
+#include "platform/Clock.h"
+#include "platform/CommandLine.h"
+#include "platform/LocalMessages.h"
+#include "platform/LockCalls.h"
+#include "platform/OpenDocument.h"
+#include "platform/Root.h"
+#include "tests/support/ProcessState.h"
+
+namespace {
+// A test may set any of these; none is set between tests (the test main records opened
+// documents throughout).
+const bool kSwitches = testenv::KeepAcrossTests([] {
+    platform::BeepHook hook = platform::SetBeepHook(nullptr);
+    platform::SetBeepHook(hook);
+    const bool recording = platform::IsRecordingOpenedDocuments();
+    return [hook, recording] {
+        platform::SetBeepHook(hook);
+        platform::RecordOpenedDocuments(recording);
+        platform::TakeOpenedDocuments();
+        platform::ClearCommandLineOverride();
+        platform::SetProgramFolderOverride(std::nullopt);
+        platform::SetPeerUserOverride(std::nullopt);
+        platform::SimulateLockFailure(0);
+        platform::ClearFixedLocalTime();
+        // Each test's folders are new to the process.
+        platform::ForgetClearedFolders();
+    };
+});
+}  // namespace

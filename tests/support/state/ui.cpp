@@ -1,0 +1,14 @@
+// The window toolkit's process-wide values, back to what they were after every test.
+#include "tests/support/ProcessState.h"
+#include "ui/InfoWindow.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+const bool kToolkit = testenv::KeepAcrossTests([] {
+    return [help = MessageDialogBase::HelpWaitMs, report = MessageDialogBase::ReportWaitMs] {
+        MessageDialogBase::HelpWaitMs = help;
+        MessageDialogBase::ReportWaitMs = report;
+        StartInfo_class::SetPicturePath(String_class());
+    };
+});
+}  // namespace
