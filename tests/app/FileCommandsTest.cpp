@@ -228,6 +228,7 @@ TEST_F(FileCommands, TheFileMenuListsTheRecentDatabasesNewestFirstAndDropsOneTha
     const std::string alpha = DemoCopy(folder, "Alpha");
     const std::string bravo = DemoCopy(folder, "Bravo");
     const std::string charlie = DemoCopy(folder, "Charlie");
+    RecentFiles_class().Speichern();  // an empty list to begin with (the old one comes back after)
     ASSERT_TRUE(Start(""));
     ProgrammFenster_klasse::AnsichtsmodusSetzen(1);
     for (const std::string& db : {alpha, bravo, charlie}) {
