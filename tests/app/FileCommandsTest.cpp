@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "app/DatabaseWindows.h"
 #include "app/RecentFiles.h"
+#include "core/System.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "platform/FileSystem.h"
@@ -280,4 +285,30 @@ TEST_F(FileCommands, TheFileMenuListsTheRecentDatabasesNewestFirstAndDropsOneTha
     Zustand().Standarddatenbank = String_class(charlie);
     for (const Eintrag& e : ZuletztEintraege())
         EXPECT_FALSE(e.an) << e.text;
+}
+
+// File > Open starts in the documents folder with nothing in the name field: Open at once is no
+// file name of the folder's.
+TEST_F(FileCommands, OpenStartsInTheDocumentsFolderWithAnEmptyName)
+{
+    ASSERT_TRUE(Start(""));
+    QString name = QStringLiteral("(no dialog)");
+    QString ordner;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto* feld = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name = feld->text();
+        ordner = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    DialogScript* skript = DialogScript::Installed();
+    DialogScript::Install(nullptr);
+    app->Hauptfenster()->Befehl(cmd::kFileOpen);
+    DialogScript::Install(skript);
+    EXPECT_EQ(name, QString());
+    EXPECT_EQ(ordner.toStdString(),
+              std::string(System_klasse::DokumenteVerzeichnis())
+                  .substr(0, std::string(System_klasse::DokumenteVerzeichnis()).find_last_not_of('/') + 1));
 }
