@@ -73,12 +73,6 @@ const Ausnahme kAusnahmen[] = {
     {Lage::Anzeige, kTestlistenBefehle,
      "sorting, maintenance, selection and the clipboard act on the test list in front"},
     {Lage::Anzeige, {135}, "printing without asking runs in the background (the display print tests)"},
-    // The demo's exam in the single display has no test-type-3 flag: the update that follows the
-    // main menu's choice brings the display's forced choice back (the display's own tool bar and
-    // menu change it).
-    {Lage::Anzeige,
-     {50001, 50005, 50007, 50020, 50028, 50031},
-     "the update after the choice forces the absolute grey map for an exam without the type-3 flag"},
 };
 
 const char* AusnahmeFuer(Lage lage, int id)
