@@ -44,6 +44,7 @@
 #include "platform/FileVersion.h"
 #include "platform/LocalMessages.h"
 #include "platform/OpenDocument.h"
+#include "platform/QtPath.h"
 #include "shell/CommandIds.h"
 #include "shell/ProgramWindow.h"
 #include "ui/DrawingObjects.h"
@@ -620,6 +621,8 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
         case cmd::kFileNew:
             NeuesDokument();
             return 1;
+        case cmd::kFileSaveAs:
+            return SpeichernUnter();
         case cmd::kFileOpen: {
             // The file types as the templates' texts give them: product databases, then the
             // Octopus 101 exam files.
@@ -650,12 +653,16 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
             alle.LoadText(kAlleDateienText);
             FileDialog_class::AddFilter("*", alle);
             FileDialog_class::SetHideReadOnly(1);
-            FileDialog_class dialog(1, "", System_klasse::DokumenteVerzeichnis(), mainWindow_);
+            // An empty name in the documents folder.
+            FileDialog_class dialog(1, "", "", mainWindow_);
+            dialog.setDirectory(platform::QtPath(System_klasse::DokumenteVerzeichnis()));
             if (dialog.DoModal() == FileDialog_class::kOk)
                 OpenDocumentFile(dialog.GetPathName());
             return 1;
         }
         default:
+            if (commandId >= cmd::kFileMru1 && commandId < cmd::kFileMru1 + RecentFiles_class::kEntries)
+                return ZuletztOeffnen(commandId - cmd::kFileMru1);
             break;
     }
     if (commandId != cmd::kAppExit || !mainWindow_)

@@ -72,6 +72,11 @@ public:
     String_class ZuletztGeoeffneteDatei(int index, int fullPath) const override;
     int ZuletztGeoeffneteDateiEntfernen(int index);
     RecentFiles_class& ZuletztGeoeffnet() { return recent_; }
+    // File > Save As for the database in front (FileCommands.cpp): its name dialog, then the
+    // document saves itself under the chosen name. 0 when there is no such database.
+    int SpeichernUnter();
+    // Opens entry `index` of the recent files; an entry whose file is gone leaves the list.
+    int ZuletztOeffnen(int index);
 
     void EreignisNachschlagen(const WindowMessageRecord& message) override;
     void InternesEreignis(int code, intptr_t value) override;

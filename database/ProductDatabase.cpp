@@ -60,6 +60,20 @@ void NonameWarnen()
     MessageDialog_class::Warning(0, "NONAME...  " + text, 0, "", 0, 0);
 }
 
+// True when another open database of this program has the file `phf`.
+bool AnderswoOffen(const String_class& phf, const Datenbank_klasse* selbst)
+{
+    String_class gross = phf;
+    gross.ToUpperAscii();
+    for (const Datenbank_klasse* andere : Datenbank_klasse::OffeneDatenbanken()) {
+        String_class offen = andere->Datenbankpfad;
+        offen.ToUpperAscii();
+        if (andere != selbst && andere->Geoeffnet && offen == gross)
+            return true;
+    }
+    return false;
+}
+
 // Copies `von` to a fresh file beside `nach`, claimed in `claim`; the temporary name, "" on
 // failure.
 std::string Kopie(const String_class& von, const String_class& nach, platform::FileClaim& claim)
@@ -452,7 +466,10 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         const String_class neuPhd = basis + ".phd";
         // Both files are copied beside their new names first and renamed into place only when
         // both copies are whole, so a failure leaves no half pair under the new name.
-        erfolg = !(fehlerWennVorhanden && (Vorhanden(pfad) || Vorhanden(neuPhd)));
+        // Never over a database that is open in this program: it would go on in files that no
+        // longer have a name.
+        erfolg =
+            !(fehlerWennVorhanden && (Vorhanden(pfad) || Vorhanden(neuPhd))) && !AnderswoOffen(pfad, this);
         std::string tempPhf;
         std::string tempPhd;
         platform::FileClaim phfClaim;

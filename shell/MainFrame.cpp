@@ -21,6 +21,7 @@
 #include "shell/Menu.h"
 #include "shell/MenuResources.h"
 #include "shell/ShellHooks.h"
+#include "shell/WindowListDialog.h"
 #include "ui/Application.h"
 #include "ui/FormTexts.h"
 #include "ui/WindowCall.h"
@@ -274,6 +275,11 @@ int MainFrame_class::Befehl(int commandId)
                         child->showNormal();
                     client_->setActiveSubWindow(child);
                 }
+                taken = 1;
+            }
+            // More windows: the list of every window, the chosen one comes to the front.
+            if (commandId == cmd::kWindowListMore) {
+                FensterListeDialog_class::FensterWaehlen(client_, OffeneFenster());
                 taken = 1;
             }
             break;

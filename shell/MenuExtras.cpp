@@ -175,9 +175,11 @@ void Menu_klasse::MassstabHandler(int scale)
 
 void Menu_klasse::AusgabeObjektHandler(int id)
 {
+    // The display is rebuilt first, then given the choice: a rebuild puts a display whose exams
+    // have no test-type-3 flag back on its absolute values, which would undo the choice just made.
     if (DisplayContainer_klasse* container = AktivesFenster::Ermitteln().container) {
-        container->SetToolBarButton(id);
         container->Update();
+        container->SetToolBarButton(id);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/StringClass.h"
 #include "shell/CommandIds.h"
+#include "shell/FileMenu.h"
 #include "shell/MainFrame.h"
 #include "ui/Application.h"
 #include "ui/FormTexts.h"
@@ -126,6 +127,16 @@ void FensterListeFuellen(QMenu* window)
     }
 }
 
+namespace {
+// The File menu (the first) brings its recent databases and its greying up to date as it opens.
+void DateiMenueVerbinden(QMenu* bar)
+{
+    QMenu* datei = bar->actions().value(0) ? bar->actions().value(0)->menu() : nullptr;
+    if (datei)
+        QObject::connect(datei, &QMenu::aboutToShow, datei, [datei] { dateimenue::Aktualisieren(datei); });
+}
+}  // namespace
+
 QMenu* MenueErstellen(int menuId)
 {
     if (menuId != kMainMenuId && menuId != kDatabaseMenuId && menuId != kChildMenuId)
@@ -134,6 +145,7 @@ QMenu* MenueErstellen(int menuId)
     if (menuId == kMainMenuId) {
         Menue(bar, 61001,  // text id
               {{61010, cmd::kFileNew}, {61011, cmd::kFileOpen}, kTrenner, {61013, cmd::kAppExit}, kEnde});
+        DateiMenueVerbinden(bar);
         Menue(bar, 61005,  // text id
               {{61050, 32820}, kEnde});
         FensterMenue(bar);
@@ -156,6 +168,7 @@ QMenu* MenueErstellen(int menuId)
            kTrenner,
            {61013, cmd::kAppExit},
            kEnde});
+    DateiMenueVerbinden(bar);
     // The context menu of the test list is sub-menu 1 of this menu.
     Menue(bar, 61004,  // text id
           {{61041, cmd::kEditCut},

@@ -1,5 +1,5 @@
 # The tests that may take longer than the default limit (VELMORIN_TEST_TIMEOUT, 120 s): programs
-# started and killed many times, whole databases written, the demo database drawn in full. Their
+# started and killed many times, whole databases written, the demo database drawn in full, every command chosen. Their
 # limit, VELMORIN_LONG_TEST_LIMIT, comes from tests/CMakeLists.txt. Read by ctest after the tests
 # are discovered; a name that no longer exists is passed over.
 foreach(_test IN ITEMS
@@ -8,6 +8,7 @@ foreach(_test IN ITEMS
         AgentProcess.TheMainProgramStartsTheAgentWhenTheOptionsSaySo
         ImportStream.KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice
         DemoDatabase.EveryExamShowsEveryAnalysis
+        CommandTable.EveryEnabledCommandDoesSomethingOrIsAnOwnedNoOp
         GdtFile.TheMasterDataRecordPadsOrLeavesOutThePatientId
         Exams.TheCapRefusesAndLeavesBothFilesAsTheyWere
         EndToEnd.AnExamDroppedForTheFileInterfaceEndsInTheOpenDatabase

@@ -51,12 +51,17 @@ DialogScript* DialogScript::Installed()
 
 void DialogScript::Answer(int result)
 {
-    answers_.push_back({result, false});
+    answers_.push_back({result, false, std::string()});
+}
+
+void DialogScript::AnswerText(int result, const std::string& text)
+{
+    answers_.push_back({result, false, text});
 }
 
 void DialogScript::AnswerSeriousError(int result)
 {
-    answers_.push_back({result, true});
+    answers_.push_back({result, true, std::string()});
 }
 
 void DialogScript::Allow(DialogRequest::Kind kind, int textId)
@@ -87,9 +92,11 @@ std::string DialogScript::Describe(const DialogRequest& request)
 int DialogScript::Take(const DialogRequest& request, int fallback, bool needsAnswer)
 {
     shown_.push_back(request);
+    takenText_.clear();
     const bool seriousError = request.kind == DialogRequest::Kind::SeriousError;
     if (!answers_.empty() && answers_.front().seriousError == seriousError && (needsAnswer || seriousError)) {
         const int result = answers_.front().result;
+        takenText_ = answers_.front().text;
         answers_.pop_front();
         return result;
     }

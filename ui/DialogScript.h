@@ -55,6 +55,11 @@ public:
     // Queue the result of the next serious-error dialog (1 OK, 2 Esc, 57665 Exit); a question
     // never takes it. The dialog is expected by its answer.
     void AnswerSeriousError(int result);
+    // Queue a result together with what the user entered or chose: the path a file dialog ends
+    // with, the title of the window a window list ends with.
+    void AnswerText(int result, const std::string& text);
+    // What came with the answer the last asking dialog took (empty for a plain answer).
+    const std::string& TakenText() const { return takenText_; }
     // The dialogs of `kind` with the language text `textId` (0: any text) may show, any number of
     // times, without an answer; any other dialog that takes no answer is unexpected.
     void Allow(DialogRequest::Kind kind, int textId = 0);
@@ -87,6 +92,7 @@ private:
     struct Queued {
         int result;
         bool seriousError;
+        std::string text;
     };
     struct Allowance {
         DialogRequest::Kind kind;
@@ -95,4 +101,5 @@ private:
     std::deque<Queued> answers_;
     std::vector<Allowance> allowed_;
     std::vector<DialogRequest> shown_;
+    std::string takenText_;
 };

@@ -232,6 +232,8 @@ int FileDialog_class::DoModal()
             const int result = script->Take(request, kCancel, true);
             if (!answered)
                 return result;
+            if (result == kOk && !script->TakenText().empty())
+                selectFile(WindowText(String_class(script->TakenText())));
             if (result == kOk && IsCurrent() && OkAbfragen() != 0)
                 continue;
             if (result == kCancel && IsCurrent() && AbbruchAbfragen() != 0)

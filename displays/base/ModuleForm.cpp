@@ -536,7 +536,8 @@ Rechteck_klasse* RechtsLinksModulForm_class::TeilRechteck(int controlId)
 
 void RechtsLinksModulForm_class::PopupMenuFuellen(QMenu* menu)
 {
-    for (int id : {50000, 50001, 50005, 50006, 50018, 50019, 50024, 50025, 50026}) {
+    // Only what the window shows: the empty probability maps (50019) compute nothing here.
+    for (int id : {50000, 50001, 50005, 50006, 50018, 50024, 50025, 50026}) {
         QAction* a = menu->addAction(Text(id));
         a->setData(id);
     }

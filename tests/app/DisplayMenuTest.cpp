@@ -155,10 +155,25 @@ TEST_F(DisplayMenu, TheScaleAndOutputObjectCommandsReachOnlyTheActiveContainer)
     EXPECT_EQ(*fenster->MassStabZeiger(), 90);
     main->Befehl(32822);
     EXPECT_EQ(*fenster->MassStabZeiger(), 10);
-    // The display takes the choice, then the update rebuilds it: without an exam of test type 3
-    // it starts again with the absolute values.
-    main->Befehl(50001);
-    EXPECT_EQ(*fenster->AktuellesAusgabeObjektZeiger(), 50000);
+    // The display takes the choice and keeps it, as from its own tool bar, although its exam has
+    // no test-type-3 flag (a new exam would start it on the absolute values); the choices it
+    // shows as another picture end on that one.
+    const std::pair<int, int> einzelWahlen[] = {{50001, 50001}, {50005, 50005}, {50007, 50007},
+                                                {50020, 50020}, {50028, 50028}, {50031, 50031},
+                                                {50006, 50000}, {50010, 50005}, {50018, 50031}};
+    for (const auto& [befehl, gezeigt] : einzelWahlen) {
+        main->Befehl(befehl);
+        EXPECT_EQ(*fenster->AktuellesAusgabeObjektZeiger(), gezeigt) << befehl;
+    }
+    // So does the series.
+    DisplayFenster_klasse* serienFenster = FensterIn(serie);
+    ASSERT_NE(serienFenster, nullptr);
+    main->Client()->setActiveSubWindow(serie);
+    for (int befehl : {50001, 50005, 50020}) {
+        main->Befehl(befehl);
+        EXPECT_EQ(serienFenster->AktuelleWahl(), befehl) << befehl;
+    }
+    main->Client()->setActiveSubWindow(einzel);
     testenv::Dialogs().ClearShown();
     testenv::Dialogs().Answer(2);
     main->Befehl(cmd::kFilePrint);

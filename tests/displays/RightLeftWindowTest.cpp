@@ -22,7 +22,9 @@
 // it now stands smaller at the upper right, its lower edge outside the 30-degree circle.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <memory>
 #include <vector>
 
@@ -146,6 +148,29 @@ TEST_F(RightLeftWindowTest, ASameDayPairShowsEachEyeInItsPicture)
     // The same choice again without new data does nothing.
     EXPECT_EQ(w.AusgabeObjekteListeAktualisieren(50006), 0);
     EXPECT_EQ(w.AktuellesAusgabeObjekt, 50006);
+}
+
+// The picture windows' right-click menu offers only choices the window carries out: each one
+// enabled for a pair of two eyes becomes the window's choice.
+TEST_F(RightLeftWindowTest, EveryChoiceOfTheRightClickMenuIsCarriedOut)
+{
+    auto rechts = Auge(2, 1);
+    auto links = Auge(1, 0);
+    RechtsLinksFenster_klasse& w = Oeffnen({rechts.get(), links.get()});
+    QMenu* menu = w.PopupMenu();
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    std::vector<int> angeboten;
+    for (QAction* action : menu->actions())
+        if (action->isEnabled() && !action->isSeparator())
+            angeboten.push_back(action->data().toInt());
+    ASSERT_FALSE(angeboten.empty());
+    for (int id : angeboten) {
+        w.ToolBarBefehl(id == 50000 ? 50005 : 50000);
+        ASSERT_NE(w.AktuellesAusgabeObjekt, id);
+        w.ToolBarBefehl(id);
+        EXPECT_EQ(w.AktuellesAusgabeObjekt, id) << id;
+    }
 }
 
 TEST_F(RightLeftWindowTest, AtRestNothingIsPainted)
