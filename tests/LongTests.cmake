@@ -9,6 +9,7 @@ foreach(_test IN ITEMS
         ImportStream.KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice
         DemoDatabase.EveryExamShowsEveryAnalysis
         CommandTable.EveryEnabledCommandDoesSomethingOrIsAnOwnedNoOp
+        CommandTable.EveryEnabledCommandOfADisplaysToolBarAndRightClickMenuDoesSomethingOrIsAnOwnedNoOp
         GdtFile.TheMasterDataRecordPadsOrLeavesOutThePatientId
         Exams.TheCapRefusesAndLeavesBothFilesAsTheyWere
         EndToEnd.AnExamDroppedForTheFileInterfaceEndsInTheOpenDatabase

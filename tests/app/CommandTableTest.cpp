@@ -3,7 +3,9 @@
 // display in front is chosen once in a fresh setting, and something it does must be seen (a
 // dialog asked for, a document or help page opened, a window opened, closed, moved or drawn
 // otherwise, an event posted to the main window, the clipboard or the databases' files
-// changed). The commands that do nothing in a setting on purpose are listed by name.
+// changed). So is each enabled button of every display window's own tool bar and each enabled
+// entry of its right-click menu, with that display in front. The commands that do nothing in a
+// setting on purpose are listed by name.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,10 +18,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "app/DatabaseWindows.h"
+#include "app/Events.h"
 #include "app/RecentFiles.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
@@ -79,6 +83,39 @@ const char* AusnahmeFuer(Lage lage, int id)
 {
     for (const Ausnahme& a : kAusnahmen)
         if (a.lage == lage && std::find(a.ids.begin(), a.ids.end(), id) != a.ids.end())
+            return a.warum;
+    return nullptr;
+}
+
+// The display windows and where their own commands are chosen.
+enum class Art { Serie, Einzel, RechtsLinks, Trend };
+enum class Ort { Leiste, Menu };
+
+const char* Name(Art art)
+{
+    const char* namen[] = {"series", "single", "right/left", "trend"};
+    return namen[static_cast<int>(art)];
+}
+
+// The display's own commands that do nothing seen here on purpose.
+struct AnzeigeAusnahme {
+    Art art;
+    Ort ort;
+    std::vector<int> ids;
+    const char* warum;
+};
+const AnzeigeAusnahme kAnzeigeAusnahmen[] = {
+    {Art::Trend,
+     Ort::Leiste,
+     {50183},
+     "the trend's button only shows the quality-index switch; key Q turns it"},
+    {Art::Trend, Ort::Leiste, {50185}, "include all exams: none of the trend's exams is excluded"},
+};
+
+const char* AusnahmeFuer(Art art, Ort ort, int id)
+{
+    for (const AnzeigeAusnahme& a : kAnzeigeAusnahmen)
+        if (a.art == art && a.ort == ort && std::find(a.ids.begin(), a.ids.end(), id) != a.ids.end())
             return a.warum;
     return nullptr;
 }
@@ -143,6 +180,10 @@ Bild Aufnehmen(ProgrammFenster_klasse* main, const std::string& ordner)
                 zustand += QByteArray::number(anzeige->AktuelleWahl()) + "/" +
                            QByteArray::number(anzeige->MassStab) + "/" +
                            QByteArray::number(anzeige->Anzeigeoption);
+                // Its tool bar's buttons: a switch shows its state there.
+                if (ToolBar_class* leiste = anzeige->ToolBar())
+                    for (QAction* action : leiste->actions())
+                        zustand += "," + QByteArray::number(leiste->GetButtonState(action->data().toInt()));
                 break;
             }
         if (child->isVisible()) {
@@ -238,6 +279,77 @@ struct CommandTable : WithDatabases {
         }
         QCoreApplication::processEvents();
     }
+    // One display of the demo database in front, afresh: the series of all its exams, the
+    // single display, the pair of eyes or the trend of the first exam.
+    DisplayFenster_klasse* AnzeigeHerrichten(Art art)
+    {
+        Herrichten(Lage::Anzeige);
+        if (::testing::Test::HasFatalFailure())
+            return nullptr;
+        auto* displays = dynamic_cast<DisplayManager_klasse*>(Frames().at(0)->Datenbank()->DisplayManager());
+        DisplayContainer_klasse* container = displays->SerieContainer();
+        if (art == Art::RechtsLinks || art == Art::Trend) {
+            ApplicationEvent event;
+            event.Ereignisname =
+                art == Art::Trend ? "Velmorin event: Display Trend" : "Velmorin event: Display OD/OS";
+            event.Daten[1] = 0;
+            event.Anzahl = 1;
+            // The demo's exams are of several patients: the trend says it takes only the first's.
+            testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+            app->ExternesEreignis(&event);
+            QCoreApplication::processEvents();
+            testenv::Dialogs().ClearAllowed();
+            container = art == Art::Trend ? displays->TrendContainer() : displays->RechtsLinksContainer();
+        } else if (art == Art::Einzel) {
+            container = displays->EinzelContainer();
+        }
+        if (!container || !container->isVisible())
+            return nullptr;
+        container->NachVorneHolen();
+        QCoreApplication::processEvents();
+        for (QWidget* w : container->findChildren<QWidget*>())
+            if (auto* anzeige = dynamic_cast<DisplayFenster_klasse*>(w))
+                return anzeige;
+        return nullptr;
+    }
+    // The enabled, shown buttons of a display's tool bar and the enabled entries of its
+    // right-click menu as it opens.
+    static std::set<std::pair<Ort, int>> AnzeigeBefehle(DisplayFenster_klasse* anzeige)
+    {
+        std::set<std::pair<Ort, int>> befehle;
+        anzeige->ToolBarAktualisieren();
+        if (ToolBar_class* leiste = anzeige->ToolBar())
+            for (QAction* action : leiste->actions())
+                if (const int id = action->data().toInt(); id && !action->isSeparator()) {
+                    const int zustand = leiste->GetButtonState(id);
+                    if ((zustand & ToolBar_class::kEnabled) && !(zustand & ToolBar_class::kHidden))
+                        befehle.insert({Ort::Leiste, id});
+                }
+        if (QMenu* menu = anzeige->PopupMenu()) {
+            emit menu->aboutToShow();
+            for (QAction* action : menu->actions())
+                if (action->isEnabled() && !action->isSeparator() && action->data().toInt())
+                    befehle.insert({Ort::Menu, action->data().toInt()});
+        }
+        return befehle;
+    }
+    // A click on the tool bar's button, or the right-click menu's entry chosen.
+    static void AnzeigeBefehl(DisplayFenster_klasse* anzeige, Ort ort, int id)
+    {
+        if (ort == Ort::Leiste) {
+            ToolBar_class* leiste = anzeige->ToolBar();
+            leiste->PressedIndex = leiste->CommandToIndex(id);
+            anzeige->ToolBarKlick(leiste);
+            leiste->PressedIndex = -1;
+            return;
+        }
+        for (QAction* action : anzeige->PopupMenu()->actions())
+            if (action->data().toInt() == id) {
+                action->trigger();
+                return;
+            }
+    }
+
     std::set<int> Angeboten()
     {
         std::set<int> ids;
@@ -256,6 +368,10 @@ struct CommandTable : WithDatabases {
     }
     // Chooses the command with every dialog cancelled; true when something was seen to happen.
     bool Waehlen(int id)
+    {
+        return Tun([this, id] { main->Befehl(id); });
+    }
+    bool Tun(const std::function<void()>& befehl)
     {
         DialogScript* testSkript = DialogScript::Installed();
         DialogScript skript;  // asks end as cancelled, notices are only recorded
@@ -276,7 +392,7 @@ struct CommandTable : WithDatabases {
         });
         waechter.start(20);
         const Bild vorher = Aufnehmen(main, ordner);
-        main->Befehl(id);
+        befehl();
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         const Bild nachher = Aufnehmen(main, ordner);
@@ -350,4 +466,26 @@ TEST_F(CommandTable, EveryEnabledCommandDoesSomethingOrIsAnOwnedNoOp)
          {std::pair{Lage::Testliste, cmd::kFileSaveAs}, std::pair{Lage::Anzeige, cmd::kFileSaveAs},
           std::pair{Lage::KeineDatenbank, cmd::kFileOpen}})
         EXPECT_TRUE(gesehen.count(erwartet)) << Name(erwartet.first) << " " << erwartet.second;
+}
+
+TEST_F(CommandTable, EveryEnabledCommandOfADisplaysToolBarAndRightClickMenuDoesSomethingOrIsAnOwnedNoOp)
+{
+    for (Art art : {Art::Serie, Art::Einzel, Art::RechtsLinks, Art::Trend}) {
+        DisplayFenster_klasse* anzeige = AnzeigeHerrichten(art);
+        ASSERT_NE(anzeige, nullptr) << Name(art);
+        const std::set<std::pair<Ort, int>> befehle = AnzeigeBefehle(anzeige);
+        EXPECT_GT(befehle.size(), 3u) << Name(art);
+        for (const auto& [ort, id] : befehle) {
+            if (AusnahmeFuer(art, ort, id))
+                continue;
+            anzeige = AnzeigeHerrichten(art);
+            ASSERT_NE(anzeige, nullptr) << Name(art);
+            if (id >= 50000 && id <= 50050 &&
+                anzeige->ToolBarButtonUmsetzen(anzeige->CheckToolBarButton(id)) == anzeige->AktuelleWahl())
+                continue;  // the choice shown already, or one the display shows as it
+            EXPECT_TRUE(Tun([&] { AnzeigeBefehl(anzeige, ort, id); }))
+                << Name(art) << (ort == Ort::Leiste ? " tool bar" : " right-click menu") << ": command " << id
+                << " did nothing";
+        }
+    }
 }
