@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +96,32 @@ void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
     QApplication::sendEvent(target, &release);
 }
 
+// The address of the socket `name` in `folder` (a name the program keeps as it is). A path too
+// long for an address is reached through a descriptor of the folder, as the program reaches it.
+struct SocketAddress {
+    SocketAddress(const std::string& folder, const std::string& name)
+    {
+        std::string path = folder + name;
+        if (path.size() >= sizeof address.sun_path) {
+            folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            path = "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+        }
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
+    }
+    ~SocketAddress()
+    {
+        if (folderFd >= 0)
+            close(folderFd);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+    sockaddr* Get() { return reinterpret_cast<sockaddr*>(&address); }
+
+    sockaddr_un address{};
+    int folderFd = -1;
+};
+
 // The command line of a process started with these arguments, as the process itself reads it.
 std::string CommandLineOf(const QString& program, const QStringList& arguments)
 {
@@ -110,9 +138,9 @@ class MessageCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // A private runtime folder of this test for the message sockets; the second process
-        // started below inherits it. Its path is short whatever the temporary folder's name: a
-        // socket's path holds at most 107 characters.
+        // A private runtime folder of this test, where the message sockets go when the home
+        // folder has none; the second process started below inherits it. The sockets' paths in
+        // the home folder may be longer than an address holds (a long temporary folder's name).
         if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
             oldRuntime_ = old;
         runtime_ = testenv::ShortDir("runtime");
@@ -302,13 +330,10 @@ TEST_F(MessageCaptureTest, OneTitleOneServerAndALeftBehindSocketIsTakenOver)
     EXPECT_FALSE(platform::SendWindowMessage(kShell, {Application_class::kCommandlineName, -1, 0, "x"}, 200));
 
     // A socket file left by a process that ended.
-    const std::string path = platform::MessageSocketFolder() + kShell;
     {
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        SocketAddress address(platform::MessageSocketFolder(), kShell);
+        ASSERT_EQ(bind(fd, address.Get(), sizeof address.address), 0);
         close(fd);
     }
     MessageCapture_class first;
@@ -332,7 +357,7 @@ TEST_F(MessageCaptureTest, DamagedFramesEndTheConnectionAndNothingArrives)
 {
     MessageCapture_class window(kShell);
     app_.StartupWindow = &window;
-    const std::string path = platform::MessageSocketFolder() + kShell;
+    const std::string folder = platform::MessageSocketFolder();
 
     // Raw bytes to the window; what came back before the connection ended.
     auto exchange = [&](const std::string& bytes) {
@@ -342,10 +367,8 @@ TEST_F(MessageCaptureTest, DamagedFramesEndTheConnectionAndNothingArrives)
             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
             timeval limit{3, 0};
             setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            SocketAddress address(folder, kShell);
+            if (connect(fd, address.Get(), sizeof address.address) == 0) {
                 (void)!write(fd, bytes.data(), bytes.size());
                 char buffer[16];
                 const ssize_t n = read(fd, buffer, sizeof buffer);
