@@ -15,10 +15,6 @@
 #include "ui/HelpWindow.h"
 
 namespace {
-// The last request given to the help window, for the toggle (the process's).
-int g_lastCommand = 0;
-int g_lastData = 0;
-
 constexpr int kMinimumSize = 100;
 constexpr int kNarrowWidth = 300;
 constexpr int kLowHeight = 400;
@@ -49,6 +45,7 @@ void RemoveQuietly(const String_class& path)
 }  // namespace
 
 // --- HelpSystem_class ----------------------------------------------------------------------------
+HelpSystem_class::Request HelpSystem_class::LastRequest;
 
 HelpSystem_class::HelpSystem_class()
 {
@@ -102,14 +99,12 @@ void HelpSystem_class::CallHtmlHelp(const String_class& helpFile, int command, i
         data = kDefaultTopic;
 
     // The same request twice in a row closes help.
-    if (command == g_lastCommand && data == g_lastData && force == 0) {
+    if (command == LastRequest.command && data == LastRequest.data && force == 0) {
         command = kCloseAll;
         data = 0;
-        g_lastCommand = 0;
-        g_lastData = 0;
+        LastRequest = Request();
     } else {
-        g_lastCommand = command;
-        g_lastData = data;
+        LastRequest = Request{command, data};
     }
 
     // A window that asked for help beside itself left its placement.

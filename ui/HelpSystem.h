@@ -40,6 +40,14 @@ public:
     // The topic opened, followed by the index, when a topic cannot be shown.
     static constexpr int kFallbackTopic = 0x10000 + 40004;
 
+    // The last request given to the help window, for the toggle (the process's: the same request
+    // twice in a row closes help, whichever object asked).
+    struct Request {
+        int command = 0;
+        int data = 0;
+    };
+    static Request LastRequest;
+
     // Where the help window goes: its four edges in screen pixels, and whether it overlaps the
     // program's window.
     struct Placement {

@@ -1,14 +1,17 @@
 // The window toolkit's process-wide values, back to what they were after every test.
 #include "tests/support/ProcessState.h"
+#include "ui/HelpSystem.h"
 #include "ui/InfoWindow.h"
 #include "ui/MessageDialog.h"
 
 namespace {
 const bool kToolkit = testenv::KeepAcrossTests([] {
-    return [help = MessageDialogBase::HelpWaitMs, report = MessageDialogBase::ReportWaitMs] {
+    return [help = MessageDialogBase::HelpWaitMs, report = MessageDialogBase::ReportWaitMs,
+            helpRequest = HelpSystem_class::LastRequest] {
         MessageDialogBase::HelpWaitMs = help;
         MessageDialogBase::ReportWaitMs = report;
         StartInfo_class::SetPicturePath(String_class());
+        HelpSystem_class::LastRequest = helpRequest;
     };
 });
 }  // namespace
