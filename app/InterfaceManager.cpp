@@ -524,8 +524,8 @@ bool InterfaceManager_klasse::KopieFuerBenutzer(const String_class& von, const S
     if (temp.empty())
         return false;
     const bool ok = ::fchmod(claim.Descriptor(), S_IRUSR | S_IWUSR) == 0 &&
-                    platform::CopyFileInto(std::string(von), claim.Descriptor()) && claim.StandsFor(temp) &&
-                    ::rename(temp.c_str(), ziel.c_str()) == 0;
+                    platform::CopyFileInto(std::string(von), claim.Descriptor()) &&
+                    platform::RenameIntoPlace(claim.Descriptor(), temp, ziel);
     if (!ok)
         platform::RemoveTempFile(temp);
     return ok;

@@ -137,11 +137,7 @@ int File_klasse::Kopieren(const String_class& ziel, int darfNichtExistieren)
             }
             // Only the file written here goes into place, never what another user of a shared
             // folder put under its name meanwhile.
-            if (!tempClaim.StandsFor(temp)) {
-                fehlschlag(-6, 0, kFileErrorCopy, ziel);
-                break;
-            }
-            if (::rename(temp.c_str(), zielPfad.c_str()) != 0) {
+            if (!platform::RenameIntoPlace(tempClaim.Descriptor(), temp, zielPfad)) {
                 fehlschlag(-6, errno, kFileErrorCopy, ziel);
                 break;
             }

@@ -486,14 +486,14 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             if (erfolg) {
                 // The directory first: the exam file, by which a database is opened, appears
                 // under the new name only once its partner is there.
-                fs::rename(tempPhd, std::string(neuPhd), fehler);
-                erfolg = !fehler;
+                erfolg = platform::RenameIntoPlace(phdClaim.Descriptor(), tempPhd, std::string(neuPhd));
                 formats::SchreibSchritt("speichern-phd-umbenannt");
                 if (erfolg) {
-                    fs::rename(tempPhf, std::string(pfad), fehler);
-                    erfolg = !fehler && platform::SyncFolderOf(pfad);
+                    const bool umbenannt =
+                        platform::RenameIntoPlace(phfClaim.Descriptor(), tempPhf, std::string(pfad));
+                    erfolg = umbenannt && platform::SyncFolderOf(pfad);
                     formats::SchreibSchritt("speichern-phf-umbenannt");
-                    if (fehler)
+                    if (!umbenannt)
                         fs::remove(Pfad(neuPhd), fehler);
                 }
             }

@@ -115,18 +115,36 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     if (replaces)
         ::fchmod(fd, old.st_mode & 07777);
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    // Renamed only while its name still stands for the file written here: one that another user
-    // swapped for something else (a link) is never moved into the target's name.
-    struct stat written {};
-    struct stat named {};
-    ok = ok && ::fstat(fd, &written) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
-         written.st_dev == named.st_dev && written.st_ino == named.st_ino;
+    // Renamed only as the file written here: one that another user swapped for something else (a
+    // link) never stays under the target's name.
+    ok = ok && RenameIntoPlace(fd, temp, path);
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
+    if (ok) {
         SyncFolderOf(path);
         return true;
     }
     ::unlink(temp.c_str());
+    return false;
+}
+
+bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
+{
+    struct stat written {};
+    struct stat named {};
+    if (::fstat(fd, &written) != 0 || ::lstat(temp.c_str(), &named) != 0 || written.st_dev != named.st_dev ||
+        written.st_ino != named.st_ino)
+        return false;
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        return false;
+    struct stat placed {};
+    if (::lstat(target.c_str(), &placed) == 0 && placed.st_dev == written.st_dev &&
+        placed.st_ino == written.st_ino)
+        return true;
+    // Swapped between the check and the rename: what was moved is not ours, and a link is not left
+    // where the program's file is looked for.
+    if (S_ISLNK(placed.st_mode))
+        ::unlink(target.c_str());
+    errno = EEXIST;
     return false;
 }
 
