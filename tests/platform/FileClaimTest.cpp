@@ -50,23 +50,7 @@ private:
     testenv::ForkedChild child_;
 };
 
-// What `step` writes to the error output.
-std::string ErrorOutputOf(const std::function<void()>& step)
-{
-    const std::string file = testenv::FreshDir("error-output") + "/stderr";
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(fd, 2);
-    ::close(fd);
-    step();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    std::ostringstream text;
-    text << std::ifstream(file).rdbuf();
-    return text.str();
-}
+using testenv::ErrorOutputOf;
 
 void Write(const std::string& path, const std::string& text = "x")
 {

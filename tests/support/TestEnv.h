@@ -2,6 +2,7 @@
 // Shared test environment: every test program runs with its root, home and config folders in
 // one fresh temporary folder, a Qt application object (offscreen), and the scripted dialog
 // answers installed.
+#include <functional>
 #include <string>
 
 #include "platform/Root.h"
@@ -31,6 +32,8 @@ std::string FreshDir(const std::string& name);
 // fields (see tests/support/ShortFolder.h) whatever the temporary folder's name; `name` has at
 // most 15 characters.
 std::string ShortDir(const std::string& name);
+// What `step` writes to the error output (file descriptor 2) while it runs.
+std::string ErrorOutputOf(const std::function<void()>& step);
 
 // For the life of the object the program folder is a fresh folder of the test's own: a test that
 // puts a file beside the program puts it there, never into the program folder that every test

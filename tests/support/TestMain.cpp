@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/Clock.h"
@@ -58,6 +63,22 @@ std::string FreshDir(const std::string& name)
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
+}
+std::string ErrorOutputOf(const std::function<void()>& step)
+{
+    const std::string file = FreshDir("error-output") + "/stderr";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+    step();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
 }
 std::string ShortDir(const std::string& name)
 {
