@@ -15,6 +15,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "platform/LocalMessages.h"
+#include "platform/Machine.h"
 #include "platform/QtPath.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
@@ -89,35 +90,31 @@ protected:
 
 }  // namespace
 
-// "/tmp/velmorin-<uid>" made by another user (uid 65534), no runtime folder: the agent keeps its
-// sockets in the user's own folder, receives, and a second start still finds it and ends.
-// The foreign folder is bound over the real one in a mount namespace of the agents' own, so that
-// no other program of this machine sees it.
+// The home folder's socket folder made by another user (uid 65534): the agent passes it over,
+// keeps its sockets in the user's private runtime folder, receives, and a second start still
+// finds it and ends.
 TEST_F(AgentLife, ASocketFolderOfAnotherUserNeitherEndsTheAgentNorItsSingleInstance)
 {
-    if (geteuid() != 0 || QProcess::execute("unshare", {"--mount", "--propagation", "private", "true"}) != 0)
-        GTEST_SKIP() << "needs root and mount namespaces";
-    const std::string own = "/tmp/velmorin-" + std::to_string(geteuid());
-    ::mkdir(own.c_str(), 0700);  // the place the foreign folder is bound over
-    const std::string foreign = testenv::FreshDir("foreign-socket-folder");
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder of another user";
+    const std::string home = testenv::FreshDir("agent-home");
+    const std::string foreign = home + "/.config/Velmorin/sockets-" + platform::ComputerName();
+    fs::create_directories(foreign);
     ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(foreign.c_str(), 0700), 0);
+    const std::string runtime = testenv::FreshDir("agent-runtime");
+    ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("XDG_RUNTIME_DIR");
-    QProcess& first =
-        Start("unshare",
-              {"--mount", "--propagation", "private", "sh", "-c", "mount --bind \"$0\" \"$1\" && exec \"$2\"",
-               platform::QtPath(foreign), platform::QtPath(own), Agent()},
-              environment);
-    ASSERT_TRUE(WaitBound(15)) << "the agent ended at once: "
-                               << QString::fromLocal8Bit(first.readAllStandardError()).toStdString();
+    environment.insert("HOME", platform::QtPath(home));
+    environment.insert("XDG_RUNTIME_DIR", platform::QtPath(runtime));
+    QProcess& first = Start(QString(), {}, environment);
+    ASSERT_TRUE(WaitBound(15)) << "the agent ended at once";
     EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(fs::exists(runtime + "/Velmorin")) << "the sockets are not in the runtime folder";
 
-    // A second start in the same namespace finds the first and ends with 0; the first runs on.
-    QProcess& second =
-        Start("nsenter", {"--mount=/proc/" + QString::number(first.processId()) + "/ns/mnt", "--", Agent()},
-              environment);
+    // A second start finds the first and ends with 0; the first runs on.
+    QProcess& second = Start(QString(), {}, environment);
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
