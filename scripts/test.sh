@@ -12,9 +12,10 @@ cmake -S . -B "$build-makefiles" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$build-makefiles" --target language_bundles help_pages -j"$(nproc)" -- --no-print-directory >/dev/null
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # The tests of each program also pass together in one process, in an order of its own: every
-# program runs whole once more, its tests shuffled (the seed it took is in its log), under a
-# long temporary folder.
-tests/support/run_whole_programs.sh "$build" --gtest_shuffle
+# program runs whole once more, its tests shuffled, under a long temporary folder. The order is
+# the same on every run (WHOLE_SEED picks another; tests/support/run_whole_programs.sh for more
+# rounds).
+tests/support/run_whole_programs.sh "$build" --gtest_shuffle --gtest_random_seed="${WHOLE_SEED:-1}"
 # Every fuzz target replays its seeds and runs briefly (FUZZ_SECONDS each; scripts/fuzz.sh for
 # a longer run).
 scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
