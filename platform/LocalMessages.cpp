@@ -480,7 +480,7 @@ bool SendWindowMessage(const std::string& windowTitle, const WindowMessage& mess
     QLocalSocket socket;
     bool connected = false;
     for (const std::string& path : SocketPaths(windowTitle)) {
-        socket.connectToServer(QString::fromStdString(path));
+        socket.connectToServer(QtPath(path));
         connected = socket.waitForConnected(timeoutMs);
         if (connected)
             break;
