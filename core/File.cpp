@@ -1,5 +1,8 @@
 #include "core/File.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/FixedNameFile.h"
 
 namespace {
 
@@ -208,9 +212,17 @@ int File_klasse::Neu(const char* modus, int darfNichtExistieren)
                                   -1, 614);
             }
         }
+        // The file made or emptied here: the folder may be shared with other accounts, so the
+        // name is opened never through a link (a link put there goes, platform/FixedNameFile.h),
+        // emptied through that open, and the reopen below must find that very file.
+        int geoeffnet = -1;
         if (!existiert) {
             freigabe_ = platform::kDenyWrite;
-            datei_ = StreamOeffnen(art == "r+t" ? "w+t" : "w+b", freigabe_);
+            const std::string pfad = PfadAufDisk();
+            geoeffnet = platform::OpenFixedName(pfad);
+            if (geoeffnet >= 0)
+                datei_ = platform::SharedFile::OpenDescriptor(geoeffnet, pfad, art == "r+t" ? "w+t" : "w+b",
+                                                              teilen_ ? freigabe_ : platform::kDenyNone);
             if (!datei_) {
                 fehler_.Setzen(-3, 0, kFileErrorCreate);
                 DateiFehlerMelden({kFileErrorNewFileUnusable, kFileErrorCreate, kFileErrorExists}, "File-Neu",
@@ -223,12 +235,30 @@ int File_klasse::Neu(const char* modus, int darfNichtExistieren)
         }
 
         Zurueckspulen();
+        struct stat gemacht {};
+        const bool bekannt = geoeffnet >= 0 && ::fstat(geoeffnet, &gemacht) == 0;
+        if (geoeffnet >= 0)
+            ::close(geoeffnet);
         if (fehler_.Code != 0)
             return fehler_.Code;
         const int geschlossen = File_klasse::Schliessen();
         if (geschlossen != 0)
             return geschlossen;
-        return Oeffnen(art.c_str());
+        const int ergebnis = Oeffnen(art.c_str());
+        if (ergebnis != 0 || !datei_)
+            return ergebnis;
+        // Another user may have put a link or another file at the name meanwhile: what was
+        // opened is used only when it is the file made here.
+        struct stat offen {};
+        if (!bekannt || ::fstat(datei_->Descriptor(), &offen) != 0 || offen.st_dev != gemacht.st_dev ||
+            offen.st_ino != gemacht.st_ino) {
+            File_klasse::Schliessen();
+            fehler_.Setzen(-3, 0, kFileErrorCreate);
+            DateiFehlerMelden({kFileErrorNewFileUnusable, kFileErrorCreate, kFileErrorExists}, "File-Neu", -1,
+                              614);
+            return -3;
+        }
+        return 0;
     } catch (...) {
         return Velmorin_klasse::FehlerMelden(-1, "Neu", kQuelle, 623);
     }
@@ -304,6 +334,26 @@ int File_klasse::Oeffnen(const char* modus)
     } catch (...) {
         return Velmorin_klasse::FehlerMelden(-2, "Oeffnen", kQuelle, 783);
     }
+}
+
+int File_klasse::DeskriptorOeffnen(int fd, const char* modus)
+{
+    if (datei_)
+        File_klasse::Schliessen();
+    StatusLesen(nullptr, 0);
+    fehler_.Leeren();
+    modus_ = modus ? std::string(modus).substr(0, 7) : "rb";
+    nurLesen_ = 0;
+    freigabe_ = exklusiv_ ? platform::kDenyReadWrite : platform::kDenyWrite;
+    datei_ = platform::SharedFile::OpenDescriptor(fd, dateiName_, modus_,
+                                                  teilen_ ? freigabe_ : platform::kDenyNone);
+    if (!datei_) {
+        fehler_.Setzen(-2, -1, kFileErrorOpen);
+        return -1;
+    }
+    datei_->SetBufferSize(static_cast<std::size_t>(std::max(recordLaenge_, 1)) * 10);
+    Zurueckspulen();
+    return 0;
 }
 
 int File_klasse::Schliessen()

@@ -89,6 +89,10 @@ public:
     // Opens with a stream mode (null means "rb"). 0 open; -1 no name, or the file cannot be
     // opened (message 55007 unless Exklusiv is set); 32 the new stream reports an error.
     virtual int Oeffnen(const char* modus = nullptr);
+    // Opens, with a stream mode as the first attempt of Oeffnen, the very file the caller holds
+    // open as `fd` (which stays the caller's), never the file the name stands for now; the name
+    // serves only as its name. 0 open, -1 when it cannot be opened (no message).
+    int DeskriptorOeffnen(int fd, const char* modus);
     // 0 closed cleanly or not open; -1 when the stream had an error, or flushing or closing failed.
     virtual int Schliessen();
     // 1 when the file exists under this name (letter case aside), else 0. Trims the name in place.

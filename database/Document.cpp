@@ -1,5 +1,7 @@
 #include "database/Document.h"
 
+#include <sys/stat.h>
+
 #include <QWidget>
 #include <filesystem>
 #include <system_error>
@@ -7,6 +9,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "database/RunModes.h"
+#include "platform/FixedNameFile.h"
 #include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
@@ -58,13 +61,10 @@ bool Document_class::GeraeteDateiUebergeben(const String_class& pfad)
     String_class ziel = System_klasse::ExchangeVerzeichnis();
     if (Optionen_klasse* optionen = Laufmodi::Programm().Optionen)
         ziel = optionen->AustauschVerzeichnis();
-    std::error_code fehler;
     const fs::path zielPfad = Pfad(ziel) / std::string(name);
-    // copy_file without overwrite options refuses an existing target.
-    if (!fs::copy_file(Pfad(pfad), zielPfad, fs::copy_options::none, fehler))
-        return false;
-    fs::permissions(zielPfad, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, fehler);
-    return true;
+    // A new file only (an existing one, or a link another user of the exchange folder put there,
+    // is never written), readable and writable by its owner, set through its own descriptor.
+    return platform::CopyAsNewFile(Pfad(pfad).string(), zielPfad.string(), S_IRUSR | S_IWUSR);
 }
 
 bool Document_class::OnOpenDocument(const String_class& angegeben)

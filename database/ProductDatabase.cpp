@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/FixedNameFile.h"
 #include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
@@ -394,8 +396,12 @@ String_class VelmorinDatenbank_klasse::VerzeichnisBeiseite()
         const std::string bak = n == 1 ? phd + ".bak" : phd + ".bak" + std::to_string(n);
         if (fs::exists(bak, fehler))
             continue;
-        if (fs::copy_file(phd, bak, fehler) && platform::SyncFile(bak))
+        // Made new and written through its own descriptor: never over a link another user of
+        // the database folder put at the name.
+        if (platform::CopyAsNewFile(phd, bak))
             return bak;
+        if (errno == EEXIST)
+            continue;
         return String_class();
     }
     return String_class();

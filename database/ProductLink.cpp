@@ -1,6 +1,8 @@
 // Link mode of a product database: the practice software's patient, the take-over of the
 // database for him, the check of inserted exams, the hand-over of exams to the link and the
 // start of the perimeter software for the selected exam's patient.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -15,6 +17,7 @@
 #include "formats/ExchangeOptions.h"
 #include "formats/PerimeterStart.h"
 #include "formats/PhdList.h"
+#include "platform/FixedNameFile.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/RawBlock.h"
@@ -212,11 +215,7 @@ int VelmorinDatenbank_klasse::LinkmodusRohdatenPatientPruefen(Table_class& tabel
                                 Patient(LinkName, LinkGeburtsdatum),
                             kUmbenennungsZeilen);
                         // Names and birth dates: for the user alone, as the other logs.
-                        std::error_code fehler;
-                        std::filesystem::permissions(
-                            std::string(log),
-                            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                            std::filesystem::perm_options::replace, fehler);
+                        platform::SetModeOfPlainFile(std::string(log), S_IRUSR | S_IWUSR);
                     }
                     gut = true;
                 }

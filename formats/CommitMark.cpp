@@ -1,6 +1,7 @@
 #include "formats/CommitMark.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
+#include "platform/FixedNameFile.h"
 
 namespace formats {
 
@@ -24,8 +26,9 @@ bool MarkeSchreiben(const std::string& verzeichnis, const std::vector<std::strin
         text += zeile + "\n";
     const std::string pfad = MarkePfad(verzeichnis);
     // Written in place rather than renamed into place: a stop halfway leaves a mark whose last
-    // line is cut, which the reader tells by its missing end of line.
-    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // line is cut, which the reader tells by its missing end of line. Never through a link
+    // another user of the database folder put at the mark's name.
+    const int fd = platform::OpenFixedName(pfad, true, true);
     if (fd < 0)
         return false;
     std::size_t geschrieben = 0;
@@ -51,7 +54,16 @@ bool MarkeLesen(const std::string& verzeichnis, std::vector<std::string>& zeilen
 {
     zeilen.clear();
     std::string text;
-    if (!platform::ReadWholeFile(MarkePfad(verzeichnis), text))
+    // Only a plain file is a mark: a link another user put at its name is not read through.
+    const int fd =
+        ::open(MarkePfad(verzeichnis).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool gelesen = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                         platform::ReadWholeFile(platform::DescriptorPath(fd), text);
+    ::close(fd);
+    if (!gelesen)
         return false;
     std::size_t anfang = 0;
     for (std::size_t ende = text.find('\n'); ende != std::string::npos; ende = text.find('\n', anfang)) {

@@ -12,6 +12,7 @@
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/FixedNameFile.h"
 
 namespace paarcommit {
 namespace {
@@ -43,9 +44,23 @@ bool Festgelegt(const std::string& basis)
     return formats::MarkeLesen(basis, zeilen) && !zeilen.empty() && zeilen[0] == kArt;
 }
 
+// Renames the plain file `von` into `nach`'s place, as the very file found there: a link another
+// user of the database folder put at `von` (or swapped in) never takes the place, and is removed.
 bool Umbenennen(const std::string& von, const std::string& nach)
 {
-    return ::rename(von.c_str(), nach.c_str()) == 0;
+    const int fd = ::open(von.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        struct stat da {};
+        if (::lstat(von.c_str(), &da) == 0 && !S_ISREG(da.st_mode) && !S_ISDIR(da.st_mode))
+            ::unlink(von.c_str());
+        return false;
+    }
+    const bool ok = platform::RenameIntoPlace(fd, von, nach);
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -65,7 +80,10 @@ bool NeuSchreiben(const std::string& pfad, const std::string& bytes)
     const std::string ziel = NeuName(pfad);
     struct stat alt {};
     const mode_t modus = ::stat(platform::PathOnDisk(pfad).c_str(), &alt) == 0 ? (alt.st_mode & 0777) : 0644;
-    const int fd = ::open(ziel.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, modus);
+    // Made new, never through a link another user of the database folder put at the name: one
+    // left there (or an old copy) goes first.
+    ::unlink(ziel.c_str());
+    const int fd = platform::CreateNewFile(ziel, modus);
     if (fd < 0)
         return false;
     ::fchmod(fd, modus | S_IWUSR);

@@ -1,6 +1,7 @@
 #include "formats/PhdFile.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
+#include "platform/FixedNameFile.h"
 #include "visualfield/Instrument.h"
 
 namespace {
@@ -367,24 +369,33 @@ int PHD_File_klasse::StapelBeginnen()
     if (!formats::MarkeSchreiben(pfad, {kStapelMarke, std::to_string(::getpid()), std::to_string(phfLaenge)}))
         return -1;
     const auto aufgeben = [&] {
-        std::remove(kopie.c_str());
+        stapelKopie_.Release();
+        ::unlink(kopie.c_str());
         formats::MarkeEntfernen(pfad);
         return -1;
     };
-    // Copied by the system, without passing the bytes through the program.
-    std::error_code fehler;
-    if (!std::filesystem::copy_file(pfad, kopie, std::filesystem::copy_options::overwrite_existing, fehler) ||
-        fehler || std::filesystem::file_size(kopie, fehler) < static_cast<uintmax_t>(laenge) || fehler)
+    // The copy is made new, never through a link another user of the database folder put at its
+    // name (a copy or a link left there goes first), and filled, cut and given the directory's
+    // permissions through its descriptor only; the directory is read through its own open.
+    ::unlink(kopie.c_str());
+    struct stat verzeichnis {};
+    if (::fstat(datei_->Descriptor(), &verzeichnis) != 0)
         return aufgeben();
-    std::filesystem::resize_file(kopie, static_cast<uintmax_t>(laenge), fehler);
-    if (fehler)
+    const int fd = platform::CreateNewFile(kopie, 0600);
+    if (fd < 0 || !stapelKopie_.Adopt(fd))
         return aufgeben();
-    std::filesystem::permissions(kopie, std::filesystem::status(pfad, fehler).permissions(), fehler);
+    if (::fchmod(stapelKopie_.Descriptor(), verzeichnis.st_mode & 0777) != 0 ||
+        !platform::CopyFileInto(platform::DescriptorPath(datei_->Descriptor()), stapelKopie_.Descriptor()) ||
+        ::ftruncate(stapelKopie_.Descriptor(), static_cast<off_t>(laenge)) != 0)
+        return aufgeben();
+    struct stat kopiert {};
+    if (::fstat(stapelKopie_.Descriptor(), &kopiert) != 0 || kopiert.st_size != static_cast<off_t>(laenge))
+        return aufgeben();
     echterName_ = dateiName_;
     stapelPhfLaenge_ = phfLaenge;
     File_klasse::Schliessen();
     dateiName_ = kopie;
-    if (File_klasse::Oeffnen("r+b") != 0 || !datei_) {
+    if (File_klasse::DeskriptorOeffnen(stapelKopie_.Descriptor(), "r+b") != 0 || !datei_) {
         dateiName_ = echterName_;
         File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
         return aufgeben();
@@ -419,14 +430,17 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     const std::string pfad = platform::PathOnDisk(dateiName_);
     formats::SchreibSchritt("phd-stapel-vorher");
     // Once renamed, the new directory is in place whatever follows.
+    // Renamed only as the copy written: one another user swapped for a link never takes the
+    // directory's place.
     if (ok)
-        ok = std::rename(kopie.c_str(), pfad.c_str()) == 0;
+        ok = platform::RenameIntoPlace(stapelKopie_.Descriptor(), kopie, pfad);
+    stapelKopie_.Release();
     if (ok) {
         platform::SyncFolderOf(pfad);
     } else {
         // Undone: the copy goes, and so do the exam records it would have listed.
         index_.Verwerfen();
-        std::remove(kopie.c_str());
+        ::unlink(kopie.c_str());
         if (partner_ && partner_->Datei() && partner_->Datei()->SetLength(stapelPhfLaenge_) == 0)
             partner_->Datei()->Commit();
     }

@@ -37,6 +37,7 @@
 #include "core/Velmorin.h"
 #include "core/Zeit.h"
 #include "formats/PhdIndex.h"
+#include "platform/FileClaim.h"
 
 class Datenbank_klasse;
 class PHF_File_klasse;
@@ -307,6 +308,9 @@ private:
     bool stapel_ = false;
     int64_t stapelPhfLaenge_ = 0;
     String_class echterName_;
+    // The batch copy, made new and reached only through this descriptor until it is renamed into
+    // the directory's place (the database folder may be shared).
+    platform::FileClaim stapelKopie_;
     PhdIndex_klasse index_;
     // A batch's held-back entries, by their places in the directory as it now reads (ascending).
     struct Wartend {

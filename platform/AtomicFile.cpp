@@ -134,15 +134,59 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     if (::fstat(fd, &written) != 0 || ::lstat(temp.c_str(), &named) != 0 || written.st_dev != named.st_dev ||
         written.st_ino != named.st_ino)
         return false;
+    const auto ours = [&written](const std::string& path) {
+        struct stat placed {};
+        return ::lstat(path.c_str(), &placed) == 0 && placed.st_dev == written.st_dev &&
+               placed.st_ino == written.st_ino;
+    };
+    struct stat old {};
+    if (::lstat(target.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    // Another user of a shared folder may swap the temporary for a link between the check and the
+    // move. The old file is therefore exchanged with the temporary in one step, not replaced: when
+    // what came into the target's name is not the file written, the exchange is taken back and the
+    // old file is where it was; only the stranger's link under the temporary's name goes.
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        if (ours(target)) {
+            // The old file now has the temporary's name.
+            ::unlink(temp.c_str());
+            return true;
+        }
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+        struct stat left {};
+        if (::lstat(temp.c_str(), &left) == 0 && !S_ISDIR(left.st_mode) &&
+            !(left.st_dev == written.st_dev && left.st_ino == written.st_ino))
+            ::unlink(temp.c_str());
+        errno = EEXIST;
+        return false;
+    }
+    if (errno == ENOENT) {
+        // No old file: the name is taken only while it is free, and a link that came in instead
+        // of the file written is taken away again (nothing was there before it).
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            if (ours(target))
+                return true;
+            struct stat placed {};
+            if (::lstat(target.c_str(), &placed) == 0 && S_ISLNK(placed.st_mode))
+                ::unlink(target.c_str());
+            errno = EEXIST;
+            return false;
+        }
+        if (errno == EEXIST)
+            return RenameIntoPlace(fd, temp, target);
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EPERM)
+        return false;
+    // A file system without exchanging renames (some network shares): the plain rename, and a
+    // link found in the target's name afterwards is taken away again.
     if (::rename(temp.c_str(), target.c_str()) != 0)
         return false;
-    struct stat placed {};
-    if (::lstat(target.c_str(), &placed) == 0 && placed.st_dev == written.st_dev &&
-        placed.st_ino == written.st_ino)
+    if (ours(target))
         return true;
-    // Swapped between the check and the rename: what was moved is not ours, and a link is not left
-    // where the program's file is looked for.
-    if (S_ISLNK(placed.st_mode))
+    struct stat placed {};
+    if (::lstat(target.c_str(), &placed) == 0 && S_ISLNK(placed.st_mode))
         ::unlink(target.c_str());
     errno = EEXIST;
     return false;

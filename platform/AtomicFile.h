@@ -40,8 +40,10 @@ bool RewriteFileInPlace(const std::string& path, const std::string& bytes);
 std::string CreateTempFileBeside(const std::string& path, FileClaim& claim);
 // Renames the temporary `temp`, written through `fd`, into `target`'s name. Only while `temp`
 // still stands for that file; and since another user of a shared folder may swap it for a link
-// between that check and the rename, the name is looked at again afterwards: a link found there is
-// taken away and the move fails. True when `target` now names the file written through `fd`.
+// between that check and the rename, the name is looked at again afterwards: when a link came
+// into the target's name instead, the old file (the target that was there) is put back, the link
+// is taken away and the move fails. A link planted at `target` itself is replaced, never
+// followed. True when `target` now names the file written through `fd`.
 bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target);
 // Copies the content of the file `source` into the file open as `fd` (from its start; the rest
 // cut off) and writes it through to the disk. True when done.

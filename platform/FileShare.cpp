@@ -208,6 +208,10 @@ std::unique_ptr<SharedFile> SharedFile::Open(const std::string& path, const std:
     // carry the sharing locks; the stream itself refuses to read.
     int fd = -1;
     if (writes) {
+        // A file written is never reached through a link: the folders may be shared with other
+        // accounts, and a link put at a name there would carry the write into a file of the
+        // user's elsewhere. Such an open fails (ELOOP).
+        flags |= O_NOFOLLOW;
         do {
             fd = open(path.c_str(), flags | O_RDWR, 0666);
         } while (fd < 0 && errno == EINTR);

@@ -69,8 +69,9 @@ public:
     // Opens `path` with a runtime-library stream mode ("r", "w" or "a", then optionally '+',
     // 't' or 'b'; text when 'b' is missing) and a sharing value (kDeny...; any other value
     // counts as kDenyNone). "w" empties the file, and only once the sharing rules allow the
-    // open. Returns null on failure with errno set (EACCES for a sharing violation or a
-    // read-only file, ENOENT for a missing file, EISDIR for a folder, EINVAL for a bad mode, the
+    // open. A mode that writes never opens (nor makes) a file through a link at `path`. Returns
+    // null on failure with errno set (EACCES for a sharing violation or a read-only file, ENOENT
+    // for a missing file, EISDIR for a folder, ELOOP for a link written to, EINVAL for a bad mode, the
     // lock call's own error when it keeps failing on the file, which the error output names).
     static std::unique_ptr<SharedFile> Open(const std::string& path, const std::string& mode, int share);
     // The same for a file the caller holds open already as `fd`: the stream opens that very file
@@ -123,6 +124,9 @@ public:
     // locks go with the close. Further calls do nothing and give 0.
     int Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // The stream's descriptor (-1 when closed): for reaching the very file it stands for
+    // (platform/AtomicFile.h, DescriptorPath), never for reading or writing past the stream.
+    int Descriptor() const { return fd_; }
 
     const std::string& Path() const { return path_; }
     const std::string& Mode() const { return mode_; }

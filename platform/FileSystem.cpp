@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,20 +164,36 @@ int ReadOnlyState(const std::string& path)
     return (st.st_mode & S_IWUSR) ? 0 : 1;
 }
 
+namespace {
+// Changes the permissions of the file `path` by `change`, never through a link (a link at the
+// name is refused): the folder may be shared with other accounts.
+bool ChangeMode(const std::string& path, mode_t (*change)(mode_t))
+{
+    if (path.empty())
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // A file the user may not read: by its name, once it is seen to be no link.
+        struct stat st {};
+        if (errno != EACCES || ::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+            return false;
+        return ::chmod(path.c_str(), change(st.st_mode & 07777)) == 0;
+    }
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && ::fchmod(fd, change(st.st_mode & 07777)) == 0;
+    ::close(fd);
+    return ok;
+}
+}  // namespace
+
 bool SetReadOnly(const std::string& path)
 {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return false;
-    return ::chmod(path.c_str(), st.st_mode & 07777 & ~(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ChangeMode(path, [](mode_t mode) -> mode_t { return mode & ~(S_IWUSR | S_IWGRP | S_IWOTH); });
 }
 
 bool SetWritable(const std::string& path)
 {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return false;
-    return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+    return ChangeMode(path, [](mode_t mode) -> mode_t { return mode | S_IWUSR; });
 }
 
 bool RemoveFile(const std::string& path, int& error)

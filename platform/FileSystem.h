@@ -36,9 +36,10 @@ bool IsFolder(const std::string& path);
 
 // 1 read-only, 0 writable, -1 missing.
 int ReadOnlyState(const std::string& path);
-// Takes every write permission away. True on success.
+// Takes every write permission away (never through a link at the name). True on success.
 bool SetReadOnly(const std::string& path);
-// Gives the owner write permission back (the "normal" attribute). True on success.
+// Gives the owner write permission back (the "normal" attribute; never through a link). True
+// on success.
 bool SetWritable(const std::string& path);
 
 // Deletes a file as Windows does: a folder or a read-only file is refused. On failure `error`

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -62,6 +64,30 @@ bool MoveToFreeName(const std::string& source, const std::string& target, std::s
         given = candidate;
         return true;
     }
+    return false;
+}
+
+bool MoveWrittenToFreeName(int fd, const std::string& source, const std::string& target, std::string& given)
+{
+    struct stat written {};
+    struct stat named {};
+    if (::fstat(fd, &written) != 0 || ::lstat(source.c_str(), &named) != 0 ||
+        written.st_dev != named.st_dev || written.st_ino != named.st_ino) {
+        errno = EEXIST;
+        return false;
+    }
+    if (!MoveToFreeName(source, target, given))
+        return false;
+    struct stat placed {};
+    if (::lstat(given.c_str(), &placed) == 0 && placed.st_dev == written.st_dev &&
+        placed.st_ino == written.st_ino)
+        return true;
+    // Swapped between the check and the move: the name was free before, so what came into it is
+    // the stranger's and goes again.
+    if (::lstat(given.c_str(), &placed) == 0 && !S_ISDIR(placed.st_mode))
+        ::unlink(given.c_str());
+    given.clear();
+    errno = EEXIST;
     return false;
 }
 

@@ -14,5 +14,9 @@ std::string NameWithNumber(const std::string& name, int n);
 // (at most 10000 tries). True when it is in place; `given` then holds the name it got. On
 // failure `source` stays where it was.
 bool MoveToFreeName(const std::string& source, const std::string& target, std::string& given);
+// The same for the file `source` written through `fd` in a folder other accounts may write: it
+// moves only while `source` stands for that file, and when another user swapped it for a link
+// between that check and the move, the link is taken out of the name it got and the move fails.
+bool MoveWrittenToFreeName(int fd, const std::string& source, const std::string& target, std::string& given);
 
 }  // namespace platform

@@ -1,22 +1,18 @@
 #include "visualfield/RawExamFile.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 #include "platform/FileClaim.h"
+#include "platform/FixedNameFile.h"
 #include "platform/FreeName.h"
 #include "platform/StaleFiles.h"
 
 GfRohdatFile_klasse::~GfRohdatFile_klasse()
 {
     Schliessen();
-}
-
-int GfRohdatFile_klasse::ZumSchreibenOeffnen(const String_class& name)
-{
-    NameSetzen(name);
-    const int ergebnis = Neu("w+b", 0);
-    RecordLaenge() = rohblock::kGroesse;
-    return ergebnis;
 }
 
 int GfRohdatFile_klasse::ZumLesenOeffnen(const String_class& name)
@@ -37,30 +33,44 @@ int GfRohdatFile_klasse::Schreiben(GFRohdaten_klasse& exam, const String_class& 
     puffer_ = *exam.Kopf();
 
     const std::string teil = name + ".part";
-    int ergebnis = ZumSchreibenOeffnen(teil);
+    // Made new and written only through its descriptor: the exchange folder is shared, and
+    // another user may put a link at the name or swap the part file for one meanwhile.
+    int ergebnis = 0;
+    int fd = platform::CreateNewFile(teil);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by a write of the same name (or put there by someone else): taken away, unless a
+        // living writer still claims it.
+        if (platform::FileClaimed(teil) == 1) {
+            ergebnis = -3;
+        } else {
+            ::unlink(teil.c_str());
+            fd = platform::CreateNewFile(teil);
+        }
+    }
+    if (ergebnis == 0 && fd < 0)
+        ergebnis = -3;
     // Claimed until it has its name: the start-up clean-up of another program leaves it alone.
     platform::FileClaim inArbeit;
-    if (ergebnis == 0)
-        inArbeit.Take(teil);
-    if (ergebnis == 0)
-        ergebnis = RecordSchreiben(0, puffer_.data());
-    const int geschlossen = Schliessen();
-    if (ergebnis == 0 && geschlossen != 0)
-        ergebnis = geschlossen;
+    if (ergebnis == 0 && !inArbeit.Adopt(fd))
+        ergebnis = -3;
+    if (ergebnis == 0) {
+        const std::string block(reinterpret_cast<const char*>(puffer_.data()), puffer_.size());
+        if (!platform::WriteAllTo(inArbeit.Descriptor(), block) || ::fsync(inArbeit.Descriptor()) != 0)
+            ergebnis = -2;
+    }
 
-    // The object still names the part file.
-    if (ergebnis != 0) {
-        Loeschen(0);
-    } else {
+    if (ergebnis == 0) {
         std::string vergeben;
-        if (platform::MoveToFreeName(teil, name, vergeben)) {
+        if (platform::MoveWrittenToFreeName(inArbeit.Descriptor(), teil, name, vergeben)) {
             if (geschriebenerName)
                 *geschriebenerName = vergeben;
         } else {
-            Loeschen(0);
             ergebnis = kUmbenennenFehlgeschlagen;
         }
     }
+    // A part file that did not get its name goes (a link put in its place too, never followed).
+    if (ergebnis != 0 && fd >= 0)
+        ::unlink(teil.c_str());
 
     if (exam.Kopf())
         exam.FormatSetzen(2);

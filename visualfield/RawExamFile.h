@@ -4,7 +4,9 @@
 // into the exchange folder under the exam's report name; the import and the agent read them.
 //
 // Writing never shows a half-written exam under its name: the block goes into
-// "<name>.part" first and is renamed to the name when it is complete. When the name is
+// "<name>.part" first and is renamed to the name when it is complete. The part file is made new
+// and written through its descriptor only, and renamed only as the file written: another user of
+// the shared exchange folder who puts a link at either name gets nothing written through it. When the name is
 // taken already, the exam gets the first free name of "<stem>_2<.ext>", "<stem>_3<.ext>" ...
 // (the existing file is never replaced). The writer claims the part file while it writes it
 // (platform/FileClaim.h); a part file a killed writer left is removed by the start-up clean-up
@@ -30,17 +32,15 @@ public:
     GfRohdatFile_klasse() = default;
     ~GfRohdatFile_klasse() override;  // closes the file
 
-    // Creates the named file empty ("w+b") with record length 15328; 0 on success.
-    int ZumSchreibenOeffnen(const String_class& name);
     // Opens the named file ("r+b", falling back to read-only) with record length 15328; 0 on
     // success.
     int ZumLesenOeffnen(const String_class& name);
 
     // Writes the exam as the file `name` (through "<name>.part", see above). The exam is
     // flattened for the write and left structured. 0 on success; -1 when the object holds no
-    // exam (nothing is created); the failure code of the open, the write or the close (the
-    // part file is deleted); kUmbenennenFehlgeschlagen when no free name could be given to it
-    // (deleted too). `geschriebenerName`, when given, receives the name the file got.
+    // exam (nothing is created); -3 when the part file cannot be made, -2 when the block
+    // cannot be written (the part file is deleted); kUmbenennenFehlgeschlagen when no free name could be
+    // given to it (deleted too). `geschriebenerName`, when given, receives the name the file got.
     int Schreiben(GFRohdaten_klasse& exam, const String_class& name,
                   String_class* geschriebenerName = nullptr);
     // Reads the exam of the file into the object, which is then structured and holds nothing

@@ -117,8 +117,9 @@ TEST(AtomicFile, ATempFileBesideAnExistingTargetTakesItsPermissions)
 }
 
 // Another user of a shared folder swaps every new temporary file for a link to a file of the
-// victim: the writes go into the file the writer made, never through the link, and a name that
-// no longer stands for that file is never renamed into place. The victim never changes.
+// victim: the writes go into the file the writer made, never through the link, a name that no
+// longer stands for that file is never renamed into place, and a refused replacement keeps the
+// file it was to replace. The victim never changes.
 TEST(AtomicFile, ATemporarySwappedForALinkIsNeverWrittenThroughNorMovedIntoPlace)
 {
     const std::string folder = testenv::FreshDir("swapped-temps") + "/";
@@ -129,14 +130,19 @@ TEST(AtomicFile, ATemporarySwappedForALinkIsNeverWrittenThroughNorMovedIntoPlace
         testenv::LinkSwapper swapper({folder}, victim);
         ASSERT_TRUE(swapper.Watching());
         for (int i = 0; i < 100; ++i) {
+            const bool there = platform::Exists(folder + "replaced.txt");
             platform::ReplaceFileAtomically(folder + "replaced.txt", "replaced " + std::to_string(i));
+            // A replacement refused for a swap keeps the file it was to replace.
+            if (there) {
+                struct stat kept {};
+                ASSERT_EQ(::lstat((folder + "replaced.txt").c_str(), &kept), 0) << "gone after write " << i;
+                EXPECT_TRUE(S_ISREG(kept.st_mode)) << i;
+            }
             platform::FileClaim claim;
             const std::string temp = platform::CreateTempFileBeside(folder + "copied.txt", claim);
             ASSERT_FALSE(temp.empty());
             EXPECT_TRUE(platform::CopyFileInto(folder + "copied.src", claim.Descriptor()));
-            if (claim.StandsFor(temp))
-                ::rename(temp.c_str(), (folder + "copied.txt").c_str());
-            else
+            if (!platform::RenameIntoPlace(claim.Descriptor(), temp, folder + "copied.txt"))
                 platform::RemoveTempFile(temp);
         }
         EXPECT_GT(swapper.Swapped(), 0);

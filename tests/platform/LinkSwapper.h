@@ -1,13 +1,14 @@
 #pragma once
 // Another user of a shared folder, as a test plays him: a thread that swaps every new temporary
-// file of the program (".~velmorin-XXXXXX") in the watched folders for a link to a victim file,
-// the moment it appears. Stops and joins when the object goes.
+// file of the program (".~velmorin-XXXXXX", or the names `watched` takes) in the watched folders
+// for a link to a victim file, the moment it appears. Stops and joins when the object goes.
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +19,9 @@ namespace testenv {
 
 class LinkSwapper {
 public:
-    LinkSwapper(const std::vector<std::string>& folders, const std::string& victim) : victim_(victim)
+    LinkSwapper(const std::vector<std::string>& folders, const std::string& victim,
+                std::function<bool(const std::string&)> watched = platform::IsTempName)
+        : victim_(victim), watched_(std::move(watched))
     {
         fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         for (const std::string& folder : folders) {
@@ -58,7 +61,7 @@ private:
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (event->len == 0 || !platform::IsTempName(event->name))
+                if (event->len == 0 || !watched_(event->name))
                     continue;
                 for (const Watched& w : folders_) {
                     if (w.watch != event->wd)
@@ -74,6 +77,7 @@ private:
     }
 
     std::string victim_;
+    std::function<bool(const std::string&)> watched_;
     int fd_ = -1;
     std::vector<Watched> folders_;
     std::atomic<bool> stop_{false};

@@ -240,21 +240,32 @@ TEST(SocketFolderOfOneUser, EveryStartFindsTheSameFolderWhateverAnotherUserMakes
 }
 
 // Starts of the user with and without a runtime folder in their environment (a service, a
-// scheduled job, "sudo -u" have none) find each other's window, whichever started first.
+// scheduled job, "sudo -u" have none) find each other's window, whichever started first, and
+// whichever of the user's folders its socket is in.
 TEST_F(SocketFolder, StartsWithAndWithoutARuntimeFolderFindEachOther)
 {
     static int run = 0;
     const std::string title = "Velmorin Shell " + std::to_string(++run);
-    // This process, with the runtime folder, listens; a start without one finds it.
+    // This process, with the runtime folder, listens while the folder in the home folder is
+    // passed over (not private), so its socket is in the runtime folder; a start whose own folder
+    // is the home folder again finds it there.
     {
+        const std::string inHome = home + "/.config/Velmorin/sockets-" + Host();
+        ASSERT_EQ(platform::MessageSocketFolder().rfind(inHome + "/", 0), 0u);
+        ASSERT_EQ(::chmod(inHome.c_str(), 0755), 0);
         QObject target;
         platform::WindowMessageServer server(&target);
-        ASSERT_TRUE(server.Listen(title));
-        EXPECT_EQ(InChild([&] {
-                      unsetenv("XDG_RUNTIME_DIR");
-                      return std::string(platform::WindowExists(title, 1000) ? "finds it" : "finds none");
-                  }),
-                  "finds it");
+        const bool listens = server.Listen(title);
+        const std::string folder = platform::MessageSocketFolder();
+        ASSERT_EQ(::chmod(inHome.c_str(), 0700), 0);
+        ASSERT_TRUE(listens);
+        ASSERT_EQ(folder.rfind(runtime + "/", 0), 0u) << folder;
+        EXPECT_EQ(
+            InChild([&] {
+                const bool own = platform::MessageSocketFolder().rfind(inHome + "/", 0) == 0;
+                return std::string(own && platform::WindowExists(title, 1000) ? "finds it" : "finds none");
+            }),
+            "finds it");
     }
     // A start without the runtime folder listens; this process finds it, and a second
     // server of the same title does not take the title from it.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/LinkSwapper.h"
 #include "tests/support/TestEnv.h"
 #include "tests/visualfield/RawExamFixture.h"
 #include "visualfield/RawBlock.h"
@@ -162,4 +164,42 @@ TEST(RawExamFile, ReadingReplacesEverythingTheObjectHeldBefore)
     EXPECT_EQ(exam.Parameter()->NormwerteVorhanden, 0);
     EXPECT_EQ(*exam.PunktAnzahl(), -1);
     EXPECT_EQ(exam.PunktLage(0)->x, 0);
+}
+
+// Another user of the shared exchange folder swaps every new part file for a link to a file of
+// the user while exams are written: nothing is written through the link, every write either
+// files its own complete exam or fails, and no link is left under a name of an exam.
+TEST(RawExamFile, APartFileSwappedForALinkIsNeverWrittenThroughNorFiled)
+{
+    const std::string dir = testenv::FreshDir("raw-swapped") + "/";
+    const std::string victim = testenv::FreshDir("raw-swapped-victim") + "/victim.txt";
+    WriteBytes(victim, "the victim's own");
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    GFRohdaten_klasse exam;
+    MusterFuellen(exam);
+    {
+        const auto isPart = [](const std::string& name) {
+            return name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
+        };
+        testenv::LinkSwapper swapper({dir}, victim, isPart);
+        ASSERT_TRUE(swapper.Watching());
+        for (int i = 0; i < 20; ++i) {
+            GfRohdatFile_klasse file;
+            String_class written;
+            const int result = file.Schreiben(exam, dir + "exam" + std::to_string(i) + ".gftemp", &written);
+            if (result == 0) {
+                struct stat info {};
+                ASSERT_EQ(::lstat(std::string(written).c_str(), &info), 0);
+                EXPECT_TRUE(S_ISREG(info.st_mode)) << written;
+                EXPECT_EQ(info.st_size, static_cast<off_t>(rohblock::kGroesse)) << written;
+            }
+        }
+        EXPECT_GT(swapper.Swapped(), 0);
+    }
+    EXPECT_EQ(Bytes(victim), "the victim's own");
+    struct stat info {};
+    ASSERT_EQ(::stat(victim.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_FALSE(fs::is_symlink(entry.symlink_status())) << entry.path() << " is a link";
 }

@@ -1,0 +1,113 @@
+#include "platform/FixedNameFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/AtomicFile.h"
+
+namespace platform {
+
+int CreateNewFile(const std::string& path, mode_t mode)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int OpenFixedName(const std::string& path, bool create, bool truncate, bool append, mode_t mode)
+{
+    // A few rounds: another user may put something at the name again between the removal and
+    // the new file; each round removes only what is no plain file.
+    for (int runde = 0; runde < 8; ++runde) {
+        // Not blocking on a named pipe planted there; the mode is set back once it is a file.
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat info {};
+            if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+                const int flags = ::fcntl(fd, F_GETFL);
+                bool ok =
+                    flags >= 0 && ::fcntl(fd, F_SETFL, (flags & ~O_NONBLOCK) | (append ? O_APPEND : 0)) == 0;
+                ok = ok && (!truncate || ::ftruncate(fd, 0) == 0);
+                if (ok)
+                    return fd;
+                const int fehler = errno;
+                ::close(fd);
+                errno = fehler;
+                return -1;
+            }
+            const bool folder = S_ISDIR(info.st_mode);
+            ::close(fd);
+            if (folder) {
+                errno = EISDIR;
+                return -1;
+            }
+            ::unlink(path.c_str());
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == ELOOP || errno == ENXIO) {
+            // A link (O_NOFOLLOW refuses it) or a socket: the entry goes, not what it points at.
+            ::unlink(path.c_str());
+            continue;
+        }
+        if (errno == EISDIR)
+            return -1;
+        if (errno != ENOENT || !create)
+            return -1;
+        const int neu = CreateNewFile(path, mode);
+        if (neu >= 0 || errno != EEXIST)
+            return neu;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool SetModeOfPlainFile(const std::string& path, mode_t mode)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fchmod(fd, mode) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool CopyAsNewFile(const std::string& source, const std::string& target, mode_t add)
+{
+    struct stat quelle {};
+    if (::stat(source.c_str(), &quelle) != 0 || !S_ISREG(quelle.st_mode))
+        return false;
+    const int fd = CreateNewFile(target, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, (quelle.st_mode & 0777) | add) == 0 && CopyFileInto(source, fd);
+    if (::close(fd) != 0 || !ok) {
+        ::unlink(target.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteAllTo(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace platform
