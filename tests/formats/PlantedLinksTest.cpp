@@ -1,11 +1,13 @@
 // Another user who can write the exchange, database and backup folders puts a link at every name
 // a write of the program uses there, pointing at a file of the user elsewhere: each write either
 // completes with files of its own (the links at its names gone) or is refused, and the file
-// outside is never written, cut, nor given other permissions.
+// outside is never written, cut, nor given other permissions; nor when the user swaps each file
+// the write makes at those names for such a link while it runs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FixedNameFile.h"
 #include "tests/formats/PhdFixture.h"
+#include "tests/platform/LinkSwapper.h"
 #include "tests/support/TestEnv.h"
 #include "tests/visualfield/RawExamFixture.h"
 #include "visualfield/RawExamFile.h"
