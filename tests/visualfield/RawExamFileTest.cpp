@@ -183,7 +183,7 @@ TEST(RawExamFile, APartFileSwappedForALinkIsNeverWrittenThroughNorFiled)
         };
         testenv::LinkSwapper swapper({dir}, victim, isPart);
         ASSERT_TRUE(swapper.Watching());
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 200; ++i) {
             GfRohdatFile_klasse file;
             String_class written;
             const int result = file.Schreiben(exam, dir + "exam" + std::to_string(i) + ".gftemp", &written);
