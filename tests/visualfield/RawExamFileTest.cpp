@@ -168,7 +168,7 @@ TEST(RawExamFile, ReadingReplacesEverythingTheObjectHeldBefore)
 
 // Another user of the shared exchange folder swaps every new part file for a link to a file of
 // the user while exams are written: nothing is written through the link, every write either
-// files its own complete exam or fails, and no link is left under a name of an exam.
+// files its own complete exam or fails, and no link is left under the name of an exam.
 TEST(RawExamFile, APartFileSwappedForALinkIsNeverWrittenThroughNorFiled)
 {
     const std::string dir = testenv::FreshDir("raw-swapped") + "/";
@@ -200,6 +200,11 @@ TEST(RawExamFile, APartFileSwappedForALinkIsNeverWrittenThroughNorFiled)
     struct stat info {};
     ASSERT_EQ(::stat(victim.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
-    for (const auto& entry : fs::directory_iterator(dir))
-        EXPECT_FALSE(fs::is_symlink(entry.symlink_status())) << entry.path() << " is a link";
+    // A link under a part file's name may be the swapper's last move, made after the write had
+    // given that name up; under an exam's name there is none.
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 5 || name.compare(name.size() - 5, 5, ".part") != 0)
+            EXPECT_FALSE(fs::is_symlink(entry.symlink_status())) << entry.path() << " is a link";
+    }
 }
