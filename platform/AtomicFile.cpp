@@ -104,8 +104,9 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
 {
     // The permissions of the file being replaced are kept (set before anything is written); a
     // new file gets those of any new file.
+    // A link at the name (another user's, in a shared folder) is replaced, never looked through.
     struct stat old {};
-    const bool replaces = ::stat(path.c_str(), &old) == 0;
+    const bool replaces = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string temp;
     const int fd = CreateTemp(path, replaces ? 0600 : 0666, temp);
     if (fd < 0)
@@ -232,7 +233,7 @@ std::string CreateTempFileBeside(const std::string& path, FileClaim& claim)
     // The permissions of the file it replaces are set before anything is written; until then
     // nobody but the owner may open it.
     struct stat old {};
-    const bool replaces = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replaces = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string temp;
     const int fd = CreateTemp(path, replaces ? 0600 : 0666, temp);
     if (fd < 0)
