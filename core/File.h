@@ -83,7 +83,9 @@ public:
     // Creates the file empty ("w+b" or "w+t"; other modes are kept) and opens it through Oeffnen
     // in the non-truncating form ("r+b", "r+t"). 0 created and open; -1 the file exists and
     // `darfNichtExistieren` is set (the file is not touched); -2 the new stream reports an
-    // error; -3 the file cannot be created; otherwise the result of Schliessen or Oeffnen.
+    // error; -3 the file cannot be created, or the open afterwards finds another file (a link
+    // another user put at the name meanwhile; never written); otherwise the result of
+    // Schliessen or Oeffnen. A link at the name is removed, never followed.
     // Meant for a closed object.
     virtual int Neu(const char* modus, int darfNichtExistieren);
     // Opens with a stream mode (null means "rb"). 0 open; -1 no name, or the file cannot be

@@ -150,12 +150,21 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     // what came into the target's name is not the file written, the exchange is taken back and the
     // old file is where it was; only the stranger's link under the temporary's name goes.
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-        if (ours(target)) {
-            // The old file now has the temporary's name.
+        struct stat placed {};
+        const bool plain = ::lstat(target.c_str(), &placed) == 0 && S_ISREG(placed.st_mode);
+        if (ours(target) || plain) {
+            // The old file now has the temporary's name. A plain file not ours in the target's
+            // name is the one another writer of the same file put there right after: the old
+            // file is replaced all the same, as by two renames one after the other.
             ::unlink(temp.c_str());
-            return true;
+            if (ours(target))
+                return true;
+            errno = EEXIST;
+            return false;
         }
-        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0 &&
+            ::lstat(target.c_str(), &placed) == 0 && S_ISLNK(placed.st_mode))
+            ::unlink(target.c_str());  // the old file went meanwhile: at least no link stays
         struct stat left {};
         if (::lstat(temp.c_str(), &left) == 0 && !S_ISDIR(left.st_mode) &&
             !(left.st_dev == written.st_dev && left.st_ino == written.st_ino))

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileClaim.h"
@@ -156,4 +158,38 @@ TEST(AtomicFile, ATemporarySwappedForALinkIsNeverWrittenThroughNorMovedIntoPlace
             EXPECT_TRUE(S_ISREG(st.st_mode)) << name << " is a link";
         }
     }
+}
+
+// Two writers replace the same file at once, many times: the file is there, whole, at every
+// moment a reader looks, and in the end holds what one of them wrote; no temporary file stays.
+TEST(AtomicFile, TwoWritersReplacingOneFileNeverLeaveItMissing)
+{
+    const std::string folder = testenv::FreshDir("two-writers") + "/";
+    const std::string target = folder + "Torvale.opt";
+    ASSERT_TRUE(platform::ReplaceFileAtomically(target, "first"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> missing{0};
+    std::thread reader([&] {
+        while (!stop) {
+            struct stat st {};
+            if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                ++missing;
+        }
+    });
+    auto writer = [&](const std::string& text) {
+        for (int i = 0; i < 300; ++i)
+            platform::ReplaceFileAtomically(target, text);
+    };
+    std::thread a(writer, std::string("written by a"));
+    std::thread b(writer, std::string("written by b"));
+    a.join();
+    b.join();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(missing, 0);
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(target, bytes));
+    EXPECT_TRUE(bytes == "written by a" || bytes == "written by b") << bytes;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_FALSE(platform::IsTempName(entry.path().filename().string())) << entry.path();
 }
