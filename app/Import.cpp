@@ -114,7 +114,9 @@ bool DateiDa(const std::string& pfad)
     return ::lstat(pfad.c_str(), &info) == 0;
 }
 
-// Renames without replacing a file of the new name.
+// Renames without replacing a file of the new name. By names, in the shared exchange folder: a
+// rename moves the entry itself (a link another user put there stays a link, and nothing is
+// written through it).
 bool Umbenennen(const std::string& von, const std::string& nach)
 {
     if (DateiDa(nach))

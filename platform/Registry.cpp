@@ -141,6 +141,8 @@ public:
     explicit HiveLock(const std::string& hiveFile)
     {
         const std::string lockFile = hiveFile + ".lock";
+        // Opened by its name: the hives are in the user's own configuration folder, which no
+        // other account writes; never through a link all the same, and nothing is written to it.
         fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd_ < 0)
             return;
