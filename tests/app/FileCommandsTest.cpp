@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -248,43 +249,63 @@ TEST_F(FileCommands, SaveAsAsksBeforeItReplacesTheDatabaseOfTheNameWritten)
     ASSERT_EQ(app->OpenDocumentFile(demo), 1);
     VelmorinDatenbank_klasse* db = Frames().at(0)->Datenbank();
 
-    // Types the name into the real dialog and takes it; a question of the dialog itself is
-    // counted, answered No, and the dialog then cancelled.
+    // Types the name into the real dialog and takes it once the dialog has shown its folder (it
+    // then selects the proposed file, which would overwrite a name typed before); a question of
+    // the dialog itself is counted, answered No, and the dialog then cancelled.
     auto speichernUnter = [&](const std::string& typed, int answer) {
         DialogScript* script = DialogScript::Installed();
         testenv::Dialogs().ClearShown();
         testenv::Dialogs().Answer(answer);
         int dialogQuestions = 0;
         bool taken = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        bool loaded = false;
+        int ticks = 0;
+        QFileDialog* seen = nullptr;
+        QTimer boxes;
+        QObject::connect(&boxes, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 ++dialogQuestions;
                 if (QAbstractButton* no = box->button(QMessageBox::No))
                     no->click();
                 else
                     box->reject();
-                return;
             }
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
+        });
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             if (taken) {
                 dialog->reject();
                 return;
             }
-            taken = true;
-            if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            if (dialog != seen) {
+                seen = dialog;
+                if (auto* model = dialog->findChild<QFileSystemModel*>())
+                    QObject::connect(model, &QFileSystemModel::directoryLoaded, [&] { loaded = true; });
+            }
+            // A folder the dialog had loaded before reports nothing: then it has shown it by now.
+            if (!loaded && ++ticks < 25)
+                return;
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!field)
+                return;
+            if (field->text() != platform::QtPath(typed)) {
                 field->setText(platform::QtPath(typed));
+                return;
+            }
+            taken = true;
             // The program's own dialogs after this one go to the script again.
             DialogScript::Install(script);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
         });
+        boxes.start(20);
         watch.start(20);
         DialogScript::Install(nullptr);
         app->Hauptfenster()->Befehl(cmd::kFileSaveAs);
         watch.stop();
+        boxes.stop();
         DialogScript::Install(script);
         EXPECT_TRUE(taken);
         return dialogQuestions;
