@@ -190,7 +190,8 @@ int Datenbank_klasse::DateiNameWaehlen(String_class& name)
     for (int i = 0; i < filterAnzahl_; ++i)
         FileDialog_class::AddFilter(filterMuster_[i], filterTexte_[i]);
     FileDialog_class::SetHideReadOnly(1);
-    FileDialog_class::SetOverwritePrompt(1);
+    // The save asks about the files it will write, which need not be the name typed here.
+    FileDialog_class::SetOverwritePrompt(0);
     int ergebnis = 0;
     {
         FileDialog_class dialog(0, "", name, testlisteFenster_ ? testlisteFenster_->Fenster() : nullptr);

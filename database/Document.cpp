@@ -100,7 +100,7 @@ bool Document_class::OnOpenDocument(const String_class& angegeben)
 bool Document_class::OnSaveDocument(const String_class& pfad)
 {
     String_class name = pfad;
-    Speichern(name, 0);
+    Speichern(name, kVorhandenFragen);
     return true;
 }
 

@@ -25,7 +25,7 @@ public:
     // File Open, the recent files, the shell and dropped files. A device file (PDI, DCM, OC1,
     // HFA) is copied into the exchange folder for the receivers and opens no window (false).
     virtual bool OnOpenDocument(const String_class& pfad);
-    // Save As: Speichern does the work; always true.
+    // Save As: Speichern does the work (asking before it replaces a database); always true.
     virtual bool OnSaveDocument(const String_class& pfad);
     // With a frame: only the document's own frame may close it (and only when the framework
     // agrees); without one, while SchliessenErlaubt is set.
@@ -38,7 +38,14 @@ public:
     virtual int DateiNamePruefen(String_class& pfad);
     virtual int Neu();
     virtual int Oeffnen(String_class pfad) = 0;
+    // `fehlerWennVorhanden`: what a save under a new name does where a file of that name is
+    // (kVorhanden...). A database held by another program is never replaced.
     virtual int Speichern(String_class& pfad, int fehlerWennVorhanden);
+    enum : int {
+        kVorhandenErsetzen = 0,  // replaced: the program's own earlier file of that name
+        kVorhandenFehler = 1,    // the save fails
+        kVorhandenFragen = 2,    // a name of the user's: replaced only on the user's yes
+    };
     virtual int Schliessen() = 0;
 
     // Closes the frame when it is shown (the frame then closes the document), else Schliessen.

@@ -1,6 +1,7 @@
 #include "database/ProductDatabase.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,8 @@
 #include "formats/PairCommit.h"
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileClaim.h"
+#include "platform/FileShare.h"
 #include "platform/FileSystem.h"
 #include "platform/FixedNameFile.h"
 #include "ui/MessageDialog.h"
@@ -35,6 +38,9 @@ constexpr int kVerzeichnisNurGelesen = 55112;
 constexpr int kFremdeRecords = 55113;
 constexpr int kFremdeRecordsNurGelesen = 55114;
 constexpr int kLesbareEintraege = 55115;
+constexpr int kFrageErsetzen = 55117;
+constexpr int kMeldungFremdOffen = 55118;
+constexpr int kJa = 6;
 
 bool Vorhanden(const String_class& pfad)
 {
@@ -60,6 +66,41 @@ void NonameWarnen()
     String_class text;
     text.LoadText(32857);
     MessageDialog_class::Warning(0, "NONAME...  " + text, 0, "", 0, 0);
+}
+
+// Anything under the name, in any letter case (a link too, even one that leads nowhere).
+bool BelegtAufDisk(const String_class& pfad)
+{
+    std::error_code fehler;
+    return !pfad.empty() && fs::exists(fs::symlink_status(platform::PathOnDisk(pfad), fehler));
+}
+
+// The exam file a name chosen for a database stands for, its extension in lower case: the name
+// of its directory stands for the pair, any other name without the exam file's extension gets
+// it added.
+String_class ExamDateiName(const String_class& pfad)
+{
+    String_class endung = pfad.ExtensionOfPath();
+    endung.ToUpper(0);
+    if (endung == "PHF" || endung == "PHD")
+        return Basis(pfad) + ".phf";
+    return pfad + ".phf";
+}
+
+// True when another program (of this user or another user of a shared folder) has the file
+// open, or a live process claims it. Every open of our programs registers itself on the file,
+// so a test open that denies all others fails on any of them.
+bool AnderesProgrammHaeltFest(const String_class& pfad)
+{
+    const std::string datei = platform::PathOnDisk(pfad);
+    if (platform::FileClaimed(datei) == 1)
+        return true;
+    errno = 0;
+    if (auto test = platform::SharedFile::Open(datei, "rb", platform::kDenyReadWrite)) {
+        test->Close();
+        return false;
+    }
+    return errno == EACCES && ::access(datei.c_str(), R_OK) == 0;
 }
 
 // True when another open database of this program has the file `phf`.
@@ -195,7 +236,7 @@ int VelmorinDatenbank_klasse::Neu()
     String_class name;
     for (int n = 1;; ++n) {
         name = "NONAME" + String_class(n);
-        if (!Vorhanden(ordner + name + ".phf"))
+        if (!BelegtAufDisk(ordner + name + ".phf") && !BelegtAufDisk(ordner + name + ".phd"))
             break;
     }
     Basispfad = ordner + name;
@@ -432,7 +473,7 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
     const String_class altPhf = PhfDatei.DateiName();
     const String_class altPhd = PhdDatei.DateiName();
     const int warNeu = NeueDatenbank;
-    if (!pfad.empty() && TitelIstNoname(pfad)) {
+    if (!pfad.empty() && TitelIstNoname(ExamDateiName(pfad))) {
         NonameWarnen();
         pfad.clear();
         return 0;
@@ -441,80 +482,158 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
     PhfDatei.Schliessen();
     Geoeffnet = 0;
 
-    while (pfad.empty()) {
-        DatenbankFilterText(0);
-        DatenbankFilterText(130);  // text id
-        pfad = "*.phf";
-        if (DateiNameWaehlen(pfad) == 0) {
-            pfad.clear();
-            WiederOeffnen(altPhf);
-            NeueDatenbank = warNeu;
-            return 0;
-        }
-        if (TitelIstNoname(pfad)) {
-            NonameWarnen();
-            pfad.clear();
-        }
-    }
-
-    String_class grossNeu = pfad;
-    String_class grossAlt = altPhf;
-    grossNeu.ToUpperAscii();
-    grossAlt.ToUpperAscii();
+    // A name the user chose here, and one handed in by Save As, replaces a database only on the
+    // user's yes; a name refused here is chosen again.
+    bool ausDialog = false;
+    bool ersetzen = false;
     bool erfolg = true;
-    bool kopiert = false;
-    if (grossNeu == grossAlt) {
-        // The same file in another letter case: the name on disk is kept.
-        pfad = altPhf;
-    } else {
-        const String_class basis = Basis(pfad);
-        pfad = basis + ".phf";
-        const String_class neuPhd = basis + ".phd";
-        // Both files are copied beside their new names first and renamed into place only when
-        // both copies are whole, so a failure leaves no half pair under the new name.
+    bool gemeldet = false;
+    String_class neuPhd;
+    for (;;) {
+        while (pfad.empty()) {
+            DatenbankFilterText(0);
+            DatenbankFilterText(130);  // text id
+            pfad = "*.phf";
+            if (DateiNameWaehlen(pfad) == 0) {
+                pfad.clear();
+                WiederOeffnen(altPhf);
+                NeueDatenbank = warNeu;
+                return 0;
+            }
+            ausDialog = true;
+            if (TitelIstNoname(ExamDateiName(pfad))) {
+                NonameWarnen();
+                pfad.clear();
+            }
+        }
+        // The names checked are the names written.
+        pfad = ExamDateiName(pfad);
+        neuPhd.clear();
+        ersetzen = false;
+        String_class grossNeu = pfad;
+        String_class grossAlt = altPhf;
+        grossNeu.ToUpperAscii();
+        grossAlt.ToUpperAscii();
+        if (grossNeu == grossAlt) {
+            // The same file in another letter case: the name on disk is kept.
+            pfad = altPhf;
+            break;
+        }
+        neuPhd = Basis(pfad) + ".phd";
+        std::vector<std::string> vorhanden;
+        for (const String_class& datei : {pfad, neuPhd})
+            if (BelegtAufDisk(datei))
+                vorhanden.push_back(platform::PathOnDisk(datei));
+        if (vorhanden.empty())
+            break;
         // Never over a database that is open in this program: it would go on in files that no
         // longer have a name.
-        erfolg =
-            !(fehlerWennVorhanden && (Vorhanden(pfad) || Vorhanden(neuPhd))) && !AnderswoOffen(pfad, this);
+        if (fehlerWennVorhanden == kVorhandenFehler || AnderswoOffen(pfad, this)) {
+            erfolg = false;
+            break;
+        }
+        // Nor under another program that has it open, here or on another computer.
+        if (AnderesProgrammHaeltFest(pfad) || AnderesProgrammHaeltFest(neuPhd)) {
+            MessageDialog_class::Warning(kMeldungFremdOffen, pfad, 0, "", 0, 0);
+            if (ausDialog) {
+                pfad.clear();
+                continue;
+            }
+            erfolg = false;
+            gemeldet = true;
+            break;
+        }
+        if (fehlerWennVorhanden != kVorhandenFragen && !ausDialog) {
+            ersetzen = true;
+            break;
+        }
+        std::string liste;
+        for (const std::string& datei : vorhanden)
+            liste += (liste.empty() ? "" : "\n") + datei;
+        if (MessageDialog_class::Question(kFrageErsetzen, liste, 1, 0, 0, "") == kJa) {
+            ersetzen = true;
+            break;
+        }
+        if (!ausDialog) {
+            // Declined: nothing is written, and there is nothing to tell.
+            erfolg = false;
+            gemeldet = true;
+            break;
+        }
+        pfad.clear();
+    }
+
+    bool kopiert = false;
+    if (erfolg && !neuPhd.empty()) {
+        // Both files are copied beside their new names first and go into place only when both
+        // copies are whole, so a failure leaves no half pair under the new name.
         std::string tempPhf;
         std::string tempPhd;
         platform::FileClaim phfClaim;
         platform::FileClaim phdClaim;
-        if (erfolg) {
-            tempPhf = Kopie(altPhf, pfad, phfClaim);
-            formats::SchreibSchritt("speichern-phf-kopiert");
-            tempPhd = tempPhf.empty() ? std::string() : Kopie(altPhd, neuPhd, phdClaim);
-            formats::SchreibSchritt("speichern-phd-kopiert");
-            std::error_code fehler;
-            // Only the copies made here go into place, never what another user of a shared
-            // folder put under their names meanwhile.
-            erfolg = !tempPhd.empty() && phfClaim.StandsFor(tempPhf) && phdClaim.StandsFor(tempPhd);
-            if (erfolg) {
-                // The directory first: the exam file, by which a database is opened, appears
-                // under the new name only once its partner is there.
+        tempPhf = Kopie(altPhf, pfad, phfClaim);
+        formats::SchreibSchritt("speichern-phf-kopiert");
+        tempPhd = tempPhf.empty() ? std::string() : Kopie(altPhd, neuPhd, phdClaim);
+        formats::SchreibSchritt("speichern-phd-kopiert");
+        // Only the copies made here go into place, never what another user of a shared folder
+        // put under their names meanwhile.
+        erfolg = !tempPhd.empty() && phfClaim.StandsFor(tempPhf) && phdClaim.StandsFor(tempPhd);
+        if (erfolg && !ersetzen) {
+            // Nothing may have come under the new names since they were checked.
+            erfolg = !BelegtAufDisk(pfad) && !BelegtAufDisk(neuPhd);
+            // The directory first: the exam file, by which a database is opened, appears under
+            // the new name only once its partner is there.
+            if (erfolg)
                 erfolg = platform::RenameIntoPlace(phdClaim.Descriptor(), tempPhd, std::string(neuPhd));
-                formats::SchreibSchritt("speichern-phd-umbenannt");
-                if (erfolg) {
-                    const bool umbenannt =
-                        platform::RenameIntoPlace(phfClaim.Descriptor(), tempPhf, std::string(pfad));
-                    erfolg = umbenannt && platform::SyncFolderOf(pfad);
-                    formats::SchreibSchritt("speichern-phf-umbenannt");
-                    if (!umbenannt)
-                        fs::remove(Pfad(neuPhd), fehler);
+            formats::SchreibSchritt("speichern-phd-umbenannt");
+            if (erfolg) {
+                const bool umbenannt =
+                    platform::RenameIntoPlace(phfClaim.Descriptor(), tempPhf, std::string(pfad));
+                erfolg = umbenannt && platform::SyncFolderOf(pfad);
+                formats::SchreibSchritt("speichern-phf-umbenannt");
+                if (!umbenannt) {
+                    std::error_code fehler;
+                    fs::remove(Pfad(neuPhd), fehler);
                 }
             }
-            if (!tempPhf.empty())
-                platform::RemoveTempFile(tempPhf);
-            if (!tempPhd.empty())
-                platform::RemoveTempFile(tempPhd);
+        } else if (erfolg) {
+            // The pair under the new name is replaced as one step: the copies become its new
+            // files and are committed together, so a stop or a failure anywhere leaves the old
+            // pair or the new pair, each whole (formats/PairCommit.h). A replacement of that pair
+            // that a stop left half done is finished first.
+            const std::string phfZiel = std::string(pfad);
+            const std::string phdZiel = std::string(neuPhd);
+            const bool frei = paarcommit::Abschliessen(phfZiel, phdZiel) >= 0;
+            erfolg = frei &&
+                     platform::RenameIntoPlace(phdClaim.Descriptor(), tempPhd, paarcommit::NeuName(phdZiel));
+            formats::SchreibSchritt("ersetzen-phd-bereit");
+            erfolg = erfolg &&
+                     platform::RenameIntoPlace(phfClaim.Descriptor(), tempPhf, paarcommit::NeuName(phfZiel));
+            formats::SchreibSchritt("ersetzen-phf-bereit");
+            // Another program may have opened the database since it was asked about.
+            if (erfolg && (AnderesProgrammHaeltFest(pfad) || AnderesProgrammHaeltFest(neuPhd))) {
+                MessageDialog_class::Warning(kMeldungFremdOffen, pfad, 0, "", 0, 0);
+                erfolg = false;
+                gemeldet = true;
+            }
+            // After the mark the new pair stands, even when a rename still failed: the next
+            // open finishes it.
+            if (erfolg)
+                erfolg = paarcommit::Uebernehmen(phfZiel, phdZiel) != -1;
+            else if (frei)
+                paarcommit::Verwerfen(phfZiel, phdZiel);
         }
+        if (!tempPhf.empty())
+            platform::RemoveTempFile(tempPhf);
+        if (!tempPhd.empty())
+            platform::RemoveTempFile(tempPhd);
         kopiert = erfolg;
-        if (!erfolg && !modi.BackupImport)
-            MessageDialog_class::Warning(0,
-                                         "The database could not be saved with the new file name \n\n    " +
-                                             pfad + "\n\nCheck the directory and more !",
-                                         0, "", 0, 0);
     }
+    if (!erfolg && !gemeldet && !modi.BackupImport)
+        MessageDialog_class::Warning(0,
+                                     "The database could not be saved with the new file name \n\n    " +
+                                         pfad + "\n\nCheck the directory and more !",
+                                     0, "", 0, 0);
     if (!erfolg) {
         // Still the generated pair when it was one: it keeps asking for a name on closing.
         WiederOeffnen(altPhf);

@@ -5,10 +5,13 @@
 //
 // Lifecycle (ProductDatabase.cpp): a new database is a generated "NONAME<n>" pair in the data
 // folder until it is saved under a name of the user's; opening checks the directory against the
-// exam file and rebuilds a directory that cannot be trusted; saving under a new name copies
-// both files beside their new names and renames them into place, and removes a NONAME pair only
-// once the new pair is open; a database that another of our processes holds for writing opens
-// write-protected and watches its files for changes from outside.
+// exam file and rebuilds a directory that cannot be trusted; saving under a new name (a name
+// without the ".phf" extension gets it) copies both files beside their new names and renames
+// them into place, replaces a database already of that name as one step (formats/PairCommit.h)
+// and only as Speichern's second argument allows, never one that another program holds open,
+// and removes a NONAME pair only once the new pair is open; a database that another of our
+// processes holds for writing opens write-protected and watches its files for changes from
+// outside.
 //
 // Exams (ProductExams.cpp): inserting a table of raw exams, reading selected exams, deleting
 // directory entries after confirmation, marking an exam. The list (ProductList.cpp): sorting,

@@ -1,13 +1,17 @@
 // The File menu's document commands in the running program: Save As for the database in front
-// (a new database named, a copy of a writable one, the refusals) and the recent databases (the
+// (a new database named, a copy of a writable one, the question before it replaces one, the
+// refusals) and the recent databases (the
 // File menu's list after a restart, the tool bar's button, an entry whose file is gone).
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +23,7 @@
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "platform/FileSystem.h"
+#include "platform/QtPath.h"
 #include "shell/CommandIds.h"
 #include "shell/FileMenu.h"
 #include "shell/Menu.h"
@@ -225,6 +230,125 @@ TEST_F(FileCommands, SaveAsIsRefusedInViewingModeAndOverAnOpenDatabaseOrAGenerat
     EXPECT_EQ(testenv::Dialogs().Shown()[1].text.rfind("NONAME...", 0), 0u);
     EXPECT_FALSE(platform::Exists(folder + "/noname5.phf"));
     EXPECT_EQ(frame->Datenbank()->Datenbankpfad, String_class(demo));
+}
+
+// Save As through the program's real file dialog, a name typed into it over an existing closed
+// database: the name written (".phf" added to a name without it) is the one asked about, once,
+// by the program in its language with No the default; No leaves both files as they were, Yes
+// replaces the pair.
+TEST_F(FileCommands, SaveAsAsksBeforeItReplacesTheDatabaseOfTheNameWritten)
+{
+    const std::string folder = testenv::FreshDir("saveas-over");
+    const std::string demo = DemoCopy(folder, "Demo");
+    for (const char* base : {"Other", "Other.v2"}) {
+        std::ofstream(folder + "/" + base + ".phf", std::ios::binary) << "the exam file of " << base;
+        std::ofstream(folder + "/" + base + ".phd", std::ios::binary) << "the directory of " << base;
+    }
+    ASSERT_TRUE(Start(""));
+    ProgrammFenster_klasse::AnsichtsmodusSetzen(0);
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    VelmorinDatenbank_klasse* db = Frames().at(0)->Datenbank();
+
+    // Types the name into the real dialog and takes it once the dialog has shown its folder (it
+    // then selects the proposed file, which would overwrite a name typed before); a question of
+    // the dialog itself is counted, answered No, and the dialog then cancelled.
+    auto speichernUnter = [&](const std::string& typed, int answer) {
+        DialogScript* script = DialogScript::Installed();
+        testenv::Dialogs().ClearShown();
+        testenv::Dialogs().Answer(answer);
+        int dialogQuestions = 0;
+        bool taken = false;
+        bool loaded = false;
+        int ticks = 0;
+        QFileDialog* seen = nullptr;
+        QTimer boxes;
+        QObject::connect(&boxes, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++dialogQuestions;
+                if (QAbstractButton* no = box->button(QMessageBox::No))
+                    no->click();
+                else
+                    box->reject();
+            }
+        });
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (taken) {
+                dialog->reject();
+                return;
+            }
+            if (dialog != seen) {
+                seen = dialog;
+                if (auto* model = dialog->findChild<QFileSystemModel*>())
+                    QObject::connect(model, &QFileSystemModel::directoryLoaded, [&] { loaded = true; });
+            }
+            // A folder the dialog had loaded before reports nothing: then it has shown it by now.
+            if (!loaded && ++ticks < 25)
+                return;
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!field)
+                return;
+            if (field->text() != platform::QtPath(typed)) {
+                field->setText(platform::QtPath(typed));
+                return;
+            }
+            taken = true;
+            // The program's own dialogs after this one go to the script again.
+            DialogScript::Install(script);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        });
+        boxes.start(20);
+        watch.start(20);
+        DialogScript::Install(nullptr);
+        app->Hauptfenster()->Befehl(cmd::kFileSaveAs);
+        watch.stop();
+        boxes.stop();
+        DialogScript::Install(script);
+        EXPECT_TRUE(taken);
+        return dialogQuestions;
+    };
+
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"Other", "Other"},
+        {"Other.v2", "Other.v2"},
+        {"Other.phf", "Other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string base = folder + "/" + c.written;
+        const std::string phfBefore = Inhalt(base + ".phf");
+        const std::string phdBefore = Inhalt(base + ".phd");
+        EXPECT_EQ(speichernUnter(folder + "/" + c.typed, 7), 0) << "the dialog's own question";
+        const auto& shown = testenv::Dialogs().Shown();
+        EXPECT_EQ(shown.size(), 1u);
+        for (const DialogRequest& request : shown) {
+            EXPECT_EQ(request.kind, DialogRequest::Kind::Question);
+            EXPECT_EQ(request.textId, 55117);
+            EXPECT_NE(request.text.find(base + ".phf"), std::string::npos) << request.text;
+        }
+        EXPECT_EQ(testenv::Dialogs().Pending(), 0u);
+        testenv::Dialogs().ClearAnswers();
+        EXPECT_TRUE(Inhalt(base + ".phf") == phfBefore);
+        EXPECT_TRUE(Inhalt(base + ".phd") == phdBefore);
+        EXPECT_EQ(db->Datenbankpfad, String_class(demo));
+        EXPECT_EQ(db->Geoeffnet, 1);
+    }
+    EXPECT_FALSE(platform::Exists(folder + "/Other.v2"));
+
+    // Yes: the pair is replaced by the database in front, which goes on under the new name.
+    EXPECT_EQ(speichernUnter(folder + "/Other", 6), 0);
+    EXPECT_EQ(testenv::Dialogs().Pending(), 0u);
+    testenv::Dialogs().ClearAnswers();
+    EXPECT_EQ(db->Datenbankpfad, String_class(folder + "/Other.phf"));
+    EXPECT_TRUE(Inhalt(folder + "/Other.phf") == Inhalt(demo));
+    EXPECT_TRUE(Inhalt(folder + "/Other.phd") == Inhalt(folder + "/Demo.phd"));
+    EXPECT_EQ(Inhalt(folder + "/Other.v2.phf"), "the exam file of Other.v2");
 }
 
 TEST_F(FileCommands, TheFileMenuListsTheRecentDatabasesNewestFirstAndDropsOneThatIsGone)
