@@ -33,6 +33,7 @@
 #include "ui/MessageBox.h"
 #include "ui/MessageDialog.h"
 #include "ui/TooltipDelay.h"
+#include "ui/WindowCall.h"
 
 namespace {
 
@@ -365,6 +366,12 @@ void TestlisteFenster_klasse::Aktiviert()
     MenuAktualisieren();
     SpaltenKoepfeAktualisieren();
     update();
+}
+
+bool TestlisteFenster_klasse::event(QEvent* ereignis)
+{
+    const WindowCall_class aufruf(this);
+    return QWidget::event(ereignis);
 }
 
 void TestlisteFenster_klasse::paintEvent(QPaintEvent* ereignis)
