@@ -125,8 +125,14 @@ int Datenbank_klasse::Leerlauf(void*)
     if (!Schreibgeschuetzt)
         return 1;
     leerlaufTimer_->Stop("_DatenbankIdleTimer");
-    if ((testlisteFenster_ && testlisteFenster_->IstAktiv()) || LinkAuswahlLaeuft == 1)
+    if ((testlisteFenster_ && testlisteFenster_->IstAktiv()) || LinkAuswahlLaeuft == 1) {
+        // The check may ask or tell in a dialog: a call of the database's window, closed
+        // meanwhile, stops here.
+        const WindowCall_class aufruf(Rahmen);
         AenderungVonAussenPruefen();
+        if (Rahmen && !aufruf.Besteht())
+            return 1;
+    }
     leerlaufTimer_->Start(kLeerlaufMs, "_DatenbankIdleTimer");
     return 1;
 }

@@ -394,8 +394,12 @@ void TestlisteFenster_klasse::ErstesAnzeigen()
     // The practice software's own database is protected on purpose.
     if (!modi.LinkName.empty() && datenbank_->Linkmodus == 0)
         return;
+    // The notices wait in loops of their own: a call of this window, closed meanwhile.
+    const WindowCall_class aufruf(this);
     if (modi.NurLesen)
         MessageDialog_class::InformationTimed(4247, "", 10, 1, 0, "");
+    if (!aufruf.Besteht())
+        return;
     if (dynamic_cast<VelmorinDatenbank_klasse*>(datenbank_))
         MessageDialog_class::InformationTimed(32005, "", 10, 1, 0, "");
 }

@@ -31,7 +31,9 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed (scripts/dep
 plain=${BUILD_DIR:-build}
 cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$plain" -j"$jobs" --target test_app
-(cd "$plain" && QT_QPA_PLATFORM=offscreen valgrind -q --error-exitcode=1 --leak-check=no --num-callers=40 \
+# The file dialogs match their filters with regular expressions: Qt's compiled matching code
+# is invisible to valgrind, which then takes its results for uninitialised, so it is off here.
+(cd "$plain" && QT_ENABLE_REGEXP_JIT=0 QT_QPA_PLATFORM=offscreen valgrind -q --error-exitcode=1 --leak-check=no --num-callers=40 \
   bin/test_app --gtest_filter='OptionsSession.*:ClosingUnderDialogs.*:*ClosingUnderDialogsTable.*' --gtest_repeat="${VALGRIND_REPEAT:-2}" --gtest_brief=1)
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
