@@ -3,8 +3,10 @@
 // practice link's "GDT_ClosePatient" or the end of the session arriving in the print dialog, and
 // the test list's right-click > Patient data with a second start's command line closing the
 // database windows. Nothing is touched after it went, the window is gone once the dialog is done,
-// and the session's end ends the program within 5 s. scripts/sanitize.sh runs these under
-// valgrind, which sees the reads of freed windows.
+// and the session's end ends the program within 5 s. A table pairs every further way into a
+// window (Save As, a display's key, the CSV export, Search, Patient data) with every close from
+// outside (the link's close of the patient, a second start's command line, SIGTERM).
+// scripts/sanitize.sh runs these under valgrind, which sees the reads of freed windows.
 #include <gtest/gtest.h>
 #include <signal.h>
 
