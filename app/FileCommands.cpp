@@ -8,6 +8,7 @@
 #include "shell/ActiveWindow.h"
 #include "shell/ProgramWindow.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 
 namespace {
 constexpr int kNurLesenText = 4246;
@@ -28,7 +29,10 @@ int TorvaleApplikation_klasse::SpeichernUnter()
     datenbank->DatenbankFilterText(0);
     datenbank->DatenbankFilterText(kProduktDatenbankVorlage);
     String_class name = datenbank->PathName().empty() ? datenbank->Datenbankpfad : datenbank->PathName();
-    if (datenbank->DateiNameWaehlen(name) == 1)
+    // The database's window may be closed while the name dialog stands; it then waits for this
+    // call, and nothing is saved.
+    const WindowCall_class aufruf(datenbank->Rahmen);
+    if (datenbank->DateiNameWaehlen(name) == 1 && aufruf.Besteht())
         datenbank->OnSaveDocument(name);
     if (mainWindow_)
         mainWindow_->ToolbarZustandAktualisieren();

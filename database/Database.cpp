@@ -1,5 +1,6 @@
 #include "database/Database.h"
 
+#include <QWidget>
 #include <algorithm>
 
 #include "core/MemoryManager.h"
@@ -7,9 +8,11 @@
 #include "database/DeleteDialog.h"
 #include "database/TestListLink.h"
 #include "platform/Beep.h"
+#include "ui/Application.h"
 #include "ui/FileDialog.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -122,8 +125,14 @@ int Datenbank_klasse::Leerlauf(void*)
     if (!Schreibgeschuetzt)
         return 1;
     leerlaufTimer_->Stop("_DatenbankIdleTimer");
-    if ((testlisteFenster_ && testlisteFenster_->IstAktiv()) || LinkAuswahlLaeuft == 1)
+    if ((testlisteFenster_ && testlisteFenster_->IstAktiv()) || LinkAuswahlLaeuft == 1) {
+        // The check may ask or tell in a dialog: a call of the database's window, closed
+        // meanwhile, stops here.
+        const WindowCall_class aufruf(Rahmen);
         AenderungVonAussenPruefen();
+        if (Rahmen && !aufruf.Besteht())
+            return 1;
+    }
     leerlaufTimer_->Start(kLeerlaufMs, "_DatenbankIdleTimer");
     return 1;
 }
@@ -192,18 +201,27 @@ int Datenbank_klasse::DateiNameWaehlen(String_class& name)
     FileDialog_class::SetHideReadOnly(1);
     // The save asks about the files it will write, which need not be the name typed here.
     FileDialog_class::SetOverwritePrompt(0);
+    // A call of the database's window: a close of it (the practice program's close of the patient,
+    // a second start's command line) while the dialog stands waits for the dialog, and the name
+    // chosen then is not taken. The dialog belongs to the main window, which outlives it, never to
+    // the database's window, which such a close would take down with the dialog inside its loop.
+    const WindowCall_class aufruf(Rahmen);
+    Application_class* app = Application_class::Instance();
     int ergebnis = 0;
     {
-        FileDialog_class dialog(0, "", name, testlisteFenster_ ? testlisteFenster_->Fenster() : nullptr);
+        FileDialog_class dialog(0, "", name, app ? app->MainWindow() : nullptr);
         String_class titel;
         titel.LoadText(61441);
         dialog.setWindowTitle(WindowText("<" + Basispfad.FileNameOfPath() + ">  " + titel));
         if (dialog.DoModal() == FileDialog_class::kOk) {
             name = dialog.GetPathName();
-            SchliessenErlaubt = 1;
             ergebnis = 1;
         }
     }
+    if (Rahmen && !aufruf.Besteht())
+        return 0;
+    if (ergebnis)
+        SchliessenErlaubt = 1;
     Geoeffnet = warOffen;
     return ergebnis;
 }
@@ -268,8 +286,13 @@ int Datenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, int, int
 
     int alleLoeschen = fragen ? 0 : 1;
     bool abgebrochen = false;
+    // The questions are a call of the database's window; closed meanwhile, nothing is deleted.
+    const WindowCall_class aufruf(Rahmen);
+    Application_class* app = Application_class::Instance();
+    QWidget* eltern = app && app->MainWindow() ? app->MainWindow()
+                                               : (testlisteFenster_ ? testlisteFenster_->Fenster() : nullptr);
     for (auto& [index, text] : eintraege) {
-        LoeschenDialog_class dialog(testlisteFenster_ ? testlisteFenster_->Fenster() : nullptr);
+        LoeschenDialog_class dialog(eltern);
         dialog.Text1.LoadText(32804);
         if (!text) {
             dialog.Text2 = "Record " + String_class(static_cast<int>(index));
@@ -288,7 +311,10 @@ int Datenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, int, int
             continue;
         bool loeschen = alleLoeschen != 0;
         if (!alleLoeschen) {
-            switch (dialog.Ausfuehren()) {
+            int antwort = dialog.Ausfuehren();
+            if (Rahmen && !aufruf.Besteht())
+                antwort = LoeschenDialog_class::kAbbrechen;
+            switch (antwort) {
                 case LoeschenDialog_class::kJa:
                     loeschen = true;
                     break;

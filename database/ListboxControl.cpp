@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include "core/Utilities.h"
+#include "ui/WindowCall.h"
 
 namespace {
 
@@ -148,6 +149,12 @@ void ListboxControl_class::MalerVorbereiten(QPainter& maler)
     maler.setFont(schrift_.QtFont());
     maler.setBrush(hintergrundPinsel_.QtBrush());
     maler.setPen(aktuellerStift_.QtPen());
+}
+
+bool ListboxControl_class::event(QEvent* ereignis)
+{
+    const WindowCall_class aufruf(this);
+    return QWidget::event(ereignis);
 }
 
 void ListboxControl_class::paintEvent(QPaintEvent* ereignis)

@@ -102,6 +102,9 @@ public:
     const Brush_class& HintergrundPinsel() const { return hintergrundPinsel_; }
 
 protected:
+    // Every event of a list box runs as a call of its window (ui/WindowCall.h): a handler that
+    // waits in a notice never resumes in a window closed meanwhile.
+    bool event(QEvent* ereignis) override;
     void paintEvent(QPaintEvent* ereignis) override;
     void resizeEvent(QResizeEvent* ereignis) override;
     void showEvent(QShowEvent* ereignis) override;

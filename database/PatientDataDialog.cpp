@@ -46,6 +46,11 @@ constexpr int kPupilleText = 32978;
 constexpr int kAchseText = 32983;
 constexpr int kLinkText = 33000;
 constexpr int kVollText = 55066;
+constexpr int kGeschlossenText = 619;
+
+// DatenbankAendern's answer when the database was closed while its questions stood: nothing was
+// saved, the dialog ends as cancelled.
+constexpr int32_t kDatenbankGeschlossen = -1;
 
 // The edit fields with their text limits (0: the form's).
 struct Feld {
@@ -210,7 +215,7 @@ int PatientenDatenDialog_class::DoModal()
             if (script->Take(anfrage, kAbgebrochen, true) != kAnwenden)
                 return kAbgebrochen;
             if (Anwenden())
-                return 1;
+                return result();
         }
     }
     return exec();
@@ -218,9 +223,10 @@ int PatientenDatenDialog_class::DoModal()
 
 bool PatientenDatenDialog_class::Anwenden()
 {
-    if (!DatenAendern())
+    const int32_t ergebnis = DatenAendern();
+    if (!ergebnis)
         return false;
-    done(1);
+    done(ergebnis == kDatenbankGeschlossen ? kAbgebrochen : 1);
     return true;
 }
 
@@ -574,7 +580,8 @@ int32_t PatientenDatenDialog_klasse::DatenbankAendern()
     const auto& offen = Datenbank_klasse::OffeneDatenbanken();
     if (std::find(offen.begin(), offen.end(), Datenbank) == offen.end() || !Datenbank->Geoeffnet) {
         Datenbank = nullptr;
-        return 1;
+        MessageDialog_class::Warning(kGeschlossenText, "", 0, "", 0, 0);
+        return kDatenbankGeschlossen;
     }
     // A database that could not take the corrected exams back keeps the old ones.
     if (datenbank->PhfDatei.RecordAnzahl() + Anzahl >= VelmorinDatenbank_klasse::kMaxRecords) {

@@ -8,6 +8,8 @@
 #include "database/TestListLink.h"
 #include "formats/PhdList.h"
 #include "platform/Beep.h"
+#include "ui/Application.h"
+#include "ui/WindowCall.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -65,7 +67,11 @@ int VelmorinDatenbank_klasse::Suchen(const String_class* text, int weiter, int m
     if (weiter && suchtext.empty())
         mitDialog = 1;
 
-    SuchenDialog_klasse dialog(testlisteFenster_->Fenster());
+    // The dialog belongs to the main window; the search is a call of the database's window, whose
+    // close while the dialog stands ends the search when the dialog returns.
+    Application_class* app = Application_class::Instance();
+    SuchenDialog_klasse dialog(app && app->MainWindow() ? app->MainWindow() : testlisteFenster_->Fenster());
+    const WindowCall_class aufruf(Rahmen);
     dialog.TitelWaehlen(0, 0);
     int ergebnis = -1;
     int letzte = -1;
@@ -82,6 +88,8 @@ int VelmorinDatenbank_klasse::Suchen(const String_class* text, int weiter, int m
                 dialog.SuchArt = Sortierung;
                 dialog.Text = suchtext;
                 const int antwort = dialog.Ausfuehren();
+                if (Rahmen && !aufruf.Besteht())
+                    return -1;
                 String_class eingabe = dialog.Text;
                 eingabe.Trim();
                 if (antwort == SuchenDialog_klasse::kAbbrechen)

@@ -33,6 +33,7 @@
 #include "ui/MessageBox.h"
 #include "ui/MessageDialog.h"
 #include "ui/TooltipDelay.h"
+#include "ui/WindowCall.h"
 
 namespace {
 
@@ -367,6 +368,12 @@ void TestlisteFenster_klasse::Aktiviert()
     update();
 }
 
+bool TestlisteFenster_klasse::event(QEvent* ereignis)
+{
+    const WindowCall_class aufruf(this);
+    return QWidget::event(ereignis);
+}
+
 void TestlisteFenster_klasse::paintEvent(QPaintEvent* ereignis)
 {
     QWidget::paintEvent(ereignis);
@@ -387,8 +394,12 @@ void TestlisteFenster_klasse::ErstesAnzeigen()
     // The practice software's own database is protected on purpose.
     if (!modi.LinkName.empty() && datenbank_->Linkmodus == 0)
         return;
+    // The notices wait in loops of their own: a call of this window, closed meanwhile.
+    const WindowCall_class aufruf(this);
     if (modi.NurLesen)
         MessageDialog_class::InformationTimed(4247, "", 10, 1, 0, "");
+    if (!aufruf.Besteht())
+        return;
     if (dynamic_cast<VelmorinDatenbank_klasse*>(datenbank_))
         MessageDialog_class::InformationTimed(32005, "", 10, 1, 0, "");
 }

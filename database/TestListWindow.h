@@ -119,6 +119,8 @@ public:
     static constexpr int kHilfeKontextForm = 131222;
 
 protected:
+    // Every event of the window runs as a call of it (ui/WindowCall.h).
+    bool event(QEvent* ereignis) override;
     void paintEvent(QPaintEvent* ereignis) override;
     void resizeEvent(QResizeEvent* ereignis) override;
     // Clicks on the form outside the list: the form takes the focus; a double click and the

@@ -23,14 +23,18 @@ cmake --build "$build" -j"$jobs"
 # sanitizers see nothing. Every command of the session is chosen through the real menus, so a
 # window that frees its menu while Qt still handles the click shows here. So do the sessions that
 # close a display or a database window from outside while its print or patient data dialog
-# stands (ClosingUnderDialogs). VALGRIND_REPEAT runs the sessions that often in one process
+# stands (ClosingUnderDialogs), and the table of every way into a window (Save As, a display's
+# key, the CSV export, Search, Patient data) against every close from outside
+# (ClosingUnderDialogsTable). VALGRIND_REPEAT runs the sessions that often in one process
 # (default 2).
 command -v valgrind >/dev/null || { echo "valgrind is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
 plain=${BUILD_DIR:-build}
 cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$plain" -j"$jobs" --target test_app
-(cd "$plain" && QT_QPA_PLATFORM=offscreen valgrind -q --error-exitcode=1 --leak-check=no --num-callers=40 \
-  bin/test_app --gtest_filter='OptionsSession.*:ClosingUnderDialogs.*' --gtest_repeat="${VALGRIND_REPEAT:-2}" --gtest_brief=1)
+# The file dialogs match their filters with regular expressions: Qt's compiled matching code
+# is invisible to valgrind, which then takes its results for uninitialised, so it is off here.
+(cd "$plain" && QT_ENABLE_REGEXP_JIT=0 QT_QPA_PLATFORM=offscreen valgrind -q --error-exitcode=1 --leak-check=no --num-callers=40 \
+  bin/test_app --gtest_filter='OptionsSession.*:ClosingUnderDialogs.*:*ClosingUnderDialogsTable.*' --gtest_repeat="${VALGRIND_REPEAT:-2}" --gtest_brief=1)
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$jobs"

@@ -230,14 +230,13 @@ void MainFrame_class::Kaskadieren()
 int MainFrame_class::Befehl(int commandId)
 {
     int taken = 0;
-    if (commandId != cmd::kNoRouting) {
-        Menu_class* menu = current_ ? current_ : defaultMenu_;
-        if (menu) {
-            // A call of the menu object's window: a close of it meanwhile waits for the return.
-            const WindowCall_class aufruf(menu);
-            taken |= menu->Befehl(commandId);
-        }
-    }
+    Menu_class* menu = current_ ? current_ : defaultMenu_;
+    // The whole command, the program's own part after the menu object's included, is a call of
+    // the menu object's window (and so of the database window holding it): a close of it while
+    // a dialog of the command stands waits for the return.
+    const WindowCall_class aufruf(menu);
+    if (commandId != cmd::kNoRouting && menu)
+        taken |= menu->Befehl(commandId);
     Application_class* app = Application_class::Instance();
     switch (commandId) {
         case cmd::kCancel:

@@ -4,12 +4,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuResources.h"
 #include "ui/Application.h"
 #include "ui/HelpSystem.h"
+#include "ui/WindowCall.h"
 #include "ui/WindowText.h"
 
 namespace {
@@ -274,10 +276,15 @@ int Menu_class::PopupZeigen(int menuId, QWidget*, int x, int y, int position)
     }
     int result = 0;
     if (popup) {
+        // A call of the menu object's window: closed while the menu stands, the window waits for
+        // the return and the chosen command is not carried out.
+        const WindowCall_class aufruf(this);
         popupHandler_.Call(this);
-        QAction* chosen = popup->exec(QPoint(x, y));
-        if (chosen && ActionId(chosen) != 0)
-            result = Befehl(ActionId(chosen));
+        const QPointer<QMenu> gezeigt(popup);
+        QAction* chosen = gezeigt ? popup->exec(QPoint(x, y)) : nullptr;
+        const int id = chosen && gezeigt ? ActionId(chosen) : 0;
+        if (id != 0 && aufruf.Besteht())
+            result = Befehl(id);
         if (loaded)
             menu_ = nullptr;
     }

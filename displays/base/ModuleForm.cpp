@@ -17,6 +17,7 @@
 #include "ui/Bars.h"
 #include "ui/Controls.h"
 #include "ui/FormTexts.h"
+#include "ui/WindowCall.h"
 #include "ui/WindowSupport.h"
 #include "ui/WindowUtilities.h"
 #include "ui_RightLeftForm.h"
@@ -160,7 +161,10 @@ ModulForm_class::ModulForm_class(int templateId, int toolBarId)
     toolBar_ = new ToolBar_class(this);
     toolBar_->setObjectName("toolbar");
     toolBar_->hide();
-    QObject::connect(popup_, &QMenu::triggered, this, [this](QAction* a) { MenuBefehl(a->data().toInt()); });
+    QObject::connect(popup_, &QMenu::triggered, this, [this](QAction* a) {
+        const WindowCall_class aufruf(this);
+        MenuBefehl(a->data().toInt());
+    });
     setProperty("contextHelpId", 0x20000 + templateId);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -324,6 +328,7 @@ void ModulForm_class::ListenRechtsKlick(QWidget* liste, QEvent* e)
     auto* m = e->type() == QEvent::MouseButtonRelease ? static_cast<QMouseEvent*>(e) : nullptr;
     if (!liste || !m || m->button() != Qt::RightButton)
         return;
+    const WindowCall_class aufruf(this);
     MausEreignis r;
     r.right = 1;
     r.clicks = 1;
@@ -355,6 +360,12 @@ void ModulForm_class::PostApplicationEvent(const displays::ApplicationEvent& ere
 {
     if (Control)
         Control->PostApplicationEvent(ereignis);
+}
+
+bool ModulForm_class::event(QEvent* e)
+{
+    const WindowCall_class aufruf(this);
+    return QWidget::event(e);
 }
 
 void ModulForm_class::resizeEvent(QResizeEvent* e)
@@ -462,8 +473,12 @@ void ModulForm_class::mouseDoubleClickEvent(QMouseEvent* e)
 void ModulForm_class::keyPressEvent(QKeyEvent* e)
 {
     const TastenEreignis t = TastenEreignisAusQt(*e);
-    if (Control && t.key)
+    if (Control && t.key) {
+        const WindowCall_class aufruf(this);
         Control->TasteGedrueckt(t);
+        if (!aufruf.Besteht())
+            return;
+    }
     QWidget::keyPressEvent(e);
 }
 
@@ -473,6 +488,7 @@ bool ModulForm_class::eventFilter(QObject* watched, QEvent* e)
     const QEvent::Type t = e->type();
     if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
         t == QEvent::MouseButtonDblClick) {
+        const WindowCall_class aufruf(this);
         auto* bild = static_cast<QWidget*>(watched);
         auto* m = static_cast<QMouseEvent*>(e);
         QMouseEvent umgesetzt(t, bild->mapTo(this, m->position().toPoint()), m->globalPosition(), m->button(),

@@ -101,6 +101,10 @@ protected:
     // as a right click at that point (the box keeps its own clicks).
     void ListenRechtsKlick(QWidget* liste, QEvent* e);
 
+    // Every event of the form runs as a call of its window (ui/WindowCall.h): a close of the
+    // display, or of its database window, while a handler waits in a notice or a dialog is put
+    // off until the handler has returned.
+    bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMdiArea>
 #include <QPointer>
+#include <QWidget>
 
 #include "core/OptionsRecord.h"
 #include "displays/manager/DisplayContainer.h"
@@ -83,7 +84,15 @@ void DisplayManager_klasse::DisplayAktivieren(int displayId, int nachVorne)
         const int index =
             displayId == kSerie ? 0 : (displayId == kEinzel ? 1 : (displayId == kRechtsLinks ? 2 : 3));
         container->TitelText()->assign(titel_[index]);
-        if (container->Initialisieren(datenbank_) == 0) {
+        // The display is held by the window of its database: a call of the display is a call of
+        // that window too, which therefore never goes while the display waits in a dialog.
+        if (datenbank_)
+            WindowCall_class::BesitzerSetzen(container, datenbank_->Rahmen);
+        // Building the display may bring up a notice (a missing module, perimeters mixed in a
+        // trend): a call of the display, which a close meanwhile waits for; the display is then
+        // not shown.
+        const WindowCall_class aufruf(container);
+        if (container->Initialisieren(datenbank_) == 0 && aufruf.Besteht()) {
             // The block handed over: count n, then the n cells.
             std::vector<intptr_t> feld;
             feld.reserve(block_.size() + 1);
@@ -92,7 +101,12 @@ void DisplayManager_klasse::DisplayAktivieren(int displayId, int nachVorne)
                 feld.push_back(reinterpret_cast<intptr_t>(b));
             feldGezeigt_[index] = std::move(feld);
             container->SetData(0, feldGezeigt_[index].data());
-            container->Show();
+            if (aufruf.Besteht())
+                container->Show();
+            else
+                container = nullptr;
+        } else if (!aufruf.Besteht()) {
+            container = nullptr;
         } else {
             MessageDialog_class::Warning(0, "Der DisplayContainer wurde nicht initialisiert.", 0, "", 0, 0);
             container = nullptr;

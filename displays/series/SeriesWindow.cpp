@@ -15,6 +15,7 @@
 #include "ui/Controls.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 #include "visualfield/ExamData.h"
 
 namespace {
@@ -353,8 +354,11 @@ void SerieFenster_klasse::TasteGedrueckt(const TastenEreignis& ereignis)
     if (ereignis.ctrl) {
         // Ctrl+F12 shows the bare pattern here; Ctrl+F11 has no choice of its own in the series.
         if (k == 0x7B) {
+            // The notice waits in a loop of its own: a display closed meanwhile is left alone.
+            const WindowCall_class aufruf(FensterHolen());
             MessageDialog_class::Information(kTextNurMuster, "", 0, "", 0, 0);
-            AusgabeObjekteListeAktualisieren(50003);
+            if (aufruf.Besteht())
+                AusgabeObjekteListeAktualisieren(50003);
         } else if (k != 0x7A) {
             StrgTasteGemeinsam(k);
         }

@@ -10,6 +10,7 @@
 #include "drawing/Surface.h"
 #include "ui/Controls.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 #include "visualfield/Calculation.h"
 #include "visualfield/CalculationFill.h"
 #include "visualfield/ExamData.h"
@@ -237,7 +238,11 @@ int16_t TrendFenster_klasse::AusgabeObjekteListeAktualisieren(int auswahl)
     TrendObjekteBerechnen();
     trendliste::AnzeigeVarianteSetzen(ListBox_, PerimeterMix);
     if (PerimeterMix && Optionen.Daten.Int32At(kMixHinweisAus) == 0 && !MixHinweisGezeigt) {
+        // The notice waits in a loop of its own: a display closed meanwhile is left alone.
+        const WindowCall_class aufruf(FensterHolen());
         MessageDialog_class::Information(kTextMix, "", 0, "", 0, 0);
+        if (!aufruf.Besteht())
+            return 0;
         MixHinweisGezeigt = 1;
     }
     if (Modus) {
@@ -369,7 +374,10 @@ int TrendFenster_klasse::ListeDoppelKlick(void* sender)
     BildDaten& bild = f->Bild();
     if (!bild.Ausschlussmarke) {
         if (TrendRecordIds.GetCount() < 2) {
+            const WindowCall_class aufruf(FensterHolen());
             MessageDialog_class::Warning(kTextZuWenige, "", 0, "", 0, 0);
+            if (!aufruf.Besteht())
+                return 0;
         } else {
             bild.Ausschlussmarke = 1;
             bild.Trendmerker[trendmerker::kGeaendert] = 1;
@@ -386,8 +394,12 @@ int TrendFenster_klasse::ListeDoppelKlick(void* sender)
 void TrendFenster_klasse::AusschlussSetzen(int fraglicheAusschliessen)
 {
     const bool keinGutes = AnzahlGut < 1;
-    if (fraglicheAusschliessen && keinGutes)
+    if (fraglicheAusschliessen && keinGutes) {
+        const WindowCall_class aufruf(FensterHolen());
         MessageDialog_class::Warning(kTextZuWenige, "", 0, "", 0, 0);
+        if (!aufruf.Besteht())
+            return;
+    }
     bool ersterBehalten = false;
     for (const auto& [key, f] : ListenEintraege()) {
         BildDaten& bild = f->Bild();

@@ -3,22 +3,31 @@
 // practice link's "GDT_ClosePatient" or the end of the session arriving in the print dialog, and
 // the test list's right-click > Patient data with a second start's command line closing the
 // database windows. Nothing is touched after it went, the window is gone once the dialog is done,
-// and the session's end ends the program within 5 s. scripts/sanitize.sh runs these under
-// valgrind, which sees the reads of freed windows.
+// and the session's end ends the program within 5 s. A table pairs every further way into a
+// window (Save As, a display's key, the CSV export, Search, Patient data) with every close from
+// outside (the link's close of the patient, a second start's command line, SIGTERM).
+// scripts/sanitize.sh runs these under valgrind, which sees the reads of freed windows.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <typeinfo>
 
 #include "app/GdtLink.h"
 #include "database/PatientDataDialog.h"
@@ -26,7 +35,10 @@
 #include "database/RunModes.h"
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
+#include "displays/base/ModuleForm.h"
 #include "displays/manager/DisplayContainer.h"
+#include "displays/series/SeriesWindow.h"
+#include "shell/ActiveWindow.h"
 #include "shell/CommandIds.h"
 #include "shell/ProgramWindow.h"
 #include "tests/app/AppFixture.h"
@@ -171,7 +183,7 @@ struct ClosingUnderDialogs : LinkFixture {
     }
     // A copy of the demo database beside the link's, the single display of its first exams in
     // front.
-    DisplayContainer_klasse* DisplayVorne()
+    DisplayContainer_klasse* DisplayVorne(const char* anzeige = "Velmorin event: Display single")
     {
         const std::string demo = DemoCopy(testenv::FreshDir("under-demo"), "Demo");
         EXPECT_EQ(app->OpenDocumentFile(demo), 1);
@@ -184,7 +196,7 @@ struct ClosingUnderDialogs : LinkFixture {
         frame->Testliste()->Liste()->AlleSelektieren();
         frame->Testliste()->Liste()->AuswahlAktualisieren();
         Pump();
-        DisplayEreignis(*app, "Velmorin event: Display single", 0);
+        DisplayEreignis(*app, anzeige, 0);
         Pump();
         return dynamic_cast<DisplayContainer_klasse*>(app->Hauptfenster()->Client()->activeSubWindow());
     }
@@ -348,5 +360,226 @@ TEST_F(ClosingUnderDialogs, ASecondStartsCloseInsideThePatientDataDialogOfTheCon
     EXPECT_TRUE(frame.isNull()) << "the database window is still there once the dialog is done";
     EXPECT_TRUE(Frames().empty());
 }
+
+// --- Every way into a window against every close from outside --------------------------------
+
+// What stands in front when the way is taken.
+enum class Vorne { Testliste, Einzel, Serie };
+// How the window is closed from outside while the dialog stands.
+enum class Schliessen { Link, ZweiterStart, Signal };
+
+struct Weg {
+    const char* name;
+    Vorne vorne;
+    // Takes the way: the command or the key that brings the dialog up (and waits in it).
+    void (*nehmen)(ProgrammFenster_klasse& hauptfenster, DisplayContainer_klasse* display);
+    // The dialog the way brings up (a part of its class name).
+    const char* dialog;
+    // Ends the dialog as the user would: `datei` is the name a file dialog is given.
+    void (*ende)(QWidget* dialog, const std::string& datei);
+};
+
+void BefehlNehmen(ProgrammFenster_klasse& hauptfenster, int id)
+{
+    hauptfenster.Befehl(id);
+}
+
+void DateiWaehlen(QWidget* dialog, const std::string& datei)
+{
+    if (auto* d = qobject_cast<QFileDialog*>(dialog)) {
+        d->selectFile(QString::fromStdString(datei));
+        static_cast<QDialog*>(d)->accept();  // the file dialog's own check of the name
+    }
+}
+
+void SuchtextBestaetigen(QWidget* dialog, const std::string&)
+{
+    if (auto* eingabe = dialog->findChild<QLineEdit*>("1143"))
+        eingabe->setText("H");
+    if (auto* knoepfe = dialog->findChild<QDialogButtonBox*>())
+        knoepfe->button(QDialogButtonBox::Ok)->click();
+}
+
+void PatientAnwenden(QWidget* dialog, const std::string&)
+{
+    if (auto* anwenden = dialog->findChild<QAbstractButton*>("button4100"))
+        anwenden->click();
+}
+
+void Bestaetigen(QWidget* dialog, const std::string&)
+{
+    Annehmen(dialog);
+}
+
+constexpr int kCsvExport = 40022;
+constexpr int kSuchen = 32829;
+constexpr int kGeschlossenText = 619;
+
+const Weg kWege[] = {
+    {"SaveAsFromTheTestList", Vorne::Testliste,
+     [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, cmd::kFileSaveAs); },
+     "FileDialog", DateiWaehlen},
+    {"SaveAsFromADisplay", Vorne::Einzel,
+     [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, cmd::kFileSaveAs); },
+     "FileDialog", DateiWaehlen},
+    {"TheSeriesCtrlF12Notice", Vorne::Serie,
+     [](ProgrammFenster_klasse&, DisplayContainer_klasse* display) {
+         // The form has no meta object of its own: found by its C++ type.
+         ModulForm_class* form = nullptr;
+         for (QWidget* kind : display ? display->findChildren<QWidget*>() : QList<QWidget*>())
+             if (!form)
+                 form = dynamic_cast<ModulForm_class*>(kind);
+         ASSERT_NE(form, nullptr);
+         QTest::keyClick(form, Qt::Key_F12, Qt::ControlModifier);
+     },
+     "Message", Bestaetigen},
+    {"CsvExportFromADisplay", Vorne::Einzel,
+     [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, kCsvExport); }, "FileDialog",
+     DateiWaehlen},
+    {"CsvExportFromTheTestList", Vorne::Testliste,
+     [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, kCsvExport); }, "FileDialog",
+     DateiWaehlen},
+    {"Search", Vorne::Testliste,
+     [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, kSuchen); }, "Suchen",
+     SuchtextBestaetigen},
+    {"PatientData", Vorne::Testliste,
+     [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, cmd::kEditPatient); },
+     "PatientenDaten", PatientAnwenden},
+};
+
+const char* const kSchliessenNamen[] = {"TheLinksClosePatient", "ASecondStartsCloseWnd", "Sigterm"};
+
+struct ClosingUnderDialogsTable : ClosingUnderDialogs, testing::WithParamInterface<std::tuple<int, int>> {
+    const Weg& weg() const { return kWege[std::get<0>(GetParam())]; }
+    Schliessen schliessen() const { return static_cast<Schliessen>(std::get<1>(GetParam())); }
+};
+
+// The way is taken with a copy of the demo database in front (its test list, its single display
+// or its series); while the dialog of the way stands, the window is closed from outside, and the
+// dialog is then ended as the user would end it. Nothing freed is touched (valgrind sees that),
+// no serious error shows, the display and the database window are gone once the dialog is done,
+// nothing is saved or exported from the closed database without a word, and the end of the
+// session ends it within 5 s.
+TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    const Weg& w = weg();
+    if (schliessen() == Schliessen::Link)
+        ASSERT_NO_FATAL_FAILURE(LinkStarten());
+    QPointer<DisplayContainer_klasse> display;
+    if (w.vorne == Vorne::Testliste) {
+        ASSERT_EQ(app->OpenDocumentFile(DemoCopy(testenv::FreshDir("under-way"), "Demo")), 1);
+        Pump();
+    } else {
+        display = DisplayVorne(w.vorne == Vorne::Serie ? "Velmorin event: Display series"
+                                                       : "Velmorin event: Display single");
+        ASSERT_FALSE(display.isNull());
+        if (w.vorne == Vorne::Serie) {
+            // The series opens with the single display in front of it: the series comes forward.
+            display = nullptr;
+            for (QMdiSubWindow* kind : app->Hauptfenster()->Client()->subWindowList())
+                if (auto* container = dynamic_cast<DisplayContainer_klasse*>(kind))
+                    for (QWidget* teil : container->findChildren<QWidget*>())
+                        if (dynamic_cast<SerieFenster_klasse*>(teil))
+                            display = container;
+            ASSERT_FALSE(display.isNull());
+            app->Hauptfenster()->Client()->setActiveSubWindow(display);
+            Pump();
+        }
+    }
+    const AktivesFenster aktiv = AktivesFenster::Ermitteln();
+    ASSERT_NE(aktiv.produkt, nullptr);
+    ASSERT_EQ(aktiv.container, display.data());
+    const QPointer<QWidget> frame(aktiv.produkt->Rahmen);
+    ASSERT_FALSE(frame.isNull());
+    if (w.vorne == Vorne::Testliste)
+        if (auto* liste = dynamic_cast<TestlisteFenster_klasse*>(aktiv.produkt->TestlisteFenster()))
+            liste->Liste()->Selektieren(0, 0, 1);
+    const std::string ordner = testenv::FreshDir("under-way-out");
+    const std::string datei = ordner + "/Chosen.csv";
+    const QPointer<ProgrammFenster_klasse> hauptfenster(app->Hauptfenster());
+    if (schliessen() == Schliessen::Signal)
+        TorvaleApplikation_klasse::SitzungsSignaleEinrichten();
+    testenv::Dialogs().ClearShown();
+
+    std::string dialogArt;
+    {
+        const EchteDialoge echt;
+        Dialogwache wache;
+        bool geschlossen = false;
+        wache.imDialog = [&](QWidget* dialog) {
+            dialogArt = typeid(*dialog).name();
+            switch (schliessen()) {
+                case Schliessen::Link:
+                    LinkEreignis("GDT_ClosePatient");
+                    break;
+                case Schliessen::ZweiterStart: {
+                    const String_class zeile("/opt/velmorin/Torvale /COMMAND:CLOSE_WND");
+                    app->InternesEreignis(-1000, reinterpret_cast<intptr_t>(&zeile));
+                    for (int i = 0; i < 3; ++i)
+                        QCoreApplication::processEvents();
+                    break;
+                }
+                case Schliessen::Signal:
+                    ::raise(SIGTERM);
+                    break;
+            }
+            geschlossen = true;
+            // What shows after the close is recorded; a question is answered with its first
+            // button (the patient data's "change?").
+            DialogScript::Install(echt.vorher);
+            testenv::Dialogs().Answer(MessageKleinerDialog_class::kButton1);
+        };
+        wache.ende = [&](QWidget* dialog) { w.ende(dialog, datei); };
+        ASSERT_NO_FATAL_FAILURE(w.nehmen(*app->Hauptfenster(), display.data()));
+        QCoreApplication::processEvents();
+        if (schliessen() == Schliessen::Signal)
+            QTest::qWaitFor([&] { return app->SitzungBeendet() && !QApplication::activeModalWidget(); },
+                            5000);
+        EXPECT_TRUE(geschlossen) << "no dialog came up";
+        EXPECT_FALSE(wache.abgelaufen);
+    }
+    testenv::Dialogs().ClearAnswers();
+    EXPECT_NE(dialogArt.find(w.dialog), std::string::npos) << dialogArt;
+    bool gesagt = false;
+    for (const DialogRequest& gezeigt : testenv::Dialogs().Shown()) {
+        EXPECT_NE(gezeigt.kind, DialogRequest::Kind::SeriousError) << DialogScript::Describe(gezeigt);
+        gesagt |= gezeigt.textId == kGeschlossenText;
+    }
+    Pump();
+    EXPECT_TRUE(display.isNull()) << "the display is still there once the dialog is done";
+    EXPECT_TRUE(frame.isNull()) << "the database window is still there once the dialog is done";
+    // An export is whole or not written, and then told.
+    if (std::filesystem::exists(datei)) {
+        std::ifstream csv(datei);
+        int zeilen = 0;
+        for (std::string zeile; std::getline(csv, zeile);)
+            ++zeilen;
+        EXPECT_GE(zeilen, 35) << "a partial export was written";
+    } else if (std::string(w.name).find("Csv") != std::string::npos && schliessen() != Schliessen::Signal) {
+        EXPECT_TRUE(gesagt) << "the export was not written and nobody was told";
+    }
+    // Save As, with its dialog closed under it, saves nothing anywhere.
+    if (std::string(w.name).find("SaveAs") != std::string::npos)
+        EXPECT_TRUE(std::filesystem::is_empty(ordner)) << "the closed database was saved";
+    if (std::string(w.name) == "PatientData" && schliessen() != Schliessen::Signal)
+        EXPECT_TRUE(gesagt) << "the edits were dropped without a word";
+    if (schliessen() == Schliessen::Signal) {
+        EXPECT_TRUE(app->SitzungBeendet());
+        EXPECT_TRUE(!hauptfenster || !hauptfenster->isVisible());
+    }
+    if (app && Manager())
+        Skripte().LinkBeenden();
+    Pump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingUnderDialogsTable,
+                         testing::Combine(testing::Range(0, static_cast<int>(std::size(kWege))),
+                                          testing::Range(0, 3)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::string(kWege[std::get<0>(info.param)].name) + "_" +
+                                    kSchliessenNamen[std::get<1>(info.param)];
+                         });
 
 }  // namespace

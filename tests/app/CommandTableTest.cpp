@@ -3,9 +3,9 @@
 // display in front is chosen once in a fresh setting, and something it does must be seen (a
 // dialog asked for, a document or help page opened, a window opened, closed, moved or drawn
 // otherwise, an event posted to the main window, the clipboard or the databases' files
-// changed). So is each enabled button of every display window's own tool bar and each enabled
-// entry of its right-click menu, with that display in front. The commands that do nothing in a
-// setting on purpose are listed by name.
+// changed); a serious-error notice is no such thing. So is each enabled button of every display
+// window's own tool bar and each enabled entry of its right-click menu, with that display in
+// front. The commands that do nothing in a setting on purpose are listed by name.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -367,6 +367,7 @@ struct CommandTable : WithDatabases {
         return ids;
     }
     // Chooses the command with every dialog cancelled; true when something was seen to happen.
+    // A serious-error notice is no effect: a command that shows one did nothing (Fehler names it).
     bool Waehlen(int id)
     {
         return Tun([this, id] { main->Befehl(id); });
@@ -399,6 +400,12 @@ struct CommandTable : WithDatabases {
         waechter.stop();
         main->removeEventFilter(&nachrichten);
         DialogScript::Install(testSkript);
+        Fehler.clear();
+        for (const DialogRequest& gezeigt : skript.Shown())
+            if (gezeigt.kind == DialogRequest::Kind::SeriousError)
+                Fehler += " (it showed " + DialogScript::Describe(gezeigt) + ")";
+        if (!Fehler.empty())
+            return false;
         return modal || !skript.Shown().empty() || !platform::TakeOpenedDocuments().empty() ||
                nachrichten.anzahl > 0 || !(vorher == nachher);
     }
@@ -437,6 +444,7 @@ struct CommandTable : WithDatabases {
 
     ProgrammFenster_klasse* main = nullptr;
     std::string ordner;
+    std::string Fehler;        // the serious errors the last command showed
     RecentFiles_class recent;  // the registry store's list, written back at the end
 };
 
@@ -457,7 +465,7 @@ TEST_F(CommandTable, EveryEnabledCommandDoesSomethingOrIsAnOwnedNoOp)
                 return;
             if (SchonSo(id))
                 continue;
-            EXPECT_TRUE(Waehlen(id)) << Name(lage) << ": command " << id << " did nothing";
+            EXPECT_TRUE(Waehlen(id)) << Name(lage) << ": command " << id << " did nothing" << Fehler;
             gesehen.insert({lage, id});
         }
     }
@@ -485,7 +493,7 @@ TEST_F(CommandTable, EveryEnabledCommandOfADisplaysToolBarAndRightClickMenuDoesS
                 continue;  // the choice shown already, or one the display shows as it
             EXPECT_TRUE(Tun([&] { AnzeigeBefehl(anzeige, ort, id); }))
                 << Name(art) << (ort == Ort::Leiste ? " tool bar" : " right-click menu") << ": command " << id
-                << " did nothing";
+                << " did nothing" << Fehler;
         }
     }
 }
