@@ -9,9 +9,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <chrono>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +19,8 @@
 #include "platform/OpenDocument.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/OctopusLink.h"
-#include "receivers/hfa/HfaLink.h"
 #include "receivers/hfa/HfaImport.h"
+#include "receivers/hfa/HfaLink.h"
 #include "receivers/octopus/OctopusImport.h"
 #include "receivers/pdif_dicom/PdifPerimeter.h"
 #include "tests/receivers/OctoDeviceFiles.h"
@@ -225,9 +225,13 @@ TEST_F(HeldQuestions, TheReportQuestionStandsCountedAndOpensTheReportWhenAnswere
         Datei schlecht;
         Datei gut;
     } cases[] = {
-        {"Octopus", [&] { octopus.Abfragen(); }, {"bad.OC1", std::string(200, 'x')},
+        {"Octopus",
+         [&] { octopus.Abfragen(); },
+         {"bad.OC1", std::string(200, 'x')},
          {"good.OC1", AlsText(octodatei::O123())}},
-        {"PDIF", [&] { pdif.Abfragen(); }, {"bad.pdi", Fixtur(kFormatFixtures / "pdif/short.pdi")},
+        {"PDIF",
+         [&] { pdif.Abfragen(); },
+         {"bad.pdi", Fixtur(kFormatFixtures / "pdif/short.pdi")},
          {"good.pdi", Fixtur(kFormatFixtures / "pdif/right.pdi")}},
     };
     for (const auto& c : cases) {
