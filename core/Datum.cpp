@@ -344,7 +344,8 @@ Datum_klasse& Datum_klasse::AusText(const std::string& text, int formatCode, int
     const unsigned tag = ZahlAus(*tagTeil), monat = ZahlAus(*monatTeil);
     unsigned jahr = ZahlAus(*jahrTeil);
     if (warnen && monat > 12 && monat <= 31 && tag <= 12) {
-        MessageService_class::ShowWarning(
+        // Told while a device file is converted: a notice that stands, so the receiving goes on.
+        MessageService_class::ShowWarningStanding(
             MessageService_class::Build::Normal, 0,
             "Date received: < " + empfangen + " >    Reading date format : " + reihenfolge +
                 "\n\nThe month is greater than 12, the date is not logical. MONTH and DAY may be SWITCHED "

@@ -60,7 +60,8 @@ public:
 
     // Reads a received date whose order follows the date-format code (1033 month/day/year,
     // 255 year/month/day, any other day/month/year). A text that cannot be read gives the unset
-    // date. With `warnen`, a month above 12 that could be the day is reported in a warning.
+    // date. With `warnen`, a month above 12 that could be the day is reported in a standing warning
+    // (the caller does not wait for it).
     Datum_klasse& AusText(const std::string& text, int formatCode, int jahrhundertKorrektur, int warnen);
     // The date in the order and separators of a format code (1031, 1033, 9, 255); runs Pruefen
     // first, so an invalid date becomes the unset date.

@@ -1,5 +1,6 @@
 // Reports a user can keep: message reports and the import error report with its error files.
 #include <cstdint>
+#include <string>
 
 #include "core/Datum.h"
 #include "core/File.h"
@@ -150,8 +151,14 @@ void System_klasse::ImportFehlerBerichtMelden(const String_class& ueberschrift, 
     String_class hinweis;
     hinweis.LoadText(55001);
     const String_class frage = ueberschrift + "\n\n" + hinweis + "\n\n    " + bericht;
-    if (MessageService_class::Ask(MessageService_class::Build::Normal, 0, frage) ==
-        MessageService_class::kYes)
-        platform::OpenDocument(bericht, ExchangeVerzeichnis());
+    // The question stands while the receiving goes on; the report opens when it is answered.
+    const std::string berichtPfad = bericht;
+    const std::string austausch = ExchangeVerzeichnis();
     fehlerAnzahl = 0;
+    MessageService_class::AskStanding("import-error-report " + std::string(ueberschrift),
+                                      MessageService_class::Build::Normal, 0, frage,
+                                      [berichtPfad, austausch](int antwort) {
+                                          if (antwort == MessageService_class::kYes)
+                                              platform::OpenDocument(berichtPfad, austausch);
+                                      });
 }

@@ -1,6 +1,7 @@
 #include "core/MessageService.h"
 
 #include <atomic>
+#include <utility>
 
 #include "platform/ErrorOutput.h"
 
@@ -37,6 +38,36 @@ int MessageService_class::Ask(Build build, int textId, const std::string& extraT
     if (MessageService_class* service = Installed())
         return service->Question(build, textId, extraText);
     return kCancel;
+}
+
+void MessageService_class::StandingWarning(Build build, int textId, const std::string& extraText)
+{
+    Warning(build, textId, extraText);
+}
+
+void MessageService_class::StandingQuestion(const std::string& /*kind*/, Build build, int textId,
+                                            const std::string& extraText, std::function<void(int)> answered)
+{
+    const int answer = Question(build, textId, extraText);
+    if (answered)
+        answered(answer);
+}
+
+void MessageService_class::ShowWarningStanding(Build build, int textId, const std::string& extraText)
+{
+    if (MessageService_class* service = Installed())
+        service->StandingWarning(build, textId, extraText);
+}
+
+void MessageService_class::AskStanding(const std::string& kind, Build build, int textId,
+                                       const std::string& extraText, std::function<void(int)> answered)
+{
+    if (MessageService_class* service = Installed()) {
+        service->StandingQuestion(kind, build, textId, extraText, std::move(answered));
+        return;
+    }
+    if (answered)
+        answered(kCancel);
 }
 
 void MessageService_class::Report(const SeriousError& report)

@@ -6,6 +6,7 @@
 // of their own module. Without one nothing is shown: a message is dropped, a question answers
 // kCancel (as a question closed unanswered) and the serious-error report is written as one line
 // to the error output.
+#include <functional>
 #include <string>
 
 class MessageService_class {
@@ -38,6 +39,15 @@ public:
     // Beeps and shows the serious-error dialog with the program version; returns when the
     // user goes on.
     virtual void ReportSeriousError(const SeriousError& report) = 0;
+    // The standing forms, for callers that must not wait for the user (the receiving of exams):
+    // shown, the caller goes on at once. A warning takes the place of the standing warning of the
+    // build. A question of `kind` stands until answered and then calls `answered` (kYes, kNo,
+    // kCancel when closed) on the window thread; asked again while it stands it stays one
+    // question, counts the times and answers once with the latest `answered`. A service without
+    // standing forms shows them in the waiting form.
+    virtual void StandingWarning(Build build, int textId, const std::string& extraText);
+    virtual void StandingQuestion(const std::string& kind, Build build, int textId,
+                                  const std::string& extraText, std::function<void(int)> answered);
 
     // The service of this module (nullptr removes it); the caller keeps it alive while it is
     // installed.
@@ -48,5 +58,9 @@ public:
     static void ShowInformation(Build build, int textId, const std::string& extraText);
     static void ShowWarning(Build build, int textId, const std::string& extraText);
     static int Ask(Build build, int textId, const std::string& extraText);
+    static void ShowWarningStanding(Build build, int textId, const std::string& extraText);
+    // Without a service `answered` gets kCancel at once.
+    static void AskStanding(const std::string& kind, Build build, int textId, const std::string& extraText,
+                            std::function<void(int)> answered);
     static void Report(const SeriousError& report);
 };

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/FileError.h"
+#include "core/MessageService.h"
 #include "core/System.h"
 #include "core/Zeit.h"
 #include "platform/AtomicFile.h"
@@ -171,15 +173,32 @@ bool LetzterSchreibzeitpunkt(const String_class& pfad, int64_t& sekunden)
 bool (*System_klasse::PollingStempelAuffrischen)(const std::string& pfad,
                                                  const std::string& text) = platform::RewriteFileInPlace;
 
+bool (*System_klasse::PollingStempelErstellen)(const std::string& pfad,
+                                               const std::string& text) = platform::ReplaceFileAtomically;
+
 int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
 {
     // The writer marks the folder while it lives, so that its stamp dies with it.
     platform::HoldLiveMark(verzeichnis);
-    Zeit_klasse jetzt;
-    jetzt.Jetzt();
-    TextDateiSchreiben(verzeichnis + kStempelName, String_class(static_cast<int>(jetzt.Zeitnummer(1))));
+    const String_class pfad = verzeichnis + kStempelName;
+    // A write-protected stamp is replaced as well.
+    platform::SetWritable(platform::PathOnDisk(pfad));
+    const bool geschrieben = PollingStempelErstellen(platform::PathOnDisk(pfad), StempelText());
     Auffrischer().Aufnehmen(verzeichnis);
-    return 1;
+
+    // A receiver writes the stamp at every poll, so a failed write is tried again at the next
+    // one. It is told once, as a notice that holds nobody up (the receiving goes on under it),
+    // and told again only after the stamp was written once more.
+    static std::set<std::string> gemeldet;  // GUI thread only
+    if (geschrieben) {
+        gemeldet.erase(verzeichnis);
+        return 1;
+    }
+    if (!UnbeschreibbarGemeldet() && gemeldet.insert(verzeichnis).second)
+        MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal,
+                                                  FileError_klasse::MeldungsId(kFileErrorCreate),
+                                                  "\n\n" + pfad + "\n\n" + String_class(0));
+    return 0;
 }
 
 void System_klasse::PollingStempelTaktSetzen(int millisekunden)

@@ -94,9 +94,15 @@ public:
     // ending with '/') holds one line: the time number (Zeit_klasse::Zeitnummer with seconds) of
     // its last writing. A receiver rewrites it after every poll, and its process keeps it fresh
     // in between (PollingStempelTaktSetzen), so a long poll never lets it age.
-    // Writes the stamp with the time number of now; always 1. The writing process marks the
-    // folder for as long as it runs (platform/LiveMark.h) or until it deletes the stamp.
+    // Writes the stamp with the time number of now; 1 when written. The writing process marks the
+    // folder for as long as it runs (platform/LiveMark.h) or until it deletes the stamp. A stamp
+    // that cannot be written (0) is told once, in a notice that stands without holding up the
+    // caller, and is written again at the next call; it is told again only after a write
+    // succeeded.
     static int PollingStempelSchreiben(const String_class& verzeichnis);
+    // Test seam: the writing of the whole stamp file (made or replaced) by
+    // PollingStempelSchreiben; a test puts a writer there that fails.
+    static bool (*PollingStempelErstellen)(const std::string& pfad, const std::string& text);
     // Deletes the stamp (a missing one is no error) and ends this process's writing of it;
     // always 1.
     static int PollingStempelLoeschen(const String_class& verzeichnis);
@@ -132,7 +138,9 @@ public:
     static void ImportFehlerBerichtErstellen(const String_class& schnittstelle, const String_class& datei,
                                              const String_class& patientName, const String_class& auge,
                                              const String_class& fehlerText);
-    // With a count above 0 asks whether to open the import error report; the count becomes 0.
+    // With a count above 0 asks whether to open the import error report, in a question that stands
+    // while the caller goes on (one per heading); the report opens when it is answered yes. The
+    // count becomes 0.
     static void ImportFehlerBerichtMelden(const String_class& ueberschrift, int& fehlerAnzahl);
 
     // --- Machine information and shutdown ------------------------------------------------------

@@ -195,7 +195,7 @@ int DicomRohdaten_klasse::UmwandlungNachGfRohdaten(GFRohdaten_klasse& roh, const
         const String_class syntax = TransferSyntax();
         if (!syntax.empty() && syntax != kExplizitLittleEndian)
             ImportFehlerText() += " -- transfer syntax " + syntax + TransferSyntaxName(syntax);
-        MessageService_class::ShowWarning(MessageService_class::Build::Small, 0, meldung);
+        MessageService_class::ShowWarningStanding(MessageService_class::Build::Small, 0, meldung);
         LogZeile("***\n" + meldung);
     }
     LogZeile(String_class());

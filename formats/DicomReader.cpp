@@ -72,7 +72,7 @@ int DicomRohdaten_klasse::DateiLesen(const uint8_t* puffer)
 {
     puffer_ = puffer;
     if (dateiLaenge_ > kMaxDateiLaenge) {
-        MessageService_class::ShowWarning(
+        MessageService_class::ShowWarningStanding(
             MessageService_class::Build::Small, 0,
             "Error: File too large for internal buffer >> reading not possible");
         return -1;

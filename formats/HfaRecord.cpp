@@ -321,7 +321,7 @@ int HfaRohdaten_klasse::KopfAuswerten(int anzahl, uint8_t* record, PhfRecord_kla
         String_class text;
         text.LoadText(kTextUeberlauf);
         text.Replace("%1", "208", 1, 1);
-        MessageService_class::ShowWarning(MessageService_class::Build::Small, 0, text);
+        MessageService_class::ShowWarningStanding(MessageService_class::Build::Small, 0, text);
     }
     phf.PunktAnzahl = static_cast<int16_t>(punkte);
     phf.Punkte.fill(0);

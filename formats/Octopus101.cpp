@@ -370,8 +370,8 @@ void Octo101Record_klasse::HeaderUebernehmen(GFRohdaten_klasse& ziel)
     if (!MethodenFarben(d.method, stimulusFarbe, hintergrundFarbe)) {
         String_class code;
         code.FormatFloat(static_cast<float>(d.method), 2, 0, 0, 0, 0);
-        MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0,
-                                          "Undefined Code for ExmDat.Method: " + code);
+        MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, 0,
+                                                  "Undefined Code for ExmDat.Method: " + code);
     }
     parameter.stimulusColour = stimulusFarbe;
     parameter.backgroundColour = hintergrundFarbe;

@@ -428,7 +428,7 @@ int PdifRohdaten_klasse::KopfUmwandeln(GFRohdaten_klasse& roh)
     kennung.instrumentType = typ;
     if (typ == 4) {
         ImportFehlerText() = "Wrong Instrument Code";
-        MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0, ImportFehlerText());
+        MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, 0, ImportFehlerText());
         return 2;
     }
     String_class geraet = Text(274);

@@ -214,7 +214,7 @@ private:
 bool ServerAnswers(const std::string& socketPath, int timeoutMs)
 {
     QLocalSocket probe;
-    probe.connectToServer(QString::fromStdString(socketPath));
+    probe.connectToServer(QtPath(socketPath));
     const bool connected = probe.waitForConnected(timeoutMs);
     probe.abort();
     return connected;
@@ -382,7 +382,36 @@ std::string BaseFolder()
 }
 
 // The longest path a socket address holds.
-constexpr std::size_t kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+constexpr std::size_t kAddressPath = sizeof(sockaddr_un::sun_path) - 1;
+// How far below that Qt's limit is looked for.
+constexpr std::size_t kProbeDepth = 8;
+
+// The longest socket path Qt listens and connects at, which is shorter than the address holds
+// (Qt 6.4 refuses the last byte). Found once, by listening in `folder` (the private socket
+// folder) at lengths from the address's limit down; while it cannot be found (a folder too long
+// to probe in, or none to write in) one below the address's limit is taken, as Qt 6.4 has it.
+std::size_t LongestSocketPath(const std::string& folder)
+{
+    static std::mutex lock;
+    static std::size_t found = 0;
+    std::lock_guard<std::mutex> guard(lock);
+    if (found != 0)
+        return found;
+    const std::string stem = folder + ".probe-" + std::to_string(::getpid()) + "-";
+    for (std::size_t length = kAddressPath; length + kProbeDepth > kAddressPath && length > stem.size();
+         --length) {
+        const QString path = QtPath(stem + std::string(length - stem.size(), 'x'));
+        QLocalServer probe;
+        probe.setSocketOptions(QLocalServer::NoOptions);
+        QLocalServer::removeServer(path);  // left by a process of the same number that ended
+        if (probe.listen(path)) {
+            probe.close();
+            found = length;
+            return found;
+        }
+    }
+    return kAddressPath - 1;
+}
 
 // A descriptor of the folder, open for the life of the process, through which a socket whose
 // path is too long for an address is reached ("/proc/self/fd/<n>/<name>"); -1 when it cannot
@@ -416,7 +445,7 @@ namespace {
 std::string SocketPathIn(const std::string& folder, const std::string& title)
 {
     const std::string path = folder + SocketFileName(title);
-    if (path.size() <= kMaxSocketPath)
+    if (path.size() + kProbeDepth <= kAddressPath || path.size() <= LongestSocketPath(folder))
         return path;
     const int fd = FolderDescriptor(folder);
     return fd < 0 ? path : "/proc/self/fd/" + std::to_string(fd) + "/" + SocketFileName(title);
@@ -542,7 +571,7 @@ struct WindowMessageServer::Impl {
         auto candidate = std::make_unique<QLocalServer>();
         candidate->setSocketOptions(QLocalServer::NoOptions);  // the folder itself is private
         candidate->setMaxPendingConnections(16);
-        const QString name = QString::fromStdString(path);
+        const QString name = QtPath(path);
         if (!candidate->listen(name)) {
             if (candidate->serverError() != QAbstractSocket::AddressInUseError)
                 return Failed(path + ": " + candidate->errorString().toStdString());

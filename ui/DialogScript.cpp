@@ -1,6 +1,7 @@
 #include "ui/DialogScript.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 DialogScript* g_installed = nullptr;
@@ -107,4 +108,38 @@ int DialogScript::Take(const DialogRequest& request, int fallback, bool needsAns
         onUnexpected(request);
     }
     return fallback;
+}
+
+int DialogScript::Hold(const std::string& key, const DialogRequest& request, std::function<void(int)> answer)
+{
+    const auto held =
+        std::find_if(held_.begin(), held_.end(), [&](const HeldQuestion& h) { return h.key == key; });
+    if (held != held_.end()) {
+        ++held->count;
+        held->answer = std::move(answer);
+        return -1;
+    }
+    if (!answers_.empty() && !answers_.front().seriousError)
+        return Take(request, 2, true);
+    Take(request, 2, false);
+    held_.push_back({key, 1, std::move(answer)});
+    return -1;
+}
+
+int DialogScript::HeldCount(const std::string& key) const
+{
+    const auto held =
+        std::find_if(held_.begin(), held_.end(), [&](const HeldQuestion& h) { return h.key == key; });
+    return held == held_.end() ? 0 : held->count;
+}
+
+bool DialogScript::AnswerHeld(int result)
+{
+    if (held_.empty())
+        return false;
+    std::function<void(int)> answer = std::move(held_.front().answer);
+    held_.erase(held_.begin());
+    if (answer)
+        answer(result);
+    return true;
 }

@@ -10,8 +10,11 @@
 // dialog's Esc/close result, so a test that forgets an answer fails instead of hanging. The
 // serious-error dialog takes only an answer queued for it (AnswerSeriousError), never one meant
 // for a question. A dialog that takes no answer and was not allowed beforehand (Allow) calls the
-// unexpected handler (the test main fails the test naming the dialog). The shipped program never
-// installs a script.
+// unexpected handler (the test main fails the test naming the dialog). A standing question (one
+// that does not hold up the program) finds its answer in the queue too; without one queued it is
+// held open, unanswered, as a user who does not answer leaves it, until the test answers it. The
+// shipped program never installs a script.
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -82,6 +85,21 @@ public:
     // no answer and is not allowed calls the unexpected handler.
     int Take(const DialogRequest& request, int fallback, bool needsAnswer);
 
+    // Called by the dialog layer for a standing question of `key`: with an answer queued for a
+    // question, records the request and returns that answer (the caller answers at once).
+    // Otherwise it is recorded like a notice (unexpected unless allowed) and held open with
+    // `answer`, and -1 is returned. Asked again while held, it is counted, not recorded again,
+    // and `answer` replaces the held one.
+    int Hold(const std::string& key, const DialogRequest& request, std::function<void(int)> answer);
+    // How many times the held question of `key` was asked; 0 when none is held.
+    int HeldCount(const std::string& key) const;
+    std::size_t HeldQuestions() const { return held_.size(); }
+    // Answers the oldest held question with `result`: it is let go and its answer runs. False
+    // when none is held.
+    bool AnswerHeld(int result);
+    // Lets every held question go unanswered.
+    void ClearHeld() { held_.clear(); }
+
     std::function<void(const DialogRequest&)> onUnanswered;
     std::function<void(const DialogRequest&)> onUnexpected;
 
@@ -100,6 +118,12 @@ private:
     };
     std::deque<Queued> answers_;
     std::vector<Allowance> allowed_;
+    struct HeldQuestion {
+        std::string key;
+        int count;
+        std::function<void(int)> answer;
+    };
     std::vector<DialogRequest> shown_;
+    std::vector<HeldQuestion> held_;
     std::string takenText_;
 };

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/System.h"
 #include "core/Timer.h"
@@ -519,6 +522,17 @@ void MessageDialogBase::ShowWithoutWaiting()
     Show();
 }
 
+void MessageDialogBase::ShowAgain()
+{
+    if (!window_) {
+        ShowWithoutWaiting();
+        return;
+    }
+    window_->LoadData();
+    window_->show();
+    window_->raise();
+}
+
 void MessageDialogBase::Hide()
 {
     if (window_ && !insideShow_)
@@ -556,6 +570,38 @@ void MessageDialogBase::OnReport()
 }
 
 // --- The two builds -------------------------------------------------------------------------
+
+namespace {
+// A standing question of one build and kind, until it is answered.
+struct StehendeFrage {
+    MessageDialogBase* dialog = nullptr;
+    int anzahl = 0;
+    std::string titel;
+    std::function<void(int)> beantwortet;
+};
+
+// What of the standing dialogs of a build is shown or waits to go. Never freed: at the exit of
+// the program a window may outlive the toolkit.
+template <int ModalTemplate>
+struct StehendeDialoge {
+    MessageDialogBase* meldung = nullptr;         // the standing notice
+    std::map<std::string, StehendeFrage> fragen;  // the standing questions by kind
+    std::vector<MessageDialogBase*> beantwortet;  // answered, freed at the next question
+};
+
+template <int ModalTemplate>
+StehendeDialoge<ModalTemplate>& Stehende()
+{
+    static auto* stehende = new StehendeDialoge<ModalTemplate>();
+    return *stehende;
+}
+
+template <int ModalTemplate>
+MessageDialogBase*& StehendeMeldung()
+{
+    return Stehende<ModalTemplate>().meldung;
+}
+}  // namespace
 
 template <int ModalTemplate>
 MessageDialogBuild<ModalTemplate>::MessageDialogBuild(QWidget* parent, int buttonCount)
@@ -697,9 +743,10 @@ void MessageDialogBuild<ModalTemplate>::Standing(DialogRequest::Kind kind, int i
         return;
     // The one standing dialog of the build; it is not freed at the exit of the program, when
     // its window may outlive the toolkit.
-    static MessageDialogBuild* standing = nullptr;
-    delete standing;
-    standing = new MessageDialogBuild(nullptr, 1);
+    MessageDialogBase*& gemeldet = StehendeMeldung<ModalTemplate>();
+    delete gemeldet;
+    auto* standing = new MessageDialogBuild(nullptr, 1);
+    gemeldet = standing;
     standing->Prepare(kind, iconId, titleId, textId, extraText);
     standing->scriptNeedsAnswer_ = false;
     standing->SetOkAndHelp(0, "");
@@ -779,6 +826,117 @@ int MessageDialogBuild<ModalTemplate>::Choice(int buttonCount, int textId, const
     platform::MessageBeep(platform::kBeepExclamation);
     const int result = dialog.DoModal();
     return result == kDialogOk ? kButton1 : result;
+}
+
+namespace {
+// The answer of a yes/no question from the result its run ended with.
+int FragenAntwort(int result)
+{
+    if (result == kDialogOk || result == MessageDialogBase::kButton1)
+        return kDialogYes;
+    if (result == MessageDialogBase::kButton2)
+        return kDialogNo;
+    return result;
+}
+
+template <int ModalTemplate>
+void StehendeFrageBeantwortet(const std::string& kind, int result)
+{
+    auto& stehende = Stehende<ModalTemplate>();
+    const auto found = stehende.fragen.find(kind);
+    if (found == stehende.fragen.end())
+        return;
+    StehendeFrage frage = std::move(found->second);
+    stehende.fragen.erase(found);
+    // The dialog is still inside the handling of its answer: it goes later.
+    stehende.beantwortet.push_back(frage.dialog);
+    if (frage.beantwortet)
+        frage.beantwortet(FragenAntwort(result));
+}
+
+// The key of a standing question in a dialog script: build and kind.
+std::string SkriptSchluessel(int modalTemplate, const std::string& kind)
+{
+    return std::to_string(modalTemplate) + " " + kind;
+}
+}  // namespace
+
+template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::QuestionStanding(const std::string& kind, int textId,
+                                                         const std::string& extraText,
+                                                         std::function<void(int)> answered)
+{
+    if (HandedToGuiThread([=] { QuestionStanding(kind, textId, extraText, answered); }))
+        return;
+    auto dialog = std::make_unique<MessageDialogBuild>(nullptr, 2);
+    dialog->Prepare(DialogRequest::Kind::Question, kIconQuestion, kTitleQuestion, textId, extraText);
+    dialog->EscBlocked = 1;
+    dialog->SetButtonText(Text(kTextYes), kButton1);
+    dialog->SetButtonText(Text(kTextNo), kButton2);
+
+    if (DialogScript* script = DialogScript::Installed()) {
+        const int taken =
+            script->Hold(SkriptSchluessel(ModalTemplate, kind), dialog->Request(), [answered](int result) {
+                if (answered)
+                    answered(FragenAntwort(result));
+            });
+        if (taken >= 0 && answered)
+            answered(FragenAntwort(taken));
+        return;
+    }
+
+    auto& stehende = Stehende<ModalTemplate>();
+    for (MessageDialogBase* erledigt : std::exchange(stehende.beantwortet, {}))
+        delete erledigt;
+    auto& fragen = stehende.fragen;
+    const auto found = fragen.find(kind);
+    if (found != fragen.end()) {
+        StehendeFrage& frage = found->second;
+        ++frage.anzahl;
+        frage.beantwortet = std::move(answered);
+        frage.dialog->MessageText = dialog->MessageText;
+        frage.dialog->Caption = frage.titel + " (" + std::to_string(frage.anzahl) + ")";
+        static_cast<MessageDialogBuild*>(frage.dialog)->ShowAgain();
+        return;
+    }
+    if (!HasWindowSystem()) {
+        std::fprintf(stderr, "%s\n%s\n", dialog->Caption.c_str(), dialog->MessageText.c_str());
+        if (answered)
+            answered(kDialogCancel);
+        return;
+    }
+    MessageDialogBuild* neu = dialog.release();
+    fragen[kind] = StehendeFrage{neu, 1, neu->Caption, std::move(answered)};
+    platform::MessageBeep(platform::kBeepExclamation);
+    neu->Show();
+    if (auto* fenster = qobject_cast<QDialog*>(neu->Window())) {
+        // A question that stands does not keep the program running once its main window has
+        // closed.
+        fenster->setAttribute(Qt::WA_QuitOnClose, false);
+        QObject::connect(fenster, &QDialog::finished, fenster,
+                         [kind](int result) { StehendeFrageBeantwortet<ModalTemplate>(kind, result); });
+    }
+}
+
+template <int ModalTemplate>
+int MessageDialogBuild<ModalTemplate>::StandingQuestionCount(const std::string& kind)
+{
+    if (DialogScript* script = DialogScript::Installed())
+        return script->HeldCount(SkriptSchluessel(ModalTemplate, kind));
+    const auto& fragen = Stehende<ModalTemplate>().fragen;
+    const auto found = fragen.find(kind);
+    return found == fragen.end() ? 0 : found->second.anzahl;
+}
+
+template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::CloseStanding()
+{
+    auto& stehende = Stehende<ModalTemplate>();
+    delete std::exchange(stehende.meldung, nullptr);
+    for (auto& [kind, frage] : std::exchange(stehende.fragen, {}))
+        delete frage.dialog;
+    for (MessageDialogBase* erledigt : std::exchange(stehende.beantwortet, {}))
+        delete erledigt;
 }
 
 template class MessageDialogBuild<102>;

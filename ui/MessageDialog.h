@@ -14,6 +14,7 @@
 //
 // The window itself (Qt) lives in the implementation; this header is free of the toolkit so
 // that non-window code can show messages.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -120,6 +121,11 @@ protected:
     // Whether the build waits ReportWaitMs after a written report.
     virtual bool WaitsAfterReport() const = 0;
 
+    // What a script records of the dialog.
+    DialogRequest Request() const;
+    // Takes over changed texts and caption into a window already shown and puts it in front.
+    void ShowAgain();
+
     // How a scripted run records the dialog.
     DialogRequest::Kind scriptKind_ = DialogRequest::Kind::Choice;
     bool scriptNeedsAnswer_ = true;
@@ -133,7 +139,6 @@ private:
     int AutoCloseTick(void* timer);
     void OnButton(int id);
     void OnReport();
-    DialogRequest Request() const;
     MessageDialogWindow& EnsureWindow();
 
     QWidget* parent_ = nullptr;
@@ -169,6 +174,19 @@ public:
     // new one of the build takes the place of the one still standing.
     static void InformationStanding(int textId, const std::string& extraText);
     static void WarningStanding(int textId, const std::string& extraText);
+    // A yes/no question that does not hold up the program: it stands while the program goes on
+    // (no modal loop, the modal-message flag stays clear) and `answered` runs on the GUI thread
+    // with 6 yes, 7 no or 2 closed once the user answers it. One question of a `kind` stands at
+    // a time: asked again while it stands, it takes the new text, shows in its title how often
+    // it was asked, and answers once, with the latest `answered`. Without a window system it is
+    // written to the error output and answers 2 at once.
+    static void QuestionStanding(const std::string& kind, int textId, const std::string& extraText,
+                                 std::function<void(int)> answered);
+    // How often the standing question of `kind` was asked; 0 when none stands.
+    static int StandingQuestionCount(const std::string& kind);
+    // Takes down every standing notice and question of the build, unanswered: a plug-in does so
+    // before it is unloaded, since their windows and answers are its code.
+    static void CloseStanding();
     // 6 yes, 7 no, 2 cancel.
     static int Question(int textId, const std::string& extraText, int defaultNo, int withCancel, int helpId,
                         const std::string& helpTopic);

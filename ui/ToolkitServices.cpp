@@ -8,6 +8,8 @@
 #include <QtWidgets/QWidget>
 #include <cerrno>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "core/MessageService.h"
 #include "core/NoticeService.h"
@@ -49,6 +51,23 @@ public:
         if (build == Build::Small)
             return MessageKleinerDialog_class::Question(textId, extraText, 0, 0, 0, "");
         return MessageDialog_class::Question(textId, extraText, 0, 0, 0, "");
+    }
+
+    void StandingWarning(Build build, int textId, const std::string& extraText) override
+    {
+        if (build == Build::Small)
+            MessageKleinerDialog_class::WarningStanding(textId, extraText);
+        else
+            MessageDialog_class::WarningStanding(textId, extraText);
+    }
+
+    void StandingQuestion(const std::string& kind, Build build, int textId, const std::string& extraText,
+                          std::function<void(int)> answered) override
+    {
+        if (build == Build::Small)
+            MessageKleinerDialog_class::QuestionStanding(kind, textId, extraText, std::move(answered));
+        else
+            MessageDialog_class::QuestionStanding(kind, textId, extraText, std::move(answered));
     }
 
     void ReportSeriousError(const SeriousError& report) override

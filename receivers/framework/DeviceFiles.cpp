@@ -129,7 +129,7 @@ void DateienVerschieben(const String_class& quelle, const String_class& ziel, co
         if (!DateiKopieren(datei, kopie) || keinLoeschenMehr)
             continue;
         if (!DateiLoeschen(datei)) {
-            MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + datei, 0, "", 0, 0);
+            MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + datei);
             keinLoeschenMehr = 1;
         }
     }
@@ -147,11 +147,15 @@ int KopienAblegen(const String_class& inArbeit, const String_class& reportName, 
     return gesichert;
 }
 
-int FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName)
+void FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName, std::function<void()> loeschen)
 {
     const String_class frage = "Severious error when converting the file\n\n" + anzeigeName +
                                "\n\nDelete the file that made the trouble ?";
-    return MessageDialog_class::Question(0, frage, 0, 0, 0, "") == kDialogYes ? 1 : 0;
+    MessageDialog_class::QuestionStanding("delete " + std::string(anzeigeName), 0, frage,
+                                          [loeschen = std::move(loeschen)](int antwort) {
+                                              if (antwort == kDialogYes && loeschen)
+                                                  loeschen();
+                                          });
 }
 
 void DateienInArbeitNehmen(
@@ -200,7 +204,7 @@ std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& ve
                 name = "x" + name;
                 continue;
             }
-            MessageDialog_class::Warning(0, "Cannot rename " + ersatz, 0, "", 0, 0);
+            MessageDialog_class::WarningStanding(0, "Cannot rename " + ersatz);
             break;
         }
         if (aktuell != datei)

@@ -49,8 +49,10 @@ void DateienVerschieben(const String_class& quelle, const String_class& ziel, co
 // a folder is set), and as "LastRawdata." + extension + ".bak" to the log folder. 1 unless the
 // backup copy was due and failed (the device file must then stay).
 int KopienAblegen(const String_class& inArbeit, const String_class& reportName, const String_class& endung);
-// Asks whether the device file whose exam could not be written is to be deleted; 1 for yes.
-int FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName);
+// Asks whether the device file whose exam could not be written is to be deleted, in a question
+// that stands while the receiving goes on (one per file); `loeschen` runs when it is answered yes.
+// Until then the file stays under its "^" name.
+void FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName, std::function<void()> loeschen);
 // Every file of the pattern whose name does not begin with "^" is renamed to "^" + its name
 // (a file that cannot be is left for the next poll) and handed to `umwandeln` with its "^"
 // name and its name as found. The file is claimed (platform/FileClaim.h) from before its

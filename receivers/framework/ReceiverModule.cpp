@@ -17,6 +17,7 @@
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/ReceiverControl.h"
 #include "ui/HelpSystem.h"
+#include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
 #include "ui/ToolkitServices.h"
 #include "visualfield/RawExam.h"
@@ -105,6 +106,10 @@ int ReceiverModul_class::ExitInstance()
     }
     GFRohdaten_klasse::SpeicherVerwalterSetzen(nullptr);
     speicher_.reset();
+    // The notices and questions of the receiving stand without holding it up; their windows and
+    // answers are the module's code, so they go with it, unanswered.
+    MessageDialog_class::CloseStanding();
+    MessageKleinerDialog_class::CloseStanding();
     // Nothing the event loop still holds may refer to the module's code once it is unloaded.
     platform::FinishQueuedWorkNow();
     return 1;

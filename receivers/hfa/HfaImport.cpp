@@ -76,7 +76,7 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
             const bool gesichert = KopienAblegen(inArbeit, reportName, kEndung) == 1;
             // Without its backup copy the device file stays (under its "^" name).
             if (gesichert && !DateiLoeschen(inArbeit))
-                MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + inArbeit, 0, "", 0, 0);
+                MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
             return;
         }
         fehlerText = "raw exam not written";
@@ -84,11 +84,17 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
         fehlerText = hfa.FehlerText();
     }
 
-    if (!FehlerhafteDateiLoeschenFragen(anzeigeName))
-        return;  // stays under its "^" name until the next load
-    // The report moves the file into "ErrorFiles": it is deleted only once its copy is made.
-    ++ImportFehlerAnzahl();
-    System_klasse::ImportFehlerBerichtErstellen(geraet_.PortName(), inArbeit, "??", "?", fehlerText);
-    if (DateiVorhanden(inArbeit))
-        MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + inArbeit, 0, "", 0, 0);
+    // Unanswered or kept, the file stays under its "^" name until the next load. Deleted, the
+    // report moves it into "ErrorFiles" (it is deleted only once its copy is made) and offers
+    // itself.
+    const String_class port = geraet_.PortName();
+    FehlerhafteDateiLoeschenFragen(anzeigeName, [port, inArbeit, fehlerText] {
+        System_klasse::ImportFehlerBerichtErstellen(port, inArbeit, "??", "?", fehlerText);
+        if (DateiVorhanden(inArbeit))
+            MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
+        String_class ueberschrift;
+        ueberschrift.LoadText(kTextImportFehler);
+        int fehler = 1;
+        System_klasse::ImportFehlerBerichtMelden(ueberschrift, fehler);
+    });
 }

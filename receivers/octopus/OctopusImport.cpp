@@ -118,7 +118,7 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
             record101.PufferUebernehmen(puffer_.data() + Octo101Record_klasse::kDateiKopfLaenge, verfuegbar);
             ergebnis = record101.UmwandlungNachGfRohdaten(roh);
             if (record101.IstKinetisch()) {
-                MessageKleinerDialog_class::Warning(kTextKinetischAbgelehnt, "", 0, "", 0, 0);
+                MessageKleinerDialog_class::WarningStanding(kTextKinetischAbgelehnt, "");
                 abgelehnt = true;
             }
             break;
@@ -146,7 +146,10 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
             // Without its backup copy the device file stays (under its "^" name).
             loeschen = gesichert;
         } else {
-            loeschen = FehlerhafteDateiLoeschenFragen(anzeigeName) == 1;
+            FehlerhafteDateiLoeschenFragen(anzeigeName, [inArbeit] {
+                if (!DateiLoeschen(inArbeit))
+                    MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
+            });
         }
     } else {
         ++ImportFehlerAnzahl();
@@ -171,5 +174,5 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
     }
 
     if (loeschen && !DateiLoeschen(inArbeit))
-        MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + inArbeit, 0, "", 0, 0);
+        MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
 }

@@ -144,7 +144,10 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
                 // Without its backup copy the device file stays (under its "^" name).
                 loeschen = gesichert;
             } else {
-                loeschen = FehlerhafteDateiLoeschenFragen(pfad) == 1;
+                FehlerhafteDateiLoeschenFragen(pfad, [inArbeit] {
+                    if (!DateiLoeschen(inArbeit))
+                        MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
+                });
             }
         } else {
             ++fehlerAnzahl;
@@ -175,7 +178,7 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
         }
 
         if (loeschen && !DateiLoeschen(inArbeit))
-            MessageKleinerDialog_class::Warning(kTextNichtLoeschbar, "\n\n" + inArbeit, 0, "", 0, 0);
+            MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
     });
 
     String_class ueberschrift;

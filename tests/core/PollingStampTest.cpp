@@ -19,6 +19,7 @@
 #include "platform/LiveMark.h"
 #include "platform/LockCalls.h"
 #include "tests/support/TestEnv.h"
+#include "ui/DialogScript.h"
 
 namespace fs = std::filesystem;
 
@@ -415,3 +416,45 @@ TEST_F(PollingStampTest, AShareThatHangsInARewriteHoldsUpNoOtherThread)
     EXPECT_TRUE(fs::exists(other + "RxDLL_LastPolling.dat"));
 }
 }  // namespace
+
+namespace {
+// Failures still to come of the stamp's writing, then the real writer.
+int g_fehlschlaege = 0;
+bool (*g_stempelSchreiber)(const std::string&, const std::string&) = nullptr;
+bool FehlschlagenderSchreiber(const std::string& pfad, const std::string& text)
+{
+    if (g_fehlschlaege <= 0)
+        return g_stempelSchreiber(pfad, text);
+    --g_fehlschlaege;
+    errno = EIO;
+    return false;
+}
+}  // namespace
+
+// A write of the stamp that fails (a share's moment of trouble, a swapped temporary refused)
+// holds nobody up: it is told once, in a standing warning, however often it fails, and the
+// stamp is written at the next call once the trouble is over; a later failure is told again.
+TEST_F(PollingStampTest, AFailedWriteIsToldOnceWithoutWaitingAndWrittenAgainAtTheNextCall)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    g_stempelSchreiber = System_klasse::PollingStempelErstellen;
+    System_klasse::PollingStempelErstellen = FehlschlagenderSchreiber;
+    for (const int mal : {1, 5}) {
+        SCOPED_TRACE(std::to_string(mal) + " failure(s)");
+        testenv::Dialogs().ClearShown();
+        fs::remove(stamp_);
+        g_fehlschlaege = mal;
+        for (int aufruf = 0; aufruf < mal; ++aufruf)
+            EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 0);
+        EXPECT_FALSE(fs::exists(stamp_));
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::Warning);
+        EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(stamp_), std::string::npos);
+        EXPECT_EQ(testenv::Dialogs().Pending(), 0u);
+
+        EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
+        EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);
+        EXPECT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    }
+    System_klasse::PollingStempelLoeschen(folder_);
+}

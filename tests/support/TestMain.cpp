@@ -38,6 +38,7 @@ class DialogReset : public ::testing::EmptyTestEventListener {
         g_dialogs->ClearShown();
         g_dialogs->ClearAnswers();
         g_dialogs->ClearAllowed();
+        g_dialogs->ClearHeld();
     }
     void OnTestEnd(const ::testing::TestInfo& info) override
     {

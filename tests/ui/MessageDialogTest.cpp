@@ -876,3 +876,97 @@ TEST_F(RealDialogTest, AParentWindowThatGoesFirstLeavesTheDialogWithoutAWindow)
     dialog.Hide();  // nothing left to hide; and the destructor deletes nothing twice
     EXPECT_EQ(dialog.Close(), 1);
 }
+
+namespace {
+// The message dialogs on the screen whose text holds `teil`.
+std::vector<QWidget*> Stehende(const std::string& teil)
+{
+    std::vector<QWidget*> fenster;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        for (const QLabel* label : w->findChildren<QLabel*>())
+            if (label->text().toStdString().find(teil) != std::string::npos) {
+                fenster.push_back(w);
+                break;
+            }
+    }
+    return fenster;
+}
+}  // namespace
+
+// A standing question holds nobody up: the call returns with the window up and no modal run.
+// Asked again while it stands it stays one window, counts the times in its title and answers
+// once, with the latest handler; closed, it answers 2. CloseStanding takes the rest down
+// unanswered.
+TEST_F(RealDialogTest, AStandingQuestionHoldsNobodyUpCountsItsTimesAndAnswersOnce)
+{
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> antworten;
+        int antwort;
+    } cases[] = {
+        {"yes", [](QWidget* w) { testui::SendClick(w, "button1"); }, kDialogYes},
+        {"no", [](QWidget* w) { testui::SendClick(w, "button2"); }, kDialogNo},
+        {"closed", [](QWidget* w) { w->close(); }, kDialogCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> erste;
+        std::vector<int> zweite;
+        MessageDialog_class::QuestionStanding("report", 0, "First time?", [&](int a) { erste.push_back(a); });
+        EXPECT_EQ(ModalMessageFlag(), 0);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_EQ(Stehende("First time?").size(), 1u);
+        const std::string titel = Stehende("First time?")[0]->windowTitle().toStdString();
+
+        MessageDialog_class::QuestionStanding("report", 0, "Second time?",
+                                              [&](int a) { zweite.push_back(a); });
+        EXPECT_EQ(MessageDialog_class::StandingQuestionCount("report"), 2);
+        EXPECT_TRUE(Stehende("First time?").empty());
+        const std::vector<QWidget*> fenster = Stehende("Second time?");
+        ASSERT_EQ(fenster.size(), 1u);
+        EXPECT_EQ(fenster[0]->windowTitle().toStdString(), titel + " (2)");
+
+        c.antworten(fenster[0]);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(erste.empty());
+        EXPECT_EQ(zweite, std::vector<int>{c.antwort});
+        EXPECT_EQ(MessageDialog_class::StandingQuestionCount("report"), 0);
+        EXPECT_TRUE(Stehende("Second time?").empty());
+    }
+
+    int antworten = 0;
+    MessageDialog_class::QuestionStanding("a", 0, "Kind a?", [&](int) { ++antworten; });
+    MessageKleinerDialog_class::QuestionStanding("b", 0, "Kind b?", [&](int) { ++antworten; });
+    EXPECT_EQ(Stehende("Kind a?").size() + Stehende("Kind b?").size(), 2u);
+    MessageDialog_class::CloseStanding();
+    MessageKleinerDialog_class::CloseStanding();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Stehende("Kind a?").empty());
+    EXPECT_TRUE(Stehende("Kind b?").empty());
+    EXPECT_EQ(antworten, 0);
+}
+
+// In a dialog script a standing question takes a queued answer at once; without one it is held
+// open, counted when asked again, until the test answers it.
+TEST(DialogScriptStanding, AQueuedAnswerIsTakenAtOnceOtherwiseTheQuestionIsHeld)
+{
+    std::vector<int> antworten;
+    testenv::Dialogs().Answer(kDialogNo);
+    MessageDialog_class::QuestionStanding("k", 0, "Now?", [&](int a) { antworten.push_back(a); });
+    EXPECT_EQ(antworten, std::vector<int>{kDialogNo});
+    EXPECT_EQ(testenv::Dialogs().HeldQuestions(), 0u);
+
+    testenv::Dialogs().Allow(DialogRequest::Kind::Question);
+    MessageDialog_class::QuestionStanding("k", 0, "Later?", [&](int a) { antworten.push_back(a); });
+    MessageDialog_class::QuestionStanding("k", 0, "Later again?", [&](int a) { antworten.push_back(-a); });
+    EXPECT_EQ(MessageDialog_class::StandingQuestionCount("k"), 2);
+    EXPECT_EQ(testenv::Dialogs().HeldQuestions(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown().size(), 2u);
+    EXPECT_EQ(antworten.size(), 1u);
+    EXPECT_TRUE(testenv::Dialogs().AnswerHeld(kDialogYes));
+    EXPECT_EQ(antworten, (std::vector<int>{kDialogNo, -kDialogYes}));
+    EXPECT_FALSE(testenv::Dialogs().AnswerHeld(kDialogYes));
+    EXPECT_EQ(MessageDialog_class::StandingQuestionCount("k"), 0);
+}

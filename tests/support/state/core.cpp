@@ -5,15 +5,17 @@
 
 namespace {
 const bool kSystem = testenv::KeepAcrossTests([] {
-    return [refresh = System_klasse::PollingStempelAuffrischen,
-            reported = System_klasse::UnbeschreibbarGemeldet(), setup = System_klasse::WartendesSetup,
-            downloader = System_klasse::DownloaderAusfuehren] {
-        System_klasse::PollingStempelAuffrischen = refresh;
-        System_klasse::PollingStempelTaktSetzen(0);
-        System_klasse::UnbeschreibbarGemeldet() = reported;
-        System_klasse::WartendesSetup = setup;
-        System_klasse::DownloaderAusfuehren = downloader;
-    };
+    return
+        [refresh = System_klasse::PollingStempelAuffrischen, write = System_klasse::PollingStempelErstellen,
+         reported = System_klasse::UnbeschreibbarGemeldet(), setup = System_klasse::WartendesSetup,
+         downloader = System_klasse::DownloaderAusfuehren] {
+            System_klasse::PollingStempelAuffrischen = refresh;
+            System_klasse::PollingStempelErstellen = write;
+            System_klasse::PollingStempelTaktSetzen(0);
+            System_klasse::UnbeschreibbarGemeldet() = reported;
+            System_klasse::WartendesSetup = setup;
+            System_klasse::DownloaderAusfuehren = downloader;
+        };
 });
 // The program's language and date format.
 const bool kLanguage = testenv::KeepAcrossTests([] {
