@@ -14,6 +14,7 @@
 #include "core/System.h"
 #include "platform/FileClaim.h"
 #include "platform/FileSystem.h"
+#include "platform/Machine.h"
 #include "platform/SerialPort.h"
 #include "platform/StartProgram.h"
 #include "ui/MessageDialog.h"
@@ -29,7 +30,8 @@ constexpr int kAgentAntwortetNichtText = 32873;
 constexpr int kAgentEmpfaengtNichtText = 32874;
 constexpr int kAnderesProgrammText = 32875;
 constexpr int kMehrereText = 40104;
-constexpr int kAgentAktivText = 61529;  // "(Lumdrake active)" after the devices
+constexpr int kAgentAktivText = 61529;       // "(Lumdrake active)" after the devices
+constexpr int kEmpfaengerAktivText = 61530;  // "(%1 active on %2)": program and computer
 // The device of a COM port is not there; not every configured port could be bound.
 constexpr int kGeraetFehltText = 55187;
 constexpr int kNichtAlleText = 55188;
@@ -432,11 +434,8 @@ String_class ReceiverManager_klasse::TitelZusatz() const
         mehrere.LoadText(kMehrereText);
         text = text + " " + mehrere;
     }
-    if (AgentAktiv()) {
-        String_class aktiv;
-        aktiv.LoadText(kAgentAktivText);
-        text = text + " " + aktiv;
-    }
+    if (AgentAktiv())
+        text = text + " " + EmpfaengerText();
     if (sperreHaengt_)
         text = text + " " + String_class(kSperreHaengtText);
     return text;
@@ -452,6 +451,26 @@ String_class ReceiverManager_klasse::PortListeText() const
         const String_class schnittstelle = port <= 4 ? "COM" + std::to_string(port) : std::string("FILE");
         text = text + "  " + String_class::DeviceDisplayName(typ) + "  (" + schnittstelle + ")\r\n";
     }
+    return text;
+}
+
+String_class ReceiverManager_klasse::EmpfaengerText() const
+{
+    // The stamp names the program that receives and its computer; the agent of this computer
+    // keeps its short note, and a stamp that names nobody (an earlier version's) is taken for it.
+    String_class programm;
+    String_class computer;
+    String_class text;
+    const int benannt = System_klasse::PollingEmpfaengerLesen(Austausch(), programm, computer);
+    const auto gross = [](String_class wert) { return std::string(wert.ToUpper(1)); };
+    if (!benannt || (gross(programm) == "LUMDRAKE" &&
+                     (computer.IsBlank() || gross(computer) == gross(platform::ComputerName())))) {
+        text.LoadText(kAgentAktivText);
+        return text;
+    }
+    text.LoadText(kEmpfaengerAktivText);
+    text.Replace("%1", programm, 1, 1);
+    text.Replace("%2", computer.IsBlank() ? String_class("?") : computer, 1, 1);
     return text;
 }
 

@@ -72,6 +72,8 @@ public:
     String_class PortListeText() const;
     // 1 when this program has no binding and the polling stamp is fresh (the agent receives).
     int AgentAktiv() const;
+    // The title's note on the program that receives while this one does not.
+    String_class EmpfaengerText() const;
     // True while the binding lock of the exchange folder has been held for seconds with no
     // program's stamp appearing (a program stopped while it bound the ports): the log said so
     // once, and the title part says so.

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/File.h"
 #include "core/FileError.h"
 #include "core/MessageService.h"
 #include "core/System.h"
@@ -22,6 +23,8 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/LiveMark.h"
+#include "platform/Machine.h"
+#include "platform/Root.h"
 
 namespace {
 const char* const kStempelName = "RxDLL_LastPolling.dat";
@@ -35,12 +38,21 @@ constexpr int kSekundenProTag = 24 * 60 * 60;
 constexpr int kStandardTaktMs = 10000;
 std::atomic<int> g_taktMs{kStandardTaktMs};
 
-// The stamp's text: the time number of now, in the line form of TextDateiSchreiben.
+// The program that receives, as the stamp names it: the name of this process's executable.
+std::string EmpfaengerProgramm()
+{
+    return std::filesystem::path(platform::ProgramPath()).stem().string();
+}
+
+// The stamp's text: the time number of now, in the line form of TextDateiSchreiben. A reader
+// takes the first line; the two after it name the program that receives and its computer, so
+// that another program can say who receives.
 std::string StempelText()
 {
     Zeit_klasse jetzt;
     jetzt.Jetzt();
-    return std::string(String_class(static_cast<int>(jetzt.Zeitnummer(1)))) + "\r\n";
+    return std::string(String_class(static_cast<int>(jetzt.Zeitnummer(1)))) + "\r\n" + EmpfaengerProgramm() +
+           "\r\n" + platform::ComputerName() + "\r\n";
 }
 
 class StempelAuffrischer;
@@ -257,4 +269,25 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
         return 0;
     }
     return 1;
+}
+
+int System_klasse::PollingEmpfaengerLesen(const String_class& verzeichnis, String_class& programm,
+                                          String_class& computer)
+{
+    programm = String_class();
+    computer = String_class();
+    File_klasse datei;
+    datei.NameSetzen(verzeichnis + kStempelName);
+    if (!datei.Existiert() || datei.Oeffnen("rt") != 0)
+        return 0;
+    char zeile[256] = {};
+    String_class zeilen[3];
+    for (int n = 0; n < 3 && datei.ZeileLesen(n, zeile, sizeof zeile) >= 0; ++n) {
+        zeilen[n] = String_class(zeile);
+        zeilen[n].Trim();
+    }
+    datei.Schliessen();
+    programm = zeilen[1];
+    computer = zeilen[2];
+    return programm.IsBlank() ? 0 : 1;
 }

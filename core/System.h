@@ -113,6 +113,11 @@ public:
     // from the day before) and the file was last written less than 30 s ago.
     // A stale stamp is deleted (0); a missing or blank one answers 0 and is left in place.
     static int PollingAktiv(const String_class& verzeichnis);
+    // The program that wrote the stamp in `verzeichnis` and its computer, as the stamp's second
+    // and third lines name them; 0 (both empty) when the stamp names none (a missing stamp, or
+    // one of an earlier version, which holds the time alone).
+    static int PollingEmpfaengerLesen(const String_class& verzeichnis, String_class& programm,
+                                      String_class& computer);
     // Test seam: the interval of the stamp's own writing (milliseconds; 0 gives back the
     // standard of 10 s). While a process has written a stamp it rewrites it on a thread of its
     // own at this interval, however long its polls or its GUI thread take, until it deletes it.

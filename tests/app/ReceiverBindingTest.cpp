@@ -18,6 +18,8 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "platform/FileVersion.h"
+#include "platform/Machine.h"
+#include "platform/Root.h"
 #include "platform/SerialPorts.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/ForkedChild.h"
@@ -243,9 +245,14 @@ TEST_F(Binding, AGermanSessionWarnsAndNamesTheAgentInGerman)
     ReceiverManager_klasse manager;
     EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 0);
     EXPECT_EQ(manager.AgentAktiv(), 1);
-    const String_class title = manager.TitelZusatz();
+    std::ofstream(Stamp(), std::ios::binary) << "145075\r\nLumdrake\r\n"
+                                             << platform::ComputerName() << "\r\n";
+    String_class title = manager.TitelZusatz();
     EXPECT_NE(title.find(" (Lumdrake aktiv)"), std::string::npos) << title;
     EXPECT_EQ(title.find("active"), std::string::npos) << title;
+    std::ofstream(Stamp(), std::ios::binary) << "145075\r\nTorvale\r\nEMPFANG\r\n";
+    title = manager.TitelZusatz();
+    EXPECT_NE(title.find(" (Torvale aktiv auf EMPFANG)"), std::string::npos) << title;
     resources.FreeLanguageLibrary(1);
 }
 
@@ -312,7 +319,25 @@ TEST_F(Binding, AFreshStampOfAnotherProcessBindsNothing)
     {
         ResourceManager_klasse resources;
         ASSERT_EQ(resources.LoadLanguageLibrary(9, "", 0), 1);
-        EXPECT_NE(manager.TitelZusatz().find(" (Lumdrake active)"), std::string::npos);
+        // The title names the program that receives, as its stamp names it and its computer.
+        const std::string self = fs::path(platform::ProgramPath()).stem().string();
+        const std::string here = platform::ComputerName();
+        const struct {
+            std::string stamp;  // after its first line, the time number
+            std::string note;
+        } cases[] = {
+            {"", " (" + self + " active on " + here + ")"},  // as this process wrote it
+            {"145075\r\n", " (Lumdrake active)"},            // an earlier version's names nobody
+            {"145075\r\nLumdrake\r\n" + here + "\r\n", " (Lumdrake active)"},
+            {"145075\r\nLumdrake\r\nRECEPTION\r\n", " (Lumdrake active on RECEPTION)"},
+            {"145075\r\nTorvale\r\nRECEPTION\r\n", " (Torvale active on RECEPTION)"},
+        };
+        for (const auto& c : cases) {
+            if (!c.stamp.empty())
+                std::ofstream(Stamp(), std::ios::binary) << c.stamp;
+            const std::string title = manager.TitelZusatz();
+            EXPECT_NE(title.find(c.note), std::string::npos) << c.stamp << ": " << title;
+        }
         resources.FreeLanguageLibrary(1);
     }
 

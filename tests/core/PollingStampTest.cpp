@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include "platform/Clock.h"
 #include "platform/LiveMark.h"
 #include "platform/LockCalls.h"
+#include "platform/Machine.h"
+#include "platform/Root.h"
 #include "tests/support/TestEnv.h"
 #include "ui/DialogScript.h"
 
@@ -96,8 +99,11 @@ protected:
     std::string stamp_;
 };
 
-TEST_F(PollingStampTest, WriterPutsTheTimeNumberOnOneLine)
+// The first line holds the time number; the two after it name the program and its computer.
+TEST_F(PollingStampTest, WriterPutsTheTimeNumberOnTheFirstLineAndNamesItself)
 {
+    const std::string self = "\r\n" + fs::path(platform::ProgramPath()).stem().string() + "\r\n" +
+                             platform::ComputerName() + "\r\n";
     struct Fall {
         LocalDateTime when;
         const char* content;
@@ -110,8 +116,20 @@ TEST_F(PollingStampTest, WriterPutsTheTimeNumberOnOneLine)
     for (const Fall& fall : faelle) {
         platform::SetFixedLocalTime(fall.when);
         EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
-        EXPECT_EQ(Content(), fall.content);
+        EXPECT_EQ(Content(), std::string(fall.content).substr(0, std::strlen(fall.content) - 2) + self);
     }
+    String_class programm;
+    String_class computer;
+    EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(folder_, programm, computer), 1);
+    EXPECT_EQ(std::string(programm), fs::path(platform::ProgramPath()).stem().string());
+    EXPECT_EQ(std::string(computer), platform::ComputerName());
+
+    // A stamp of the time alone (an earlier version's) names nobody, and neither does a missing one.
+    std::ofstream(stamp_, std::ios::binary) << "145075\r\n";
+    EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(folder_, programm, computer), 0);
+    EXPECT_TRUE(programm.IsBlank());
+    fs::remove(stamp_);
+    EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(folder_, programm, computer), 0);
 }
 
 // A receiver polled at `written`; another process asks at `tested`. While the writer lives (it
@@ -165,12 +183,12 @@ TEST_F(PollingStampTest, TheWriterKeepsItsStampFreshWhileAPollTakesLong)
 {
     System_klasse::PollingStempelTaktSetzen(20);
     Poll(Am24(14, 30, 45));
-    EXPECT_EQ(Content(), "145075\r\n");
+    EXPECT_EQ(Content().rfind("145075\r\n", 0), 0u) << Content();
     platform::SetFixedLocalTime(Am24(14, 31, 25));  // 40 s on, no poll in between
     bool frisch = false;
     for (int i = 0; i < 200 && !frisch; ++i) {
         usleep(10000);
-        frisch = Content() == "145141\r\n";
+        frisch = Content().rfind("145141\r\n", 0) == 0;
     }
     EXPECT_TRUE(frisch) << Content();
 
