@@ -12,25 +12,22 @@
 #include <random>
 #include <set>
 
+#include "platform/FixedNameFile.h"
 #include "platform/StaleFiles.h"
 
 namespace platform {
 namespace {
 constexpr std::size_t kZufallsZeichen = 6;
 
-bool WriteAll(int fd, const std::string& bytes)
+// What came into `target` is not the file written: a link there is taken out again, so that the
+// program's name never leads elsewhere; always false (EEXIST).
+bool LinkTakenOut(const std::string& target)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    struct stat placed {};
+    if (::lstat(target.c_str(), &placed) == 0 && S_ISLNK(placed.st_mode))
+        ::unlink(target.c_str());
+    errno = EEXIST;
+    return false;
 }
 
 std::string FolderOf(const std::string& path)
@@ -115,7 +112,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     ClaimOpenFile(fd);
     if (replaces)
         ::fchmod(fd, old.st_mode & 07777);
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = WriteAllTo(fd, bytes) && ::fsync(fd) == 0;
     // Renamed only as the file written here: one that another user swapped for something else (a
     // link) never stays under the target's name.
     ok = ok && RenameIntoPlace(fd, temp, path);
@@ -178,11 +175,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
         if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
             if (ours(target))
                 return true;
-            struct stat placed {};
-            if (::lstat(target.c_str(), &placed) == 0 && S_ISLNK(placed.st_mode))
-                ::unlink(target.c_str());
-            errno = EEXIST;
-            return false;
+            return LinkTakenOut(target);
         }
         if (errno == EEXIST)
             return RenameIntoPlace(fd, temp, target);
@@ -195,11 +188,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
         return false;
     if (ours(target))
         return true;
-    struct stat placed {};
-    if (::lstat(target.c_str(), &placed) == 0 && S_ISLNK(placed.st_mode))
-        ::unlink(target.c_str());
-    errno = EEXIST;
-    return false;
+    return LinkTakenOut(target);
 }
 
 bool SyncFile(const std::string& path)
