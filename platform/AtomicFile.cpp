@@ -11,6 +11,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "platform/FixedNameFile.h"
 #include "platform/StaleFiles.h"
@@ -69,16 +70,42 @@ void ClearFolderOnce(const std::string& folder)
 // Creates "<target><mark>XXXXXX" (a name no other file has) for reading and writing, with
 // `mode` less the process's umask as the system applies it to any new file; the descriptor, -1
 // on failure.
-int CreateTemp(const std::string& target, mode_t mode, std::string& temp)
+// A temporary's name beside `target`, with a new random tail.
+std::string TempName(const std::string& target)
 {
     static const char kZeichen[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 zufall{std::random_device{}()};
     std::uniform_int_distribution<int> wahl(0, static_cast<int>(std::strlen(kZeichen)) - 1);
+    std::string temp = target + kTempMark;
+    for (std::size_t i = 0; i < kZufallsZeichen; ++i)
+        temp += kZeichen[wahl(zufall)];
+    return temp;
+}
+
+// A second name for the regular file `target`, under a temporary's name, so that a replacement
+// can put it back; empty when there is none or the file system cannot give one.
+std::string KeepAside(const std::string& target)
+{
+    struct stat old {};
+    if (::lstat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+        return std::string();
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        const std::string aside = TempName(target);
+        if (::link(target.c_str(), aside.c_str()) == 0)
+            return aside;
+        if (errno != EEXIST && errno != EINTR)
+            break;
+    }
+    return std::string();
+}
+
+RenameSeam g_renameSeam;
+
+int CreateTemp(const std::string& target, mode_t mode, std::string& temp)
+{
     ClearFolderOnce(FolderOf(target));
     for (int versuch = 0; versuch < 100; ++versuch) {
-        temp = target + kTempMark;
-        for (std::size_t i = 0; i < kZufallsZeichen; ++i)
-            temp += kZeichen[wahl(zufall)];
+        temp = TempName(target);
         const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
@@ -142,11 +169,14 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
         errno = EISDIR;
         return false;
     }
+    if (g_renameSeam.beforeMove)
+        g_renameSeam.beforeMove(temp);
     // Another user of a shared folder may swap the temporary for a link between the check and the
     // move. The old file is therefore exchanged with the temporary in one step, not replaced: when
     // what came into the target's name is not the file written, the exchange is taken back and the
     // old file is where it was; only the stranger's link under the temporary's name goes.
-    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    if (!g_renameSeam.withoutExchange &&
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
         struct stat placed {};
         const bool plain = ::lstat(target.c_str(), &placed) == 0 && S_ISREG(placed.st_mode);
         if (ours(target) || plain) {
@@ -169,7 +199,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
         errno = EEXIST;
         return false;
     }
-    if (errno == ENOENT) {
+    if (!g_renameSeam.withoutExchange && errno == ENOENT) {
         // No old file: the name is taken only while it is free, and a link that came in instead
         // of the file written is taken away again (nothing was there before it).
         if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
@@ -180,15 +210,39 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
         if (errno == EEXIST)
             return RenameIntoPlace(fd, temp, target);
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EPERM)
+    if (!g_renameSeam.withoutExchange && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP &&
+        errno != EPERM)
         return false;
-    // A file system without exchanging renames (some network shares): the plain rename, and a
-    // link found in the target's name afterwards is taken away again.
-    if (::rename(temp.c_str(), target.c_str()) != 0)
+    // A file system without exchanging renames (some network shares): the old file keeps a second
+    // name while the plain rename runs, and when a link came into the target's name instead of
+    // the file written, the old file is put back over it.
+    const std::string aside = KeepAside(target);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int fehler = errno;
+        if (!aside.empty())
+            ::unlink(aside.c_str());
+        errno = fehler;
         return false;
-    if (ours(target))
+    }
+    if (ours(target)) {
+        if (!aside.empty())
+            ::unlink(aside.c_str());
         return true;
+    }
+    struct stat placed {};
+    if (!aside.empty() && ::lstat(target.c_str(), &placed) == 0 && !S_ISREG(placed.st_mode) &&
+        ::rename(aside.c_str(), target.c_str()) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (!aside.empty())
+        ::unlink(aside.c_str());
     return LinkTakenOut(target);
+}
+
+void SetRenameSeam(RenameSeam seam)
+{
+    g_renameSeam = std::move(seam);
 }
 
 bool SyncFile(const std::string& path)

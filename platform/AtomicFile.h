@@ -8,6 +8,7 @@
 // the mark tells it from every copy a user makes beside a file ("Torvale.opt.backup"), so a
 // clean-up takes only what the program itself made. The first temporary file the process makes
 // in a folder clears that folder of old ones nobody claims, whatever their target.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ std::string CreateTempFileBeside(const std::string& path, FileClaim& claim);
 // is taken away and the move fails. A link planted at `target` itself is replaced, never
 // followed. True when `target` now names the file written through `fd`.
 bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target);
+// Test seam for RenameIntoPlace: `beforeMove` runs between the check of the temporary and the
+// move (where another user's swap would land), and `withoutExchange` takes the way of a file
+// system that cannot exchange two names. A default RenameSeam ends it.
+struct RenameSeam {
+    std::function<void(const std::string& temp)> beforeMove;
+    bool withoutExchange = false;
+};
+void SetRenameSeam(RenameSeam seam);
 // Copies the content of the file `source` into the file open as `fd` (from its start; the rest
 // cut off) and writes it through to the disk. True when done.
 bool CopyFileInto(const std::string& source, int fd);

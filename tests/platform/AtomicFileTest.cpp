@@ -160,6 +160,63 @@ TEST(AtomicFile, ATemporarySwappedForALinkIsNeverWrittenThroughNorMovedIntoPlace
     }
 }
 
+// A link swapped in at the one moment that matters, between the check of the temporary and the
+// move, on file systems with and without exchanging renames: the replacement fails, the old file
+// (or nothing, where there was none) stands under the name, no link is left there and the file
+// the link points at never changes. Without the swap the file written is in place and no second
+// name of the old one stays behind.
+TEST(AtomicFile, ASwapCaughtAtTheMoveKeepsTheOldFile)
+{
+    const std::string victim = testenv::FreshDir("caught-victim") + "/victim.txt";
+    ASSERT_TRUE(platform::ReplaceFileAtomically(victim, "the victim's own"));
+    const struct {
+        const char* name;
+        bool withoutExchange;
+        bool oldFile;
+        bool swap;
+    } cases[] = {
+        {"exchange, old file, swapped", false, true, true},
+        {"exchange, no old file, swapped", false, false, true},
+        {"plain rename, old file, swapped", true, true, true},
+        {"plain rename, no old file, swapped", true, false, true},
+        {"exchange, old file", false, true, false},
+        {"plain rename, old file", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = testenv::FreshDir("caught-swap") + "/";
+        const std::string target = folder + "Torvale.opt";
+        if (c.oldFile)
+            ASSERT_TRUE(platform::ReplaceFileAtomically(target, "old options"));
+        platform::RenameSeam seam;
+        seam.withoutExchange = c.withoutExchange;
+        if (c.swap)
+            seam.beforeMove = [&victim](const std::string& temp) {
+                ::unlink(temp.c_str());
+                ASSERT_EQ(::symlink(victim.c_str(), temp.c_str()), 0);
+            };
+        platform::SetRenameSeam(seam);
+        const bool written = platform::ReplaceFileAtomically(target, "new options");
+        platform::SetRenameSeam({});
+        EXPECT_EQ(written, !c.swap);
+
+        std::string bytes;
+        ASSERT_TRUE(platform::ReadWholeFile(victim, bytes));
+        EXPECT_EQ(bytes, "the victim's own");
+        struct stat st {};
+        if (!c.swap || c.oldFile) {
+            ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            ASSERT_TRUE(platform::ReadWholeFile(target, bytes));
+            EXPECT_EQ(bytes, c.swap ? "old options" : "new options");
+        } else {
+            EXPECT_NE(::lstat(target.c_str(), &st), 0) << "something stands under the name";
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string(), "Torvale.opt");
+    }
+}
+
 // Two writers replace the same file at once, many times: the file is there, whole, at every
 // moment a reader looks, and in the end holds what one of them wrote; no temporary file stays.
 TEST(AtomicFile, TwoWritersReplacingOneFileNeverLeaveItMissing)
