@@ -1,10 +1,11 @@
 // Another user who can write the program's shared folders puts a link to a file of the user at
 // every name a write of the program makes there: the names are the ones a first run of the write
-// in fresh folders created (an inotify watcher collects them), the links are planted before a
-// second run in fresh folders. The import of a received exam (with the patient's database of the
-// practice link, its GDT result and the backup database), the CSV export, the options file and
-// the polling stamp either complete with regular files of their own or are refused; the file
-// outside is never written nor given other permissions, and nothing else is made beside it.
+// in fresh folders created (an inotify watcher collects them), the links are planted before later
+// runs in fresh folders, at all the names at once and at each alone. The import of a received
+// exam (with the patient's database of the practice link, its GDT result and the backup
+// database), the CSV export, the options file and the polling stamp either complete with regular
+// files of their own or are refused; the file outside is never written nor given other
+// permissions, and nothing else is made beside it.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
