@@ -38,6 +38,7 @@
 #include "displays/base/ModuleForm.h"
 #include "displays/manager/DisplayContainer.h"
 #include "displays/series/SeriesWindow.h"
+#include "platform/QtPath.h"
 #include "shell/ActiveWindow.h"
 #include "shell/CommandIds.h"
 #include "shell/ProgramWindow.h"
@@ -387,7 +388,7 @@ void BefehlNehmen(ProgrammFenster_klasse& hauptfenster, int id)
 void DateiWaehlen(QWidget* dialog, const std::string& datei)
 {
     if (auto* d = qobject_cast<QFileDialog*>(dialog)) {
-        d->selectFile(QString::fromStdString(datei));
+        d->selectFile(platform::QtPath(datei));
         static_cast<QDialog*>(d)->accept();  // the file dialog's own check of the name
     }
 }
