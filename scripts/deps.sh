@@ -13,6 +13,7 @@ packages=(
   poppler-utils
   clang libclang-rt-14-dev llvm
   valgrind
+  ccache
 )
 missing=()
 for p in "${packages[@]}"; do

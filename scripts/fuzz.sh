@@ -8,6 +8,8 @@
 # each target did go to <build>/fuzz-runs.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Compiles through ccache when it is there: a second build of the same sources is quick.
+command -v ccache >/dev/null && export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
 seconds=${1:-60}
 shift || true
 build=${FUZZ_BUILD_DIR:-build-fuzz}

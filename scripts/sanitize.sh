@@ -4,6 +4,8 @@
 #   scripts/sanitize.sh            JOBS=n sets the parallel jobs (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Compiles through ccache when it is there: a second build of the same sources is quick.
+command -v ccache >/dev/null && export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
 build=${SANITIZE_BUILD_DIR:-build-sanitize}
 jobs=${JOBS:-$(nproc)}
 # GCC's sanitizer runtimes are shared libraries, so the plug-ins (linked with --no-undefined)

@@ -2,6 +2,8 @@
 # Installs what is needed, builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Compiles through ccache when it is there: a second build of the same sources is quick.
+command -v ccache >/dev/null && export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
 scripts/deps.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
