@@ -2,8 +2,13 @@
 // file, the backup copy) is never blamed on the device file: no question offers to delete it, it
 // keeps its name and goes in at a later poll once the trouble is gone, once. A device file whose
 // record cannot be read goes to "ErrorFiles" with a report and never becomes an exam.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,10 +33,13 @@
 
 namespace fs = std::filesystem;
 using empfangstest::BackupSetzen;
+using empfangstest::EinstiegeSuchen;
 using empfangstest::EmpfangZuruecksetzen;
 using empfangstest::ImportSpurenLoeschen;
 using empfangstest::Names;
+using empfangstest::ProcessEventsFor;
 using empfangstest::TextOf;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 const std::string kHfaFixtures = HFA_FIXTURES;
@@ -267,4 +275,88 @@ TEST_F(OwnTrouble, AnEntryAtTheWorkNameIsToldOnce)
     EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
     EXPECT_TRUE(Names(receive, ".OC1").empty());
     EXPECT_EQ(TextOf(fremd), "not ours");
+}
+
+namespace {
+// How many message dialogs on the screen say `teil`.
+int StehendMit(const std::string& teil)
+{
+    int anzahl = 0;
+    for (QWidget* fenster : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QDialog*>(fenster) || !fenster->isVisible())
+            continue;
+        std::string text;
+        for (const QLabel* label : fenster->findChildren<QLabel*>())
+            text += label->text().toStdString();
+        anzahl += text.find(teil) != std::string::npos ? 1 : 0;
+    }
+    return anzahl;
+}
+
+bool WartenBis(const std::function<bool()>& bedingung, int sekunden)
+{
+    const auto start = Clock::now();
+    while (!bedingung() && Clock::now() - start < std::chrono::seconds(sekunden))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return bedingung();
+}
+}  // namespace
+
+// The plug-ins loaded as a host loads them, at their own beat, while their exam file cannot be
+// written (something stands at the name it is written under) for a while: the good device file
+// waits under its name without a question to delete it, and once the obstacle is gone it goes in
+// by itself within 30 s, its exam once.
+TEST_F(OwnTrouble, ThroughThePlugInsAFileWaitsWhileItsExamCannotBeWrittenAndGoesInAfter)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    const struct {
+        const char* name;
+        const char* pfad;
+        std::function<Empfang()> machen;
+        std::string datei;
+        std::string inhalt;
+    } plugins[] = {
+        {"Kalvenor", KALVENOR_PATH, Octopus, "good.OC1", AlsText(octodatei::O123())},
+        {"Semtiva", SEMTIVA_PATH, Pdif, "good.pdi", TextOf((kFormatFixtures / "pdif/right.pdi").string())},
+    };
+    const std::string austausch = System_klasse::ExchangeVerzeichnis();
+    fs::create_directories(austausch);
+    for (const auto& p : plugins) {
+        SCOPED_TRACE(p.name);
+        // The name the exam file gets, from a conversion of the same file here.
+        std::ofstream(receive + p.datei, std::ios::binary) << p.inhalt;
+        p.machen().abfragen();
+        ASSERT_EQ(Names(receive, ".gftemp").size(), 1u);
+        const std::string hindernis = austausch + Names(receive, ".gftemp")[0] + ".part";
+        fs::remove_all(receive);
+        fs::create_directories(receive);
+        fs::create_directories(hindernis + "/stuck");
+
+        void* library = dlopen(p.pfad, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        const auto [init, exit, reset, version] = EinstiegeSuchen(library);
+        ASSERT_TRUE(init && exit && reset);
+        const int32_t modul = init(0);
+        ASSERT_NE(modul, 0);
+        EXPECT_EQ(reset(modul, 0), 1);
+
+        std::ofstream(austausch + p.datei, std::ios::binary) << p.inhalt;
+        ProcessEventsFor(7000);  // two beats at least
+        EXPECT_EQ(TextOf(austausch + p.datei), p.inhalt);
+        EXPECT_TRUE(Names(austausch, ".gftemp").empty());
+        EXPECT_EQ(StehendMit("Delete the file"), 0);
+
+        fs::remove_all(hindernis);
+        EXPECT_TRUE(WartenBis([&] { return !fs::exists(austausch + p.datei); }, 30));
+        ProcessEventsFor(3500);  // a beat more: nothing is delivered twice
+        EXPECT_EQ(Names(austausch, ".gftemp").size(), 1u);
+        EXPECT_EQ(StehendMit("Delete the file"), 0);
+
+        EXPECT_EQ(exit(modul), 1);
+        EXPECT_EQ(dlclose(library), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProcessEventsFor(100);
+        for (const std::string& name : Names(austausch, ".gftemp"))
+            fs::remove(austausch + name);
+    }
 }
