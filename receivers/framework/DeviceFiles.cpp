@@ -197,9 +197,15 @@ int KopienAblegen(const String_class& inArbeit, const String_class& reportName, 
     Optionen_klasse* optionen = OptionenNeuGelesen(ersatz);
     int gesichert = 1;
     const String_class backup = optionen->BackupVerzeichnis();
-    if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank())
+    if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank()) {
+        // Without the file layer's own notice: a device file whose backup copy fails is taken up
+        // again at every poll, and the receiving tells that once (DateiZurueckstellen).
+        File_klasse datei;
+        datei.NameSetzen(inArbeit);
+        datei.FehlerAnzeigen() = 0;
         gesichert = !SchrittFaellt("backup copy") &&
-                    DateiKopieren(inArbeit, FreierDateiName(backup + reportName + "." + endung));
+                    datei.Kopieren(FreierDateiName(backup + reportName + "." + endung), 0) == 1;
+    }
     DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + "LastRawdata." + endung + ".bak");
     return gesichert;
 }

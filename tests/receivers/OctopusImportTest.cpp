@@ -286,9 +286,12 @@ TEST_F(OctopusImport, BackupCopyBeforeTheDeviceFileGoes)
     BackupSetzen(1, backup + "missing/");
     octodatei::Write(receive + "b.OC1", octodatei::O123());
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    testenv::Dialogs().ClearShown();
+    import.Abfragen();
     import.Abfragen();
     EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
     EXPECT_EQ(Names(receive, ".OC1"), std::vector<std::string>{"b.OC1"});
+    EXPECT_EQ(testenv::Dialogs().Shown().size(), 1u);  // told once, not at every poll
 
     BackupSetzen(1, backup);
     import.Abfragen();
