@@ -362,6 +362,11 @@ void AllesHinzufuegen(Table_class& ziel, const Table_class& quelle)
 // The exam of a raw exam file, read and checked as the import takes it.
 bool ExamLesen(const std::string& pfad, GFRohdaten_klasse& exam)
 {
+    // A receiver names its exam file after the exam; one without a name (".gftemp") came from a
+    // conversion that read no exam and is never filed.
+    const std::size_t schnitt = pfad.find_last_of("/\\");
+    if (pfad.compare(schnitt == std::string::npos ? 0 : schnitt + 1, 1, ".") == 0)
+        return false;
     std::vector<uint8_t> bytes;
     GfRohdatFile_klasse datei;
     return BlockLesen(pfad, bytes) && ImportBlockPruefen(bytes.data(), bytes.size()) &&

@@ -103,9 +103,20 @@ void ZeitInBytes(Zeit_klasse& zeit, uint8_t* p)
     p[2] = static_cast<uint8_t>(zeit.Sekunde(-1));
 }
 
+// A date of a real day and year whose month is 0.
+bool OhneMonat(const Datum_klasse& datum)
+{
+    Datum_klasse mitMonat(datum);
+    return mitMonat.Monat(1) == 0 && mitMonat.IstGueltig(1845, 2099);
+}
+
 void DatumInBytes(Datum_klasse& datum, uint8_t* p)
 {
-    BegrenztKopieren(reinterpret_cast<char*>(p), datum.AlsTextMitJahrhundert(1031).c_str(), kDatumBreite);
+    String_class text = datum.AlsTextMitJahrhundert(1031);
+    // "dd.??Cyy" for a month 0, which would read back as no date at all: "dd.00Cyy" reads back.
+    if (OhneMonat(datum) && text.size() >= 5 && text.substr(3, 2) == "??")
+        text.replace(3, 2, "00");
+    BegrenztKopieren(reinterpret_cast<char*>(p), text.c_str(), kDatumBreite);
     p[kDatumBreite - 1] = 0;
 }
 
@@ -243,7 +254,9 @@ void PhfRecord_klasse::FormatSetzen(int modus)
 
         if (!Geburtsdatum.IstGueltig(1845, 2099))
             Geburtsdatum.Loeschen();
-        if (!Untersuchungsdatum.IstGueltig(1845, 2099))
+        // An exam received with a month above 12 is stored with month 0 ("with the wrong date"),
+        // in the directory as here: kept as it is, so the record reads back as its entry.
+        if (!Untersuchungsdatum.IstGueltig(1845, 2099) && !OhneMonat(Untersuchungsdatum))
             Untersuchungsdatum.Loeschen();
         DatumInBytes(Geburtsdatum, a + kGeburtsdatum);
         DatumInBytes(Untersuchungsdatum, a + kUntersuchungsdatum);

@@ -1,6 +1,11 @@
 #include "receivers/framework/DeviceFiles.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <map>
+#include <set>
+#include <string>
 
 #include "core/File.h"
 #include "core/Options.h"
@@ -15,6 +20,57 @@
 
 namespace {
 constexpr int kTextNichtLoeschbar = 55074;  // a file could not be deleted
+
+std::function<bool(const char*)>& SchreibFehler()
+{
+    static std::function<bool(const char*)> fehlschlagen;
+    return fehlschlagen;
+}
+
+bool SchrittFaellt(const char* schritt)
+{
+    return SchreibFehler() && SchreibFehler()(schritt);
+}
+
+// Whether the trouble of the program's own was told since the last exam went in.
+bool& StoerungGemeldet()
+{
+    static bool gemeldet = false;
+    return gemeldet;
+}
+
+// Put-back device files ("^" name -> name as found) whose names were taken at that moment.
+std::map<std::string, std::string>& Zurueckgestellt()
+{
+    static std::map<std::string, std::string> dateien;
+    return dateien;
+}
+
+// "^" names found taken by something else, told once each.
+std::set<std::string>& BelegteNamen()
+{
+    static std::set<std::string> namen;
+    return namen;
+}
+
+// Anything under the name, a link too (never followed).
+bool EintragSteht(const String_class& pfad)
+{
+    struct stat info {};
+    return ::lstat(platform::PathOnDisk(pfad).c_str(), &info) == 0;
+}
+
+// A text of code page 1252 that a record's field can hold: no control characters, none of the
+// five bytes the code page leaves unassigned.
+bool LesbarerText(const String_class& text)
+{
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+            return false;
+    }
+    return true;
+}
 
 String_class GrossGetrimmt(String_class text)
 {
@@ -141,10 +197,70 @@ int KopienAblegen(const String_class& inArbeit, const String_class& reportName, 
     Optionen_klasse* optionen = OptionenNeuGelesen(ersatz);
     int gesichert = 1;
     const String_class backup = optionen->BackupVerzeichnis();
-    if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank())
-        gesichert = DateiKopieren(inArbeit, FreierDateiName(backup + reportName + "." + endung));
+    if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank()) {
+        // Without the file layer's own notice: a device file whose backup copy fails is taken up
+        // again at every poll, and the receiving tells that once (DateiZurueckstellen).
+        File_klasse datei;
+        datei.NameSetzen(inArbeit);
+        datei.FehlerAnzeigen() = 0;
+        gesichert = !SchrittFaellt("backup copy") &&
+                    datei.Kopieren(FreierDateiName(backup + reportName + "." + endung), 0) == 1;
+    }
     DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + "LastRawdata." + endung + ".bak");
     return gesichert;
+}
+
+String_class UnlesbaresExam(GFRohdaten_klasse& roh)
+{
+    roh.FormatSetzen(2);
+    const GFRohdatenSatz_klasse* satz = roh.Block();
+    if (!satz)
+        return "no exam in the record";
+    const GFUntersuchungsTeil_klasse& kennung = satz->Kennung;
+    if (kennung.eye < 1 || kennung.eye > 3)
+        return "eye not readable";
+    // A month above 12 comes in as 0 ("stored with the wrong date"); day and year must be there.
+    Datum_klasse datum = kennung.examDate;
+    const int tag = datum.Tag(Datum_klasse::kNurLesen), monat = datum.Monat(Datum_klasse::kNurLesen),
+              jahr = datum.Jahr(Datum_klasse::kJahrNurLesen);
+    if (tag < 1 || tag > 31 || monat > 12 || jahr < 1900 || jahr > 2099)
+        return "exam date not readable";
+    if (!LesbarerText(satz->Patient.patientName) || !LesbarerText(satz->Patient.patientId))
+        return "patient name not readable";
+    if (satz->pointCount < 1 || satz->pointCount > rohblock::kMaxPunkte)
+        return "test points not readable";
+    return String_class();
+}
+
+void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefunden, const String_class& was)
+{
+    if (!StoerungGemeldet()) {
+        StoerungGemeldet() = true;
+        MessageDialog_class::WarningStanding(
+            0, "The exam of the file\n\n" + gefunden + "\n\ncould not be stored (" + was +
+                   " failed). The file is kept and taken up again until its exam is stored.");
+    }
+    // A new file of the same name may have come meanwhile: then a free name beside it.
+    if (!DateiUmbenennenFrei(inArbeit, gefunden) && !DateiUmbenennenFrei(inArbeit, FreierDateiName(gefunden)))
+        Zurueckgestellt()[inArbeit] = gefunden;
+}
+
+void ZurueckstellenErledigt()
+{
+    StoerungGemeldet() = false;
+}
+
+void SchreibFehlerSetzen(std::function<bool(const char* schritt)> fehlschlagen)
+{
+    SchreibFehler() = std::move(fehlschlagen);
+}
+
+void EmpfangsStoerungenVergessen()
+{
+    SchreibFehler() = nullptr;
+    StoerungGemeldet() = false;
+    Zurueckgestellt().clear();
+    BelegteNamen().clear();
 }
 
 void FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName, std::function<void()> loeschen)
@@ -162,6 +278,12 @@ void DateienInArbeitNehmen(
     const String_class& muster,
     const std::function<void(const String_class& inArbeit, const String_class& gefunden)>& umwandeln)
 {
+    for (auto it = Zurueckgestellt().begin(); it != Zurueckgestellt().end();) {
+        if (!DateiVorhanden(it->first) || DateiUmbenennenFrei(it->first, FreierDateiName(it->second)))
+            it = Zurueckgestellt().erase(it);
+        else
+            ++it;
+    }
     for (const String_class& datei : DateienDesMusters(muster)) {
         const String_class name = datei.FileNameOfPath();
         if (name.empty() || name[0] == '^')
@@ -172,8 +294,17 @@ void DateienInArbeitNehmen(
         platform::FileClaim anspruch;
         if (!anspruch.Take(platform::PathOnDisk(datei)))
             continue;
-        if (!DateiUmbenennenFrei(datei, inArbeit))
+        if (!DateiUmbenennenFrei(datei, inArbeit)) {
+            // Something else at the work name (another account's link, a folder) holds the file
+            // back: said once, so the exam is not missed without a word.
+            if (EintragSteht(inArbeit) && !Zurueckgestellt().count(inArbeit) &&
+                BelegteNamen().insert(inArbeit).second)
+                MessageDialog_class::WarningStanding(
+                    0, "The file\n\n" + datei + "\n\ncannot be taken up: another entry stands at\n\n" +
+                           inArbeit + "\n\nRemove it to receive the exam.");
             continue;
+        }
+        BelegteNamen().erase(inArbeit);
         umwandeln(inArbeit, datei);
     }
 }
@@ -215,6 +346,10 @@ std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& ve
 
 int RohdateiAblegen(GFRohdaten_klasse& roh, const String_class& ziel, bool wiederhergestellt)
 {
+    // A nameless exam file (".gftemp") is never written: its name comes from the exam.
+    const String_class name = ziel.FileNameOfPath();
+    if (name.empty() || name[0] == '.' || SchrittFaellt("exam file"))
+        return -1;
     GfRohdatFile_klasse rohdatei;
     if (!wiederhergestellt)
         return rohdatei.Schreiben(roh, ziel);
@@ -241,4 +376,30 @@ int RohdateiAblegen(GFRohdaten_klasse& roh, const String_class& ziel, bool wiede
     }
     const std::string stamm = ziel.substr(0, ziel.size() - ziel.ExtensionOfPath().size() - 1);
     return rohdatei.Schreiben(roh, stamm + GfRohdatFile_klasse::kWiederMarke + "." + ziel.ExtensionOfPath());
+}
+
+Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, const String_class& gefunden,
+                          const String_class& endung, std::set<std::string>& unterbrochen,
+                          String_class& grund)
+{
+    grund = UnlesbaresExam(roh);
+    if (!grund.empty())
+        return Ablieferung::Unlesbar;
+    const String_class reportName = roh.Report_Name();
+    const bool wieder = unterbrochen.erase(gefunden) > 0;
+    if (RohdateiAblegen(roh, inArbeit.FolderOfPath() + reportName + "." + "gftemp", wieder) != 0) {
+        // The trouble is the program's, the device file is good.
+        if (wieder)
+            unterbrochen.insert(gefunden);
+        DateiZurueckstellen(inArbeit, gefunden, "writing the exam file");
+        return Ablieferung::Zurueckgestellt;
+    }
+    if (KopienAblegen(inArbeit, reportName, endung) != 1) {
+        // Its exam is delivered; taken up again, it is not delivered a second time.
+        unterbrochen.insert(gefunden);
+        DateiZurueckstellen(inArbeit, gefunden, "the backup copy");
+        return Ablieferung::Zurueckgestellt;
+    }
+    ZurueckstellenErledigt();
+    return Ablieferung::Geliefert;
 }

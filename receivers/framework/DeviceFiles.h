@@ -9,6 +9,8 @@
 // Everything here runs on the host's GUI thread (the polling tick). File errors are the file
 // layer's; the results say only whether a step succeeded.
 #include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/StringClass.h"
@@ -49,13 +51,34 @@ void DateienVerschieben(const String_class& quelle, const String_class& ziel, co
 // a folder is set), and as "LastRawdata." + extension + ".bak" to the log folder. 1 unless the
 // backup copy was due and failed (the device file must then stay).
 int KopienAblegen(const String_class& inArbeit, const String_class& reportName, const String_class& endung);
-// Asks whether the device file whose exam could not be written is to be deleted, in a question
-// that stands while the receiving goes on (one per file); `loeschen` runs when it is answered yes.
-// Until then the file stays under its "^" name.
+// Asks whether a device file that could not be converted is to be deleted, in a question that
+// stands while the receiving goes on (one per file); `loeschen` runs when it is answered yes.
+// Until then the file stays under its "^" name. Never asked for a file whose exam only could not
+// be written: that trouble is the program's (DateiZurueckstellen).
 void FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName, std::function<void()> loeschen);
+// Why the converted exam of a device file must not be filed, empty when it may: an exam whose
+// eye, exam date, patient name or points were not read from the record is a damaged file, never
+// an exam of an invented patient.
+String_class UnlesbaresExam(GFRohdaten_klasse& roh);
+// A write, copy or rename of the program's own failed for the device file `inArbeit` (its "^"
+// name; `gefunden` its name as found): the file itself is good, so it is kept whole, gets its
+// name back (a free one beside it when a new file took the name meanwhile) and is taken up again
+// at a later poll, every poll until its exam goes in. `was`
+// names the step that failed. The user is told once, until an exam goes in again
+// (ZurueckstellenErledigt); no question offers to delete the file.
+void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefunden, const String_class& was);
+// An exam went in: the next trouble of the program's own is told again.
+void ZurueckstellenErledigt();
+// Test seam: while set, `fehlschlagen` is asked before each write step of the receiving ("exam
+// file", "backup copy") and a true answer makes the step fail as a full disk would.
+void SchreibFehlerSetzen(std::function<bool(const char* schritt)> fehlschlagen);
+// For tests: forgets the files put back, the names told and the seam, as at a plug-in's load.
+void EmpfangsStoerungenVergessen();
 // Every file of the pattern whose name does not begin with "^" is renamed to "^" + its name
-// (a file that cannot be is left for the next poll) and handed to `umwandeln` with its "^"
-// name and its name as found. The file is claimed (platform/FileClaim.h) from before its
+// (a file that cannot be is left for the next poll; when something else stands at the "^" name,
+// a link of another account for one, the user is told once a name) and handed to `umwandeln`
+// with its "^" name and its name as found. Files put back by DateiZurueckstellen that could not
+// get their names back at once get them first. The file is claimed (platform/FileClaim.h) from before its
 // renaming until `umwandeln` returns; a file another process claims is left to it.
 void DateienInArbeitNehmen(
     const String_class& muster,
@@ -72,3 +95,18 @@ std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& ve
 // (or taken by an import) is enough, and a new one carries the recovered mark in its name, so
 // that the import files its exam only when the target does not hold it yet.
 int RohdateiAblegen(GFRohdaten_klasse& roh, const String_class& ziel, bool wiederhergestellt);
+
+// What became of a converted exam (ExamAbliefern).
+enum class Ablieferung {
+    Geliefert,        // its exam file and copies are safe: the device file may go
+    Unlesbar,         // the record's eye, date, name or points were not read: a damaged file
+    Zurueckgestellt,  // a write of the program's own failed: the file waits for a later poll
+};
+// The one road of a converted exam into the exchange: the check of the record (UnlesbaresExam,
+// its reason into `grund`), the exam file under its report name beside the device file
+// (RohdateiAblegen; `unterbrochen` holds the names as found of files whose exam may be there
+// already, and keeps them while they wait), the copies (KopienAblegen with `endung`), and for a
+// failed write or copy the putting back of the device file (DateiZurueckstellen).
+Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, const String_class& gefunden,
+                          const String_class& endung, std::set<std::string>& unterbrochen,
+                          String_class& grund);

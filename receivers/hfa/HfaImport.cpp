@@ -68,20 +68,21 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
     HfaRohdaten_klasse hfa(geraet_.Einstellungen().datumsFormat);
     GFRohdaten_klasse roh;
     String_class fehlerText;
-    if (hfa.NachGfRohdaten(kPufferGroesse, puffer_.data(), roh) == 0) {
-        const String_class ordner = inArbeit.FolderOfPath();
-        const String_class reportName = roh.Report_Name();
-        const bool wieder = unterbrochen_.erase(anzeigeName) > 0;
-        if (!reportName.empty() && RohdateiAblegen(roh, ordner + reportName + "." + "gftemp", wieder) == 0) {
-            const bool gesichert = KopienAblegen(inArbeit, reportName, kEndung) == 1;
-            // Without its backup copy the device file stays (under its "^" name).
-            if (gesichert && !DateiLoeschen(inArbeit))
-                MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
-            return;
-        }
-        fehlerText = "raw exam not written";
-    } else {
+    if (hfa.NachGfRohdaten(kPufferGroesse, puffer_.data(), roh) != 0) {
         fehlerText = hfa.FehlerText();
+    } else {
+        // A record whose eye, date, name or points were not read is a damaged file like one
+        // that did not convert: it never becomes an exam.
+        switch (ExamAbliefern(roh, inArbeit, anzeigeName, kEndung, unterbrochen_, fehlerText)) {
+            case Ablieferung::Geliefert:
+                if (!DateiLoeschen(inArbeit))
+                    MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
+                return;
+            case Ablieferung::Zurueckgestellt:
+                return;
+            case Ablieferung::Unlesbar:
+                break;
+        }
     }
 
     // Unanswered or kept, the file stays under its "^" name until the next load. Deleted, the

@@ -8,9 +8,12 @@
 // decoded into a raw exam (formats/HfaRecord.h), which is written as a "gftemp" file beside it
 // under its report name for the main program's import. A copy of the device file goes to the
 // options' backup folder (when the backup switch is on) and, as "LastRawdata.hfa.bak", to the
-// log folder. A file whose conversion fails is offered for deletion; deleting it moves it into
-// the import error report's "ErrorFiles" first. A device file is deleted only after its copies
-// are safe; a file that must stay keeps its "^" name and gets its own name back at the start-up
+// log folder. A file whose conversion fails, or whose exam has no eye, date, name or points
+// read, is offered for deletion; deleting it moves it into the import error report's
+// "ErrorFiles" first. A device file is deleted only after its copies are safe. When the exam
+// file or the backup copy cannot be written, the trouble is the program's: the file is never
+// offered for deletion, it gets its name back and is taken up again at a later poll
+// (DateiZurueckstellen). A file left under its "^" name gets its own name back at the start-up
 // clean-up of the next load (DateienUmbenennen). Every poll ends by renewing the polling stamp.
 //
 // Everything here runs on the host's GUI thread (the polling tick).

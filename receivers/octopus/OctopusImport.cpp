@@ -138,20 +138,22 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
     if (abgelehnt) {
         loeschen = true;
     } else if (ergebnis == 0) {
-        const String_class ordner = inArbeit.FolderOfPath();
-        const String_class reportName = roh.Report_Name();
-        const bool wieder = unterbrochen_.erase(anzeigeName) > 0;
-        if (RohdateiAblegen(roh, ordner + reportName + "." + "gftemp", wieder) == 0) {
-            const bool gesichert = KopienAblegen(inArbeit, reportName, kEndung) == 1;
-            // Without its backup copy the device file stays (under its "^" name).
-            loeschen = gesichert;
-        } else {
-            FehlerhafteDateiLoeschenFragen(anzeigeName, [inArbeit] {
-                if (!DateiLoeschen(inArbeit))
-                    MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
-            });
+        // A record whose eye, date, name or points were not read is a damaged file like one
+        // that did not convert: it never becomes an exam.
+        String_class grund;
+        switch (ExamAbliefern(roh, inArbeit, anzeigeName, kEndung, unterbrochen_, grund)) {
+            case Ablieferung::Geliefert:
+                loeschen = true;
+                break;
+            case Ablieferung::Unlesbar:
+                ergebnis = -1;
+                OctoUmwandlungsFehlerText() = grund;
+                break;
+            case Ablieferung::Zurueckgestellt:
+                break;
         }
-    } else {
+    }
+    if (!abgelehnt && ergebnis != 0) {
         ++ImportFehlerAnzahl();
         String_class patient = "??";
         String_class auge = "?";

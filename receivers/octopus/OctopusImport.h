@@ -10,11 +10,13 @@
 // file beside it under its report name for the main program's import. A copy of the device
 // file goes to the options' backup folder (when the backup switch is on) and, as
 // "LastRawdata.OC1.bak", to the log folder. A file of unknown kind, or whose record cannot be
-// converted, goes to the import error report (its copy kept in "ErrorFiles"). A device file is
-// deleted only after its copies are safe; a file that must stay keeps its "^" name and gets its
-// own name back at the start-up clean-up of the next load (DateienUmbenennen); its exam may have
-// been delivered before the stop, so it is not delivered a second time (RohdateiAblegen). Every
-// poll ends by renewing the polling stamp of the receive folder.
+// converted or read (no eye, date, name or points), goes to the import error report (its copy
+// kept in "ErrorFiles"). A device file is deleted only after its copies are safe. When the exam
+// file or the backup copy cannot be written, the trouble is the program's: the file gets its
+// name back and is taken up again at a later poll (DateiZurueckstellen). A file left under its
+// "^" name by a stop gets its own name back at the start-up clean-up of the next load
+// (DateienUmbenennen); its exam may have been delivered before, so it is not delivered a second
+// time (RohdateiAblegen). Every poll ends by renewing the polling stamp of the receive folder.
 //
 // Everything here runs on the host's GUI thread (the polling tick).
 #include <array>

@@ -116,8 +116,6 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
     DicomRohdaten_klasse dicom;
 
     DateienInArbeitNehmen(muster, [&](const String_class& inArbeit, const String_class& pfad) {
-        const String_class ordner = inArbeit.FolderOfPath();
-
         GFRohdaten_klasse roh;
         ImportFehlerText() = "??";
         int64_t groesse = 0;
@@ -136,20 +134,22 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
 
         bool loeschen = false;
         if (ergebnis == 0) {
-            const String_class reportName = roh.Report_Name();
-            const bool wieder = unterbrochen_.erase(pfad) > 0;
-            if (!reportName.empty() &&
-                RohdateiAblegen(roh, ordner + reportName + "." + "gftemp", wieder) == 0) {
-                const bool gesichert = KopienAblegen(inArbeit, reportName, endung) == 1;
-                // Without its backup copy the device file stays (under its "^" name).
-                loeschen = gesichert;
-            } else {
-                FehlerhafteDateiLoeschenFragen(pfad, [inArbeit] {
-                    if (!DateiLoeschen(inArbeit))
-                        MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
-                });
+            // A record whose eye, date, name or points were not read is a damaged file like one
+            // that did not convert: it never becomes an exam.
+            String_class grund;
+            switch (ExamAbliefern(roh, inArbeit, pfad, endung, unterbrochen_, grund)) {
+                case Ablieferung::Geliefert:
+                    loeschen = true;
+                    break;
+                case Ablieferung::Unlesbar:
+                    ergebnis = -1;
+                    ImportFehlerText() = grund;
+                    break;
+                case Ablieferung::Zurueckgestellt:
+                    break;
             }
-        } else {
+        }
+        if (ergebnis != 0) {
             ++fehlerAnzahl;
             String_class patient;
             String_class auge;

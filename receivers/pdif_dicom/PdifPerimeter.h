@@ -9,10 +9,12 @@
 // is written beside it as a "gftemp" file under its report name for the main program's import,
 // and copies go to the options' backup folder (when the backup switch is on) and, as
 // "LastRawdata.pdi.bak" or "LastRawdata.dcm.bak", to the log folder. A file that cannot be
-// converted goes to the import error report (its copy kept in "ErrorFiles"). A device file is
-// deleted only after its copies are safe; a file that must stay keeps its "^" name and gets its
-// own name back at the start-up clean-up of the next load (DateienUmbenennen). Every poll ends
-// by renewing the polling stamp of the receive folder.
+// converted, or whose exam has no eye, date, name or points read, goes to the import error
+// report (its copy kept in "ErrorFiles"). A device file is deleted only after its copies are
+// safe. When the exam file or the backup copy cannot be written, the trouble is the program's:
+// the file gets its name back and is taken up again at a later poll (DateiZurueckstellen). A
+// file left under its "^" name gets its own name back at the start-up clean-up of the next load
+// (DateienUmbenennen). Every poll ends by renewing the polling stamp of the receive folder.
 //
 // The object has no line: it derives from the serial interface only to be a receiver control's
 // device. Everything here runs on the host's GUI thread (the polling tick).

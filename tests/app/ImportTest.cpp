@@ -148,7 +148,7 @@ TEST_F(ImportPass, UnreadableFilesAreSetAsideWithOneNoticeAndTheOthersGoOn)
     } bad[] = {
         {"truncated", good.substr(0, 100)}, {"short", good.substr(0, rohblock::kGroesse - 1)},
         {"overlong", good + "x"},           {"garbage", std::string(rohblock::kGroesse, '\x5a')},
-        {"unterminated", forged},
+        {"unterminated", forged},           {"", good},  // nameless: no exam was read for it
     };
     for (const auto& b : bad)
         DateiSchreiben(exchange + b.stem + ".gftemp", b.bytes);
@@ -160,8 +160,9 @@ TEST_F(ImportPass, UnreadableFilesAreSetAsideWithOneNoticeAndTheOthersGoOn)
     EXPECT_EQ(db->EintragAnzahl(), 2);
     EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
     EXPECT_EQ(Mit(exchange, ".error-gftemp"),
-              (std::vector<std::string>{"garbage.error-gftemp", "overlong.error-gftemp", "short.error-gftemp",
-                                        "truncated.error-gftemp", "unterminated.error-gftemp"}));
+              (std::vector<std::string>{".error-gftemp", "garbage.error-gftemp", "overlong.error-gftemp",
+                                        "short.error-gftemp", "truncated.error-gftemp",
+                                        "unterminated.error-gftemp"}));
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     const std::string& notice = testenv::Dialogs().Shown()[0].text;
     EXPECT_NE(notice.find("File unreadable"), std::string::npos);
@@ -172,7 +173,7 @@ TEST_F(ImportPass, UnreadableFilesAreSetAsideWithOneNoticeAndTheOthersGoOn)
     testenv::Dialogs().ClearShown();
     scripts->ImportRoutine();
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
-    EXPECT_EQ(Mit(exchange, ".error-gftemp").size(), 5u);
+    EXPECT_EQ(Mit(exchange, ".error-gftemp").size(), 6u);
 }
 
 // The notice about a bad file stands on the screen while later passes import the good files

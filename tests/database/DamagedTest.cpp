@@ -159,3 +159,50 @@ TEST(Damaged, AMissingDirectoryInAFolderThatCannotBeWrittenIsRebuiltForReadingOn
     fs::permissions(ordner, fs::perms::owner_all, fs::perm_options::replace);
     EXPECT_FALSE(Vorhanden(basis + ".phd"));
 }
+
+// An exam received "with the wrong date" (a month above 12 comes in as month 0) is stored as it
+// came, in its record as in its directory line: the database opens without a warning and the
+// exam reads back as stored, never as damaged.
+TEST(Damaged, AnExamStoredWithMonthZeroReadsBackAsStored)
+{
+    const std::string basis = testenv::FreshDir("monat0") + "/praxis";
+    PaarMitExams(basis, {});
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        std::unique_ptr<GFRohdaten_klasse> exam = Exam("Falsch, F", 3);
+        exam->FormatSetzen(2);
+        DatumSetzen(exam->UntersuchungDaten()->examDate, 5, 17, 2024);  // month 17 is kept as 0
+        ASSERT_EQ(exam->UntersuchungDaten()->examDate.Monat(Datum_klasse::kNurLesen), 0);
+        exam->FormatSetzen(1);
+        ExamTabelle tabelle;
+        tabelle.Dazu(std::move(exam));
+        ASSERT_EQ(db.RohdatenEinfuegen(&tabelle.tabelle, 0, 0, 0), 1);
+        db.PhdDatei.Schliessen();
+        db.PhfDatei.Schliessen();
+    }
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        testenv::Dialogs().ClearShown();
+        Host host;
+        VelmorinDatenbank_klasse db;
+        db.TestlisteSetzen(&host);
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+        db.Initialisieren();
+        host.liste.info.ZeilenProSeite = 10;
+        ASSERT_EQ(db.ZeilenPufferLaden(&host.liste), 1);
+        auto* zeile = static_cast<String_class*>(host.liste.puffer.GetFirst());
+        ASSERT_NE(zeile, nullptr);
+        EXPECT_EQ(zeile->find("****DAMAGED****"), std::string::npos) << *zeile;
+        GFRohdaten_klasse exam;
+        ASSERT_EQ(db.RohdatenNachIndexLesen(0, exam), 1);
+        exam.FormatSetzen(2);
+        EXPECT_EQ(exam.PatientDaten()->patientName, "Falsch, F");
+        Datum_klasse& datum = exam.UntersuchungDaten()->examDate;
+        EXPECT_EQ(datum.Tag(Datum_klasse::kNurLesen), 5);
+        EXPECT_EQ(datum.Monat(Datum_klasse::kNurLesen), 0);
+        EXPECT_EQ(datum.Jahr(Datum_klasse::kJahrNurLesen), 2024);
+        db.Schliessen();
+    }
+}

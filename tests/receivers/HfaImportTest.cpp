@@ -152,7 +152,8 @@ TEST_F(HfaImport, ConvertsTransmissionFiles)
     }
 }
 
-// The backup copy under the report name; a device file whose backup could not be made stays.
+// The backup copy under the report name; a device file whose backup could not be made stays and
+// goes in at the next poll once the backup takes it.
 // Two exams of the same report name both arrive.
 TEST_F(HfaImport, BackupsAndRepeatedExams)
 {
@@ -173,9 +174,15 @@ TEST_F(HfaImport, BackupsAndRepeatedExams)
 
     BackupSetzen(1, "/proc/no-such-folder/");
     Write(receive + "0030409.COM2.hfa", fixture);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
     import.Abfragen();
-    EXPECT_EQ(Names(receive, ".hfa"), std::vector<std::string>{"^0030409.COM2.hfa"});
+    EXPECT_EQ(Names(receive, ".hfa"), std::vector<std::string>{"0030409.COM2.hfa"});
     EXPECT_EQ(Exams().size(), 3u);
+    BackupSetzen(1, backup);
+    import.Abfragen();
+    EXPECT_TRUE(Names(receive, ".hfa").empty());
+    EXPECT_EQ(Exams().size(), 3u);
+    EXPECT_EQ(Names(backup).size(), 3u);
 }
 
 // A patient id with separators never adds a folder to the exam's name.

@@ -265,8 +265,8 @@ TEST_F(OctopusImport, KineticOctopus101ExamIsRefused)
 }
 
 // With the backup switch on, the device file is also kept in the backup folder under the
-// exam's report name. When that copy cannot be made, the device file is not deleted: it keeps
-// its "^" name and comes back at the next load.
+// exam's report name. When that copy cannot be made, the device file is not deleted: it gets
+// its name back and is taken up again at the next poll, its exam not delivered twice.
 TEST_F(OctopusImport, BackupCopyBeforeTheDeviceFileGoes)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55010);
@@ -285,12 +285,19 @@ TEST_F(OctopusImport, BackupCopyBeforeTheDeviceFileGoes)
     fs::create_directories(receive);
     BackupSetzen(1, backup + "missing/");
     octodatei::Write(receive + "b.OC1", octodatei::O123());
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    testenv::Dialogs().ClearShown();
+    import.Abfragen();
     import.Abfragen();
     EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
-    EXPECT_EQ(Names(receive, ".OC1"), std::vector<std::string>{"^b.OC1"});
-
-    import.DateienUmbenennen();
     EXPECT_EQ(Names(receive, ".OC1"), std::vector<std::string>{"b.OC1"});
+    EXPECT_EQ(testenv::Dialogs().Shown().size(), 1u);  // told once, not at every poll
+
+    BackupSetzen(1, backup);
+    import.Abfragen();
+    EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
+    EXPECT_TRUE(Names(receive, ".OC1").empty());
+    EXPECT_EQ(Names(backup).size(), 2u);
 }
 
 // The program stopped after the exam of a device file was delivered but before the device file

@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""A clinic must never lose a good exam nor get an invented one from the receiving.
+
+Every converted exam of the receiver plug-ins reaches the exchange folder through one road,
+ExamAbliefern (receivers/framework/DeviceFiles.cpp): it refuses a record whose eye, exam date,
+patient name or points were not read, and it never lets a failed write, copy or rename of the
+program's own end in the question that deletes the device file; the file is put back and taken
+up again. This check fails when code of the receivers or of the agent writes an exam file or the
+device file's copies around that road.
+
+Usage: check_receiving.py [source root]   (exit 1 and a line per offence when one is found)
+"""
+import pathlib
+import re
+import sys
+
+# What only the road itself may call.
+GUARDED = re.compile(r"\b(RohdateiAblegen|KopienAblegen|DateiZurueckstellen)\b")
+# An exam file object of the file, whose Schreiben writes an exam file.
+EXAM_FILE = re.compile(r"\bGfRohdatFile_klasse\s+(\w+)\s*[;({]")
+ROAD = {"receivers/framework/DeviceFiles.cpp", "receivers/framework/DeviceFiles.h"}
+FOLDERS = ("receivers", "agent")
+
+
+def code_only(text):
+    """The text without its comments and string literals (their lines kept)."""
+    text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
+    text = re.sub(r'"(\\.|[^"\\\n])*"', '""', text)
+    return re.sub(r"//[^\n]*", "", text)
+
+
+def offences(root):
+    found = []
+    for folder in FOLDERS:
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix not in (".cpp", ".h") or not path.is_file():
+                continue
+            rel = path.relative_to(root).as_posix()
+            if rel in ROAD:
+                continue
+            code = code_only(path.read_text(errors="replace"))
+            writes = [re.compile(r"\b" + name + r"\s*(\.|->)\s*Schreiben\s*\(") for name in EXAM_FILE.findall(code)]
+            writes.append(re.compile(r"\bGfRohdatFile_klasse\s*\(\s*\)\s*\.\s*Schreiben\s*\("))
+            for number, line in enumerate(code.splitlines(), 1):
+                match = GUARDED.search(line)
+                if match:
+                    found.append(f"{rel}:{number}: {match.group(1)} outside the one road of a received exam "
+                                 "(use ExamAbliefern)")
+                elif any(w.search(line) for w in writes):
+                    found.append(f"{rel}:{number}: an exam file written outside the one road of a received "
+                                 "exam (use ExamAbliefern)")
+    return found
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
+    found = offences(root)
+    for line in found:
+        print(line)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

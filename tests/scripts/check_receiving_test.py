@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""The receiving check finds exam files and device-file copies written around the one road of a
+received exam, and passes that road, readers of exam files and mentions in comments or texts."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check_receiving.py")
+
+# (file, its code, refused)
+CASES = [
+    ("receivers/framework/DeviceFiles.cpp", "int f() { return RohdateiAblegen(roh, z, false); }", False),
+    ("receivers/hfa/A.cpp", "void f() { RohdateiAblegen(roh, ziel, false); }", True),
+    ("receivers/octopus/A.cpp", "void f() { KopienAblegen(a, b, c); }", True),
+    ("receivers/pdif_dicom/A.cpp", "void f() { DateiZurueckstellen(a, b, c); }", True),
+    ("agent/A.cpp", "void f() { GfRohdatFile_klasse d;\n d.Schreiben(roh, n); }", True),
+    ("receivers/hfa/A.cpp", "void f() { GfRohdatFile_klasse().Schreiben(roh, n); }", True),
+    ("agent/A.cpp", "void f() { GfRohdatFile_klasse d;\n d.Lesen(roh, n); }", False),
+    ("receivers/octopus/A.cpp", "// RohdateiAblegen writes the exam\nvoid f() { g(\"KopienAblegen\"); }", False),
+    ("receivers/octopus/A.cpp", "void f() { ExamAbliefern(roh, a, b, c, u, g); }", False),
+]
+
+
+class ReceivingCheck(unittest.TestCase):
+    def test_cases(self):
+        for path, code, refused in CASES:
+            with self.subTest(path=path, code=code), tempfile.TemporaryDirectory() as root:
+                os.makedirs(os.path.join(root, os.path.dirname(path)))
+                with open(os.path.join(root, path), "w") as f:
+                    f.write(code + "\n")
+                result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+                self.assertEqual(result.returncode, 1 if refused else 0, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,10 @@
+// The receiving's process-wide values, back to what they were after every test: the device
+// files put back after a trouble of the program's own, the work names told taken, the test seam
+// of the write steps.
+#include "receivers/framework/DeviceFiles.h"
+#include "tests/support/ProcessState.h"
+
+namespace {
+const bool kReceiverFramework =
+    testenv::KeepAcrossTests([] { return [] { EmpfangsStoerungenVergessen(); }; });
+}  // namespace
