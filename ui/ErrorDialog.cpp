@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "platform/GuiThread.h"
 #include "ui/DialogHelp.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 #include "ui/WindowSupport.h"
 #include "ui_ErrorDialog.h"
 
@@ -146,6 +148,12 @@ int ErrorDialog_class::Run()
     int result = kEsc;
     if (ModalDialogsGesperrt())
         return result;
+    if (ReceivingScope_klasse::Aktiv()) {
+        // The receiving waits for nobody: the report stands as a notice and the work goes on.
+        std::fprintf(stderr, "%s\n", ReportText().c_str());
+        MessageDialog_class::WarningStanding(0, ReportText());
+        return result;
+    }
     ModalMessageEnter();
     if (DialogScript* script = DialogScript::Installed()) {
         DialogRequest request;
@@ -169,7 +177,7 @@ int ErrorDialog_class::Run()
         if (!window_)
             window_ = std::make_unique<ErrorDialogWindow>(*this, parent_);
         window_->Initialise();
-        result = window_->exec();
+        result = ModalLaufen(*window_);
     }
     ModalMessageLeave();
 
