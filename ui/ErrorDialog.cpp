@@ -148,23 +148,26 @@ int ErrorDialog_class::Run()
     int result = kEsc;
     if (ModalDialogsGesperrt())
         return result;
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::SeriousError;
+    request.text = ReportText();
+    request.helpId = kHelpContextId;
+    request.file = File;
+    request.line = Line;
+    request.message = Message;
+    request.code = Code;
+    request.version = Version;
     if (ReceivingScope_klasse::Aktiv()) {
         // The receiving waits for nobody: the report stands as a notice and the work goes on.
         std::fprintf(stderr, "%s\n", ReportText().c_str());
-        MessageDialog_class::WarningStanding(0, ReportText());
+        if (DialogScript* script = DialogScript::Installed())
+            script->Record(request);
+        else
+            MessageDialog_class::WarningStanding(0, ReportText());
         return result;
     }
     ModalMessageEnter();
     if (DialogScript* script = DialogScript::Installed()) {
-        DialogRequest request;
-        request.kind = DialogRequest::Kind::SeriousError;
-        request.text = ReportText();
-        request.helpId = kHelpContextId;
-        request.file = File;
-        request.line = Line;
-        request.message = Message;
-        request.code = Code;
-        request.version = Version;
         // The dialog offers a choice but has its own way out: it takes only an answer queued for
         // it, never one meant for a question after it.
         result = script->Take(request, kEsc, false);

@@ -92,11 +92,6 @@ TEST(ReceivingScope, EveryNoticeInsideStandsOneOfAKindCountedAndNothingWaits)
              datei.Kopieren(String_class(fehlt + "a.OC1"), 0);
              return 0;
          }},
-        {"serious error", false, "SERIOUS ERROR",
-         [] {
-             Velmorin_klasse::FehlerMelden(-2, "Kopieren", "File", 1139);
-             return 0;
-         }},
     };
     Verweigerungen verweigert;
     for (const auto& c : cases) {
@@ -120,6 +115,18 @@ TEST(ReceivingScope, EveryNoticeInsideStandsOneOfAKindCountedAndNothingWaits)
         MessageDialog_class::CloseStanding();
         MessageKleinerDialog_class::CloseStanding();
     }
+
+    // The serious-error report: told on the error output and standing, never waited for.
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    testenv::Dialogs().ClearShown();
+    {
+        ReceivingScope_klasse empfang("test poll");
+        Velmorin_klasse::FehlerMelden(-2, "Kopieren", "File", 1139);
+        EXPECT_EQ(ModalMessageFlag(), 0);
+    }
+    EXPECT_TRUE(verweigert.Liste().empty());
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::SeriousError);
 }
 
 TEST(ReceivingScope, AModalRunInsideIsRefusedAndToldOutsideAndForTheUsersOwnDialogItRuns)
