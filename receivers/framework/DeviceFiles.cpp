@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/File.h"
+#include "core/FileError.h"
 #include "core/Options.h"
 #include "core/System.h"
 #include "platform/AtomicFile.h"
@@ -141,8 +142,24 @@ int KopienAblegen(const String_class& inArbeit, const String_class& reportName, 
     Optionen_klasse* optionen = OptionenNeuGelesen(ersatz);
     int gesichert = 1;
     const String_class backup = optionen->BackupVerzeichnis();
-    if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank())
-        gesichert = DateiKopieren(inArbeit, FreierDateiName(backup + reportName + "." + endung));
+    if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank()) {
+        File_klasse datei;
+        datei.NameSetzen(inArbeit);
+        datei.FehlerAnzeigen() = 0;
+        const String_class kopie = FreierDateiName(backup + reportName + "." + endung);
+        gesichert = datei.Kopieren(kopie, 0) == 1 ? 1 : 0;
+        // A backup folder out of reach (a share not mounted) fails every exam's copy: told once,
+        // in a notice that stands, and again only after a copy was written there once more. The
+        // exam is filed all the same; its device file waits for the copy.
+        int& gemeldet = BackupFehlerGemeldet();
+        if (gesichert) {
+            gemeldet = 0;
+        } else if (!gemeldet) {
+            gemeldet = 1;
+            MessageDialog_class::WarningStanding(FileError_klasse::MeldungsId(kFileErrorNewFileUnusable),
+                                                 "\n\n" + kopie);
+        }
+    }
     DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + "LastRawdata." + endung + ".bak");
     return gesichert;
 }
