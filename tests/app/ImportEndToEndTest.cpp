@@ -6,11 +6,15 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/DatabaseServices.h"
 #include "app/InstallationCheck.h"
@@ -29,6 +33,7 @@
 #include "tests/app/ImportFiles.h"
 #include "tests/platform/PtyPeer.h"
 #include "tests/receivers/OctoDeviceFiles.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Bars.h"
 
@@ -190,4 +195,64 @@ TEST_F(EndToEnd, WithoutADatabaseTheExamsWaitAndTheSignalComesAtMostEveryThirtyS
     scripts->ImportRoutine();
     EXPECT_EQ(OffeneDatenbank()->EintragAnzahl(), 1);
     EXPECT_EQ(app->Hauptfenster()->Toolbar()->GetButtonState(40123), 16);
+}
+
+// The program takes the ports over from a receiver that was killed; the serial line it binds does
+// not open, the file interface beside it binds. The plug-in and the binding tell so in notices
+// that stand, and the script timer keeps its beat: the exams that wait are filed.
+TEST_F(EndToEnd, ATakeoverWhoseSerialLineDoesNotOpenKeepsTheImportGoing)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    // COM1 names a plain file: there, but no serial line.
+    const std::string keineLeitung = testenv::FreshDir("no-line") + "/ttyS0";
+    std::ofstream(keineLeitung) << "";
+    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, keineLeitung, "COM1", nullptr, 0), 1);
+    // The file interface beside it binds.
+    Configure(5);
+    {
+        Optionen_klasse options;
+        options.Einlesen();
+        options.Daten.SetConfiguredDevice(1, 2);
+        options.Setzen();
+    }
+    testenv::ForkedChild anderer([](const testenv::ForkedChild::Lines& line) {
+        System_klasse::PollingStempelSchreiben(System_klasse::ExchangeVerzeichnis());
+        const char bereit = 1;
+        line.Report(&bereit, 1);
+        testenv::ForkedChild::Lines::WaitToBeKilled();
+        return 0;
+    });
+    char bereit = 0;
+    anderer.Read(&bereit, 1);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(app->OpenDocumentFile(target), 1);
+    VelmorinDatenbank_klasse* db = OffeneDatenbank();
+    ASSERT_NE(db, nullptr);
+
+    // Whatever comes up modally is closed and remembered: nothing may wait for a user.
+    std::vector<std::string> modal;
+    QTimer wache;
+    QObject::connect(&wache, &QTimer::timeout, [&] {
+        if (QWidget* fenster = QApplication::activeModalWidget()) {
+            modal.push_back(fenster->metaObject()->className());
+            fenster->close();
+        }
+    });
+    wache.start(100);
+
+    anderer.Kill();
+    // The takeover comes at one of the next ticks; the exams come meanwhile and after it.
+    const int kAnzahl = 6;
+    for (int n = 1; n <= kAnzahl; ++n) {
+        ASSERT_FALSE(Schreiben(exchange, "waiting" + std::to_string(n), n).empty());
+        QTest::qWait(1000);
+    }
+    EXPECT_TRUE(WaitForExams(db, kAnzahl, 30));
+    EXPECT_EQ(db->EintragAnzahl(), kAnzahl);
+    EXPECT_TRUE(app->SkriptHandler()->Timer()->Active());
+    EXPECT_EQ(app->Empfaenger()->GeraeteTyp(5), 2);
+    EXPECT_TRUE(modal.empty()) << modal.front();
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey, keineLeitung);
 }
