@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "core/ReceivingScope.h"
 #include "core/System.h"
@@ -127,8 +128,13 @@ int ErrorDialog_class::DoModal()
 
     if (QCoreApplication::instance() && !platform::IsGuiThread()) {
         // A copy shows on the GUI thread; this thread goes on at once.
+        // A report of the receiving stays one of the receiving there.
+        const char* empfang = ReceivingScope_klasse::Aktiv() ? ReceivingScope_klasse::Eingang() : nullptr;
         platform::PostToGuiThread([file = File, line = Line, message = Message, code = Code,
-                                   version = Version, lastError = LastError] {
+                                   version = Version, lastError = LastError, empfang] {
+            std::optional<ReceivingScope_klasse> scope;
+            if (empfang)
+                scope.emplace(empfang);
             ErrorDialog_class dialog(nullptr);
             dialog.File = file;
             dialog.Line = line;
