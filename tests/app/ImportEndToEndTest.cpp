@@ -36,6 +36,8 @@
 #include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Bars.h"
+#include "ui/LanguageTexts.h"
+#include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
 using namespace importtest;
@@ -255,4 +257,58 @@ TEST_F(EndToEnd, ATakeoverWhoseSerialLineDoesNotOpenKeepsTheImportGoing)
     EXPECT_EQ(app->Empfaenger()->GeraeteTyp(5), 2);
     EXPECT_TRUE(modal.empty()) << modal.front();
     platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey, keineLeitung);
+}
+
+// Another program holds a second database for writing; this program shows it write-protected and,
+// not receiving, finds it changed by that program: the notice stands, unanswered. The receiver is
+// killed: this program takes over and files every waiting exam within 30 s, each once.
+TEST_F(EndToEnd, AfterATakeoverTheExamsAreFiledUnderAnUnansweredChangedByAnotherProgramNotice)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    SetLanguageTexts({{32003, "The database has been changed by another program."}});
+    Configure(5);
+    testenv::ForkedChild anderer([](const testenv::ForkedChild::Lines& line) {
+        System_klasse::PollingStempelSchreiben(System_klasse::ExchangeVerzeichnis());
+        const char bereit = 1;
+        line.Report(&bereit, 1);
+        testenv::ForkedChild::Lines::WaitToBeKilled();
+        return 0;
+    });
+    char bereit = 0;
+    anderer.Read(&bereit, 1);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(app->OpenDocumentFile(target), 1);
+    VelmorinDatenbank_klasse* ziel = OffeneDatenbank();
+    ASSERT_NE(ziel, nullptr);
+    const std::string geteilt = LeereDatenbank("e2e-shared");
+    VelmorinDatenbank_klasse schreiber;
+    ASSERT_EQ(schreiber.Oeffnen(geteilt), 1);
+    ASSERT_EQ(app->OpenDocumentFile(geteilt), 1);
+    VelmorinDatenbank_klasse* geschuetzt = nullptr;
+    for (Datenbank_klasse* db : Datenbank_klasse::OffeneDatenbanken())
+        if (auto* product = dynamic_cast<VelmorinDatenbank_klasse*>(db); product && product != ziel)
+            geschuetzt = product;
+    ASSERT_NE(geschuetzt, nullptr);
+    ASSERT_EQ(geschuetzt->Schreibgeschuetzt, 1);
+    ziel->StandardImportZiel = 1;  // the standing target: no choice to make
+
+    // The other program writes: the idle check finds it and the notice stands.
+    const std::string phd = geteilt.substr(0, geteilt.size() - 4) + ".phd";
+    fs::last_write_time(phd, fs::last_write_time(phd) + std::chrono::seconds(3));
+    EXPECT_NE(geschuetzt->AenderungVonAussenPruefen(), 0);
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("The database has been changed"), 1);
+    EXPECT_EQ(ModalMessageFlag(), 0);
+
+    const int kAnzahl = 12;
+    for (int n = 1; n <= kAnzahl; ++n)
+        ASSERT_FALSE(Schreiben(exchange, "waiting" + std::to_string(n), n).empty());
+    anderer.Kill();
+    EXPECT_TRUE(WaitForExams(ziel, kAnzahl, 30));
+    QTest::qWait(3500);  // one tick more: nothing is filed twice
+    EXPECT_EQ(ziel->EintragAnzahl(), kAnzahl);
+    EXPECT_EQ(app->Empfaenger()->GeraeteTyp(5), 2);
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("The database has been changed"), 1);
+    schreiber.Schliessen();
 }
