@@ -9,6 +9,8 @@ of the source folders and reports each exec() call outside the runner, save:
 - the program's own event loop (QApplication::exec, QCoreApplication::exec);
 - an exec() override that calls its base's run (the runner reaches it through the override);
 - a wait of a given time: a QEventLoop quit by a timer set on the line before (no window, no user).
+Qt's ready-made dialogs (QMessageBox::warning, QFileDialog::getOpenFileName ...), which run modally
+inside their static calls, are reported wherever they are called.
 
     scripts/check_modal_runs.py [ROOT]
 
@@ -25,6 +27,9 @@ RUNNER = os.path.join("ui", "ModalRun.cpp")
 CALL = re.compile(r"(?:([\w\]\)>]+)\s*(?:\.|->)\s*|\b(\w+)::)?\bexec\s*\(\s*\)")
 DEFINITION = re.compile(r"^\s*(?:virtual\s+)?int\s+(?:\w+::)?exec\s*\(\s*\)")
 MAIN_LOOP = {"QApplication", "QCoreApplication", "QGuiApplication"}
+# Qt's ready-made dialogs run modally inside their static calls.
+READY_MADE = re.compile(r"\bQ(?:MessageBox|InputDialog|FileDialog|ColorDialog|FontDialog)::"
+                        r"(?:warning|information|critical|question|about\w*|get\w+)\s*\(")
 
 
 def strip_comment(line):
@@ -42,6 +47,8 @@ def offences(path, text):
             inside_override = 5 if "::exec" in line else 0
             continue
         inside_override = max(0, inside_override - 1)
+        if READY_MADE.search(line):
+            found.append((number, raw.strip()))
         for match in CALL.finditer(line):
             objekt, klasse = match.group(1), match.group(2)
             if klasse in MAIN_LOOP:

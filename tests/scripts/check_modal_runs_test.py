@@ -17,6 +17,8 @@ CASES = [
     ("ui/A.cpp", "    QEventLoop loop;\n    const int r = loop.exec();\n", True),
     ("agent/A.cpp", "    const int r = QDialog::exec();\n", True),
     ("receivers/hfa/A.cpp", "    int r = d.exec ( );\n", True),
+    ("shell/A.cpp", "    QMessageBox::warning(nullptr, t, u);\n", True),
+    ("app/A.cpp", "    const QString f = QFileDialog::getOpenFileName(this);\n", True),
     ("ui/ModalRun.cpp", "    return dialog.exec();\n", False),
     ("database/A.cpp", "    return ModalLaufen(*this);\n", False),
     ("app/main/A.cpp", "    return QApplication::exec();\n", False),
