@@ -10,6 +10,7 @@
 
 #include "app/ReceiverManager.h"
 #include "core/Options.h"
+#include "core/ReceivingScope.h"
 #include "core/Registry.h"
 #include "core/System.h"
 #include "core/Timer.h"
@@ -18,6 +19,7 @@
 #include "ui/FormTexts.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 #include "ui/WindowSupport.h"
 #include "ui_LumdrakeDialog.h"
 #include "visualfield/RawExam.h"
@@ -171,7 +173,7 @@ void LumdrakeDialog_klasse::SitzungBeenden()
 int LumdrakeDialog_klasse::DoModal()
 {
     OnInitDialog();
-    return exec();
+    return ModalLaufen(*this);
 }
 
 void LumdrakeDialog_klasse::done(int result)
@@ -222,6 +224,7 @@ int LumdrakeDialog_klasse::RefreshTimerAbgelaufen(void*)
 {
     if (ModalMessageFlag())
         return 1;  // the timer runs on; nothing jumps in front of the message
+    ReceivingScope_klasse empfang("agent refresh");
     if (aktualisierung_)
         aktualisierung_->Stop(kAktualisierungsName);
     Minimieren();
@@ -236,6 +239,7 @@ int LumdrakeDialog_klasse::WaitingDataTimerAbgelaufen(void*)
 {
     if (ModalMessageFlag())
         return 1;
+    ReceivingScope_klasse empfang("agent waiting exams");
     if (warten_)
         warten_->Stop(kWarteName);
     if (WartendeDatenPruefen()) {

@@ -36,6 +36,7 @@
 #include "app/TorvaleApplication.h"
 #include "core/MemoryManager.h"
 #include "core/Options.h"
+#include "core/ReceivingScope.h"
 #include "core/Table.h"
 #include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
@@ -329,6 +330,8 @@ void NamenErfragen(Table_class& gesammelt)
     for (uint8_t* block : ohneNamen) {
         PatientenDatenDialog_klasse dialog(1, app ? app->MainWindow() : nullptr);
         dialog.RohdatenSetzen(block);
+        // The options ask the user for the names: the dialog is the user's work.
+        ReceivingScope_klasse::Benutzerdialog benutzer;
         dialog.DoModal();
     }
 }
@@ -504,6 +507,8 @@ int SkriptHandler_klasse::ImportRoutine()
     letzteEmpfaengerAntwort_ = konfiguriert;
     if (!konfiguriert || importLaeuft_)
         return 0;
+    // Whatever the pass meets is told in notices that stand: nobody may be at the computer.
+    ReceivingScope_klasse empfang("import pass");
     importLaeuft_ = true;
     LetzteImportAnzahl = 0;
 

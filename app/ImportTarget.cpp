@@ -12,6 +12,7 @@
 #include "app/ImportNotices.h"
 #include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
+#include "core/ReceivingScope.h"
 #include "database/ProductDatabase.h"
 #include "database/TargetDialog.h"
 #include "shell/ProgramWindow.h"
@@ -86,6 +87,8 @@ VelmorinDatenbank_klasse* TorvaleApplikation_klasse::ZieldatenbankWaehlen(Table_
         }
         if (!ziel) {
             dialog.Initialisieren(gesammelt);
+            // The choice among several databases is the user's to make, as the options ask.
+            ReceivingScope_klasse::Benutzerdialog benutzer;
             const int antwort = dialog.DoModal();
             if (antwort != 2 && antwort != 3)
                 ziel = dialog.GewaehlteDatenbank();

@@ -11,6 +11,7 @@
 #include "app/HeldNotices.h"
 #include "app/ReceiverInstance.h"
 #include "core/Options.h"
+#include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "platform/FileClaim.h"
 #include "platform/FileSystem.h"
@@ -276,6 +277,9 @@ int16_t ReceiverManager_klasse::BindenNachholen()
 {
     if (!nachholenModus_ || !bindungen_.IsEmpty())
         return 0;
+    // The takeover runs on a timer with nobody at the computer: its notices, the held ones too,
+    // stand.
+    ReceivingScope_klasse empfang("port takeover");
     GehalteneMeldungen meldungen;
     BindeSperre sperre;
     const bool frei = sperre.Nehmen(Austausch());
@@ -292,6 +296,7 @@ int16_t ReceiverManager_klasse::BindenNachholen()
 
 int16_t ReceiverManager_klasse::PortsBinden(int mode)
 {
+    ReceivingScope_klasse empfang("port binding");
     PortsZuruecksetzen();
     FelderSpeichern([mode](OptionsRecord& daten) { daten.SetReceiverActivation(mode); });
     int versuche = 0;

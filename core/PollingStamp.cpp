@@ -17,6 +17,7 @@
 #include "core/File.h"
 #include "core/FileError.h"
 #include "core/MessageService.h"
+#include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "core/Zeit.h"
 #include "platform/AtomicFile.h"
@@ -102,6 +103,7 @@ public:
 private:
     void Laufen()
     {
+        ReceivingScope_klasse empfang("polling stamp refresh");
         std::unique_lock<std::mutex> guard(lock_);
         while (!ende_) {
             wecken_.wait_for(guard, std::chrono::milliseconds(g_taktMs.load()));
@@ -190,6 +192,7 @@ bool (*System_klasse::PollingStempelErstellen)(const std::string& pfad,
 
 int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
 {
+    ReceivingScope_klasse empfang("polling stamp");
     // The writer marks the folder while it lives, so that its stamp dies with it.
     platform::HoldLiveMark(verzeichnis);
     const String_class pfad = verzeichnis + kStempelName;

@@ -8,6 +8,7 @@
 
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
+#include "ui/ModalRun.h"
 
 namespace {
 
@@ -97,5 +98,5 @@ int LoeschenDialog_class::Ausfuehren()
         anfrage.text = Text1 + "\n" + Text2 + "\n" + Text3;
         return script->Take(anfrage, kAbbrechen, true);
     }
-    return exec();
+    return ModalLaufen(*this);
 }

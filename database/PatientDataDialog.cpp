@@ -27,6 +27,7 @@
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 #include "ui_PatientDataDialog.h"
 #include "visualfield/RawBlock.h"
 
@@ -218,7 +219,7 @@ int PatientenDatenDialog_class::DoModal()
                 return result();
         }
     }
-    return exec();
+    return ModalLaufen(*this);
 }
 
 bool PatientenDatenDialog_class::Anwenden()

@@ -335,8 +335,10 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
             0, "", 0, 0);
         return 0;
     }
+    // What the open found (a directory rebuilt, damaged entries, opened write-protected) only
+    // informs: it stands, so that an open on the way of the exams holds up nothing.
     if (meldung)
-        MessageDialog_class::Warning(meldung, Basispfad + zusatz, 0, "", 0, 0);
+        MessageDialog_class::WarningStanding(meldung, Basispfad + zusatz);
     Datenbank_klasse::Oeffnen(Datenbankpfad);
     Sortierung = PhdDatei.Header().SortModus;
     if (linkDatenbank && PraxisLink_klasse::Aktiv())
@@ -719,7 +721,9 @@ int VelmorinDatenbank_klasse::AenderungVonAussenPruefen()
     if (stand.AenderDatum.Gepackt == Aenderungsdatum.Gepackt &&
         stand.AenderZeit.GleichBisAufStunde(Aenderungszeit))
         return 0;
-    MessageDialog_class::Warning(32003, "", 0, "", 0, 0);
+    // Found by the idle check of a timer, with nobody at the computer perhaps: the notice only
+    // informs, so it stands and holds up nothing (the import goes on under it).
+    MessageDialog_class::WarningStanding(32003, "");
     Aenderungsdatum = stand.AenderDatum;
     Aenderungszeit = stand.AenderZeit;
     // The other program writes whole new files beside the old ones: read the ones now in place.

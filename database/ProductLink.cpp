@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Options.h"
+#include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "database/CaptureLock.h"
 #include "database/ProductDatabase.h"
@@ -236,6 +237,8 @@ int VelmorinDatenbank_klasse::LinkmodusRohdatenPatientPruefen(Table_class& tabel
                     ablehnen.LoadText(kKnopfAblehnen);
                     annehmen.LoadText(kKnopfAnnehmen);
                     gefragt = 1;
+                    // The name check of the options asks the user: the question is the user's work.
+                    ReceivingScope_klasse::Benutzerdialog benutzer;
                     gut = MessageDialog_class::Choice(2, 0, text, ablehnen.ToUpper(0), annehmen.ToUpper(0),
                                                       "", 0, 0, 0) == 12;
                 }

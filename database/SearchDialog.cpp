@@ -10,6 +10,7 @@
 #include "ui/DialogHelp.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
+#include "ui/ModalRun.h"
 
 SuchenDialog_klasse::SuchenDialog_klasse(QWidget* parent) : QDialog(parent)
 {
@@ -107,5 +108,5 @@ int SuchenDialog_klasse::Ausfuehren()
             Text.clear();
         return ergebnis;
     }
-    return exec();
+    return ModalLaufen(*this);
 }

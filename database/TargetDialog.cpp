@@ -15,6 +15,7 @@
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -138,7 +139,7 @@ int ZielDateiDialog_class::DoModal()
     if (symbolId_)
         symbol_->setPixmap(style()->standardIcon(Pixmap(symbolId_)).pixmap(32, 32));
     ModalMessageEnter();
-    const int ergebnis = DialogScript::Installed() ? SkriptLauf() : exec();
+    const int ergebnis = DialogScript::Installed() ? SkriptLauf() : ModalLaufen(*this);
     ModalMessageLeave();
     AnzeigeBeendet();
     return ergebnis;

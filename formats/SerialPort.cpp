@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/MessageService.h"
+#include "core/ReceivingScope.h"
 #include "core/Registry.h"
 #include "core/System.h"
 #include "platform/ByteOrder.h"
@@ -518,8 +519,15 @@ void SerielleSchnittstelle_klasse::WarnungZeigen(const String_class& text, int k
         else
             MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0, text);
     };
-    if (platform::IsGuiThread())
+    if (platform::IsGuiThread()) {
         zeigen();
-    else
+    } else if (ReceivingScope_klasse::Aktiv()) {
+        // Told by the receiving's worker: it stands on the GUI thread as well.
+        platform::PostToGuiThread([zeigen, empfang = ReceivingScope_klasse::Eingang()] {
+            ReceivingScope_klasse scope(empfang);
+            zeigen();
+        });
+    } else {
         platform::PostToGuiThread(zeigen);
+    }
 }

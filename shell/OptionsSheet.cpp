@@ -20,6 +20,7 @@
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 #include "ui/TooltipDelay.h"
 
 namespace {
@@ -317,7 +318,7 @@ int OptionenDialog_class::DoModal()
             Abbrechen();
         return result();
     }
-    return exec();
+    return ModalLaufen(*this);
 }
 
 OptionenDialog_klasse::OptionenDialog_klasse()

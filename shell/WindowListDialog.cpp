@@ -10,6 +10,7 @@
 #include "core/StringClass.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
+#include "ui/ModalRun.h"
 
 namespace {
 constexpr int kTitelText = 61024;
@@ -68,7 +69,7 @@ QMdiSubWindow* FensterListeDialog_class::Auswaehlen()
         for (int i = 0; i < liste_->count(); ++i)
             if (!script->TakenText().empty() && liste_->item(i)->text() == titel)
                 liste_->setCurrentRow(i);
-    } else if (exec() != QDialog::Accepted) {
+    } else if (ModalLaufen(*this) != QDialog::Accepted) {
         return nullptr;
     }
     const int zeile = liste_->currentRow();

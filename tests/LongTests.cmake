@@ -15,6 +15,9 @@ foreach(_test IN ITEMS
         EndToEnd.AnExamDroppedForTheFileInterfaceEndsInTheOpenDatabase
         EndToEnd.AnExamSentOverTheSerialLineEndsInTheOpenDatabase
         EndToEnd.WithoutADatabaseTheExamsWaitAndTheSignalComesAtMostEveryThirtySeconds
+        EndToEnd.ATakeoverWhoseSerialLineDoesNotOpenKeepsTheImportGoing
+        EndToEnd.AfterATakeoverTheExamsAreFiledUnderAnUnansweredChangedByAnotherProgramNotice
+        ReceivingFaults.EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFailsOnTheWay
         SingleInstance.ASecondStartHandsItsCommandLineThenItsFileToTheRunningInstanceAndEnds
         SingleInstance.MultiAndRestartedInstancesStartFullyAndADeadInstanceStopsNoStart)
   set_tests_properties(${_test} PROPERTIES TIMEOUT ${VELMORIN_LONG_TEST_LIMIT})

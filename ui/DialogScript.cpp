@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/ReceivingScope.h"
+
 namespace {
 DialogScript* g_installed = nullptr;
 
@@ -92,6 +94,20 @@ std::string DialogScript::Describe(const DialogRequest& request)
 
 int DialogScript::Take(const DialogRequest& request, int fallback, bool needsAnswer)
 {
+    if (!ReceivingScope_klasse::ModalLaufErlaubt(Describe(request))) {
+        shown_.push_back(request);
+        return fallback;
+    }
+    return Nehmen(request, fallback, needsAnswer);
+}
+
+void DialogScript::Record(const DialogRequest& request)
+{
+    Nehmen(request, 0, false);
+}
+
+int DialogScript::Nehmen(const DialogRequest& request, int fallback, bool needsAnswer)
+{
     shown_.push_back(request);
     takenText_.clear();
     const bool seriousError = request.kind == DialogRequest::Kind::SeriousError;
@@ -120,8 +136,8 @@ int DialogScript::Hold(const std::string& key, const DialogRequest& request, std
         return -1;
     }
     if (!answers_.empty() && !answers_.front().seriousError)
-        return Take(request, 2, true);
-    Take(request, 2, false);
+        return Nehmen(request, 2, true);
+    Nehmen(request, 2, false);
     held_.push_back({key, 1, std::move(answer)});
     return -1;
 }

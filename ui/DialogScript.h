@@ -83,7 +83,12 @@ public:
     // fallback. (The serious-error dialog, which offers a choice but has its own way out, passes
     // false too and takes an answer only when the next one was queued for it.) A dialog that took
     // no answer and is not allowed calls the unexpected handler.
+    // Take is the modal run of the test build: inside a receiving scope (core/ReceivingScope.h)
+    // it is refused (the scope's handler fails the test), recorded and ended with fallback.
     int Take(const DialogRequest& request, int fallback, bool needsAnswer);
+    // Records a dialog that stands without a modal run (a notice left on the screen): as a notice
+    // taken by Take, but never refused.
+    void Record(const DialogRequest& request);
 
     // Called by the dialog layer for a standing question of `key`: with an answer queued for a
     // question, records the request and returns that answer (the caller answers at once).
@@ -125,5 +130,7 @@ private:
     };
     std::vector<DialogRequest> shown_;
     std::vector<HeldQuestion> held_;
+    // Take without the receiving's refusal.
+    int Nehmen(const DialogRequest& request, int fallback, bool needsAnswer);
     std::string takenText_;
 };

@@ -8,13 +8,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "platform/GuiThread.h"
 #include "ui/DialogHelp.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 #include "ui/WindowSupport.h"
 #include "ui_ErrorDialog.h"
 
@@ -125,8 +128,13 @@ int ErrorDialog_class::DoModal()
 
     if (QCoreApplication::instance() && !platform::IsGuiThread()) {
         // A copy shows on the GUI thread; this thread goes on at once.
+        // A report of the receiving stays one of the receiving there.
+        const char* empfang = ReceivingScope_klasse::Aktiv() ? ReceivingScope_klasse::Eingang() : nullptr;
         platform::PostToGuiThread([file = File, line = Line, message = Message, code = Code,
-                                   version = Version, lastError = LastError] {
+                                   version = Version, lastError = LastError, empfang] {
+            std::optional<ReceivingScope_klasse> scope;
+            if (empfang)
+                scope.emplace(empfang);
             ErrorDialog_class dialog(nullptr);
             dialog.File = file;
             dialog.Line = line;
@@ -146,17 +154,26 @@ int ErrorDialog_class::Run()
     int result = kEsc;
     if (ModalDialogsGesperrt())
         return result;
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::SeriousError;
+    request.text = ReportText();
+    request.helpId = kHelpContextId;
+    request.file = File;
+    request.line = Line;
+    request.message = Message;
+    request.code = Code;
+    request.version = Version;
+    if (ReceivingScope_klasse::Aktiv()) {
+        // The receiving waits for nobody: the report stands as a notice and the work goes on.
+        std::fprintf(stderr, "%s\n", ReportText().c_str());
+        if (DialogScript* script = DialogScript::Installed())
+            script->Record(request);
+        else
+            MessageDialog_class::WarningStanding(0, ReportText());
+        return result;
+    }
     ModalMessageEnter();
     if (DialogScript* script = DialogScript::Installed()) {
-        DialogRequest request;
-        request.kind = DialogRequest::Kind::SeriousError;
-        request.text = ReportText();
-        request.helpId = kHelpContextId;
-        request.file = File;
-        request.line = Line;
-        request.message = Message;
-        request.code = Code;
-        request.version = Version;
         // The dialog offers a choice but has its own way out: it takes only an answer queued for
         // it, never one meant for a question after it.
         result = script->Take(request, kEsc, false);
@@ -169,7 +186,7 @@ int ErrorDialog_class::Run()
         if (!window_)
             window_ = std::make_unique<ErrorDialogWindow>(*this, parent_);
         window_->Initialise();
-        result = window_->exec();
+        result = ModalLaufen(*window_);
     }
     ModalMessageLeave();
 

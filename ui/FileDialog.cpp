@@ -9,6 +9,7 @@
 
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
+#include "ui/ModalRun.h"
 #include "ui/SystemModalBox.h"
 
 namespace {
@@ -241,7 +242,7 @@ int FileDialog_class::DoModal()
             return result;
         }
     }
-    return exec() == QDialog::Accepted ? kOk : kCancel;
+    return ModalLaufen(*this) == QDialog::Accepted ? kOk : kCancel;
 }
 
 void FileDialog_class::Beenden(int result)

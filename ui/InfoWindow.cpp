@@ -20,6 +20,7 @@
 #include "ui/CaptureHolder.h"
 #include "ui/Controls.h"
 #include "ui/FormTexts.h"
+#include "ui/ModalRun.h"
 #include "ui/WindowSupport.h"
 
 StartInfo_class* InfoFenster = nullptr;
@@ -200,7 +201,7 @@ int StartInfo_class::ShowModal()
     const std::shared_ptr<bool> alive = alive_;
     QEventLoop loop;
     loop_ = &loop;
-    const int result = loop.exec();
+    const int result = ModalSchleifeLaufen(loop, "start information", 0);
     if (*alive)
         loop_ = nullptr;
     if (CaptureHolder_class* holder = CaptureHolder_class::Instance())

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "core/Timer.h"
 #include "platform/Beep.h"
@@ -22,6 +23,7 @@
 #include "ui/CaptureHolder.h"
 #include "ui/DialogHelp.h"
 #include "ui/FormTexts.h"
+#include "ui/ModalRun.h"
 #include "ui/ResourceManager.h"
 #include "ui/WindowSupport.h"
 #include "ui_MessageDialog.h"
@@ -78,6 +80,12 @@ bool HandedToGuiThread(std::function<void()> task)
 {
     if (!QCoreApplication::instance() || platform::IsGuiThread())
         return false;
+    // A dialog of the receiving stays one of the receiving on the GUI thread.
+    if (ReceivingScope_klasse::Aktiv())
+        task = [task = std::move(task), eingang = ReceivingScope_klasse::Eingang()] {
+            ReceivingScope_klasse scope(eingang);
+            task();
+        };
     platform::PostToGuiThread(std::move(task));
     return true;
 }
@@ -469,6 +477,11 @@ int MessageDialogBase::DoModal()
 {
     if (ModalDialogsGesperrt())
         return kDialogCancel;
+    if (ReceivingScope_klasse::Aktiv()) {
+        // The receiving waits for nobody: the dialog stands, and ends as closed.
+        StandInstead();
+        return kDialogCancel;
+    }
     CaptureHolder_class* holder = CaptureHolder_class::Instance();
     const bool released = holder && holder->IstAktiv();
     if (released)
@@ -486,7 +499,7 @@ int MessageDialogBase::DoModal()
     } else {
         MessageDialogWindow& window = EnsureWindow();
         window.Initialise();
-        result = window.exec();
+        result = ModalLaufen(window);
     }
     ModalMessageLeave();
 
@@ -512,7 +525,7 @@ void MessageDialogBase::Show()
 void MessageDialogBase::ShowWithoutWaiting()
 {
     if (DialogScript* script = DialogScript::Installed()) {
-        script->Take(Request(), kDialogCancel, false);
+        script->Record(Request());
         return;
     }
     if (!HasWindowSystem()) {
@@ -578,28 +591,35 @@ struct StehendeFrage {
     int anzahl = 0;
     std::string titel;
     std::function<void(int)> beantwortet;
+    long nummer = 0;  // notices: the order they were made in
 };
 
 // What of the standing dialogs of a build is shown or waits to go. Never freed: at the exit of
 // the program a window may outlive the toolkit.
 template <int ModalTemplate>
 struct StehendeDialoge {
-    MessageDialogBase* meldung = nullptr;         // the standing notice
-    std::map<std::string, StehendeFrage> fragen;  // the standing questions by kind
-    std::vector<MessageDialogBase*> beantwortet;  // answered, freed at the next question
+    std::map<std::string, StehendeFrage> meldungen;  // the standing notices by kind
+    std::map<std::string, StehendeFrage> fragen;     // the standing questions by kind
+    std::vector<MessageDialogBase*> beantwortet;     // answered or closed, freed at the next one
+    long gezeigt = 0;                                // notices made, their age
 };
+
+// How many notices of different kinds stand at most; a new kind beyond takes the oldest's place.
+constexpr std::size_t kStehendeMeldungenHoechstens = 8;
+
+// The kind of a notice: its text id, or without one the first line of its text.
+std::string MeldungsArt(int textId, const std::string& text)
+{
+    if (textId != 0)
+        return "#" + std::to_string(textId);
+    return text.substr(0, text.find('\n'));
+}
 
 template <int ModalTemplate>
 StehendeDialoge<ModalTemplate>& Stehende()
 {
     static auto* stehende = new StehendeDialoge<ModalTemplate>();
     return *stehende;
-}
-
-template <int ModalTemplate>
-MessageDialogBase*& StehendeMeldung()
-{
-    return Stehende<ModalTemplate>().meldung;
 }
 }  // namespace
 
@@ -741,20 +761,88 @@ void MessageDialogBuild<ModalTemplate>::Standing(DialogRequest::Kind kind, int i
 {
     if (HandedToGuiThread([=] { Standing(kind, iconId, titleId, beep, textId, extraText); }))
         return;
-    // The one standing dialog of the build; it is not freed at the exit of the program, when
-    // its window may outlive the toolkit.
-    MessageDialogBase*& gemeldet = StehendeMeldung<ModalTemplate>();
-    delete gemeldet;
     auto* standing = new MessageDialogBuild(nullptr, 1);
-    gemeldet = standing;
     standing->Prepare(kind, iconId, titleId, textId, extraText);
-    standing->scriptNeedsAnswer_ = false;
-    standing->SetOkAndHelp(0, "");
-    platform::MessageBeep(beep);
-    standing->ShowWithoutWaiting();
-    // A notice that stands does not keep the program running once its main window has closed.
-    if (QWidget* window = standing->Window())
-        window->setAttribute(Qt::WA_QuitOnClose, false);
+    Aufstellen(standing, beep);
+}
+
+template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::StandInstead()
+{
+    auto* standing = new MessageDialogBuild(nullptr, 1);
+    standing->scriptKind_ = scriptKind_;
+    standing->textId_ = textId_;
+    standing->SetIcon(IconId());
+    standing->Caption = Caption;
+    standing->MessageText = MessageText;
+    Aufstellen(standing, 0);
+}
+
+template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::Aufstellen(MessageDialogBuild* neu, unsigned beep)
+{
+    // The standing dialogs are not freed at the exit of the program, when their windows may
+    // outlive the toolkit.
+    neu->scriptNeedsAnswer_ = false;
+    neu->SetOkAndHelp(0, "");
+    auto& stehende = Stehende<ModalTemplate>();
+    for (MessageDialogBase* erledigt : std::exchange(stehende.beantwortet, {}))
+        delete erledigt;
+    auto& meldungen = stehende.meldungen;
+    const std::string art = MeldungsArt(neu->textId_, neu->MessageText);
+    if (beep != 0)
+        platform::MessageBeep(beep);
+    const auto found = meldungen.find(art);
+    if (found != meldungen.end()) {
+        // Told again while it stands: one notice, its title counts the times.
+        StehendeFrage& meldung = found->second;
+        ++meldung.anzahl;
+        meldung.dialog->MessageText = neu->MessageText;
+        meldung.dialog->Caption = meldung.titel + " (" + std::to_string(meldung.anzahl) + ")";
+        delete neu;
+        if (DialogScript* script = DialogScript::Installed())
+            script->Record(static_cast<MessageDialogBuild*>(meldung.dialog)->Request());
+        else
+            static_cast<MessageDialogBuild*>(meldung.dialog)->ShowAgain();
+        return;
+    }
+    if (meldungen.size() >= kStehendeMeldungenHoechstens) {
+        auto aelteste =
+            std::min_element(meldungen.begin(), meldungen.end(),
+                             [](const auto& a, const auto& b) { return a.second.nummer < b.second.nummer; });
+        delete aelteste->second.dialog;
+        meldungen.erase(aelteste);
+    }
+    meldungen[art] = StehendeFrage{neu, 1, neu->Caption, nullptr, ++stehende.gezeigt};
+    neu->ShowWithoutWaiting();
+    if (auto* fenster = qobject_cast<QDialog*>(neu->Window())) {
+        // A notice that stands does not keep the program running once its main window has
+        // closed; closed by the user, the next one of its kind is a new notice.
+        fenster->setAttribute(Qt::WA_QuitOnClose, false);
+        QObject::connect(fenster, &QDialog::finished, fenster, [art, neu](int) {
+            auto& alle = Stehende<ModalTemplate>();
+            const auto steht = alle.meldungen.find(art);
+            if (steht == alle.meldungen.end() || steht->second.dialog != neu)
+                return;
+            alle.meldungen.erase(steht);
+            alle.beantwortet.push_back(neu);
+        });
+    }
+}
+
+template <int ModalTemplate>
+int MessageDialogBuild<ModalTemplate>::StandingNotices()
+{
+    return static_cast<int>(Stehende<ModalTemplate>().meldungen.size());
+}
+
+template <int ModalTemplate>
+int MessageDialogBuild<ModalTemplate>::StandingNoticeCount(const std::string& textBeginning)
+{
+    for (const auto& [art, meldung] : Stehende<ModalTemplate>().meldungen)
+        if (std::string(meldung.dialog->MessageText).rfind(textBeginning, 0) == 0)
+            return meldung.anzahl;
+    return 0;
 }
 
 template <int ModalTemplate>
@@ -932,7 +1020,8 @@ template <int ModalTemplate>
 void MessageDialogBuild<ModalTemplate>::CloseStanding()
 {
     auto& stehende = Stehende<ModalTemplate>();
-    delete std::exchange(stehende.meldung, nullptr);
+    for (auto& [art, meldung] : std::exchange(stehende.meldungen, {}))
+        delete meldung.dialog;
     for (auto& [kind, frage] : std::exchange(stehende.fragen, {}))
         delete frage.dialog;
     for (MessageDialogBase* erledigt : std::exchange(stehende.beantwortet, {}))

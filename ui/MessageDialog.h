@@ -120,6 +120,9 @@ protected:
     virtual int AskReport() = 0;
     // Whether the build waits ReportWaitMs after a written report.
     virtual bool WaitsAfterReport() const = 0;
+    // Inside a receiving scope (core/ReceivingScope.h) a modal run shows the dialog's text as a
+    // standing notice of the build instead (one of a kind, counted) and ends as closed.
+    virtual void StandInstead() = 0;
 
     // What a script records of the dialog.
     DialogRequest Request() const;
@@ -171,7 +174,8 @@ public:
                         int escBlocked, int enterBlocked);
     // An information or a warning with OK that does not hold up the program: it stays on the
     // screen while the program goes on (no modal loop, the modal-message flag stays clear). A
-    // new one of the build takes the place of the one still standing.
+    // notice of the kind (its text id, or without one its first line) that still stands takes the
+    // new text and shows in its title how often it was told; one of another kind stands beside it.
     static void InformationStanding(int textId, const std::string& extraText);
     static void WarningStanding(int textId, const std::string& extraText);
     // A yes/no question that does not hold up the program: it stands while the program goes on
@@ -184,6 +188,10 @@ public:
                                  std::function<void(int)> answered);
     // How often the standing question of `kind` was asked; 0 when none stands.
     static int StandingQuestionCount(const std::string& kind);
+    // How many notices of the build stand on the screen, and how often the one whose text begins
+    // with `textBeginning` was told (0 when none stands).
+    static int StandingNotices();
+    static int StandingNoticeCount(const std::string& textBeginning);
     // Takes down every standing notice and question of the build, unanswered: a plug-in does so
     // before it is unloaded, since their windows and answers are its code.
     static void CloseStanding();
@@ -198,6 +206,7 @@ public:
 protected:
     int AskReport() override;
     bool WaitsAfterReport() const override;
+    void StandInstead() override;
 
 private:
     // The statics' common set-up: icon, caption from the title text, message text.
@@ -213,6 +222,9 @@ private:
                        int enterBlocked);
     static void Standing(DialogRequest::Kind kind, int iconId, int titleId, unsigned beep, int textId,
                          const std::string& extraText);
+    // Puts up `neu` as the standing notice of its kind (beep 0: none), or counts it into the one
+    // of its kind that stands.
+    static void Aufstellen(MessageDialogBuild* neu, unsigned beep);
 };
 
 // Dialog template 102 and 215 builds.

@@ -16,6 +16,7 @@
 #include "ui/Bars.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 #include "ui/WindowCall.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/RawExam.h"
@@ -535,7 +536,7 @@ int16_t DisplayFenster_klasse::Zoom(int dialog, int16_t massStab, const QPoint* 
         *zoom.MassStab() = static_cast<int16_t>(wert);
         *zoom.Auswahl() = RadiusMaxInAllenFlaechen(0);
         *zoom.Position() = position ? *position : standard;
-        zoom.exec();
+        ModalLaufen(zoom);
         MassStab = *zoom.MassStab();
     }
     if (MassStab != alt)

@@ -18,6 +18,7 @@
 #include "ui/DialogHelp.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
+#include "ui/ModalRun.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ int PrintDialog_class::ModalAusfuehren()
     EigeneSeiteZeigen(dialog, seite);
     NachInitialisierung();
 
-    if (dialog.exec() != QDialog::Accepted)
+    if (ModalLaufen(dialog) != QDialog::Accepted)
         return kAbbruch;
     if (drucker.outputFormat() == QPrinter::NativeFormat && !drucker.printerName().isEmpty()) {
         DruckerEinstellungenNachNamen(drucker.printerName(), einstellungen);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/File.h"
+#include "core/FileError.h"
 #include "core/Options.h"
 #include "core/System.h"
 #include "platform/AtomicFile.h"
@@ -198,13 +199,23 @@ int KopienAblegen(const String_class& inArbeit, const String_class& reportName, 
     int gesichert = 1;
     const String_class backup = optionen->BackupVerzeichnis();
     if (optionen->Daten.BackupSwitch() != 0 && !backup.IsBlank()) {
-        // Without the file layer's own notice: a device file whose backup copy fails is taken up
-        // again at every poll, and the receiving tells that once (DateiZurueckstellen).
         File_klasse datei;
         datei.NameSetzen(inArbeit);
         datei.FehlerAnzeigen() = 0;
-        gesichert = !SchrittFaellt("backup copy") &&
-                    datei.Kopieren(FreierDateiName(backup + reportName + "." + endung), 0) == 1;
+        const String_class kopie = FreierDateiName(backup + reportName + "." + endung);
+        gesichert = !SchrittFaellt("backup copy") && datei.Kopieren(kopie, 0) == 1 ? 1 : 0;
+        // A backup folder out of reach (a share not mounted) fails every exam's copy: told once,
+        // in a notice that stands, and again only after a copy was written there once more. The
+        // exam is filed all the same; its device file waits for the copy and is taken up again
+        // at a later poll (DateiZurueckstellen).
+        int& gemeldet = BackupFehlerGemeldet();
+        if (gesichert) {
+            gemeldet = 0;
+        } else if (!gemeldet) {
+            gemeldet = 1;
+            MessageDialog_class::WarningStanding(FileError_klasse::MeldungsId(kFileErrorNewFileUnusable),
+                                                 "\n\n" + kopie);
+        }
     }
     DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + "LastRawdata." + endung + ".bak");
     return gesichert;

@@ -7,6 +7,7 @@ struct ModulZustand {
     std::mutex verzeichnisSperre;
     String_class empfangsVerzeichnis;
     int importFehlerAnzahl = 0;
+    int backupFehlerGemeldet = 0;
     Optionen_klasse* optionen = nullptr;
 };
 
@@ -42,6 +43,11 @@ void EmpfangsVerzeichnisSetzen(const String_class& verzeichnis)
 int& ImportFehlerAnzahl()
 {
     return Zustand().importFehlerAnzahl;
+}
+
+int& BackupFehlerGemeldet()
+{
+    return Zustand().backupFehlerGemeldet;
 }
 
 Optionen_klasse* ModulOptionen()

@@ -30,6 +30,9 @@ void EmpfangsVerzeichnisSetzen(const String_class& verzeichnis);
 // Device files whose conversion failed since the last error-report prompt.
 int& ImportFehlerAnzahl();
 
+// Whether the failed backup copy of a device file has been told, and not written since (1).
+int& BackupFehlerGemeldet();
+
 // The module's options; null while the application object has none.
 Optionen_klasse* ModulOptionen();
 void ModulOptionenSetzen(Optionen_klasse* optionen);

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/Options.h"
+#include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "formats/SerialPort.h"
 #include "receivers/framework/ModuleState.h"
@@ -155,6 +156,8 @@ void ReceiverControl_class::ThreadFunktion(ReceiverControl_class* control)
 {
     if (!control)
         return;
+    // What the line's worker tells stands on the GUI thread: nobody may be at the computer.
+    ReceivingScope_klasse empfang("serial line");
     try {
         {
             std::unique_lock<std::mutex> lock(control->startSperre_);

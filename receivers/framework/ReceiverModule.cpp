@@ -9,6 +9,7 @@
 #include "core/HandlerLink.h"
 #include "core/MemoryManager.h"
 #include "core/Options.h"
+#include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "core/Table.h"
 #include "core/Timer.h"
@@ -169,11 +170,17 @@ int32_t ReceiverModul_class::ControlOeffnen(int32_t handle, int32_t berichtZeige
     ReceiverControl_class* control = Control(handle);
     if (!control)
         return 0;
+    // Opened by the host's binding, a line that does not open is told in a notice that stands;
+    // only the report the user asked for waits for the user.
+    if (berichtZeigen)
+        return control->SchnittstelleOeffnen(berichtZeigen);
+    ReceivingScope_klasse empfang("opening a port");
     return control->SchnittstelleOeffnen(berichtZeigen);
 }
 
 int ReceiverModul_class::TimerAbgelaufen(void* /*sender*/)
 {
+    ReceivingScope_klasse empfang("plug-in poll");
     int wiederStarten = 1;
     if (timer_)
         timer_->Stop(timerName_);  // a long poll is never entered twice

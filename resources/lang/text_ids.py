@@ -12,8 +12,10 @@ An id is found where the sources name it in one of these forms (C++ sources and 
 Qt Designer forms of every source folder; tests, build folders and resources are not read):
 - a number as the text id of a call: LoadText(123), MeldungAnzeigen(123, ...),
   MessageDialog_class::Warning(123, ...) and the other statics of both message-dialog builds
-  (Information, InformationTimed, Warning, Question: the first argument; Choice: the second),
-  and core's MessageService_class::ShowInformation, ShowWarning and Ask (the second argument);
+  (Information, InformationTimed, Warning, Question and the standing InformationStanding and
+  WarningStanding: the first argument; Choice: the second), and core's
+  MessageService_class::ShowInformation, ShowWarning, ShowWarningStanding and Ask (the second
+  argument);
 - a named constant of a text: "constexpr int kSomethingText = 123;" whose name ends in Text,
   Title or Titel, or begins with kText, kTitle, kTitel, kMeldung, kInfo, kFrage or kHinweis
   followed by a capital (names of measures such as kTextWidth or kMeldungGroesse are not ids);
@@ -36,9 +38,9 @@ DIALOG = r"\b(?:MessageDialog_class|MessageKleinerDialog_class)::"
 CALLS = [
     re.compile(r"\bLoadText\(\s*(\d+)\s*\)"),
     re.compile(r"\bMeldungAnzeigen\(\s*(\d+)\s*,"),
-    re.compile(DIALOG + r"(?:Information|InformationTimed|Warning|Question)\(\s*(\d+)\s*,"),
+    re.compile(DIALOG + r"(?:Information|InformationTimed|Warning|Question|InformationStanding|WarningStanding)\(\s*(\d+)\s*,"),
     re.compile(DIALOG + r"Choice\(\s*[^,()]+,\s*(\d+)\s*,"),
-    re.compile(r"\bMessageService_class::(?:ShowInformation|ShowWarning|Ask)\(\s*[^,()]+,\s*(\d+)\s*,"),
+    re.compile(r"\bMessageService_class::(?:ShowInformation|ShowWarning|ShowWarningStanding|Ask)\(\s*[^,()]+,\s*(\d+)\s*,"),
 ]
 CONSTANT = re.compile(
     r"\bconstexpr\s+(?:int|int32_t|int16_t|uint16_t|unsigned(?:\s+short)?)\s+(k\w+)\s*=\s*(\d+)\s*;")

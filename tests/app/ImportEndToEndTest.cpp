@@ -6,11 +6,15 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/DatabaseServices.h"
 #include "app/InstallationCheck.h"
@@ -29,8 +33,11 @@
 #include "tests/app/ImportFiles.h"
 #include "tests/platform/PtyPeer.h"
 #include "tests/receivers/OctoDeviceFiles.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Bars.h"
+#include "ui/LanguageTexts.h"
+#include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
 using namespace importtest;
@@ -190,4 +197,118 @@ TEST_F(EndToEnd, WithoutADatabaseTheExamsWaitAndTheSignalComesAtMostEveryThirtyS
     scripts->ImportRoutine();
     EXPECT_EQ(OffeneDatenbank()->EintragAnzahl(), 1);
     EXPECT_EQ(app->Hauptfenster()->Toolbar()->GetButtonState(40123), 16);
+}
+
+// The program takes the ports over from a receiver that was killed; the serial line it binds does
+// not open, the file interface beside it binds. The plug-in and the binding tell so in notices
+// that stand, and the script timer keeps its beat: the exams that wait are filed.
+TEST_F(EndToEnd, ATakeoverWhoseSerialLineDoesNotOpenKeepsTheImportGoing)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    // COM1 names a plain file: there, but no serial line.
+    const std::string keineLeitung = testenv::FreshDir("no-line") + "/ttyS0";
+    std::ofstream(keineLeitung) << "";
+    ASSERT_EQ(RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, keineLeitung, "COM1", nullptr, 0), 1);
+    // The file interface beside it binds.
+    Configure(5);
+    {
+        Optionen_klasse options;
+        options.Einlesen();
+        options.Daten.SetConfiguredDevice(1, 2);
+        options.Setzen();
+    }
+    testenv::ForkedChild anderer([](const testenv::ForkedChild::Lines& line) {
+        System_klasse::PollingStempelSchreiben(System_klasse::ExchangeVerzeichnis());
+        const char bereit = 1;
+        line.Report(&bereit, 1);
+        testenv::ForkedChild::Lines::WaitToBeKilled();
+        return 0;
+    });
+    char bereit = 0;
+    anderer.Read(&bereit, 1);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(app->OpenDocumentFile(target), 1);
+    VelmorinDatenbank_klasse* db = OffeneDatenbank();
+    ASSERT_NE(db, nullptr);
+
+    // Whatever comes up modally is closed and remembered: nothing may wait for a user.
+    std::vector<std::string> modal;
+    QTimer wache;
+    QObject::connect(&wache, &QTimer::timeout, [&] {
+        if (QWidget* fenster = QApplication::activeModalWidget()) {
+            modal.push_back(fenster->metaObject()->className());
+            fenster->close();
+        }
+    });
+    wache.start(100);
+
+    anderer.Kill();
+    // The takeover comes at one of the next ticks; the exams come meanwhile and after it.
+    const int kAnzahl = 6;
+    for (int n = 1; n <= kAnzahl; ++n) {
+        ASSERT_FALSE(Schreiben(exchange, "waiting" + std::to_string(n), n).empty());
+        QTest::qWait(1000);
+    }
+    EXPECT_TRUE(WaitForExams(db, kAnzahl, 30));
+    EXPECT_EQ(db->EintragAnzahl(), kAnzahl);
+    EXPECT_TRUE(app->SkriptHandler()->Timer()->Active());
+    EXPECT_EQ(app->Empfaenger()->GeraeteTyp(5), 2);
+    EXPECT_TRUE(modal.empty()) << modal.front();
+    platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey, keineLeitung);
+}
+
+// Another program holds a second database for writing; this program shows it write-protected and,
+// not receiving, finds it changed by that program: the notice stands, unanswered. The receiver is
+// killed: this program takes over and files every waiting exam within 30 s, each once.
+TEST_F(EndToEnd, AfterATakeoverTheExamsAreFiledUnderAnUnansweredChangedByAnotherProgramNotice)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    SetLanguageTexts({{32003, "The database has been changed by another program."}});
+    Configure(5);
+    testenv::ForkedChild anderer([](const testenv::ForkedChild::Lines& line) {
+        System_klasse::PollingStempelSchreiben(System_klasse::ExchangeVerzeichnis());
+        const char bereit = 1;
+        line.Report(&bereit, 1);
+        testenv::ForkedChild::Lines::WaitToBeKilled();
+        return 0;
+    });
+    char bereit = 0;
+    anderer.Read(&bereit, 1);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(app->OpenDocumentFile(target), 1);
+    VelmorinDatenbank_klasse* ziel = OffeneDatenbank();
+    ASSERT_NE(ziel, nullptr);
+    const std::string geteilt = LeereDatenbank("e2e-shared");
+    VelmorinDatenbank_klasse schreiber;
+    ASSERT_EQ(schreiber.Oeffnen(geteilt), 1);
+    ASSERT_EQ(app->OpenDocumentFile(geteilt), 1);
+    VelmorinDatenbank_klasse* geschuetzt = nullptr;
+    for (Datenbank_klasse* db : Datenbank_klasse::OffeneDatenbanken())
+        if (auto* product = dynamic_cast<VelmorinDatenbank_klasse*>(db); product && product != ziel)
+            geschuetzt = product;
+    ASSERT_NE(geschuetzt, nullptr);
+    ASSERT_EQ(geschuetzt->Schreibgeschuetzt, 1);
+    ziel->StandardImportZiel = 1;  // the standing target: no choice to make
+
+    // The other program writes: the idle check finds it and the notice stands.
+    const std::string phd = geteilt.substr(0, geteilt.size() - 4) + ".phd";
+    fs::last_write_time(phd, fs::last_write_time(phd) + std::chrono::seconds(3));
+    EXPECT_NE(geschuetzt->AenderungVonAussenPruefen(), 0);
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("The database has been changed"), 1);
+    EXPECT_EQ(ModalMessageFlag(), 0);
+
+    const int kAnzahl = 12;
+    for (int n = 1; n <= kAnzahl; ++n)
+        ASSERT_FALSE(Schreiben(exchange, "waiting" + std::to_string(n), n).empty());
+    anderer.Kill();
+    EXPECT_TRUE(WaitForExams(ziel, kAnzahl, 30));
+    QTest::qWait(3500);  // one tick more: nothing is filed twice
+    EXPECT_EQ(ziel->EintragAnzahl(), kAnzahl);
+    EXPECT_EQ(app->Empfaenger()->GeraeteTyp(5), 2);
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("The database has been changed"), 1);
+    schreiber.Schliessen();
 }

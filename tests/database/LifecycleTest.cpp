@@ -12,6 +12,7 @@
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
+#include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;
@@ -407,4 +408,51 @@ TEST(Lifecycle, OnlyTheDocumentsOwnFrameMayCloseIt)
     EXPECT_NE(std::find(Datenbank_klasse::OffeneDatenbanken().begin(),
                         Datenbank_klasse::OffeneDatenbanken().end(), &db),
               Datenbank_klasse::OffeneDatenbanken().end());
+}
+
+// What only informs stands without a modal run, from the idle check's timer as from an open on the
+// way of the exams: the database changed by another program, a directory rebuilt, a database
+// opened write-protected. Nothing waits for it (the import pauses only for a modal run).
+TEST(Lifecycle, NoticesThatOnlyInformStandAndHoldUpNothing)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    SetLanguageTexts({{32003, "The database has been changed by another program."},
+                      {55111, "Rebuilt: "},
+                      {55115, "%1 of the %2 entries were readable. Kept as:"}});
+    const std::string ordner = testenv::FreshDir("informieren");
+    const std::string basis = DatenbankAnlegen(ordner, "shared", 3);
+
+    // Changed by another program, found by the idle check twice: one notice, counted.
+    VelmorinDatenbank_klasse schreiber;
+    ASSERT_EQ(schreiber.Oeffnen(basis + ".phf"), 1);
+    Host host;
+    VelmorinDatenbank_klasse leser;
+    leser.TestlisteSetzen(&host);
+    ASSERT_EQ(leser.Oeffnen(basis + ".phf"), 1);
+    leser.Initialisieren();
+    leser.LinkAuswahlLaeuft = 1;
+    for (int n = 0; n < 2; ++n) {
+        ExamTabelle exams;
+        exams.Dazu(Exam("Neu, Nina", 9 + n));
+        ASSERT_EQ(schreiber.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 1);
+        fs::last_write_time(basis + ".phd",
+                            fs::last_write_time(basis + ".phd") + std::chrono::seconds(3 * (n + 1)));
+        leser.Leerlauf(leser.LeerlaufTimer());
+    }
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("The database has been changed"), 2);
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 1);
+    leser.Schliessen();
+    schreiber.Schliessen();
+
+    // An open that rebuilds the directory tells so in a notice that stands.
+    MessageDialog_class::CloseStanding();
+    const std::string phd = DateiInhalt(basis + ".phd");
+    std::ofstream(basis + ".phd", std::ios::binary) << phd << phd.substr(57, 57);
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_TRUE(db.OnOpenDocument(basis + ".phf"));
+        EXPECT_EQ(MessageDialog_class::StandingNoticeCount("Rebuilt: "), 1);
+    }
+    MessageDialog_class::CloseStanding();
 }

@@ -300,6 +300,41 @@ TEST_F(OctopusImport, BackupCopyBeforeTheDeviceFileGoes)
     EXPECT_EQ(Names(backup).size(), 2u);
 }
 
+// A backup folder out of reach (a share not mounted) fails every exam's copy: the exams are
+// filed all the same, the failure is told once, and told again only after a copy was written
+// there once more.
+TEST_F(OctopusImport, AMissingBackupFolderIsToldOnceAndTheExamsAreFiledAllTheSame)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55010);
+    const std::string backup = testenv::ShortDir("bk") + "/share/";
+    auto gemeldet = [] {
+        int anzahl = 0;
+        for (const DialogRequest& r : testenv::Dialogs().Shown())
+            anzahl += r.textId == 55010 ? 1 : 0;
+        return anzahl;
+    };
+    BackupSetzen(1, backup);
+    for (const char* name : {"a.OC1", "b.OC1", "c.OC1"}) {
+        octodatei::Write(receive + name, octodatei::O123());
+        import.Abfragen();
+    }
+    EXPECT_EQ(Names(receive, ".gftemp").size(), 3u);
+    EXPECT_EQ(Names(receive, ".OC1"), (std::vector<std::string>{"^a.OC1", "^b.OC1", "^c.OC1"}));
+    EXPECT_EQ(gemeldet(), 1);
+
+    // The share is back: the copy is written; gone again, the next failure is told once more.
+    fs::create_directories(backup);
+    octodatei::Write(receive + "d.OC1", octodatei::O123());
+    import.Abfragen();
+    EXPECT_EQ(Names(backup).size(), 1u);
+    EXPECT_EQ(gemeldet(), 1);
+    fs::remove_all(backup);
+    octodatei::Write(receive + "e.OC1", octodatei::O123());
+    import.Abfragen();
+    EXPECT_EQ(gemeldet(), 2);
+    EXPECT_EQ(Names(receive, ".gftemp").size(), 5u);
+}
+
 // The program stopped after the exam of a device file was delivered but before the device file
 // went: at the next load the file is converted again, but its exam is not delivered twice. While
 // the first exam file waits, nothing new is written; once it was imported, the new one carries

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/ReceivingScope.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "platform/OpenDocument.h"
@@ -127,6 +128,10 @@ int main(int argc, char** argv)
     };
     DialogScript::Install(&dialogs);
     g_dialogs = &dialogs;
+    // The receiving waits for nobody: a modal run inside it fails the test that started it.
+    ReceivingScope_klasse::ModalImEmpfang = [](const std::string& was, const std::string& eingang) {
+        ADD_FAILURE() << "a dialog waited for the user while receiving (" << eingang << "): " << was;
+    };
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialogReset);
     testenv::NoteStartingFiles(g_root);
 

@@ -11,6 +11,9 @@ const bool kToolkit = testenv::KeepAcrossTests([] {
         MessageDialogBase::HelpWaitMs = help;
         MessageDialogBase::ReportWaitMs = report;
         StartInfo_class::SetPicturePath(String_class());
+        // The notices a test left standing go with it: the next one's count starts afresh.
+        MessageDialog_class::CloseStanding();
+        MessageKleinerDialog_class::CloseStanding();
         HelpSystem_class::LastRequest = helpRequest;
     };
 });

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Fails when a modal run starts anywhere but in the one runner, ui/ModalRun.cpp.
+
+A clinic's receiving may run with nobody at the computer; no modal run may start while it is at
+work. The runner refuses one inside a receiving scope (core/ReceivingScope.h), so every modal run
+of the program must go through it: a dialog's run (QDialog::exec) through ModalLaufen, any other
+modal loop of a window through ModalSchleifeLaufen. This check reads every C++ source and header
+of the source folders and reports each exec() call outside the runner, save:
+- the program's own event loop (QApplication::exec, QCoreApplication::exec);
+- an exec() override that calls its base's run (the runner reaches it through the override);
+- a wait of a given time: a QEventLoop quit by a timer set on the line before (no window, no user).
+Qt's ready-made dialogs (QMessageBox::warning, QFileDialog::getOpenFileName ...), which run modally
+inside their static calls, are reported wherever they are called.
+
+    scripts/check_modal_runs.py [ROOT]
+
+prints every offending call as "file:line: ..." and exits 1 if there is one.
+"""
+import os
+import re
+import sys
+
+FOLDERS = ["platform", "core", "ui", "visualfield", "formats", "receivers", "database", "drawing",
+           "displays", "shell", "app", "agent"]
+RUNNER = os.path.join("ui", "ModalRun.cpp")
+
+CALL = re.compile(r"(?:([\w\]\)>]+)\s*(?:\.|->)\s*|\b(\w+)::)?\bexec\s*\(\s*\)")
+DEFINITION = re.compile(r"^\s*(?:virtual\s+)?int\s+(?:\w+::)?exec\s*\(\s*\)")
+MAIN_LOOP = {"QApplication", "QCoreApplication", "QGuiApplication"}
+# Qt's ready-made dialogs run modally inside their static calls.
+READY_MADE = re.compile(r"\bQ(?:MessageBox|InputDialog|FileDialog|ColorDialog|FontDialog)::"
+                        r"(?:warning|information|critical|question|about\w*|get\w+)\s*\(")
+
+
+def strip_comment(line):
+    at = line.find("//")
+    return line if at < 0 else line[:at]
+
+
+def offences(path, text):
+    lines = text.split("\n")
+    found = []
+    inside_override = 0
+    for number, raw in enumerate(lines, 1):
+        line = strip_comment(raw)
+        if DEFINITION.search(line):
+            inside_override = 5 if "::exec" in line else 0
+            continue
+        inside_override = max(0, inside_override - 1)
+        if READY_MADE.search(line):
+            found.append((number, raw.strip()))
+        for match in CALL.finditer(line):
+            objekt, klasse = match.group(1), match.group(2)
+            if klasse in MAIN_LOOP:
+                continue
+            if klasse == "QDialog" and inside_override:
+                continue
+            if objekt and number >= 2:
+                before = strip_comment(lines[number - 2])
+                if "singleShot(" in before and "&" + objekt + "," in before.replace(" ", "") \
+                        and "QEventLoop::quit" in before:
+                    continue
+            found.append((number, raw.strip()))
+    return found
+
+
+def check(root):
+    bad = []
+    for folder in FOLDERS:
+        for directory, _, files in os.walk(os.path.join(root, folder)):
+            for name in sorted(files):
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(directory, name)
+                relative = os.path.relpath(path, root)
+                if relative == RUNNER:
+                    continue
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for number, line in offences(relative, text):
+                    bad.append("%s:%d: %s (a modal run goes through ui/ModalRun.h)" % (relative, number, line))
+    return bad
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    bad = check(root)
+    for line in bad:
+        print(line)
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

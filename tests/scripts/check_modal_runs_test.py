@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""The modal-run check finds every modal run that goes around the runner and passes the others."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check_modal_runs.py")
+
+# (file, code, refused)
+CASES = [
+    ("database/A.cpp", "int A::DoModal()\n{\n    return exec();\n}\n", True),
+    ("shell/A.cpp", "void F(QDialog& d)\n{\n    d.exec();\n}\n", True),
+    ("displays/A.cpp", "    if (dialog->exec() == QDialog::Accepted)\n", True),
+    ("app/A.cpp", "    QMessageBox box;\n    box.exec();\n", True),
+    ("ui/A.cpp", "    QEventLoop loop;\n    const int r = loop.exec();\n", True),
+    ("agent/A.cpp", "    const int r = QDialog::exec();\n", True),
+    ("receivers/hfa/A.cpp", "    int r = d.exec ( );\n", True),
+    ("shell/A.cpp", "    QMessageBox::warning(nullptr, t, u);\n", True),
+    ("app/A.cpp", "    const QString f = QFileDialog::getOpenFileName(this);\n", True),
+    ("ui/ModalRun.cpp", "    return dialog.exec();\n", False),
+    ("database/A.cpp", "    return ModalLaufen(*this);\n", False),
+    ("app/main/A.cpp", "    return QApplication::exec();\n", False),
+    ("displays/A.cpp", "int Z::exec()\n{\n    Init();\n    return QDialog::exec();\n}\n", False),
+    ("ui/A.cpp", "    QTimer::singleShot(ms, &loop, &QEventLoop::quit);\n    loop.exec();\n", False),
+    ("ui/A.cpp", "    // d.exec() was the old way\n", False),
+    ("tests/ui/ATest.cpp", "    d.exec();\n", False),  # tests are not the program
+]
+
+
+def run_check(root):
+    return subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+
+
+class ModalRunCheck(unittest.TestCase):
+    def test_each_case_alone(self):
+        for path, code, refused in CASES:
+            with self.subTest(path=path, code=code), tempfile.TemporaryDirectory() as root:
+                os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                with open(os.path.join(root, path), "w") as f:
+                    f.write(code)
+                result = run_check(root)
+                self.assertEqual(result.returncode, 1 if refused else 0, result.stdout)
+                if refused:
+                    self.assertIn(path, result.stdout)
+
+    def test_the_sources_keep_it(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        result = run_check(root)
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

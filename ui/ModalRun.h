@@ -1,0 +1,23 @@
+#pragma once
+// The one place where a modal run of the program starts.
+//
+// A clinic's receiving may run with nobody at the computer, so no modal run may start while the
+// receiving is at work (core/ReceivingScope.h): every dialog window's run (QDialog::exec) and
+// every other modal loop of a window goes through here, and inside a receiving scope it does not
+// start. The message dialogs and the serious-error report stand instead before they come here;
+// any other window's run ends as rejected, and the scope's handler is told (the test main fails
+// the test). `scripts/check_modal_runs.py` (ctest, label sources) fails on a run that goes around
+// this runner.
+#include <string>
+
+class QDialog;
+class QEventLoop;
+
+// The dialog's modal run, or QDialog::Rejected without a run inside a receiving scope.
+int ModalLaufen(QDialog& dialog);
+// A window's own modal loop (named `was` for the report), or `abgelehnt` without a run inside a
+// receiving scope.
+int ModalSchleifeLaufen(QEventLoop& schleife, const std::string& was, int abgelehnt);
+// Whether a modal run of a dialog that a script answers (tests) may be taken: false inside a
+// receiving scope, told as above.
+bool ModalSkriptLaufErlaubt(const std::string& was);
