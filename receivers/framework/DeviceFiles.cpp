@@ -243,9 +243,10 @@ String_class UnlesbaresExam(GFRohdaten_klasse& roh)
     return String_class();
 }
 
-void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefunden, const String_class& was)
+void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefunden, const String_class& was,
+                         bool melden)
 {
-    if (!StoerungGemeldet()) {
+    if (melden && !StoerungGemeldet()) {
         StoerungGemeldet() = true;
         MessageDialog_class::WarningStanding(
             0, "The exam of the file\n\n" + gefunden + "\n\ncould not be stored (" + was +
@@ -408,7 +409,7 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
     if (KopienAblegen(inArbeit, reportName, endung) != 1) {
         // Its exam is delivered; taken up again, it is not delivered a second time.
         unterbrochen.insert(gefunden);
-        DateiZurueckstellen(inArbeit, gefunden, "the backup copy");
+        DateiZurueckstellen(inArbeit, gefunden, "the backup copy", false);  // KopienAblegen told it
         return Ablieferung::Zurueckgestellt;
     }
     ZurueckstellenErledigt();

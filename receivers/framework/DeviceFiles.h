@@ -65,8 +65,10 @@ String_class UnlesbaresExam(GFRohdaten_klasse& roh);
 // name back (a free one beside it when a new file took the name meanwhile) and is taken up again
 // at a later poll, every poll until its exam goes in. `was`
 // names the step that failed. The user is told once, until an exam goes in again
-// (ZurueckstellenErledigt); no question offers to delete the file.
-void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefunden, const String_class& was);
+// (ZurueckstellenErledigt), unless `melden` is false because the step told its own trouble (the
+// backup copy); no question offers to delete the file.
+void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefunden, const String_class& was,
+                         bool melden = true);
 // An exam went in: the next trouble of the program's own is told again.
 void ZurueckstellenErledigt();
 // Test seam: while set, `fehlschlagen` is asked before each write step of the receiving ("exam

@@ -301,8 +301,8 @@ TEST_F(OctopusImport, BackupCopyBeforeTheDeviceFileGoes)
 }
 
 // A backup folder out of reach (a share not mounted) fails every exam's copy: the exams are
-// filed all the same, the failure is told once, and told again only after a copy was written
-// there once more.
+// delivered all the same, their device files wait under their names for the copy, the failure
+// is told once, and told again only after a copy was written there once more.
 TEST_F(OctopusImport, AMissingBackupFolderIsToldOnceAndTheExamsAreFiledAllTheSame)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55010);
@@ -319,14 +319,17 @@ TEST_F(OctopusImport, AMissingBackupFolderIsToldOnceAndTheExamsAreFiledAllTheSam
         import.Abfragen();
     }
     EXPECT_EQ(Names(receive, ".gftemp").size(), 3u);
-    EXPECT_EQ(Names(receive, ".OC1"), (std::vector<std::string>{"^a.OC1", "^b.OC1", "^c.OC1"}));
+    EXPECT_EQ(Names(receive, ".OC1"), (std::vector<std::string>{"a.OC1", "b.OC1", "c.OC1"}));
     EXPECT_EQ(gemeldet(), 1);
 
-    // The share is back: the copy is written; gone again, the next failure is told once more.
+    // The share is back: the waiting copies are written at the next poll, no exam twice; gone
+    // again, the next failure is told once more.
     fs::create_directories(backup);
     octodatei::Write(receive + "d.OC1", octodatei::O123());
     import.Abfragen();
-    EXPECT_EQ(Names(backup).size(), 1u);
+    EXPECT_EQ(Names(backup).size(), 4u);
+    EXPECT_TRUE(Names(receive, ".OC1").empty());
+    EXPECT_EQ(Names(receive, ".gftemp").size(), 4u);
     EXPECT_EQ(gemeldet(), 1);
     fs::remove_all(backup);
     octodatei::Write(receive + "e.OC1", octodatei::O123());

@@ -100,6 +100,7 @@ struct PlugIn {
 struct Fehler {
     const char* name;
     bool mitSchlechterDatei;  // the fault lies on the way of a file that fails to convert
+    bool wartet = false;      // the good device files wait under their names until the fault goes
     std::function<void(const PlugIn&)> setzen;
     std::function<void(const PlugIn&)> aufheben;
 };
@@ -138,16 +139,16 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
         std::ofstream(pfad + "/keep") << "x";
     };
     const Fehler fehler[] = {
-        {"the backup folder missing", false, [&](const PlugIn&) { BackupSetzen(1, share); },
-         [](const PlugIn&) { BackupSetzen(0, ""); }},
-        {"a device file unreadable", false,
+        {"the backup folder missing", false, true, [&](const PlugIn&) { BackupSetzen(1, share); },
+         [&](const PlugIn&) { fs::create_directories(share); }},
+        {"a device file unreadable", false, false,
          [&](const PlugIn& p) { versperren(austausch + "unreadable." + p.endungen[0]); },
          [&](const PlugIn&) {
              for (const auto& eintrag : fs::directory_iterator(austausch))
                  if (eintrag.path().filename().string().find("unreadable") != std::string::npos)
                      fs::remove_all(eintrag.path());
          }},
-        {"the last device file's copy failing", false,
+        {"the last device file's copy failing", false, false,
          [&](const PlugIn& p) {
              for (const std::string& endung : p.endungen)
                  versperren(log + "LastRawdata." + endung + ".bak");
@@ -156,13 +157,14 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
              for (const std::string& endung : p.endungen)
                  fs::remove_all(log + "LastRawdata." + endung + ".bak");
          }},
-        {"the error report's copy failing", true,
+        {"the error report's copy failing", true, false,
          [&](const PlugIn&) {
              fs::remove_all(log + "ErrorFiles");
              std::ofstream(log + "ErrorFiles") << "not a folder";
          },
          [&](const PlugIn&) { fs::remove_all(log + "ErrorFiles"); }},
-        {"the report line failing", true, [&](const PlugIn&) { versperren(log + "IMPORT-ERROR-REPORT.txt"); },
+        {"the report line failing", true, false,
+         [&](const PlugIn&) { versperren(log + "IMPORT-ERROR-REPORT.txt"); },
          [&](const PlugIn&) { fs::remove_all(log + "IMPORT-ERROR-REPORT.txt"); }},
     };
 
@@ -197,14 +199,30 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
                    Clock::now() - start < std::chrono::seconds(30))
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             EXPECT_EQ(Names(austausch, ".gftemp").size(), erwartet);
-            for (const Datei& gut : p.gut)
-                EXPECT_FALSE(fs::exists(austausch + std::to_string(runde) + gut.name)) << gut.name;
+            auto wartend = [&] {
+                std::size_t anzahl = 0;
+                for (const Datei& gut : p.gut)
+                    anzahl += fs::exists(austausch + std::to_string(runde) + gut.name) ? 1 : 0;
+                return anzahl;
+            };
+            EXPECT_EQ(wartend(), f.wartet ? p.gut.size() : 0u);
             EXPECT_TRUE(wache.gesehen.empty()) << wache.gesehen.front();
             wache.gesehen.clear();
             // Each kind of notice stands once, however often it was told.
             for (const auto& [art, anzahl] : StehendeArten())
                 EXPECT_EQ(anzahl, 1) << art;
             f.aufheben(p);
+            if (f.wartet) {
+                // The fault gone, the waiting files go at a later poll, their exams not twice.
+                const auto zurueck = Clock::now();
+                while (wartend() > 0 && Clock::now() - zurueck < std::chrono::seconds(30))
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                EXPECT_EQ(wartend(), 0u);
+                EXPECT_EQ(Names(austausch, ".gftemp").size(), erwartet);
+                EXPECT_EQ(Names(share).size(), p.gut.size());
+                BackupSetzen(0, "");
+                fs::remove_all(share);
+            }
         }
 
         ProcessEventsFor(3500);  // one beat more: nothing was converted twice
