@@ -21,6 +21,7 @@
 #include "platform/FileShare.h"
 #include "platform/FileSystem.h"
 #include "platform/FixedNameFile.h"
+#include "platform/WorkFolders.h"
 #include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
@@ -279,6 +280,8 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     String_class zusatz;
     if (Vorhanden(pfad)) {
         Basispfad = Basis(pfad);
+        // The database's folder may be shared: nothing below it is reached through a link.
+        platform::AddWorkFolder(std::string(Basispfad.FolderOfPath()));
         const String_class phd = Basispfad + ".phd";
         const String_class phf = Basispfad + ".phf";
         PhdDatei.Schliessen();
