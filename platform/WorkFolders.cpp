@@ -193,8 +193,7 @@ void TellLinkRefused(const std::string& path)
             return;
     }
     qWarning(
-        "Refused %s: a link stands at its name or at a folder on its way, which another account may "
-        "have put there",
+        "Refused %s: a link stands at it or at a folder on its way, which another account may have put there",
         path.c_str());
 }
 
@@ -223,8 +222,9 @@ BelowWorkFolder::BelowWorkFolder(const std::string& path, bool createFolders) : 
     const int fehler = errno;
     ::close(top);
     if (fd < 0) {
+        // Told once for the folder, however many names below it are asked for.
         if (fehler == ELOOP || fehler == EXDEV)
-            TellLinkRefused(path_);
+            TellLinkRefused(Normal(path_).substr(0, Normal(path_).rfind('/')));
         errno = fehler;
         return;
     }
@@ -247,10 +247,8 @@ int BelowWorkFolder::Open(int flags, mode_t mode) const
     do {
         fd = ::openat(folder_, name_.c_str(), flags | (guarded_ ? O_NOFOLLOW : 0), mode);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && guarded_ && errno == ELOOP) {
-        TellLinkRefused(path_);
-        errno = ELOOP;
-    }
+    // A link at the name itself fails with ELOOP; the caller takes it away or tells of it, as
+    // it does in any folder (a link at a folder on the way was told when it was found).
     return fd;
 }
 

@@ -8,7 +8,8 @@
 // link in that configured path is theirs and is followed, once. Every name below it is then
 // reached relative to that descriptor without following a link at any component (openat2 with
 // RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH where the kernel has it, else one O_NOFOLLOW |
-// O_DIRECTORY step per folder). A link found there is refused (ELOOP) and told once in the log.
+// O_DIRECTORY step per folder). A link found at a folder there is refused (ELOOP) and told once in
+// the log; one at the last name fails the open with ELOOP for the caller to take away or tell.
 //
 // Every file operation of platform/ that takes a path goes through BelowWorkFolder; a path that
 // lies under no work folder (the program's installed files, the private config folder, a file
@@ -47,7 +48,7 @@ public:
     int Folder() const { return folder_; }
     const char* Name() const { return name_.c_str(); }
 
-    // openat of the name; below a work folder always with O_NOFOLLOW (a link there: ELOOP, told).
+    // openat of the name; below a work folder always with O_NOFOLLOW (a link there: ELOOP).
     int Open(int flags, mode_t mode = 0) const;
     // fstatat of the name, never through a link below a work folder (`follow` applies outside).
     bool Stat(struct stat& info, bool follow) const;
@@ -63,7 +64,7 @@ private:
     bool ok_ = false;
 };
 
-// Tells once, in the log, that a link at or above `path` was refused.
+// Tells once, in the log, that the folder `path` was refused: a link stands at it or on its way.
 void TellLinkRefused(const std::string& path);
 
 }  // namespace platform
