@@ -433,12 +433,11 @@ int VelmorinDatenbank_klasse::StichprobePruefen()
 String_class VelmorinDatenbank_klasse::VerzeichnisBeiseite()
 {
     const std::string phd = platform::PathOnDisk(PhdDatei.DateiName());
-    std::error_code fehler;
-    if (!fs::exists(phd, fehler))
+    if (!platform::Exists(phd))
         return String_class();
     for (int n = 1; n < 10000; ++n) {
         const std::string bak = n == 1 ? phd + ".bak" : phd + ".bak" + std::to_string(n);
-        if (fs::exists(bak, fehler))
+        if (platform::Exists(bak))
             continue;
         // Made new and written through its own descriptor: never over a link another user of
         // the database folder put at the name.
