@@ -34,7 +34,9 @@ std::vector<DirEntry> FindEntries(const std::string& folder, const std::string& 
 // name in another letter case in the same folder, else `path` unchanged.
 std::string PathOnDisk(const std::string& path);
 
-bool Exists(const std::string& path);  // anything under that name (links followed)
+// Anything under that name. Outside the work folders (platform/WorkFolders.h) a link is followed;
+// below one it is an entry of its own, never what it points at (Exists true, IsFolder false).
+bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);
 // True when a plain file has the name (a link there is none, whatever it points at).
 bool IsPlainFile(const std::string& path);
