@@ -13,6 +13,7 @@
 
 #include "core/System.h"
 #include "platform/AtomicFile.h"
+#include "platform/WorkFolders.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/OctopusLink.h"
 #include "receivers/octopus/OctopusImport.h"
@@ -140,4 +141,26 @@ TEST_F(LinkedFolders, ABadDeviceFileWritesNothingThroughALinkedLogFolder)
         fs::remove_all(receive);
         fs::create_directories(receive);
     }
+}
+
+// A device file of the receive folder (the exchange folder, a work folder) swapped for a link to a
+// private file of the user: its bytes are neither converted nor copied into the error files.
+TEST_F(LinkedFolders, ADeviceFileSwappedForALinkIsNeitherReadNorCopied)
+{
+    platform::AddWorkFolder(receive);
+    const std::string privat = PrivateFolder("private-device");
+    const std::string bad(200, 'y');
+    octodatei::Write(privat + "/secret.OC1", octodatei::Bytes(bad.begin(), bad.end()));
+    ::chmod((privat + "/secret.OC1").c_str(), 0600);
+    const auto before = Snapshot(privat);
+    ASSERT_EQ(::symlink((privat + "/secret.OC1").c_str(), (receive + "bad.OC1").c_str()), 0);
+    ASSERT_EQ(::symlink((privat + "/mine.OC1").c_str(), (receive + "good.OC1").c_str()), 0);
+
+    testenv::Dialogs().Answer(kDialogNo);  // do not open a report
+    import.Abfragen();
+    testenv::Dialogs().ClearAnswers();
+
+    EXPECT_EQ(Snapshot(privat), before);
+    EXPECT_TRUE(empfangstest::Names(receive, ".gftemp").empty());
+    EXPECT_FALSE(AnyFileHolds(System_klasse::ExchangeVerzeichnis(), "yyyyyyyyyy"));
 }
