@@ -54,10 +54,7 @@ ALLOWED = {
     "ui/ResourceManager.cpp": {"QFile": "reads an installed language bundle"},
     "ui/CommonWindow.cpp": {"QFile": "looks for an installed picture of the program folder"},
     "ui/WindowSupport.cpp": {"QFile": "looks for an installed picture of the program folder"},
-    "ui/DrawingObjects.cpp": {"std::ifstream": "reads an installed bitmap of the program folder"},
     "ui/HelpWindow.cpp": {"QFileInfo": "takes the file name out of a help page's address; no access"},
-    "drawing/print/Printer.cpp": {"std::ifstream": "reads an installed print script"},
-    "visualfield/RegionMap.cpp": {"std::ifstream": "reads an installed region map of the program folder"},
     "app/demo/MakeDemoDatabase.cpp": {"*": "a build tool run on the build machine, not the program"},
     "app/SingleInstance.cpp": {"QDir": "makes a relative name absolute from the current folder; no access"},
 }
