@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QtGlobal>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <set>
@@ -96,7 +97,8 @@ bool FindAnchor(const std::string& path, std::string& anchor, std::string& rest)
     return !anchor.empty();
 }
 
-bool g_componentWalk = false;
+// Read by every thread that reaches a file; set by tests only.
+std::atomic<bool> g_componentWalk{false};
 
 // One step down to the folder `name` in `from`, never through a link; `create` makes a missing
 // one. The new descriptor, -1 with errno set.
@@ -162,8 +164,9 @@ int OpenBeneath(int anchor, const std::vector<std::string>& parts, std::size_t c
 
 void AddWorkFolder(const std::string& folder)
 {
+    // A relative name names no folder for good; the file system's root is no shared folder.
     const std::string normal = Normal(folder);
-    if (normal.empty() || normal.front() != '/')
+    if (normal.empty() || normal.front() != '/' || normal == "/")
         return;
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
