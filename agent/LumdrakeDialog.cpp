@@ -15,6 +15,7 @@
 #include "core/System.h"
 #include "core/Timer.h"
 #include "platform/ByteOrder.h"
+#include "platform/FileSystem.h"
 #include "ui/Application.h"
 #include "ui/FormTexts.h"
 #include "ui/HelpSystem.h"
@@ -45,13 +46,7 @@ constexpr int32_t kShowMaximized = 3;
 // Calendar seconds (with fractions) of the file's last write; false when it cannot be told.
 bool Geschrieben(const std::string& pfad, double& sekunden)
 {
-    std::error_code fehler;
-    const auto zeit = std::filesystem::last_write_time(pfad, fehler);
-    if (fehler)
-        return false;
-    const auto system = std::chrono::file_clock::to_sys(zeit);
-    sekunden = std::chrono::duration<double>(system.time_since_epoch()).count();
-    return true;
+    return platform::LastWriteTime(pfad, sekunden);
 }
 
 double JetztSekunden()

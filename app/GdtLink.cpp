@@ -1,8 +1,9 @@
 #include "app/GdtLink.h"
 
+#include <sys/stat.h>
+
 #include <QMetaObject>
 #include <algorithm>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "core/System.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "platform/FileSystem.h"
 #include "platform/LocalMessages.h"
+#include "platform/WorkFolders.h"
 #include "shell/ProgramWindow.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"
@@ -46,16 +49,16 @@ String_class OhnePfadZeichen(String_class text)
 // The first file of the folder whose name begins with `anfang` (any case), in name order.
 String_class ErsteAnfrage(const String_class& ordner, String_class anfang)
 {
-    namespace fs = std::filesystem;
     anfang.ToUpper(1);
     std::vector<std::string> namen;
-    std::error_code fehler;
-    for (fs::directory_iterator it(std::string(ordner), fehler), ende; !fehler && it != ende;
-         it.increment(fehler)) {
-        std::error_code f;
-        if (!it->is_regular_file(f) || it->is_symlink(f))
+    for (const platform::DirEntry& eintrag : platform::FindEntries(std::string(ordner), "*")) {
+        // Plain files only: a link is never taken for a request.
+        struct stat info {};
+        if (eintrag.isFolder ||
+            !platform::BelowWorkFolder(std::string(ordner) + eintrag.name).Stat(info, false) ||
+            !S_ISREG(info.st_mode))
             continue;
-        String_class name(it->path().filename().string());
+        String_class name(eintrag.name);
         String_class gross = name;
         gross.ToUpper(1);
         if (gross.compare(0, anfang.size(), anfang) == 0)
@@ -138,6 +141,9 @@ int GDT_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozei
     daten.ValueAfterKey(kommandozeile, "/DATA:");
     gdtVerzeichnis_ = gdtVerzeichnis_.FullPath();
     exportVerzeichnis_ = exportVerzeichnis_.FullPath();
+    // The practice software's folders are shared with it: nothing below them through a link.
+    platform::AddWorkFolder(std::string(gdtVerzeichnis_));
+    platform::AddWorkFolder(std::string(exportVerzeichnis_));
     daten = daten.FullPath();
 
     const String_class spur = System_klasse::LogVerzeichnis() + kSpurDatei;
@@ -155,8 +161,7 @@ int GDT_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozei
     gdtVerzeichnis_.AddBackslash();
     exportVerzeichnis_.AddBackslash();
     const String_class anfang = "VELM" + OhnePfadZeichen(patient_.Klient.substr(0, 4));
-    std::error_code fehler;
-    if (!std::filesystem::is_directory(std::string(gdtVerzeichnis_), fehler))
+    if (!platform::IsFolder(std::string(gdtVerzeichnis_)))
         return FehlerText(3, gdtVerzeichnis_);
     const String_class anfrage = ErsteAnfrage(gdtVerzeichnis_, anfang);
     if (anfrage.empty())

@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <set>
 #include <vector>
 
@@ -45,11 +44,13 @@
 #include "database/TestListWindow.h"
 #include "formats/PhfRecord.h"
 #include "formats/WorkNotice.h"
+#include "platform/AtomicFile.h"
 #include "platform/Beep.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/FreeName.h"
+#include "platform/WorkFolders.h"
 #include "shell/ProgramWindow.h"
 #include "ui/Application.h"
 #include "ui/Bars.h"
@@ -112,25 +113,21 @@ std::string OhneEndung(const std::string& pfad)
 bool DateiDa(const std::string& pfad)
 {
     struct stat info {};
-    return ::lstat(pfad.c_str(), &info) == 0;
+    return platform::BelowWorkFolder(pfad).Stat(info, false);
 }
 
-// Renames without replacing a file of the new name. By names, in the shared exchange folder: a
-// rename moves the entry itself (a link another user put there stays a link, and nothing is
-// written through it).
+// Renames without replacing a file of the new name, in one step; in the shared exchange folder
+// a rename moves the entry itself (a link another user put there stays a link, and nothing is
+// written through it), and no folder on the way is a link.
 bool Umbenennen(const std::string& von, const std::string& nach)
 {
-    if (DateiDa(nach))
-        return false;
-    return std::rename(von.c_str(), nach.c_str()) == 0;
+    return platform::RenameIfFree(von, nach);
 }
 
 // The file becomes "<path without extension>.error-gftemp" (a file of that name goes first).
 bool Beiseitelegen(const std::string& pfad)
 {
-    const std::string ziel = OhneEndung(pfad) + kFehlerEndung;
-    std::remove(ziel.c_str());
-    return std::rename(pfad.c_str(), ziel.c_str()) == 0;
+    return platform::RenameOver(pfad, OhneEndung(pfad) + kFehlerEndung);
 }
 
 // The first regular file of the pattern not yet seen in this pass.
@@ -147,13 +144,12 @@ std::string ErsteDatei(const std::string& ordner, const char* muster, const std:
 // The bytes of a file of exactly one raw exam block.
 bool BlockLesen(const std::string& pfad, std::vector<uint8_t>& bytes)
 {
-    struct stat info {};
-    if (::lstat(pfad.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != rohblock::kGroesse)
+    // Checked and read through one descriptor: a name swapped for a link in between is no block.
+    std::string gelesen;
+    if (!platform::ReadPlainFile(pfad, rohblock::kGroesse, gelesen) || gelesen.size() != rohblock::kGroesse)
         return false;
-    std::ifstream in(pfad, std::ios::binary);
-    bytes.assign(rohblock::kGroesse, 0);
-    in.read(reinterpret_cast<char*>(bytes.data()), rohblock::kGroesse);
-    return in.gcount() == rohblock::kGroesse;
+    bytes.assign(gelesen.begin(), gelesen.end());
+    return true;
 }
 
 // True when the database lists the exam of the block (same patient, eye, exam date and time).
@@ -419,7 +415,7 @@ int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFi
         const auto eintrag = eintraege_.find(schluessel);
         if (deleteFiles && eintrag != eintraege_.end()) {
             const std::string& pfad = eintrag->second.pfad;
-            std::remove(pfad.c_str());
+            platform::RemoveTempFile(pfad);
             if (DateiDa(pfad)) {
                 geblieben = pfad;
                 Beiseitelegen(pfad);
@@ -897,7 +893,7 @@ void SkriptHandler_klasse::WartendeSicherungenSchreiben()
     // A copy is written once: the file goes only after the backup has it.
     for (const auto& [block, pfad] : gelesen) {
         if (geschrieben)
-            std::remove(pfad.c_str());
+            platform::RemoveTempFile(pfad);
         speicher.Free(block);
     }
 }

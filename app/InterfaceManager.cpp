@@ -30,6 +30,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/Beep.h"
 #include "platform/ErrorOutput.h"
+#include "platform/FixedNameFile.h"
+#include "platform/StaleFiles.h"
 #include "shell/ProgramWindow.h"
 #include "ui/MessageDialog.h"
 
@@ -506,14 +508,7 @@ String_class InterfaceManager_klasse::FreierName(uint32_t& zaehler, uint32_t gre
 
 void InterfaceManager_klasse::NurFuerBenutzer(const String_class& pfad)
 {
-    const int fd =
-        ::open(std::string(pfad).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        ::fchmod(fd, S_IRUSR | S_IWUSR);
-    ::close(fd);
+    platform::SetModeOfPlainFile(std::string(pfad), S_IRUSR | S_IWUSR);
 }
 
 bool InterfaceManager_klasse::KopieFuerBenutzer(const String_class& von, const String_class& nach)
@@ -557,18 +552,12 @@ int InterfaceManager_klasse::NameDerReihe(const std::string& name, const String_
 int InterfaceManager_klasse::AlteDateienLoeschen(const String_class& ordner, const String_class& vorne,
                                                  int16_t stellen, const String_class& hinten)
 {
-    namespace fs = std::filesystem;
-    const auto grenze = fs::file_time_type::clock::now() - std::chrono::hours(48);
-    int geloescht = 0;
-    std::error_code fehler;
-    for (fs::directory_iterator it(std::string(ordner), fehler), ende; !fehler && it != ende;
-         it.increment(fehler)) {
-        std::error_code f;
-        if (!it->is_regular_file(f) || !NameDerReihe(it->path().filename().string(), vorne, stellen, hinten))
-            continue;
-        const auto zeit = fs::last_write_time(it->path(), f);
-        if (!f && zeit < grenze && fs::remove(it->path(), f))
-            ++geloescht;
-    }
+    // Plain files only, never through a link, and none a living writer still claims.
+    const int geloescht = static_cast<int>(
+        platform::RemoveStaleFiles(
+            std::string(ordner),
+            [&](const std::string& name) { return NameDerReihe(name, vorne, stellen, hinten) == 1; },
+            48 * 3600)
+            .size());
     return geloescht;
 }

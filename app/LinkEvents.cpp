@@ -3,7 +3,6 @@
 // database, the patient's test list to the front), the practice program's events and the
 // patient search of a GDT file.
 #include <chrono>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "formats/GdtFile.h"
 #include "formats/PhdFile.h"
 #include "formats/PhdList.h"
+#include "platform/FileSystem.h"
 #include "shell/ProgramWindow.h"
 #include "ui/Application.h"
 #include "ui/MessageDialog.h"
@@ -144,7 +144,7 @@ int SkriptHandler_klasse::LinkmodusPatientInReserve()
     if (reserve && reserve->Geoeffnet)
         return 0;
     const String_class name = interfaceManager_->ReserveDatenbankName();
-    if (!std::filesystem::exists(std::string(name.PathWithoutExtension() + ".phd")))
+    if (!platform::Exists(std::string(name.PathWithoutExtension() + ".phd")))
         return 0;
     PHD_File_klasse verzeichnis(nullptr);
     verzeichnis.NurLesenSetzen(1);
@@ -312,9 +312,7 @@ int SkriptHandler_klasse::GdtSuche(const String_class& wert, Datenbank_klasse* a
     PatientenAnfrage patient;
     const int gelesen = gdt.LesenStammdaten(patient);
     gdt.Schliessen();
-    std::error_code fehler;
-    const bool normaleDatei = std::filesystem::is_regular_file(
-        std::filesystem::symlink_status(std::filesystem::path(std::string(pfad)), fehler));
+    const bool normaleDatei = platform::IsPlainFile(std::string(pfad));
     if (anfrage && normaleDatei) {
         const String_class kopie = System_klasse::LogVerzeichnis() + "LetzteGDTdatei.txt";
         InterfaceManager_klasse::KopieFuerBenutzer(pfad, kopie);

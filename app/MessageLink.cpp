@@ -10,6 +10,7 @@
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "formats/MessageFile.h"
+#include "platform/WorkFolders.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -138,6 +139,8 @@ int MSG_InterfaceManager_klasse::Auswerten(const String_class& kommandozeile)
     markerVerzeichnis_ = datei.FolderOfPath();
     if (markerVerzeichnis_.empty())
         return FehlerText(14, " ");
+    // The practice software's folder is shared with it: nothing below it through a link.
+    platform::AddWorkFolder(std::string(markerVerzeichnis_));
     datenbankPfad_ = datei;
     String_class ordner = markerVerzeichnis_;
     ordner.AddBackslash();

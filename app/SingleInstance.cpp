@@ -8,6 +8,7 @@
 #include "app/CommandSwitches.h"
 #include "app/TorvaleApplication.h"
 #include "platform/CommandLine.h"
+#include "platform/FileSystem.h"
 #include "platform/LocalMessages.h"
 #include "platform/QtPath.h"
 #include "platform/Root.h"
@@ -51,8 +52,7 @@ void TorvaleApplikation_klasse::KommandozeileUebergeben()
 int TorvaleApplikation_klasse::Neustart()
 {
     const std::string program = platform::ProgramPath();
-    std::error_code ignored;
-    const std::string folder = std::filesystem::current_path(ignored).string();
+    const std::string folder = platform::CurrentFolder();
     if (!AlleDokumenteSchliessen())
         return 0;
     // The process's own command line, not one handed over since.

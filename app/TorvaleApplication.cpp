@@ -38,6 +38,7 @@
 #include "database/TargetDialog.h"
 #include "drawing/print/PrinterObject.h"
 #include "formats/ExchangeOptions.h"
+#include "platform/AtomicFile.h"
 #include "platform/CommandLine.h"
 #include "platform/EndSignals.h"
 #include "platform/FileSystem.h"
@@ -121,8 +122,8 @@ std::vector<String_class>& RawDataFiles()
 // Both files of a database pair.
 void PaarLoeschen(const String_class& phf)
 {
-    std::remove(phf.c_str());
-    std::remove((phf.FolderOfPath() + phf.FileTitleOfPath() + ".phd").c_str());
+    platform::RemoveTempFile(phf);
+    platform::RemoveTempFile(phf.FolderOfPath() + phf.FileTitleOfPath() + ".phd");
 }
 
 // Start-up messages.

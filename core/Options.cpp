@@ -10,6 +10,7 @@
 #include "core/System.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/WorkFolders.h"
 
 int32_t ProgrammSprache = 9;
 int32_t ProgrammDatumsformat = 9;
@@ -290,6 +291,8 @@ String_class Optionen_klasse::AustauschVerzeichnis() const
     if (Daten.UseSpecialFolder() && !Daten.SpecialFolderCut()) {
         String_class sonder = Daten.SpecialFolder();
         sonder.AddBackslash();
+        // A shared exchange folder: nothing below it is reached through a link.
+        platform::AddWorkFolder(std::string(sonder));
         if (System_klasse::VerzeichnisBeschreibbar(sonder) == 1)
             return sonder;
     }
@@ -314,6 +317,9 @@ String_class Optionen_klasse::BackupVerzeichnis() const
         return String_class();
     String_class ordner = Daten.BackupFolder();
     ordner.AddBackslash();
+    // A shared backup folder: nothing below it is reached through a link.
+    if (ordner.HasText())
+        platform::AddWorkFolder(std::string(ordner));
     return ordner;
 }
 
@@ -337,6 +343,7 @@ String_class Optionen_klasse::BackupImportDateiname() const
     const String_class ordner = Daten.BackupFolderCut() ? String_class() : String_class(Daten.BackupFolder());
     if (!ordner.HasText())
         return String_class();
+    platform::AddWorkFolder(std::string(ordner));
     Datum_klasse heute;
     heute.Heute();
     return BackupName(ordner, heute.Jahr(Datum_klasse::kJahrNurLesen), heute.Monat(Datum_klasse::kNurLesen),

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -173,13 +174,10 @@ int SekundenDesTages(Zeit_klasse zeit)
 // Calendar seconds of the file's last write; false when the file cannot be looked at.
 bool LetzterSchreibzeitpunkt(const String_class& pfad, int64_t& sekunden)
 {
-    std::error_code fehler;
-    const auto geschrieben = std::filesystem::last_write_time(
-        std::filesystem::path(static_cast<const std::string&>(pfad)), fehler);
-    if (fehler)
+    double geschrieben = 0;
+    if (!platform::LastWriteTime(static_cast<const std::string&>(pfad), geschrieben))
         return false;
-    const auto systemzeit = std::chrono::file_clock::to_sys(geschrieben);
-    sekunden = std::chrono::duration_cast<std::chrono::seconds>(systemzeit.time_since_epoch()).count();
+    sekunden = static_cast<int64_t>(std::floor(geschrieben));
     return true;
 }
 }  // namespace

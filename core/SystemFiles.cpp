@@ -1,5 +1,7 @@
 // Operations of a File_klasse object on the whole file it names: copy, rename, delete, and the
 // folder and extension tests.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include "core/File.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/FreeName.h"
 
 namespace {
 const char* const kQuelle = ".\\Source\\FileKlas";
@@ -92,6 +95,16 @@ int File_klasse::Kopieren(const String_class& ziel, int darfNichtExistieren)
                     fehlschlag(-7, 0, kFileErrorRead, String_class());
                     break;
                 }
+            }
+            // The copy is open to nobody else more than the file copied: a private file copied
+            // into a shared folder stays private there.
+            struct stat quelle {};
+            struct stat neu {};
+            if (::fstat(datei_->Descriptor(), &quelle) != 0 || ::fstat(tempClaim.Descriptor(), &neu) != 0 ||
+                ::fchmod(tempClaim.Descriptor(),
+                         (neu.st_mode & 0700) | (neu.st_mode & quelle.st_mode & 0077)) != 0) {
+                fehlschlag(-3, 0, kFileErrorNewFileUnusable, ziel);
+                break;
             }
             int suche = datei_->Seek(0, SEEK_END);
             if (suche != 0) {
@@ -193,7 +206,7 @@ int File_klasse::Umbenennen(const String_class& neuerName, int darfNichtExistier
         // not have been deleted.
         if (platform::ReadOnlyState(zielPfad) == 1 && !platform::IsFolder(zielPfad))
             fehlerflag = EACCES;
-        else if (::rename(PfadAufDisk().c_str(), zielPfad.c_str()) != 0)
+        else if (!platform::RenameOver(PfadAufDisk(), zielPfad))
             fehlerflag = errno != 0 ? errno : -1;
         fehler_.Fehlerflag() = fehlerflag;
         if (fehlerflag == 0) {

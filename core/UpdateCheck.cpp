@@ -11,6 +11,7 @@
 #include "core/MessageService.h"
 #include "core/System.h"
 #include "core/Utilities.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/FileVersion.h"
 #include "platform/StartProgram.h"
@@ -76,7 +77,7 @@ bool Da(const String_class& pfad)
 
 void Loeschen(const String_class& pfad)
 {
-    std::remove(pfad.c_str());
+    platform::RemoveTempFile(pfad);
 }
 
 // Waits while the file exists, at most the seconds given (the events of the program go on).

@@ -9,6 +9,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "database/RunModes.h"
+#include "platform/FileSystem.h"
 #include "platform/FixedNameFile.h"
 #include "ui/MessageDialog.h"
 
@@ -23,8 +24,8 @@ fs::path Pfad(const std::string& text)
 
 bool IstDatei(const String_class& pfad)
 {
-    std::error_code fehler;
-    return !pfad.empty() && fs::is_regular_file(Pfad(pfad), fehler);
+    // A file the command line names: a link to one counts, as a folder does not.
+    return !pfad.empty() && platform::Exists(pfad) && !platform::IsFolder(pfad);
 }
 
 // The last command line as one file name: the whole text, trimmed and without surrounding

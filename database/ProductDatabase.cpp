@@ -21,6 +21,7 @@
 #include "platform/FileShare.h"
 #include "platform/FileSystem.h"
 #include "platform/FixedNameFile.h"
+#include "platform/WorkFolders.h"
 #include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
@@ -279,6 +280,8 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     String_class zusatz;
     if (Vorhanden(pfad)) {
         Basispfad = Basis(pfad);
+        // The database's folder may be shared: nothing below it is reached through a link.
+        platform::AddWorkFolder(std::string(Basispfad.FolderOfPath()));
         const String_class phd = Basispfad + ".phd";
         const String_class phf = Basispfad + ".phf";
         PhdDatei.Schliessen();
@@ -432,12 +435,11 @@ int VelmorinDatenbank_klasse::StichprobePruefen()
 String_class VelmorinDatenbank_klasse::VerzeichnisBeiseite()
 {
     const std::string phd = platform::PathOnDisk(PhdDatei.DateiName());
-    std::error_code fehler;
-    if (!fs::exists(phd, fehler))
+    if (!platform::Exists(phd))
         return String_class();
     for (int n = 1; n < 10000; ++n) {
         const std::string bak = n == 1 ? phd + ".bak" : phd + ".bak" + std::to_string(n);
-        if (fs::exists(bak, fehler))
+        if (platform::Exists(bak))
             continue;
         // Made new and written through its own descriptor: never over a link another user of
         // the database folder put at the name.

@@ -22,6 +22,7 @@
 #include "formats/PairCommit.h"
 #include "formats/WorkNotice.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "ui/Application.h"
 #include "ui/CaptureHolder.h"
 #include "ui/DialogHelp.h"
@@ -284,8 +285,7 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
     PhfDatei.Schliessen();
     Geoeffnet = 0;
     int ergebnis = -1;
-    std::error_code fehler;
-    if (std::filesystem::exists(std::string(phf), fehler)) {
+    if (platform::Exists(std::string(phf))) {
         // The old directory stays beside, for whatever it still knew.
         VerzeichnisBeiseite();
         PhdDatei.FehlerAnzeigen() = 0;

@@ -11,6 +11,7 @@
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
 #include "platform/FixedNameFile.h"
+#include "platform/WorkFolders.h"
 
 namespace formats {
 
@@ -46,7 +47,7 @@ bool MarkeSchreiben(const std::string& verzeichnis, const std::vector<std::strin
     ok = ok && platform::SyncFolderOf(pfad);
     SchreibSchritt("marke-geschrieben");
     if (!ok)
-        ::unlink(pfad.c_str());
+        platform::RemoveTempFile(pfad);
     return ok;
 }
 
@@ -55,8 +56,8 @@ bool MarkeLesen(const std::string& verzeichnis, std::vector<std::string>& zeilen
     zeilen.clear();
     std::string text;
     // Only a plain file is a mark: a link another user put at its name is not read through.
-    const int fd =
-        ::open(MarkePfad(verzeichnis).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = platform::BelowWorkFolder(MarkePfad(verzeichnis))
+                       .Open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -77,7 +78,7 @@ bool MarkeEntfernen(const std::string& verzeichnis)
 {
     const std::string pfad = MarkePfad(verzeichnis);
     SchreibSchritt("marke-entfernen");
-    if (::unlink(pfad.c_str()) != 0 && errno != ENOENT)
+    if (!platform::RemoveTempFile(pfad) && errno != ENOENT)
         return false;
     platform::SyncFolderOf(pfad);
     return true;

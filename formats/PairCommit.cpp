@@ -13,14 +13,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/FixedNameFile.h"
+#include "platform/WorkFolders.h"
 
 namespace paarcommit {
 namespace {
 
 bool Da(const std::string& pfad)
 {
-    struct stat st {};
-    return ::stat(pfad.c_str(), &st) == 0;
+    return platform::Exists(pfad);
 }
 
 // Folder and title of the exam file (the path without its extension).
@@ -48,14 +48,15 @@ bool Festgelegt(const std::string& basis)
 // user of the database folder put at `von` (or swapped in) never takes the place, and is removed.
 bool Umbenennen(const std::string& von, const std::string& nach)
 {
-    const int fd = ::open(von.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const platform::BelowWorkFolder bei(von);
+    const int fd = bei.Open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0)
             ::close(fd);
         struct stat da {};
-        if (::lstat(von.c_str(), &da) == 0 && !S_ISREG(da.st_mode) && !S_ISDIR(da.st_mode))
-            ::unlink(von.c_str());
+        if (bei.Stat(da, false) && !S_ISREG(da.st_mode) && !S_ISDIR(da.st_mode))
+            bei.Unlink();
         return false;
     }
     const bool ok = platform::RenameIntoPlace(fd, von, nach);
@@ -79,10 +80,11 @@ bool NeuSchreiben(const std::string& pfad, const std::string& bytes)
 {
     const std::string ziel = NeuName(pfad);
     struct stat alt {};
-    const mode_t modus = ::stat(platform::PathOnDisk(pfad).c_str(), &alt) == 0 ? (alt.st_mode & 0777) : 0644;
+    const mode_t modus =
+        platform::BelowWorkFolder(platform::PathOnDisk(pfad)).Stat(alt, true) ? (alt.st_mode & 0777) : 0644;
     // Made new, never through a link another user of the database folder put at the name: one
     // left there (or an old copy) goes first.
-    ::unlink(ziel.c_str());
+    platform::RemoveTempFile(ziel);
     const int fd = platform::CreateNewFile(ziel, modus);
     if (fd < 0)
         return false;
@@ -100,7 +102,7 @@ bool NeuSchreiben(const std::string& pfad, const std::string& bytes)
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok)
-        ::unlink(ziel.c_str());
+        platform::RemoveTempFile(ziel);
     return ok;
 }
 
@@ -118,8 +120,8 @@ int Uebernehmen(const std::string& phf, const std::string& phd)
 
 void Verwerfen(const std::string& phf, const std::string& phd)
 {
-    ::unlink(NeuName(phf).c_str());
-    ::unlink(NeuName(phd).c_str());
+    platform::RemoveTempFile(NeuName(phf));
+    platform::RemoveTempFile(NeuName(phd));
 }
 
 int Abschliessen(const std::string& phf, const std::string& phd)

@@ -13,6 +13,7 @@
 #include "core/System.h"
 #include "formats/ExchangeOptions.h"
 #include "formats/GdtFile.h"
+#include "platform/FileSystem.h"
 #include "platform/Root.h"
 #include "platform/StartProgram.h"
 #include "platform/TrustedProgram.h"
@@ -72,8 +73,7 @@ int GdtStammdatenSchreiben(String_class name, String_class vorname, String_class
         return 0;
     }
     const String_class ordner = System_klasse::Gdt2PerimeterVerzeichnis();
-    std::error_code fehler;
-    std::filesystem::create_directories(std::string(ordner), fehler);
+    platform::CreateFolders(std::string(ordner));
     GDT_File_klasse gdt;
     gdt.NameSetzen(ordner + kStammdatenDatei);
     gdt.Loeschen(1);

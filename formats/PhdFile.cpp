@@ -370,14 +370,14 @@ int PHD_File_klasse::StapelBeginnen()
         return -1;
     const auto aufgeben = [&] {
         stapelKopie_.Release();
-        ::unlink(kopie.c_str());
+        platform::RemoveTempFile(kopie);
         formats::MarkeEntfernen(pfad);
         return -1;
     };
     // The copy is made new, never through a link another user of the database folder put at its
     // name (a copy or a link left there goes first), and filled, cut and given the directory's
     // permissions through its descriptor only; the directory is read through its own open.
-    ::unlink(kopie.c_str());
+    platform::RemoveTempFile(kopie);
     struct stat verzeichnis {};
     if (::fstat(datei_->Descriptor(), &verzeichnis) != 0)
         return aufgeben();
@@ -440,7 +440,7 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     } else {
         // Undone: the copy goes, and so do the exam records it would have listed.
         index_.Verwerfen();
-        ::unlink(kopie.c_str());
+        platform::RemoveTempFile(kopie);
         if (partner_ && partner_->Datei() && partner_->Datei()->SetLength(stapelPhfLaenge_) == 0)
             partner_->Datei()->Commit();
     }
@@ -477,7 +477,7 @@ void PHD_File_klasse::AenderungAbschliessen()
         const std::string kopie = StapelKopie(pfad);
         if (marke.size() < 3) {
             // Stopped while the mark was written: nothing else was written yet.
-            std::remove(kopie.c_str());
+            platform::RemoveTempFile(kopie);
         } else if (platform::Exists(kopie)) {
             // The new directory never took the old one's place: the batch is undone.
             const int64_t laenge = std::atoll(marke[2].c_str());
@@ -485,7 +485,7 @@ void PHD_File_klasse::AenderungAbschliessen()
             if (laenge < 0 || phf->Length() < laenge || phf->SetLength(laenge) != 0 || phf->Commit() != 0)
                 return;  // the mark stays for a later open
             formats::SchreibSchritt("marke-zurueckgerollt");
-            std::remove(kopie.c_str());
+            platform::RemoveTempFile(kopie);
         }
         // Without a copy the directory is the new one: the batch is complete.
     }

@@ -7,6 +7,7 @@
 #include "core/Options.h"
 #include "formats/PhdFile.h"
 #include "platform/ByteOrder.h"
+#include "platform/WorkFolders.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ namespace {
 bool StempelLesen(const std::string& pfad, uint64_t (&stempel)[PhdIndex_klasse::kStempel])
 {
     struct stat info {};
-    if (::stat(pfad.c_str(), &info) != 0)
+    if (!platform::BelowWorkFolder(pfad).Stat(info, true))
         return false;
     const auto ns = [](const timespec& t) {
         return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);

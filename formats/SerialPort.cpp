@@ -1,5 +1,7 @@
 #include "formats/SerialPort.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,9 +11,11 @@
 #include "core/ReceivingScope.h"
 #include "core/Registry.h"
 #include "core/System.h"
+#include "platform/AtomicFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/FixedNameFile.h"
 #include "platform/FreeName.h"
 #include "platform/GuiThread.h"
 #include "platform/IniFile.h"
@@ -329,25 +333,23 @@ String_class SerielleSchnittstelle_klasse::DatenSpeichern(int laenge, const void
                      Nullen(jetzt.second, 2) + Nullen(jetzt.day, 2) + "." + Nullen(jetzt.month, 2) +
                      Nullen(jetzt.year, 1);
     }
-    const String_class tempName = dateiName_ + ".temp";
-    {
-        File_klasse datei;
-        datei.NameSetzen(tempName);
-        datei.RecordLaenge() = laenge;
-        datei.Exklusiv() = 1;
-        datei.FehlerAnzeigen() = 0;
-        if (datei.Neu("r+b", 0) != 0)
-            return String_class();
-        const bool geschrieben = datei.RecordSchreiben(0, daten ? daten : empfangsPuffer_.get()) == 0;
-        const bool geschlossen = datei.Schliessen() == 0;
-        if (!geschrieben || !geschlossen) {
-            datei.Loeschen(0);  // a piece of a block is no device file
-            return String_class();
-        }
-    }
-    std::string vergeben;
-    if (!platform::MoveToFreeName(tempName, dateiName_, vergeben))
+    const std::string tempName = std::string(dateiName_) + ".temp";
+    // Made (a link at the name taken away, never followed), written and filed through one
+    // descriptor: the exchange folder is shared, and another account may swap the finished file
+    // for a link before it has its name.
+    const int fd = platform::OpenFixedName(tempName, true, true);
+    if (fd < 0)
         return String_class();
+    const char* bytes = reinterpret_cast<const char*>(daten ? daten : empfangsPuffer_.get());
+    const bool geschrieben =
+        platform::WriteAllTo(fd, std::string(bytes, static_cast<std::size_t>(laenge))) && ::fsync(fd) == 0;
+    std::string vergeben;
+    const bool abgelegt = geschrieben && platform::MoveWrittenToFreeName(fd, tempName, dateiName_, vergeben);
+    ::close(fd);
+    if (!abgelegt) {
+        platform::RemoveTempFile(tempName);  // a piece of a block is no device file
+        return String_class();
+    }
     dateiName_ = vergeben;
     return dateiName_;
 }

@@ -15,6 +15,7 @@
 
 #include "platform/FixedNameFile.h"
 #include "platform/StaleFiles.h"
+#include "platform/WorkFolders.h"
 
 namespace platform {
 namespace {
@@ -22,11 +23,11 @@ constexpr std::size_t kZufallsZeichen = 6;
 
 // What came into `target` is not the file written: a link there is taken out again, so that the
 // program's name never leads elsewhere; always false (EEXIST).
-bool LinkTakenOut(const std::string& target)
+bool LinkTakenOut(const BelowWorkFolder& target)
 {
     struct stat placed {};
-    if (::lstat(target.c_str(), &placed) == 0 && S_ISLNK(placed.st_mode))
-        ::unlink(target.c_str());
+    if (target.Stat(placed, false) && S_ISLNK(placed.st_mode))
+        target.Unlink();
     errno = EEXIST;
     return false;
 }
@@ -87,11 +88,13 @@ std::string TempName(const std::string& target)
 std::string KeepAside(const std::string& target)
 {
     struct stat old {};
-    if (::lstat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+    const BelowWorkFolder from(target);
+    if (!from.Stat(old, false) || !S_ISREG(old.st_mode))
         return std::string();
     for (int versuch = 0; versuch < 100; ++versuch) {
         const std::string aside = TempName(target);
-        if (::link(target.c_str(), aside.c_str()) == 0)
+        const BelowWorkFolder to(aside);
+        if (to.Ok() && ::linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0)
             return aside;
         if (errno != EEXIST && errno != EINTR)
             break;
@@ -106,7 +109,7 @@ int CreateTemp(const std::string& target, mode_t mode, std::string& temp)
     ClearFolderOnce(FolderOf(target));
     for (int versuch = 0; versuch < 100; ++versuch) {
         temp = TempName(target);
-        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = BelowWorkFolder(temp).Open(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST && errno != EINTR)
@@ -130,7 +133,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     // new file gets those of any new file.
     // A link at the name (another user's, in a shared folder) is replaced, never looked through.
     struct stat old {};
-    const bool replaces = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replaces = BelowWorkFolder(path).Stat(old, false) && S_ISREG(old.st_mode);
     std::string temp;
     const int fd = CreateTemp(path, replaces ? 0600 : 0666, temp);
     if (fd < 0)
@@ -148,24 +151,28 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
         SyncFolderOf(path);
         return true;
     }
-    ::unlink(temp.c_str());
+    BelowWorkFolder(temp).Unlink();
     return false;
 }
 
 bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
 {
+    // Both names are reached through their folders, never through a link on the way.
+    const BelowWorkFolder t(temp);
+    const BelowWorkFolder g(target);
+    if (!t.Ok() || !g.Ok())
+        return false;
     struct stat written {};
     struct stat named {};
-    if (::fstat(fd, &written) != 0 || ::lstat(temp.c_str(), &named) != 0 || written.st_dev != named.st_dev ||
+    if (::fstat(fd, &written) != 0 || !t.Stat(named, false) || written.st_dev != named.st_dev ||
         written.st_ino != named.st_ino)
         return false;
-    const auto ours = [&written](const std::string& path) {
+    const auto ours = [&written](const BelowWorkFolder& path) {
         struct stat placed {};
-        return ::lstat(path.c_str(), &placed) == 0 && placed.st_dev == written.st_dev &&
-               placed.st_ino == written.st_ino;
+        return path.Stat(placed, false) && placed.st_dev == written.st_dev && placed.st_ino == written.st_ino;
     };
     struct stat old {};
-    if (::lstat(target.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
+    if (g.Stat(old, false) && S_ISDIR(old.st_mode)) {
         errno = EISDIR;
         return false;
     }
@@ -176,36 +183,36 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     // what came into the target's name is not the file written, the exchange is taken back and the
     // old file is where it was; only the stranger's link under the temporary's name goes.
     if (!g_renameSeam.withoutExchange &&
-        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        ::renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) == 0) {
         struct stat placed {};
-        const bool plain = ::lstat(target.c_str(), &placed) == 0 && S_ISREG(placed.st_mode);
-        if (ours(target) || plain) {
+        const bool plain = g.Stat(placed, false) && S_ISREG(placed.st_mode);
+        if (ours(g) || plain) {
             // The old file now has the temporary's name. A plain file not ours in the target's
             // name is the one another writer of the same file put there right after: the old
             // file is replaced all the same, as by two renames one after the other.
-            ::unlink(temp.c_str());
-            if (ours(target))
+            t.Unlink();
+            if (ours(g))
                 return true;
             errno = EEXIST;
             return false;
         }
-        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0 &&
-            ::lstat(target.c_str(), &placed) == 0 && S_ISLNK(placed.st_mode))
-            ::unlink(target.c_str());  // the old file went meanwhile: at least no link stays
+        if (::renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) != 0 &&
+            g.Stat(placed, false) && S_ISLNK(placed.st_mode))
+            g.Unlink();  // the old file went meanwhile: at least no link stays
         struct stat left {};
-        if (::lstat(temp.c_str(), &left) == 0 && !S_ISDIR(left.st_mode) &&
+        if (t.Stat(left, false) && !S_ISDIR(left.st_mode) &&
             !(left.st_dev == written.st_dev && left.st_ino == written.st_ino))
-            ::unlink(temp.c_str());
+            t.Unlink();
         errno = EEXIST;
         return false;
     }
     if (!g_renameSeam.withoutExchange && errno == ENOENT) {
         // No old file: the name is taken only while it is free, and a link that came in instead
         // of the file written is taken away again (nothing was there before it).
-        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-            if (ours(target))
+        if (::renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_NOREPLACE) == 0) {
+            if (ours(g))
                 return true;
-            return LinkTakenOut(target);
+            return LinkTakenOut(g);
         }
         if (errno == EEXIST)
             return RenameIntoPlace(fd, temp, target);
@@ -217,27 +224,28 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     // name while the plain rename runs, and when a link came into the target's name instead of
     // the file written, the old file is put back over it.
     const std::string aside = KeepAside(target);
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const BelowWorkFolder a(aside.empty() ? temp : aside);
+    if (::renameat(t.Folder(), t.Name(), g.Folder(), g.Name()) != 0) {
         const int fehler = errno;
         if (!aside.empty())
-            ::unlink(aside.c_str());
+            a.Unlink();
         errno = fehler;
         return false;
     }
-    if (ours(target)) {
+    if (ours(g)) {
         if (!aside.empty())
-            ::unlink(aside.c_str());
+            a.Unlink();
         return true;
     }
     struct stat placed {};
-    if (!aside.empty() && ::lstat(target.c_str(), &placed) == 0 && !S_ISREG(placed.st_mode) &&
-        ::rename(aside.c_str(), target.c_str()) == 0) {
+    if (!aside.empty() && g.Stat(placed, false) && !S_ISREG(placed.st_mode) &&
+        ::renameat(a.Folder(), a.Name(), g.Folder(), g.Name()) == 0) {
         errno = EEXIST;
         return false;
     }
     if (!aside.empty())
-        ::unlink(aside.c_str());
-    return LinkTakenOut(target);
+        a.Unlink();
+    return LinkTakenOut(g);
 }
 
 void SetRenameSeam(RenameSeam seam)
@@ -247,7 +255,7 @@ void SetRenameSeam(RenameSeam seam)
 
 bool SyncFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = BelowWorkFolder(path).Open(O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -258,7 +266,7 @@ bool SyncFile(const std::string& path)
 bool SyncFolderOf(const std::string& path)
 {
     const std::string folder = FolderOf(path);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = BelowWorkFolder(folder).Open(O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -268,7 +276,7 @@ bool SyncFolderOf(const std::string& path)
 
 bool RewriteFileInPlace(const std::string& path, const std::string& bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = BelowWorkFolder(path).Open(O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -285,19 +293,19 @@ std::string CreateTempFileBeside(const std::string& path, FileClaim& claim)
     // The permissions of the file it replaces are set before anything is written; until then
     // nobody but the owner may open it.
     struct stat old {};
-    const bool replaces = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replaces = BelowWorkFolder(path).Stat(old, false) && S_ISREG(old.st_mode);
     std::string temp;
     const int fd = CreateTemp(path, replaces ? 0600 : 0666, temp);
     if (fd < 0)
         return std::string();
     if (replaces && ::fchmod(fd, old.st_mode & 0777) != 0) {
         ::close(fd);
-        ::unlink(temp.c_str());
+        BelowWorkFolder(temp).Unlink();
         return std::string();
     }
     // The claim keeps the descriptor (and closes it when it cannot be taken).
     if (!claim.Adopt(fd)) {
-        ::unlink(temp.c_str());
+        BelowWorkFolder(temp).Unlink();
         return std::string();
     }
     return temp;
@@ -305,9 +313,23 @@ std::string CreateTempFileBeside(const std::string& path, FileClaim& claim)
 
 bool CopyFileInto(const std::string& source, int fd)
 {
-    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Below a work folder never read through a link; only a plain file is copied.
+    const int from = BelowWorkFolder(source).Open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (from < 0)
         return false;
+    struct stat info {};
+    struct stat copy {};
+    bool ok = ::fstat(from, &info) == 0 && S_ISREG(info.st_mode) && ::fstat(fd, &copy) == 0;
+    // The copy is open to nobody else more than the file copied.
+    const mode_t narrowed = (copy.st_mode & 07700) | (copy.st_mode & info.st_mode & 0077);
+    ok = ok && (!S_ISREG(copy.st_mode) || (copy.st_mode & 07777) == narrowed || ::fchmod(fd, narrowed) == 0);
+    ok = ok && CopyDescriptorInto(from, fd);
+    ::close(from);
+    return ok;
+}
+
+bool CopyDescriptorInto(int from, int fd)
+{
     bool ok = ::ftruncate(fd, 0) == 0;
     char buffer[65536];
     off_t at = 0;
@@ -330,7 +352,6 @@ bool CopyFileInto(const std::string& source, int fd)
             }
         }
     }
-    ::close(from);
     return ok && ::fsync(fd) == 0;
 }
 
@@ -341,7 +362,7 @@ std::string DescriptorPath(int fd)
 
 bool RemoveTempFile(const std::string& path)
 {
-    return ::unlink(path.c_str()) == 0;
+    return BelowWorkFolder(path).Unlink();
 }
 
 bool IsTempNameOf(const std::string& name, const std::string& targetName)
@@ -371,10 +392,37 @@ std::vector<std::string> RemoveStaleTempFiles(const std::string& folder)
     return RemoveStaleFiles(folder, IsTempName);
 }
 
+bool ReadPlainFile(const std::string& path, std::size_t limit, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = BelowWorkFolder(path).Open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= limit;
+    char buffer[8192];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        ok = bytes.size() <= limit;
+    }
+    ::close(fd);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = BelowWorkFolder(path).Open(O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     char buffer[8192];

@@ -54,13 +54,17 @@ struct RenameSeam {
     bool withoutExchange = false;
 };
 void SetRenameSeam(RenameSeam seam);
-// Copies the content of the file `source` into the file open as `fd` (from its start; the rest
-// cut off) and writes it through to the disk. True when done.
+// Copies the content of the plain file `source` (below a work folder never read through a link)
+// into the file open as `fd` (from its start; the rest cut off) and writes it through to the disk;
+// `fd` loses what others may do with it beyond what they may with `source`. True when done.
 bool CopyFileInto(const std::string& source, int fd);
+// Copies what the open file `from` holds from its current position into `fd`, as CopyFileInto.
+bool CopyDescriptorInto(int from, int fd);
 // A name under which a library that opens files only by name reaches the file open as `fd`
 // itself, whatever its own name names meanwhile ("/proc/self/fd/<fd>").
 std::string DescriptorPath(int fd);
-// Removes such a temporary file (no read-only check). True when it is gone.
+// Removes such a temporary file, or any other entry of the program's own that goes without the
+// read-only check (the entry itself: a link, never what it points at). True when it is gone.
 bool RemoveTempFile(const std::string& path);
 // True when `name` is the name of a temporary file beside the file `targetName` (both without
 // a folder).
@@ -78,6 +82,11 @@ bool SyncFile(const std::string& path);
 // Makes a rename or a new entry in the folder of `path` durable (fsync of the folder). True
 // when done.
 bool SyncFolderOf(const std::string& path);
+
+// Reads the plain file `path` of at most `limit` bytes into `bytes` through the one descriptor
+// its check was made on, never through a link at its name (nor, below a work folder, on its
+// way). False (and `bytes` empty) otherwise.
+bool ReadPlainFile(const std::string& path, std::size_t limit, std::string& bytes);
 
 // Reads the whole file into `bytes`. Returns false (and leaves `bytes` empty) when the file
 // cannot be opened or read.

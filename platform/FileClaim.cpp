@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/LockCalls.h"
+#include "platform/WorkFolders.h"
 
 namespace platform {
 namespace {
@@ -95,7 +96,7 @@ bool SameFile(int fd, const std::string& path)
 {
     struct stat offen {};
     struct stat benannt {};
-    return ::fstat(fd, &offen) == 0 && ::lstat(path.c_str(), &benannt) == 0 &&
+    return ::fstat(fd, &offen) == 0 && BelowWorkFolder(path).Stat(benannt, false) &&
            offen.st_dev == benannt.st_dev && offen.st_ino == benannt.st_ino;
 }
 
@@ -149,7 +150,7 @@ FileClaim::Result FileClaim::Lock(int fd, const std::string& path)
 bool FileClaim::Take(const std::string& path)
 {
     Release();
-    const int fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+    const int fd = BelowWorkFolder(path).Open(O_RDONLY | kOpenFlags);
     if (fd < 0)
         return false;
     const Result result = Lock(fd, path);
@@ -159,12 +160,13 @@ bool FileClaim::Take(const std::string& path)
 FileClaim::Result FileClaim::TakeLockFile(const std::string& path)
 {
     Release();
-    int fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+    const BelowWorkFolder at(path);
+    int fd = at.Open(O_RDONLY | kOpenFlags);
     if (fd < 0 && errno == ENOENT) {
         // Made only where nothing stands, so that no link is followed to make a file elsewhere.
-        fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
+        fd = at.Open(O_RDONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
         if (fd < 0 && errno == EEXIST)
-            fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+            fd = at.Open(O_RDONLY | kOpenFlags);
     }
     if (fd < 0)
         return Result::Unusable;
@@ -234,7 +236,7 @@ bool ClaimOpenFile(int fd)
 
 int FileClaimed(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+    const int fd = BelowWorkFolder(path).Open(O_RDONLY | kOpenFlags);
     if (fd < 0)
         return -1;
     struct flock lock = ClaimRecord(F_WRLCK);

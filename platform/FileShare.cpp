@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/LockCalls.h"
+#include "platform/WorkFolders.h"
 
 namespace platform {
 namespace {
@@ -180,7 +181,8 @@ bool ReadFileInfo(const std::string& path, FileInfo& info)
 {
     if (path.empty())
         return false;
-    return InfoFromStatx(AT_FDCWD, path.c_str(), 0, info);
+    const BelowWorkFolder at(path);
+    return at.Ok() && InfoFromStatx(at.Folder(), at.Name(), at.Guarded() ? AT_SYMLINK_NOFOLLOW : 0, info);
 }
 
 std::unique_ptr<SharedFile> SharedFile::Open(const std::string& path, const std::string& mode, int share)
@@ -207,22 +209,25 @@ std::unique_ptr<SharedFile> SharedFile::Open(const std::string& path, const std:
     // A write-only stream still opens the descriptor for reading when it can, so that it can
     // carry the sharing locks; the stream itself refuses to read.
     int fd = -1;
+    // Below a work folder (platform/WorkFolders.h) no link is followed at any component, for a
+    // read either.
+    const BelowWorkFolder at(path);
     if (writes) {
         // A file written is never reached through a link: the folders may be shared with other
         // accounts, and a link put at a name there would carry the write into a file of the
         // user's elsewhere. Such an open fails (ELOOP).
         flags |= O_NOFOLLOW;
         do {
-            fd = open(path.c_str(), flags | O_RDWR, 0666);
+            fd = at.Open(flags | O_RDWR, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && !reads && errno == EACCES) {
             do {
-                fd = open(path.c_str(), flags | O_WRONLY, 0666);
+                fd = at.Open(flags | O_WRONLY, 0666);
             } while (fd < 0 && errno == EINTR);
         }
     } else {
         do {
-            fd = open(path.c_str(), flags | O_RDONLY, 0666);
+            fd = at.Open(flags | O_RDONLY, 0666);
         } while (fd < 0 && errno == EINTR);
     }
     if (fd < 0)

@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
+#include "platform/AtomicFile.h"
 #include "platform/QtPath.h"
 #include "platform/Root.h"
+#include "platform/WorkFolders.h"
 
 namespace platform {
 namespace {
@@ -64,6 +67,14 @@ bool GlobMatch(const std::string& pattern, const std::string& name)
 bool StatFolder(const std::string& path, bool& isFolder)
 {
     struct stat st {};
+    const BelowWorkFolder at(path);
+    if (at.Guarded()) {
+        // Below a work folder a link is an entry of its own, never the thing it points at.
+        if (!at.Stat(st, false))
+            return false;
+        isFolder = S_ISDIR(st.st_mode);
+        return true;
+    }
     if (::stat(path.c_str(), &st) == 0) {
         isFolder = S_ISDIR(st.st_mode);
         return true;
@@ -107,7 +118,16 @@ std::vector<DirEntry> FindEntries(const std::string& folder, const std::string& 
             return found;
         }
     }
-    DIR* dir = ::opendir(base.empty() ? "." : base.c_str());
+    DIR* dir = nullptr;
+    if (base.empty()) {
+        dir = ::opendir(".");
+    } else {
+        const BelowWorkFolder at(base);
+        const int fd = at.Open(O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (fd >= 0 && !dir)
+            ::close(fd);
+    }
     if (!dir)
         return found;
     const std::string upperPattern = UpperText(pattern);
@@ -147,61 +167,93 @@ std::string PathOnDisk(const std::string& path)
 bool Exists(const std::string& path)
 {
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+    return !path.empty() && BelowWorkFolder(path).Stat(st, true);
 }
 
 bool IsFolder(const std::string& path)
 {
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !path.empty() && BelowWorkFolder(path).Stat(st, true) && S_ISDIR(st.st_mode);
+}
+
+bool LastWriteTime(const std::string& path, double& seconds)
+{
+    struct stat st {};
+    if (path.empty() || !BelowWorkFolder(path).Stat(st, true))
+        return false;
+    seconds = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+    return true;
+}
+
+bool IsPlainFile(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && BelowWorkFolder(path).Stat(st, false) && S_ISREG(st.st_mode);
 }
 
 int ReadOnlyState(const std::string& path)
 {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    if (path.empty() || !BelowWorkFolder(path).Stat(st, true))
         return -1;
     return (st.st_mode & S_IWUSR) ? 0 : 1;
 }
 
 namespace {
-// Changes the permissions of the file `path` by `change`, never through a link (a link at the
-// name is refused): the folder may be shared with other accounts.
-bool ChangeMode(const std::string& path, mode_t (*change)(mode_t))
+std::function<void(const std::string&)> g_modeSeam;
+}  // namespace
+
+void SetModeChangeSeam(std::function<void(const std::string&)> beforeChange)
+{
+    g_modeSeam = std::move(beforeChange);
+}
+
+bool ChangeModeOfOwnFile(const std::string& path, const std::function<mode_t(mode_t)>& change)
 {
     if (path.empty())
         return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        // A file the user may not read: by its name, once it is seen to be no link.
-        struct stat st {};
-        if (errno != EACCES || ::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
-            return false;
-        return ::chmod(path.c_str(), change(st.st_mode & 07777)) == 0;
-    }
+    // Never by the name, which another account of a shared folder may swap for a link between
+    // any look at it and the change: the file is opened once, without following a link, and
+    // changed through that descriptor. A file the user may not read is held by an O_PATH
+    // descriptor, whose /proc name leads to that very file, never to what its name holds now.
+    const BelowWorkFolder at(path);
+    int fd = at.Open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const bool readable = fd >= 0;
+    if (fd < 0 && errno == EACCES)
+        fd = at.Open(O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && ::fchmod(fd, change(st.st_mode & 07777)) == 0;
+    // Only a plain file of the user's own: another account's file is its owner's to change.
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    if (ok && g_modeSeam)
+        g_modeSeam(path);
+    if (ok) {
+        const mode_t mode = change(st.st_mode & 07777);
+        ok = readable ? ::fchmod(fd, mode) == 0 : ::chmod(DescriptorPath(fd).c_str(), mode) == 0;
+    }
     ::close(fd);
     return ok;
 }
-}  // namespace
 
 bool SetReadOnly(const std::string& path)
 {
-    return ChangeMode(path, [](mode_t mode) -> mode_t { return mode & ~(S_IWUSR | S_IWGRP | S_IWOTH); });
+    return ChangeModeOfOwnFile(path,
+                               [](mode_t mode) -> mode_t { return mode & ~(S_IWUSR | S_IWGRP | S_IWOTH); });
 }
 
 bool SetWritable(const std::string& path)
 {
-    return ChangeMode(path, [](mode_t mode) -> mode_t { return mode | S_IWUSR; });
+    return ChangeModeOfOwnFile(path, [](mode_t mode) -> mode_t { return mode | S_IWUSR; });
 }
 
 bool RemoveFile(const std::string& path, int& error)
 {
     error = 0;
     struct stat st {};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
-        error = ENOENT;
+    const BelowWorkFolder at(path);
+    if (path.empty() || !at.Stat(st, false)) {
+        error = at.Ok() ? ENOENT : errno;
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -212,7 +264,7 @@ bool RemoveFile(const std::string& path, int& error)
         error = EACCES;
         return false;
     }
-    if (::unlink(path.c_str()) != 0) {
+    if (!at.Unlink()) {
         error = errno;
         return false;
     }
@@ -221,29 +273,52 @@ bool RemoveFile(const std::string& path, int& error)
 
 bool CreateFolder(const std::string& path)
 {
-    return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
+    if (path.empty())
+        return false;
+    const BelowWorkFolder at(path);
+    return at.Ok() && ::mkdirat(at.Folder(), at.Name(), 0777) == 0;
 }
 
 bool CreateFolders(const std::string& path)
 {
     if (path.empty())
         return false;
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    return IsFolder(path);
+    const BelowWorkFolder at(path, true);
+    if (!at.Guarded()) {
+        std::error_code ec;
+        std::filesystem::create_directories(path, ec);
+        return IsFolder(path);
+    }
+    if (!at.Ok())
+        return false;
+    ::mkdirat(at.Folder(), at.Name(), 0777);
+    struct stat st {};
+    return at.Stat(st, false) && S_ISDIR(st.st_mode);
 }
 
 bool CanCreateFileIn(const std::string& folder)
 {
     if (folder.empty())
         return false;
-    std::string name = WithSlash(folder) + "TestTestTest-XXXXXX.dat";
-    const int fd = ::mkstemps(name.data(), 4);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    ::unlink(name.c_str());
-    return true;
+    static const char kZeichen[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 zufall{std::random_device{}()};
+    std::uniform_int_distribution<int> wahl(0, static_cast<int>(sizeof kZeichen) - 2);
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        std::string name = WithSlash(folder) + "TestTestTest-";
+        for (int i = 0; i < 6; ++i)
+            name += kZeichen[wahl(zufall)];
+        name += ".dat";
+        const BelowWorkFolder at(name);
+        const int fd = at.Open(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            at.Unlink();
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 std::string CurrentFolder()

@@ -7,6 +7,9 @@
 //
 // Paths use '/'. Entries of a listing come in a fixed order (exact name first, then by upper-case
 // name), so the "first match" of a search does not depend on the file system's own order.
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,8 +34,16 @@ std::vector<DirEntry> FindEntries(const std::string& folder, const std::string& 
 // name in another letter case in the same folder, else `path` unchanged.
 std::string PathOnDisk(const std::string& path);
 
-bool Exists(const std::string& path);  // anything under that name (links followed)
+// Anything under that name. Outside the work folders (platform/WorkFolders.h) a link is followed;
+// below one it is an entry of its own, never what it points at (Exists true, IsFolder false).
+bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);
+// True when a plain file has the name (a link there is none, whatever it points at).
+bool IsPlainFile(const std::string& path);
+
+// Calendar seconds (with fractions) of the last write of the file (links followed only outside a
+// work folder); false when it cannot be looked at.
+bool LastWriteTime(const std::string& path, double& seconds);
 
 // 1 read-only, 0 writable, -1 missing.
 int ReadOnlyState(const std::string& path);
@@ -41,6 +52,14 @@ bool SetReadOnly(const std::string& path);
 // Gives the owner write permission back (the "normal" attribute; never through a link). True
 // on success.
 bool SetWritable(const std::string& path);
+
+// Changes the permissions of the plain file `path` to change(its permissions), only when it is
+// the user's own, and only through a descriptor of it opened without following a link (below a
+// work folder, platform/WorkFolders.h, at no component either): never by its name. True when done.
+bool ChangeModeOfOwnFile(const std::string& path, const std::function<mode_t(mode_t)>& change);
+// Test seam: `beforeChange` runs between the open of the file and the change of its mode (where
+// another account's swap of the name would land); an empty function ends it.
+void SetModeChangeSeam(std::function<void(const std::string&)> beforeChange);
 
 // Deletes a file as Windows does: a folder or a read-only file is refused. On failure `error`
 // receives the errno-style reason (ENOENT, EISDIR, EACCES, ...).

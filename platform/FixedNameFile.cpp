@@ -7,25 +7,27 @@
 #include <cerrno>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+#include "platform/WorkFolders.h"
 
 namespace platform {
 
 int CreateNewFile(const std::string& path, mode_t mode)
 {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return BelowWorkFolder(path).Open(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
 }
 
 int OpenFixedName(const std::string& path, bool create, bool truncate, bool append, mode_t mode)
 {
+    // A folder on the way that is a link is refused: only the last name is cleared.
+    const BelowWorkFolder at(path);
+    if (!at.Ok())
+        return -1;
     // A few rounds: another user may put something at the name again between the removal and
     // the new file; each round removes only what is no plain file.
     for (int runde = 0; runde < 8; ++runde) {
         // Not blocking on a named pipe planted there; the mode is set back once it is a file.
-        const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = at.Open(O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd >= 0) {
             struct stat info {};
             if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -46,21 +48,21 @@ int OpenFixedName(const std::string& path, bool create, bool truncate, bool appe
                 errno = EISDIR;
                 return -1;
             }
-            ::unlink(path.c_str());
+            at.Unlink();
             continue;
         }
         if (errno == EINTR)
             continue;
         if (errno == ELOOP || errno == ENXIO) {
             // A link (O_NOFOLLOW refuses it) or a socket: the entry goes, not what it points at.
-            ::unlink(path.c_str());
+            at.Unlink();
             continue;
         }
         if (errno == EISDIR)
             return -1;
         if (errno != ENOENT || !create)
             return -1;
-        const int neu = CreateNewFile(path, mode);
+        const int neu = at.Open(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
         if (neu >= 0 || errno != EEXIST)
             return neu;
     }
@@ -70,26 +72,33 @@ int OpenFixedName(const std::string& path, bool create, bool truncate, bool appe
 
 bool SetModeOfPlainFile(const std::string& path, mode_t mode)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fchmod(fd, mode) == 0;
-    ::close(fd);
-    return ok;
+    return ChangeModeOfOwnFile(path, [mode](mode_t) { return mode; });
 }
 
 bool CopyAsNewFile(const std::string& source, const std::string& target, mode_t add)
 {
+    // The source is read through the one descriptor its check was made on, never through a link
+    // below a work folder; the copy is no wider open than the source (`add` gives the owner
+    // only).
+    const int from = BelowWorkFolder(source).Open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (from < 0)
+        return false;
     struct stat quelle {};
-    if (::stat(source.c_str(), &quelle) != 0 || !S_ISREG(quelle.st_mode))
+    if (::fstat(from, &quelle) != 0 || !S_ISREG(quelle.st_mode)) {
+        ::close(from);
         return false;
-    const int fd = CreateNewFile(target, 0600);
-    if (fd < 0)
+    }
+    const BelowWorkFolder at(target);
+    const int fd = at.Open(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        ::close(from);
         return false;
-    const bool ok = ::fchmod(fd, (quelle.st_mode & 0777) | add) == 0 && CopyFileInto(source, fd);
+    }
+    const bool ok =
+        ::fchmod(fd, (quelle.st_mode & 0777) | (add & S_IRWXU)) == 0 && CopyDescriptorInto(from, fd);
+    ::close(from);
     if (::close(fd) != 0 || !ok) {
-        ::unlink(target.c_str());
+        at.Unlink();
         return false;
     }
     return true;

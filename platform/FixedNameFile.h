@@ -28,13 +28,15 @@ int CreateNewFile(const std::string& path, mode_t mode = 0666);
 int OpenFixedName(const std::string& path, bool create = true, bool truncate = false, bool append = false,
                   mode_t mode = 0666);
 
-// Sets the permissions of the plain file `path` to `mode`, never through a link (a link is left
-// alone). True when done.
+// Sets the permissions of the plain file `path` of the user's own to `mode`, through its
+// descriptor, never through a link (a link is left alone; platform/FileSystem.h,
+// ChangeModeOfOwnFile). True when done.
 bool SetModeOfPlainFile(const std::string& path, mode_t mode);
 
-// Copies the file `source` as the new file `target` (CreateNewFile: never over anything, never
-// through a link), with `source`'s permissions plus those in `add`, written through to the disk.
-// True when done; a failed copy leaves no file.
+// Copies the plain file `source` (below a work folder never read through a link) as the new file
+// `target` (CreateNewFile: never over anything, never through a link), with `source`'s
+// permissions plus the owner's of those in `add` (never wider for anyone else), written through
+// to the disk. True when done; a failed copy leaves no file.
 bool CopyAsNewFile(const std::string& source, const std::string& target, mode_t add = 0);
 
 // Writes all of `bytes` at the current position of `fd`. True when done.

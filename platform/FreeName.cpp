@@ -6,16 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/FileSystem.h"
+#include "platform/WorkFolders.h"
 
 namespace platform {
 
 namespace {
-namespace fs = std::filesystem;
-
 constexpr int kMaxNameTries = 10000;
 }  // namespace
 
@@ -31,11 +28,18 @@ std::string NameWithNumber(const std::string& name, int n)
 
 bool MoveToFreeName(const std::string& source, const std::string& target, std::string& given)
 {
+    // Both names are reached through their folders, never through a link on the way.
+    const BelowWorkFolder from(source);
+    if (!from.Ok())
+        return false;
     for (int n = 1; n <= kMaxNameTries; ++n) {
         const std::string candidate = n == 1 ? target : NameWithNumber(target, n);
+        const BelowWorkFolder to(candidate);
+        if (!to.Ok())
+            return false;
         // A rename that never replaces takes the name only when it is free, in one step: the
         // file has one name at every moment, also when the program dies in between.
-        if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(from.Folder(), from.Name(), to.Folder(), to.Name(), RENAME_NOREPLACE) == 0) {
             given = candidate;
             return true;
         }
@@ -43,23 +47,21 @@ bool MoveToFreeName(const std::string& source, const std::string& target, std::s
             continue;
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EPERM)
             return false;
-        std::error_code error;
         // A file system without such renames: a hard link takes the name only when it is free,
         // so two writers cannot take the same name (a program dying between the link and the
         // removal leaves the file under both names).
-        fs::create_hard_link(source, candidate, error);
-        if (!error) {
-            fs::remove(source, error);
+        if (::linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0) {
+            from.Unlink();
             given = candidate;
             return true;
         }
-        if (error == std::errc::file_exists)
+        if (errno == EEXIST)
             continue;
         // A file system without hard links: look at the name, then rename.
-        if (Exists(candidate))
+        struct stat there {};
+        if (to.Stat(there, false))
             continue;
-        fs::rename(source, candidate, error);
-        if (error)
+        if (::renameat(from.Folder(), from.Name(), to.Folder(), to.Name()) != 0)
             return false;
         given = candidate;
         return true;
@@ -67,11 +69,34 @@ bool MoveToFreeName(const std::string& source, const std::string& target, std::s
     return false;
 }
 
+bool RenameIfFree(const std::string& source, const std::string& target)
+{
+    std::string given;
+    const BelowWorkFolder from(source);
+    const BelowWorkFolder to(target);
+    if (!from.Ok() || !to.Ok())
+        return false;
+    if (::renameat2(from.Folder(), from.Name(), to.Folder(), to.Name(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EPERM)
+        return false;
+    if (::linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0)
+        return from.Unlink() || true;
+    return false;
+}
+
+bool RenameOver(const std::string& source, const std::string& target)
+{
+    const BelowWorkFolder from(source);
+    const BelowWorkFolder to(target);
+    return from.Ok() && to.Ok() && ::renameat(from.Folder(), from.Name(), to.Folder(), to.Name()) == 0;
+}
+
 bool MoveWrittenToFreeName(int fd, const std::string& source, const std::string& target, std::string& given)
 {
     struct stat written {};
     struct stat named {};
-    if (::fstat(fd, &written) != 0 || ::lstat(source.c_str(), &named) != 0 ||
+    if (::fstat(fd, &written) != 0 || !BelowWorkFolder(source).Stat(named, false) ||
         written.st_dev != named.st_dev || written.st_ino != named.st_ino) {
         errno = EEXIST;
         return false;
@@ -79,13 +104,13 @@ bool MoveWrittenToFreeName(int fd, const std::string& source, const std::string&
     if (!MoveToFreeName(source, target, given))
         return false;
     struct stat placed {};
-    if (::lstat(given.c_str(), &placed) == 0 && placed.st_dev == written.st_dev &&
-        placed.st_ino == written.st_ino)
+    const BelowWorkFolder at(given);
+    if (at.Stat(placed, false) && placed.st_dev == written.st_dev && placed.st_ino == written.st_ino)
         return true;
     // Swapped between the check and the move: the name was free before, so what came into it is
     // the stranger's and goes again.
-    if (::lstat(given.c_str(), &placed) == 0 && !S_ISDIR(placed.st_mode))
-        ::unlink(given.c_str());
+    if (at.Stat(placed, false) && !S_ISDIR(placed.st_mode))
+        at.Unlink();
     given.clear();
     errno = EEXIST;
     return false;

@@ -14,6 +14,13 @@ std::string NameWithNumber(const std::string& name, int n);
 // (at most 10000 tries). True when it is in place; `given` then holds the name it got. On
 // failure `source` stays where it was.
 bool MoveToFreeName(const std::string& source, const std::string& target, std::string& given);
+// Renames `source` to `target` only while nothing has that name (never replacing, never through a
+// link on the way of either below a work folder). True when done.
+bool RenameIfFree(const std::string& source, const std::string& target);
+// Renames `source` to `target`, replacing the entry there (the entry itself, never what a link
+// there points at; never through a link on the way below a work folder). True when done.
+bool RenameOver(const std::string& source, const std::string& target);
+
 // The same for the file `source` written through `fd` in a folder other accounts may write: it
 // moves only while `source` stands for that file, and when another user swapped it for a link
 // between that check and the move, the link is taken out of the name it got and the move fails.

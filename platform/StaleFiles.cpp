@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/FileClaim.h"
+#include "platform/FileSystem.h"
+#include "platform/WorkFolders.h"
 
 namespace platform {
 
@@ -16,28 +16,25 @@ std::vector<std::string> RemoveStaleFiles(const std::string& folder,
                                           int minAgeSeconds)
 {
     std::vector<std::string> removed;
-    std::error_code error;
-    std::filesystem::directory_iterator it(std::filesystem::path(folder), error);
-    if (error)
-        return removed;
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/')
+        base += '/';
     // The files' write times are the system's: compared with the real clock, not a test clock.
     const std::time_t now = std::time(nullptr);
-    for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
-        if (error)
-            break;
-        const std::string name = it->path().filename().string();
-        if (!leftover(name))
+    for (const DirEntry& entry : FindEntries(folder, "*")) {
+        const std::string& name = entry.name;
+        if (entry.isFolder || !leftover(name))
             continue;
-        const std::string path = it->path().string();
+        const std::string path = base + name;
+        const BelowWorkFolder at(path);
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            now - info.st_mtime < minAgeSeconds)
+        if (!at.Stat(info, false) || !S_ISREG(info.st_mode) || now - info.st_mtime < minAgeSeconds)
             continue;
         // Claimed while it is removed: a writer that still lives keeps it.
         FileClaim claim;
         if (!claim.Take(path))
             continue;
-        if (::unlink(path.c_str()) == 0)
+        if (at.Unlink())
             removed.push_back(name);
     }
     return removed;

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/FontFaces.h"
 #include "ui/WindowText.h"
@@ -497,13 +497,10 @@ std::unique_ptr<Palette_class> Palette_class::AusDateiLaden(const String_class& 
 {
     constexpr std::size_t kHeader = 24;
     constexpr std::size_t kMaxBytes = kHeader + 4 * 65536;  // a palette holds at most 65536 entries
-    std::ifstream file(platform::PathOnDisk(path), std::ios::binary);
-    if (!file)
-        return nullptr;
     std::string bytes;
-    bytes.resize(kMaxBytes + 1);
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    const auto length = static_cast<std::size_t>(file.gcount());
+    if (!platform::ReadWholeFile(platform::PathOnDisk(path), bytes))
+        return nullptr;
+    const std::size_t length = bytes.size();
     if (length > kMaxBytes || length < kHeader)
         return nullptr;
     std::vector<Entry> entries;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/AtomicFile.h"
 #include "platform/FileClaim.h"
 #include "platform/FixedNameFile.h"
 #include "platform/FreeName.h"
@@ -40,10 +41,14 @@ int GfRohdatFile_klasse::Schreiben(GFRohdaten_klasse& exam, const String_class& 
     if (fd < 0 && errno == EEXIST) {
         // Left by a write of the same name (or put there by someone else): taken away, unless a
         // living writer still claims it.
-        if (platform::FileClaimed(teil) == 1) {
+        // A claim that cannot be read (another account's file, which it may be writing) keeps
+        // it; a link or socket there is taken away without being looked through.
+        const int beansprucht = platform::FileClaimed(teil);
+        const bool keinDateiInhalt = errno == ELOOP || errno == ENXIO || errno == ENOENT;
+        if (beansprucht == 1 || (beansprucht < 0 && !keinDateiInhalt)) {
             ergebnis = -3;
         } else {
-            ::unlink(teil.c_str());
+            platform::RemoveTempFile(teil);
             fd = platform::CreateNewFile(teil);
         }
     }
@@ -70,7 +75,7 @@ int GfRohdatFile_klasse::Schreiben(GFRohdaten_klasse& exam, const String_class& 
     }
     // A part file that did not get its name goes (a link put in its place too, never followed).
     if (ergebnis != 0 && fd >= 0)
-        ::unlink(teil.c_str());
+        platform::RemoveTempFile(teil);
 
     if (exam.Kopf())
         exam.FormatSetzen(2);

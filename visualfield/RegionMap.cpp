@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "core/MessageService.h"
 #include "core/System.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "visualfield/Calculation.h"
 #include "visualfield/RegionTests.h"
@@ -39,7 +39,8 @@ void SyntaxFehlerMelden(const String_class& dateiName)
 // Reads the lines of a text file one after the other.
 class ZeilenLeser {
 public:
-    explicit ZeilenLeser(const std::string& pfad) : ein_(pfad, std::ios::binary) {}
+    // The whole file is read at once, through platform (the map may lie in a shared folder).
+    explicit ZeilenLeser(const std::string& pfad) { platform::ReadWholeFile(pfad, inhalt_); }
 
     // The next line without its line end (LF or CR LF), cut to kZeilenLaenge characters; false
     // at the end of the file or when it cannot be read.
@@ -47,8 +48,8 @@ public:
     {
         zeile.clear();
         bool gelesen = false;
-        char c;
-        while (ein_.get(c)) {
+        while (stelle_ < inhalt_.size()) {
+            const char c = inhalt_[stelle_++];
             gelesen = true;
             if (c == '\n')
                 break;
@@ -61,7 +62,8 @@ public:
     }
 
 private:
-    std::ifstream ein_;
+    std::string inhalt_;
+    std::size_t stelle_ = 0;
 };
 
 bool Uebergehen(const std::string& zeile)

@@ -6,7 +6,6 @@
 #include <QPrinter>
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <map>
 
 #include "core/System.h"
@@ -52,11 +51,10 @@ constexpr const char* kAutomatikDatei = "AutomaticPrint.txt";
 
 std::string ErsteZeile(const std::string& pfad)
 {
-    std::ifstream datei(pfad, std::ios::binary);
-    std::string zeile;
-    char c;
-    while (zeile.size() < 1024 && datei.get(c) && c != '\n')
-        zeile.push_back(c);
+    // The exchange folder is shared: read through platform, never through a link there.
+    std::string inhalt;
+    platform::ReadWholeFile(pfad, inhalt);
+    const std::string zeile = inhalt.substr(0, std::min<std::size_t>(inhalt.find('\n'), 1024));
     String_class text(zeile);
     text.Trim();
     return text;

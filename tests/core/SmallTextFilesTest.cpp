@@ -121,6 +121,30 @@ TEST(SmallTextFiles, PrependingKeepsABoundedNumberOfOldLines)
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }
 
+// A log of the exchange folder's LOG that another account swapped for a link to a file of the
+// user's: the new line is never written together with the file's bytes, and that file stays.
+TEST(SmallTextFiles, PrependingReadsNoOldLinesThroughALink)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);  // the log cannot be read
+    const std::string privat = testenv::FreshDir("text-private") + "/notes.txt";
+    Schreiben(privat, "the user's own notes\n");
+    ASSERT_EQ(::chmod(privat.c_str(), 0600), 0);
+    const std::string log = System_klasse::LogVerzeichnis();
+    const std::string pfad = log + "IMPORT-ERROR-REPORT.txt";
+    fs::remove(pfad);
+    fs::create_symlink(privat, pfad);
+
+    System_klasse::ZeileVoranstellen(pfad, "a new entry", 199);
+
+    EXPECT_EQ(Lesen(privat), "the user's own notes\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(privat.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    for (const auto& eintrag : fs::recursive_directory_iterator(log))
+        if (fs::is_regular_file(eintrag.symlink_status()))
+            EXPECT_EQ(Lesen(eintrag.path().string()).find("own notes"), std::string::npos) << eintrag.path();
+}
+
 TEST(SmallTextFiles, ValueOfAKey)
 {
     const std::string dir = testenv::FreshDir("text-value") + "/";

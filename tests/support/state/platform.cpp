@@ -7,6 +7,7 @@
 #include "platform/LockCalls.h"
 #include "platform/OpenDocument.h"
 #include "platform/Root.h"
+#include "platform/WorkFolders.h"
 #include "tests/support/ProcessState.h"
 
 namespace {
@@ -27,6 +28,7 @@ const bool kSwitches = testenv::KeepAcrossTests([] {
         platform::ClearFixedLocalTime();
         // Each test's folders are new to the process.
         platform::ForgetClearedFolders();
+        platform::ForgetWorkFolders();
     };
 });
 }  // namespace

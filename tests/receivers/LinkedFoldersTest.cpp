@@ -1,0 +1,166 @@
+// Another account of the clinic's group renames a folder of the program away (the program's data
+// folder, the exchange folder's LOG or its ErrorFiles) and puts a link to a private folder of the
+// user in its place: the pick-up of device files, the error report and the copies of a failed
+// file neither take, read nor write anything in that private folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/System.h"
+#include "platform/AtomicFile.h"
+#include "platform/WorkFolders.h"
+#include "receivers/framework/ModuleState.h"
+#include "receivers/framework/OctopusLink.h"
+#include "receivers/octopus/OctopusImport.h"
+#include "tests/receivers/OctoDeviceFiles.h"
+#include "tests/receivers/ReceiverTestSupport.h"
+#include "tests/support/TestEnv.h"
+#include "ui/LanguageTexts.h"
+#include "ui/MessageDialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// The private folder's names, each with its bytes and permissions.
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> seen;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat info {};
+        ::lstat(entry.path().c_str(), &info);
+        std::string bytes;
+        if (S_ISREG(info.st_mode))
+            platform::ReadWholeFile(entry.path().string(), bytes);
+        seen[entry.path().string()] = std::to_string(info.st_mode) + ":" + bytes;
+    }
+    return seen;
+}
+
+bool AnyFileHolds(const std::string& folder, const std::string& text)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string bytes;
+        if (fs::is_regular_file(entry.symlink_status()) &&
+            platform::ReadWholeFile(entry.path().string(), bytes) && bytes.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A folder of the user's own that nobody else may enter, with a device file and a text of his.
+std::string PrivateFolder(const std::string& name)
+{
+    const std::string folder = testenv::FreshDir(name);
+    octodatei::Write(folder + "/mine.OC1", octodatei::O123());
+    platform::ReplaceFileAtomically(folder + "/IMPORT-ERROR-REPORT.txt", "the user's own notes");
+    ::chmod((folder + "/mine.OC1").c_str(), 0600);
+    ::chmod((folder + "/IMPORT-ERROR-REPORT.txt").c_str(), 0600);
+    ::chmod(folder.c_str(), 0700);
+    return folder;
+}
+
+// `folder` (with or without its trailing '/') renamed away and a link to `target` in its place.
+void SwapForLink(const std::string& folder, const std::string& target)
+{
+    const std::string name = folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+    fs::create_directories(name);
+    fs::rename(name, name + ".away");
+    ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+}
+
+class LinkedFolders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetLanguageTexts(
+            {{38, "Import failed."}, {55001, "Open the report?"}, {55074, "Cannot delete the file"}});
+        testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+        testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+        testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+        receive = testenv::FreshDir("linked-receive") + "/";
+        EmpfangsVerzeichnisSetzen(receive);
+        empfangstest::BackupSetzen(0, "");
+        ImportFehlerAnzahl() = 0;
+    }
+    void TearDown() override { empfangstest::EmpfangZuruecksetzen(); }
+
+    OctoPerimeter_klasse device;
+    OctoImport_klasse import{device};
+    std::string receive;
+};
+}  // namespace
+
+// The program's data folder, from which the plug-ins take device files, is a link to the user's
+// private folder: his device file stays where it is and no exam is made of it.
+TEST_F(LinkedFolders, TheDataFolderSwappedForALinkGivesNothingUp)
+{
+    const std::string privat = PrivateFolder("private-data");
+    const auto before = Snapshot(privat);
+    const std::string backup = testenv::ShortDir("bk") + "/";
+    empfangstest::BackupSetzen(1, backup);
+    SwapForLink(System_klasse::WindowsDatenVerzeichnis(), privat);
+
+    testenv::Dialogs().Answer(kDialogNo);  // do not open a report
+    import.Abfragen();
+    testenv::Dialogs().ClearAnswers();
+
+    EXPECT_EQ(Snapshot(privat), before);
+    EXPECT_TRUE(empfangstest::Names(receive, ".gftemp").empty());
+    EXPECT_TRUE(empfangstest::Names(backup).empty());
+}
+
+// A device file that cannot be converted while LOG, or LOG/ErrorFiles, is a link to the user's
+// private folder: no report is written over his file of that name, no copy lands there, and the
+// device file is not given up.
+TEST_F(LinkedFolders, ABadDeviceFileWritesNothingThroughALinkedLogFolder)
+{
+    for (const char* swapped : {"LOG", "LOG/ErrorFiles"}) {
+        SCOPED_TRACE(swapped);
+        const std::string privat =
+            PrivateFolder(std::string("private-") + (swapped[3] ? "errorfiles" : "log"));
+        const auto before = Snapshot(privat);
+        const std::string log = System_klasse::ExchangeVerzeichnis() + swapped;
+        SwapForLink(log, privat);
+        const std::string bad(200, 'x');
+        octodatei::Write(receive + "bad.OC1", octodatei::Bytes(bad.begin(), bad.end()));
+
+        testenv::Dialogs().Answer(kDialogNo);  // do not open the report
+        import.Abfragen();
+        testenv::Dialogs().ClearAnswers();
+
+        EXPECT_EQ(Snapshot(privat), before);
+        EXPECT_FALSE(AnyFileHolds(privat, "xxxxxxxxxx"));
+        // Put back for the next round: the link goes, the folder comes back.
+        ::unlink(log.c_str());
+        fs::rename(log + ".away", log);
+        fs::remove_all(receive);
+        fs::create_directories(receive);
+    }
+}
+
+// A device file of the receive folder (the exchange folder, a work folder) swapped for a link to a
+// private file of the user: its bytes are neither converted nor copied into the error files.
+TEST_F(LinkedFolders, ADeviceFileSwappedForALinkIsNeitherReadNorCopied)
+{
+    platform::AddWorkFolder(receive);
+    const std::string privat = PrivateFolder("private-device");
+    const std::string bad(200, 'y');
+    octodatei::Write(privat + "/secret.OC1", octodatei::Bytes(bad.begin(), bad.end()));
+    ::chmod((privat + "/secret.OC1").c_str(), 0600);
+    const auto before = Snapshot(privat);
+    ASSERT_EQ(::symlink((privat + "/secret.OC1").c_str(), (receive + "bad.OC1").c_str()), 0);
+    ASSERT_EQ(::symlink((privat + "/mine.OC1").c_str(), (receive + "good.OC1").c_str()), 0);
+
+    testenv::Dialogs().Answer(kDialogNo);  // do not open a report
+    import.Abfragen();
+    testenv::Dialogs().ClearAnswers();
+
+    EXPECT_EQ(Snapshot(privat), before);
+    EXPECT_TRUE(empfangstest::Names(receive, ".gftemp").empty());
+    EXPECT_FALSE(AnyFileHolds(System_klasse::ExchangeVerzeichnis(), "yyyyyyyyyy"));
+}
