@@ -1,7 +1,5 @@
 #include "receivers/framework/DeviceFiles.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -54,11 +52,11 @@ std::set<std::string>& BelegteNamen()
     return namen;
 }
 
-// Anything under the name, a link too (never followed).
+// Anything under the name: in the exchange folder (a work folder) a link is an entry of its
+// own, never followed.
 bool EintragSteht(const String_class& pfad)
 {
-    struct stat info {};
-    return ::lstat(platform::PathOnDisk(pfad).c_str(), &info) == 0;
+    return platform::Exists(platform::PathOnDisk(pfad));
 }
 
 // A text of code page 1252 that a record's field can hold: no control characters, none of the
