@@ -15,6 +15,7 @@
 #include "core/Timer.h"
 #include "platform/ByteOrder.h"
 #include "ui/Application.h"
+#include "ui/DialogRun.h"
 #include "ui/FormTexts.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
@@ -171,7 +172,7 @@ void LumdrakeDialog_klasse::SitzungBeenden()
 int LumdrakeDialog_klasse::DoModal()
 {
     OnInitDialog();
-    return exec();
+    return ::DialogAusfuehren(*this, kAbbrechen);
 }
 
 void LumdrakeDialog_klasse::done(int result)

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 
@@ -95,7 +96,7 @@ int LoeschenDialog_class::Ausfuehren()
         anfrage.kind = DialogRequest::Kind::Choice;
         anfrage.textId = 32804;
         anfrage.text = Text1 + "\n" + Text2 + "\n" + Text3;
-        return script->Take(anfrage, kAbbrechen, true);
+        return AntwortPruefen(script->Take(anfrage, kAbbrechen, true), kAbbrechen);
     }
-    return exec();
+    return DialogAusfuehren(*this, kAbbrechen);
 }

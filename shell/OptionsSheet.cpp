@@ -17,6 +17,7 @@
 #include "shell/SpecialPage.h"
 #include "ui/Application.h"
 #include "ui/DialogHelp.h"
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
@@ -310,14 +311,14 @@ int OptionenDialog_class::DoModal()
         DialogRequest anfrage;
         anfrage.kind = DialogRequest::Kind::Choice;
         anfrage.caption = TextOfWindow(windowTitle());
-        if (script->Take(anfrage, kAbbrechen, true) == kOk)
+        if (AntwortPruefen(script->Take(anfrage, kAbbrechen, true), kAbbrechen) == kOk)
             Ok();
         // An entry refused on OK leaves the sheet open; the script has no more to give it.
         if (!beendet_)
             Abbrechen();
         return result();
     }
-    return exec();
+    return DialogAusfuehren(*this, kAbbrechen);
 }
 
 OptionenDialog_klasse::OptionenDialog_klasse()

@@ -12,6 +12,7 @@
 #include "core/System.h"
 #include "platform/GuiThread.h"
 #include "ui/DialogHelp.h"
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
@@ -169,7 +170,7 @@ int ErrorDialog_class::Run()
         if (!window_)
             window_ = std::make_unique<ErrorDialogWindow>(*this, parent_);
         window_->Initialise();
-        result = window_->exec();
+        result = MeldungAusfuehren(*window_);
     }
     ModalMessageLeave();
 

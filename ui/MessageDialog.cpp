@@ -21,6 +21,7 @@
 #include "platform/GuiThread.h"
 #include "ui/CaptureHolder.h"
 #include "ui/DialogHelp.h"
+#include "ui/DialogRun.h"
 #include "ui/FormTexts.h"
 #include "ui/ResourceManager.h"
 #include "ui/WindowSupport.h"
@@ -480,13 +481,13 @@ int MessageDialogBase::DoModal()
     int result = kDialogCancel;
     ModalMessageEnter();
     if (DialogScript* script = DialogScript::Installed()) {
-        result = script->Take(Request(), kDialogCancel, scriptNeedsAnswer_);
+        result = AntwortPruefen(script->Take(Request(), kDialogCancel, scriptNeedsAnswer_), kDialogCancel);
     } else if (!HasWindowSystem()) {
         std::fprintf(stderr, "%s\n%s\n", Caption.c_str(), MessageText.c_str());
     } else {
         MessageDialogWindow& window = EnsureWindow();
         window.Initialise();
-        result = window.exec();
+        result = DialogAusfuehren(window, kDialogCancel, scriptNeedsAnswer_);
     }
     ModalMessageLeave();
 

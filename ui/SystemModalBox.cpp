@@ -6,6 +6,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 
@@ -32,5 +33,5 @@ void ShowSystemModalBox(const std::string& caption, const std::string& text)
     QMessageBox box(QMessageBox::Warning, WindowText(caption), WindowText(text), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    box.exec();
+    MeldungAusfuehren(box);
 }

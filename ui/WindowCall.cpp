@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/DialogRun.h"
+
 namespace {
 // The calls running now, the oldest first.
 std::vector<WindowCall_class*> g_aufrufe;
@@ -102,7 +104,21 @@ bool WindowCall_class::Zerstoeren(QObject* window)
         widget->hide();
     if (!Wartend(window))
         g_wartend.emplace_back(window);
+    // Every dialog standing over a call of the window ends now, answered as cancelled; the
+    // window goes once those calls have returned.
+    DialogLauf_class::Beenden(window);
     return false;
+}
+
+std::vector<const WindowCall_class*> WindowCall_class::Laufende()
+{
+    return {g_aufrufe.begin(), g_aufrufe.end()};
+}
+
+bool WindowCall_class::Haelt(const QObject* window) const
+{
+    return window && std::any_of(kette_.begin(), kette_.end(),
+                                 [window](const QPointer<QObject>& o) { return o.data() == window; });
 }
 
 bool WindowCall_class::Wartet(const QObject* window)

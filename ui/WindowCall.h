@@ -40,6 +40,10 @@ public:
     // `objekt` belongs to `besitzer` as its child does: a call of the object is a call of the
     // owner, and a waiting destruction of the owner holds the object too. Null owner: none.
     static void BesitzerSetzen(QObject* objekt, QObject* besitzer);
+    // The calls running now, the oldest first.
+    static std::vector<const WindowCall_class*> Laufende();
+    // True when `window` is this call's window or one holding it when the call began.
+    bool Haelt(const QObject* window) const;
 
 private:
     QPointer<QObject> fenster_;

@@ -16,6 +16,7 @@
 #include "platform/CodePage.h"
 #include "platform/QtPath.h"
 #include "ui/DialogHelp.h"
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 
@@ -132,7 +133,7 @@ int PrintDialog_class::ModalAusfuehren()
     EigeneSeiteZeigen(dialog, seite);
     NachInitialisierung();
 
-    if (dialog.exec() != QDialog::Accepted)
+    if (DialogAusfuehren(dialog, QDialog::Rejected) != QDialog::Accepted)
         return kAbbruch;
     if (drucker.outputFormat() == QPrinter::NativeFormat && !drucker.printerName().isEmpty()) {
         DruckerEinstellungenNachNamen(drucker.printerName(), einstellungen);
