@@ -221,7 +221,12 @@ int PatientenDatenDialog_class::DoModal()
                 return result();
         }
     }
-    return DialogAusfuehren(*this, kAbgebrochen);
+    bool verlassen = false;
+    const int ergebnis = DialogAusfuehren(*this, kAbgebrochen, true, &verlassen);
+    // Its window closed while the dialog stood: the edits are dropped, and the user told.
+    if (verlassen)
+        MessageDialog_class::WarningStanding(kGeschlossenText, "");
+    return ergebnis;
 }
 
 bool PatientenDatenDialog_class::Anwenden()

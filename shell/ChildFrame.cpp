@@ -20,7 +20,6 @@
 #include "shell/MenuResources.h"
 #include "ui/Application.h"
 #include "ui/DialogHelp.h"
-#include "ui/DialogRun.h"
 #include "ui/FormTexts.h"
 #include "ui/HelpSystem.h"
 #include "ui/ResourceManager.h"
@@ -172,8 +171,6 @@ void ChildFrame_class::PostUserInterface(QWidget* mainWindow)
 
 void ChildFrame_class::closeEvent(QCloseEvent* event)
 {
-    // The dialogs standing over a call of the frame end first, answered as cancelled.
-    DialogLauf_class::Beenden(this);
     QPointer<QWidget> mainWindow = mainWindow_;
     closing_ = 1;
     MainFrame_class* frame = dynamic_cast<MainFrame_class*>(mainWindow.data());

@@ -36,19 +36,18 @@ DialogLauf_class::~DialogLauf_class()
 bool DialogLauf_class::Verlassen() const
 {
     return beendet_ || std::any_of(aufrufe_.begin(), aufrufe_.end(),
-                                   [](const WindowCall_class* a) { return !a->Besteht(); });
+                                   [](const WindowCall_class* a) { return !a->FensterBesteht(); });
 }
 
-void DialogLauf_class::Beenden(const QObject* window)
+void DialogLauf_class::Beenden()
 {
     // Newest first: an inner dialog ends before the one it stands over.
     const std::vector<DialogLauf_class*> stehend(g_stehend.rbegin(), g_stehend.rend());
     for (DialogLauf_class* lauf : stehend) {
         if (std::find(g_stehend.begin(), g_stehend.end(), lauf) == g_stehend.end() || lauf->beendet_)
             continue;
-        const bool betroffen =
-            std::any_of(lauf->aufrufe_.begin(), lauf->aufrufe_.end(),
-                        [window](const WindowCall_class* a) { return a->Haelt(window) || !a->Besteht(); });
+        const bool betroffen = std::any_of(lauf->aufrufe_.begin(), lauf->aufrufe_.end(),
+                                           [](const WindowCall_class* a) { return !a->FensterBesteht(); });
         if (!betroffen)
             continue;
         lauf->beendet_ = true;
@@ -62,7 +61,7 @@ int DialogLauf_class::Stehend()
     return static_cast<int>(g_stehend.size());
 }
 
-int DialogAusfuehren(QDialog& dialog, int abgebrochen, bool fragt)
+int DialogAusfuehren(QDialog& dialog, int abgebrochen, bool fragt, bool* verlassen)
 {
     const QPointer<QDialog> lebt(&dialog);
     const DialogLauf_class lauf([lebt, abgebrochen] {
@@ -70,9 +69,13 @@ int DialogAusfuehren(QDialog& dialog, int abgebrochen, bool fragt)
             lebt->done(abgebrochen);
     });
     // A question about a window that went already is not asked; a notice still tells.
+    if (verlassen)
+        *verlassen = lauf.Verlassen();
     if (fragt && lauf.Verlassen())
         return abgebrochen;
     const int ergebnis = dialog.exec();
+    if (verlassen)
+        *verlassen = lauf.Verlassen();
     return lauf.Verlassen() ? abgebrochen : ergebnis;
 }
 

@@ -32,9 +32,9 @@ public:
     // True when a window whose call the dialog runs in went, or waits to go, since it began.
     bool Verlassen() const;
 
-    // Ends every standing dialog that runs in a call of `window` (or of a window it holds), and
-    // every one whose call's window went. Called by the close of a window held by a call.
-    static void Beenden(const QObject* window);
+    // Ends every standing dialog whose call's window went or waits to go. Called by the close of
+    // a window that a call holds.
+    static void Beenden();
     // The number of dialogs standing now.
     static int Stehend();
 
@@ -47,7 +47,8 @@ private:
 
 // Runs `dialog` modally; the cancel answer `abgebrochen` when its window went meanwhile. A dialog
 // that asks (`fragt`) is not shown at all when its window went before it began; a notice is.
-int DialogAusfuehren(QDialog& dialog, int abgebrochen, bool fragt = true);
+// `verlassen`, when given, tells whether the window went.
+int DialogAusfuehren(QDialog& dialog, int abgebrochen, bool fragt = true, bool* verlassen = nullptr);
 // Runs a report that no close ends and whose answer stands (the serious-error report, the
 // system-modal warning).
 int MeldungAusfuehren(QDialog& dialog);

@@ -28,6 +28,9 @@ public:
 
     // True while the window exists and no destruction of it, or of a window holding it, waits.
     bool Besteht() const;
+    // True while the window the call runs in stands: the call's object when it is a window, else
+    // the first window holding it (a menu object replaced meanwhile leaves its window standing).
+    bool FensterBesteht() const;
     QObject* Fenster() const { return fenster_; }
 
     // Destroys the window now (true), or, while a call of it or of a window it holds runs, hides
@@ -42,8 +45,6 @@ public:
     static void BesitzerSetzen(QObject* objekt, QObject* besitzer);
     // The calls running now, the oldest first.
     static std::vector<const WindowCall_class*> Laufende();
-    // True when `window` is this call's window or one holding it when the call began.
-    bool Haelt(const QObject* window) const;
 
 private:
     QPointer<QObject> fenster_;
