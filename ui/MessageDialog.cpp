@@ -581,8 +581,9 @@ struct StehendeFrage {
     std::function<void(int)> beantwortet;
 };
 
-// What of the standing dialogs of a build is shown or waits to go. Never freed: at the exit of
-// the program a window may outlive the toolkit.
+// What of the standing dialogs of a build is shown or waits to go. Not freed at the exit of the
+// program (a window may outlive the toolkit), but by CloseStanding: a plug-in takes it down
+// before it is unloaded, and the pointer to it goes with the plug-in's code.
 template <int ModalTemplate>
 struct StehendeDialoge {
     MessageDialogBase* meldung = nullptr;         // the standing notice
@@ -591,9 +592,18 @@ struct StehendeDialoge {
 };
 
 template <int ModalTemplate>
+StehendeDialoge<ModalTemplate>*& StehendeZeiger()
+{
+    static StehendeDialoge<ModalTemplate>* stehende = nullptr;
+    return stehende;
+}
+
+template <int ModalTemplate>
 StehendeDialoge<ModalTemplate>& Stehende()
 {
-    static auto* stehende = new StehendeDialoge<ModalTemplate>();
+    auto*& stehende = StehendeZeiger<ModalTemplate>();
+    if (!stehende)
+        stehende = new StehendeDialoge<ModalTemplate>();
     return *stehende;
 }
 
@@ -938,6 +948,7 @@ void MessageDialogBuild<ModalTemplate>::CloseStanding()
         delete frage.dialog;
     for (MessageDialogBase* erledigt : std::exchange(stehende.beantwortet, {}))
         delete erledigt;
+    delete std::exchange(StehendeZeiger<ModalTemplate>(), nullptr);
 }
 
 template class MessageDialogBuild<102>;
