@@ -17,10 +17,10 @@
 #include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 #include "ui/Application.h"
+#include "ui/DialogRun.h"
 #include "ui/FormTexts.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
-#include "ui/ModalRun.h"
 #include "ui/WindowSupport.h"
 #include "ui_LumdrakeDialog.h"
 #include "visualfield/RawExam.h"
@@ -168,7 +168,7 @@ void LumdrakeDialog_klasse::SitzungBeenden()
 int LumdrakeDialog_klasse::DoModal()
 {
     OnInitDialog();
-    return ModalLaufen(*this);
+    return ::DialogAusfuehren(*this, kAbbrechen);
 }
 
 void LumdrakeDialog_klasse::done(int result)

@@ -82,8 +82,20 @@ DatenbankRahmen_klasse* DatenbankRahmen_klasse::Oeffnen(const String_class& path
     database.TestlisteSetzen(frame->list_);
     database.FensterHinzufuegen(frame);
     frame->list_->RahmenSetzen(frame);
-    const bool opened = path.empty() ? database.OnNewDocument() : database.OnOpenDocument(path);
-    if (!opened || !database.Initialisieren()) {
+    // Opening is a call of the frame: a close from outside while a question or notice of the
+    // opening stands waits for it, and the frame is then given up.
+    bool opened = false;
+    bool bereit = false;
+    bool geschlossen = false;
+    {
+        const WindowCall_class aufruf(frame);
+        opened = path.empty() ? database.OnNewDocument() : database.OnOpenDocument(path);
+        bereit = opened && aufruf.Besteht() && database.Initialisieren();
+        geschlossen = !aufruf.Besteht();
+    }
+    if (geschlossen)
+        return nullptr;
+    if (!bereit) {
         if (opened)
             database.Schliessen();
         frame->closed_ = true;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QMetaObject>
+#include <QWidget>
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/WorkFolders.h"
 #include "shell/ProgramWindow.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -207,8 +209,15 @@ int GDT_InterfaceManager_klasse::KommandozeileAuswerten(String_class kommandozei
     DokumentErstellen(&datenbank);
     if (!datenbank)
         return Scheitern();
-    datenbank->LinkmodusPatientAuswaehlen(1, 0);
-    PatientAnzeigen(datenbank);
+    {
+        // The start question is a call of the database's frame: closed from outside while it
+        // stands, the frame waits for the answer, and the link stops there.
+        const WindowCall_class aufruf(datenbank->Rahmen);
+        datenbank->LinkmodusPatientAuswaehlen(1, 0);
+        if (!aufruf.Besteht())
+            return Scheitern();
+        PatientAnzeigen(datenbank);
+    }
 
     gdtDatei_.Schliessen();
     const String_class kopie = System_klasse::LogVerzeichnis() + kLetzteAnfrage;

@@ -6,9 +6,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
-#include "ui/ModalRun.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ int LoeschenDialog_class::Ausfuehren()
         anfrage.kind = DialogRequest::Kind::Choice;
         anfrage.textId = 32804;
         anfrage.text = Text1 + "\n" + Text2 + "\n" + Text3;
-        return script->Take(anfrage, kAbbrechen, true);
+        return AntwortPruefen(script->Take(anfrage, kAbbrechen, true), kAbbrechen);
     }
-    return ModalLaufen(*this);
+    return DialogAusfuehren(*this, kAbbrechen);
 }

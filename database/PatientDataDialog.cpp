@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QWidget>
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -24,10 +25,11 @@
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/DialogHelp.h"
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
-#include "ui/ModalRun.h"
+#include "ui/WindowCall.h"
 #include "ui_PatientDataDialog.h"
 #include "visualfield/RawBlock.h"
 
@@ -213,13 +215,18 @@ int PatientenDatenDialog_class::DoModal()
             anfrage.textId = kVorlage;
             anfrage.caption = TextOfWindow(windowTitle());
             anfrage.text = FeldText(4111);
-            if (script->Take(anfrage, kAbgebrochen, true) != kAnwenden)
+            if (AntwortPruefen(script->Take(anfrage, kAbgebrochen, true), kAbgebrochen) != kAnwenden)
                 return kAbgebrochen;
             if (Anwenden())
                 return result();
         }
     }
-    return ModalLaufen(*this);
+    bool verlassen = false;
+    const int ergebnis = DialogAusfuehren(*this, kAbgebrochen, true, &verlassen);
+    // Its window closed while the dialog stood: the edits are dropped, and the user told.
+    if (verlassen)
+        MessageDialog_class::WarningStanding(kGeschlossenText, "");
+    return ergebnis;
 }
 
 bool PatientenDatenDialog_class::Anwenden()
@@ -534,6 +541,13 @@ int32_t PatientenDatenDialog_klasse::DatenAendern()
     return Datenbank ? DatenbankAendern() : RohdatenObjektAendern();
 }
 
+bool PatientenDatenDialog_klasse::NochOffen() const
+{
+    const auto& offen = Datenbank_klasse::OffeneDatenbanken();
+    return Datenbank && std::find(offen.begin(), offen.end(), Datenbank) != offen.end() &&
+           Datenbank->Geoeffnet && !(Datenbank->Rahmen && WindowCall_class::Wartet(Datenbank->Rahmen));
+}
+
 int32_t PatientenDatenDialog_klasse::DatenbankAendern()
 {
     VelmorinDatenbank_klasse* datenbank = Produktdatenbank();
@@ -542,6 +556,12 @@ int32_t PatientenDatenDialog_klasse::DatenbankAendern()
     WaitCursor_class warten;
     if (Application_class* app = Application_class::Instance())
         app->InternesEreignisSenden(kAnzeigenVerstecken, 0);
+    // A database closed while the dialog stood is not asked about: it is left alone, and told.
+    if (!NochOffen()) {
+        Datenbank = nullptr;
+        MessageDialog_class::Warning(kGeschlossenText, "", 0, "", 0, 0);
+        return kDatenbankGeschlossen;
+    }
     String_class frage = Text(kAendernFrage);
     frage.Replace("%1", String_class(Auswahl->GetCount()), 1, 0);
     if (MessageKleinerDialog_class::Choice(2, 0, frage, Text(kAendernKnopf), "", "", 0, 0, 0) !=
@@ -578,8 +598,7 @@ int32_t PatientenDatenDialog_klasse::DatenbankAendern()
 
     // The questions ran modally: a database closed meanwhile is left alone, also while its
     // window still waits to go.
-    const auto& offen = Datenbank_klasse::OffeneDatenbanken();
-    if (std::find(offen.begin(), offen.end(), Datenbank) == offen.end() || !Datenbank->Geoeffnet) {
+    if (!NochOffen()) {
         Datenbank = nullptr;
         MessageDialog_class::Warning(kGeschlossenText, "", 0, "", 0, 0);
         return kDatenbankGeschlossen;

@@ -108,6 +108,8 @@ private:
     int EingabenLesen(GFRohdaten_klasse& eingaben);
     void EingabefehlerMelden(int textId, const String_class& wert);
     int32_t DatenbankAendern();
+    // True while the database of the dialog is open and its window is not closing.
+    bool NochOffen() const;
     int32_t RohdatenObjektAendern();
     void UntersuchungFelderFreigeben(int frei);
     void PatientFelderFreigeben(int frei);

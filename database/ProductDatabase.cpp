@@ -1,11 +1,14 @@
 #include "database/ProductDatabase.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QWidget>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "platform/FixedNameFile.h"
 #include "platform/WorkFolders.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 
 namespace fs = std::filesystem;
 
@@ -104,19 +108,87 @@ bool AnderesProgrammHaeltFest(const String_class& pfad)
     return errno == EACCES && ::access(datei.c_str(), R_OK) == 0;
 }
 
+// The file a name stands for, by its device and inode (links followed, the name looked up as
+// the platform does); false when nothing is there.
+bool Kennung(const String_class& pfad, dev_t& geraet, ino_t& knoten)
+{
+    return !pfad.empty() && platform::FileIdentity(platform::PathOnDisk(pfad), geraet, knoten);
+}
+
+// True when both names reach one and the same file, whatever their spelling: another letter
+// case, "./", a linked folder.
+bool DieselbeDatei(const String_class& a, const String_class& b)
+{
+    dev_t geraetA = 0, geraetB = 0;
+    ino_t knotenA = 0, knotenB = 0;
+    return Kennung(a, geraetA, knotenA) && Kennung(b, geraetB, knotenB) && geraetA == geraetB &&
+           knotenA == knotenB;
+}
+
+// True when a folder (or a link to one) stands at the name.
+bool OrdnerAmNamen(const String_class& pfad)
+{
+    return !pfad.empty() && platform::IsFolder(platform::PathOnDisk(pfad));
+}
+
 // True when another open database of this program has the file `phf`.
 bool AnderswoOffen(const String_class& phf, const Datenbank_klasse* selbst)
 {
-    String_class gross = phf;
-    gross.ToUpperAscii();
-    for (const Datenbank_klasse* andere : Datenbank_klasse::OffeneDatenbanken()) {
-        String_class offen = andere->Datenbankpfad;
-        offen.ToUpperAscii();
-        if (andere != selbst && andere->Geoeffnet && offen == gross)
+    for (const Datenbank_klasse* andere : Datenbank_klasse::OffeneDatenbanken())
+        if (andere != selbst && andere->Geoeffnet && DieselbeDatei(andere->Datenbankpfad, phf))
             return true;
-    }
     return false;
 }
+
+// The names a Save As of this program is writing now: a second one to the same name waits its
+// turn by being refused, never interleaving its copies and commit with the first's.
+std::vector<std::string>& ZieleInArbeit()
+{
+    static std::vector<std::string> ziele;
+    return ziele;
+}
+
+// The file a Save As writes, by identity: its folder's device and inode and its name in upper
+// case, so that every spelling of one target ("./", a linked folder) gives one key.
+std::string ZielSchluessel(const String_class& pfad)
+{
+    dev_t geraet = 0;
+    ino_t knoten = 0;
+    std::string ordner = pfad.FolderOfPath();
+    if (ordner.empty())
+        ordner = platform::CurrentFolder();
+    String_class name = pfad.FileNameOfPath();
+    name.ToUpperAscii();
+    const std::string ohneSchraegstrich =
+        ordner.size() > 1 && ordner.back() == '/' ? ordner.substr(0, ordner.size() - 1) : ordner;
+    if (!platform::FileIdentity(platform::PathOnDisk(ohneSchraegstrich), geraet, knoten))
+        return ordner + std::string(name);
+    return std::to_string(geraet) + ":" + std::to_string(knoten) + "/" + std::string(name);
+}
+
+class ZielSperre {
+public:
+    explicit ZielSperre(const String_class& pfad) : schluessel_(ZielSchluessel(pfad))
+    {
+        auto& ziele = ZieleInArbeit();
+        frei_ = std::find(ziele.begin(), ziele.end(), schluessel_) == ziele.end();
+        if (frei_)
+            ziele.push_back(schluessel_);
+    }
+    ~ZielSperre()
+    {
+        auto& ziele = ZieleInArbeit();
+        if (frei_)
+            ziele.erase(std::find(ziele.begin(), ziele.end(), schluessel_));
+    }
+    ZielSperre(const ZielSperre&) = delete;
+    ZielSperre& operator=(const ZielSperre&) = delete;
+    bool Frei() const { return frei_; }
+
+private:
+    std::string schluessel_;
+    bool frei_ = false;
+};
 
 // Copies `von` to a fresh file beside `nach`, claimed in `claim`; the temporary name, "" on
 // failure.
@@ -267,6 +339,18 @@ int VelmorinDatenbank_klasse::Neu()
     PhfDatei.Oeffnen("");
     if (modi.LinkName.empty() && !modi.Rohdaten && !modi.BackupImport)
         MessageDialog_class::Information(625, "", 0, "", 0, 0);
+    // Its window closed while the notice stood: the new database is not kept.
+    if (Rahmen && WindowCall_class::Wartet(Rahmen)) {
+        PhdDatei.Schliessen();
+        PhfDatei.Schliessen();
+        PhdDatei.FehlerAnzeigen() = 0;
+        PhfDatei.FehlerAnzeigen() = 0;
+        PhdDatei.Loeschen(0);
+        PhfDatei.Loeschen(0);
+        PhdDatei.FehlerAnzeigen() = 1;
+        PhfDatei.FehlerAnzeigen() = 1;
+        return 0;
+    }
     Datenbank_klasse::Neu();
     Sortierung = PhdDatei.Header().SortModus;
     return 1;
@@ -493,6 +577,9 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
     bool erfolg = true;
     bool gemeldet = false;
     String_class neuPhd;
+    std::unique_ptr<ZielSperre> sperre;
+    // A window closed while its file dialog or question stood: nothing is written or reopened.
+    const auto fensterWeg = [this] { return Rahmen && WindowCall_class::Wartet(Rahmen); };
     for (;;) {
         while (pfad.empty()) {
             DatenbankFilterText(0);
@@ -500,6 +587,8 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             pfad = "*.phf";
             if (DateiNameWaehlen(pfad) == 0) {
                 pfad.clear();
+                if (fensterWeg())
+                    return 0;
                 WiederOeffnen(altPhf);
                 NeueDatenbank = warNeu;
                 return 0;
@@ -514,16 +603,31 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         pfad = ExamDateiName(pfad);
         neuPhd.clear();
         ersetzen = false;
-        String_class grossNeu = pfad;
-        String_class grossAlt = altPhf;
-        grossNeu.ToUpperAscii();
-        grossAlt.ToUpperAscii();
-        if (grossNeu == grossAlt) {
-            // The same file in another letter case: the name on disk is kept.
+        sperre.reset();
+        if (DieselbeDatei(pfad, altPhf)) {
+            // The database's own file under another spelling: the name on disk is kept.
             pfad = altPhf;
             break;
         }
         neuPhd = Basis(pfad) + ".phd";
+        // A folder at the name is never taken for a database, nor replaced.
+        if (OrdnerAmNamen(pfad) || OrdnerAmNamen(neuPhd)) {
+            MessageDialog_class::Warning(
+                0, "A folder has this name:\n\n    " + pfad + "\n\nThe database was not saved under it.", 0,
+                "", 0, 0);
+            if (ausDialog) {
+                pfad.clear();
+                continue;
+            }
+            erfolg = false;
+            gemeldet = true;
+            break;
+        }
+        sperre = std::make_unique<ZielSperre>(pfad);
+        if (!sperre->Frei()) {
+            erfolg = false;
+            break;
+        }
         std::vector<std::string> vorhanden;
         for (const String_class& datei : {pfad, neuPhd})
             if (BelegtAufDisk(datei))
@@ -554,7 +658,10 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         std::string liste;
         for (const std::string& datei : vorhanden)
             liste += (liste.empty() ? "" : "\n") + datei;
-        if (MessageDialog_class::Question(kFrageErsetzen, liste, 1, 0, 0, "") == kJa) {
+        const int antwort = MessageDialog_class::Question(kFrageErsetzen, liste, 1, 0, 0, "");
+        if (fensterWeg())
+            return 0;
+        if (antwort == kJa) {
             ersetzen = true;
             break;
         }
@@ -622,9 +729,13 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             }
             // After the mark the new pair stands, even when a rename still failed: the next
             // open finishes it.
-            if (erfolg)
-                erfolg = paarcommit::Uebernehmen(phfZiel, phdZiel) != -1;
-            else if (frei)
+            // A commit that did not put the new pair in place is a failure, unless finishing it
+            // now does.
+            if (erfolg) {
+                const int uebernommen = paarcommit::Uebernehmen(phfZiel, phdZiel);
+                erfolg = uebernommen == 0 ||
+                         (uebernommen == -2 && paarcommit::Abschliessen(phfZiel, phdZiel) == 1);
+            } else if (frei)
                 paarcommit::Verwerfen(phfZiel, phdZiel);
         }
         if (!tempPhf.empty())

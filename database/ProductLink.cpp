@@ -3,6 +3,7 @@
 // start of the perimeter software for the selected exam's patient.
 #include <sys/stat.h>
 
+#include <QWidget>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -20,6 +21,7 @@
 #include "formats/PhdList.h"
 #include "platform/FixedNameFile.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 #include "visualfield/Instrument.h"
 #include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"
@@ -132,7 +134,13 @@ void VelmorinDatenbank_klasse::LinkmodusPatientAuswaehlen(int fragen, int erzwin
                 frage.LoadText(kFrageUebernahme);
                 frage.Replace("%1", Patient(LinkName, LinkGeburtsdatum), 1, 1);
                 frage.Replace("%2", Patient(patient.patientName, geboren), 1, 1);
-                angenommen = MessageDialog_class::Question(0, frage, 0, 0, 0, "") == 6;
+                const int antwort = MessageDialog_class::Question(0, frage, 0, 0, 0, "");
+                // Its window closed while the question stood: the database is left as it is.
+                if (Rahmen && WindowCall_class::Wartet(Rahmen)) {
+                    LinkAuswahlLaeuft = 0;
+                    return;
+                }
+                angenommen = antwort == 6;
             }
             break;
         }

@@ -27,6 +27,7 @@
 #include "ui/CaptureHolder.h"
 #include "ui/DialogHelp.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 
 namespace {
 
@@ -155,7 +156,11 @@ int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
         return 0;
     }
     if (e < 1 && melden) {
-        if (MessageDialog_class::Question(kLeeresVerzeichnis, "", 0, 0, 0, "") != 6) {
+        const int antwort = MessageDialog_class::Question(kLeeresVerzeichnis, "", 0, 0, 0, "");
+        // Its window closed while the question stood: nothing is done to the database.
+        if (Rahmen && WindowCall_class::Wartet(Rahmen))
+            return 0;
+        if (antwort != 6) {
             Reparieren(0);
             return 0;
         }
@@ -164,7 +169,8 @@ int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
     if (fragen) {
         String_class frage = String_class().LoadText(kKomprimierenFrage);
         frage.Replace("%1", String_class(static_cast<unsigned>(r - e)), 1, 1);
-        if (!Bestaetigen(Datenbankpfad.FileNameOfPath() + "\n\n" + frage, 32819, false))
+        if (!Bestaetigen(Datenbankpfad.FileNameOfPath() + "\n\n" + frage, 32819, false) ||
+            (Rahmen && WindowCall_class::Wartet(Rahmen)))
             return 0;
     }
 
@@ -268,7 +274,8 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
             MessageDialog_class::Warning(kSchreibgeschuetzt, "", 0, "", 0, 0);
         return 0;
     }
-    if (fragen && !Bestaetigen(String_class().LoadText(kReparierenFrage), 32818, true))
+    if (fragen && (!Bestaetigen(String_class().LoadText(kReparierenFrage), 32818, true) ||
+                   (Rahmen && WindowCall_class::Wartet(Rahmen))))
         return 0;
     if (!DateienFrei()) {
         if (fragen)

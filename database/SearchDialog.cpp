@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "ui/DialogHelp.h"
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
-#include "ui/ModalRun.h"
 
 SuchenDialog_klasse::SuchenDialog_klasse(QWidget* parent) : QDialog(parent)
 {
@@ -103,10 +103,13 @@ int SuchenDialog_klasse::Ausfuehren()
         anfrage.kind = DialogRequest::Kind::Question;
         anfrage.caption = titel_;
         anfrage.text = Text;
-        const int ergebnis = script->Take(anfrage, kAbbrechen, true);
+        const int ergebnis = AntwortPruefen(script->Take(anfrage, kAbbrechen, true), kAbbrechen);
         if (ergebnis == kAbbrechen)
             Text.clear();
         return ergebnis;
     }
-    return ModalLaufen(*this);
+    const int ergebnis = DialogAusfuehren(*this, kAbbrechen);
+    if (ergebnis == kAbbrechen)
+        Text.clear();
+    return ergebnis;
 }

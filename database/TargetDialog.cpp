@@ -12,10 +12,10 @@
 #include "platform/Beep.h"
 #include "platform/SystemLanguage.h"
 #include "ui/DialogHelp.h"
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
-#include "ui/ModalRun.h"
 #include "visualfield/RawExam.h"
 
 namespace {
@@ -139,7 +139,7 @@ int ZielDateiDialog_class::DoModal()
     if (symbolId_)
         symbol_->setPixmap(style()->standardIcon(Pixmap(symbolId_)).pixmap(32, 32));
     ModalMessageEnter();
-    const int ergebnis = DialogScript::Installed() ? SkriptLauf() : ModalLaufen(*this);
+    const int ergebnis = DialogScript::Installed() ? SkriptLauf() : DialogAusfuehren(*this, kAbbrechen);
     ModalMessageLeave();
     AnzeigeBeendet();
     return ergebnis;

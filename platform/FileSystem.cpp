@@ -191,6 +191,16 @@ bool IsPlainFile(const std::string& path)
     return !path.empty() && BelowWorkFolder(path).Stat(st, false) && S_ISREG(st.st_mode);
 }
 
+bool FileIdentity(const std::string& path, dev_t& device, ino_t& inode)
+{
+    struct stat st {};
+    if (path.empty() || !BelowWorkFolder(path).Stat(st, true))
+        return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+
 int ReadOnlyState(const std::string& path)
 {
     struct stat st {};

@@ -40,6 +40,9 @@ bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);
 // True when a plain file has the name (a link there is none, whatever it points at).
 bool IsPlainFile(const std::string& path);
+// The device and inode of the file a name stands for (links followed only outside a work folder),
+// to know one file under two spellings; false when nothing is there.
+bool FileIdentity(const std::string& path, dev_t& device, ino_t& inode);
 
 // Calendar seconds (with fractions) of the last write of the file (links followed only outside a
 // work folder); false when it cannot be looked at.

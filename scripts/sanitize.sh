@@ -27,8 +27,9 @@ cmake --build "$build" -j"$jobs"
 # close a display or a database window from outside while its print or patient data dialog
 # stands (ClosingUnderDialogs), and the table of every way into a window (Save As, a display's
 # key, the CSV export, Search, Patient data) against every close from outside
-# (ClosingUnderDialogsTable). VALGRIND_REPEAT runs the sessions that often in one process
-# (default 2).
+# (ClosingUnderDialogsTable), and the practice link's start question and File > New's notice
+# closed from outside and then answered (ClosingAtTheStart). VALGRIND_REPEAT runs the sessions
+# that often in one process (default 2).
 command -v valgrind >/dev/null || { echo "valgrind is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
 plain=${BUILD_DIR:-build}
 cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -36,7 +37,7 @@ cmake --build "$plain" -j"$jobs" --target test_app
 # The file dialogs match their filters with regular expressions: Qt's compiled matching code
 # is invisible to valgrind, which then takes its results for uninitialised, so it is off here.
 (cd "$plain" && QT_ENABLE_REGEXP_JIT=0 QT_QPA_PLATFORM=offscreen valgrind -q --error-exitcode=1 --leak-check=no --num-callers=40 \
-  bin/test_app --gtest_filter='OptionsSession.*:ClosingUnderDialogs.*:*ClosingUnderDialogsTable.*' --gtest_repeat="${VALGRIND_REPEAT:-2}" --gtest_brief=1)
+  bin/test_app --gtest_filter='OptionsSession.*:ClosingUnderDialogs.*:*ClosingUnderDialogsTable.*:*ClosingAtTheStart.*' --gtest_repeat="${VALGRIND_REPEAT:-2}" --gtest_brief=1)
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$jobs"

@@ -10,6 +10,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MenuResources.h"
 #include "ui/Application.h"
+#include "ui/DialogRun.h"
 #include "ui/HelpSystem.h"
 #include "ui/WindowCall.h"
 #include "ui/WindowText.h"
@@ -281,7 +282,7 @@ int Menu_class::PopupZeigen(int menuId, QWidget*, int x, int y, int position)
         const WindowCall_class aufruf(this);
         popupHandler_.Call(this);
         const QPointer<QMenu> gezeigt(popup);
-        QAction* chosen = gezeigt ? popup->exec(QPoint(x, y)) : nullptr;
+        QAction* chosen = gezeigt ? MenueAusfuehren(*popup, QPoint(x, y)) : nullptr;
         const int id = chosen && gezeigt ? ActionId(chosen) : 0;
         if (id != 0 && aufruf.Besteht())
             result = Befehl(id);

@@ -22,7 +22,8 @@ void CsvExportAusfuehren(VelmorinDatenbank_klasse& datenbank, const String_class
     datei.QuellDatenbank() = &datenbank;
     String_class pfad = vorschlag;
     const int gewaehlt = datei.CsvDateiAuswaehlen(pfad);
-    if (gewaehlt && datenbank.Rahmen && !aufruf.Besteht()) {
+    // The file dialog ends with the window; the user is told that nothing was exported.
+    if (datenbank.Rahmen && !aufruf.Besteht()) {
         MessageDialog_class::Warning(kGeschlossenText, "", 0, "", 0, 0);
     } else if (gewaehlt) {
         datei.NameSetzen(pfad);

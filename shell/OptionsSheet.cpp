@@ -17,10 +17,10 @@
 #include "shell/SpecialPage.h"
 #include "ui/Application.h"
 #include "ui/DialogHelp.h"
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
-#include "ui/ModalRun.h"
 #include "ui/TooltipDelay.h"
 
 namespace {
@@ -311,14 +311,14 @@ int OptionenDialog_class::DoModal()
         DialogRequest anfrage;
         anfrage.kind = DialogRequest::Kind::Choice;
         anfrage.caption = TextOfWindow(windowTitle());
-        if (script->Take(anfrage, kAbbrechen, true) == kOk)
+        if (AntwortPruefen(script->Take(anfrage, kAbbrechen, true), kAbbrechen) == kOk)
             Ok();
         // An entry refused on OK leaves the sheet open; the script has no more to give it.
         if (!beendet_)
             Abbrechen();
         return result();
     }
-    return ModalLaufen(*this);
+    return DialogAusfuehren(*this, kAbbrechen);
 }
 
 OptionenDialog_klasse::OptionenDialog_klasse()

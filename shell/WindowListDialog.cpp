@@ -8,9 +8,10 @@
 #include <QVBoxLayout>
 
 #include "core/StringClass.h"
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
-#include "ui/ModalRun.h"
+#include "ui/WindowCall.h"
 
 namespace {
 constexpr int kTitelText = 61024;
@@ -69,7 +70,7 @@ QMdiSubWindow* FensterListeDialog_class::Auswaehlen()
         for (int i = 0; i < liste_->count(); ++i)
             if (!script->TakenText().empty() && liste_->item(i)->text() == titel)
                 liste_->setCurrentRow(i);
-    } else if (ModalLaufen(*this) != QDialog::Accepted) {
+    } else if (DialogAusfuehren(*this, QDialog::Rejected) != QDialog::Accepted) {
         return nullptr;
     }
     const int zeile = liste_->currentRow();
@@ -82,7 +83,8 @@ void FensterListeDialog_class::FensterWaehlen(QMdiArea* bereich, const QList<QMd
         return;
     FensterListeDialog_class dialog(fenster, bereich->activeSubWindow(), bereich->window());
     QMdiSubWindow* gewaehlt = dialog.Auswaehlen();
-    if (!gewaehlt)
+    // A window closed while the list stood is not shown again.
+    if (!gewaehlt || WindowCall_class::Wartet(gewaehlt) || !bereich->subWindowList().contains(gewaehlt))
         return;
     if (gewaehlt->isMinimized())
         gewaehlt->showNormal();

@@ -14,10 +14,10 @@
 #include "core/System.h"
 #include "platform/GuiThread.h"
 #include "ui/DialogHelp.h"
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
 #include "ui/MessageDialog.h"
-#include "ui/ModalRun.h"
 #include "ui/WindowSupport.h"
 #include "ui_ErrorDialog.h"
 
@@ -186,7 +186,7 @@ int ErrorDialog_class::Run()
         if (!window_)
             window_ = std::make_unique<ErrorDialogWindow>(*this, parent_);
         window_->Initialise();
-        result = ModalLaufen(*window_);
+        result = MeldungAusfuehren(*window_);
     }
     ModalMessageLeave();
 

@@ -7,9 +7,9 @@
 #include <QTreeView>
 #include <utility>
 
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
-#include "ui/ModalRun.h"
 #include "ui/SystemModalBox.h"
 
 namespace {
@@ -232,17 +232,17 @@ int FileDialog_class::DoModal()
             const bool answered = script->Pending() > 0;
             const int result = script->Take(request, kCancel, true);
             if (!answered)
-                return result;
+                return AntwortPruefen(result, kCancel);
             if (result == kOk && !script->TakenText().empty())
                 selectFile(WindowText(String_class(script->TakenText())));
             if (result == kOk && IsCurrent() && OkAbfragen() != 0)
                 continue;
             if (result == kCancel && IsCurrent() && AbbruchAbfragen() != 0)
                 continue;
-            return result;
+            return AntwortPruefen(result, kCancel);
         }
     }
-    return ModalLaufen(*this) == QDialog::Accepted ? kOk : kCancel;
+    return DialogAusfuehren(*this, QDialog::Rejected) == QDialog::Accepted ? kOk : kCancel;
 }
 
 void FileDialog_class::Beenden(int result)

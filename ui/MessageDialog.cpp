@@ -22,8 +22,8 @@
 #include "platform/GuiThread.h"
 #include "ui/CaptureHolder.h"
 #include "ui/DialogHelp.h"
+#include "ui/DialogRun.h"
 #include "ui/FormTexts.h"
-#include "ui/ModalRun.h"
 #include "ui/ResourceManager.h"
 #include "ui/WindowSupport.h"
 #include "ui_MessageDialog.h"
@@ -493,13 +493,13 @@ int MessageDialogBase::DoModal()
     int result = kDialogCancel;
     ModalMessageEnter();
     if (DialogScript* script = DialogScript::Installed()) {
-        result = script->Take(Request(), kDialogCancel, scriptNeedsAnswer_);
+        result = AntwortPruefen(script->Take(Request(), kDialogCancel, scriptNeedsAnswer_), kDialogCancel);
     } else if (!HasWindowSystem()) {
         std::fprintf(stderr, "%s\n%s\n", Caption.c_str(), MessageText.c_str());
     } else {
         MessageDialogWindow& window = EnsureWindow();
         window.Initialise();
-        result = ModalLaufen(window);
+        result = DialogAusfuehren(window, kDialogCancel, scriptNeedsAnswer_);
     }
     ModalMessageLeave();
 
@@ -594,8 +594,9 @@ struct StehendeFrage {
     long nummer = 0;  // notices: the order they were made in
 };
 
-// What of the standing dialogs of a build is shown or waits to go. Never freed: at the exit of
-// the program a window may outlive the toolkit.
+// What of the standing dialogs of a build is shown or waits to go. Not freed at the exit of the
+// program (a window may outlive the toolkit), but by CloseStanding: a plug-in takes it down
+// before it is unloaded, and the pointer to it goes with the plug-in's code.
 template <int ModalTemplate>
 struct StehendeDialoge {
     std::map<std::string, StehendeFrage> meldungen;  // the standing notices by kind
@@ -616,9 +617,18 @@ std::string MeldungsArt(int textId, const std::string& text)
 }
 
 template <int ModalTemplate>
+StehendeDialoge<ModalTemplate>*& StehendeZeiger()
+{
+    static StehendeDialoge<ModalTemplate>* stehende = nullptr;
+    return stehende;
+}
+
+template <int ModalTemplate>
 StehendeDialoge<ModalTemplate>& Stehende()
 {
-    static auto* stehende = new StehendeDialoge<ModalTemplate>();
+    auto*& stehende = StehendeZeiger<ModalTemplate>();
+    if (!stehende)
+        stehende = new StehendeDialoge<ModalTemplate>();
     return *stehende;
 }
 }  // namespace
@@ -1026,6 +1036,7 @@ void MessageDialogBuild<ModalTemplate>::CloseStanding()
         delete frage.dialog;
     for (MessageDialogBase* erledigt : std::exchange(stehende.beantwortet, {}))
         delete erledigt;
+    delete std::exchange(StehendeZeiger<ModalTemplate>(), nullptr);
 }
 
 template class MessageDialogBuild<102>;

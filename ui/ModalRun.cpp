@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QEventLoop>
+#include <QMenu>
 
 #include "core/ReceivingScope.h"
 
@@ -10,6 +11,13 @@ int ModalLaufen(QDialog& dialog)
     if (!ReceivingScope_klasse::ModalLaufErlaubt(dialog.metaObject()->className()))
         return QDialog::Rejected;
     return dialog.exec();
+}
+
+QAction* ModalMenueLaufen(QMenu& menu, const QPoint& position)
+{
+    if (!ReceivingScope_klasse::ModalLaufErlaubt("popup menu"))
+        return nullptr;
+    return menu.exec(position);
 }
 
 int ModalSchleifeLaufen(QEventLoop& schleife, const std::string& was, int abgelehnt)

@@ -7,14 +7,21 @@
 // start. The message dialogs and the serious-error report stand instead before they come here;
 // any other window's run ends as rejected, and the scope's handler is told (the test main fails
 // the test). `scripts/check_modal_runs.py` (ctest, label sources) fails on a run that goes around
-// this runner.
+// this runner, `scripts/check_dialog_runs.py` on a dialog that goes around the dialog runner.
 #include <string>
 
+class QAction;
 class QDialog;
 class QEventLoop;
+class QMenu;
+class QPoint;
 
-// The dialog's modal run, or QDialog::Rejected without a run inside a receiving scope.
+// The dialog's modal run, or QDialog::Rejected without a run inside a receiving scope. The
+// program's dialogs come here through the dialog runner (ui/DialogRun.h), which ends them when
+// their window is closed from outside.
 int ModalLaufen(QDialog& dialog);
+// The popup menu's run at `position`, or no action without a run inside a receiving scope.
+QAction* ModalMenueLaufen(QMenu& menu, const QPoint& position);
 // A window's own modal loop (named `was` for the report), or `abgelehnt` without a run inside a
 // receiving scope.
 int ModalSchleifeLaufen(QEventLoop& schleife, const std::string& was, int abgelehnt);

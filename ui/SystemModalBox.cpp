@@ -6,9 +6,9 @@
 #include <QThread>
 #include <cstdio>
 
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
-#include "ui/ModalRun.h"
 
 namespace {
 constexpr int kOk = 1;
@@ -33,5 +33,5 @@ void ShowSystemModalBox(const std::string& caption, const std::string& text)
     QMessageBox box(QMessageBox::Warning, WindowText(caption), WindowText(text), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    ModalLaufen(box);
+    MeldungAusfuehren(box);
 }

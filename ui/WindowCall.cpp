@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/DialogRun.h"
+
 namespace {
 // The calls running now, the oldest first.
 std::vector<WindowCall_class*> g_aufrufe;
@@ -87,6 +89,17 @@ bool WindowCall_class::Besteht() const
     return !Wartet(fenster_);
 }
 
+bool WindowCall_class::FensterBesteht() const
+{
+    for (const QPointer<QObject>& o : kette_) {
+        if (!o)
+            return false;
+        if (o->isWidgetType())
+            return !Wartet(o);
+    }
+    return Besteht();
+}
+
 bool WindowCall_class::Zerstoeren(QObject* window)
 {
     if (!window)
@@ -102,7 +115,15 @@ bool WindowCall_class::Zerstoeren(QObject* window)
         widget->hide();
     if (!Wartend(window))
         g_wartend.emplace_back(window);
+    // Every dialog standing over a call of the window ends now, answered as cancelled; the
+    // window goes once those calls have returned.
+    DialogLauf_class::Beenden();
     return false;
+}
+
+std::vector<const WindowCall_class*> WindowCall_class::Laufende()
+{
+    return {g_aufrufe.begin(), g_aufrufe.end()};
 }
 
 bool WindowCall_class::Wartet(const QObject* window)

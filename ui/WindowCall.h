@@ -28,6 +28,9 @@ public:
 
     // True while the window exists and no destruction of it, or of a window holding it, waits.
     bool Besteht() const;
+    // True while the window the call runs in stands: the call's object when it is a window, else
+    // the first window holding it (a menu object replaced meanwhile leaves its window standing).
+    bool FensterBesteht() const;
     QObject* Fenster() const { return fenster_; }
 
     // Destroys the window now (true), or, while a call of it or of a window it holds runs, hides
@@ -40,6 +43,8 @@ public:
     // `objekt` belongs to `besitzer` as its child does: a call of the object is a call of the
     // owner, and a waiting destruction of the owner holds the object too. Null owner: none.
     static void BesitzerSetzen(QObject* objekt, QObject* besitzer);
+    // The calls running now, the oldest first.
+    static std::vector<const WindowCall_class*> Laufende();
 
 private:
     QPointer<QObject> fenster_;

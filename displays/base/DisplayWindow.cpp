@@ -14,9 +14,9 @@
 #include "platform/Beep.h"
 #include "ui/Application.h"
 #include "ui/Bars.h"
+#include "ui/DialogRun.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
-#include "ui/ModalRun.h"
 #include "ui/WindowCall.h"
 #include "visualfield/ExamData.h"
 #include "visualfield/RawExam.h"
@@ -536,7 +536,12 @@ int16_t DisplayFenster_klasse::Zoom(int dialog, int16_t massStab, const QPoint* 
         *zoom.MassStab() = static_cast<int16_t>(wert);
         *zoom.Auswahl() = RadiusMaxInAllenFlaechen(0);
         *zoom.Position() = position ? *position : standard;
-        ModalLaufen(zoom);
+        // Closed while the dialog stood, the display keeps its scale.
+        constexpr int kVerlassen = -1;
+        if (DialogAusfuehren(zoom, kVerlassen) == kVerlassen) {
+            MassStab = alt;
+            return static_cast<int16_t>(MassStab);
+        }
         MassStab = *zoom.MassStab();
     }
     if (MassStab != alt)

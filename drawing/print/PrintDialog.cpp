@@ -16,9 +16,9 @@
 #include "platform/CodePage.h"
 #include "platform/QtPath.h"
 #include "ui/DialogHelp.h"
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
-#include "ui/ModalRun.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ int PrintDialog_class::ModalAusfuehren()
     EigeneSeiteZeigen(dialog, seite);
     NachInitialisierung();
 
-    if (ModalLaufen(dialog) != QDialog::Accepted)
+    if (DialogAusfuehren(dialog, QDialog::Rejected) != QDialog::Accepted)
         return kAbbruch;
     if (drucker.outputFormat() == QPrinter::NativeFormat && !drucker.printerName().isEmpty()) {
         DruckerEinstellungenNachNamen(drucker.printerName(), einstellungen);

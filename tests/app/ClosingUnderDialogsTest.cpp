@@ -24,10 +24,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "app/GdtLink.h"
 #include "database/PatientDataDialog.h"
@@ -581,6 +586,138 @@ INSTANTIATE_TEST_SUITE_P(Ways, ClosingUnderDialogsTable,
                          [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
                              return std::string(kWege[std::get<0>(info.param)].name) + "_" +
                                     kSchliessenNamen[std::get<1>(info.param)];
+                         });
+
+}  // namespace
+
+namespace {
+
+// --- What is asked before a window has a call of its own --------------------------------------
+
+// The practice link's start on a database that holds other patients asks whether all its exams
+// are to be taken over; File > New tells that a new database was made. Closed from outside while
+// that question or notice stands, then answered yes (OK): nothing of the database is written, no
+// window is left or opened again, and no new database stays behind.
+enum class Anfang { LinkFrage, DateiNeu };
+
+struct ClosingAtTheStart : ClosingUnderDialogs, testing::WithParamInterface<std::tuple<int, int>> {
+    Anfang anfang() const { return static_cast<Anfang>(std::get<0>(GetParam())); }
+    Schliessen schliessen() const { return static_cast<Schliessen>(std::get<1>(GetParam())); }
+};
+
+std::string Inhalt(const std::string& pfad)
+{
+    std::ifstream datei(pfad, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>());
+}
+
+// The generated databases under the test's root.
+std::vector<std::string> NeueDatenbanken()
+{
+    std::vector<std::string> namen;
+    std::error_code fehler;
+    const char* wurzel = std::getenv("VELMORIN_ROOT");
+    for (auto it = std::filesystem::recursive_directory_iterator(wurzel ? wurzel : ".", fehler);
+         !fehler && it != std::filesystem::recursive_directory_iterator(); it.increment(fehler)) {
+        String_class name(it->path().filename().string());
+        name.ToUpperAscii();
+        if (std::string(name).rfind("NONAME", 0) == 0)
+            namen.push_back(it->path().string());
+    }
+    std::sort(namen.begin(), namen.end());
+    return namen;
+}
+
+TEST_P(ClosingAtTheStart, AYesAfterTheCloseActsOnNothing)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    const std::string linie = "/MODE:GDT_MSG /CLIENT:MEDI /GDT:" + gdt + " /DATA:" + daten;
+    std::string phf;
+    std::string vorherPhf;
+    std::string vorherPhd;
+    if (anfang() == Anfang::LinkFrage) {
+        phf = DemoCopy(daten, "00000123");
+        vorherPhf = Inhalt(phf);
+        vorherPhd = Inhalt(std::filesystem::path(phf).replace_extension(".phd").string());
+        Laufmodi::Programm().Kommandozeile = linie;
+        std::ofstream(gdt + "VELMMEDI.GDT", std::ios::binary)
+            << austauschtest::GdtZeile("8000", "6302") + austauschtest::GdtZeile("3000", "123") +
+                   austauschtest::GdtZeile("3101", "Huber") + austauschtest::GdtZeile("3102", "Anna") +
+                   austauschtest::GdtZeile("3103", "15031945");
+    }
+    const std::vector<std::string> neuVorher = NeueDatenbanken();
+    const QPointer<ProgrammFenster_klasse> hauptfenster(app->Hauptfenster());
+    if (schliessen() == Schliessen::Signal)
+        TorvaleApplikation_klasse::SitzungsSignaleEinrichten();
+    testenv::Dialogs().ClearShown();
+    {
+        const EchteDialoge echt;
+        Dialogwache wache;
+        bool geschlossen = false;
+        wache.imDialog = [&](QWidget*) {
+            switch (schliessen()) {
+                case Schliessen::Link:
+                    LinkEreignis("GDT_ClosePatient");
+                    break;
+                case Schliessen::ZweiterStart: {
+                    const String_class zeile("/opt/velmorin/Torvale /COMMAND:CLOSE_WND");
+                    app->InternesEreignis(-1000, reinterpret_cast<intptr_t>(&zeile));
+                    for (int i = 0; i < 3; ++i)
+                        QCoreApplication::processEvents();
+                    break;
+                }
+                case Schliessen::Signal:
+                    ::raise(SIGTERM);
+                    break;
+            }
+            geschlossen = true;
+            DialogScript::Install(echt.vorher);
+        };
+        // Yes (OK), after the close.
+        const int ja = anfang() == Anfang::LinkFrage ? kDialogYes : kDialogOk;
+        wache.ende = [ja](QWidget* dialog) {
+            if (auto* d = qobject_cast<QDialog*>(dialog))
+                d->done(ja);
+        };
+        if (anfang() == Anfang::LinkFrage)
+            Skripte().LinkEinrichten(linie);
+        else
+            app->Hauptfenster()->Befehl(cmd::kFileNew);
+        QCoreApplication::processEvents();
+        if (schliessen() == Schliessen::Signal)
+            QTest::qWaitFor([&] { return app->SitzungBeendet() && !QApplication::activeModalWidget(); },
+                            5000);
+        EXPECT_TRUE(geschlossen) << "no question or notice came up";
+        EXPECT_FALSE(wache.abgelaufen);
+    }
+    for (const DialogRequest& gezeigt : testenv::Dialogs().Shown())
+        EXPECT_NE(gezeigt.kind, DialogRequest::Kind::SeriousError) << DialogScript::Describe(gezeigt);
+    Pump();
+    // The session's end takes the main window with the frames.
+    if (schliessen() != Schliessen::Signal)
+        EXPECT_TRUE(Frames().empty()) << "a database window is open after the close";
+    if (anfang() == Anfang::LinkFrage) {
+        EXPECT_EQ(Inhalt(phf), vorherPhf) << "the exam file was written after the close";
+        EXPECT_EQ(Inhalt(std::filesystem::path(phf).replace_extension(".phd").string()), vorherPhd)
+            << "the directory was written after the close";
+    }
+    EXPECT_EQ(NeueDatenbanken(), neuVorher) << "a new database stayed behind";
+    if (schliessen() == Schliessen::Signal)
+        EXPECT_TRUE(!hauptfenster || !hauptfenster->isVisible());
+    if (app && Manager())
+        Skripte().LinkBeenden();
+    Pump();
+}
+
+// File > New asks nothing in the link's mode: its notice is closed by the other two.
+INSTANTIATE_TEST_SUITE_P(Starts, ClosingAtTheStart,
+                         testing::Values(std::make_tuple(0, 0), std::make_tuple(0, 1), std::make_tuple(0, 2),
+                                         std::make_tuple(1, 1), std::make_tuple(1, 2)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::string(std::get<0>(info.param) == 0 ? "TheLinksStartQuestion"
+                                                                             : "FileNewsNotice") +
+                                    "_" + kSchliessenNamen[std::get<1>(info.param)];
                          });
 
 }  // namespace

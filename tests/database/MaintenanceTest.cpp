@@ -2,6 +2,9 @@
 // after a deletion: what the files hold afterwards, what the user is asked and told.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,8 @@
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
+#include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;
@@ -297,4 +302,57 @@ TEST(Maintenance, ADatabaseWithReserveInItsTitleCompressesWhileAnotherReaderHasI
     EXPECT_EQ(p.db->Komprimieren(0, 0), 0);
     EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 1);
     leser.Schliessen();
+}
+
+// Repair, Compress and Save As over an existing database, asked while the database's window has
+// gone (closed from outside under a call of it, its destruction waiting) and answered yes: the
+// answer is the closed answer, nothing is written, no copy is made beside, and the database is
+// not opened again.
+TEST(Maintenance, AYesForAWindowThatWentWritesAndReopensNothing)
+{
+    enum Weg { kReparieren, kKomprimieren, kSpeichernUnter };
+    for (const Weg weg : {kReparieren, kKomprimieren, kSpeichernUnter}) {
+        SCOPED_TRACE(weg);
+        Pflege p("weg" + std::to_string(weg));
+        p.Einfuegen({"Adam, A", "Berg, B", "Chen, C"});
+        p.Unlisten({1});
+        PaarMitExams(p.ordner + "/Other", {{"Cohn, Carl", 3}});
+        auto* rahmen = new QWidget;
+        const QPointer<QWidget> lebt(rahmen);
+        p.db->Rahmen = rahmen;
+        const std::string phf = DateiInhalt(p.basis + ".phf");
+        const std::string phd = DateiInhalt(p.basis + ".phd");
+        const std::string anderes = DateiInhalt(p.ordner + "/Other.phf");
+        std::vector<std::string> vorher;
+        for (const auto& e : fs::directory_iterator(p.ordner))
+            vorher.push_back(e.path().filename().string());
+        std::sort(vorher.begin(), vorher.end());
+        testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+        testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+        {
+            const WindowCall_class aufruf(rahmen);
+            EXPECT_FALSE(WindowCall_class::Zerstoeren(rahmen));
+            testenv::Dialogs().Answer(weg == kSpeichernUnter ? kDialogYes : kJa);
+            String_class ziel = p.ordner + "/Other.phf";
+            const int ergebnis = weg == kReparieren ? p.db->Reparieren(1)
+                                 : weg == kKomprimieren
+                                     ? p.db->Komprimieren(1, 1)
+                                     : p.db->Speichern(ziel, Document_class::kVorhandenFragen);
+            testenv::Dialogs().ClearAnswers();
+            EXPECT_LE(ergebnis, 0);
+            if (weg == kSpeichernUnter)
+                EXPECT_FALSE(p.db->Geoeffnet) << "the database was opened again";
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(lebt.isNull());
+        p.db->Rahmen = nullptr;
+        EXPECT_EQ(DateiInhalt(p.basis + ".phf"), phf);
+        EXPECT_EQ(DateiInhalt(p.basis + ".phd"), phd);
+        EXPECT_EQ(DateiInhalt(p.ordner + "/Other.phf"), anderes);
+        std::vector<std::string> nachher;
+        for (const auto& e : fs::directory_iterator(p.ordner))
+            nachher.push_back(e.path().filename().string());
+        std::sort(nachher.begin(), nachher.end());
+        EXPECT_EQ(nachher, vorher) << "a copy or a commit mark was left beside";
+    }
 }

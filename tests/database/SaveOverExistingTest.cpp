@@ -198,3 +198,91 @@ TEST(SaveOverExisting, FileNewPassesOverAGeneratedNameWhoseDirectoryIsThere)
     EXPECT_EQ(DateiInhalt(dokumente + "NONAME1.phd"), "a directory left alone");
     db.Schliessen();
 }
+
+// Save As knows a file by what it is, not by how its name is spelt: the open database reached
+// through another spelling is itself and nothing is written; a different file whose name differs
+// only in letter case is another database and is replaced only on the user's yes; a folder at
+// the name is refused and told, leaving nothing behind.
+TEST(SaveOverExisting, SaveAsKnowsTheTargetByIdentityNotBySpelling)
+{
+    enum Erwartet { kNichtsGeschrieben, kErsetztNachFrage, kNeuGeschrieben, kOrdnerAbgelehnt, kDemoBleibt };
+    const struct {
+        const char* name;
+        Erwartet erwartet;
+    } faelle[] = {
+        {"sub/./Demo.phf", kNichtsGeschrieben},  // the open database through "./"
+        {"link/Demo.phf", kNichtsGeschrieben},   // the open database through a linked folder
+        {"sub/DEMO.phf", kErsetztNachFrage},     // another file beside it, in another letter case
+        {"Sub/Demo.phf", kNeuGeschrieben},       // a folder of another letter case
+        {"sub/Folder", kOrdnerAbgelehnt},        // "Folder.phf" is a folder
+        {"sub/Demo.phf.", kDemoBleibt},          // a trailing dot
+        {"sub/Demo.phf ", kDemoBleibt},          // a trailing space
+    };
+    int n = 0;
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const std::string wurzel = testenv::FreshDir("identitaet" + std::to_string(++n));
+        const std::string ordner = wurzel + "/sub";
+        fs::create_directories(ordner);
+        fs::create_directories(wurzel + "/Sub");
+        fs::create_directory_symlink(ordner, wurzel + "/link");
+        // Made apart and copied in under their exact names: the pair beside differs in case only.
+        const std::string anders = wurzel + "/anders";
+        fs::create_directories(anders);
+        PaarMitExams(anders + "/X", {{"Berg, Bert", 2}, {"Cohn, Carl", 3}});
+        PaarMitExams(ordner + "/Demo", {{"Alt, Anna", 1}});
+        fs::copy_file(anders + "/X.phf", ordner + "/DEMO.phf");
+        fs::copy_file(anders + "/X.phd", ordner + "/DEMO.phd");
+        fs::create_directories(ordner + "/Folder.phf");
+
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(ordner + "/Demo.phf"), 1);
+        const Paar demo = Lesen(ordner + "/Demo");
+        const std::vector<std::string> vorher = Dateien(ordner);
+        testenv::Dialogs().ClearShown();
+        testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+        if (fall.erwartet == kErsetztNachFrage)
+            testenv::Dialogs().Answer(6);
+        String_class pfad = wurzel + "/" + fall.name;
+        const int ergebnis = db.Speichern(pfad, Document_class::kVorhandenFragen);
+        testenv::Dialogs().ClearAnswers();
+        int gefragt = 0;
+        int gewarnt = 0;
+        for (const DialogRequest& d : testenv::Dialogs().Shown()) {
+            gefragt += d.textId == kFrageErsetzen;
+            gewarnt += d.kind == DialogRequest::Kind::Warning;
+        }
+        EXPECT_EQ(Lesen(ordner + "/Demo"), demo) << "the open database was written";
+        switch (fall.erwartet) {
+            case kNichtsGeschrieben:
+                EXPECT_EQ(ergebnis, 1);
+                EXPECT_EQ(gefragt, 0);
+                EXPECT_EQ(Dateien(ordner), vorher);
+                break;
+            case kErsetztNachFrage:
+                EXPECT_EQ(ergebnis, 1);
+                EXPECT_EQ(gefragt, 1) << "replaced without asking";
+                EXPECT_EQ(Lesen(ordner + "/DEMO"), demo) << "DEMO was not replaced";
+                EXPECT_EQ(Dateien(ordner), vorher);
+                break;
+            case kNeuGeschrieben:
+                EXPECT_EQ(ergebnis, 1);
+                EXPECT_EQ(gefragt, 0);
+                EXPECT_EQ(Lesen(wurzel + "/Sub/Demo"), demo);
+                break;
+            case kOrdnerAbgelehnt:
+                EXPECT_EQ(ergebnis, 0) << "a folder at the name reported success";
+                EXPECT_EQ(gefragt, 0);
+                EXPECT_EQ(gewarnt, 1) << "refused without a word";
+                EXPECT_EQ(Dateien(ordner), vorher) << "leftovers beside the folder";
+                EXPECT_TRUE(fs::is_directory(ordner + "/Folder.phf"));
+                EXPECT_EQ(std::string(db.Datenbankpfad), ordner + "/Demo.phf");
+                EXPECT_TRUE(db.Geoeffnet);
+                break;
+            case kDemoBleibt:
+                EXPECT_EQ(gefragt, 0);
+                break;
+        }
+        db.Schliessen();
+    }
+}

@@ -205,6 +205,9 @@ const std::vector<Row>& Rows()
              platform::LastWriteTime(d + "/victim.txt", seconds);
              platform::ReadOnlyState(d + "/victim.txt");
              platform::PathOnDisk(d + "/VICTIM.TXT");
+             dev_t device = 0;
+             ino_t inode = 0;
+             platform::FileIdentity(d + "/victim.txt", device, inode);
          }},
         {"CreateFolder",
          [](const std::string& d, const std::string&) {
