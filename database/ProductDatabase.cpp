@@ -316,8 +316,8 @@ int VelmorinDatenbank_klasse::Neu()
     Datenbankpfad = Basispfad + ".phf";
     SetPathName(Datenbankpfad, 0);
 
-    if (PhfDatei.Neu(Datenbankpfad, 0) != 0 || PhdDatei.Neu(Basispfad + ".phd", 0, 0, 0) != 0 ||
-        PhdDatei.DirectorySortieren(0, 0) != 0) {
+    // The new pair taken away again, quietly: it was never handed to the user.
+    auto verwerfen = [this] {
         PhdDatei.Schliessen();
         PhfDatei.Schliessen();
         PhdDatei.FehlerAnzeigen() = 0;
@@ -327,7 +327,10 @@ int VelmorinDatenbank_klasse::Neu()
         PhdDatei.FehlerAnzeigen() = 1;
         PhfDatei.FehlerAnzeigen() = 1;
         return 0;
-    }
+    };
+    if (PhfDatei.Neu(Datenbankpfad, 0) != 0 || PhdDatei.Neu(Basispfad + ".phd", 0, 0, 0) != 0 ||
+        PhdDatei.DirectorySortieren(0, 0) != 0)
+        return verwerfen();
     PhdDatei.Schliessen();
     PhfDatei.Schliessen();
     if (modi.NurLesen && modi.Rohdaten) {
@@ -340,17 +343,8 @@ int VelmorinDatenbank_klasse::Neu()
     if (modi.LinkName.empty() && !modi.Rohdaten && !modi.BackupImport)
         MessageDialog_class::Information(625, "", 0, "", 0, 0);
     // Its window closed while the notice stood: the new database is not kept.
-    if (Rahmen && WindowCall_class::Wartet(Rahmen)) {
-        PhdDatei.Schliessen();
-        PhfDatei.Schliessen();
-        PhdDatei.FehlerAnzeigen() = 0;
-        PhfDatei.FehlerAnzeigen() = 0;
-        PhdDatei.Loeschen(0);
-        PhfDatei.Loeschen(0);
-        PhdDatei.FehlerAnzeigen() = 1;
-        PhfDatei.FehlerAnzeigen() = 1;
-        return 0;
-    }
+    if (Rahmen && WindowCall_class::Wartet(Rahmen))
+        return verwerfen();
     Datenbank_klasse::Neu();
     Sortierung = PhdDatei.Header().SortModus;
     return 1;

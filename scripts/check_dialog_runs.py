@@ -22,13 +22,12 @@ import os
 import re
 import sys
 
-FOLDERS = ("platform", "core", "ui", "visualfield", "formats", "receivers", "database", "drawing",
-           "displays", "shell", "app", "agent")
-RUNNER = os.path.join("ui", "DialogRun.cpp")
+from source_tree import report, source_files
+
+RUNNER = "ui/DialogRun.cpp"
 # The modal run underneath the runner (no run while exams are received): only the runner calls it.
-MODAL_RUN = os.path.join("ui", "ModalRun.cpp")
+MODAL_RUN = "ui/ModalRun.cpp"
 MODAL_CALL = re.compile(r"\b(?:ModalLaufen|ModalMenueLaufen)\s*\(")
-SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc")
 
 # A call of exec on an object, or an unqualified exec() inside a dialog's member.
 MEMBER_EXEC = re.compile(r"([A-Za-z_][A-Za-z0-9_]*)\s*(?:\.|->)\s*exec\s*\(")
@@ -82,28 +81,15 @@ def offences(path, text):
 
 def check(root):
     bad = []
-    for folder in FOLDERS:
-        for base, _dirs, files in os.walk(os.path.join(root, folder)):
-            for name in sorted(files):
-                if not name.endswith(SOURCE_ENDINGS):
-                    continue
-                path = os.path.join(base, name)
-                relative = os.path.relpath(path, root)
-                if relative in (RUNNER, MODAL_RUN):
-                    continue
-                with open(path, encoding="utf-8", errors="replace") as source:
-                    text = source.read()
-                for number, line in offences(relative, text):
-                    bad.append(f"{relative}:{number}: {line} (run it through ui/DialogRun.h)")
+    for relative, text in source_files(root, skip={RUNNER, MODAL_RUN}):
+        for number, line in offences(relative, text):
+            bad.append(f"{relative}:{number}: {line} (run it through ui/DialogRun.h)")
     return bad
 
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    bad = check(root)
-    for line in bad:
-        print(line)
-    return 1 if bad else 0
+    return report(check(root))
 
 
 if __name__ == "__main__":

@@ -21,9 +21,10 @@ import os
 import re
 import sys
 
+from source_tree import report, source_files
+
 FOLDERS = ["core", "ui", "visualfield", "formats", "receivers", "database", "drawing", "displays",
            "shell", "app", "agent"]
-SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc")
 
 # Free functions of the C library and POSIX that take a path.
 POSIX_CALLS = ["open", "openat", "openat2", "creat", "fopen", "freopen", "rename", "renameat",
@@ -149,25 +150,15 @@ def offences(relative, text):
 
 def check(root):
     problems = []
-    for folder in FOLDERS:
-        for base, _dirs, files in os.walk(os.path.join(root, folder)):
-            for name in sorted(files):
-                if not name.endswith(SOURCE_ENDINGS):
-                    continue
-                path = os.path.join(base, name)
-                relative = os.path.relpath(path, root).replace(os.sep, "/")
-                with open(path, encoding="utf-8", errors="replace") as source:
-                    for number, call, why in offences(relative, source.read()):
-                        problems.append(f"{relative}:{number}: {call} ({why}; use platform/)")
+    for relative, text in source_files(root, folders=FOLDERS):
+        for number, call, why in offences(relative, text):
+            problems.append(f"{relative}:{number}: {call} ({why}; use platform/)")
     return problems + functions_without_row(root)
 
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    problems = check(root)
-    for problem in problems:
-        print(problem)
-    return 1 if problems else 0
+    return report(check(root))
 
 
 if __name__ == "__main__":

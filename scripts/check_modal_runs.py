@@ -20,9 +20,9 @@ import os
 import re
 import sys
 
-FOLDERS = ["platform", "core", "ui", "visualfield", "formats", "receivers", "database", "drawing",
-           "displays", "shell", "app", "agent"]
-RUNNER = os.path.join("ui", "ModalRun.cpp")
+from source_tree import report, source_files
+
+RUNNER = "ui/ModalRun.cpp"
 
 CALL = re.compile(r"(?:([\w\]\)>]+)\s*(?:\.|->)\s*|\b(\w+)::)?\bexec\s*\(\s*\)")
 DEFINITION = re.compile(r"^\s*(?:virtual\s+)?int\s+(?:\w+::)?exec\s*\(\s*\)")
@@ -66,28 +66,15 @@ def offences(path, text):
 
 def check(root):
     bad = []
-    for folder in FOLDERS:
-        for directory, _, files in os.walk(os.path.join(root, folder)):
-            for name in sorted(files):
-                if not name.endswith((".cpp", ".h")):
-                    continue
-                path = os.path.join(directory, name)
-                relative = os.path.relpath(path, root)
-                if relative == RUNNER:
-                    continue
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    text = f.read()
-                for number, line in offences(relative, text):
-                    bad.append("%s:%d: %s (a modal run goes through ui/ModalRun.h)" % (relative, number, line))
+    for relative, text in source_files(root, skip={RUNNER}):
+        for number, line in offences(relative, text):
+            bad.append("%s:%d: %s (a modal run goes through ui/ModalRun.h)" % (relative, number, line))
     return bad
 
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    bad = check(root)
-    for line in bad:
-        print(line)
-    return 1 if bad else 0
+    return report(check(root))
 
 
 if __name__ == "__main__":
