@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -191,6 +192,28 @@ bool IsPlainFile(const std::string& path)
     return !path.empty() && BelowWorkFolder(path).Stat(st, false) && S_ISREG(st.st_mode);
 }
 
+bool EntryExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && BelowWorkFolder(path).Stat(st, false);
+}
+
+bool MayRead(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const BelowWorkFolder at(path);
+    if (!at.Ok())
+        return false;
+    if (at.Guarded()) {
+        // A link below a work folder is never opened, so there is nothing to read under it.
+        struct stat st {};
+        if (!at.Stat(st, false) || S_ISLNK(st.st_mode))
+            return false;
+    }
+    return ::faccessat(at.Folder(), at.Name(), R_OK, at.Guarded() ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+}
+
 bool FileIdentity(const std::string& path, dev_t& device, ino_t& inode)
 {
     struct stat st {};
@@ -279,6 +302,68 @@ bool RemoveFile(const std::string& path, int& error)
         return false;
     }
     return true;
+}
+
+namespace {
+bool RemoveEntryAt(int folder, const char* name);
+
+// Removes everything in the folder open as `fd` (closed here), never through a link.
+bool EmptyFolder(int fd)
+{
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    bool ok = true;
+    for (const std::string& name : names)
+        ok = RemoveEntryAt(::dirfd(dir), name.c_str()) && ok;
+    ::closedir(dir);
+    return ok;
+}
+
+// Removes the entry `name` of `folder`: a folder with its content, anything else (a link
+// included) as the entry itself.
+bool RemoveEntryAt(int folder, const char* name)
+{
+    const int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        const bool emptied = EmptyFolder(fd);
+        return ::unlinkat(folder, name, AT_REMOVEDIR) == 0 && emptied;
+    }
+    // No folder (ENOTDIR), or a link (ELOOP): the entry itself goes.
+    return ::unlinkat(folder, name, 0) == 0 || errno == ENOENT;
+}
+}  // namespace
+
+bool RemoveFolderTree(const std::string& folder)
+{
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty())
+        return false;
+    const BelowWorkFolder at(path);
+    return at.Ok() && RemoveEntryAt(at.Folder(), at.Name());
+}
+
+std::string CreatePrivateScratchFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path system = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        return std::string();
+    // mkdtemp makes the folder new, under a name of its own, open to the user alone (0700).
+    std::string folder = (system / "velmorin-XXXXXX").string();
+    if (!::mkdtemp(folder.data()))
+        return std::string();
+    return folder;
 }
 
 bool CreateFolder(const std::string& path)

@@ -40,6 +40,13 @@ bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);
 // True when a plain file has the name (a link there is none, whatever it points at).
 bool IsPlainFile(const std::string& path);
+// Anything under the name, wherever it lies: a link is an entry of its own, never what it points
+// at (one that leads nowhere counts too). Below a work folder a link on the way finds nothing.
+bool EntryExists(const std::string& path);
+// True when the user may read the file the name stands for (links followed only outside a work
+// folder; below one a link at the name is nothing to read). Looks at the permissions, opens
+// nothing.
+bool MayRead(const std::string& path);
 // The device and inode of the file a name stands for (links followed only outside a work folder),
 // to know one file under two spellings; false when nothing is there.
 bool FileIdentity(const std::string& path, dev_t& device, ino_t& inode);
@@ -67,6 +74,14 @@ void SetModeChangeSeam(std::function<void(const std::string&)> beforeChange);
 // Deletes a file as Windows does: a folder or a read-only file is refused. On failure `error`
 // receives the errno-style reason (ENOENT, EISDIR, EACCES, ...).
 bool RemoveFile(const std::string& path, int& error);
+
+// Removes the folder `folder` with everything in it, never through a link: a link met at any
+// level (the folder's own name included) is removed as an entry of its own, what it points at is
+// left alone. True when nothing is left under the name.
+bool RemoveFolderTree(const std::string& folder);
+// Makes a new folder in the system's temporary folder ($TMPDIR, else /tmp) that only the user
+// may enter, under a name nobody else has. Its path (without a trailing '/'), "" on failure.
+std::string CreatePrivateScratchFolder();
 
 // Creates exactly the last level of the path; false when it exists or its parent is missing.
 bool CreateFolder(const std::string& path);

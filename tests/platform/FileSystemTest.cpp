@@ -113,6 +113,55 @@ TEST(FileSystem, FoldersAndTheWriteTest)
     EXPECT_FALSE(fs::exists(dir + "missing"));
 }
 
+// A scratch folder outside every work folder: the user's alone, and its removal takes the links
+// in it away without going where they lead.
+TEST(FileSystem, AScratchFolderIsTheUsersAloneAndGoesWithoutFollowingItsLinks)
+{
+    const std::string privat = testenv::FreshDir("scratch-private");
+    Touch(privat + "/keep.txt", "kept");
+
+    const std::string scratch = platform::CreatePrivateScratchFolder();
+    ASSERT_FALSE(scratch.empty());
+    const std::string other = platform::CreatePrivateScratchFolder();
+    EXPECT_NE(scratch, other);
+    EXPECT_TRUE(platform::RemoveFolderTree(other));
+    struct stat info {};
+    ASSERT_EQ(::lstat(scratch.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+    ASSERT_TRUE(platform::CreateFolders(scratch + "/sub/deeper"));
+    Touch(scratch + "/sub/deeper/clinic.phd");
+    Touch(scratch + "/top.dat");
+    fs::create_directory_symlink(privat, scratch + "/sub/to-folder");
+    fs::create_symlink(privat + "/keep.txt", scratch + "/to-file");
+    fs::create_symlink(scratch + "/nowhere", scratch + "/dangling");
+
+    // A link that leads nowhere is still an entry under its name.
+    EXPECT_TRUE(platform::EntryExists(scratch + "/dangling"));
+    EXPECT_FALSE(platform::Exists(scratch + "/dangling"));
+    EXPECT_TRUE(platform::EntryExists(scratch + "/to-file"));
+    EXPECT_FALSE(platform::EntryExists(scratch + "/nowhere"));
+    EXPECT_TRUE(platform::MayRead(scratch + "/to-file"));
+    EXPECT_FALSE(platform::MayRead(scratch + "/dangling"));
+
+    EXPECT_TRUE(platform::RemoveFolderTree(scratch + "/"));
+    EXPECT_FALSE(platform::EntryExists(scratch));
+    EXPECT_TRUE(platform::RemoveFolderTree(scratch));  // nothing there: nothing left
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(privat)));
+    std::ifstream kept(privat + "/keep.txt");
+    std::string bytes;
+    std::getline(kept, bytes);
+    EXPECT_EQ(bytes, "kept");
+
+    // A link given as the tree itself is taken away as the link.
+    const std::string link = testenv::FreshDir("scratch-link") + "/tree";
+    fs::create_directory_symlink(privat, link);
+    EXPECT_TRUE(platform::RemoveFolderTree(link));
+    EXPECT_FALSE(platform::EntryExists(link));
+    EXPECT_TRUE(fs::exists(privat + "/keep.txt"));
+}
+
 TEST(FileSystem, LoadedModules)
 {
     EXPECT_EQ(platform::LoadedModulePath("ODOS.DLL"), "");

@@ -199,6 +199,7 @@ const std::vector<Row>& Rows()
         {"Exists",
          [](const std::string& d, const std::string&) {
              platform::Exists(d + "/victim.txt");
+             platform::EntryExists(d + "/victim.txt");
              platform::IsFolder(d + "/victim.txt");
              platform::IsPlainFile(d + "/victim.txt");
              double seconds = 0;
@@ -208,6 +209,18 @@ const std::vector<Row>& Rows()
              dev_t device = 0;
              ino_t inode = 0;
              platform::FileIdentity(d + "/victim.txt", device, inode);
+         }},
+        {"MayRead", [](const std::string& d,
+                       const std::string&) { EXPECT_FALSE(platform::MayRead(d + "/victim.txt")); }},
+        {"RemoveFolderTree",
+         [](const std::string& d, const std::string& w) {
+             // A folder of the program's own that holds a link to `d` somewhere inside.
+             ASSERT_TRUE(platform::CreateFolders(w + "/tree/inner"));
+             ASSERT_EQ(::symlink(d.c_str(), (w + "/tree/inner/to-d").c_str()), 0);
+             EXPECT_TRUE(platform::RemoveFolderTree(w + "/tree"));
+             EXPECT_FALSE(platform::EntryExists(w + "/tree"));
+             platform::RemoveFolderTree(d + "/victim.txt");
+             platform::RemoveFolderTree(d);
          }},
         {"CreateFolder",
          [](const std::string& d, const std::string&) {
