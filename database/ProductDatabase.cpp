@@ -1,15 +1,12 @@
 #include "database/ProductDatabase.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <QWidget>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "core/Options.h"
@@ -49,8 +46,7 @@ constexpr int kJa = 6;
 
 bool Vorhanden(const String_class& pfad)
 {
-    std::error_code fehler;
-    return !pfad.empty() && fs::exists(Pfad(pfad), fehler);
+    return !pfad.empty() && platform::Exists(pfad);
 }
 
 // Folder and title of a path (everything before its extension).
@@ -76,8 +72,7 @@ void NonameWarnen()
 // Anything under the name, in any letter case (a link too, even one that leads nowhere).
 bool BelegtAufDisk(const String_class& pfad)
 {
-    std::error_code fehler;
-    return !pfad.empty() && fs::exists(fs::symlink_status(platform::PathOnDisk(pfad), fehler));
+    return !pfad.empty() && platform::EntryExists(platform::PathOnDisk(pfad));
 }
 
 // The exam file a name chosen for a database stands for, its extension in lower case: the name
@@ -105,7 +100,8 @@ bool AnderesProgrammHaeltFest(const String_class& pfad)
         test->Close();
         return false;
     }
-    return errno == EACCES && ::access(datei.c_str(), R_OK) == 0;
+    // Refused although the user may read it: another open denies it.
+    return errno == EACCES && platform::MayRead(datei);
 }
 
 // The file a name stands for, by its device and inode (links followed, the name looked up as
@@ -476,8 +472,8 @@ bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, i
 
     // Nothing is written to the database: the directory is rebuilt in a scratch folder and the
     // database is open write-protected.
-    std::string ordner = (fs::temp_directory_path() / "velmorin-XXXXXX").string();
-    if (!::mkdtemp(ordner.data()))
+    const std::string ordner = platform::CreatePrivateScratchFolder();
+    if (ordner.empty())
         return false;
     notOrdner_ = ordner;
     Schreibgeschuetzt = 1;
@@ -534,8 +530,7 @@ void VelmorinDatenbank_klasse::NotOrdnerEntfernen()
 {
     if (notOrdner_.empty())
         return;
-    std::error_code fehler;
-    fs::remove_all(notOrdner_, fehler);
+    platform::RemoveFolderTree(notOrdner_);
     notOrdner_.clear();
 }
 
@@ -696,10 +691,8 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
                     platform::RenameIntoPlace(phfClaim.Descriptor(), tempPhf, std::string(pfad));
                 erfolg = umbenannt && platform::SyncFolderOf(pfad);
                 formats::SchreibSchritt("speichern-phf-umbenannt");
-                if (!umbenannt) {
-                    std::error_code fehler;
-                    fs::remove(Pfad(neuPhd), fehler);
-                }
+                if (!umbenannt)
+                    platform::RemoveTempFile(std::string(neuPhd));
             }
         } else if (erfolg) {
             // The pair under the new name is replaced as one step: the copies become its new

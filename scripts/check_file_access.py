@@ -30,8 +30,8 @@ FOLDERS = ["core", "ui", "visualfield", "formats", "receivers", "database", "dra
 POSIX_CALLS = ["open", "openat", "openat2", "creat", "fopen", "freopen", "rename", "renameat",
                "renameat2", "unlink", "unlinkat", "remove", "chmod", "fchmodat", "lchmod", "chown",
                "lchown", "stat", "lstat", "fstatat", "mkdir", "mkdirat", "rmdir", "opendir",
-               "link", "linkat", "symlink", "truncate", "access", "mkstemp", "mkstemps",
-               "realpath", "utime", "utimes", "utimensat"]
+               "link", "linkat", "symlink", "truncate", "access", "faccessat", "mkstemp", "mkstemps",
+               "mkdtemp", "realpath", "utime", "utimes", "utimensat"]
 POSIX = re.compile(r"(?:^|[^\w.>:]|::|std::)(" + "|".join(POSIX_CALLS) + r")\s*\(")
 # std::filesystem operations that look at or change the file system (path arithmetic, absolute
 # and temp_directory_path do not).
@@ -59,13 +59,6 @@ ALLOWED = {
     "app/demo/MakeDemoDatabase.cpp": {"*": "a build tool run on the build machine, not the program"},
     "app/SingleInstance.cpp": {"QDir": "makes a relative name absolute from the current folder; no access"},
 }
-
-# Name-based calls that are still to be moved onto platform/: each is a file and call. The list
-# may only shrink; a call not on it fails the check.
-TO_MOVE = {
-    "database/ProductDatabase.cpp": {"exists", "symlink_status", "remove_all", "remove", "access"},
-}
-
 
 # platform/'s file facility: every function of these headers that takes a path has a row in the
 # planted-links table of WORK_FOLDER_TABLE (its name appears there), so that none is left out.
@@ -117,7 +110,6 @@ def offences(relative, text):
     """(line number, call, why) of every path-taking file-system call in one source."""
     found = []
     allowed = ALLOWED.get(relative, {})
-    to_move = TO_MOVE.get(relative, set())
     in_block_comment = False
     for number, raw in enumerate(text.splitlines(), 1):
         line = raw
@@ -142,7 +134,7 @@ def offences(relative, text):
         calls += [m.group(1) for m in FILESYSTEM.finditer(line)]
         calls += [m.group(1) for m in QT_OR_STREAM.finditer(line)]
         for call in calls:
-            if "*" in allowed or call in allowed or call in to_move:
+            if "*" in allowed or call in allowed:
                 continue
             found.append((number, call, "a file-system call by path outside platform/"))
     return found

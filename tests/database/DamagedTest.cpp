@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -33,6 +34,20 @@ std::vector<std::string> Ordnerinhalt(const std::string& basis)
     std::sort(namen.begin(), namen.end());
     return namen;
 }
+
+// The system's temporary folder is `ordner` while it lives.
+struct TempOrdner {
+    explicit TempOrdner(const std::string& ordner)
+    {
+        if (const char* alt = std::getenv("TMPDIR"))
+            vorher = alt;
+        hatte = std::getenv("TMPDIR") != nullptr;
+        ::setenv("TMPDIR", ordner.c_str(), 1);
+    }
+    ~TempOrdner() { hatte ? ::setenv("TMPDIR", vorher.c_str(), 1) : ::unsetenv("TMPDIR"); }
+    std::string vorher;
+    bool hatte = false;
+};
 
 struct Lesen {
     explicit Lesen(bool nurLesen) { Laufmodi::Programm().NurLesen = nurLesen ? 1 : 0; }
@@ -68,6 +83,7 @@ TEST(Damaged, EachDamageIsToldOnceAndNothingIsWrittenWhileWriteProtected)
         {Schaden::LangesPhd, true, 55112, 5, "5 of the 6"},
         {Schaden::OhnePhd, true, 55112, 5, nullptr},  // rebuilt for reading, nothing created
     };
+    std::vector<std::string> temps;
     for (const Fall& f : faelle) {
         SCOPED_TRACE(std::to_string(static_cast<int>(f.schaden)) + (f.nurLesen ? " read-only" : " writable"));
         const std::string basis = Anlegen("schaden");
@@ -99,6 +115,8 @@ TEST(Damaged, EachDamageIsToldOnceAndNothingIsWrittenWhileWriteProtected)
 
         testenv::Dialogs().ClearShown();
         Lesen modus(f.nurLesen);
+        temps.push_back(testenv::FreshDir("schaden-temp"));
+        const TempOrdner tempOrdner(temps.back());
         Host host;
         VelmorinDatenbank_klasse db;
         db.TestlisteSetzen(&host);
@@ -106,6 +124,13 @@ TEST(Damaged, EachDamageIsToldOnceAndNothingIsWrittenWhileWriteProtected)
         const auto& gezeigt = testenv::Dialogs().Shown();
         ASSERT_EQ(gezeigt.size(), 1u);
         EXPECT_EQ(gezeigt[0].textId, f.meldung);
+        // A directory rebuilt for reading lies in a scratch folder only the user may enter.
+        const std::vector<fs::path> notOrdner{fs::directory_iterator(temps.back()), fs::directory_iterator()};
+        ASSERT_EQ(notOrdner.size(), f.meldung == 55112 ? 1u : 0u);
+        if (!notOrdner.empty()) {
+            EXPECT_EQ(fs::symlink_status(notOrdner[0]).permissions(), fs::perms::owner_all);
+            EXPECT_FALSE(fs::is_empty(notOrdner[0]));
+        }
         if (f.zahlen)
             EXPECT_NE(gezeigt[0].text.find(f.zahlen), std::string::npos) << gezeigt[0].text;
         EXPECT_EQ(db.EintragAnzahl(), f.eintraege);
@@ -136,6 +161,9 @@ TEST(Damaged, EachDamageIsToldOnceAndNothingIsWrittenWhileWriteProtected)
             EXPECT_EQ(DateiInhalt(basis + ".phd.bak"), phd);
         }
     }
+    // Each scratch folder went with its database.
+    for (const std::string& temp : temps)
+        EXPECT_TRUE(fs::is_empty(temp)) << temp;
 }
 
 TEST(Damaged, AMissingDirectoryInAFolderThatCannotBeWrittenIsRebuiltForReadingOnly)

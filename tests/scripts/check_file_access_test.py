@@ -22,6 +22,8 @@ CASES = [
     ("core/A.cpp", "::chmod(p.c_str(), 0644);", True),
     ("core/A.cpp", "if (::lstat(p.c_str(), &info) == 0) {}", True),
     ("core/A.cpp", "unlink(p.c_str());", True),
+    ("database/A.cpp", "if (!::mkdtemp(folder.data())) {}", True),
+    ("database/A.cpp", "return ::access(p.c_str(), R_OK) == 0;", True),
     # no file access
     ("core/A.cpp", "v.erase(std::remove(v.begin(), v.end(), x), v.end());", False),
     ("core/A.cpp", "datei.open();", False),
