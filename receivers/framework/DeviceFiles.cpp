@@ -71,6 +71,22 @@ bool LesbarerText(const String_class& text)
     return true;
 }
 
+// A point value an exam can hold: decibels from the absolute-defect mark -2 up to 100, the codes
+// 101 to 113 (105 no value) that the devices send or the conversions set, the qualitative classes
+// 201 to 205. A device record whose bytes were damaged gives values far outside.
+bool ZulaessigerPunktWert(int wert)
+{
+    return (wert >= -2 && wert <= 100) || (wert >= 101 && wert <= 113) || (wert >= 201 && wert <= 205);
+}
+
+// A test point lies within the field, at most 90 degrees from its centre on either axis
+// (1/256 degree).
+bool ImFeld(int lage)
+{
+    constexpr int kFeldRand = 90 * 256;
+    return lage >= -kFeldRand && lage <= kFeldRand;
+}
+
 String_class GrossGetrimmt(String_class text)
 {
     text.Trim();
@@ -238,6 +254,15 @@ String_class UnlesbaresExam(GFRohdaten_klasse& roh)
         return "patient name not readable";
     if (satz->pointCount < 1 || satz->pointCount > rohblock::kMaxPunkte)
         return "test points not readable";
+    for (int i = 0; i < satz->pointCount; ++i) {
+        const GFPunktLage& lage = satz->punktLage[static_cast<std::size_t>(i)];
+        const GFPunktErgebnis& wert = satz->punktErgebnis[static_cast<std::size_t>(i)];
+        if (!ImFeld(lage.x) || !ImFeld(lage.y))
+            return "test point " + String_class(i + 1) + " outside the field";
+        if (!ZulaessigerPunktWert(wert.value1) || !ZulaessigerPunktWert(wert.value2) ||
+            !ZulaessigerPunktWert(wert.value3))
+            return "test point " + String_class(i + 1) + " has no readable value";
+    }
     return String_class();
 }
 

@@ -218,6 +218,7 @@ TEST_F(OwnTrouble, DamagedRecordsGoToTheErrorFilesNeverToAnExam)
     const std::string o123 = AlsText(octodatei::O123());
     const std::string o301 = AlsText(octodatei::O301());
     const std::string pdif = TextOf((kFormatFixtures / "pdif/right.pdi").string());
+    const std::string dicom = TextOf((kFormatFixtures / "dicom/opv_threshold.dcm").string());
     constexpr std::size_t kOcto = 38;  // the 1-2-3 and 301 records' start in the file
     const struct {
         const char* name;
@@ -233,6 +234,11 @@ TEST_F(OwnTrouble, DamagedRecordsGoToTheErrorFilesNeverToAnExam)
         {"PDIF, control bytes in the name", "c.pdi", geflickt(pdif, 27, "\x01\x02")},
         {"PDIF, exam date out of range", "c.pdi", geflickt(pdif, 247, "\x28\x22")},
         {"PDIF, cut short", "c.pdi", pdif.substr(0, 900)},
+        // Random bytes over the test points (positions and values) or over one value.
+        {"1-2-3, random bytes in the points", "a.OC1", geflickt(o123, kOcto + 226, zufall.substr(0, 130))},
+        {"301, random bytes in the points", "b.OC1", geflickt(o301, kOcto + 712, zufall.substr(0, 180))},
+        {"PDIF, random bytes in the points", "c.pdi", geflickt(pdif, 646, zufall.substr(0, 70))},
+        {"DICOM, random bytes in a threshold", "d.dcm", geflickt(dicom, 980, zufall.substr(0, 4))},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -247,7 +253,8 @@ TEST_F(OwnTrouble, DamagedRecordsGoToTheErrorFilesNeverToAnExam)
         Empfang empfang = f.datei.find(".OC1") != std::string::npos ? Octopus() : Pdif();
         empfang.abfragen();
         EXPECT_TRUE(Names(receive, ".gftemp").empty()) << Names(receive, ".gftemp")[0];
-        EXPECT_TRUE(Names(receive, ".OC1").empty() && Names(receive, ".pdi").empty());
+        EXPECT_TRUE(Names(receive, ".OC1").empty() && Names(receive, ".pdi").empty() &&
+                    Names(receive, ".dcm").empty());
         EXPECT_EQ(Names(log + "ErrorFiles").size(), 1u);
         EXPECT_NE(TextOf(log + "IMPORT-ERROR-REPORT.txt").find("DATA FILE: ERROR_"), std::string::npos);
     }
