@@ -45,6 +45,36 @@ std::map<std::string, std::string>& Zurueckgestellt()
     return dateien;
 }
 
+// Damaged device files (their "^" names) whose copy into "ErrorFiles" could not be made yet.
+std::set<std::string>& FehlerkopieAusstehend()
+{
+    static std::set<std::string> dateien;
+    return dateien;
+}
+
+// Whether a failed copy into "ErrorFiles" was told since the last one was made.
+bool& FehlerkopieGemeldet()
+{
+    static bool gemeldet = false;
+    return gemeldet;
+}
+
+// The waiting damaged files whose copy can be made now go into "ErrorFiles"; a file gone
+// meanwhile is forgotten.
+void AusstehendeFehlerkopienAblegen()
+{
+    for (auto it = FehlerkopieAusstehend().begin(); it != FehlerkopieAusstehend().end();) {
+        if (!DateiVorhanden(*it)) {
+            it = FehlerkopieAusstehend().erase(it);
+        } else if (!System_klasse::FehlerDateiAblegen(*it).empty()) {
+            FehlerkopieGemeldet() = false;
+            it = FehlerkopieAusstehend().erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // "^" names found taken by something else, told once each.
 std::set<std::string>& BelegteNamen()
 {
@@ -280,6 +310,28 @@ void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefun
         Zurueckgestellt()[inArbeit] = gefunden;
 }
 
+int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_class& inArbeit,
+                            const String_class& patient, const String_class& auge,
+                            const String_class& fehlerText)
+{
+    if (System_klasse::ImportFehlerBerichtErstellen(schnittstelle, inArbeit, patient, auge, fehlerText) ==
+        1) {
+        FehlerkopieGemeldet() = false;
+        return 1;
+    }
+    if (!DateiVorhanden(inArbeit))
+        return 0;
+    FehlerkopieAusstehend().insert(inArbeit);
+    if (!FehlerkopieGemeldet()) {
+        FehlerkopieGemeldet() = true;
+        MessageDialog_class::WarningStanding(
+            0, "The damaged file\n\n" + inArbeit + "\n\ncould not be copied into\n\n" +
+                   System_klasse::LogVerzeichnis() + "ErrorFiles" +
+                   "\n\nIt is kept and moved there as soon as the copy can be made.");
+    }
+    return 0;
+}
+
 void ZurueckstellenErledigt()
 {
     StoerungGemeldet() = false;
@@ -296,6 +348,8 @@ void EmpfangsStoerungenVergessen()
     StoerungGemeldet() = false;
     Zurueckgestellt().clear();
     BelegteNamen().clear();
+    FehlerkopieAusstehend().clear();
+    FehlerkopieGemeldet() = false;
 }
 
 void FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName, std::function<void()> loeschen)
@@ -319,6 +373,7 @@ void DateienInArbeitNehmen(
         else
             ++it;
     }
+    AusstehendeFehlerkopienAblegen();
     for (const String_class& datei : DateienDesMusters(muster)) {
         const String_class name = datei.FileNameOfPath();
         if (name.empty() || name[0] == '^')

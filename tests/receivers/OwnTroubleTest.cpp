@@ -260,6 +260,64 @@ TEST_F(OwnTrouble, DamagedRecordsGoToTheErrorFilesNeverToAnExam)
     }
 }
 
+// A damaged device file whose copy into "ErrorFiles" cannot be made (a plain file stands where
+// the folder belongs) is never deleted: it waits whole under its "^" name, the trouble is told
+// once, and once the obstacle is gone a later poll moves it there. It never becomes an exam.
+TEST_F(OwnTrouble, ADamagedFileWaitsForItsErrorCopyAndGoesThereOnceItCanBeMade)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    std::string o123 = AlsText(octodatei::O123());
+    o123[38 + 62] = '\x09';  // eye damaged
+    std::string pdif = TextOf((kFormatFixtures / "pdif/right.pdi").string());
+    pdif.replace(27, 2, "\x01\x02");  // control bytes in the name
+    const struct {
+        const char* name;
+        std::function<Empfang()> machen;
+        std::string datei;
+        std::string inhalt;
+        bool fragtLoeschen;  // the HFA plug-in asks before the file goes
+    } faelle[] = {
+        {"Octopus", Octopus, "a.OC1", o123, false},
+        {"PDIF", Pdif, "c.pdi", pdif, false},
+        {"HFA", Hfa, "bad.COM2.hfa", TextOf(kHfaFixtures + "/hfa_1031_right.hfa").substr(0, 300), true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        EmpfangsStoerungenVergessen();
+        fs::remove_all(receive);
+        fs::create_directories(receive);
+        ImportSpurenLoeschen(log, {});
+        std::ofstream(log + "ErrorFiles") << "a file where the folder belongs";
+        testenv::Dialogs().ClearShown();
+        testenv::Dialogs().ClearAnswers();
+        if (f.fragtLoeschen)
+            testenv::Dialogs().Answer(kDialogYes);  // delete it
+        testenv::Dialogs().Answer(kDialogNo);       // the report is not opened
+        std::ofstream(receive + f.datei, std::ios::binary) << f.inhalt;
+
+        Empfang empfang = f.machen();
+        for (int i = 0; i < 3; ++i) {
+            empfang.abfragen();
+            ASSERT_TRUE(fs::exists(receive + "^" + f.datei)) << "poll " << i;
+            EXPECT_EQ(TextOf(receive + "^" + f.datei), f.inhalt);
+        }
+        int gesagt = 0;
+        for (const DialogRequest& r : testenv::Dialogs().Shown())
+            gesagt += r.text.find("could not be copied into") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(gesagt, 1);
+
+        fs::remove(log + "ErrorFiles");
+        for (int i = 0; i < 3 && fs::exists(receive + "^" + f.datei); ++i)
+            empfang.abfragen();
+        EXPECT_FALSE(fs::exists(receive + "^" + f.datei));
+        EXPECT_FALSE(fs::exists(receive + f.datei));
+        const std::vector<std::string> kopien = Names(log + "ErrorFiles");
+        ASSERT_EQ(kopien.size(), 1u);
+        EXPECT_EQ(TextOf(log + "ErrorFiles/" + kopien[0]), f.inhalt);
+        EXPECT_TRUE(Names(receive, ".gftemp").empty());
+    }
+}
+
 // Something at a device file's work name (another account's link) holds its exam back: told
 // once, not at every poll, and never followed; once it is gone the file goes in.
 TEST_F(OwnTrouble, AnEntryAtTheWorkNameIsToldOnce)
