@@ -103,9 +103,28 @@ int System_klasse::MeldungsBerichtSchreiben(const String_class& meldung)
     return 1;
 }
 
-void System_klasse::ImportFehlerBerichtErstellen(const String_class& schnittstelle, const String_class& datei,
-                                                 const String_class& patientName, const String_class& auge,
-                                                 const String_class& fehlerText)
+String_class System_klasse::FehlerDateiAblegen(const String_class& datei)
+{
+    const String_class fehlerVerzeichnis = LogVerzeichnis() + "ErrorFiles/";
+    VerzeichnisAnlegen(fehlerVerzeichnis);
+    // The device file leaves the polled folders only when its copy is safe.
+    const String_class kopie = FehlerDateiName(fehlerVerzeichnis, datei);
+    File_klasse quelle;
+    quelle.NameSetzen(datei);
+    quelle.FehlerAnzeigen() = 0;
+    const int kopiert = quelle.Kopieren(kopie, 0);
+    quelle.Schliessen();
+    if (kopiert != 1 || !Vorhanden(kopie))
+        return String_class();
+    File_klasse geliefert;
+    geliefert.NameSetzen(datei);
+    geliefert.Loeschen(1);
+    return kopie.FileNameOfPath();
+}
+
+int System_klasse::ImportFehlerBerichtErstellen(const String_class& schnittstelle, const String_class& datei,
+                                                const String_class& patientName, const String_class& auge,
+                                                const String_class& fehlerText)
 {
     {
         System_klasse aufraeumen;
@@ -113,27 +132,11 @@ void System_klasse::ImportFehlerBerichtErstellen(const String_class& schnittstel
         aufraeumen.AlteDateienLoeschen(ExchangeVerzeichnis() + "PORT?ERR.log", 0, 0);
     }
 
-    const String_class logVerzeichnis = LogVerzeichnis();
-    const String_class bericht = logVerzeichnis + kImportFehlerBericht;
-    const String_class fehlerVerzeichnis = logVerzeichnis + "ErrorFiles/";
-    VerzeichnisAnlegen(fehlerVerzeichnis);
-
-    // The device file leaves the polled folders only when its copy is safe: after a failed
-    // copy it stays where it is, and the entry names it with its folder.
-    const String_class kopie = FehlerDateiName(fehlerVerzeichnis, datei);
-    String_class eintragsDatei = datei;
-    {
-        File_klasse quelle;
-        quelle.NameSetzen(datei);
-        const int kopiert = quelle.Kopieren(kopie, 1);
-        quelle.Schliessen();
-        if (kopiert == 1) {
-            File_klasse geliefert;
-            geliefert.NameSetzen(datei);
-            geliefert.Loeschen(1);
-            eintragsDatei = kopie.FileNameOfPath();
-        }
-    }
+    const String_class bericht = LogVerzeichnis() + kImportFehlerBericht;
+    // After a failed copy the device file stays where it is, and the entry names it with its
+    // folder.
+    const String_class kopie = FehlerDateiAblegen(datei);
+    const String_class eintragsDatei = kopie.empty() ? datei : kopie;
 
     String_class name = patientName;
     name.Trim();
@@ -141,6 +144,7 @@ void System_klasse::ImportFehlerBerichtErstellen(const String_class& schnittstel
                                  "   PATIENT NAME:" + name + "  " + "   EYE:" + auge + "  " + "\n" +
                                  "ERROR: " + fehlerText + "\n";
     ZeileVoranstellen(bericht, eintrag, kAlteBerichtZeilen);
+    return kopie.empty() ? 0 : 1;
 }
 
 void System_klasse::ImportFehlerBerichtMelden(const String_class& ueberschrift, int& fehlerAnzahl)

@@ -5,8 +5,11 @@ Every converted exam of the receiver plug-ins reaches the exchange folder throug
 ExamAbliefern (receivers/framework/DeviceFiles.cpp): it refuses a record whose eye, exam date,
 patient name or points were not read, and it never lets a failed write, copy or rename of the
 program's own end in the question that deletes the device file; the file is put back and taken
-up again. This check fails when code of the receivers or of the agent writes an exam file or the
-device file's copies around that road.
+up again. A device file that cannot be read leaves through FehlerhafteDateiAblegen only: it is
+deleted once its copy in ErrorFiles exists, and when that copy fails it waits whole and the copy
+is tried again at later polls. This check fails when code of the receivers or of the agent writes
+an exam file or the device file's copies around that road, or moves a bad file into ErrorFiles
+around its runner.
 
 Usage: check_receiving.py [source root]   (exit 1 and a line per offence when one is found)
 """
@@ -16,6 +19,8 @@ import sys
 
 # What only the road itself may call.
 GUARDED = re.compile(r"\b(RohdateiAblegen|KopienAblegen|DateiZurueckstellen)\b")
+# The move of a bad device file into ErrorFiles, which only its runner may call.
+ERROR_COPY = re.compile(r"\b(ImportFehlerBerichtErstellen|FehlerDateiAblegen)\b")
 # An exam file object of the file, whose Schreiben writes an exam file.
 EXAM_FILE = re.compile(r"\bGfRohdatFile_klasse\s+(\w+)\s*[;({]")
 ROAD = {"receivers/framework/DeviceFiles.cpp", "receivers/framework/DeviceFiles.h"}
@@ -43,7 +48,11 @@ def offences(root):
             writes.append(re.compile(r"\bGfRohdatFile_klasse\s*\(\s*\)\s*\.\s*Schreiben\s*\("))
             for number, line in enumerate(code.splitlines(), 1):
                 match = GUARDED.search(line)
-                if match:
+                copy = ERROR_COPY.search(line)
+                if copy:
+                    found.append(f"{rel}:{number}: {copy.group(1)} outside the runner that keeps a bad device "
+                                 "file until its ErrorFiles copy exists (use FehlerhafteDateiAblegen)")
+                elif match:
                     found.append(f"{rel}:{number}: {match.group(1)} outside the one road of a received exam "
                                  "(use ExamAbliefern)")
                 elif any(w.search(line) for w in writes):

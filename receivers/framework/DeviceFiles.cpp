@@ -45,6 +45,36 @@ std::map<std::string, std::string>& Zurueckgestellt()
     return dateien;
 }
 
+// Damaged device files (their "^" names) whose copy into "ErrorFiles" could not be made yet.
+std::set<std::string>& FehlerkopieAusstehend()
+{
+    static std::set<std::string> dateien;
+    return dateien;
+}
+
+// Whether a failed copy into "ErrorFiles" was told since the last one was made.
+bool& FehlerkopieGemeldet()
+{
+    static bool gemeldet = false;
+    return gemeldet;
+}
+
+// The waiting damaged files whose copy can be made now go into "ErrorFiles"; a file gone
+// meanwhile is forgotten.
+void AusstehendeFehlerkopienAblegen()
+{
+    for (auto it = FehlerkopieAusstehend().begin(); it != FehlerkopieAusstehend().end();) {
+        if (!DateiVorhanden(*it)) {
+            it = FehlerkopieAusstehend().erase(it);
+        } else if (!System_klasse::FehlerDateiAblegen(*it).empty()) {
+            FehlerkopieGemeldet() = false;
+            it = FehlerkopieAusstehend().erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // "^" names found taken by something else, told once each.
 std::set<std::string>& BelegteNamen()
 {
@@ -69,6 +99,22 @@ bool LesbarerText(const String_class& text)
             return false;
     }
     return true;
+}
+
+// A point value an exam can hold: decibels from the absolute-defect mark -2 up to 100, the codes
+// 101 to 113 (105 no value) that the devices send or the conversions set, the qualitative classes
+// 201 to 205. A device record whose bytes were damaged gives values far outside.
+bool ZulaessigerPunktWert(int wert)
+{
+    return (wert >= -2 && wert <= 100) || (wert >= 101 && wert <= 113) || (wert >= 201 && wert <= 205);
+}
+
+// A test point lies within the field, at most 90 degrees from its centre on either axis
+// (1/256 degree).
+bool ImFeld(int lage)
+{
+    constexpr int kFeldRand = 90 * 256;
+    return lage >= -kFeldRand && lage <= kFeldRand;
 }
 
 String_class GrossGetrimmt(String_class text)
@@ -238,6 +284,15 @@ String_class UnlesbaresExam(GFRohdaten_klasse& roh)
         return "patient name not readable";
     if (satz->pointCount < 1 || satz->pointCount > rohblock::kMaxPunkte)
         return "test points not readable";
+    for (int i = 0; i < satz->pointCount; ++i) {
+        const GFPunktLage& lage = satz->punktLage[static_cast<std::size_t>(i)];
+        const GFPunktErgebnis& wert = satz->punktErgebnis[static_cast<std::size_t>(i)];
+        if (!ImFeld(lage.x) || !ImFeld(lage.y))
+            return "test point " + String_class(i + 1) + " outside the field";
+        if (!ZulaessigerPunktWert(wert.value1) || !ZulaessigerPunktWert(wert.value2) ||
+            !ZulaessigerPunktWert(wert.value3))
+            return "test point " + String_class(i + 1) + " has no readable value";
+    }
     return String_class();
 }
 
@@ -253,6 +308,28 @@ void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefun
     // A new file of the same name may have come meanwhile: then a free name beside it.
     if (!DateiUmbenennenFrei(inArbeit, gefunden) && !DateiUmbenennenFrei(inArbeit, FreierDateiName(gefunden)))
         Zurueckgestellt()[inArbeit] = gefunden;
+}
+
+int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_class& inArbeit,
+                            const String_class& patient, const String_class& auge,
+                            const String_class& fehlerText)
+{
+    if (System_klasse::ImportFehlerBerichtErstellen(schnittstelle, inArbeit, patient, auge, fehlerText) ==
+        1) {
+        FehlerkopieGemeldet() = false;
+        return 1;
+    }
+    if (!DateiVorhanden(inArbeit))
+        return 0;
+    FehlerkopieAusstehend().insert(inArbeit);
+    if (!FehlerkopieGemeldet()) {
+        FehlerkopieGemeldet() = true;
+        MessageDialog_class::WarningStanding(
+            0, "The damaged file\n\n" + inArbeit + "\n\ncould not be copied into\n\n" +
+                   System_klasse::LogVerzeichnis() + "ErrorFiles" +
+                   "\n\nIt is kept and moved there as soon as the copy can be made.");
+    }
+    return 0;
 }
 
 void ZurueckstellenErledigt()
@@ -271,6 +348,8 @@ void EmpfangsStoerungenVergessen()
     StoerungGemeldet() = false;
     Zurueckgestellt().clear();
     BelegteNamen().clear();
+    FehlerkopieAusstehend().clear();
+    FehlerkopieGemeldet() = false;
 }
 
 void FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName, std::function<void()> loeschen)
@@ -294,6 +373,7 @@ void DateienInArbeitNehmen(
         else
             ++it;
     }
+    AusstehendeFehlerkopienAblegen();
     for (const String_class& datei : DateienDesMusters(muster)) {
         const String_class name = datei.FileNameOfPath();
         if (name.empty() || name[0] == '^')

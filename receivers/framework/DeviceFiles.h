@@ -58,7 +58,9 @@ int KopienAblegen(const String_class& inArbeit, const String_class& reportName, 
 void FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName, std::function<void()> loeschen);
 // Why the converted exam of a device file must not be filed, empty when it may: an exam whose
 // eye, exam date, patient name or points were not read from the record is a damaged file, never
-// an exam of an invented patient.
+// an exam of an invented patient. So is one with a test point outside the field (more than 90
+// degrees out on an axis) or with a value no exam holds (decibels -2 to 100, the codes 101 to
+// 113 and the classes 201 to 205 are what the conversions give).
 String_class UnlesbaresExam(GFRohdaten_klasse& roh);
 // A write, copy or rename of the program's own failed for the device file `inArbeit` (its "^"
 // name; `gefunden` its name as found): the file itself is good, so it is kept whole, gets its
@@ -69,6 +71,14 @@ String_class UnlesbaresExam(GFRohdaten_klasse& roh);
 // backup copy); no question offers to delete the file.
 void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefunden, const String_class& was,
                          bool melden = true);
+// A device file that cannot be read (`inArbeit`, its "^" name) goes into "ErrorFiles" with an
+// entry in the import error report (System_klasse::ImportFehlerBerichtErstellen) and is deleted
+// once its copy is there; 1 then. When the copy cannot be made (the folder cannot be made, a full
+// disk) the file stays whole under its "^" name, the trouble is told once (until a copy is made
+// again), and the copy is tried again at every later poll (DateienInArbeitNehmen) until it is made.
+int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_class& inArbeit,
+                            const String_class& patient, const String_class& auge,
+                            const String_class& fehlerText);
 // An exam went in: the next trouble of the program's own is told again.
 void ZurueckstellenErledigt();
 // Test seam: while set, `fehlschlagen` is asked before each write step of the receiving ("exam
@@ -80,8 +90,10 @@ void EmpfangsStoerungenVergessen();
 // (a file that cannot be is left for the next poll; when something else stands at the "^" name,
 // a link of another account for one, the user is told once a name) and handed to `umwandeln`
 // with its "^" name and its name as found. Files put back by DateiZurueckstellen that could not
-// get their names back at once get them first. The file is claimed (platform/FileClaim.h) from before its
-// renaming until `umwandeln` returns; a file another process claims is left to it.
+// get their names back at once get them first, and damaged files waiting for their copy into
+// "ErrorFiles" (FehlerhafteDateiAblegen) are copied there when that can be done now. The file is claimed
+// (platform/FileClaim.h) from before its renaming until `umwandeln` returns; a file another process claims is
+// left to it.
 void DateienInArbeitNehmen(
     const String_class& muster,
     const std::function<void(const String_class& inArbeit, const String_class& gefunden)>& umwandeln);

@@ -86,12 +86,11 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
     }
 
     // Unanswered or kept, the file stays under its "^" name until the next load. Deleted, the
-    // report moves it into "ErrorFiles" (it is deleted only once its copy is made) and offers
-    // itself.
+    // report moves it into "ErrorFiles" (it is deleted only once its copy is made; until then it
+    // waits under its "^" name and the copy is tried again at the next polls) and offers itself.
     const String_class port = geraet_.PortName();
     FehlerhafteDateiLoeschenFragen(anzeigeName, [port, inArbeit, fehlerText] {
-        System_klasse::ImportFehlerBerichtErstellen(port, inArbeit, "??", "?", fehlerText);
-        if (DateiVorhanden(inArbeit))
+        if (FehlerhafteDateiAblegen(port, inArbeit, "??", "?", fehlerText) == 1 && DateiVorhanden(inArbeit))
             MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
         String_class ueberschrift;
         ueberschrift.LoadText(kTextImportFehler);

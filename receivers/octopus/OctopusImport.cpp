@@ -170,9 +170,9 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
             }
         }
         // The report keeps a copy in "ErrorFiles" and removes the device file only once the
-        // copy is made; otherwise the file stays under its "^" name.
-        System_klasse::ImportFehlerBerichtErstellen(geraet_.PortName(), inArbeit, patient, auge,
-                                                    OctoUmwandlungsFehlerText());
+        // copy is made; otherwise the file waits under its "^" name and its copy is tried again
+        // at the next polls.
+        FehlerhafteDateiAblegen(geraet_.PortName(), inArbeit, patient, auge, OctoUmwandlungsFehlerText());
     }
 
     if (loeschen && !DateiLoeschen(inArbeit))

@@ -172,9 +172,9 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
             if (patient.IsBlank())
                 patient = "??";
             // The report keeps a copy in "ErrorFiles" and removes the device file only once the
-            // copy is made; otherwise the file stays under its "^" name.
-            System_klasse::ImportFehlerBerichtErstellen(PortName(), inArbeit, patient, auge,
-                                                        ImportFehlerText());
+            // copy is made; otherwise the file waits under its "^" name and its copy is tried again
+            // at the next polls.
+            FehlerhafteDateiAblegen(PortName(), inArbeit, patient, auge, ImportFehlerText());
         }
 
         if (loeschen && !DateiLoeschen(inArbeit))

@@ -259,7 +259,7 @@ TEST_F(ImportErrorReportTest, CopyNameTakesTheExtensionOfTheFileNameOnly)
         SCOPED_TRACE(fall.device);
         fs::remove_all(errorFiles_);
         const std::string file = DeviceFile(fall.device, "data");
-        System_klasse::ImportFehlerBerichtErstellen("FILE", file, "P", "OU", "E");
+        EXPECT_EQ(System_klasse::ImportFehlerBerichtErstellen("FILE", file, "P", "OU", "E"), 1);
         EXPECT_EQ(ReadAll(fs::path(errorFiles_) / fall.copy), "data");
         EXPECT_FALSE(fs::exists(file));
     }
@@ -281,8 +281,8 @@ TEST_F(ImportErrorReportTest, DeviceFileStaysWhenItsCopyFails)
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55010);
     WriteAll(log_ + "ErrorFiles", "a file where the folder belongs");
     const std::string exam = DeviceFile("exam.pdi", "only copy");
-    System_klasse::ImportFehlerBerichtErstellen("COM2", exam, "Doe", "OD", "Bad header");
-    testenv::Dialogs().ClearShown();  // the failed copy is reported by the file layer
+    EXPECT_EQ(System_klasse::ImportFehlerBerichtErstellen("COM2", exam, "Doe", "OD", "Bad header"), 0);
+    testenv::Dialogs().ClearShown();
 
     EXPECT_EQ(ReadAll(exam), "only copy");
     const auto lines = Lines(ReadAll(report_));

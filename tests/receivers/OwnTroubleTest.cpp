@@ -218,6 +218,7 @@ TEST_F(OwnTrouble, DamagedRecordsGoToTheErrorFilesNeverToAnExam)
     const std::string o123 = AlsText(octodatei::O123());
     const std::string o301 = AlsText(octodatei::O301());
     const std::string pdif = TextOf((kFormatFixtures / "pdif/right.pdi").string());
+    const std::string dicom = TextOf((kFormatFixtures / "dicom/opv_threshold.dcm").string());
     constexpr std::size_t kOcto = 38;  // the 1-2-3 and 301 records' start in the file
     const struct {
         const char* name;
@@ -233,6 +234,11 @@ TEST_F(OwnTrouble, DamagedRecordsGoToTheErrorFilesNeverToAnExam)
         {"PDIF, control bytes in the name", "c.pdi", geflickt(pdif, 27, "\x01\x02")},
         {"PDIF, exam date out of range", "c.pdi", geflickt(pdif, 247, "\x28\x22")},
         {"PDIF, cut short", "c.pdi", pdif.substr(0, 900)},
+        // Random bytes over the test points (positions and values) or over one value.
+        {"1-2-3, random bytes in the points", "a.OC1", geflickt(o123, kOcto + 226, zufall.substr(0, 130))},
+        {"301, random bytes in the points", "b.OC1", geflickt(o301, kOcto + 712, zufall.substr(0, 180))},
+        {"PDIF, random bytes in the points", "c.pdi", geflickt(pdif, 646, zufall.substr(0, 70))},
+        {"DICOM, random bytes in a threshold", "d.dcm", geflickt(dicom, 980, zufall.substr(0, 4))},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -247,9 +253,68 @@ TEST_F(OwnTrouble, DamagedRecordsGoToTheErrorFilesNeverToAnExam)
         Empfang empfang = f.datei.find(".OC1") != std::string::npos ? Octopus() : Pdif();
         empfang.abfragen();
         EXPECT_TRUE(Names(receive, ".gftemp").empty()) << Names(receive, ".gftemp")[0];
-        EXPECT_TRUE(Names(receive, ".OC1").empty() && Names(receive, ".pdi").empty());
+        EXPECT_TRUE(Names(receive, ".OC1").empty() && Names(receive, ".pdi").empty() &&
+                    Names(receive, ".dcm").empty());
         EXPECT_EQ(Names(log + "ErrorFiles").size(), 1u);
         EXPECT_NE(TextOf(log + "IMPORT-ERROR-REPORT.txt").find("DATA FILE: ERROR_"), std::string::npos);
+    }
+}
+
+// A damaged device file whose copy into "ErrorFiles" cannot be made (a plain file stands where
+// the folder belongs) is never deleted: it waits whole under its "^" name, the trouble is told
+// once, and once the obstacle is gone a later poll moves it there. It never becomes an exam.
+TEST_F(OwnTrouble, ADamagedFileWaitsForItsErrorCopyAndGoesThereOnceItCanBeMade)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    std::string o123 = AlsText(octodatei::O123());
+    o123[38 + 62] = '\x09';  // eye damaged
+    std::string pdif = TextOf((kFormatFixtures / "pdif/right.pdi").string());
+    pdif.replace(27, 2, "\x01\x02");  // control bytes in the name
+    const struct {
+        const char* name;
+        std::function<Empfang()> machen;
+        std::string datei;
+        std::string inhalt;
+        bool fragtLoeschen;  // the HFA plug-in asks before the file goes
+    } faelle[] = {
+        {"Octopus", Octopus, "a.OC1", o123, false},
+        {"PDIF", Pdif, "c.pdi", pdif, false},
+        {"HFA", Hfa, "bad.COM2.hfa", TextOf(kHfaFixtures + "/hfa_1031_right.hfa").substr(0, 300), true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        EmpfangsStoerungenVergessen();
+        fs::remove_all(receive);
+        fs::create_directories(receive);
+        ImportSpurenLoeschen(log, {});
+        std::ofstream(log + "ErrorFiles") << "a file where the folder belongs";
+        testenv::Dialogs().ClearShown();
+        testenv::Dialogs().ClearAnswers();
+        if (f.fragtLoeschen)
+            testenv::Dialogs().Answer(kDialogYes);  // delete it
+        testenv::Dialogs().Answer(kDialogNo);       // the report is not opened
+        std::ofstream(receive + f.datei, std::ios::binary) << f.inhalt;
+
+        Empfang empfang = f.machen();
+        for (int i = 0; i < 3; ++i) {
+            empfang.abfragen();
+            ASSERT_TRUE(fs::exists(receive + "^" + f.datei)) << "poll " << i;
+            EXPECT_EQ(TextOf(receive + "^" + f.datei), f.inhalt);
+        }
+        int gesagt = 0;
+        for (const DialogRequest& r : testenv::Dialogs().Shown())
+            gesagt += r.text.find("could not be copied into") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(gesagt, 1);
+
+        fs::remove(log + "ErrorFiles");
+        for (int i = 0; i < 3 && fs::exists(receive + "^" + f.datei); ++i)
+            empfang.abfragen();
+        EXPECT_FALSE(fs::exists(receive + "^" + f.datei));
+        EXPECT_FALSE(fs::exists(receive + f.datei));
+        const std::vector<std::string> kopien = Names(log + "ErrorFiles");
+        ASSERT_EQ(kopien.size(), 1u);
+        EXPECT_EQ(TextOf(log + "ErrorFiles/" + kopien[0]), f.inhalt);
+        EXPECT_TRUE(Names(receive, ".gftemp").empty());
     }
 }
 

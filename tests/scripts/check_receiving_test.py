@@ -20,6 +20,11 @@ CASES = [
     ("agent/A.cpp", "void f() { GfRohdatFile_klasse d;\n d.Lesen(roh, n); }", False),
     ("receivers/octopus/A.cpp", "// RohdateiAblegen writes the exam\nvoid f() { g(\"KopienAblegen\"); }", False),
     ("receivers/octopus/A.cpp", "void f() { ExamAbliefern(roh, a, b, c, u, g); }", False),
+    ("receivers/hfa/A.cpp", "void f() { System_klasse::ImportFehlerBerichtErstellen(p, d, n, a, t); }", True),
+    ("agent/A.cpp", "void f() { System_klasse::FehlerDateiAblegen(d); }", True),
+    ("receivers/framework/DeviceFiles.cpp", "int f() { return System_klasse::FehlerDateiAblegen(d).empty(); }",
+     False),
+    ("receivers/pdif_dicom/A.cpp", "void f() { FehlerhafteDateiAblegen(p, d, n, a, t); }", False),
 ]
 
 
