@@ -99,6 +99,9 @@ bool FindAnchor(const std::string& path, std::string& anchor, std::string& rest)
 
 // Read by every thread that reaches a file; set by tests only.
 std::atomic<bool> g_componentWalk{false};
+// The kernel (or what runs the program, valgrind for one) answered openat2 with ENOSYS: it lacks
+// the call for good, and every later lookup takes the walk at once.
+std::atomic<bool> g_ohneOpenat2{false};
 
 // One step down to the folder `name` in `from`, never through a link; `create` makes a missing
 // one. The new descriptor, -1 with errno set.
@@ -137,7 +140,7 @@ int StepDown(int from, const std::string& name, bool create)
 // The folder `relative` below the open folder `anchor`, reached without a link at any component.
 int OpenBeneath(int anchor, const std::vector<std::string>& parts, std::size_t count, bool create)
 {
-    if (!create && !g_componentWalk) {
+    if (!create && !g_componentWalk && !g_ohneOpenat2) {
         std::string relative;
         for (std::size_t i = 0; i < count; ++i)
             relative += (i ? "/" : "") + parts[i];
@@ -149,6 +152,8 @@ int OpenBeneath(int anchor, const std::vector<std::string>& parts, std::size_t c
         const long fd = ::syscall(SYS_openat2, anchor, relative.c_str(), &how, sizeof how);
         if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG && errno != EINVAL))
             return static_cast<int>(fd);
+        if (errno == ENOSYS)
+            g_ohneOpenat2 = true;
     }
     int fd = ::fcntl(anchor, F_DUPFD_CLOEXEC, 0);
     for (std::size_t i = 0; fd >= 0 && i < count; ++i) {
