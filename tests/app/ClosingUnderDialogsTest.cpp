@@ -35,6 +35,7 @@
 #include <string>
 #include <tuple>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "app/GdtLink.h"
@@ -626,8 +627,11 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
             liste->Liste()->Selektieren(0, 0, 1);
     const std::string ordner = testenv::FreshDir("under-way-out");
     const std::string datei = ordner + "/" + w.datei;
-    const int hinweisVorher = VelmorinDatenbank_klasse::HinweisMindestMs;
-    VelmorinDatenbank_klasse::HinweisMindestMs = 0;
+    // The notices of the maintenance stand no minimum time here.
+    struct OhneHinweiszeit {
+        int vorher = std::exchange(VelmorinDatenbank_klasse::HinweisMindestMs, 0);
+        ~OhneHinweiszeit() { VelmorinDatenbank_klasse::HinweisMindestMs = vorher; }
+    } ohneHinweiszeit;
     if (w.vorbereiten) {
         ASSERT_NE(aktiv.produkt, nullptr);
         ASSERT_NO_FATAL_FAILURE(w.vorbereiten(*aktiv.produkt, ordner));
@@ -645,7 +649,7 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
         Dialogwache wache;
         bool geschlossen = false;
         int vorbei = 0;
-        QPointer<QWidget> frage;
+        QPointer<QWidget> unterDemSchliessen;
         wache.auchDarueber = w.vorher > 0;
         wache.imDialog = [&](QWidget* dialog) {
             if (vorbei < w.vorher) {
@@ -654,7 +658,7 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
                 QTimer::singleShot(0, dialog, [&w, dialog, &datei] { w.weiter(dialog, datei); });
                 return;
             }
-            frage = dialog;
+            unterDemSchliessen = dialog;
             dialogArt = typeid(*dialog).name();
             switch (schliessen()) {
                 case Schliessen::Link:
@@ -678,7 +682,7 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
             testenv::Dialogs().Answer(MessageKleinerDialog_class::kButton1);
         };
         wache.ende = [&](QWidget* dialog) {
-            if (dialog == frage)
+            if (dialog == unterDemSchliessen)
                 w.ende(dialog, datei);
         };
         ASSERT_NO_FATAL_FAILURE(w.nehmen(*app->Hauptfenster(), display.data()));
@@ -701,6 +705,7 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
     EXPECT_TRUE(frame.isNull()) << "the database window is still there once the dialog is done";
     // An export is whole or not written, and then told.
     if (w.frage) {
+        // The chosen folder is looked at below.
     } else if (std::filesystem::exists(datei)) {
         std::ifstream csv(datei);
         int zeilen = 0;
@@ -739,11 +744,11 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
         };
         for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken())
             EXPECT_FALSE(hier(offen)) << std::string(offen->Datenbankpfad) << " was opened again";
-        if (hauptfenster && app->Hauptfenster())
+        if (hauptfenster && app->Hauptfenster()) {
             for (DatenbankRahmen_klasse* f : Frames())
                 EXPECT_FALSE(f->Datenbank() && hier(f->Datenbank())) << "a window of the database is open";
+        }
     }
-    VelmorinDatenbank_klasse::HinweisMindestMs = hinweisVorher;
     if (app && Manager())
         Skripte().LinkBeenden();
     Pump();
