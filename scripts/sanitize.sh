@@ -26,8 +26,9 @@ cmake --build "$build" -j"$jobs"
 # window that frees its menu while Qt still handles the click shows here. So do the sessions that
 # close a display or a database window from outside while its print or patient data dialog
 # stands (ClosingUnderDialogs), and the table of every way into a window (Save As, a display's
-# key, the CSV export, Search, Patient data) against every close from outside
-# (ClosingUnderDialogsTable), and the practice link's start question and File > New's notice
+# key, the CSV export, Search, Patient data, and the questions of Repair, Compress, the deletion
+# of double exams, Save As's replace, the deletion and Patient data's change, answered yes) against
+# every close from outside (ClosingUnderDialogsTable), and the practice link's start question and File > New's notice
 # closed from outside and then answered (ClosingAtTheStart). VALGRIND_REPEAT runs the sessions
 # that often in one process (default 2).
 command -v valgrind >/dev/null || { echo "valgrind is not installed (scripts/deps.sh installs it)" >&2; exit 1; }

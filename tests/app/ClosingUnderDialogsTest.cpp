@@ -4,11 +4,13 @@
 // the test list's right-click > Patient data with a second start's command line closing the
 // database windows. Nothing is touched after it went, the window is gone once the dialog is done,
 // and the session's end ends the program within 5 s. A table pairs every further way into a
-// window (Save As, a display's key, the CSV export, Search, Patient data) with every close from
-// outside (the link's close of the patient, a second start's command line, SIGTERM).
+// window (Save As, a display's key, the CSV export, Search, Patient data, and every question a
+// database window's command asks before it writes) with every close from outside (the link's
+// close of the patient, a second start's command line, SIGTERM).
 // scripts/sanitize.sh runs these under valgrind, which sees the reads of freed windows.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,10 +33,13 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "app/GdtLink.h"
+#include "database/DeleteDialog.h"
 #include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
@@ -76,6 +81,8 @@ public:
     std::function<void(QWidget*)> ende;
     QString dialogKlasse;
     bool abgelaufen = false;
+    // Also a dialog that comes up over the one seen before (else only once that one went).
+    bool auchDarueber = false;
 
     Dialogwache()
     {
@@ -102,7 +109,7 @@ private:
                 return;
             }
         QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible() || gesehen_)
+        if (!dialog || !dialog->isVisible() || (gesehen_ && (!auchDarueber || dialog == gesehen_)))
             return;
         gesehen_ = dialog;
         dialogKlasse = QString::fromLatin1(dialog->metaObject()->className());
@@ -383,6 +390,19 @@ struct Weg {
     const char* dialog;
     // Ends the dialog as the user would: `datei` is the name a file dialog is given.
     void (*ende)(QWidget* dialog, const std::string& datei);
+    // A question the way asks after `vorher` dialogs, each ended by `weiter` (the file dialog
+    // given the name, the patient data applied): the close comes inside the question, which is
+    // answered yes afterwards, and nothing of the database's folder or of the chosen one is
+    // written. `vorbereiten` gives the database what the question needs (a gap to compress, a
+    // double exam) and the chosen folder what it holds (a database at the chosen name).
+    bool frage = false;
+    int vorher = 0;
+    void (*weiter)(QWidget* dialog, const std::string& datei) = nullptr;
+    void (*vorbereiten)(VelmorinDatenbank_klasse& datenbank, const std::string& ordner) = nullptr;
+    const char* datei = "Chosen.csv";
+    // The close of a small database compresses its gaps by itself: its pair is then new, but
+    // nothing is left beside it.
+    bool schliessenKomprimiert = false;
 };
 
 void BefehlNehmen(ProgrammFenster_klasse& hauptfenster, int id)
@@ -417,9 +437,74 @@ void Bestaetigen(QWidget* dialog, const std::string&)
     Annehmen(dialog);
 }
 
+// The first of a choice's buttons (Repair, Compress, the patient data's change).
+void ErsteWahl(QWidget* dialog, const std::string&)
+{
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->done(MessageKleinerDialog_class::kButton1);
+}
+
+void Ja(QWidget* dialog, const std::string&)
+{
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->done(kDialogYes);
+}
+
+// A gap in the exam file: an entry taken from the directory, its record left.
+void LueckeLassen(VelmorinDatenbank_klasse& datenbank, const std::string&)
+{
+    Table_class weg;
+    void* wert = reinterpret_cast<void*>(intptr_t{-1});
+    weg.Add(1, wert);
+    ASSERT_EQ(datenbank.PhdDatei.RecordLoeschen(weg), 0);
+    datenbank.ZaehlerAktualisieren();
+    ASSERT_GE(datenbank.PhfDatei.RecordAnzahl() - datenbank.PhdDatei.EintragAnzahl(), 1);
+}
+
+// The first exam once more.
+void DoppeltEinfuegen(VelmorinDatenbank_klasse& datenbank, const std::string&)
+{
+    GFRohdaten_klasse exam;
+    ASSERT_EQ(datenbank.RohdatenNachIndexLesen(0, exam), 1);
+    exam.FormatSetzen(1);
+    Table_class neu;
+    void* block = exam.Kopf();
+    neu.Add(0, block);
+    ASSERT_GE(datenbank.RohdatenEinfuegen(&neu, 0, 0, 0), 0);
+    Table_class doppelt(1);
+    ASSERT_EQ(datenbank.PhdDatei.RecordsFiltern(doppelt), 0);
+    ASSERT_EQ(doppelt.GetCount(), 1);
+}
+
+// The name typed into the file dialog, which has the focus.
+void NameEingeben(QWidget* dialog, const std::string& datei)
+{
+    if (auto* d = qobject_cast<QFileDialog*>(dialog)) {
+        d->setDirectory(platform::QtPath(std::filesystem::path(datei).parent_path().string()));
+        if (auto* name = d->findChild<QLineEdit*>("fileNameEdit"))
+            name->setText(platform::QtPath(std::filesystem::path(datei).filename().string()));
+        static_cast<QDialog*>(d)->accept();
+    }
+}
+
+// A database at the name Save As is given.
+void ZielAnlegen(VelmorinDatenbank_klasse&, const std::string& ordner)
+{
+    DemoCopy(ordner, "Other");
+}
+
 constexpr int kCsvExport = 40022;
 constexpr int kSuchen = 32829;
 constexpr int kGeschlossenText = 619;
+constexpr int kReparieren = 32818;
+constexpr int kKomprimieren = 32819;
+constexpr int kDublettenLoeschen = 32821;
+
+void LoeschenJa(QWidget* dialog, const std::string&)
+{
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->done(LoeschenDialog_class::kJa);
+}
 
 const Weg kWege[] = {
     {"SaveAsFromTheTestList", Vorne::Testliste,
@@ -451,7 +536,44 @@ const Weg kWege[] = {
     {"PatientData", Vorne::Testliste,
      [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, cmd::kEditPatient); },
      "PatientenDaten", PatientAnwenden},
+    {"RepairsQuestion", Vorne::Testliste,
+     [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, kReparieren); }, "Message",
+     ErsteWahl, true},
+    {"CompressQuestion", Vorne::Testliste,
+     [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, kKomprimieren); }, "Message",
+     ErsteWahl, true, 0, nullptr, LueckeLassen, "Chosen.csv", true},
+    {"DeleteDuplicatesQuestion", Vorne::Testliste,
+     [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, kDublettenLoeschen); },
+     "Loeschen", LoeschenJa, true, 1, Bestaetigen, DoppeltEinfuegen},
+    {"SaveAsReplaceQuestion", Vorne::Testliste,
+     [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, cmd::kFileSaveAs); },
+     "Message", Ja, true, 1, NameEingeben, ZielAnlegen, "Other.phf"},
+    {"CutsDeleteQuestion", Vorne::Testliste,
+     [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, cmd::kEditCut); }, "Loeschen",
+     LoeschenJa, true},
+    {"PatientDataConfirmation", Vorne::Testliste,
+     [](ProgrammFenster_klasse& h, DisplayContainer_klasse*) { BefehlNehmen(h, cmd::kEditPatient); },
+     "Message", ErsteWahl, true, 1, PatientAnwenden},
 };
+
+// Every file under a folder: its name, inode, size and a hash of its content.
+using Ordnerstand = std::vector<std::tuple<std::string, std::uintmax_t, std::size_t, std::size_t>>;
+Ordnerstand Stand(const std::string& ordner)
+{
+    Ordnerstand stand;
+    std::error_code fehler;
+    for (auto it = std::filesystem::recursive_directory_iterator(ordner, fehler);
+         !fehler && it != std::filesystem::recursive_directory_iterator(); it.increment(fehler)) {
+        struct stat st {};
+        ::stat(it->path().c_str(), &st);
+        std::ifstream datei(it->path(), std::ios::binary);
+        const std::string inhalt(std::istreambuf_iterator<char>(datei), {});
+        stand.emplace_back(it->path().string(), static_cast<std::uintmax_t>(st.st_ino), inhalt.size(),
+                           std::hash<std::string>()(inhalt));
+    }
+    std::sort(stand.begin(), stand.end());
+    return stand;
+}
 
 const char* const kSchliessenNamen[] = {"TheLinksClosePatient", "ASecondStartsCloseWnd", "Sigterm"};
 
@@ -474,8 +596,9 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
     if (schliessen() == Schliessen::Link)
         ASSERT_NO_FATAL_FAILURE(LinkStarten());
     QPointer<DisplayContainer_klasse> display;
+    const std::string demoOrdner = testenv::FreshDir("under-way");
     if (w.vorne == Vorne::Testliste) {
-        ASSERT_EQ(app->OpenDocumentFile(DemoCopy(testenv::FreshDir("under-way"), "Demo")), 1);
+        ASSERT_EQ(app->OpenDocumentFile(DemoCopy(demoOrdner, "Demo")), 1);
         Pump();
     } else {
         display = DisplayVorne(w.vorne == Vorne::Serie ? "Velmorin event: Display series"
@@ -503,7 +626,18 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
         if (auto* liste = dynamic_cast<TestlisteFenster_klasse*>(aktiv.produkt->TestlisteFenster()))
             liste->Liste()->Selektieren(0, 0, 1);
     const std::string ordner = testenv::FreshDir("under-way-out");
-    const std::string datei = ordner + "/Chosen.csv";
+    const std::string datei = ordner + "/" + w.datei;
+    // The notices of the maintenance stand no minimum time here.
+    struct OhneHinweiszeit {
+        int vorher = std::exchange(VelmorinDatenbank_klasse::HinweisMindestMs, 0);
+        ~OhneHinweiszeit() { VelmorinDatenbank_klasse::HinweisMindestMs = vorher; }
+    } ohneHinweiszeit;
+    if (w.vorbereiten) {
+        ASSERT_NE(aktiv.produkt, nullptr);
+        ASSERT_NO_FATAL_FAILURE(w.vorbereiten(*aktiv.produkt, ordner));
+    }
+    const Ordnerstand demoVorher = Stand(demoOrdner);
+    const Ordnerstand zielVorher = Stand(ordner);
     const QPointer<ProgrammFenster_klasse> hauptfenster(app->Hauptfenster());
     if (schliessen() == Schliessen::Signal)
         TorvaleApplikation_klasse::SitzungsSignaleEinrichten();
@@ -514,7 +648,17 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
         const EchteDialoge echt;
         Dialogwache wache;
         bool geschlossen = false;
+        int vorbei = 0;
+        QPointer<QWidget> unterDemSchliessen;
+        wache.auchDarueber = w.vorher > 0;
         wache.imDialog = [&](QWidget* dialog) {
+            if (vorbei < w.vorher) {
+                // Ended from outside the watch's tick: what it asks next runs a loop of its own.
+                ++vorbei;
+                QTimer::singleShot(0, dialog, [&w, dialog, &datei] { w.weiter(dialog, datei); });
+                return;
+            }
+            unterDemSchliessen = dialog;
             dialogArt = typeid(*dialog).name();
             switch (schliessen()) {
                 case Schliessen::Link:
@@ -537,7 +681,10 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
             DialogScript::Install(echt.vorher);
             testenv::Dialogs().Answer(MessageKleinerDialog_class::kButton1);
         };
-        wache.ende = [&](QWidget* dialog) { w.ende(dialog, datei); };
+        wache.ende = [&](QWidget* dialog) {
+            if (dialog == unterDemSchliessen)
+                w.ende(dialog, datei);
+        };
         ASSERT_NO_FATAL_FAILURE(w.nehmen(*app->Hauptfenster(), display.data()));
         QCoreApplication::processEvents();
         if (schliessen() == Schliessen::Signal)
@@ -557,7 +704,9 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
     EXPECT_TRUE(display.isNull()) << "the display is still there once the dialog is done";
     EXPECT_TRUE(frame.isNull()) << "the database window is still there once the dialog is done";
     // An export is whole or not written, and then told.
-    if (std::filesystem::exists(datei)) {
+    if (w.frage) {
+        // The chosen folder is looked at below.
+    } else if (std::filesystem::exists(datei)) {
         std::ifstream csv(datei);
         int zeilen = 0;
         for (std::string zeile; std::getline(csv, zeile);)
@@ -567,13 +716,38 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
         EXPECT_TRUE(gesagt) << "the export was not written and nobody was told";
     }
     // Save As, with its dialog closed under it, saves nothing anywhere.
-    if (std::string(w.name).find("SaveAs") != std::string::npos)
+    if (std::string(w.name).find("SaveAs") != std::string::npos && !w.frage)
         EXPECT_TRUE(std::filesystem::is_empty(ordner)) << "the closed database was saved";
     if (std::string(w.name) == "PatientData" && schliessen() != Schliessen::Signal)
         EXPECT_TRUE(gesagt) << "the edits were dropped without a word";
     if (schliessen() == Schliessen::Signal) {
         EXPECT_TRUE(app->SitzungBeendet());
         EXPECT_TRUE(!hauptfenster || !hauptfenster->isVisible());
+    }
+    // A yes given after the close writes nothing and opens nothing again.
+    if (w.frage) {
+        Pump();
+        const auto namen = [](const Ordnerstand& stand) {
+            std::vector<std::string> n;
+            for (const auto& datei : stand)
+                n.push_back(std::get<0>(datei));
+            return n;
+        };
+        if (w.schliessenKomprimiert)
+            EXPECT_EQ(namen(Stand(demoOrdner)), namen(demoVorher)) << "a file was left beside the database";
+        else
+            EXPECT_EQ(Stand(demoOrdner), demoVorher) << "the closed database's folder was written";
+        EXPECT_EQ(Stand(ordner), zielVorher) << "the chosen folder was written";
+        const auto hier = [&](const Datenbank_klasse* datenbank) {
+            const std::string pfad(datenbank->Datenbankpfad);
+            return pfad.rfind(demoOrdner, 0) == 0 || pfad.rfind(ordner, 0) == 0;
+        };
+        for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken())
+            EXPECT_FALSE(hier(offen)) << std::string(offen->Datenbankpfad) << " was opened again";
+        if (hauptfenster && app->Hauptfenster()) {
+            for (DatenbankRahmen_klasse* f : Frames())
+                EXPECT_FALSE(f->Datenbank() && hier(f->Datenbank())) << "a window of the database is open";
+        }
     }
     if (app && Manager())
         Skripte().LinkBeenden();
