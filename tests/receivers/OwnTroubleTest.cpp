@@ -147,7 +147,7 @@ TEST_F(OwnTrouble, AGoodFileWaitsAndGoesInOnceTheTroubleIsGone)
                 EmpfangsStoerungenVergessen();
                 fs::remove_all(receive);
                 fs::create_directories(receive);
-                const std::string backup = testenv::FreshDir("trouble-backup") + "/";
+                const std::string backup = testenv::ShortDir("trouble-bk");  // fits the options field
                 BackupSetzen(1, backup);
                 testenv::Dialogs().ClearShown();
                 bool stoerung = true;

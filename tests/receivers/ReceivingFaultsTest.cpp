@@ -129,7 +129,8 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
     };
     const std::string austausch = System_klasse::ExchangeVerzeichnis();
     const std::string log = System_klasse::LogVerzeichnis();
-    const std::string share = testenv::FreshDir("faults") + "/share/";  // never made: not mounted
+    // Never made: not mounted. A short path, which fits the options field.
+    const std::string share = testenv::ShortDir("faults") + "share/";
     fs::create_directories(austausch);
     fs::create_directories(log);
     // A name the operation needs taken by a folder holding a file: no write or rename gets it.
