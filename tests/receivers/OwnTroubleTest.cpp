@@ -32,23 +32,19 @@
 #include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
+using empfangstest::AlsText;
 using empfangstest::BackupSetzen;
 using empfangstest::EinstiegeSuchen;
 using empfangstest::EmpfangZuruecksetzen;
 using empfangstest::ImportSpurenLoeschen;
+using empfangstest::kFormatFixtures;
+using empfangstest::kHfaFixtures;
 using empfangstest::Names;
 using empfangstest::ProcessEventsFor;
 using empfangstest::TextOf;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-const std::string kHfaFixtures = HFA_FIXTURES;
-const fs::path kFormatFixtures = fs::path(__FILE__).parent_path().parent_path() / "formats" / "fixtures";
-
-std::string AlsText(const octodatei::Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // One plug-in's pick-up, made fresh for the receive folder set.
 struct Empfang {

@@ -211,4 +211,21 @@ inline void ProcessEventsFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// The transmissions of the HFA tests and the exam files of the formats' tests (PDIF, DICOM).
+inline const std::string kHfaFixtures = HFA_FIXTURES;
+inline const std::filesystem::path kFormatFixtures =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "formats" / "fixtures";
+
+// A device file's bytes as the text a test writes.
+template <typename Bytes>
+std::string AlsText(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A device file's name and content.
+struct Datei {
+    std::string name;
+    std::string inhalt;
+};
 }  // namespace empfangstest

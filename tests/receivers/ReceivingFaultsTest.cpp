@@ -23,27 +23,19 @@
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
+using empfangstest::AlsText;
 using empfangstest::BackupSetzen;
+using empfangstest::Datei;
 using empfangstest::EinstiegeSuchen;
 using empfangstest::ImportSpurenLoeschen;
+using empfangstest::kFormatFixtures;
+using empfangstest::kHfaFixtures;
 using empfangstest::Names;
 using empfangstest::ProcessEventsFor;
 using empfangstest::TextOf;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-const std::string kHfaFixtures = HFA_FIXTURES;
-const fs::path kFormatFixtures = fs::path(__FILE__).parent_path().parent_path() / "formats" / "fixtures";
-
-struct Datei {
-    std::string name;
-    std::string inhalt;
-};
-
-std::string AlsText(const octodatei::Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // Closes every modal window that comes up and remembers its class: nothing of the receiving may
 // wait for a user.

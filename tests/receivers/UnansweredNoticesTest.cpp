@@ -30,31 +30,23 @@
 #include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
+using empfangstest::AlsText;
 using empfangstest::BackupSetzen;
+using empfangstest::Datei;
 using empfangstest::EinstiegeSuchen;
 using empfangstest::EmpfangZuruecksetzen;
 using empfangstest::ImportSpurenLoeschen;
+using empfangstest::kFormatFixtures;
+using empfangstest::kHfaFixtures;
 using empfangstest::Names;
 using empfangstest::ProcessEventsFor;
 using empfangstest::TextOf;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-const std::string kHfaFixtures = HFA_FIXTURES;
-const fs::path kFormatFixtures = fs::path(__FILE__).parent_path().parent_path() / "formats" / "fixtures";
 const char* const kEndungen[] = {".OC1", ".hfa", ".pdi", ".dcm", ".gftemp"};
 const std::string kBericht = "IMPORT-ERROR-REPORT.txt";
 const std::string kLoeschFrage = "Delete the file that made the trouble ?";
-
-struct Datei {
-    std::string name;
-    std::string inhalt;
-};
-
-std::string AlsText(const octodatei::Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
 
 std::string Fixtur(const fs::path& pfad)
 {
