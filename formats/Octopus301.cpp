@@ -5,6 +5,7 @@
 
 #include "formats/OctopusConversion.h"
 #include "platform/ByteOrder.h"
+#include "platform/CodePage.h"
 #include "visualfield/OctopusPrograms.h"
 #include "visualfield/RawExam.h"
 
@@ -136,6 +137,16 @@ String_class Octo301Record_klasse::FeldText(int offset, int zeichen) const
 {
     String_class text;
     text.SetFixedWideText(&bild_[offset], static_cast<int16_t>(zeichen));
+    // A character beyond the first 256 whose low byte is a control character (the č of a Czech
+    // name, U+010D, would give a carriage return) becomes its code page 1252 form, '?' where 1252
+    // has none: a letter never makes the name a damaged one. Every other character keeps its low
+    // byte (0 a blank), as names stored before have it.
+    for (int i = 0; i < zeichen; ++i) {
+        const auto c = static_cast<char16_t>(LiesU16(bild_.data(), offset + 2 * i));
+        const auto niedrig = static_cast<unsigned char>(c & 0xFF);
+        if (c > 0xFF && ((niedrig > 0 && niedrig < 0x20) || niedrig == 0x7F))
+            text[static_cast<std::size_t>(i)] = platform::UnicodeToCp1252(c);
+    }
     return text;
 }
 

@@ -89,13 +89,14 @@ bool EintragSteht(const String_class& pfad)
     return platform::Exists(platform::PathOnDisk(pfad));
 }
 
-// A text of code page 1252 that a record's field can hold: no control characters, none of the
-// five bytes the code page leaves unassigned.
+// A name or id a record's field can hold: no control characters. Every byte above 127 is a
+// letter or sign of some code page a device writes (ü of an Octopus record in code page 850 is
+// the byte 0x81, which 1252 leaves unassigned), so none of them tells of damage.
 bool LesbarerText(const String_class& text)
 {
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+        if (b < 0x20 || b == 0x7F)
             return false;
     }
     return true;
@@ -109,11 +110,13 @@ bool ZulaessigerPunktWert(int wert)
     return (wert >= -2 && wert <= 100) || (wert >= 101 && wert <= 113) || (wert >= 201 && wert <= 205);
 }
 
-// A test point lies within the field, at most 90 degrees from its centre on either axis
-// (1/256 degree).
+// A test point lies within what an eye can see, at most 120 degrees from its centre on either
+// axis (1/256 degree): no field reaches further than about 110 degrees temporally. A point beyond
+// the 90 degrees the displays draw is still measured and kept; a record whose position bytes
+// were damaged gives positions up to the 128 degrees the block can hold.
 bool ImFeld(int lage)
 {
-    constexpr int kFeldRand = 90 * 256;
+    constexpr int kFeldRand = 120 * 256;
     return lage >= -kFeldRand && lage <= kFeldRand;
 }
 
@@ -282,7 +285,8 @@ String_class UnlesbaresExam(GFRohdaten_klasse& roh)
         return "exam date not readable";
     if (!LesbarerText(satz->Patient.patientName) || !LesbarerText(satz->Patient.patientId))
         return "patient name not readable";
-    if (satz->pointCount < 1 || satz->pointCount > rohblock::kMaxPunkte)
+    // An exam without points is an exam: the displays and the trend know it.
+    if (satz->pointCount < 0 || satz->pointCount > rohblock::kMaxPunkte)
         return "test points not readable";
     for (int i = 0; i < satz->pointCount; ++i) {
         const GFPunktLage& lage = satz->punktLage[static_cast<std::size_t>(i)];

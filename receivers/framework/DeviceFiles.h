@@ -57,10 +57,11 @@ int KopienAblegen(const String_class& inArbeit, const String_class& reportName, 
 // be written: that trouble is the program's (DateiZurueckstellen).
 void FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName, std::function<void()> loeschen);
 // Why the converted exam of a device file must not be filed, empty when it may: an exam whose
-// eye, exam date, patient name or points were not read from the record is a damaged file, never
-// an exam of an invented patient. So is one with a test point outside the field (more than 90
-// degrees out on an axis) or with a value no exam holds (decibels -2 to 100, the codes 101 to
-// 113 and the classes 201 to 205 are what the conversions give).
+// eye, exam date or point count were not read from the record, or whose patient name or id holds
+// control characters, is a damaged file, never an exam of an invented patient. So is one with a
+// test point beyond any field (more than 120 degrees out on an axis) or with a value no exam
+// holds (decibels -2 to 100, the codes 101 to 113 and the classes 201 to 205 are what the
+// conversions give). Letters above 127 of any code page and an exam without points are good.
 String_class UnlesbaresExam(GFRohdaten_klasse& roh);
 // A write, copy or rename of the program's own failed for the device file `inArbeit` (its "^"
 // name; `gefunden` its name as found): the file itself is good, so it is kept whole, gets its
