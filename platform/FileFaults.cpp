@@ -58,6 +58,11 @@ bool FromEnvironment()
     return named;
 }
 
+bool Active()
+{
+    return g_set.load(std::memory_order_relaxed) || FromEnvironment();
+}
+
 struct ErrorName {
     const char* name;
     int error;
@@ -189,7 +194,7 @@ std::string PathAt(int folder, const char* name)
 template <typename Where>
 bool Fails(unsigned call, Where where)
 {
-    if (!g_set.load(std::memory_order_relaxed) && !FromEnvironment())
+    if (!Active())
         return false;
     const int saved = errno;
     Faults& faults = State();
@@ -225,9 +230,15 @@ bool FailsOn(unsigned call, int fd)
     return Fails(call, [&] { return DescriptorPath(fd); });
 }
 
-unsigned OpenCall(int flags)
+// An open that may make the file is a create only where nothing stands at the name yet, as a full
+// disk refuses it; the open of a file that stands is an open.
+unsigned OpenCall(int folder, const char* name, int flags)
 {
-    return (flags & O_CREAT) ? kCallCreate : kCallOpen;
+    if (!(flags & O_CREAT))
+        return kCallOpen;
+    struct stat info {};
+    return !(flags & O_EXCL) && ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 ? kCallOpen
+                                                                                         : kCallCreate;
 }
 
 }  // namespace
@@ -252,17 +263,20 @@ namespace calls {
 
 int Open(const char* path, int flags, mode_t mode)
 {
-    return FailsAt(OpenCall(flags), AT_FDCWD, path) ? -1 : ::open(path, flags, mode);
+    return Active() && FailsAt(OpenCall(AT_FDCWD, path, flags), AT_FDCWD, path) ? -1
+                                                                                : ::open(path, flags, mode);
 }
 
 int Openat(int folder, const char* name, int flags, mode_t mode)
 {
-    return FailsAt(OpenCall(flags), folder, name) ? -1 : ::openat(folder, name, flags, mode);
+    return Active() && FailsAt(OpenCall(folder, name, flags), folder, name)
+               ? -1
+               : ::openat(folder, name, flags, mode);
 }
 
 long Openat2(int folder, const char* name, open_how* how, std::size_t size)
 {
-    if (FailsAt(OpenCall(static_cast<int>(how->flags)), folder, name))
+    if (Active() && FailsAt(OpenCall(folder, name, static_cast<int>(how->flags)), folder, name))
         return -1;
     return ::syscall(SYS_openat2, folder, name, how, size);
 }

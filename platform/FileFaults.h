@@ -32,7 +32,7 @@ namespace platform {
 
 enum FileCall : unsigned {
     kCallOpen = 1u << 0,        // a name opened without being made (folders on the way too)
-    kCallCreate = 1u << 1,      // an open that may make the file
+    kCallCreate = 1u << 1,      // an open that makes the file (nothing stood at the name)
     kCallWrite = 1u << 2,       // write, pwrite, truncate
     kCallRename = 1u << 3,      // the name that is renamed and the name it goes to
     kCallRemove = 1u << 4,      // unlink, rmdir

@@ -1,11 +1,12 @@
 // A clinic's troubles with the real programs: the main program (offscreen, nobody answering) and
-// the agent run in an installation of their own, device files of the exams arrive in the exchange
-// folder, and a trouble made through the file-call seam of the platform layer (the rule file that
-// $VELMORIN_FILE_FAULTS names) lasts a while on the programs' sped-up clock. Each row of the
-// table is one test; after the trouble, without a restart and after one, every exam is in the
-// database once and in the backup once, nothing else is, no work is left behind, the exchange
-// folder never held more than one waiting file per exam (one more in passing), a trouble that
-// lasts was told while it lasted, and no modal window ever came up.
+// the agent run in an installation of their own, device files of the exams (Octopus, PDIF and
+// DICOM, a table of kinds) arrive in the exchange folder, and a trouble made through the file-call seam of
+// the platform layer (the rule file that $VELMORIN_FILE_FAULTS names) lasts a while on the programs' sped-up
+// clock. Each row of the table is one test; after the trouble, without a restart and after one, every exam is
+// in the database once and in the backup once, nothing else is, no work is left behind, the exchange folder
+// never held more than one waiting file per exam (one more in passing), a trouble that lasts was told while
+// it lasted, and no modal window waited for an answer (one that closes itself within seconds, as the timed
+// notices do, is let be; the agent's status window is its program).
 //
 // A row is one line of kRows; its rule text names the folders as {exchange}, {data} and {backup}.
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +60,11 @@ struct Row {
     unsigned flags;
 };
 
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 const Row kRows[] = {
     {"NoTrouble", "", 0, 0},
     {"BackupFolderMissing", "all ENOENT {backup}", 12, kTold},
@@ -68,9 +75,10 @@ const Row kRows[] = {
     {"ExchangeWriteFailsOnce", "create,write ENOSPC count=1 {exchange}", 6, 0},
     {"ExchangeWriteFailsForManyPolls", "create,write ENOSPC {exchange}", 12, 0},
     {"ExchangeRenameFailsForManyPolls", "rename EIO {exchange}", 12, 0},
-    {"DataFolderFullOnce", "create,write ENOSPC count=1 {data}", 6, 0},
-    {"DataFolderFull", "create,write ENOSPC {data}", 12, kTold},
-    {"DataFolderFullOverARestart", "create,write ENOSPC {data}", 16, kTold | kRestart},
+    {"DataFolderFullOnce", "create ENOSPC count=1 {data}", 6, 0},
+    {"DataFolderFull", "create ENOSPC {data}", 12, kTold},
+    {"DataFolderFullOverARestart", "create ENOSPC {data}", 16, kTold | kRestart},
+    {"DataFolderWritesFail", "create,write ENOSPC {data}", 12, kTold},
     {"DataRenameFailsForManyPolls", "rename EIO {data}", 12, kTold},
     {"RemovalsFailWithEio", "remove EIO {exchange}\nremove EIO {data}\nremove EIO {backup}", 12, 0},
     {"RemovalsFailWithEacces", "remove EACCES {exchange}\nremove EACCES {data}\nremove EACCES {backup}", 12,
@@ -78,26 +86,65 @@ const Row kRows[] = {
     {"AgentAndMainProgramTakeTurns", "all ENOENT {backup}", 16, kTold | kAgentFirst},
 };
 
+// Two letters of n's own.
+std::string Letters(int n)
+{
+    return {static_cast<char>('A' + n / 26 % 26), static_cast<char>('A' + n % 26)};
+}
+
 // Exam n: the Octopus 1-2-3 record of the receiver tests with a first name and an exam minute
 // and second of n's own.
-octodatei::Bytes OctopusExam(int n)
+std::string OctopusExam(int n)
 {
     const octodatei::Bytes frame = octodatei::O123();
     octodatei::Bytes data(frame.begin() + 2, frame.end() - 2);
     constexpr int kRecord = 36;
-    const std::string first = "ERIKA" + std::string(1, static_cast<char>('A' + n / 26 % 26)) +
-                              std::string(1, static_cast<char>('A' + n % 26));
+    const std::string first = "ERIKA" + Letters(n);
     std::copy(first.begin(), first.end(), data.begin() + kRecord + 25);
     data[kRecord + 186] = static_cast<uint8_t>(n / 60 % 60);
     data[kRecord + 187] = static_cast<uint8_t>(n % 60);
-    return octodatei::Frame(data);
+    const octodatei::Bytes file = octodatei::Frame(data);
+    return std::string(file.begin(), file.end());
 }
 
-std::string OctopusPatient(int n)
+const fs::path kFormatFixtures = fs::path(__FILE__).parent_path().parent_path() / "formats" / "fixtures";
+
+// A fixture of the formats' tests with the first occurrence of `from` replaced by `to` (as long).
+std::string Fixture(const char* name, const std::string& from, const std::string& to)
 {
-    return "MUSTER, ERIKA" + std::string(1, static_cast<char>('A' + n / 26 % 26)) +
-           std::string(1, static_cast<char>('A' + n % 26));
+    std::ostringstream all;
+    all << std::ifstream(kFormatFixtures / name, std::ios::binary).rdbuf();
+    std::string bytes = all.str();
+    if (const std::size_t at = bytes.find(from); at != std::string::npos)
+        bytes.replace(at, from.size(), to);
+    return bytes;
 }
+
+// A kind of device file: its ending, the device type that receives it on the file interface, its
+// file for exam n, and a part of the patient name that only exam n's entry shows.
+struct Kind {
+    const char* ending;
+    int device;
+    std::string (*file)(int n);
+    std::string (*mark)(int n);
+};
+
+const Kind kKinds[] = {
+    {".OC1", 2, OctopusExam, [](int n) { return "ERIKA" + Letters(n); }},
+    {".pdi", 14,
+     [](int n) {
+         return Fixture("pdif/right.pdi",
+                        "\x04"
+                        "Anna",
+                        "\x04Q" + Letters(n) + "p");
+     },
+     [](int n) { return "Q" + Letters(n) + "P"; }},
+    {".dcm", 14,
+     [](int n) {
+         return Fixture("dicom/opv_threshold.dcm", "Testfall^Anna", "Testfall^Z" + Letters(n) + "d");
+     },
+     [](int n) { return "Z" + Letters(n) + "D"; }},
+};
 
 bool EndsWith(const std::string& text, const std::string& end)
 {
@@ -109,17 +156,26 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+bool DeviceFile(const std::string& name)
+{
+    for (const Kind& kind : kKinds)
+        if (EndsWith(name, kind.ending))
+            return true;
+    return false;
+}
+
 // A file of an exam on its way: a device file, a converted exam, one being filed.
 bool Waiting(const std::string& name)
 {
-    return EndsWith(name, ".OC1") || Contains(name, "gftemp") || Contains(name, ".gfactiv");
+    return DeviceFile(name) || Contains(name, "gftemp") || Contains(name, ".gfactiv");
 }
 
-// Work of a step that did not finish.
+// Work of a step that did not finish (a device file kept in the backup folder is none).
 bool Leftover(const std::string& name)
 {
-    return Waiting(name) || name[0] == '^' || Contains(name, ".recovered") || Contains(name, "~velmorin-") ||
-           EndsWith(name, ".batch") || EndsWith(name, ".commit") || EndsWith(name, ".new");
+    return Contains(name, "gftemp") || Contains(name, ".gfactiv") || name[0] == '^' ||
+           Contains(name, ".recovered") || Contains(name, "~velmorin-") || EndsWith(name, ".batch") ||
+           EndsWith(name, ".commit") || EndsWith(name, ".new");
 }
 
 std::vector<std::string> NamesBelow(const std::string& folder, bool (*which)(const std::string&))
@@ -160,9 +216,10 @@ public:
         backup_ = testenv::ShortDir("clinic-bak") + "/";
         data_ = folder_ + "/data/";
         made = Within([&] {
-            importtest::EmpfangEinstellen({{5, 2}}, 0);
+            importtest::EmpfangEinstellen({{5, kKinds[0].device}, {6, kKinds[1].device}}, 0);
             Optionen_klasse options;
             options.Einlesen();
+            options.Daten.SetBackupSwitch(1);  // the device files are kept in the backup too
             options.Daten.SetBackupFolder(backup_);
             options.Daten.SetStartCommandFlag(0);  // no first-start questions
             options.Daten.SetViewingMode(0);
@@ -227,12 +284,15 @@ public:
     bool StopMain() { return Stop(main_); }
     bool StopAgent() { return Stop(agent_); }
 
-    // Device file n arrives (written beside, then renamed, as a copy over a share ends).
+    // The device files of exam n arrive, one of each kind (written beside, then renamed, as a
+    // copy over a share ends).
     void Arrives(int n) const
     {
-        const std::string name = exchange_ + "exam" + std::to_string(n);
-        octodatei::Write(name + ".part", OctopusExam(n));
-        fs::rename(name + ".part", name + ".OC1");
+        for (const Kind& kind : kKinds) {
+            const std::string name = exchange_ + "exam" + std::to_string(n);
+            std::ofstream(name + ".part", std::ios::binary) << kind.file(n);
+            fs::rename(name + ".part", name + kind.ending);
+        }
     }
     int WaitingFiles() const { return static_cast<int>(NamesBelow(exchange_, Waiting).size()); }
     bool AgentReceives() const
@@ -243,10 +303,17 @@ public:
     // True when a standing notice of the main program is on its screen.
     bool Told() const { return Contains(TextOf(Trace("main")), "MessageDialogWindow"); }
     std::string Screen() const { return TextOf(Trace("main")); }
-    // The modal windows that came up in either program.
+    // The modal windows on the screens of the programs now, the agent's status window aside.
     std::string Modals() const
     {
-        return TextOf(Trace("main") + ".modal") + TextOf(Trace("agent") + ".modal");
+        std::string modals;
+        for (const char* program : {"main", "agent"}) {
+            std::istringstream lines(TextOf(Trace(program)));
+            for (std::string line; std::getline(lines, line);)
+                if (EndsWith(line, "\tmodal") && line.rfind("LumdrakeDialog_klasse\t", 0) != 0)
+                    modals += std::string(program) + ": " + line + "\n";
+        }
+        return modals;
     }
 
     // Leftovers in the exchange, data and backup folders.
@@ -255,6 +322,9 @@ public:
         std::vector<std::string> all;
         for (const std::string& folder : {exchange_, data_, backup_})
             for (const std::string& name : NamesBelow(folder, Leftover))
+                all.push_back(name);
+        for (const std::string& name : NamesBelow(exchange_, Waiting))
+            if (std::find(all.begin(), all.end(), name) == all.end())
                 all.push_back(name);
         return all;
     }
@@ -277,6 +347,8 @@ public:
         });
     }
     std::string Database() const { return data_ + "clinic.phf"; }
+    // The device files kept in the backup folder.
+    int BackupDeviceFiles() const { return static_cast<int>(NamesBelow(backup_, DeviceFile).size()); }
     // The patients of every backup database, sorted.
     std::vector<std::string> BackupPatients() const
     {
@@ -340,12 +412,26 @@ private:
 
 class ClinicRow : public ::testing::TestWithParam<Row> {
 protected:
+    // A modal window that stands for more than ten seconds waits for somebody: noted.
+    void LookForModals(const Clinic& clinic)
+    {
+        const std::string modals = clinic.Modals();
+        const auto now = std::chrono::steady_clock::now();
+        if (modals.empty())
+            modalSince.reset();
+        else if (!modalSince)
+            modalSince = now;
+        else if (now - *modalSince > std::chrono::seconds(10) &&
+                 waitingModals.find(modals) == std::string::npos)
+            waitingModals += modals;
+    }
     // Runs the test's event loop for `ms`, noting the most waiting files seen meanwhile.
     void Watch(Clinic& clinic, int ms)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
             mostWaiting = std::max(mostWaiting, clinic.WaitingFiles());
+            LookForModals(clinic);
             QTest::qWait(200);
         }
     }
@@ -356,6 +442,7 @@ protected:
         auto quiet = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() < end) {
             mostWaiting = std::max(mostWaiting, clinic.WaitingFiles());
+            LookForModals(clinic);
             if (clinic.WaitingFiles() > 0)
                 quiet = std::chrono::steady_clock::now();
             else if (std::chrono::steady_clock::now() - quiet > std::chrono::seconds(3))
@@ -363,6 +450,19 @@ protected:
             QTest::qWait(200);
         }
         return false;
+    }
+    // Each mark in exactly one of the names, and no other name.
+    static void ExpectEachOnce(const std::vector<std::string>& names, const std::vector<std::string>& marks,
+                               const char* where)
+    {
+        EXPECT_EQ(names.size(), marks.size()) << where << ":\n" << Joined(names);
+        for (const std::string& mark : marks) {
+            const auto count = std::count_if(names.begin(), names.end(), [&](std::string name) {
+                std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+                return Contains(name, mark);
+            });
+            EXPECT_EQ(count, 1) << where << ": the exam of " << mark << " among\n" << Joined(names);
+        }
     }
     // With the programs ended: each exam once in the database and in the backup, nothing else,
     // no work left behind, no dead exam records.
@@ -372,13 +472,17 @@ protected:
         EXPECT_EQ(clinic.Leftovers(), std::vector<std::string>{}) << "left behind:\n"
                                                                   << Joined(clinic.Leftovers());
         long records = 0;
-        EXPECT_EQ(clinic.Patients(clinic.Database(), &records), expected) << "in the database";
-        // A header record and at most two records an exam (the exams of this suite take one).
+        ExpectEachOnce(clinic.Patients(clinic.Database(), &records), expected, "in the database");
+        // A header record and at most two records an exam.
         EXPECT_LE(records, 1 + 2 * static_cast<long>(expected.size())) << "exam records of the database";
-        EXPECT_EQ(clinic.BackupPatients(), expected) << "in the backup";
+        ExpectEachOnce(clinic.BackupPatients(), expected, "in the backup");
+        EXPECT_EQ(clinic.BackupDeviceFiles(), static_cast<int>(expected.size()))
+            << "device files kept in the backup";
     }
 
     int mostWaiting = 0;
+    std::optional<std::chrono::steady_clock::time_point> modalSince;
+    std::string waitingModals;
 };
 
 TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
@@ -390,8 +494,8 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
     ASSERT_TRUE(clinic.made);
     std::vector<std::string> expected;
     for (int n = 0; n < kExams; ++n)
-        expected.push_back(OctopusPatient(n));
-    std::sort(expected.begin(), expected.end());
+        for (const Kind& kind : kKinds)
+            expected.push_back(kind.mark(n));
 
     if (*row.rules)
         clinic.TroubleStarts();
@@ -427,7 +531,8 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
     // Without a restart.
     EXPECT_TRUE(Settle(clinic, 60)) << "exams still wait a minute after the trouble ended";
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
-    EXPECT_LE(mostWaiting, kExams + 1) << "waiting files in the exchange folder";
+    EXPECT_LE(mostWaiting, kExams * static_cast<int>(std::size(kKinds)) + 1)
+        << "waiting files in the exchange folder";
     ExpectFiledOnce(clinic, expected, "without a restart");
 
     // After one.
@@ -436,7 +541,7 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
     EXPECT_TRUE(Settle(clinic, 30));
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
     ExpectFiledOnce(clinic, expected, "after a restart");
-    EXPECT_EQ(clinic.Modals(), "") << "modal windows came up";
+    EXPECT_EQ(waitingModals, "") << "modal windows waited for an answer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Troubles, ClinicRow, ::testing::ValuesIn(kRows),

@@ -1,12 +1,11 @@
 // Loaded into the main program by a test (LD_PRELOAD) to see its screen from outside: each time a
 // window shows or hides, the file that $VELMORIN_WINDOW_TRACE names is written anew with the
-// windows on the screen, one line each: the class of the widget, a tab, its title. Every modal
-// window that comes up is added to "<that file>.modal" too, however short its stay.
+// windows on the screen, one line each: the class of the widget, a tab, its title, and for a modal
+// window a tab and "modal".
 #include <cxxabi.h>
 
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QSaveFile>
 #include <QWidget>
 #include <cstdlib>
@@ -31,15 +30,8 @@ public:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && object->isWidgetType() &&
-            static_cast<QWidget*>(object)->isWindow()) {
+            static_cast<QWidget*>(object)->isWindow())
             Write();
-            const auto* window = static_cast<QWidget*>(object);
-            if (event->type() == QEvent::Show && window->windowModality() != Qt::NonModal) {
-                QFile modal(path_ + ".modal");
-                if (modal.open(QIODevice::Append))
-                    modal.write(ClassName(*window) + '\t' + window->windowTitle().toUtf8() + '\n');
-            }
-        }
         return false;
     }
 
@@ -51,7 +43,8 @@ private:
             return;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible())
-                file.write(ClassName(*window) + '\t' + window->windowTitle().toUtf8() + '\n');
+                file.write(ClassName(*window) + '\t' + window->windowTitle().toUtf8() +
+                           (window->windowModality() != Qt::NonModal ? "\tmodal\n" : "\n"));
         file.commit();
     }
 
