@@ -574,7 +574,7 @@ std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& ve
                 name = "x" + name;
                 continue;
             }
-            MessageDialog_class::WarningStanding(0, "Cannot rename " + ersatz);
+            MessageDialog_class::WarningStanding(0, "Cannot rename the file\n\n" + ersatz);
             break;
         }
         if (aktuell == datei)
