@@ -4,7 +4,7 @@
 // the platform layer (the rule file that $VELMORIN_FILE_FAULTS names) lasts a while on the programs' sped-up
 // clock. Each row of the table is one test; after the trouble, without a restart and after one, every exam is
 // in the database once and in the backup once, nothing else is, no work is left behind, the exchange folder
-// never held more than one waiting file per exam (one more in passing), a trouble that lasts was told while
+// never held more than one waiting file per exam for a second, a trouble that lasts was told while
 // it lasted, and no modal window waited for an answer (one that closes itself within seconds, as the timed
 // notices do, is let be; the agent's status window is its program).
 //
@@ -295,7 +295,8 @@ public:
         }
     }
     int WaitingFiles() const { return static_cast<int>(NamesBelow(exchange_, Waiting).size()); }
-    bool AgentReceives() const
+    // True while a program's polling stamp is fresh.
+    bool Receiving() const
     {
         return Within([&] { return System_klasse::PollingAktiv(exchange_) == 1; });
     }
@@ -430,7 +431,7 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
-            mostWaiting = std::max(mostWaiting, clinic.WaitingFiles());
+            CountWaiting(clinic);
             LookForModals(clinic);
             QTest::qWait(200);
         }
@@ -441,7 +442,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         auto quiet = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() < end) {
-            mostWaiting = std::max(mostWaiting, clinic.WaitingFiles());
+            CountWaiting(clinic);
             LookForModals(clinic);
             if (clinic.WaitingFiles() > 0)
                 quiet = std::chrono::steady_clock::now();
@@ -480,6 +481,18 @@ protected:
             << "device files kept in the backup";
     }
 
+    // The waiting files of the exchange folder: a count that stood for a second (six looks) is
+    // noted, so that a file in passing (a device file beside its converted exam) is not.
+    void CountWaiting(const Clinic& clinic)
+    {
+        recent.push_back(clinic.WaitingFiles());
+        if (recent.size() > 6)
+            recent.erase(recent.begin());
+        if (recent.size() == 6)
+            mostWaiting = std::max(mostWaiting, *std::min_element(recent.begin(), recent.end()));
+    }
+
+    std::vector<int> recent;
     int mostWaiting = 0;
     std::optional<std::chrono::steady_clock::time_point> modalSince;
     std::string waitingModals;
@@ -497,15 +510,16 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
         for (const Kind& kind : kKinds)
             expected.push_back(kind.mark(n));
 
-    if (*row.rules)
-        clinic.TroubleStarts();
+    // The programs run and receive; then the trouble starts and the exams arrive.
     const bool agentFirst = row.flags & kAgentFirst;
     if (agentFirst) {
         clinic.StartAgent();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.AgentReceives(); }, 20000))
-            << "the agent never received";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.Receiving(); }, 20000)) << "the agent never received";
     }
     clinic.StartMain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.Receiving(); }, 20000)) << "nobody receives";
+    if (*row.rules)
+        clinic.TroubleStarts();
     const int firstPart = agentFirst ? kExams / 2 : kExams;
     for (int n = 0; n < firstPart; ++n)
         clinic.Arrives(n);
@@ -529,16 +543,16 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
     clinic.TroubleEnds();
 
     // Without a restart.
-    EXPECT_TRUE(Settle(clinic, 60)) << "exams still wait a minute after the trouble ended";
+    EXPECT_TRUE(Settle(clinic, 40)) << "exams still wait 40 seconds after the trouble ended";
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
-    EXPECT_LE(mostWaiting, kExams * static_cast<int>(std::size(kKinds)) + 1)
+    EXPECT_LE(mostWaiting, kExams * static_cast<int>(std::size(kKinds)))
         << "waiting files in the exchange folder";
     ExpectFiledOnce(clinic, expected, "without a restart");
 
     // After one.
     clinic.StartMain();
-    Watch(clinic, 7000);
-    EXPECT_TRUE(Settle(clinic, 30));
+    Watch(clinic, 5000);
+    EXPECT_TRUE(Settle(clinic, 20)) << "exams still wait 20 seconds after the restart";
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
     ExpectFiledOnce(clinic, expected, "after a restart");
     EXPECT_EQ(waitingModals, "") << "modal windows waited for an answer";
