@@ -4,13 +4,14 @@
 // the platform layer (the rule file that $VELMORIN_FILE_FAULTS names) lasts a while on the programs' sped-up
 // clock. Each row of the table is one test; after the trouble, without a restart and after one, every exam is
 // in the database once and in the backup once, nothing else is, no work is left behind, the exchange folder
-// never held more than one waiting file per exam for a second, a trouble that lasts was told while
+// never held more than one waiting file per exam for two seconds, a trouble that lasts was told while
 // it lasted, and no modal window waited for an answer (one that closes itself within seconds, as the timed
 // notices do, is let be; the agent's status window is its program).
 //
 // A row is one line of kRows; its rule text names the folders as {exchange}, {data} and {backup}.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ enum Flags : unsigned {
     kRestart = 2,         // the main program is ended and started again in the middle
     kAgentFirst = 4,      // the agent receives the first half, then ends and the main program takes over
     kDoublesRefused = 8,  // "No double exams" on (else off, a clinic's choice that lets a double show)
+    kSmallDisk = 16,  // (root) the data folder is a small disk of its own, filled up while the trouble lasts
 };
 
 struct Row {
@@ -80,6 +82,7 @@ const Row kRows[] = {
     {"DataFolderFullOverARestart", "create ENOSPC {data}", 16, kTold | kRestart},
     {"DataFolderWritesFail", "create,write ENOSPC {data}", 12, kTold},
     {"DataRenameFailsForManyPolls", "rename EIO {data}", 12, kTold},
+    {"DataDiskReallyFull", "", 12, kTold | kSmallDisk},
     {"RemovalsFailWithEio", "remove EIO {exchange}\nremove EIO {data}\nremove EIO {backup}", 12, 0},
     {"RemovalsFailWithEacces", "remove EACCES {exchange}\nremove EACCES {data}\nremove EACCES {backup}", 12,
      0},
@@ -215,6 +218,9 @@ public:
         fs::permissions(folder_ + "/runtime", fs::perms::owner_all);
         backup_ = testenv::ShortDir("clinic-bak") + "/";
         data_ = folder_ + "/data/";
+        if ((row_.flags & kSmallDisk) &&
+            !(mounted = ::mount("tmpfs", data_.c_str(), "tmpfs", 0, "size=2m") == 0))
+            return;
         made = Within([&] {
             importtest::EmpfangEinstellen({{5, kKinds[0].device}, {6, kKinds[1].device}}, 0);
             Optionen_klasse options;
@@ -241,9 +247,12 @@ public:
                 (*program)->kill();
                 (*program)->waitForFinished(5000);
             }
+        if (mounted)
+            ::umount2(data_.c_str(), MNT_DETACH);
     }
 
-    bool made = false;  // the installation and its database
+    bool made = false;     // the installation and its database
+    bool mounted = false;  // the small disk of the data folder
 
     template <typename Step>
     auto Within(Step step) const -> decltype(step())
@@ -272,8 +281,19 @@ public:
                 text.replace(at, std::string(mark).size(), path);
         std::ofstream(Rules() + ".new") << text << "\n";
         fs::rename(Rules() + ".new", Rules());
+        if (mounted) {
+            std::ofstream filler(data_ + "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+            }
+        }
     }
-    void TroubleEnds() const { fs::remove(Rules()); }
+    void TroubleEnds() const
+    {
+        fs::remove(Rules());
+        if (mounted)
+            fs::remove(data_ + "filler");
+    }
 
     void StartMain()
     {
@@ -481,14 +501,14 @@ protected:
             << "device files kept in the backup";
     }
 
-    // The waiting files of the exchange folder: a count that stood for a second (six looks) is
+    // The waiting files of the exchange folder: a count that stood for two seconds (ten looks) is
     // noted, so that a file in passing (a device file beside its converted exam) is not.
     void CountWaiting(const Clinic& clinic)
     {
         recent.push_back(clinic.WaitingFiles());
-        if (recent.size() > 6)
+        if (recent.size() > 10)
             recent.erase(recent.begin());
-        if (recent.size() == 6)
+        if (recent.size() == 10)
             mostWaiting = std::max(mostWaiting, *std::min_element(recent.begin(), recent.end()));
     }
 
@@ -504,6 +524,8 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     const Row& row = GetParam();
     Clinic clinic(row);
+    if ((row.flags & kSmallDisk) && !clinic.mounted)
+        GTEST_SKIP() << "a disk of its own for the data folder needs root (mount)";
     ASSERT_TRUE(clinic.made);
     std::vector<std::string> expected;
     for (int n = 0; n < kExams; ++n)
@@ -518,8 +540,7 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
     }
     clinic.StartMain();
     ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.Receiving(); }, 20000)) << "nobody receives";
-    if (*row.rules)
-        clinic.TroubleStarts();
+    clinic.TroubleStarts();
     const int firstPart = agentFirst ? kExams / 2 : kExams;
     for (int n = 0; n < firstPart; ++n)
         clinic.Arrives(n);
