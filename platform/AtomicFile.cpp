@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
 #include <utility>
 
+#include "platform/Clock.h"
 #include "platform/FileFaults.h"
 #include "platform/FixedNameFile.h"
 #include "platform/StaleFiles.h"
@@ -44,10 +46,10 @@ bool LetterOrDigit(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The folders the process has cleared.
+// The folders the process has cleared, with the moment of the last clearing.
 struct Cleared {
     std::mutex lock;
-    std::set<std::string> folders;
+    std::map<std::string, int64_t> folders;
 };
 Cleared& ClearedFolders()
 {
@@ -56,14 +58,19 @@ Cleared& ClearedFolders()
 }
 
 // The first temporary file of the process in a folder clears the folder of the ones killed
-// writers left there (each folder once: later writes find nothing new of that kind).
+// writers left there, and so does a later one once a while has passed since: what a removal that
+// failed left behind (a disk that failed for a while) is taken up then, without a restart.
 void ClearFolderOnce(const std::string& folder)
 {
     Cleared& cleared = ClearedFolders();
     {
+        const int64_t now = MonotonicMilliseconds();
         std::lock_guard<std::mutex> guard(cleared.lock);
-        if (!cleared.folders.insert(folder).second)
+        const auto last = cleared.folders.find(folder);
+        if (last != cleared.folders.end() && now >= last->second &&
+            now - last->second < int64_t{kStaleAfterSeconds} * 1000)
             return;
+        cleared.folders[folder] = now;
     }
     for (const std::string& name : RemoveStaleFiles(folder, IsTempName))
         qInfo("Removed %s/%s, left by a write that never ended", folder.c_str(), name.c_str());
