@@ -197,8 +197,13 @@ int PHF_File_klasse::AnhaengenMitEintrag(int sortiert)
             datei_->SetLength(laenge);
         return -1;
     }
-    if (partner_->EintragSchreiben(position, 0) != 0)
+    if (partner_->EintragSchreiben(position, 0) != 0) {
+        // Without its entry the record would stay behind unlisted at every later try: it goes
+        // again, so the exam file keeps only records the directory lists.
+        if (laenge >= 0 && datei_ && datei_->SetLength(laenge) == 0)
+            datei_->Commit();
         return -2;
+    }
     return position;
 }
 

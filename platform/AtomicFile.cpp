@@ -8,11 +8,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
 #include <utility>
 
+#include "platform/Clock.h"
+#include "platform/FileFaults.h"
 #include "platform/FixedNameFile.h"
 #include "platform/StaleFiles.h"
 #include "platform/WorkFolders.h"
@@ -43,10 +46,10 @@ bool LetterOrDigit(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The folders the process has cleared.
+// The folders the process has cleared, with the moment of the last clearing.
 struct Cleared {
     std::mutex lock;
-    std::set<std::string> folders;
+    std::map<std::string, int64_t> folders;
 };
 Cleared& ClearedFolders()
 {
@@ -55,14 +58,19 @@ Cleared& ClearedFolders()
 }
 
 // The first temporary file of the process in a folder clears the folder of the ones killed
-// writers left there (each folder once: later writes find nothing new of that kind).
+// writers left there, and so does a later one once a while has passed since: what a removal that
+// failed left behind (a disk that failed for a while) is taken up then, without a restart.
 void ClearFolderOnce(const std::string& folder)
 {
     Cleared& cleared = ClearedFolders();
     {
+        const int64_t now = MonotonicMilliseconds();
         std::lock_guard<std::mutex> guard(cleared.lock);
-        if (!cleared.folders.insert(folder).second)
+        const auto last = cleared.folders.find(folder);
+        if (last != cleared.folders.end() && now >= last->second &&
+            now - last->second < int64_t{kStaleAfterSeconds} * 1000)
             return;
+        cleared.folders[folder] = now;
     }
     for (const std::string& name : RemoveStaleFiles(folder, IsTempName))
         qInfo("Removed %s/%s, left by a write that never ended", folder.c_str(), name.c_str());
@@ -94,7 +102,7 @@ std::string KeepAside(const std::string& target)
     for (int versuch = 0; versuch < 100; ++versuch) {
         const std::string aside = TempName(target);
         const BelowWorkFolder to(aside);
-        if (to.Ok() && ::linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0)
+        if (to.Ok() && calls::Linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0)
             return aside;
         if (errno != EEXIST && errno != EINTR)
             break;
@@ -141,8 +149,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     // Claimed while it is written: a clean-up of another process leaves it alone.
     ClaimOpenFile(fd);
     if (replaces)
-        ::fchmod(fd, old.st_mode & 07777);
-    bool ok = WriteAllTo(fd, bytes) && ::fsync(fd) == 0;
+        calls::Fchmod(fd, old.st_mode & 07777);
+    bool ok = WriteAllTo(fd, bytes) && calls::Fsync(fd) == 0;
     // Renamed only as the file written here: one that another user swapped for something else (a
     // link) never stays under the target's name.
     ok = ok && RenameIntoPlace(fd, temp, path);
@@ -183,7 +191,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     // what came into the target's name is not the file written, the exchange is taken back and the
     // old file is where it was; only the stranger's link under the temporary's name goes.
     if (!g_renameSeam.withoutExchange &&
-        ::renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) == 0) {
+        calls::Renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) == 0) {
         struct stat placed {};
         const bool plain = g.Stat(placed, false) && S_ISREG(placed.st_mode);
         if (ours(g) || plain) {
@@ -196,7 +204,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
             errno = EEXIST;
             return false;
         }
-        if (::renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) != 0 &&
+        if (calls::Renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) != 0 &&
             g.Stat(placed, false) && S_ISLNK(placed.st_mode))
             g.Unlink();  // the old file went meanwhile: at least no link stays
         struct stat left {};
@@ -209,7 +217,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     if (!g_renameSeam.withoutExchange && errno == ENOENT) {
         // No old file: the name is taken only while it is free, and a link that came in instead
         // of the file written is taken away again (nothing was there before it).
-        if (::renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_NOREPLACE) == 0) {
+        if (calls::Renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_NOREPLACE) == 0) {
             if (ours(g))
                 return true;
             return LinkTakenOut(g);
@@ -225,7 +233,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     // the file written, the old file is put back over it.
     const std::string aside = KeepAside(target);
     const BelowWorkFolder a(aside.empty() ? temp : aside);
-    if (::renameat(t.Folder(), t.Name(), g.Folder(), g.Name()) != 0) {
+    if (calls::Renameat(t.Folder(), t.Name(), g.Folder(), g.Name()) != 0) {
         const int fehler = errno;
         if (!aside.empty())
             a.Unlink();
@@ -239,7 +247,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     }
     struct stat placed {};
     if (!aside.empty() && g.Stat(placed, false) && !S_ISREG(placed.st_mode) &&
-        ::renameat(a.Folder(), a.Name(), g.Folder(), g.Name()) == 0) {
+        calls::Renameat(a.Folder(), a.Name(), g.Folder(), g.Name()) == 0) {
         errno = EEXIST;
         return false;
     }
@@ -258,7 +266,7 @@ bool SyncFile(const std::string& path)
     const int fd = BelowWorkFolder(path).Open(O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = calls::Fsync(fd) == 0;
     ::close(fd);
     return ok;
 }
@@ -269,7 +277,7 @@ bool SyncFolderOf(const std::string& path)
     const int fd = BelowWorkFolder(folder).Open(O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = calls::Fsync(fd) == 0;
     ::close(fd);
     return ok;
 }
@@ -281,8 +289,8 @@ bool RewriteFileInPlace(const std::string& path, const std::string& bytes)
         return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ok = ok && ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
-         ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+    ok = ok && calls::Pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+         calls::Ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
     ok = ::close(fd) == 0 && ok;
     return ok;
 }
@@ -298,7 +306,7 @@ std::string CreateTempFileBeside(const std::string& path, FileClaim& claim)
     const int fd = CreateTemp(path, replaces ? 0600 : 0666, temp);
     if (fd < 0)
         return std::string();
-    if (replaces && ::fchmod(fd, old.st_mode & 0777) != 0) {
+    if (replaces && calls::Fchmod(fd, old.st_mode & 0777) != 0) {
         ::close(fd);
         BelowWorkFolder(temp).Unlink();
         return std::string();
@@ -322,7 +330,8 @@ bool CopyFileInto(const std::string& source, int fd)
     bool ok = ::fstat(from, &info) == 0 && S_ISREG(info.st_mode) && ::fstat(fd, &copy) == 0;
     // The copy is open to nobody else more than the file copied.
     const mode_t narrowed = (copy.st_mode & 07700) | (copy.st_mode & info.st_mode & 0077);
-    ok = ok && (!S_ISREG(copy.st_mode) || (copy.st_mode & 07777) == narrowed || ::fchmod(fd, narrowed) == 0);
+    ok = ok &&
+         (!S_ISREG(copy.st_mode) || (copy.st_mode & 07777) == narrowed || calls::Fchmod(fd, narrowed) == 0);
     ok = ok && CopyDescriptorInto(from, fd);
     ::close(from);
     return ok;
@@ -330,7 +339,7 @@ bool CopyFileInto(const std::string& source, int fd)
 
 bool CopyDescriptorInto(int from, int fd)
 {
-    bool ok = ::ftruncate(fd, 0) == 0;
+    bool ok = calls::Ftruncate(fd, 0) == 0;
     char buffer[65536];
     off_t at = 0;
     while (ok) {
@@ -342,7 +351,7 @@ bool CopyDescriptorInto(int from, int fd)
             break;
         }
         for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::pwrite(fd, buffer + done, static_cast<std::size_t>(n - done), at);
+            const ssize_t w = calls::Pwrite(fd, buffer + done, static_cast<std::size_t>(n - done), at);
             if (w < 0 && errno == EINTR)
                 continue;
             ok = w > 0;
@@ -352,7 +361,7 @@ bool CopyDescriptorInto(int from, int fd)
             }
         }
     }
-    return ok && ::fsync(fd) == 0;
+    return ok && calls::Fsync(fd) == 0;
 }
 
 std::string DescriptorPath(int fd)

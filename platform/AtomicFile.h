@@ -7,7 +7,8 @@
 // A temporary file is named "<target>.~velmorin-XXXXXX" (the Xs six random letters or digits):
 // the mark tells it from every copy a user makes beside a file ("Torvale.opt.backup"), so a
 // clean-up takes only what the program itself made. The first temporary file the process makes
-// in a folder clears that folder of old ones nobody claims, whatever their target.
+// in a folder clears that folder of old ones nobody claims, whatever their target, and so does a
+// later one once a minute has passed since (what a removal that failed for a while left).
 #include <functional>
 #include <string>
 #include <vector>

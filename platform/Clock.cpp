@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 
@@ -9,6 +10,18 @@ namespace platform {
 namespace {
 std::mutex g_lock;
 std::optional<LocalDateTime> g_fixed;
+
+// $VELMORIN_CLOCK_SPEED=N, set by the tests that run the real programs: the stopwatch count runs
+// N times as fast, so that minutes of a trouble pass in seconds. The calendar keeps its pace.
+int64_t Speed()
+{
+    static const int64_t speed = [] {
+        const char* text = std::getenv("VELMORIN_CLOCK_SPEED");
+        const long long n = text ? std::atoll(text) : 1;
+        return n > 1 ? static_cast<int64_t>(n) : int64_t{1};
+    }();
+    return speed;
+}
 
 std::optional<LocalDateTime> Fixed()
 {
@@ -66,7 +79,7 @@ int64_t MonotonicMilliseconds()
         return SecondsOfLocal(*fixed) * 1000 + fixed->hundredths * 10;
     struct timespec now = {};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return (static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000) * Speed();
 }
 
 void SetFixedLocalTime(const LocalDateTime& when)

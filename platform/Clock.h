@@ -32,7 +32,9 @@ int LocalNow(LocalDateTime& out);
 int64_t CalendarSeconds();
 
 // A count of milliseconds that never goes backwards (unaffected by changes of the wall clock);
-// only differences are meaningful. While a fixed time is set it follows the fixed time.
+// only differences are meaningful. While a fixed time is set it follows the fixed time. With
+// $VELMORIN_CLOCK_SPEED=N in the environment (tests of the real programs) it runs N times as fast;
+// today, now and the calendar seconds do not.
 int64_t MonotonicMilliseconds();
 
 // Test seam: from now on every reading above answers with this local date and time, until

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/FileFaults.h"
 #include "platform/LockCalls.h"
 #include "platform/WorkFolders.h"
 
@@ -248,8 +249,8 @@ std::unique_ptr<SharedFile> SharedFile::OpenDescriptor(int descriptor, const std
     const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
     int fd;
     do {
-        fd = ::open(self.c_str(),
-                    (writes ? O_RDWR : O_RDONLY) | (mode[0] == 'a' ? O_APPEND : 0) | O_CLOEXEC | O_NOCTTY);
+        fd = calls::Open(self.c_str(), (writes ? O_RDWR : O_RDONLY) | (mode[0] == 'a' ? O_APPEND : 0) |
+                                           O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return nullptr;
@@ -291,7 +292,7 @@ std::unique_ptr<SharedFile> SharedFile::Adopt(int fd, const std::string& path, c
             break;
     }
 
-    if (kind == 'w' && ftruncate(fd, 0) != 0)
+    if (kind == 'w' && calls::Ftruncate(fd, 0) != 0)
         return refuse(errno);
 
     std::unique_ptr<SharedFile> file(new SharedFile);
@@ -305,7 +306,8 @@ std::unique_ptr<SharedFile> SharedFile::Adopt(int fd, const std::string& path, c
 
     if (file->append_ && file->text_ && reads && st.st_size > 0) {
         unsigned char last = 0;
-        if (ReadAt(fd, &last, 1, st.st_size - 1) == 1 && last == kCtrlZ && ftruncate(fd, st.st_size - 1) != 0)
+        if (ReadAt(fd, &last, 1, st.st_size - 1) == 1 && last == kCtrlZ &&
+            calls::Ftruncate(fd, st.st_size - 1) != 0)
             return nullptr;  // the destructor closes the descriptor
     }
     return file;
@@ -335,10 +337,10 @@ int SharedFile::FlushWrites()
     while (done < pending_.size()) {
         ssize_t n;
         if (append_)
-            n = write(fd_, pending_.data() + done, pending_.size() - done);
+            n = calls::Write(fd_, pending_.data() + done, pending_.size() - done);
         else
-            n = pwrite(fd_, pending_.data() + done, pending_.size() - done,
-                       static_cast<off_t>(pendingStart_ + static_cast<int64_t>(done)));
+            n = calls::Pwrite(fd_, pending_.data() + done, pending_.size() - done,
+                              static_cast<off_t>(pendingStart_ + static_cast<int64_t>(done)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -555,7 +557,7 @@ int SharedFile::Commit()
 {
     if (Flush() != 0)
         return -1;
-    return fsync(fd_) == 0 ? 0 : -1;
+    return calls::Fsync(fd_) == 0 ? 0 : -1;
 }
 
 int SharedFile::SetLength(int64_t length)
@@ -563,7 +565,7 @@ int SharedFile::SetLength(int64_t length)
     if (fd_ < 0 || length < 0 || FlushWrites() != 0)
         return -1;
     DropReadCache();
-    return ftruncate(fd_, static_cast<off_t>(length)) == 0 ? 0 : -1;
+    return calls::Ftruncate(fd_, static_cast<off_t>(length)) == 0 ? 0 : -1;
 }
 
 int64_t SharedFile::Length()

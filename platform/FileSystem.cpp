@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileFaults.h"
 #include "platform/QtPath.h"
 #include "platform/Root.h"
 #include "platform/WorkFolders.h"
@@ -263,7 +264,7 @@ bool ChangeModeOfOwnFile(const std::string& path, const std::function<mode_t(mod
         g_modeSeam(path);
     if (ok) {
         const mode_t mode = change(st.st_mode & 07777);
-        ok = readable ? ::fchmod(fd, mode) == 0 : ::chmod(DescriptorPath(fd).c_str(), mode) == 0;
+        ok = readable ? calls::Fchmod(fd, mode) == 0 : calls::Chmod(DescriptorPath(fd).c_str(), mode) == 0;
     }
     ::close(fd);
     return ok;
@@ -332,13 +333,13 @@ bool EmptyFolder(int fd)
 // included) as the entry itself.
 bool RemoveEntryAt(int folder, const char* name)
 {
-    const int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = calls::Openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         const bool emptied = EmptyFolder(fd);
-        return ::unlinkat(folder, name, AT_REMOVEDIR) == 0 && emptied;
+        return calls::Unlinkat(folder, name, AT_REMOVEDIR) == 0 && emptied;
     }
     // No folder (ENOTDIR), or a link (ELOOP): the entry itself goes.
-    return ::unlinkat(folder, name, 0) == 0 || errno == ENOENT;
+    return calls::Unlinkat(folder, name, 0) == 0 || errno == ENOENT;
 }
 }  // namespace
 
@@ -371,7 +372,7 @@ bool CreateFolder(const std::string& path)
     if (path.empty())
         return false;
     const BelowWorkFolder at(path);
-    return at.Ok() && ::mkdirat(at.Folder(), at.Name(), 0777) == 0;
+    return at.Ok() && calls::Mkdirat(at.Folder(), at.Name(), 0777) == 0;
 }
 
 bool CreateFolders(const std::string& path)
@@ -386,7 +387,7 @@ bool CreateFolders(const std::string& path)
     }
     if (!at.Ok())
         return false;
-    ::mkdirat(at.Folder(), at.Name(), 0777);
+    calls::Mkdirat(at.Folder(), at.Name(), 0777);
     struct stat st {};
     return at.Stat(st, false) && S_ISDIR(st.st_mode);
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
 #include "platform/WorkFolders.h"
 
@@ -34,7 +35,7 @@ int OpenFixedName(const std::string& path, bool create, bool truncate, bool appe
                 const int flags = ::fcntl(fd, F_GETFL);
                 bool ok =
                     flags >= 0 && ::fcntl(fd, F_SETFL, (flags & ~O_NONBLOCK) | (append ? O_APPEND : 0)) == 0;
-                ok = ok && (!truncate || ::ftruncate(fd, 0) == 0);
+                ok = ok && (!truncate || calls::Ftruncate(fd, 0) == 0);
                 if (ok)
                     return fd;
                 const int fehler = errno;
@@ -95,7 +96,7 @@ bool CopyAsNewFile(const std::string& source, const std::string& target, mode_t 
         return false;
     }
     const bool ok =
-        ::fchmod(fd, (quelle.st_mode & 0777) | (add & S_IRWXU)) == 0 && CopyDescriptorInto(from, fd);
+        calls::Fchmod(fd, (quelle.st_mode & 0777) | (add & S_IRWXU)) == 0 && CopyDescriptorInto(from, fd);
     ::close(from);
     if (::close(fd) != 0 || !ok) {
         at.Unlink();
@@ -108,7 +109,7 @@ bool WriteAllTo(int fd, const std::string& bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = calls::Write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

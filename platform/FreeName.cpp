@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
 #include "platform/WorkFolders.h"
 
@@ -39,7 +40,7 @@ bool MoveToFreeName(const std::string& source, const std::string& target, std::s
             return false;
         // A rename that never replaces takes the name only when it is free, in one step: the
         // file has one name at every moment, also when the program dies in between.
-        if (::renameat2(from.Folder(), from.Name(), to.Folder(), to.Name(), RENAME_NOREPLACE) == 0) {
+        if (calls::Renameat2(from.Folder(), from.Name(), to.Folder(), to.Name(), RENAME_NOREPLACE) == 0) {
             given = candidate;
             return true;
         }
@@ -50,7 +51,7 @@ bool MoveToFreeName(const std::string& source, const std::string& target, std::s
         // A file system without such renames: a hard link takes the name only when it is free,
         // so two writers cannot take the same name (a program dying between the link and the
         // removal leaves the file under both names).
-        if (::linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0) {
+        if (calls::Linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0) {
             from.Unlink();
             given = candidate;
             return true;
@@ -61,7 +62,7 @@ bool MoveToFreeName(const std::string& source, const std::string& target, std::s
         struct stat there {};
         if (to.Stat(there, false))
             continue;
-        if (::renameat(from.Folder(), from.Name(), to.Folder(), to.Name()) != 0)
+        if (calls::Renameat(from.Folder(), from.Name(), to.Folder(), to.Name()) != 0)
             return false;
         given = candidate;
         return true;
@@ -76,11 +77,11 @@ bool RenameIfFree(const std::string& source, const std::string& target)
     const BelowWorkFolder to(target);
     if (!from.Ok() || !to.Ok())
         return false;
-    if (::renameat2(from.Folder(), from.Name(), to.Folder(), to.Name(), RENAME_NOREPLACE) == 0)
+    if (calls::Renameat2(from.Folder(), from.Name(), to.Folder(), to.Name(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EPERM)
         return false;
-    if (::linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0)
+    if (calls::Linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0)
         return from.Unlink() || true;
     return false;
 }
@@ -89,7 +90,7 @@ bool RenameOver(const std::string& source, const std::string& target)
 {
     const BelowWorkFolder from(source);
     const BelowWorkFolder to(target);
-    return from.Ok() && to.Ok() && ::renameat(from.Folder(), from.Name(), to.Folder(), to.Name()) == 0;
+    return from.Ok() && to.Ok() && calls::Renameat(from.Folder(), from.Name(), to.Folder(), to.Name()) == 0;
 }
 
 bool MoveWrittenToFreeName(int fd, const std::string& source, const std::string& target, std::string& given)

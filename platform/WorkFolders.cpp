@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/FileFaults.h"
 #include "platform/Root.h"
 
 namespace platform {
@@ -112,7 +113,7 @@ int StepDown(int from, const std::string& name, bool create)
         return -1;
     }
     for (int runde = 0; runde < 2; ++runde) {
-        const int fd = ::openat(from, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = calls::Openat(from, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
             struct stat info {};
             if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
@@ -131,7 +132,7 @@ int StepDown(int from, const std::string& name, bool create)
         }
         if (errno != ENOENT || !create)
             return -1;
-        if (::mkdirat(from, name.c_str(), 0777) != 0 && errno != EEXIST)
+        if (calls::Mkdirat(from, name.c_str(), 0777) != 0 && errno != EEXIST)
             return -1;
     }
     return -1;
@@ -149,7 +150,7 @@ int OpenBeneath(int anchor, const std::vector<std::string>& parts, std::size_t c
         open_how how{};
         how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
         how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-        const long fd = ::syscall(SYS_openat2, anchor, relative.c_str(), &how, sizeof how);
+        const long fd = calls::Openat2(anchor, relative.c_str(), &how, sizeof how);
         if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG && errno != EINVAL))
             return static_cast<int>(fd);
         if (errno == ENOSYS)
@@ -221,9 +222,9 @@ BelowWorkFolder::BelowWorkFolder(const std::string& path, bool createFolders) : 
     }
     name_ = parts.back();
     // The configured folder itself: a link in its own path is the admin's and is followed.
-    int top = ::open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0 && errno == ENOENT && createFolders && ::mkdir(anchor.c_str(), 0777) == 0)
-        top = ::open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int top = calls::Open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0 && errno == ENOENT && createFolders && calls::Mkdir(anchor.c_str(), 0777) == 0)
+        top = calls::Open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (top < 0)
         return;
     const int fd = OpenBeneath(top, parts, parts.size() - 1, createFolders);
@@ -253,7 +254,7 @@ int BelowWorkFolder::Open(int flags, mode_t mode) const
         return -1;
     int fd;
     do {
-        fd = ::openat(folder_, name_.c_str(), flags | (guarded_ ? O_NOFOLLOW : 0), mode);
+        fd = calls::Openat(folder_, name_.c_str(), flags | (guarded_ ? O_NOFOLLOW : 0), mode);
     } while (fd < 0 && errno == EINTR);
     // A link at the name itself fails with ELOOP; the caller takes it away or tells of it, as
     // it does in any folder (a link at a folder on the way was told when it was found).
@@ -269,7 +270,7 @@ bool BelowWorkFolder::Stat(struct stat& info, bool follow) const
 
 bool BelowWorkFolder::Unlink() const
 {
-    return ok_ && ::unlinkat(folder_, name_.c_str(), 0) == 0;
+    return ok_ && calls::Unlinkat(folder_, name_.c_str(), 0) == 0;
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -603,10 +604,35 @@ struct StehendeDialoge {
     std::map<std::string, StehendeFrage> fragen;     // the standing questions by kind
     std::vector<MessageDialogBase*> beantwortet;     // answered or closed, freed at the next one
     long gezeigt = 0;                                // notices made, their age
+    // The kinds told together in the collecting notice (kSammelArt), in the order they came:
+    // kind, times told, its text told last.
+    std::vector<std::tuple<std::string, int, std::string>> gesammelt;
 };
 
-// How many notices of different kinds stand at most; a new kind beyond takes the oldest's place.
+// How many notices of different kinds stand at most. Beyond, no kind is dropped: the further
+// kinds are told together in one notice (the last of them), each with its count, until it is
+// closed.
 constexpr std::size_t kStehendeMeldungenHoechstens = 8;
+constexpr const char* kSammelArt = "#further notices";
+// The kinds the collecting notice shows in full, the latest ones; the earlier ones are counted.
+constexpr std::size_t kSammelTexteHoechstens = 6;
+
+// The text of the collecting notice.
+std::string SammelText(const std::vector<std::tuple<std::string, int, std::string>>& gesammelt)
+{
+    std::string text = "Further notices:";
+    const std::size_t ab =
+        gesammelt.size() > kSammelTexteHoechstens ? gesammelt.size() - kSammelTexteHoechstens : 0;
+    if (ab > 0)
+        text += "\n\n(" + std::to_string(ab) + " more told before)";
+    for (std::size_t i = ab; i < gesammelt.size(); ++i) {
+        const auto& [art, anzahl, inhalt] = gesammelt[i];
+        text += "\n\n" + inhalt;
+        if (anzahl > 1)
+            text += "  (" + std::to_string(anzahl) + " times)";
+    }
+    return text;
+}
 
 // The kind of a notice: its text id, or without one the first line of its text.
 std::string MeldungsArt(int textId, const std::string& text)
@@ -799,7 +825,7 @@ void MessageDialogBuild<ModalTemplate>::Aufstellen(MessageDialogBuild* neu, unsi
     for (MessageDialogBase* erledigt : std::exchange(stehende.beantwortet, {}))
         delete erledigt;
     auto& meldungen = stehende.meldungen;
-    const std::string art = MeldungsArt(neu->textId_, neu->MessageText);
+    std::string art = MeldungsArt(neu->textId_, neu->MessageText);
     if (beep != 0)
         platform::MessageBeep(beep);
     const auto found = meldungen.find(art);
@@ -816,12 +842,34 @@ void MessageDialogBuild<ModalTemplate>::Aufstellen(MessageDialogBuild* neu, unsi
             static_cast<MessageDialogBuild*>(meldung.dialog)->ShowAgain();
         return;
     }
-    if (meldungen.size() >= kStehendeMeldungenHoechstens) {
-        auto aelteste =
-            std::min_element(meldungen.begin(), meldungen.end(),
-                             [](const auto& a, const auto& b) { return a.second.nummer < b.second.nummer; });
-        delete aelteste->second.dialog;
-        meldungen.erase(aelteste);
+    auto& gesammelt = stehende.gesammelt;
+    auto schonGesammelt = std::find_if(gesammelt.begin(), gesammelt.end(),
+                                       [&art](const auto& g) { return std::get<0>(g) == art; });
+    const std::size_t einzelne = meldungen.size() - meldungen.count(kSammelArt);
+    if (schonGesammelt != gesammelt.end() || einzelne + 1 >= kStehendeMeldungenHoechstens) {
+        // No room for a notice of its own: told in the collecting notice, never dropped.
+        if (schonGesammelt == gesammelt.end()) {
+            gesammelt.emplace_back(art, 1, neu->MessageText);
+        } else {
+            ++std::get<1>(*schonGesammelt);
+            std::get<2>(*schonGesammelt) = neu->MessageText;
+        }
+        const std::string text = SammelText(gesammelt);
+        const auto sammel = meldungen.find(kSammelArt);
+        if (sammel != meldungen.end()) {
+            StehendeFrage& meldung = sammel->second;
+            ++meldung.anzahl;
+            meldung.dialog->MessageText = text;
+            meldung.dialog->Caption = meldung.titel + " (" + std::to_string(meldung.anzahl) + ")";
+            delete neu;
+            if (DialogScript* script = DialogScript::Installed())
+                script->Record(static_cast<MessageDialogBuild*>(meldung.dialog)->Request());
+            else
+                static_cast<MessageDialogBuild*>(meldung.dialog)->ShowAgain();
+            return;
+        }
+        neu->MessageText = text;
+        art = kSammelArt;
     }
     meldungen[art] = StehendeFrage{neu, 1, neu->Caption, nullptr, ++stehende.gezeigt};
     neu->ShowWithoutWaiting();
@@ -835,6 +883,8 @@ void MessageDialogBuild<ModalTemplate>::Aufstellen(MessageDialogBuild* neu, unsi
             if (steht == alle.meldungen.end() || steht->second.dialog != neu)
                 return;
             alle.meldungen.erase(steht);
+            if (art == kSammelArt)
+                alle.gesammelt.clear();
             alle.beantwortet.push_back(neu);
         });
     }
@@ -1032,6 +1082,7 @@ void MessageDialogBuild<ModalTemplate>::CloseStanding()
     auto& stehende = Stehende<ModalTemplate>();
     for (auto& [art, meldung] : std::exchange(stehende.meldungen, {}))
         delete meldung.dialog;
+    stehende.gesammelt.clear();
     for (auto& [kind, frage] : std::exchange(stehende.fragen, {}))
         delete frage.dialog;
     for (MessageDialogBase* erledigt : std::exchange(stehende.beantwortet, {}))

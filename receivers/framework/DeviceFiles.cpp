@@ -10,8 +10,10 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/FileClaim.h"
 #include "platform/FileSystem.h"
+#include "receivers/framework/DeliveryLedger.h"
 #include "receivers/framework/ModuleState.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"
@@ -38,10 +40,11 @@ bool& StoerungGemeldet()
     return gemeldet;
 }
 
-// Put-back device files ("^" name -> name as found) whose names were taken at that moment.
-std::map<std::string, std::string>& Zurueckgestellt()
+// Put-back device files ("^" name -> name as found and identity) whose names were taken at that
+// moment.
+std::map<std::string, std::pair<std::string, std::string>>& Zurueckgestellt()
 {
-    static std::map<std::string, std::string> dateien;
+    static std::map<std::string, std::pair<std::string, std::string>> dateien;
     return dateien;
 }
 
@@ -69,6 +72,101 @@ void AusstehendeFehlerkopienAblegen()
         } else if (!System_klasse::FehlerDateiAblegen(*it).empty()) {
             FehlerkopieGemeldet() = false;
             it = FehlerkopieAusstehend().erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// The wait of a device file put back before it is taken up again: from the first poll interval
+// it doubles with every try that fails, up to a few minutes, so that a trouble that lasts (a
+// backup share down over a weekend) costs a try now and then, not one at every poll.
+constexpr int64_t kErsteWarteMs = 3000;
+constexpr int64_t kLaengsteWarteMs = 240000;
+
+struct Wartezeit {
+    int64_t ab = 0;       // taken up again from this moment on (platform::MonotonicMilliseconds)
+    int64_t abstand = 0;  // the wait last given
+};
+
+// Put-back device files by identity and name (WarteSchluessel).
+std::map<std::string, Wartezeit>& Wartende()
+{
+    static std::map<std::string, Wartezeit> wartende;
+    return wartende;
+}
+
+std::string WarteSchluessel(const std::string& kennung, const String_class& pfad)
+{
+    return kennung + "|" + std::string(pfad.FileNameOfPath());
+}
+
+void WartenLassen(const std::string& kennung, const String_class& pfad)
+{
+    if (kennung.empty())
+        return;
+    Wartezeit& warte = Wartende()[WarteSchluessel(kennung, pfad)];
+    warte.abstand = warte.abstand == 0 ? kErsteWarteMs : std::min(warte.abstand * 2, kLaengsteWarteMs);
+    warte.ab = platform::MonotonicMilliseconds() + warte.abstand;
+}
+
+// The device file put back got another name than the one it was found under.
+void WarteUmbenennen(const std::string& kennung, const String_class& alt, const String_class& neu)
+{
+    const auto warte = Wartende().find(WarteSchluessel(kennung, alt));
+    if (kennung.empty() || warte == Wartende().end())
+        return;
+    const Wartezeit zeit = warte->second;
+    Wartende().erase(warte);
+    Wartende()[WarteSchluessel(kennung, neu)] = zeit;
+}
+
+// Whether the device file waits still; a new file never does.
+bool WartetNoch(const String_class& datei)
+{
+    if (Wartende().empty())
+        return false;
+    const auto warte = Wartende().find(WarteSchluessel(lieferbuch::Kennung(datei), datei));
+    return warte != Wartende().end() && platform::MonotonicMilliseconds() < warte->second.ab;
+}
+
+// Exams delivered since the program started: a delivery ends every wait.
+int& Ablieferungen()
+{
+    static int anzahl = 0;
+    return anzahl;
+}
+
+// The name a device file has as found: its "^" work name without the mark.
+String_class GefundenerName(const String_class& inArbeit)
+{
+    String_class name = inArbeit.FileNameOfPath();
+    if (!name.empty() && name[0] == '^')
+        name.erase(0, 1);
+    return name;
+}
+
+// Device files delivered in this poll ("^" name -> identity), until their removal.
+std::map<std::string, std::string>& Geliefert()
+{
+    static std::map<std::string, std::string> dateien;
+    return dateien;
+}
+
+// Delivered device files ("^" name -> identity) whose removal failed: tried again at every poll.
+std::map<std::string, std::string>& EntfernenAusstehend()
+{
+    static std::map<std::string, std::string> dateien;
+    return dateien;
+}
+
+void AusstehendeEntfernen()
+{
+    for (auto it = EntfernenAusstehend().begin(); it != EntfernenAusstehend().end();) {
+        if (!DateiVorhanden(it->first) || DateiLoeschen(it->first)) {
+            const String_class inArbeit = it->first;
+            lieferbuch::Austragen(inArbeit.FolderOfPath(), it->second, GefundenerName(inArbeit));
+            it = EntfernenAusstehend().erase(it);
         } else {
             ++it;
         }
@@ -300,8 +398,20 @@ String_class UnlesbaresExam(GFRohdaten_klasse& roh)
     return String_class();
 }
 
-void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefunden, const String_class& was,
-                         bool melden)
+namespace {
+// A put-back file under the name it was given (`gefunden` or a free one beside it): its entry in
+// the ledger and its wait go with it.
+void ZurueckGestellt(const String_class& inArbeit, const String_class& gefunden, const std::string& kennung,
+                     const String_class& neu)
+{
+    if (neu == gefunden)
+        return;
+    lieferbuch::Umbenennen(inArbeit.FolderOfPath(), kennung, GefundenerName(inArbeit), neu.FileNameOfPath());
+    WarteUmbenennen(kennung, gefunden, neu);
+}
+
+void Zurueckstellen(const String_class& inArbeit, const String_class& gefunden, const String_class& was,
+                    bool melden, const std::string& kennung)
 {
     if (melden && !StoerungGemeldet()) {
         StoerungGemeldet() = true;
@@ -310,8 +420,20 @@ void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefun
                    " failed). The file is kept and taken up again until its exam is stored.");
     }
     // A new file of the same name may have come meanwhile: then a free name beside it.
-    if (!DateiUmbenennenFrei(inArbeit, gefunden) && !DateiUmbenennenFrei(inArbeit, FreierDateiName(gefunden)))
-        Zurueckgestellt()[inArbeit] = gefunden;
+    if (DateiUmbenennenFrei(inArbeit, gefunden))
+        return;
+    const String_class frei = FreierDateiName(gefunden);
+    if (DateiUmbenennenFrei(inArbeit, frei))
+        ZurueckGestellt(inArbeit, gefunden, kennung, frei);
+    else
+        Zurueckgestellt()[inArbeit] = {gefunden, kennung};
+}
+}  // namespace
+
+void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefunden, const String_class& was,
+                         bool melden)
+{
+    Zurueckstellen(inArbeit, gefunden, was, melden, lieferbuch::Kennung(inArbeit));
 }
 
 int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_class& inArbeit,
@@ -351,6 +473,10 @@ void EmpfangsStoerungenVergessen()
     SchreibFehler() = nullptr;
     StoerungGemeldet() = false;
     Zurueckgestellt().clear();
+    Wartende().clear();
+    Geliefert().clear();
+    EntfernenAusstehend().clear();
+    lieferbuch::Vergessen();
     BelegteNamen().clear();
     FehlerkopieAusstehend().clear();
     FehlerkopieGemeldet() = false;
@@ -372,22 +498,28 @@ void DateienInArbeitNehmen(
     const std::function<void(const String_class& inArbeit, const String_class& gefunden)>& umwandeln)
 {
     for (auto it = Zurueckgestellt().begin(); it != Zurueckgestellt().end();) {
-        if (!DateiVorhanden(it->first) || DateiUmbenennenFrei(it->first, FreierDateiName(it->second)))
+        const String_class inArbeit = it->first;
+        const String_class gefunden = it->second.first;
+        const String_class frei = FreierDateiName(gefunden);
+        if (!DateiVorhanden(inArbeit)) {
             it = Zurueckgestellt().erase(it);
-        else
+        } else if (DateiUmbenennenFrei(inArbeit, frei)) {
+            ZurueckGestellt(inArbeit, gefunden, it->second.second, frei);
+            it = Zurueckgestellt().erase(it);
+        } else {
             ++it;
+        }
     }
     AusstehendeFehlerkopienAblegen();
-    for (const String_class& datei : DateienDesMusters(muster)) {
+    AusstehendeEntfernen();
+    const auto aufnehmen = [&umwandeln](const String_class& datei) {
         const String_class name = datei.FileNameOfPath();
-        if (name.empty() || name[0] == '^')
-            continue;
         const String_class inArbeit = datei.FolderOfPath() + "^" + name;
         // Claimed from before its renaming until its conversion is over: while this process
         // lives, no other one gives the file its name back.
         platform::FileClaim anspruch;
         if (!anspruch.Take(platform::PathOnDisk(datei)))
-            continue;
+            return;
         if (!DateiUmbenennenFrei(datei, inArbeit)) {
             // Something else at the work name (another account's link, a folder) holds the file
             // back: said once, so the exam is not missed without a word.
@@ -396,11 +528,28 @@ void DateienInArbeitNehmen(
                 MessageDialog_class::WarningStanding(
                     0, "The file\n\n" + datei + "\n\ncannot be taken up: another entry stands at\n\n" +
                            inArbeit + "\n\nRemove it to receive the exam.");
-            continue;
+            return;
         }
         BelegteNamen().erase(inArbeit);
         umwandeln(inArbeit, datei);
+    };
+    // The files put back wait; once an exam went in at this poll, the trouble is over and they
+    // follow at once.
+    std::vector<String_class> wartend;
+    const int ablieferungenVorher = Ablieferungen();
+    for (const String_class& datei : DateienDesMusters(muster)) {
+        const String_class name = datei.FileNameOfPath();
+        if (name.empty() || name[0] == '^')
+            continue;
+        if (WartetNoch(datei))
+            wartend.push_back(datei);
+        else
+            aufnehmen(datei);
     }
+    if (Ablieferungen() != ablieferungenVorher)
+        for (const String_class& datei : wartend)
+            if (!WartetNoch(datei))
+                aufnehmen(datei);
 }
 
 std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& verzeichnis,
@@ -429,11 +578,16 @@ std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& ve
                 name = "x" + name;
                 continue;
             }
-            MessageDialog_class::WarningStanding(0, "Cannot rename " + ersatz);
+            MessageDialog_class::WarningStanding(0, "Cannot rename the file\n\n" + ersatz);
             break;
         }
-        if (aktuell != datei)
-            zurueck.push_back(aktuell);
+        if (aktuell == datei)
+            continue;
+        // Under another name than the one it was taken under, its entry in the ledger goes along.
+        const String_class genommen = GefundenerName(datei);
+        if (aktuell.FileNameOfPath() != genommen)
+            lieferbuch::Umbenennen(ordner, lieferbuch::Kennung(aktuell), genommen, aktuell.FileNameOfPath());
+        zurueck.push_back(aktuell);
     }
     return zurueck;
 }
@@ -480,20 +634,57 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
     if (!grund.empty())
         return Ablieferung::Unlesbar;
     const String_class reportName = roh.Report_Name();
+    const String_class ordner = inArbeit.FolderOfPath();
+    const String_class name = GefundenerName(inArbeit);
+    // What became of the device file's exam before, at an earlier poll or before a restart.
+    const std::string kennung = lieferbuch::Kennung(inArbeit);
+    lieferbuch::Stand stand = lieferbuch::Lesen(ordner, kennung, name);
     const bool wieder = unterbrochen.erase(gefunden) > 0;
-    if (RohdateiAblegen(roh, inArbeit.FolderOfPath() + reportName + "." + "gftemp", wieder) != 0) {
-        // The trouble is the program's, the device file is good.
-        if (wieder)
-            unterbrochen.insert(gefunden);
-        DateiZurueckstellen(inArbeit, gefunden, "writing the exam file");
-        return Ablieferung::Zurueckgestellt;
+    if (stand == lieferbuch::Stand::Neu) {
+        if (RohdateiAblegen(roh, ordner + reportName + "." + "gftemp", wieder) != 0) {
+            // The trouble is the program's, the device file is good.
+            if (wieder)
+                unterbrochen.insert(gefunden);
+            WartenLassen(kennung, gefunden);
+            Zurueckstellen(inArbeit, gefunden, "writing the exam file", true, kennung);
+            return Ablieferung::Zurueckgestellt;
+        }
+        stand = lieferbuch::Stand::Abgeliefert;
+        lieferbuch::Schreiben(ordner, kennung, name, stand);
     }
-    if (KopienAblegen(inArbeit, reportName, endung) != 1) {
-        // Its exam is delivered; taken up again, it is not delivered a second time.
-        unterbrochen.insert(gefunden);
-        DateiZurueckstellen(inArbeit, gefunden, "the backup copy", false);  // KopienAblegen told it
-        return Ablieferung::Zurueckgestellt;
+    if (stand == lieferbuch::Stand::Abgeliefert) {
+        if (KopienAblegen(inArbeit, reportName, endung) != 1) {
+            // Its exam is delivered; taken up again, it is not delivered a second time.
+            if (kennung.empty())
+                unterbrochen.insert(gefunden);
+            WartenLassen(kennung, gefunden);
+            Zurueckstellen(inArbeit, gefunden, "the backup copy", false, kennung);  // KopienAblegen told it
+            return Ablieferung::Zurueckgestellt;
+        }
+        lieferbuch::Schreiben(ordner, kennung, name, lieferbuch::Stand::Kopiert);
     }
+    // The trouble is over: the files put back are taken up again at once.
+    Wartende().clear();
+    ++Ablieferungen();
     ZurueckstellenErledigt();
+    if (!kennung.empty())
+        Geliefert()[inArbeit] = kennung;
     return Ablieferung::Geliefert;
+}
+
+int GeraeteDateiEntfernen(const String_class& inArbeit)
+{
+    std::string kennung;
+    const auto geliefert = Geliefert().find(inArbeit);
+    if (geliefert != Geliefert().end()) {
+        kennung = geliefert->second;
+        Geliefert().erase(geliefert);
+    }
+    if (DateiLoeschen(inArbeit)) {
+        lieferbuch::Austragen(inArbeit.FolderOfPath(), kennung, GefundenerName(inArbeit));
+        return 1;
+    }
+    // Its exam and copies are safe: only the removal is left, tried again at the next polls.
+    EntfernenAusstehend()[inArbeit] = kennung;
+    return 0;
 }

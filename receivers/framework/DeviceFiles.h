@@ -66,7 +66,7 @@ String_class UnlesbaresExam(GFRohdaten_klasse& roh);
 // A write, copy or rename of the program's own failed for the device file `inArbeit` (its "^"
 // name; `gefunden` its name as found): the file itself is good, so it is kept whole, gets its
 // name back (a free one beside it when a new file took the name meanwhile) and is taken up again
-// at a later poll, every poll until its exam goes in. `was`
+// at a later poll (ExamAbliefern says when) until its exam goes in. `was`
 // names the step that failed. The user is told once, until an exam goes in again
 // (ZurueckstellenErledigt), unless `melden` is false because the step told its own trouble (the
 // backup copy); no question offers to delete the file.
@@ -85,14 +85,17 @@ void ZurueckstellenErledigt();
 // Test seam: while set, `fehlschlagen` is asked before each write step of the receiving ("exam
 // file", "backup copy") and a true answer makes the step fail as a full disk would.
 void SchreibFehlerSetzen(std::function<bool(const char* schritt)> fehlschlagen);
-// For tests: forgets the files put back, the names told and the seam, as at a plug-in's load.
+// For tests: forgets the files put back and their waits, the names told and the seam, as at a
+// plug-in's load.
 void EmpfangsStoerungenVergessen();
 // Every file of the pattern whose name does not begin with "^" is renamed to "^" + its name
 // (a file that cannot be is left for the next poll; when something else stands at the "^" name,
 // a link of another account for one, the user is told once a name) and handed to `umwandeln`
 // with its "^" name and its name as found. Files put back by DateiZurueckstellen that could not
 // get their names back at once get them first, and damaged files waiting for their copy into
-// "ErrorFiles" (FehlerhafteDateiAblegen) are copied there when that can be done now. The file is claimed
+// "ErrorFiles" (FehlerhafteDateiAblegen) are copied there when that can be done now, and delivered
+// files whose removal failed are deleted (GeraeteDateiEntfernen). A file put back waits until its
+// wait is over (ExamAbliefern). The file is claimed
 // (platform/FileClaim.h) from before its renaming until `umwandeln` returns; a file another process claims is
 // left to it.
 void DateienInArbeitNehmen(
@@ -119,9 +122,19 @@ enum class Ablieferung {
 };
 // The one road of a converted exam into the exchange: the check of the record (UnlesbaresExam,
 // its reason into `grund`), the exam file under its report name beside the device file
-// (RohdateiAblegen; `unterbrochen` holds the names as found of files whose exam may be there
-// already, and keeps them while they wait), the copies (KopienAblegen with `endung`), and for a
-// failed write or copy the putting back of the device file (DateiZurueckstellen).
+// (RohdateiAblegen), the copies (KopienAblegen with `endung`), and for a failed write or copy
+// the putting back of the device file (DateiZurueckstellen). What of this was done stands in the
+// ledger of the folder (receivers/framework/DeliveryLedger.h): a device file taken up again,
+// under whatever name and after a restart, never writes its exam a second time and only makes
+// the copies still missing. A file put back waits before it is taken up again, from a poll
+// interval doubling up to a few minutes; a new file goes at once, and a delivered exam ends
+// every file's wait. `unterbrochen` holds the names as found of files whose conversion was
+// interrupted (their exam may be there already; MarkierteDateienZurueckbenennen).
 Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, const String_class& gefunden,
                           const String_class& endung, std::set<std::string>& unterbrochen,
                           String_class& grund);
+// Deletes a device file (its "^" name) whose exam is safe and clears its entry of the ledger; 1
+// when deleted. A file that cannot be deleted is tried again at the later polls
+// (DateienInArbeitNehmen), and after a restart, once it has its name back, it is deleted without
+// its exam being written again.
+int GeraeteDateiEntfernen(const String_class& inArbeit);

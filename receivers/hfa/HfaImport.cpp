@@ -75,7 +75,7 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
         // that did not convert: it never becomes an exam.
         switch (ExamAbliefern(roh, inArbeit, anzeigeName, kEndung, unterbrochen_, fehlerText)) {
             case Ablieferung::Geliefert:
-                if (!DateiLoeschen(inArbeit))
+                if (!GeraeteDateiEntfernen(inArbeit))
                     MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
                 return;
             case Ablieferung::Zurueckgestellt:

@@ -175,6 +175,6 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
         FehlerhafteDateiAblegen(geraet_.PortName(), inArbeit, patient, auge, OctoUmwandlungsFehlerText());
     }
 
-    if (loeschen && !DateiLoeschen(inArbeit))
+    if (loeschen && !GeraeteDateiEntfernen(inArbeit))
         MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
 }

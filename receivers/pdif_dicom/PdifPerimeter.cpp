@@ -177,7 +177,7 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
             FehlerhafteDateiAblegen(PortName(), inArbeit, patient, auge, ImportFehlerText());
         }
 
-        if (loeschen && !DateiLoeschen(inArbeit))
+        if (loeschen && !GeraeteDateiEntfernen(inArbeit))
             MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
     });
 

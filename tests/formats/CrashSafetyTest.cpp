@@ -17,6 +17,7 @@
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
 #include "formats/WriteSteps.h"
+#include "platform/AtomicFile.h"
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
 #include "visualfield/RawExam.h"
@@ -271,4 +272,52 @@ TEST(CrashSafety, AFullDiskLeavesNoTornRecord)
     EXPECT_EQ(db.Oeffnen(0), 0);
     EXPECT_EQ(db.phd.EintragAnzahl(), 7);
     EXPECT_TRUE(phdtest::Konsistent(db));
+}
+
+// A directory that cannot be replaced (its new copy taken away before the rename, as a full or
+// failing disk does) with no batch to go through (something stands at the batch copy's name):
+// the insert counts every exam as a write failure and leaves no record behind in the exam file,
+// however often it is tried; once the directory can be written, one try files each exam once.
+TEST(CrashSafety, AFailedDirectoryWriteLeavesNoRecordBehind)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string ordner = FrischeDatenbank("kein-verzeichnis");
+    const auto vorher = std::filesystem::file_size(ordner + "/db.phf");
+    std::filesystem::create_directories(ordner + "/db.phd.batch/stuck");
+    Datenbank db(ordner);
+    ASSERT_EQ(db.Oeffnen(0), 0);
+    // As the import, which tells of a failed write itself.
+    db.phf.FehlerAnzeigen() = 0;
+    db.phd.FehlerAnzeigen() = 0;
+    const int eintraege = db.phd.EintragAnzahl();
+    const auto einfuegen = [&db] {
+        Table_class auswahl;
+        for (int i : {0, 3}) {
+            void* wert = reinterpret_cast<void*>(-1);
+            auswahl.Add(i, wert);
+        }
+        Table_class bloecke;
+        if (db.phf.RohdatenLesen(auswahl, &bloecke, nullptr) != 0)
+            return -100;
+        bloecke.ForEach(
+            [](int32_t, void* block) { static_cast<uint8_t*>(block)[rohblock::kPatientName] = 'Q'; });
+        return db.phf.RohdatenEinfuegen(bloecke, 1, 0, 0);
+    };
+    platform::SetRenameSeam({[](const std::string& temp) { platform::RemoveTempFile(temp); }, false});
+    for (int versuch = 0; versuch < 3; ++versuch) {
+        EXPECT_LT(einfuegen(), -1);
+        EXPECT_EQ(db.phf.SchreibFehler(), 2);
+        EXPECT_EQ(std::filesystem::file_size(ordner + "/db.phf"), vorher);
+    }
+    platform::SetRenameSeam({});
+    std::filesystem::remove_all(ordner + "/db.phd.batch");
+    EXPECT_GE(einfuegen(), 0);
+    EXPECT_EQ(db.phf.SchreibFehler(), 0);
+    db.phd.Schliessen();
+    db.phf.Schliessen();
+    Datenbank wieder(ordner);
+    ASSERT_EQ(wieder.Oeffnen(0), 0);
+    EXPECT_EQ(wieder.phd.EintragAnzahl(), eintraege + 2);
+    EXPECT_EQ(std::filesystem::file_size(ordner + "/db.phf"), vorher + 2 * phf::kSatzGroesse);
+    EXPECT_TRUE(phdtest::Konsistent(wieder));
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/FileClaim.h"
 #include "platform/FileSystem.h"
 #include "tests/platform/LinkSwapper.h"
@@ -249,4 +250,27 @@ TEST(AtomicFile, TwoWritersReplacingOneFileNeverLeaveItMissing)
     EXPECT_TRUE(bytes == "written by a" || bytes == "written by b") << bytes;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_FALSE(platform::IsTempName(entry.path().filename().string())) << entry.path();
+}
+
+// A temporary file left behind by a removal that failed (a disk that failed for a while) goes
+// at a later replacement in its folder once a minute has passed since the folder was last
+// cleared, without a restart; within that minute the folder is not searched again.
+TEST(AtomicFile, ALeftoverTemporaryGoesAtALaterWriteInItsFolder)
+{
+    namespace fs = std::filesystem;
+    platform::SetFixedLocalTime({2026, 3, 2, 10, 0, 0, 0});
+    const std::string folder = testenv::FreshDir("leftover") + "/";
+    ASSERT_TRUE(platform::ReplaceFileAtomically(folder + "clinic.phd", "one"));
+    const std::string uebrig = folder + "clinic.phd" + platform::kTempMark + "AbC123";
+    {
+        FILE* datei = std::fopen(uebrig.c_str(), "w");
+        ASSERT_NE(datei, nullptr);
+        std::fclose(datei);
+    }
+    fs::last_write_time(uebrig, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    ASSERT_TRUE(platform::ReplaceFileAtomically(folder + "clinic.phd", "two"));
+    EXPECT_TRUE(fs::exists(uebrig));
+    platform::SetFixedLocalTime({2026, 3, 2, 10, 1, 1, 0});
+    ASSERT_TRUE(platform::ReplaceFileAtomically(folder + "clinic.phd", "three"));
+    EXPECT_FALSE(fs::exists(uebrig));
 }

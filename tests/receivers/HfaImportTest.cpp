@@ -27,8 +27,10 @@ namespace fs = std::filesystem;
 using empfangstest::BackupSetzen;
 using empfangstest::EmpfangZuruecksetzen;
 using empfangstest::ImportSpurenLoeschen;
+using empfangstest::kLaengsteWarteSekunden;
 using empfangstest::Names;
 using empfangstest::TextOf;
+using empfangstest::UhrVorstellen;
 
 namespace {
 const std::string kFixtures = HFA_FIXTURES;
@@ -179,6 +181,7 @@ TEST_F(HfaImport, BackupsAndRepeatedExams)
     EXPECT_EQ(Names(receive, ".hfa"), std::vector<std::string>{"0030409.COM2.hfa"});
     EXPECT_EQ(Exams().size(), 3u);
     BackupSetzen(1, backup);
+    UhrVorstellen(kLaengsteWarteSekunden);
     import.Abfragen();
     EXPECT_TRUE(Names(receive, ".hfa").empty());
     EXPECT_EQ(Exams().size(), 3u);

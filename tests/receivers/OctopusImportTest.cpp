@@ -26,9 +26,11 @@ namespace fs = std::filesystem;
 using empfangstest::BackupSetzen;
 using empfangstest::EmpfangZuruecksetzen;
 using empfangstest::ImportSpurenLoeschen;
+using empfangstest::kLaengsteWarteSekunden;
 using empfangstest::Names;
 using empfangstest::ShownKinds;
 using empfangstest::TextOf;
+using empfangstest::UhrVorstellen;
 using octodatei::Bytes;
 
 namespace {
@@ -294,6 +296,7 @@ TEST_F(OctopusImport, BackupCopyBeforeTheDeviceFileGoes)
     EXPECT_EQ(testenv::Dialogs().Shown().size(), 1u);  // told once, not at every poll
 
     BackupSetzen(1, backup);
+    UhrVorstellen(kLaengsteWarteSekunden);
     import.Abfragen();
     EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
     EXPECT_TRUE(Names(receive, ".OC1").empty());

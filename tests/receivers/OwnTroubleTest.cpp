@@ -18,6 +18,7 @@
 
 #include "core/System.h"
 #include "formats/OctopusConversion.h"
+#include "platform/FileSystem.h"
 #include "receivers/framework/DeviceFiles.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/OctopusLink.h"
@@ -39,9 +40,11 @@ using empfangstest::EmpfangZuruecksetzen;
 using empfangstest::ImportSpurenLoeschen;
 using empfangstest::kFormatFixtures;
 using empfangstest::kHfaFixtures;
+using empfangstest::kLaengsteWarteSekunden;
 using empfangstest::Names;
 using empfangstest::ProcessEventsFor;
 using empfangstest::TextOf;
+using empfangstest::UhrVorstellen;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -162,6 +165,7 @@ TEST_F(OwnTrouble, AGoodFileWaitsAndGoesInOnceTheTroubleIsGone)
                 EXPECT_TRUE(Names(log + "ErrorFiles").empty());
 
                 stoerung = false;
+                UhrVorstellen(kLaengsteWarteSekunden);
                 empfang.abfragen();
                 EXPECT_FALSE(fs::exists(receive + art.datei));
                 EXPECT_FALSE(fs::exists(receive + "^" + art.datei));
@@ -336,6 +340,174 @@ TEST_F(OwnTrouble, AnEntryAtTheWorkNameIsToldOnce)
     EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
     EXPECT_TRUE(Names(receive, ".OC1").empty());
     EXPECT_EQ(TextOf(fremd), "not ours");
+}
+
+// The extension of a device file's name.
+std::string EndungVon(const std::string& datei)
+{
+    return datei.substr(datei.rfind('.') + 1);
+}
+
+// A backup folder out of reach for ten minutes of polls three seconds apart, the program started
+// anew after five: each device file's exam is written once, however often the file is taken up
+// again, and never a second waiting file of it; the tries thin out instead of coming at every
+// poll; once the trouble is over the file goes with its copy, and the ledger keeps nothing of it.
+TEST_F(OwnTrouble, ALastingTroubleWritesEachExamOnceAndTriesLessOften)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    for (const Art& art : Arten()) {
+        SCOPED_TRACE(art.name);
+        EmpfangsStoerungenVergessen();
+        fs::remove_all(receive);
+        fs::create_directories(receive);
+        const std::string backup = testenv::ShortDir("trouble-bk");
+        BackupSetzen(1, backup);
+        int versuche = 0;
+        bool stoerung = true;
+        const auto seam = [&](const char* s) {
+            versuche += std::string(s) == "backup copy" ? 1 : 0;
+            return stoerung && std::string(s) == "backup copy";
+        };
+        SchreibFehlerSetzen(seam);
+        std::ofstream(receive + art.datei, std::ios::binary) << art.inhalt;
+        auto empfang = std::make_unique<Empfang>(art.machen());
+        for (int poll = 0; poll < 200; ++poll) {
+            if (poll == 100) {
+                // A new start: the plug-in and everything it kept in memory are new.
+                empfang.reset();
+                EmpfangsStoerungenVergessen();
+                SchreibFehlerSetzen(seam);
+                MarkierteDateienZurueckbenennen(receive, EndungVon(art.datei));
+                empfang = std::make_unique<Empfang>(art.machen());
+            }
+            empfang->abfragen();
+            ASSERT_EQ(Names(receive, ".gftemp").size(), 1u) << "poll " << poll;
+            ASSERT_EQ(TextOf(receive + art.datei), art.inhalt) << "poll " << poll;
+            UhrVorstellen(3);
+        }
+        EXPECT_GE(versuche, 4);
+        EXPECT_LE(versuche, 20);
+        EXPECT_GE(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_LE(testenv::Dialogs().Shown().size(), 2u);  // told once a run, not at every try
+
+        stoerung = false;
+        UhrVorstellen(kLaengsteWarteSekunden);
+        empfang->abfragen();
+        EXPECT_FALSE(fs::exists(receive + art.datei));
+        EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
+        EXPECT_EQ(Names(backup).size(), 1u);
+        EXPECT_TRUE(Names(receive + "Ledger").empty());
+        testenv::Dialogs().ClearShown();
+    }
+}
+
+// A device file whose copy failed, put back under a free name because a new file took its name
+// meanwhile, keeps what became of its exam under the new name, across a new start: its exam is
+// not written again (the import has filed the first one meanwhile); the new file's exam is.
+TEST_F(OwnTrouble, AFilePutBackUnderAFreeNameIsKnownAfterARestart)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    const std::string backup = testenv::ShortDir("trouble-bk");
+    BackupSetzen(1, backup);
+    const std::string datei = receive + "a.OC1";
+    bool stoerung = true;
+    bool belegen = true;
+    const auto seam = [&](const char* s) {
+        if (std::string(s) != "backup copy")
+            return false;
+        if (belegen)
+            octodatei::Write(datei, octodatei::O301());  // the name is taken meanwhile
+        belegen = false;
+        return stoerung;
+    };
+    SchreibFehlerSetzen(seam);
+    octodatei::Write(datei, octodatei::O123());
+    auto empfang = std::make_unique<Empfang>(Octopus());
+    empfang->abfragen();
+    ASSERT_EQ(Names(receive, ".OC1"), (std::vector<std::string>{"a.OC1", "a_2.OC1"}));
+    EXPECT_EQ(octodatei::Read(receive + "a_2.OC1"), octodatei::O123());
+    ASSERT_EQ(Names(receive, ".gftemp").size(), 1u);
+    fs::remove(receive + Names(receive, ".gftemp")[0]);  // filed by the import
+
+    empfang.reset();
+    EmpfangsStoerungenVergessen();
+    stoerung = false;
+    SchreibFehlerSetzen(seam);
+    empfang = std::make_unique<Empfang>(Octopus());
+    empfang->abfragen();
+    EXPECT_TRUE(Names(receive, ".OC1").empty());
+    EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);  // the new file's exam only
+    EXPECT_EQ(Names(backup).size(), 2u);
+    EXPECT_TRUE(Names(receive + "Ledger").empty());
+}
+
+// While a device file waits, a new one goes at once; once its exam went in, the trouble counts as
+// over and the waiting file follows at the same poll.
+TEST_F(OwnTrouble, ANewFileGoesAtOnceAndTheWaitingOnesFollowIt)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    const std::string backup = testenv::ShortDir("trouble-bk");
+    BackupSetzen(1, backup);
+    bool stoerung = true;
+    int versuche = 0;
+    SchreibFehlerSetzen([&](const char* s) {
+        versuche += std::string(s) == "backup copy" ? 1 : 0;
+        return stoerung && std::string(s) == "backup copy";
+    });
+    Empfang empfang = Octopus();
+    octodatei::Write(receive + "a.OC1", octodatei::O123());
+    empfang.abfragen();
+    empfang.abfragen();
+    EXPECT_EQ(versuche, 1);  // the second poll leaves the waiting file alone
+    octodatei::Write(receive + "b.OC1", octodatei::O301());
+    empfang.abfragen();
+    EXPECT_EQ(versuche, 2);  // the new one is tried at once
+    EXPECT_EQ(Names(receive, ".gftemp").size(), 2u);
+
+    stoerung = false;
+    octodatei::Write(receive + "c.OC1", octodatei::O123());
+    empfang.abfragen();
+    EXPECT_TRUE(Names(receive, ".OC1").empty());
+    EXPECT_EQ(Names(receive, ".gftemp").size(), 3u);
+    EXPECT_EQ(Names(backup).size(), 3u);
+}
+
+// A delivered device file that cannot be deleted (read-only) waits under its "^" name; a later
+// poll deletes it once it can be, without a restart and without its exam written again; after a
+// restart the same, its exam filed meanwhile.
+TEST_F(OwnTrouble, ADeliveredFileThatCouldNotBeDeletedGoesAtALaterPoll)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    for (const Art& art : Arten()) {
+        for (const bool neuStart : {false, true}) {
+            SCOPED_TRACE(std::string(art.name) + (neuStart ? ", a new start between" : ""));
+            EmpfangsStoerungenVergessen();
+            fs::remove_all(receive);
+            fs::create_directories(receive);
+            std::ofstream(receive + art.datei, std::ios::binary) << art.inhalt;
+            ASSERT_TRUE(platform::SetReadOnly(receive + art.datei));
+            auto empfang = std::make_unique<Empfang>(art.machen());
+            empfang->abfragen();
+            empfang->abfragen();
+            ASSERT_TRUE(fs::exists(receive + "^" + art.datei));
+            ASSERT_EQ(Names(receive, ".gftemp").size(), 1u);
+            std::size_t erwartet = 1;
+            if (neuStart) {
+                fs::remove(receive + Names(receive, ".gftemp")[0]);  // filed by the import
+                erwartet = 0;
+                empfang.reset();
+                EmpfangsStoerungenVergessen();
+                MarkierteDateienZurueckbenennen(receive, EndungVon(art.datei));
+                empfang = std::make_unique<Empfang>(art.machen());
+            }
+            platform::SetWritable(receive + (neuStart ? "" : "^") + art.datei);
+            empfang->abfragen();
+            EXPECT_FALSE(fs::exists(receive + art.datei));
+            EXPECT_FALSE(fs::exists(receive + "^" + art.datei));
+            EXPECT_EQ(Names(receive, ".gftemp").size(), erwartet);
+            EXPECT_TRUE(Names(receive + "Ledger").empty());
+        }
+    }
 }
 
 namespace {

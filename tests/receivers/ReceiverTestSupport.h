@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,7 @@
 
 #include "core/Options.h"
 #include "core/Registry.h"
+#include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "receivers/framework/ModuleState.h"
 #include "tests/support/TestEnv.h"
@@ -27,6 +29,23 @@
 #include "ui/LanguageTexts.h"
 
 namespace empfangstest {
+
+// Moves the program's clock on by `sekunden` (from then on it stands at a fixed time, which the
+// test's end clears): a device file put back has waited out its wait then.
+inline void UhrVorstellen(int sekunden)
+{
+    platform::LocalDateTime jetzt;
+    platform::LocalNow(jetzt);
+    const QDateTime spaeter =
+        QDateTime(QDate(jetzt.year, jetzt.month, jetzt.day), QTime(jetzt.hour, jetzt.minute, jetzt.second))
+            .addSecs(sekunden);
+    platform::SetFixedLocalTime({spaeter.date().year(), spaeter.date().month(), spaeter.date().day(),
+                                 spaeter.time().hour(), spaeter.time().minute(), spaeter.time().second(),
+                                 jetzt.hundredths});
+}
+
+// A device file put back waits at most this long before it is taken up again.
+constexpr int kLaengsteWarteSekunden = 240;
 
 // The regular files of the folder whose names end with `ending` (all of them for ""), sorted;
 // none for a folder that does not exist.

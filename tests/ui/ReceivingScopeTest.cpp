@@ -156,3 +156,36 @@ TEST(ReceivingScope, AModalRunInsideIsRefusedAndToldOutsideAndForTheUsersOwnDial
     EXPECT_EQ(verweigert.Liste().size(), 2u);
     EXPECT_FALSE(ReceivingScope_klasse::Aktiv());
 }
+
+// More kinds of notices than stand at once: none is dropped. Beyond the room the further kinds
+// are told together in one notice, each with its count, a kind told again is counted there; once
+// that notice is closed, a further kind makes a new one.
+TEST(ReceivingScope, NoticesBeyondTheRoomAreToldTogetherNeverDropped)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const auto melden = [](int art) {
+        MessageDialog_class::WarningStanding(0, "Trouble " + std::to_string(art) + "\n\nsomething failed");
+    };
+    {
+        ReceivingScope_klasse empfang("test poll");
+        for (int art = 1; art <= 12; ++art)
+            melden(art);
+        melden(1);  // standing on its own: counted there
+        melden(9);  // told together: counted there
+        melden(9);
+    }
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 8);
+    for (int art = 1; art <= 7; ++art)
+        EXPECT_EQ(MessageDialog_class::StandingNoticeCount("Trouble " + std::to_string(art)),
+                  art == 1 ? 2 : 1)
+            << art;
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("Further notices:"), 7);  // 5 kinds, told 7 times
+    const std::vector<DialogRequest>& gezeigt = testenv::Dialogs().Shown();
+    ASSERT_FALSE(gezeigt.empty());
+    const std::string sammel = gezeigt.back().text;
+    for (int art = 8; art <= 12; ++art)
+        EXPECT_NE(sammel.find("Trouble " + std::to_string(art)), std::string::npos) << sammel;
+    EXPECT_NE(sammel.find("something failed  (3 times)"), std::string::npos) << sammel;
+    MessageDialog_class::CloseStanding();
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 0);
+}

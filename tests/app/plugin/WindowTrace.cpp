@@ -1,6 +1,7 @@
 // Loaded into the main program by a test (LD_PRELOAD) to see its screen from outside: each time a
 // window shows or hides, the file that $VELMORIN_WINDOW_TRACE names is written anew with the
-// windows on the screen, one line each: the class of the widget, a tab, its title.
+// windows on the screen, one line each: the class of the widget, a tab, its title, and for a modal
+// window a tab and "modal".
 #include <cxxabi.h>
 
 #include <QApplication>
@@ -42,7 +43,8 @@ private:
             return;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible())
-                file.write(ClassName(*window) + '\t' + window->windowTitle().toUtf8() + '\n');
+                file.write(ClassName(*window) + '\t' + window->windowTitle().toUtf8() +
+                           (window->windowModality() != Qt::NonModal ? "\tmodal\n" : "\n"));
         file.commit();
     }
 

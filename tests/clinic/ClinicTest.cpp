@@ -1,0 +1,587 @@
+// A clinic's troubles with the real programs: the main program (offscreen, nobody answering) and
+// the agent run in an installation of their own, device files of the exams (Octopus, PDIF and
+// DICOM, a table of kinds) arrive in the exchange folder, and a trouble made through the file-call seam of
+// the platform layer (the rule file that $VELMORIN_FILE_FAULTS names) lasts a while on the programs' sped-up
+// clock. Each row of the table is one test; after the trouble, without a restart and after one, every exam is
+// in the database once and in the backup once, nothing else is, no work is left behind, the exchange folder
+// never held more than one waiting file per exam for two seconds, a trouble that lasts was told while
+// it lasted, and no modal window waited for an answer (one that closes itself within seconds, as the timed
+// notices do, is let be; the agent's status window is its program).
+//
+// A row is one line of kRows; its rule text names the folders as {exchange}, {data} and {backup}.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Options.h"
+#include "core/System.h"
+#include "database/ProductDatabase.h"
+#include "platform/QtPath.h"
+#include "tests/app/ImportFiles.h"
+#include "tests/receivers/OctoDeviceFiles.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The programs' stopwatch runs this many times as fast as the test's: ten seconds of a trouble
+// are minutes of the programs' back-off. The calendar keeps its pace, so the polling stamp's
+// staleness (calendar seconds) is the same as in a clinic and no receiver takes another over.
+constexpr int kClockSpeed = 20;
+// Exams of each kind a row delivers.
+constexpr int kExams = 6;
+
+enum Flags : unsigned {
+    kTold = 1,            // a standing notice tells the trouble at its end
+    kRestart = 2,         // the main program is ended and started again in the middle
+    kAgentFirst = 4,      // the agent receives the first half, then ends and the main program takes over
+    kDoublesRefused = 8,  // "No double exams" on (else off, a clinic's choice that lets a double show)
+    kSmallDisk = 16,  // (root) the data folder is a small disk of its own, filled up while the trouble lasts
+};
+
+struct Row {
+    const char* name;
+    const char* rules;  // the rule file's text while the trouble lasts
+    int seconds;        // how long it lasts, in the test's seconds
+    unsigned flags;
+};
+
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const Row kRows[] = {
+    {"NoTrouble", "", 0, 0},
+    {"BackupFolderMissing", "all ENOENT {backup}", 12, kTold},
+    {"BackupFolderMissingOverARestart", "all ENOENT {backup}", 16, kTold | kRestart},
+    {"BackupFolderMissingDoublesRefused", "all ENOENT {backup}", 12, kTold | kDoublesRefused},
+    {"BackupCopyFailsOnce", "create,write ENOSPC count=1 {backup}", 6, 0},
+    {"BackupCopyFailsForManyPolls", "create,write EIO {backup}", 12, kTold},
+    {"ExchangeWriteFailsOnce", "create,write ENOSPC count=1 {exchange}", 6, 0},
+    {"ExchangeWriteFailsForManyPolls", "create,write ENOSPC {exchange}", 12, 0},
+    {"ExchangeRenameFailsForManyPolls", "rename EIO {exchange}", 12, 0},
+    {"DataFolderFullOnce", "create ENOSPC count=1 {data}", 6, 0},
+    {"DataFolderFull", "create ENOSPC {data}", 12, kTold},
+    {"DataFolderFullOverARestart", "create ENOSPC {data}", 16, kTold | kRestart},
+    {"DataFolderWritesFail", "create,write ENOSPC {data}", 12, kTold},
+    {"DataRenameFailsForManyPolls", "rename EIO {data}", 12, kTold},
+    {"DataDiskReallyFull", "", 12, kTold | kSmallDisk},
+    {"RemovalsFailWithEio", "remove EIO {exchange}\nremove EIO {data}\nremove EIO {backup}", 12, 0},
+    {"RemovalsFailWithEacces", "remove EACCES {exchange}\nremove EACCES {data}\nremove EACCES {backup}", 12,
+     0},
+    {"AgentAndMainProgramTakeTurns", "all ENOENT {backup}", 16, kTold | kAgentFirst},
+};
+
+// Two letters of n's own.
+std::string Letters(int n)
+{
+    return {static_cast<char>('A' + n / 26 % 26), static_cast<char>('A' + n % 26)};
+}
+
+// Exam n: the Octopus 1-2-3 record of the receiver tests with a first name and an exam minute
+// and second of n's own.
+std::string OctopusExam(int n)
+{
+    const octodatei::Bytes frame = octodatei::O123();
+    octodatei::Bytes data(frame.begin() + 2, frame.end() - 2);
+    constexpr int kRecord = 36;
+    const std::string first = "ERIKA" + Letters(n);
+    std::copy(first.begin(), first.end(), data.begin() + kRecord + 25);
+    data[kRecord + 186] = static_cast<uint8_t>(n / 60 % 60);
+    data[kRecord + 187] = static_cast<uint8_t>(n % 60);
+    const octodatei::Bytes file = octodatei::Frame(data);
+    return std::string(file.begin(), file.end());
+}
+
+const fs::path kFormatFixtures = fs::path(__FILE__).parent_path().parent_path() / "formats" / "fixtures";
+
+// A fixture of the formats' tests with the first occurrence of `from` replaced by `to` (as long).
+std::string Fixture(const char* name, const std::string& from, const std::string& to)
+{
+    std::ostringstream all;
+    all << std::ifstream(kFormatFixtures / name, std::ios::binary).rdbuf();
+    std::string bytes = all.str();
+    if (const std::size_t at = bytes.find(from); at != std::string::npos)
+        bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+// A kind of device file: its ending, the device type that receives it on the file interface, its
+// file for exam n, and a part of the patient name that only exam n's entry shows.
+struct Kind {
+    const char* ending;
+    int device;
+    std::string (*file)(int n);
+    std::string (*mark)(int n);
+};
+
+const Kind kKinds[] = {
+    {".OC1", 2, OctopusExam, [](int n) { return "ERIKA" + Letters(n); }},
+    {".pdi", 14,
+     [](int n) {
+         return Fixture("pdif/right.pdi",
+                        "\x04"
+                        "Anna",
+                        "\x04Q" + Letters(n) + "p");
+     },
+     [](int n) { return "Q" + Letters(n) + "P"; }},
+    {".dcm", 14,
+     [](int n) {
+         return Fixture("dicom/opv_threshold.dcm", "Testfall^Anna", "Testfall^Z" + Letters(n) + "d");
+     },
+     [](int n) { return "Z" + Letters(n) + "D"; }},
+};
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool DeviceFile(const std::string& name)
+{
+    for (const Kind& kind : kKinds)
+        if (EndsWith(name, kind.ending))
+            return true;
+    return false;
+}
+
+// A file of an exam on its way: a device file, a converted exam, one being filed.
+bool Waiting(const std::string& name)
+{
+    return DeviceFile(name) || Contains(name, "gftemp") || Contains(name, ".gfactiv");
+}
+
+// Work of a step that did not finish (a device file kept in the backup folder is none).
+bool Leftover(const std::string& name)
+{
+    return Contains(name, "gftemp") || Contains(name, ".gfactiv") || name[0] == '^' ||
+           Contains(name, ".recovered") || Contains(name, "~velmorin-") || EndsWith(name, ".batch") ||
+           EndsWith(name, ".commit") || EndsWith(name, ".new");
+}
+
+std::vector<std::string> NamesBelow(const std::string& folder, bool (*which)(const std::string&))
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (which(it->path().filename().string()))
+            names.push_back(it->path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += "  " + line + "\n";
+    return all;
+}
+
+std::string TextOf(const std::string& path)
+{
+    std::ostringstream all;
+    all << std::ifstream(path, std::ios::binary).rdbuf();
+    return all.str();
+}
+
+// The installation of one row: drive root, home and configuration of its own, the exchange, data
+// and backup folders, the rule file, and the programs started in it.
+class Clinic {
+public:
+    explicit Clinic(const Row& row) : row_(row), folder_(testenv::FreshDir("clinic"))
+    {
+        for (const char* sub : {"drive", "home", "config", "data", "runtime"})
+            fs::create_directories(folder_ + "/" + sub);
+        fs::permissions(folder_ + "/runtime", fs::perms::owner_all);
+        backup_ = testenv::ShortDir("clinic-bak") + "/";
+        data_ = folder_ + "/data/";
+        if ((row_.flags & kSmallDisk) &&
+            !(mounted = ::mount("tmpfs", data_.c_str(), "tmpfs", 0, "size=2m") == 0))
+            return;
+        made = Within([&] {
+            importtest::EmpfangEinstellen({{5, kKinds[0].device}, {6, kKinds[1].device}}, 0);
+            Optionen_klasse options;
+            options.Einlesen();
+            options.Daten.SetBackupSwitch(1);  // the device files are kept in the backup too
+            options.Daten.SetBackupFolder(backup_);
+            options.Daten.SetStartCommandFlag(0);  // no first-start questions
+            options.Daten.SetViewingMode(0);
+            options.Daten.SetNoDoubleExams((row_.flags & kDoublesRefused) ? 1 : 0);
+            options.Setzen();
+            exchange_ = options.AustauschVerzeichnis();
+            fs::create_directories(exchange_);
+            VelmorinDatenbank_klasse db;
+            String_class path = data_ + "clinic.phf";
+            const bool made = db.Neu() == 1 && db.Speichern(path, 0) == 1;
+            db.Schliessen();
+            return made;
+        });
+    }
+    ~Clinic()
+    {
+        for (auto* program : {&main_, &agent_})
+            if (*program && (*program)->state() != QProcess::NotRunning) {
+                (*program)->kill();
+                (*program)->waitForFinished(5000);
+            }
+        if (mounted)
+            ::umount2(data_.c_str(), MNT_DETACH);
+    }
+
+    bool made = false;     // the installation and its database
+    bool mounted = false;  // the small disk of the data folder
+
+    template <typename Step>
+    auto Within(Step step) const -> decltype(step())
+    {
+        const std::string saved[] = {std::getenv("VELMORIN_ROOT"), std::getenv("XDG_CONFIG_HOME"),
+                                     std::getenv("HOME")};
+        setenv("VELMORIN_ROOT", (folder_ + "/drive").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+        setenv("HOME", (folder_ + "/home").c_str(), 1);
+        auto result = step();
+        setenv("VELMORIN_ROOT", saved[0].c_str(), 1);
+        setenv("XDG_CONFIG_HOME", saved[1].c_str(), 1);
+        setenv("HOME", saved[2].c_str(), 1);
+        return result;
+    }
+
+    // The trouble starts: the row's rules, the folders put in.
+    void TroubleStarts() const
+    {
+        std::string text = row_.rules;
+        const std::pair<const char*, std::string> folders[] = {{"{exchange}", Canonical(exchange_)},
+                                                               {"{data}", Canonical(data_)},
+                                                               {"{backup}", Canonical(backup_)}};
+        for (const auto& [mark, path] : folders)
+            for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+                text.replace(at, std::string(mark).size(), path);
+        std::ofstream(Rules() + ".new") << text << "\n";
+        fs::rename(Rules() + ".new", Rules());
+        if (mounted) {
+            std::ofstream filler(data_ + "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+            }
+        }
+    }
+    void TroubleEnds() const
+    {
+        fs::remove(Rules());
+        if (mounted)
+            fs::remove(data_ + "filler");
+    }
+
+    void StartMain()
+    {
+        main_ = Start("Torvale", {"/__MULTI__", platform::QtPath(data_ + "clinic.phf")}, "main");
+    }
+    void StartAgent() { agent_ = Start("Lumdrake", {}, "agent"); }
+    // Ended as a session ends them; false when it took longer than ten seconds.
+    bool StopMain() { return Stop(main_); }
+    bool StopAgent() { return Stop(agent_); }
+
+    // The device files of exam n arrive, one of each kind (written beside, then renamed, as a
+    // copy over a share ends).
+    void Arrives(int n) const
+    {
+        for (const Kind& kind : kKinds) {
+            const std::string name = exchange_ + "exam" + std::to_string(n);
+            std::ofstream(name + ".part", std::ios::binary) << kind.file(n);
+            fs::rename(name + ".part", name + kind.ending);
+        }
+    }
+    int WaitingFiles() const { return static_cast<int>(NamesBelow(exchange_, Waiting).size()); }
+    // True while a program's polling stamp is fresh.
+    bool Receiving() const
+    {
+        return Within([&] { return System_klasse::PollingAktiv(exchange_) == 1; });
+    }
+
+    // True when a standing notice of the main program is on its screen.
+    bool Told() const { return Contains(TextOf(Trace("main")), "MessageDialogWindow"); }
+    std::string Screen() const { return TextOf(Trace("main")); }
+    // The modal windows on the screens of the programs now, the agent's status window aside.
+    std::string Modals() const
+    {
+        std::string modals;
+        for (const char* program : {"main", "agent"}) {
+            std::istringstream lines(TextOf(Trace(program)));
+            for (std::string line; std::getline(lines, line);)
+                if (EndsWith(line, "\tmodal") && line.rfind("LumdrakeDialog_klasse\t", 0) != 0)
+                    modals += std::string(program) + ": " + line + "\n";
+        }
+        return modals;
+    }
+
+    // Leftovers in the exchange, data and backup folders.
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> all;
+        for (const std::string& folder : {exchange_, data_, backup_})
+            for (const std::string& name : NamesBelow(folder, Leftover))
+                all.push_back(name);
+        for (const std::string& name : NamesBelow(exchange_, Waiting))
+            if (std::find(all.begin(), all.end(), name) == all.end())
+                all.push_back(name);
+        return all;
+    }
+    // The patients of the database's entries, sorted, read from a copy of the pair; the exam
+    // records of its exam file go to `records`.
+    std::vector<std::string> Patients(const std::string& phf, long* records = nullptr) const
+    {
+        const std::string copy = testenv::FreshDir("clinic-read") + "/copy.phf";
+        fs::copy_file(phf, copy);
+        fs::copy_file(phf.substr(0, phf.size() - 1) + "d", copy.substr(0, copy.size() - 1) + "d");
+        if (records)
+            *records = static_cast<long>(fs::file_size(phf) / 1280);
+        return Within([&] {
+            VelmorinDatenbank_klasse db;
+            if (db.Oeffnen(copy) != 1)
+                return std::vector<std::string>{"(the database does not open)"};
+            std::vector<std::string> names = importtest::Patienten(db);
+            db.Schliessen();
+            return names;
+        });
+    }
+    std::string Database() const { return data_ + "clinic.phf"; }
+    // The device files kept in the backup folder.
+    int BackupDeviceFiles() const { return static_cast<int>(NamesBelow(backup_, DeviceFile).size()); }
+    // The patients of every backup database, sorted.
+    std::vector<std::string> BackupPatients() const
+    {
+        std::vector<std::string> names;
+        for (const std::string& phf :
+             NamesBelow(backup_, [](const std::string& n) { return EndsWith(n, ".phf"); }))
+            for (const std::string& name : Patients(phf))
+                names.push_back(name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    static std::string Canonical(const std::string& folder)
+    {
+        return fs::weakly_canonical(fs::path(folder)).string();
+    }
+    std::string Rules() const { return folder_ + "/faults"; }
+    std::string Trace(const std::string& program) const { return folder_ + "/" + program + "-windows"; }
+
+    std::unique_ptr<QProcess> Start(const char* program, const QStringList& arguments,
+                                    const std::string& trace)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", WINDOW_TRACE_LIBRARY);
+        environment.insert("VELMORIN_WINDOW_TRACE", platform::QtPath(Trace(trace)));
+        if (testenv::kAddressSanitizer)
+            environment.insert("ASAN_OPTIONS",
+                               environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        environment.insert("VELMORIN_ROOT", platform::QtPath(folder_ + "/drive"));
+        environment.insert("HOME", platform::QtPath(folder_ + "/home"));
+        environment.insert("XDG_CONFIG_HOME", platform::QtPath(folder_ + "/config"));
+        environment.insert("XDG_RUNTIME_DIR", platform::QtPath(folder_ + "/runtime"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("VELMORIN_FILE_FAULTS", platform::QtPath(Rules()));
+        environment.insert("VELMORIN_CLOCK_SPEED", QString::number(kClockSpeed));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        process->start(QCoreApplication::applicationDirPath() + "/" + program, arguments);
+        EXPECT_TRUE(process->waitForStarted(5000)) << program;
+        return process;
+    }
+    static bool Stop(std::unique_ptr<QProcess>& process)
+    {
+        if (!process || process->state() == QProcess::NotRunning)
+            return true;
+        ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+        if (process->waitForFinished(10000))
+            return true;
+        process->kill();
+        process->waitForFinished(5000);
+        return false;
+    }
+
+    const Row& row_;
+    std::string folder_, exchange_, data_, backup_;
+    std::unique_ptr<QProcess> main_, agent_;
+};
+
+class ClinicRow : public ::testing::TestWithParam<Row> {
+protected:
+    // A modal window that stands for more than ten seconds waits for somebody: noted.
+    void LookForModals(const Clinic& clinic)
+    {
+        const std::string modals = clinic.Modals();
+        const auto now = std::chrono::steady_clock::now();
+        if (modals.empty())
+            modalSince.reset();
+        else if (!modalSince)
+            modalSince = now;
+        else if (now - *modalSince > std::chrono::seconds(10) &&
+                 waitingModals.find(modals) == std::string::npos)
+            waitingModals += modals;
+    }
+    // Runs the test's event loop for `ms`, noting the most waiting files seen meanwhile.
+    void Watch(Clinic& clinic, int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            CountWaiting(clinic);
+            LookForModals(clinic);
+            QTest::qWait(200);
+        }
+    }
+    // Until nothing waits in the exchange folder for three seconds (at most `seconds`).
+    bool Settle(Clinic& clinic, int seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        auto quiet = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < end) {
+            CountWaiting(clinic);
+            LookForModals(clinic);
+            if (clinic.WaitingFiles() > 0)
+                quiet = std::chrono::steady_clock::now();
+            else if (std::chrono::steady_clock::now() - quiet > std::chrono::seconds(3))
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+    // Each mark in exactly one of the names, and no other name.
+    static void ExpectEachOnce(const std::vector<std::string>& names, const std::vector<std::string>& marks,
+                               const char* where)
+    {
+        EXPECT_EQ(names.size(), marks.size()) << where << ":\n" << Joined(names);
+        for (const std::string& mark : marks) {
+            const auto count = std::count_if(names.begin(), names.end(), [&](std::string name) {
+                std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+                return Contains(name, mark);
+            });
+            EXPECT_EQ(count, 1) << where << ": the exam of " << mark << " among\n" << Joined(names);
+        }
+    }
+    // With the programs ended: each exam once in the database and in the backup, nothing else,
+    // no work left behind, no dead exam records.
+    void ExpectFiledOnce(const Clinic& clinic, const std::vector<std::string>& expected, const char* when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(clinic.Leftovers(), std::vector<std::string>{}) << "left behind:\n"
+                                                                  << Joined(clinic.Leftovers());
+        long records = 0;
+        ExpectEachOnce(clinic.Patients(clinic.Database(), &records), expected, "in the database");
+        // A header record and at most two records an exam.
+        EXPECT_LE(records, 1 + 2 * static_cast<long>(expected.size())) << "exam records of the database";
+        ExpectEachOnce(clinic.BackupPatients(), expected, "in the backup");
+        EXPECT_EQ(clinic.BackupDeviceFiles(), static_cast<int>(expected.size()))
+            << "device files kept in the backup";
+    }
+
+    // The waiting files of the exchange folder: a count that stood for two seconds (ten looks) is
+    // noted, so that a file in passing (a device file beside its converted exam) is not.
+    void CountWaiting(const Clinic& clinic)
+    {
+        recent.push_back(clinic.WaitingFiles());
+        if (recent.size() > 10)
+            recent.erase(recent.begin());
+        if (recent.size() == 10)
+            mostWaiting = std::max(mostWaiting, *std::min_element(recent.begin(), recent.end()));
+    }
+
+    std::vector<int> recent;
+    int mostWaiting = 0;
+    std::optional<std::chrono::steady_clock::time_point> modalSince;
+    std::string waitingModals;
+};
+
+TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
+{
+    // Databases made for the row say so.
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    const Row& row = GetParam();
+    Clinic clinic(row);
+    if ((row.flags & kSmallDisk) && !clinic.mounted)
+        GTEST_SKIP() << "a disk of its own for the data folder needs root (mount)";
+    ASSERT_TRUE(clinic.made);
+    std::vector<std::string> expected;
+    for (int n = 0; n < kExams; ++n)
+        for (const Kind& kind : kKinds)
+            expected.push_back(kind.mark(n));
+
+    // The programs run and receive; then the trouble starts and the exams arrive.
+    const bool agentFirst = row.flags & kAgentFirst;
+    if (agentFirst) {
+        clinic.StartAgent();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.Receiving(); }, 20000)) << "the agent never received";
+    }
+    clinic.StartMain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.Receiving(); }, 20000)) << "nobody receives";
+    clinic.TroubleStarts();
+    const int firstPart = agentFirst ? kExams / 2 : kExams;
+    for (int n = 0; n < firstPart; ++n)
+        clinic.Arrives(n);
+
+    // The trouble lasts; in its middle the main program restarts or the agent leaves.
+    Watch(clinic, row.seconds * 500);
+    if (row.flags & kRestart) {
+        EXPECT_TRUE(clinic.StopMain()) << "the main program did not end in the middle of the trouble";
+        clinic.StartMain();
+    }
+    if (agentFirst) {
+        EXPECT_TRUE(clinic.StopAgent()) << "the agent did not end";
+        for (int n = firstPart; n < kExams; ++n)
+            clinic.Arrives(n);
+    }
+    Watch(clinic, row.seconds * 500);
+    if (row.flags & kTold) {
+        EXPECT_TRUE(clinic.Told()) << "the trouble is not told at its end; on the screen:\n"
+                                   << clinic.Screen();
+    }
+    clinic.TroubleEnds();
+
+    // Without a restart.
+    EXPECT_TRUE(Settle(clinic, 40)) << "exams still wait 40 seconds after the trouble ended";
+    ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
+    EXPECT_LE(mostWaiting, kExams * static_cast<int>(std::size(kKinds)))
+        << "waiting files in the exchange folder";
+    ExpectFiledOnce(clinic, expected, "without a restart");
+
+    // After one.
+    clinic.StartMain();
+    Watch(clinic, 5000);
+    EXPECT_TRUE(Settle(clinic, 20)) << "exams still wait 20 seconds after the restart";
+    ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
+    ExpectFiledOnce(clinic, expected, "after a restart");
+    EXPECT_EQ(waitingModals, "") << "modal windows waited for an answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Troubles, ClinicRow, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""The file-call check finds a system call of the file facility made around the wrappers of
+platform/FileFaults.h, and passes the wrappers, member calls, other names, declarations, comments
+and files outside the facility."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check_file_calls.py")
+
+# (file, its code, refused)
+CASES = [
+    ("platform/AtomicFile.cpp", "bool f(int d) { return ::renameat(d, \"a\", d, \"b\") == 0; }", True),
+    ("platform/FreeName.cpp", "bool f(int d) { return renameat2(d, a, d, b, 0) == 0; }", True),
+    ("platform/FileSystem.cpp", "bool f(int d) { return ::unlinkat(d, n, 0) == 0; }", True),
+    ("platform/FixedNameFile.cpp", "ssize_t f(int fd) { return ::write(fd, b, n); }", True),
+    ("platform/FileShare.cpp", "int f(int fd) { return fsync(fd); }", True),
+    ("platform/WorkFolders.cpp", "long f(int a) { return ::syscall(SYS_openat2, a, r, &h, sizeof h); }", True),
+    ("platform/WorkFolders.cpp", "int f(int a) { return ::openat(a, n, O_PATH); }", True),
+    ("platform/AtomicFile.cpp", "bool f(int d) { return calls::Renameat(d, a, d, b) == 0; }", False),
+    ("platform/FileShare.cpp", "int f() { return file_->write(b, n) + stream.open(p); }", False),
+    ("platform/FileSystem.cpp", "// ::unlinkat( is not called here\nint f() { return g(\"open(\"); }", False),
+    ("platform/FileSystem.cpp", "int f() { return fd_open(p) + xfsync(3); }", False),
+    ("platform/ErrorOutput.cpp", "void f() { ::write(2, b, n); }", False),
+    ("platform/FileFaults.cpp", "int f(int fd) { return ::fsync(fd); }", False),
+]
+
+
+class FileCallsCheck(unittest.TestCase):
+    def test_cases(self):
+        for path, code, refused in CASES:
+            with self.subTest(path=path, code=code), tempfile.TemporaryDirectory() as root:
+                os.makedirs(os.path.join(root, os.path.dirname(path)))
+                with open(os.path.join(root, path), "w") as f:
+                    f.write(code + "\n")
+                result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+                self.assertEqual(result.returncode, 1 if refused else 0, result.stdout)
+
+    def test_the_tree_passes(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
