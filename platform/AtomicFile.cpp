@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/FileSystemKinds.h"
 #include "platform/FixedNameFile.h"
 #include "platform/StaleFiles.h"
 #include "platform/WorkFolders.h"
@@ -94,7 +95,7 @@ std::string KeepAside(const std::string& target)
     for (int versuch = 0; versuch < 100; ++versuch) {
         const std::string aside = TempName(target);
         const BelowWorkFolder to(aside);
-        if (to.Ok() && ::linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0)
+        if (to.Ok() && LinkCall(from.Folder(), from.Name(), to.Folder(), to.Name()) == 0)
             return aside;
         if (errno != EEXIST && errno != EINTR)
             break;
@@ -141,7 +142,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     // Claimed while it is written: a clean-up of another process leaves it alone.
     ClaimOpenFile(fd);
     if (replaces)
-        ::fchmod(fd, old.st_mode & 07777);
+        SetModeWhereKept(fd, old.st_mode & 07777, path);
     bool ok = WriteAllTo(fd, bytes) && ::fsync(fd) == 0;
     // Renamed only as the file written here: one that another user swapped for something else (a
     // link) never stays under the target's name.
@@ -183,7 +184,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     // what came into the target's name is not the file written, the exchange is taken back and the
     // old file is where it was; only the stranger's link under the temporary's name goes.
     if (!g_renameSeam.withoutExchange &&
-        ::renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) == 0) {
+        RenameFlagsCall(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) == 0) {
         struct stat placed {};
         const bool plain = g.Stat(placed, false) && S_ISREG(placed.st_mode);
         if (ours(g) || plain) {
@@ -196,7 +197,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
             errno = EEXIST;
             return false;
         }
-        if (::renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) != 0 &&
+        if (RenameFlagsCall(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) != 0 &&
             g.Stat(placed, false) && S_ISLNK(placed.st_mode))
             g.Unlink();  // the old file went meanwhile: at least no link stays
         struct stat left {};
@@ -209,7 +210,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     if (!g_renameSeam.withoutExchange && errno == ENOENT) {
         // No old file: the name is taken only while it is free, and a link that came in instead
         // of the file written is taken away again (nothing was there before it).
-        if (::renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_NOREPLACE) == 0) {
+        if (RenameFlagsCall(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_NOREPLACE) == 0) {
             if (ours(g))
                 return true;
             return LinkTakenOut(g);
@@ -298,7 +299,7 @@ std::string CreateTempFileBeside(const std::string& path, FileClaim& claim)
     const int fd = CreateTemp(path, replaces ? 0600 : 0666, temp);
     if (fd < 0)
         return std::string();
-    if (replaces && ::fchmod(fd, old.st_mode & 0777) != 0) {
+    if (replaces && !SetModeWhereKept(fd, old.st_mode & 0777, path)) {
         ::close(fd);
         BelowWorkFolder(temp).Unlink();
         return std::string();
@@ -322,7 +323,8 @@ bool CopyFileInto(const std::string& source, int fd)
     bool ok = ::fstat(from, &info) == 0 && S_ISREG(info.st_mode) && ::fstat(fd, &copy) == 0;
     // The copy is open to nobody else more than the file copied.
     const mode_t narrowed = (copy.st_mode & 07700) | (copy.st_mode & info.st_mode & 0077);
-    ok = ok && (!S_ISREG(copy.st_mode) || (copy.st_mode & 07777) == narrowed || ::fchmod(fd, narrowed) == 0);
+    ok = ok && (!S_ISREG(copy.st_mode) || (copy.st_mode & 07777) == narrowed ||
+                SetModeWhereKept(fd, narrowed, source));
     ok = ok && CopyDescriptorInto(from, fd);
     ::close(from);
     return ok;
