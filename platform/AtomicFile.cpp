@@ -107,9 +107,12 @@ RenameSeam g_renameSeam;
 
 int CreateTemp(const std::string& target, mode_t mode, std::string& temp)
 {
-    ClearFolderOnce(FolderOf(target));
+    // Beside the file itself where the name is a link of the user's own: renamed over it from
+    // there, never across file systems.
+    const std::string beside = BelowWorkFolder(target).NamedPath();
+    ClearFolderOnce(FolderOf(beside));
     for (int versuch = 0; versuch < 100; ++versuch) {
-        temp = TempName(target);
+        temp = TempName(beside);
         const int fd = BelowWorkFolder(temp).Open(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;

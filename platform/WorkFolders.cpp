@@ -307,7 +307,7 @@ void SetRefusalTeller(RefusalTeller teller)
     g_teller = teller;
 }
 
-BelowWorkFolder::BelowWorkFolder(const std::string& path, bool createFolders) : path_(path)
+BelowWorkFolder::BelowWorkFolder(const std::string& path, bool createFolders) : path_(path), named_(path)
 {
     std::string anchor, rest;
     if (!FindAnchor(path, anchor, rest)) {
@@ -351,6 +351,7 @@ BelowWorkFolder::BelowWorkFolder(const std::string& path, bool createFolders) : 
         ::close(fd);
         fd = next;
         name_ = last;
+        named_ = text.front() == '/' ? text : named_.substr(0, named_.rfind('/') + 1) + text;
     }
     if (fd < 0) {
         // Told once for the folder, however many names below it are asked for.

@@ -59,6 +59,9 @@ public:
     // The folder's descriptor (AT_FDCWD for a path outside any work folder) and the name in it.
     int Folder() const { return folder_; }
     const char* Name() const { return name_.c_str(); }
+    // The path with the user's own links at its last name taken as their texts say: where a
+    // file written beside it belongs.
+    const std::string& NamedPath() const { return named_; }
 
     // openat of the name; below a work folder always with O_NOFOLLOW (a link there: ELOOP).
     int Open(int flags, mode_t mode = 0) const;
@@ -70,6 +73,7 @@ public:
 private:
     std::string path_;
     std::string name_;
+    std::string named_;
     int folder_ = -100;  // AT_FDCWD
     bool owned_ = false;
     bool guarded_ = false;

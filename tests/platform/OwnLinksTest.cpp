@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -145,4 +146,27 @@ TEST(OwnLinks, TheUsersLinksAreFollowedAndAnotherAccountsAreRefused)
         }
     }
     platform::UseComponentWalk(false);
+}
+
+// The user's link at a file's name leads to another file system (a pair on another disk): the
+// file is replaced there, its temporary written beside it, and the link stays.
+TEST(OwnLinks, AFileLinkedToAnotherFileSystemIsReplacedWhereItIs)
+{
+    const std::string disk = testenv::FreshDir("other-disk");
+    if (::geteuid() != 0 ||
+        std::system(("mount -t tmpfs -o size=1m tmpfs " + disk + " 2>/dev/null").c_str()) != 0) {
+        std::cout << "[  SKIPPED ] no second file system here (mounting one needs root)\n";
+        return;
+    }
+    platform::TakeOwnLinksAsStrangers(false);
+    const std::string w = testenv::FreshDir("work-disk");
+    platform::AddWorkFolder(w);
+    ASSERT_TRUE(platform::ReplaceFileAtomically(disk + "/Demo.phf", kOld));
+    ASSERT_EQ(::symlink((disk + "/Demo.phf").c_str(), (w + "/Demo.phf").c_str()), 0);
+    EXPECT_TRUE(platform::ReplaceFileAtomically(w + "/Demo.phf", kNew));
+    std::string bytes;
+    EXPECT_TRUE(platform::ReadWholeFile(disk + "/Demo.phf", bytes));
+    EXPECT_EQ(bytes, kNew);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(w + "/Demo.phf")));
+    std::system(("umount " + disk).c_str());
 }
