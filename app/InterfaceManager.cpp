@@ -30,6 +30,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Beep.h"
 #include "platform/ErrorOutput.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/FixedNameFile.h"
 #include "platform/StaleFiles.h"
 #include "shell/ProgramWindow.h"
@@ -518,7 +519,7 @@ bool InterfaceManager_klasse::KopieFuerBenutzer(const String_class& von, const S
     const std::string temp = platform::CreateTempFileBeside(ziel, claim);
     if (temp.empty())
         return false;
-    const bool ok = ::fchmod(claim.Descriptor(), S_IRUSR | S_IWUSR) == 0 &&
+    const bool ok = platform::SetModeWhereKept(claim.Descriptor(), S_IRUSR | S_IWUSR, ziel) &&
                     platform::CopyFileInto(std::string(von), claim.Descriptor()) &&
                     platform::RenameIntoPlace(claim.Descriptor(), temp, ziel);
     if (!ok)

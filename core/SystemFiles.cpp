@@ -12,6 +12,7 @@
 #include "core/File.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/FreeName.h"
 
 namespace {
@@ -101,8 +102,9 @@ int File_klasse::Kopieren(const String_class& ziel, int darfNichtExistieren)
             struct stat quelle {};
             struct stat neu {};
             if (::fstat(datei_->Descriptor(), &quelle) != 0 || ::fstat(tempClaim.Descriptor(), &neu) != 0 ||
-                ::fchmod(tempClaim.Descriptor(),
-                         (neu.st_mode & 0700) | (neu.st_mode & quelle.st_mode & 0077)) != 0) {
+                !platform::SetModeWhereKept(tempClaim.Descriptor(),
+                                            (neu.st_mode & 0700) | (neu.st_mode & quelle.st_mode & 0077),
+                                            zielPfad)) {
                 fehlschlag(-3, 0, kFileErrorNewFileUnusable, ziel);
                 break;
             }

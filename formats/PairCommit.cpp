@@ -12,6 +12,7 @@
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/FixedNameFile.h"
 #include "platform/WorkFolders.h"
 
@@ -88,7 +89,7 @@ bool NeuSchreiben(const std::string& pfad, const std::string& bytes)
     const int fd = platform::CreateNewFile(ziel, modus);
     if (fd < 0)
         return false;
-    ::fchmod(fd, modus | S_IWUSR);
+    platform::SetModeWhereKept(fd, modus | S_IWUSR, ziel);
     bool ok = true;
     std::size_t fertig = 0;
     while (ok && fertig < bytes.size()) {

@@ -22,6 +22,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/FixedNameFile.h"
 #include "visualfield/Instrument.h"
 
@@ -384,7 +385,7 @@ int PHD_File_klasse::StapelBeginnen()
     const int fd = platform::CreateNewFile(kopie, 0600);
     if (fd < 0 || !stapelKopie_.Adopt(fd))
         return aufgeben();
-    if (::fchmod(stapelKopie_.Descriptor(), verzeichnis.st_mode & 0777) != 0 ||
+    if (!platform::SetModeWhereKept(stapelKopie_.Descriptor(), verzeichnis.st_mode & 0777, kopie) ||
         !platform::CopyFileInto(platform::DescriptorPath(datei_->Descriptor()), stapelKopie_.Descriptor()) ||
         ::ftruncate(stapelKopie_.Descriptor(), static_cast<off_t>(laenge)) != 0)
         return aufgeben();

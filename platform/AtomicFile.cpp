@@ -16,6 +16,7 @@
 
 #include "platform/Clock.h"
 #include "platform/FileFaults.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/FixedNameFile.h"
 #include "platform/StaleFiles.h"
 #include "platform/WorkFolders.h"
@@ -102,7 +103,7 @@ std::string KeepAside(const std::string& target)
     for (int versuch = 0; versuch < 100; ++versuch) {
         const std::string aside = TempName(target);
         const BelowWorkFolder to(aside);
-        if (to.Ok() && calls::Linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0)
+        if (to.Ok() && LinkCall(from.Folder(), from.Name(), to.Folder(), to.Name()) == 0)
             return aside;
         if (errno != EEXIST && errno != EINTR)
             break;
@@ -114,9 +115,12 @@ RenameSeam g_renameSeam;
 
 int CreateTemp(const std::string& target, mode_t mode, std::string& temp)
 {
-    ClearFolderOnce(FolderOf(target));
+    // Beside the file itself where the name is a link of the user's own: renamed over it from
+    // there, never across file systems.
+    const std::string beside = BelowWorkFolder(target).NamedPath();
+    ClearFolderOnce(FolderOf(beside));
     for (int versuch = 0; versuch < 100; ++versuch) {
-        temp = TempName(target);
+        temp = TempName(beside);
         const int fd = BelowWorkFolder(temp).Open(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
@@ -149,7 +153,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     // Claimed while it is written: a clean-up of another process leaves it alone.
     ClaimOpenFile(fd);
     if (replaces)
-        calls::Fchmod(fd, old.st_mode & 07777);
+        SetModeWhereKept(fd, old.st_mode & 07777, path);
     bool ok = WriteAllTo(fd, bytes) && calls::Fsync(fd) == 0;
     // Renamed only as the file written here: one that another user swapped for something else (a
     // link) never stays under the target's name.
@@ -191,7 +195,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     // what came into the target's name is not the file written, the exchange is taken back and the
     // old file is where it was; only the stranger's link under the temporary's name goes.
     if (!g_renameSeam.withoutExchange &&
-        calls::Renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) == 0) {
+        RenameFlagsCall(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) == 0) {
         struct stat placed {};
         const bool plain = g.Stat(placed, false) && S_ISREG(placed.st_mode);
         if (ours(g) || plain) {
@@ -204,7 +208,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
             errno = EEXIST;
             return false;
         }
-        if (calls::Renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) != 0 &&
+        if (RenameFlagsCall(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_EXCHANGE) != 0 &&
             g.Stat(placed, false) && S_ISLNK(placed.st_mode))
             g.Unlink();  // the old file went meanwhile: at least no link stays
         struct stat left {};
@@ -217,7 +221,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     if (!g_renameSeam.withoutExchange && errno == ENOENT) {
         // No old file: the name is taken only while it is free, and a link that came in instead
         // of the file written is taken away again (nothing was there before it).
-        if (calls::Renameat2(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_NOREPLACE) == 0) {
+        if (RenameFlagsCall(t.Folder(), t.Name(), g.Folder(), g.Name(), RENAME_NOREPLACE) == 0) {
             if (ours(g))
                 return true;
             return LinkTakenOut(g);
@@ -306,7 +310,7 @@ std::string CreateTempFileBeside(const std::string& path, FileClaim& claim)
     const int fd = CreateTemp(path, replaces ? 0600 : 0666, temp);
     if (fd < 0)
         return std::string();
-    if (replaces && calls::Fchmod(fd, old.st_mode & 0777) != 0) {
+    if (replaces && !SetModeWhereKept(fd, old.st_mode & 0777, path)) {
         ::close(fd);
         BelowWorkFolder(temp).Unlink();
         return std::string();
@@ -330,8 +334,8 @@ bool CopyFileInto(const std::string& source, int fd)
     bool ok = ::fstat(from, &info) == 0 && S_ISREG(info.st_mode) && ::fstat(fd, &copy) == 0;
     // The copy is open to nobody else more than the file copied.
     const mode_t narrowed = (copy.st_mode & 07700) | (copy.st_mode & info.st_mode & 0077);
-    ok = ok &&
-         (!S_ISREG(copy.st_mode) || (copy.st_mode & 07777) == narrowed || calls::Fchmod(fd, narrowed) == 0);
+    ok = ok && (!S_ISREG(copy.st_mode) || (copy.st_mode & 07777) == narrowed ||
+                SetModeWhereKept(fd, narrowed, source));
     ok = ok && CopyDescriptorInto(from, fd);
     ::close(from);
     return ok;

@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/WorkFolders.h"
 
 namespace platform {
@@ -95,8 +96,8 @@ bool CopyAsNewFile(const std::string& source, const std::string& target, mode_t 
         ::close(from);
         return false;
     }
-    const bool ok =
-        calls::Fchmod(fd, (quelle.st_mode & 0777) | (add & S_IRWXU)) == 0 && CopyDescriptorInto(from, fd);
+    const bool ok = SetModeWhereKept(fd, (quelle.st_mode & 0777) | (add & S_IRWXU), target) &&
+                    CopyDescriptorInto(from, fd);
     ::close(from);
     if (::close(fd) != 0 || !ok) {
         at.Unlink();

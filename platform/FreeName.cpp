@@ -9,6 +9,7 @@
 
 #include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/WorkFolders.h"
 
 namespace platform {
@@ -38,32 +39,13 @@ bool MoveToFreeName(const std::string& source, const std::string& target, std::s
         const BelowWorkFolder to(candidate);
         if (!to.Ok())
             return false;
-        // A rename that never replaces takes the name only when it is free, in one step: the
-        // file has one name at every moment, also when the program dies in between.
-        if (calls::Renameat2(from.Folder(), from.Name(), to.Folder(), to.Name(), RENAME_NOREPLACE) == 0) {
-            given = candidate;
-            return true;
-        }
-        if (errno == EEXIST)
-            continue;
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EPERM)
+        // A rename that never replaces takes the name only when it is free (in one step where the
+        // file system has rename flags): the file has one name at every moment.
+        if (RenameNoReplace(from.Folder(), from.Name(), to.Folder(), to.Name()) != 0) {
+            if (errno == EEXIST)
+                continue;
             return false;
-        // A file system without such renames: a hard link takes the name only when it is free,
-        // so two writers cannot take the same name (a program dying between the link and the
-        // removal leaves the file under both names).
-        if (calls::Linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0) {
-            from.Unlink();
-            given = candidate;
-            return true;
         }
-        if (errno == EEXIST)
-            continue;
-        // A file system without hard links: look at the name, then rename.
-        struct stat there {};
-        if (to.Stat(there, false))
-            continue;
-        if (calls::Renameat(from.Folder(), from.Name(), to.Folder(), to.Name()) != 0)
-            return false;
         given = candidate;
         return true;
     }
@@ -77,13 +59,7 @@ bool RenameIfFree(const std::string& source, const std::string& target)
     const BelowWorkFolder to(target);
     if (!from.Ok() || !to.Ok())
         return false;
-    if (calls::Renameat2(from.Folder(), from.Name(), to.Folder(), to.Name(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EPERM)
-        return false;
-    if (calls::Linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0)
-        return from.Unlink() || true;
-    return false;
+    return RenameNoReplace(from.Folder(), from.Name(), to.Folder(), to.Name()) == 0;
 }
 
 bool RenameOver(const std::string& source, const std::string& target)

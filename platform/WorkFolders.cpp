@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/FileFaults.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/Root.h"
 
 namespace platform {
@@ -98,19 +99,66 @@ bool FindAnchor(const std::string& path, std::string& anchor, std::string& rest)
     return !anchor.empty();
 }
 
+std::atomic<RefusalTeller> g_teller{nullptr};
+
 // Read by every thread that reaches a file; set by tests only.
 std::atomic<bool> g_componentWalk{false};
-// The kernel (or what runs the program, valgrind for one) answered openat2 with ENOSYS: it lacks
-// the call for good, and every later lookup takes the walk at once.
+std::atomic<bool> g_ownLinksStrange{false};
+// The kernel (or what runs the program: valgrind, a sandbox) refused openat2 for good (ENOSYS,
+// EPERM, EOPNOTSUPP, E2BIG, EINVAL): every later lookup takes the walk at once.
 std::atomic<bool> g_ohneOpenat2{false};
 
-// One step down to the folder `name` in `from`, never through a link; `create` makes a missing
-// one. The new descriptor, -1 with errno set.
-int StepDown(int from, const std::string& name, bool create)
+// How many links one lookup follows at most, as the kernel does.
+constexpr int kMaxLinks = 40;
+
+// A link owned by the user or by root is the clinic's own and is followed, as the kernel's rule
+// for links in shared folders has it; another account's link is refused.
+bool OwnersLink(const struct stat& link)
+{
+    if (g_ownLinksStrange)
+        return false;
+    return link.st_uid == ::geteuid() || link.st_uid == 0;
+}
+
+// What the name `name` in `from` is: not a link (or not there), a link of the user's own or
+// root's (`text` holds where it points, read from that very link whose owner was checked), or a
+// link of another account.
+enum class LinkKind { None, Own, Strange };
+LinkKind ReadLink(int from, const std::string& name, std::string& text)
+{
+    const int fd = calls::Openat(from, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return LinkKind::None;
+    struct stat info {};
+    LinkKind kind = LinkKind::None;
+    if (::fstat(fd, &info) == 0 && S_ISLNK(info.st_mode)) {
+        kind = LinkKind::Strange;
+        if (OwnersLink(info)) {
+            char buffer[4096];
+            const ssize_t n = ::readlinkat(fd, "", buffer, sizeof buffer);
+            if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
+                text.assign(buffer, static_cast<std::size_t>(n));
+                kind = LinkKind::Own;
+            }
+        }
+    }
+    ::close(fd);
+    return kind;
+}
+
+int WalkTo(int from, const std::string& text, bool create, int& links);
+
+// One step down to the folder `name` in `from`: a link there is followed only when it is the
+// user's own or root's (`links` counts down the links followed); `create` makes a missing one.
+// Below a work folder (`beneath`) ".." never leads out. The new descriptor, -1 with errno set.
+int StepDown(int from, const std::string& name, bool create, int& links, bool beneath)
 {
     if (name == "..") {
-        errno = EXDEV;
-        return -1;
+        if (beneath) {
+            errno = EXDEV;
+            return -1;
+        }
+        return calls::Openat(from, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     for (int runde = 0; runde < 2; ++runde) {
         const int fd = calls::Openat(from, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -122,13 +170,22 @@ int StepDown(int from, const std::string& name, bool create)
             errno = ELOOP;
             return -1;
         }
-        if (errno == ENOTDIR) {
-            struct stat info {};
-            if (::fstatat(from, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
-                errno = ELOOP;
-            else
-                errno = ENOTDIR;
-            return -1;
+        if (errno == ENOTDIR || errno == ELOOP) {
+            std::string text;
+            switch (ReadLink(from, name, text)) {
+                case LinkKind::None:
+                    errno = ENOTDIR;
+                    return -1;
+                case LinkKind::Strange:
+                    errno = ELOOP;
+                    return -1;
+                case LinkKind::Own:
+                    if (--links < 0) {
+                        errno = ELOOP;
+                        return -1;
+                    }
+                    return WalkTo(from, text, create, links);
+            }
         }
         if (errno != ENOENT || !create)
             return -1;
@@ -138,8 +195,27 @@ int StepDown(int from, const std::string& name, bool create)
     return -1;
 }
 
-// The folder `relative` below the open folder `anchor`, reached without a link at any component.
-int OpenBeneath(int anchor, const std::vector<std::string>& parts, std::size_t count, bool create)
+// The folder a link's text `text` names, from the folder `from` that holds the link, reached by
+// the same rule at every component.
+int WalkTo(int from, const std::string& text, bool create, int& links)
+{
+    int fd = text.front() == '/' ? calls::Open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                 : ::fcntl(from, F_DUPFD_CLOEXEC, 0);
+    for (const std::string& part : Components(text)) {
+        if (fd < 0)
+            break;
+        const int next = StepDown(fd, part, create, links, false);
+        const int fehler = errno;
+        ::close(fd);
+        errno = fehler;
+        fd = next;
+    }
+    return fd;
+}
+
+// The folder `relative` below the open folder `anchor`, reached without another account's link
+// at any component.
+int OpenBeneath(int anchor, const std::vector<std::string>& parts, std::size_t count, bool create, int& links)
 {
     if (!create && !g_componentWalk && !g_ohneOpenat2) {
         std::string relative;
@@ -150,15 +226,23 @@ int OpenBeneath(int anchor, const std::vector<std::string>& parts, std::size_t c
         open_how how{};
         how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
         how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-        const long fd = calls::Openat2(anchor, relative.c_str(), &how, sizeof how);
-        if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG && errno != EINVAL))
+        const int simulated = SimulatedFileSystem().openat2;
+        if (simulated)
+            errno = simulated;
+        const long fd = simulated ? -1 : calls::Openat2(anchor, relative.c_str(), &how, sizeof how);
+        if (fd >= 0)
             return static_cast<int>(fd);
-        if (errno == ENOSYS)
+        // A link found (ELOOP) is judged by its owner in the walk; any other answer is taken
+        // again by the walk, which tells what really stands there. A kernel or sandbox that
+        // refuses the call is not asked again.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return -1;
+        if (errno == ENOSYS || errno == EPERM || errno == EOPNOTSUPP || errno == E2BIG || errno == EINVAL)
             g_ohneOpenat2 = true;
     }
     int fd = ::fcntl(anchor, F_DUPFD_CLOEXEC, 0);
     for (std::size_t i = 0; fd >= 0 && i < count; ++i) {
-        const int next = StepDown(fd, parts[i], create);
+        const int next = StepDown(fd, parts[i], create, links, true);
         const int fehler = errno;
         ::close(fd);
         errno = fehler;
@@ -186,6 +270,17 @@ void ForgetWorkFolders()
     registry.folders.clear();
     registry.told.clear();
     g_componentWalk = false;
+    g_ohneOpenat2 = false;
+}
+
+void TakeOwnLinksAsStrangers(bool strange)
+{
+    g_ownLinksStrange = strange;
+}
+
+bool OwnLinksTakenAsStrangers()
+{
+    return g_ownLinksStrange;
 }
 
 void UseComponentWalk(bool walk)
@@ -204,9 +299,16 @@ void TellLinkRefused(const std::string& path)
     qWarning(
         "Refused %s: a link stands at it or at a folder on its way, which another account may have put there",
         path.c_str());
+    if (const RefusalTeller teller = g_teller)
+        teller(path);
 }
 
-BelowWorkFolder::BelowWorkFolder(const std::string& path, bool createFolders) : path_(path)
+void SetRefusalTeller(RefusalTeller teller)
+{
+    g_teller = teller;
+}
+
+BelowWorkFolder::BelowWorkFolder(const std::string& path, bool createFolders) : path_(path), named_(path)
 {
     std::string anchor, rest;
     if (!FindAnchor(path, anchor, rest)) {
@@ -227,9 +329,31 @@ BelowWorkFolder::BelowWorkFolder(const std::string& path, bool createFolders) : 
         top = calls::Open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (top < 0)
         return;
-    const int fd = OpenBeneath(top, parts, parts.size() - 1, createFolders);
-    const int fehler = errno;
+    int links = kMaxLinks;
+    int fd = OpenBeneath(top, parts, parts.size() - 1, createFolders, links);
+    int fehler = errno;
     ::close(top);
+    // A link of the user's own or root's at the last name stands for what it points at: the
+    // name is then the last one of its text, in the folder that text leads to.
+    std::string text;
+    struct stat info {};
+    while (fd >= 0 && ::fstatat(fd, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(info.st_mode) && ReadLink(fd, name_, text) == LinkKind::Own && --links >= 0) {
+        const std::size_t slash = text.rfind('/');
+        std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
+        std::string way = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+        if (last.empty() || last == "." || last == "..") {
+            way = text;
+            last = ".";
+        }
+        const int next =
+            way.empty() ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : WalkTo(fd, way, createFolders, links);
+        fehler = errno;
+        ::close(fd);
+        fd = next;
+        name_ = last;
+        named_ = text.front() == '/' ? text : named_.substr(0, named_.rfind('/') + 1) + text;
+    }
     if (fd < 0) {
         // Told once for the folder, however many names below it are asked for.
         if (fehler == ELOOP || fehler == EXDEV)

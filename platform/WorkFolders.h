@@ -6,10 +6,16 @@
 //
 // Such a folder is opened as a descriptor from the path the user (or the admin) configured: a
 // link in that configured path is theirs and is followed, once. Every name below it is then
-// reached relative to that descriptor without following a link at any component (openat2 with
-// RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH where the kernel has it, else one O_NOFOLLOW |
-// O_DIRECTORY step per folder). A link found at a folder there is refused (ELOOP) and told once in
-// the log; one at the last name fails the open with ELOOP for the caller to take away or tell.
+// reached relative to that descriptor, and a link found at a component is judged by its owner,
+// as the kernel's rule for links in shared folders does: the owner is read from the link itself
+// (the link opened as it stands, its owner and text read from that one descriptor), a link of
+// the user's own or of root is the clinic's and is followed (so are the links on its way, by the
+// same rule), another account's link is refused. Where no link stands, openat2 with
+// RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH reaches the folder in one call; a link found there, or a
+// kernel or sandbox without the call, takes one O_NOFOLLOW step per folder. A refused link at a
+// folder fails with ELOOP and is told once in the log; one at the last name stays at its name
+// (opens fail with ELOOP) for the caller to take away or tell, while an own link at the last
+// name stands for what it points at.
 //
 // Every file operation of platform/ that takes a path goes through BelowWorkFolder; a path that
 // lies under no work folder (the program's installed files, the private config folder, a file
@@ -24,11 +30,17 @@ namespace platform {
 // Makes `folder` a work folder for the rest of the process (or until ForgetWorkFolders). The
 // root's "Velmorin" and "VelmorinExchange" folders are work folders without it.
 void AddWorkFolder(const std::string& folder);
-// Test seam: only the root's own folders are work folders again; links refused are told anew.
+// Test seam: only the root's own folders are work folders again; links refused are told anew,
+// and openat2 is tried anew.
 void ForgetWorkFolders();
 // Test seam: folders are reached by the walk of one O_NOFOLLOW step per component, as on a
 // kernel without openat2 (until ForgetWorkFolders).
 void UseComponentWalk(bool walk);
+// Test seam: the links of the user and of root count as another account's, as the links a test
+// plants stand for another account's; the test main sets it for every test, and a test of the
+// clinic's own links clears it.
+void TakeOwnLinksAsStrangers(bool strange);
+bool OwnLinksTakenAsStrangers();
 
 // The folder that holds the last name of a path, open as a descriptor.
 class BelowWorkFolder {
@@ -47,6 +59,9 @@ public:
     // The folder's descriptor (AT_FDCWD for a path outside any work folder) and the name in it.
     int Folder() const { return folder_; }
     const char* Name() const { return name_.c_str(); }
+    // The path with the user's own links at its last name taken as their texts say: where a
+    // file written beside it belongs.
+    const std::string& NamedPath() const { return named_; }
 
     // openat of the name; below a work folder always with O_NOFOLLOW (a link there: ELOOP).
     int Open(int flags, mode_t mode = 0) const;
@@ -58,13 +73,18 @@ public:
 private:
     std::string path_;
     std::string name_;
+    std::string named_;
     int folder_ = -100;  // AT_FDCWD
     bool owned_ = false;
     bool guarded_ = false;
     bool ok_ = false;
 };
 
-// Tells once, in the log, that the folder `path` was refused: a link stands at it or on its way.
+// Tells once, in the log, that the folder `path` was refused: a link stands at it or on its way;
+// and once to the teller installed, which shows it to the user.
 void TellLinkRefused(const std::string& path);
+// Who is told of a refused folder besides the log (any thread; nullptr: nobody).
+using RefusalTeller = void (*)(const std::string& path);
+void SetRefusalTeller(RefusalTeller teller);
 
 }  // namespace platform

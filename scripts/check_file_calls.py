@@ -11,7 +11,7 @@ import re
 import sys
 
 FILES = ["AtomicFile.cpp", "FileClaim.cpp", "FileShare.cpp", "FileSystem.cpp", "FixedNameFile.cpp",
-         "FreeName.cpp", "StaleFiles.cpp", "WorkFolders.cpp"]
+         "FreeName.cpp", "StaleFiles.cpp", "WorkFolders.cpp", "FileSystemKinds.cpp"]
 CALLS = ["open", "openat", "mkdir", "mkdirat", "unlink", "unlinkat", "rmdir", "rename", "renameat",
          "renameat2", "link", "linkat", "chmod", "fchmod", "fchmodat", "write", "pwrite", "ftruncate",
          "truncate", "fsync", "fdatasync", "creat"]

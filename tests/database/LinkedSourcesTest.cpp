@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "platform/WorkFolders.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
@@ -97,4 +98,62 @@ TEST(LinkedSources, SaveAsCopiesNoLinkedFile)
 
     ExpectUnchanged(notes);
     EXPECT_FALSE(FolderHolds(offen.ordner, kNotizen));
+}
+
+// The clinic's own links: a database whose pair are the user's links to a pair elsewhere, and one
+// in a subfolder that is the user's link to the clinic's folder, opened after a database of the
+// parent folder. Both open writable with their exams, and Save As writes a plain pair; the same
+// links taken as another account's stay refused.
+TEST(LinkedSources, TheUsersOwnLinksToADatabaseOpenAndSaveAs)
+{
+    AllowNotices();
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "the user's links" : "links taken as another account's");
+        platform::TakeOwnLinksAsStrangers(!own);
+        const std::string tag = own ? "own" : "strange";
+        const std::string ordner = testenv::FreshDir("docs-" + tag);
+        const std::string clinic = testenv::FreshDir("clinic-" + tag);
+        PaarMitExams(ordner + "/Demo", {{"Adam, A", 0}});
+        PaarMitExams(clinic + "/pair", {{"Adam, A", 0}, {"Berg, B", 1}});
+        PaarMitExams(clinic + "/clinic", {{"Cohn, C", 0}, {"Dorn, D", 1}, {"Ebert, E", 0}});
+        for (const char* ending : {".phf", ".phd"})
+            ASSERT_EQ(::symlink((clinic + "/pair" + ending).c_str(), (ordner + "/linked" + ending).c_str()),
+                      0);
+        ASSERT_EQ(::symlink(clinic.c_str(), (ordner + "/shared").c_str()), 0);
+
+        Host host;
+        VelmorinDatenbank_klasse demo;
+        demo.TestlisteSetzen(&host);
+        ASSERT_EQ(demo.Oeffnen(ordner + "/Demo.phf"), 1);
+        {
+            VelmorinDatenbank_klasse db;
+            db.TestlisteSetzen(&host);
+            EXPECT_EQ(db.Oeffnen(ordner + "/shared/clinic.phf") == 1, own);
+            if (own) {
+                db.Initialisieren();
+                EXPECT_EQ(db.EintragAnzahl(), 3);
+                EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+            }
+            db.Schliessen();
+        }
+        VelmorinDatenbank_klasse db;
+        db.TestlisteSetzen(&host);
+        const int geoeffnet = db.Oeffnen(ordner + "/linked.phf");
+        if (own) {
+            ASSERT_EQ(geoeffnet, 1);
+            db.Initialisieren();
+            EXPECT_EQ(db.EintragAnzahl(), 2);
+            EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+            String_class ziel(ordner + "/Copy.phf");
+            EXPECT_EQ(db.Speichern(ziel, 0), 1);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ordner + "/Copy.phf")));
+            EXPECT_EQ(DateiInhalt(ordner + "/Copy.phf"), DateiInhalt(clinic + "/pair.phf"));
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ordner + "/linked.phf")));
+        } else {
+            EXPECT_NE(geoeffnet, 1);
+        }
+        db.Schliessen();
+        demo.Schliessen();
+        platform::TakeOwnLinksAsStrangers(true);
+    }
 }

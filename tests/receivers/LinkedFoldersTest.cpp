@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "core/System.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/WorkFolders.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/OctopusLink.h"
@@ -163,4 +165,71 @@ TEST_F(LinkedFolders, ADeviceFileSwappedForALinkIsNeitherReadNorCopied)
     EXPECT_EQ(Snapshot(privat), before);
     EXPECT_TRUE(empfangstest::Names(receive, ".gftemp").empty());
     EXPECT_FALSE(AnyFileHolds(System_klasse::ExchangeVerzeichnis(), "yyyyyyyyyy"));
+}
+
+// The clinic's own setups: the root's exchange folder, where exams arrive, moved to another disk
+// and linked back by the user; the backup folder a link of the user's; both on a USB stick that
+// keeps no modes, no hard links and no rename flags. An arriving exam is taken up and its backup
+// copy made as in a plain folder; the exchange folder linked by another account stays refused and
+// the device file waits there.
+TEST_F(LinkedFolders, TheClinicsOwnLinksAndAStickReceiveAndBackUpAsAPlainFolder)
+{
+    struct Setup {
+        const char* name;
+        bool linkedExchange, linkedBackup, stick, ownLink;
+    };
+    const Setup setups[] = {
+        {"the exchange folder moved and linked back by the user", true, false, false, true},
+        {"the backup folder the user's link", false, true, false, true},
+        {"both on a stick without modes, hard links or rename flags", false, false, true, true},
+        {"the exchange folder and the backup the user's links, on such a stick", true, true, true, true},
+        {"the exchange folder linked by another account", true, false, false, false},
+    };
+    const std::string exchange = System_klasse::ExchangeVerzeichnis();
+    int run = 0;
+    for (const Setup& s : setups) {
+        SCOPED_TRACE(s.name);
+        const std::string tag = std::to_string(++run);
+        platform::TakeOwnLinksAsStrangers(!s.ownLink);
+        if (s.stick)
+            platform::SimulateFileSystem({EPERM, EPERM, EINVAL, 0});
+        const std::string work = testenv::ShortDir("w" + tag);
+        const std::string moved = testenv::ShortDir("x" + tag) + "/";
+        std::string in = receive;
+        if (s.linkedExchange) {
+            SwapForLink(exchange, moved);
+            in = exchange;
+            EmpfangsVerzeichnisSetzen(in);
+        }
+        const std::string backupTarget = testenv::ShortDir("b" + tag) + "/";
+        if (s.linkedBackup)
+            ASSERT_EQ(::symlink(backupTarget.c_str(), (work + "/bk").c_str()), 0);
+        empfangstest::BackupSetzen(1, s.linkedBackup ? work + "/bk/" : backupTarget);
+
+        octodatei::Write((s.linkedExchange ? moved : in) + "a.OC1", octodatei::O123());
+        import.Abfragen();
+
+        if (s.ownLink) {
+            const std::vector<std::string> written = empfangstest::Names(in, ".gftemp");
+            ASSERT_EQ(written.size(), 1u);
+            EXPECT_TRUE(empfangstest::Names(in, ".OC1").empty());
+            EXPECT_EQ(empfangstest::Names(backupTarget).size(), 1u);
+            if (s.linkedExchange)
+                EXPECT_EQ(empfangstest::Names(moved, ".gftemp"), written);
+        } else {
+            EXPECT_TRUE(empfangstest::Names(moved, ".gftemp").empty());
+            EXPECT_EQ(empfangstest::Names(moved, ".OC1"), std::vector<std::string>{"a.OC1"});
+            EXPECT_TRUE(empfangstest::Names(backupTarget).empty());
+        }
+        platform::SimulateFileSystem({});
+        platform::TakeOwnLinksAsStrangers(true);
+        if (s.linkedExchange) {
+            ::unlink(exchange.substr(0, exchange.size() - 1).c_str());
+            fs::rename(exchange.substr(0, exchange.size() - 1) + ".away",
+                       exchange.substr(0, exchange.size() - 1));
+        }
+        EmpfangsVerzeichnisSetzen(receive);
+        fs::remove_all(receive);
+        fs::create_directories(receive);
+    }
 }

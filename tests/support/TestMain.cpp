@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "platform/OpenDocument.h"
+#include "platform/WorkFolders.h"
 #include "tests/support/ProcessState.h"
 #include "tests/support/ProjectFonts.h"
 #include "tests/support/ShortFolder.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv)
     InstallToolkitServices();  // core's messages and texts, the desktop: the toolkit's own
     platform::UseCNumericLocale();
     platform::RecordOpenedDocuments(true);  // never start a viewer from a test
+    // The links a test plants stand for another account's; a test of the clinic's own links
+    // says so.
+    platform::TakeOwnLinksAsStrangers(true);
     ::testing::InitGoogleTest(&argc, argv);
 
     DialogScript dialogs;

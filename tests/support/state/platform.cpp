@@ -3,6 +3,7 @@
 #include "platform/Beep.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/LocalMessages.h"
 #include "platform/LockCalls.h"
 #include "platform/OpenDocument.h"
@@ -17,7 +18,8 @@ const bool kSwitches = testenv::KeepAcrossTests([] {
     platform::BeepHook hook = platform::SetBeepHook(nullptr);
     platform::SetBeepHook(hook);
     const bool recording = platform::IsRecordingOpenedDocuments();
-    return [hook, recording] {
+    const bool strangers = platform::OwnLinksTakenAsStrangers();
+    return [hook, recording, strangers] {
         platform::SetBeepHook(hook);
         platform::RecordOpenedDocuments(recording);
         platform::TakeOpenedDocuments();
@@ -29,6 +31,10 @@ const bool kSwitches = testenv::KeepAcrossTests([] {
         // Each test's folders are new to the process.
         platform::ForgetClearedFolders();
         platform::ForgetWorkFolders();
+        platform::TakeOwnLinksAsStrangers(strangers);
+        platform::SimulateFileSystem({});
+        platform::SetRefusalTeller(nullptr);
+        platform::ForgetFoldersWithoutModes();
     };
 });
 }  // namespace

@@ -1,0 +1,156 @@
+#include "platform/FileSystemKinds.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <QtGlobal>
+#include <cerrno>
+#include <mutex>
+#include <set>
+
+#include "platform/FileFaults.h"
+
+namespace platform {
+namespace {
+struct State {
+    std::mutex lock;
+    FileSystemProfile profile;
+    std::set<std::string> toldFolders;
+};
+State& TheState()
+{
+    static State state;
+    return state;
+}
+
+FileSystemProfile Profile()
+{
+    State& state = TheState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.profile;
+}
+
+std::string FolderOfPath(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+}  // namespace
+
+int LinkCall(int fromFolder, const char* fromName, int toFolder, const char* toName)
+{
+    if (const int fehler = Profile().hardLinks) {
+        errno = fehler;
+        return -1;
+    }
+    return calls::Linkat(fromFolder, fromName, toFolder, toName, 0);
+}
+
+int RenameFlagsCall(int fromFolder, const char* fromName, int toFolder, const char* toName, unsigned flags)
+{
+    if (const int fehler = Profile().renameFlags) {
+        errno = fehler;
+        return -1;
+    }
+    return calls::Renameat2(fromFolder, fromName, toFolder, toName, flags);
+}
+
+int ModeCall(int fd, mode_t mode)
+{
+    if (const int fehler = Profile().modes) {
+        errno = fehler;
+        return -1;
+    }
+    return calls::Fchmod(fd, mode);
+}
+
+bool SetModeWhereKept(int fd, mode_t mode, const std::string& path)
+{
+    if (ModeCall(fd, mode) == 0)
+        return true;
+    const int fehler = errno;
+    struct stat info {};
+    // EPERM for a file of the user's own (or for root) is the file system's answer, not the
+    // owner's: it has nowhere to keep the mode.
+    const bool keepsNone =
+        fehler == ENOSYS || fehler == EOPNOTSUPP || fehler == ENOTSUP ||
+        (fehler == EPERM && ::fstat(fd, &info) == 0 && (::geteuid() == 0 || info.st_uid == ::geteuid()));
+    if (!keepsNone) {
+        errno = fehler;
+        return false;
+    }
+    const std::string folder = FolderOfPath(path);
+    State& state = TheState();
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (!state.toldFolders.insert(folder).second)
+            return true;
+    }
+    qWarning(
+        "The folder %s keeps no permissions of its files (a USB stick or a network share): the "
+        "rule of who may read its files cannot hold there",
+        folder.c_str());
+    return true;
+}
+
+int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const char* toName)
+{
+    if (RenameFlagsCall(fromFolder, fromName, toFolder, toName, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EPERM)
+        return -1;
+    // No rename flags: a hard link takes the name only when it is free, so two writers cannot
+    // take the same name (a program dying between the link and the removal leaves the file under
+    // both names).
+    if (LinkCall(fromFolder, fromName, toFolder, toName) == 0) {
+        calls::Unlinkat(fromFolder, fromName, 0);
+        return 0;
+    }
+    if (errno == EEXIST)
+        return -1;
+    // No hard links either: an empty file of the program's own takes the name, made only where
+    // nothing stands, and the rename replaces that very file only.
+    const int claim =
+        calls::Openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0)
+        return -1;
+    struct stat made {};
+    const bool ok = ::fstat(claim, &made) == 0;
+    ::close(claim);
+    struct stat there {};
+    if (!ok || ::fstatat(toFolder, toName, &there, AT_SYMLINK_NOFOLLOW) != 0 || there.st_dev != made.st_dev ||
+        there.st_ino != made.st_ino || there.st_size != 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (calls::Renameat(fromFolder, fromName, toFolder, toName) == 0)
+        return 0;
+    const int fehler = errno;
+    calls::Unlinkat(toFolder, toName, 0);
+    errno = fehler;
+    return -1;
+}
+
+void SimulateFileSystem(const FileSystemProfile& profile)
+{
+    State& state = TheState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.profile = profile;
+}
+
+FileSystemProfile SimulatedFileSystem()
+{
+    return Profile();
+}
+
+void ForgetFoldersWithoutModes()
+{
+    State& state = TheState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.toldFolders.clear();
+}
+
+}  // namespace platform

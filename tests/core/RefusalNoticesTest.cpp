@@ -1,0 +1,38 @@
+// A folder refused for a link of another account is told on screen once for the folder, however
+// many names below it are asked for, with the folder's name as the user wrote it (umlauts too).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/RefusalNotices.h"
+#include "platform/FileSystem.h"
+#include "platform/WorkFolders.h"
+#include "tests/support/TestEnv.h"
+#include "ui/DialogScript.h"
+
+TEST(RefusalNotices, ARefusedFolderIsToldOnScreenOnceForTheFolder)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, kTextFolderRefused);
+    TellRefusalsOnScreen(true);
+    const std::string privat = testenv::FreshDir("private-notice");
+    const std::string w = testenv::FreshDir("Praxis M\xC3\xBC");
+    platform::AddWorkFolder(w);
+    ASSERT_EQ(::symlink(privat.c_str(), (w + "/LOG").c_str()), 0);
+    ASSERT_EQ(::symlink(privat.c_str(), (w + "/Backup").c_str()), 0);
+    for (const char* name : {"/LOG/a.txt", "/LOG/b.txt", "/Backup/c.txt", "/Backup/d.txt"})
+        EXPECT_FALSE(platform::Exists(w + name));
+    TellRefusalsOnScreen(false);
+
+    const auto& shown = testenv::Dialogs().Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const DialogRequest& r : shown) {
+        EXPECT_EQ(r.kind, DialogRequest::Kind::Warning);
+        EXPECT_EQ(r.textId, kTextFolderRefused);
+        // The program's texts are code page 1252: "ü" is one byte there.
+        EXPECT_NE(r.text.find("Praxis M\xFC"), std::string::npos) << r.text;
+    }
+    EXPECT_NE(shown[0].text.find("/LOG"), std::string::npos);
+    EXPECT_NE(shown[1].text.find("/Backup"), std::string::npos);
+}
