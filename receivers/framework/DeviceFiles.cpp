@@ -12,6 +12,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileClaim.h"
 #include "platform/FileSystem.h"
+#include "platform/FreeName.h"
 #include "receivers/framework/ModuleState.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"
@@ -19,6 +20,7 @@
 
 namespace {
 constexpr int kTextNichtLoeschbar = 55074;  // a file could not be deleted
+constexpr int kFreieArbeitsnamen = 100;     // "^<name>_2" ... when another entry holds "^<name>"
 
 std::function<bool(const char*)>& SchreibFehler()
 {
@@ -378,13 +380,23 @@ void DateienInArbeitNehmen(
         const String_class name = datei.FileNameOfPath();
         if (name.empty() || name[0] == '^')
             continue;
-        const String_class inArbeit = datei.FolderOfPath() + "^" + name;
+        String_class inArbeit = datei.FolderOfPath() + "^" + name;
         // Claimed from before its renaming until its conversion is over: while this process
         // lives, no other one gives the file its name back.
         platform::FileClaim anspruch;
         if (!anspruch.Take(platform::PathOnDisk(datei)))
             continue;
-        if (!DateiUmbenennenFrei(datei, inArbeit)) {
+        bool genommen = DateiUmbenennenFrei(datei, inArbeit);
+        // A work name another entry holds (another account's link or file, left there or put
+        // there before) is left to it: the file goes into work under the first free name after it.
+        for (int n = 2; !genommen && n <= kFreieArbeitsnamen && EintragSteht(inArbeit); ++n) {
+            const String_class frei = datei.FolderOfPath() + "^" + platform::NameWithNumber(name, n);
+            if (DateiUmbenennenFrei(datei, frei)) {
+                inArbeit = frei;
+                genommen = true;
+            }
+        }
+        if (!genommen) {
             // Something else at the work name (another account's link, a folder) holds the file
             // back: said once, so the exam is not missed without a word.
             if (EintragSteht(inArbeit) && !Zurueckgestellt().count(inArbeit) &&
