@@ -24,6 +24,7 @@
 #include "database/RunModes.h"
 #include "platform/AtomicFile.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/platform/LinkSwapper.h"
 #include "tests/support/OtherAccount.h"
 #include "tests/support/TestEnv.h"
 #include "ui/DialogScript.h"
@@ -257,4 +258,27 @@ TEST_F(SharedFilesImport, WindowsLeftOpenHoldUpFilingOnlyWhileTheyChangeTheDatab
         EXPECT_EQ(db->EintragAnzahl(), before + 2);
         EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
     }
+}
+
+// Another account swaps every file the receiving makes in the exchange folder before it has its
+// name (a temporary or a part file) for a link to a file of its own, for as long as it likes:
+// every exam is received and filed all the same, once, and its file is never written.
+TEST_F(SharedFilesImport, ExamsGoInUnderASwapperOfTheFilesInTheMaking)
+{
+    const auto inTheMaking = [](const std::string& name) {
+        return platform::IsTempName(name) ||
+               (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0);
+    };
+    int written = 0;
+    {
+        testenv::LinkSwapper swapper({exchange}, victim, inTheMaking);
+        ASSERT_TRUE(swapper.Watching());
+        for (int n = 1; n <= 10; ++n)
+            written += Schreiben(exchange, "swap" + std::to_string(n), n).empty() ? 0 : 1;
+        scripts->ImportRoutine();
+    }
+    EXPECT_EQ(written, 10);
+    EXPECT_EQ(db->EintragAnzahl(), 10);
+    EXPECT_EQ(Inhalt(victim), kVictimText);
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
 }
