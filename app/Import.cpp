@@ -116,14 +116,6 @@ bool DateiDa(const std::string& pfad)
     return platform::BelowWorkFolder(pfad).Stat(info, false);
 }
 
-// Renames without replacing a file of the new name, in one step; in the shared exchange folder
-// a rename moves the entry itself (a link another user put there stays a link, and nothing is
-// written through it), and no folder on the way is a link.
-bool Umbenennen(const std::string& von, const std::string& nach)
-{
-    return platform::RenameIfFree(von, nach);
-}
-
 // The file becomes "<path without extension>.error-gftemp" (a file of that name goes first).
 bool Beiseitelegen(const std::string& pfad)
 {
@@ -490,7 +482,10 @@ int SkriptHandler_klasse::VerwaisteDateienZurueckgeben()
 
 int SkriptHandler_klasse::ImportRoutine()
 {
-    if (Zustand().NurLesenModus || Laufmodi::Programm().NurLesen || ModalMessageFlag() || SitzungVorbei())
+    // Windows that only inform or ask about something else hold nothing up; a database changed
+    // under a dialog is not filed into meanwhile.
+    if (Zustand().NurLesenModus || Laufmodi::Programm().NurLesen ||
+        ReceivingScope_klasse::DatenbankArbeit::Laeuft() || SitzungVorbei())
         return 0;
     if (Optionen_klasse* optionen = ProgrammOptionen())
         optionen->Einlesen();
@@ -628,15 +623,16 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
             Beiseitelegen(pfad);
             continue;
         }
-        const std::string aktiv = OhneEndung(pfad) + kAktiv;
-        if (DateiDa(aktiv))
-            continue;
         // Claimed before it is renamed, so that no other program ever meets it taken and
-        // unclaimed; one that another program is taking right now is left to it.
+        // unclaimed; one that another program is taking right now is left to it. A work name
+        // that something else holds (another account's link or file) is left to it: the file
+        // goes into work under the first free name after it.
         platform::FileClaim anspruch;
         if (!anspruch.Take(pfad))
             continue;
-        if (!Umbenennen(pfad, aktiv)) {
+        std::string aktiv;
+        if (!platform::MoveToFreeName(pfad, OhneEndung(pfad) + kAktiv, aktiv)) {
+            aktiv = OhneEndung(pfad) + kAktiv;
             if (!umbenennenGewarnt)
                 MessageDialog_class::WarningStanding(0, "Cannot rename this file:\n\n" + aktiv);
             umbenennenGewarnt = true;

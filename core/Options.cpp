@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 
 #include "core/Datum.h"
 #include "core/File.h"
@@ -19,6 +22,20 @@ String_class ProgrammParameter;
 namespace {
 constexpr int kLetzterGeraetetyp = 46;
 constexpr int kInfoPerimeterKonfiguriert = 4248;
+constexpr int kDateiUnlesbarText = 55130;
+
+// The record each options file gave at its last good read in this process, and the files whose
+// failed reads were told (until they read again). GUI thread only.
+std::map<std::string, OptionsRecord>& ZuletztGelesen()
+{
+    static std::map<std::string, OptionsRecord> gelesen;
+    return gelesen;
+}
+std::set<std::string>& UnlesbarGemeldet()
+{
+    static std::set<std::string> gemeldet;
+    return gemeldet;
+}
 
 // The options file as it lies on disk: the canonical name, or an existing file of that name
 // in another letter case.
@@ -68,7 +85,8 @@ void Optionen_klasse::StandardSetzen()
 
 void Optionen_klasse::Laden(int leise)
 {
-    if (Einlesen() == 0)
+    // Defaults are saved only where no options were found, never over a file that failed.
+    if (Einlesen() == 0 && !dateiUnlesbar_)
         StandardSetzen();
 
     const int32_t sprache = Daten.LanguageCode();
@@ -90,7 +108,25 @@ void Optionen_klasse::Laden(int leise)
 int Optionen_klasse::Einlesen()
 {
     const int r = RegistryLesen();
-    const int f = DateiLesen();
+    int f = DateiLesen();
+    const std::string datei = optionenDatei_;
+    if (dateiUnlesbar_) {
+        // The shared options file stands but cannot be read: the record it gave last stands in
+        // for it (else the user's own store does), the file is not written back, and the user
+        // hears it once, in a notice that holds nobody up.
+        const auto zuletzt = ZuletztGelesen().find(datei);
+        if (zuletzt != ZuletztGelesen().end()) {
+            DateiKopie = zuletzt->second;
+            dateiGelesen_ = zuletzt->second;
+            f = 1;
+        }
+        if (UnlesbarGemeldet().insert(datei).second)
+            MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, kDateiUnlesbarText,
+                                                      "\n\n" + datei);
+    } else if (f == 1) {
+        ZuletztGelesen()[datei] = DateiKopie;
+        UnlesbarGemeldet().erase(datei);
+    }
     if (r == 0 && f == 0) {
         Standardwerte();
         return 0;
@@ -139,7 +175,7 @@ int Optionen_klasse::Einlesen()
 
     // Each store is written back only when the merge changed it, so that a reader does not put
     // back an older record over what another process saved in the meantime.
-    if (f == 0 || Daten != dateiGelesen_)
+    if (!dateiUnlesbar_ && (f == 0 || Daten != dateiGelesen_))
         DateiSchreiben();
     if (r == 0 || Daten != registryGelesen_)
         RegistrySchreiben();
@@ -151,7 +187,22 @@ int Optionen_klasse::FelderAendern(const std::function<void(OptionsRecord&)>& ae
     Einlesen();
     const OptionsRecord vorher = Daten;
     aendern(Daten);
-    return Daten != vorher ? Setzen() : 1;
+    if (Daten == vorher)
+        return 1;
+    if (!dateiUnlesbar_)
+        return Setzen();
+    // An options file that could not be read is not written over with what was not read from it:
+    // the change goes to the user's own store.
+    Datum_klasse heute;
+    heute.Heute();
+    Daten.SetSaveDate(heute.Gepackt);
+    return RegistrySchreiben();
+}
+
+void Optionen_klasse::ZuletztGelesenVergessen()
+{
+    ZuletztGelesen().clear();
+    UnlesbarGemeldet().clear();
 }
 
 int Optionen_klasse::Setzen()
@@ -202,17 +253,25 @@ int Optionen_klasse::RegistrySchreiben()
 
 int Optionen_klasse::DateiLesen()
 {
+    dateiUnlesbar_ = false;
     File_klasse datei;
     datei.NameSetzen(optionenDatei_);
     datei.RecordLaenge() = OptionsRecord::kSize;
+    // Whatever another account or the share does to the file, its read shows nothing.
+    datei.FehlerAnzeigen() = 0;
     if (datei.Existiert() == 0)
         return 0;
-    if (datei.Oeffnen("rb") != 0)
+    if (datei.Oeffnen("rb") != 0) {
+        dateiUnlesbar_ = true;
         return 0;
+    }
     OptionsRecord gelesen;
-    const int ergebnis = datei.RecordLesen(0, gelesen.RawBytes()) == 0 ? 1 : 0;
+    const int gelesenCode = datei.RecordLesen(0, gelesen.RawBytes());
     datei.Schliessen();
-    if (ergebnis == 0)
+    // A file shorter than a record is no options file (it is written anew); a read that fails
+    // is a file that cannot be read.
+    dateiUnlesbar_ = gelesenCode != 0 && gelesenCode != -1;
+    if (gelesenCode != 0)
         return 0;
     dateiGelesen_ = gelesen;
     DateiKopie = gelesen;

@@ -66,8 +66,16 @@ public:
     // The current record into the registry values; 0 at the first failure, else 1.
     int RegistrySchreiben();
     // Record 0 of the options file into the file copy (user-specific byte set when the marker
-    // file exists); 0 when the file is missing or shorter than one record, else 1.
+    // file exists); 0 when the file is missing or shorter than one record, else 1. The file lies
+    // in the shared exchange folder: a read that fails (a failing share, a link or an unreadable
+    // copy another account put there) shows nothing, returns 0 and sets DateiUnlesbar.
     int DateiLesen();
+    // Whether the last DateiLesen met an options file it could not read. Einlesen then takes the
+    // options file's record the program read last (else the user's own store), never writes the
+    // file back, and tells it once in a standing notice until the file reads again.
+    bool DateiUnlesbar() const { return dateiUnlesbar_; }
+    // Forgets the options file's record read last (tests).
+    static void ZuletztGelesenVergessen();
     // The current record as the whole options file (written beside and renamed into place);
     // 1 when written, 0 when not (also for a write-protected options file).
     int DateiSchreiben();
@@ -128,4 +136,5 @@ private:
     // What the two stores held when last read (before the merge), to write back only changes.
     OptionsRecord dateiGelesen_;
     OptionsRecord registryGelesen_;
+    bool dateiUnlesbar_ = false;
 };

@@ -171,6 +171,19 @@ int SekundenDesTages(Zeit_klasse zeit)
     return zeit.Stunde(-1) * 3600 + zeit.Minute(-1) * 60 + zeit.Sekunde(-1);
 }
 
+// Whether the entry at `pfad` is a plain file this account can open for reading (no message).
+bool Lesbar(const String_class& pfad)
+{
+    if (!platform::IsPlainFile(platform::PathOnDisk(pfad)))
+        return false;
+    File_klasse datei;
+    datei.NameSetzen(pfad);
+    datei.FehlerAnzeigen() = 0;
+    const bool offen = datei.Oeffnen("rt") == 0;
+    datei.Schliessen();
+    return offen;
+}
+
 // Calendar seconds of the file's last write; false when the file cannot be looked at.
 bool LetzterSchreibzeitpunkt(const String_class& pfad, int64_t& sekunden)
 {
@@ -233,9 +246,20 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
 {
     const String_class pfad = verzeichnis + kStempelName;
     const String_class zeile = ErsteZeileLesen(pfad);
-    // Missing, or met while a receiver recreates it: nobody is known to receive.
-    if (zeile.IsBlank())
+    if (zeile.IsBlank()) {
+        // Missing, or met while a receiver recreates it: nobody is known to receive. A stamp
+        // that stands but cannot be read (a link, live or dangling, or an unreadable copy another
+        // account put there, a failing share) counts by its writer's live mark alone; without a
+        // living writer it goes, and whoever binds writes a stamp of its own.
+        if (!DateiVorhanden(pfad.c_str()) || Lesbar(pfad))
+            return 0;
+        const int lebt = platform::LiveMarkHeld(verzeichnis);
+        if (lebt == 1)
+            return 1;
+        if (lebt == 0)
+            PollingStempelLoeschen(verzeichnis);
         return 0;
+    }
 
     int64_t geschrieben = 0;
     if (!LetzterSchreibzeitpunkt(pfad, geschrieben))
@@ -279,6 +303,7 @@ int System_klasse::PollingEmpfaengerLesen(const String_class& verzeichnis, Strin
     computer = String_class();
     File_klasse datei;
     datei.NameSetzen(verzeichnis + kStempelName);
+    datei.FehlerAnzeigen() = 0;  // a stamp that cannot be read names nobody, without a word
     if (!datei.Existiert() || datei.Oeffnen("rt") != 0)
         return 0;
     char zeile[256] = {};

@@ -5,6 +5,7 @@
 namespace {
 thread_local int t_tiefe = 0;
 thread_local const char* t_eingang = "";
+int g_datenbankArbeit = 0;
 }  // namespace
 
 void (*ReceivingScope_klasse::ModalImEmpfang)(const std::string& was, const std::string& eingang) = nullptr;
@@ -55,4 +56,19 @@ ReceivingScope_klasse::Benutzerdialog::~Benutzerdialog()
 {
     t_tiefe = tiefe_;
     t_eingang = eingang_;
+}
+
+ReceivingScope_klasse::DatenbankArbeit::DatenbankArbeit()
+{
+    ++g_datenbankArbeit;
+}
+
+ReceivingScope_klasse::DatenbankArbeit::~DatenbankArbeit()
+{
+    --g_datenbankArbeit;
+}
+
+bool ReceivingScope_klasse::DatenbankArbeit::Laeuft()
+{
+    return g_datenbankArbeit > 0;
 }

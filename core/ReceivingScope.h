@@ -46,6 +46,22 @@ public:
         const char* eingang_;
     };
 
+    // The import files received exams into an open database while any other window stands: a
+    // message, the help, a question about something else. It pauses only while a database it may
+    // file into is changed by a dialog or a piece of work that may wait for the user (the patient
+    // data of exams, the deletion of exams, the choice of the target, the link's name check, the
+    // opening, saving, inserting, compressing and repairing of a database, the options sheet):
+    // each runs while an object of this class lives. GUI thread.
+    class DatenbankArbeit {
+    public:
+        DatenbankArbeit();
+        ~DatenbankArbeit();
+        DatenbankArbeit(const DatenbankArbeit&) = delete;
+        DatenbankArbeit& operator=(const DatenbankArbeit&) = delete;
+        // Whether one is under way.
+        static bool Laeuft();
+    };
+
 private:
     const char* vorher_;
 };

@@ -48,6 +48,10 @@ String_class System_klasse::ErsteZeileLesen(const String_class& pfad)
 {
     File_klasse datei;
     datei.NameSetzen(pfad);
+    // The small files read here mostly lie in the shared exchange folder (stamps, the standard
+    // database, the automatic print): one that fails, or that another account made a link or an
+    // unreadable copy of, reads as empty and shows nothing.
+    datei.FehlerAnzeigen() = 0;
     if (!datei.Existiert())
         return String_class();
     char zeile[256] = {};
@@ -75,6 +79,7 @@ int System_klasse::ZeileVoranstellen(const String_class& pfad, const String_clas
     std::vector<std::string> alt;
     File_klasse datei;
     datei.NameSetzen(pfad);
+    datei.FehlerAnzeigen() = 0;  // a log of the shared folders that fails says nothing
     if (datei.Existiert()) {
         // Old lines that cannot be read are not thrown away: the file then stays as it is.
         if (datei.Oeffnen("rt") != 0)
@@ -102,6 +107,7 @@ String_class System_klasse::WertAusDateiLesen(const String_class& pfad, const St
     String_class wert;
     File_klasse datei;
     datei.NameSetzen(pfad);
+    datei.FehlerAnzeigen() = 0;  // one that cannot be read holds no value
     if (!datei.Existiert())
         return wert;
     if (datei.Oeffnen("rt") == 0) {

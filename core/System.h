@@ -55,7 +55,8 @@ public:
     // --- Small text files (lines end in CR LF on disk) -----------------------------------------
     // The text and one line end become the whole file; 1 when the file was written anew.
     static int TextDateiSchreiben(const String_class& pfad, const String_class& text);
-    // First line without its line end (at most 255 characters); empty for a missing file.
+    // First line without its line end (at most 255 characters); empty for a missing file and
+    // for one that cannot be read (no message).
     static String_class ErsteZeileLesen(const String_class& pfad);
     // Appends the text as one line to an existing file; 0 (and no file) when it is missing.
     static int ZeileAnhaengen(const String_class& pfad, const String_class& text);

@@ -14,6 +14,7 @@
 
 #include "core/Datum.h"
 #include "core/Options.h"
+#include "core/ReceivingScope.h"
 #include "core/Velmorin.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
@@ -204,6 +205,8 @@ bool PatientenDatenDialog_class::OnInitDialog()
 
 int PatientenDatenDialog_class::DoModal()
 {
+    // The import does not file into a database while it is changed here (core/ReceivingScope.h).
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
     if (!OnInitDialog())
         return kNichtBereit;
     if (DialogScript* script = DialogScript::Installed()) {

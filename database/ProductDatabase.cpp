@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Options.h"
+#include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "database/PracticeLink.h"
 #include "database/RunModes.h"
@@ -296,6 +297,8 @@ int VelmorinDatenbank_klasse::DateiNamePruefen(String_class& pfad)
 
 int VelmorinDatenbank_klasse::Neu()
 {
+    // The import does not file into a database while it is changed here (core/ReceivingScope.h).
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
     const Laufmodi& modi = Laufmodi::Programm();
     if (modi.NurLesen && modi.LinkName.empty() && !modi.Rohdaten) {
         MessageDialog_class::Warning(4246, "", 0, "", 0, 0);
@@ -348,6 +351,8 @@ int VelmorinDatenbank_klasse::Neu()
 
 int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
 {
+    // The import does not file into a database while it is changed here (core/ReceivingScope.h).
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
     bool erfolg = false;
     bool linkDatenbank = false;
     int meldung = 0;
@@ -542,6 +547,8 @@ void VelmorinDatenbank_klasse::WiederOeffnen(const String_class& phf)
 
 int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhanden)
 {
+    // The import does not file into a database while it is changed here (core/ReceivingScope.h).
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
     const Laufmodi& modi = Laufmodi::Programm();
     if (modi.NurLesen && !Linkmodus && !FuerLinkAngelegt) {
         MessageDialog_class::Warning(4246, "", 0, "", 0, 0);
@@ -766,6 +773,8 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
 
 int VelmorinDatenbank_klasse::Schliessen()
 {
+    // The import does not file into a database while it is changed here (core/ReceivingScope.h).
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
     if (SchliessenHandler.IsSet())
         SchliessenHandler.Call(this);
     if (Vorhanden(PhfDatei.DateiName()) && Vorhanden(PhdDatei.DateiName())) {

@@ -5,6 +5,7 @@
 
 #include "core/MemoryManager.h"
 #include "core/Options.h"
+#include "core/ReceivingScope.h"
 #include "database/CaptureLock.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
@@ -50,6 +51,8 @@ int VelmorinDatenbank_klasse::BefehlVerfuegbar(int befehl)
 
 int VelmorinDatenbank_klasse::RohdatenEinfuegen(Table_class* exams, int ausImport, int einfuegen, int leise)
 {
+    // The import does not file into a database while it is changed here (core/ReceivingScope.h).
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
     const Laufmodi& modi = Laufmodi::Programm();
     if (modi.NurLesen || IstSchreibgeschuetzt() || !exams || exams->IsEmpty())
         return 0;
@@ -160,6 +163,8 @@ int VelmorinDatenbank_klasse::RohdatenNachIndexLesen(int index, GFRohdaten_klass
 int VelmorinDatenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, int komprimieren, int warten,
                                               int melden)
 {
+    // The import does not file into a database while it is changed here (core/ReceivingScope.h).
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
     if (IstSchreibgeschuetzt() || !auswahl)
         return 0;
     Table_class bestaetigt(1);

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/ReceivingScope.h"
 #include "core/StringClass.h"
 #include "database/CaptureLock.h"
 #include "database/ProductDatabase.h"
@@ -128,6 +129,8 @@ bool VelmorinDatenbank_klasse::DateienFrei()
 
 int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
 {
+    // The import does not file into a database while it is changed here (core/ReceivingScope.h).
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
     if (IstSchreibgeschuetzt() || Schreibgeschuetzt) {
         if (fragen)
             MessageDialog_class::Warning(kSchreibgeschuetzt, "", 0, "", 0, 0);
@@ -269,6 +272,8 @@ int VelmorinDatenbank_klasse::KomprimierenNachLoeschen(int melden)
 
 int VelmorinDatenbank_klasse::Reparieren(int fragen)
 {
+    // The import does not file into a database while it is changed here (core/ReceivingScope.h).
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
     if (IstSchreibgeschuetzt() || Schreibgeschuetzt) {
         if (fragen)
             MessageDialog_class::Warning(kSchreibgeschuetzt, "", 0, "", 0, 0);
@@ -312,6 +317,8 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
 
 int VelmorinDatenbank_klasse::DublettenLoeschen(int melden)
 {
+    // The import does not file into a database while it is changed here (core/ReceivingScope.h).
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
     if (IstSchreibgeschuetzt() || Schreibgeschuetzt) {
         if (melden)
             MessageDialog_class::Warning(kSchreibgeschuetzt, "", 0, "", 0, 0);

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/ReceivingScope.h"
 #include "core/Timer.h"
 #include "database/ProductDatabase.h"
 #include "platform/Beep.h"
@@ -130,6 +131,8 @@ void ZielDateiDialog_class::reject()
 
 int ZielDateiDialog_class::DoModal()
 {
+    // The import does not file into a database while it is changed here (core/ReceivingScope.h).
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
     if (AnzeigeUnterdruecken())
         return kAbbrechen;
     zeilen_[0]->setText(WindowText(Texte[2]));

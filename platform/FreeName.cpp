@@ -93,4 +93,34 @@ bool MoveWrittenToFreeName(int fd, const std::string& source, const std::string&
     return false;
 }
 
+int CreateUnnamedFile(const std::string& path, mode_t mode)
+{
+    const BelowWorkFolder at(path);
+    if (!at.Ok())
+        return -1;
+    return ::openat(at.Folder(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+}
+
+bool LinkUnnamedToFreeName(int fd, const std::string& target, std::string& given)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int n = 1; n <= kMaxNameTries; ++n) {
+        const std::string candidate = n == 1 ? target : NameWithNumber(target, n);
+        const BelowWorkFolder to(candidate);
+        if (!to.Ok())
+            return false;
+        // A new link never replaces an entry: the name is taken only when it is free.
+        int result = ::linkat(AT_FDCWD, self.c_str(), to.Folder(), to.Name(), AT_SYMLINK_FOLLOW);
+        if (result != 0 && errno == ENOENT)  // no /proc: the descriptor itself
+            result = ::linkat(fd, "", to.Folder(), to.Name(), AT_EMPTY_PATH);
+        if (result == 0) {
+            given = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 }  // namespace platform

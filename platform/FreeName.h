@@ -2,6 +2,8 @@
 // Putting a finished file under the first free one of a row of names, so that a file already
 // there (one waiting to be picked up, or one another writer stores at the same moment) is never
 // replaced.
+#include <sys/types.h>
+
 #include <string>
 
 namespace platform {
@@ -25,5 +27,15 @@ bool RenameOver(const std::string& source, const std::string& target);
 // moves only while `source` stands for that file, and when another user swapped it for a link
 // between that check and the move, the link is taken out of the name it got and the move fails.
 bool MoveWrittenToFreeName(int fd, const std::string& source, const std::string& target, std::string& given);
+
+// A file without a name in the folder of `path` (never through a link on the way below a work
+// folder), open for reading and writing with `mode`: until LinkUnnamedToFreeName names it nobody
+// can swap, read or remove it, whatever other accounts do in the folder. -1 (errno) where the
+// file system has no such files.
+int CreateUnnamedFile(const std::string& path, mode_t mode = 0666);
+// Gives the unnamed file `fd` the first free name of `target` (_2, _3 ..., never replacing an
+// entry, never through a link on the way below a work folder). True when named; `given` then
+// holds the name.
+bool LinkUnnamedToFreeName(int fd, const std::string& target, std::string& given);
 
 }  // namespace platform

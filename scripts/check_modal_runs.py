@@ -12,6 +12,15 @@ of the source folders and reports each exec() call outside the runner, save:
 Qt's ready-made dialogs (QMessageBox::warning, QFileDialog::getOpenFileName ...), which run modally
 inside their static calls, are reported wherever they are called.
 
+The files of the shared folders (the options file, the polling stamp, the exchange folder's small
+files and logs, the work files of the import) may fail or be planted by another account at any
+time, at the program's start as in the receiving; a read of one must cost at most a standing
+notice, never a modal. So the check also reports every read through File_klasse (an open for
+reading, a record or line read) in a function that names such a file or folder, and every read of
+the small-file readers that callers hand those paths (core/SmallTextFiles.cpp), unless the file
+object is told to show nothing (`datei.FehlerAnzeigen() = 0`) or the function reads inside a
+receiving scope (ReceivingScope_klasse), where every message stands.
+
     scripts/check_modal_runs.py [ROOT]
 
 prints every offending call as "file:line: ..." and exits 1 if there is one.
@@ -64,11 +73,55 @@ def offences(path, text):
     return found
 
 
+# What names a file or folder other accounts share: the exchange folder and its log and receiving
+# folders, the backup folder, the options and marker files, the polling stamp, the import's files.
+SHARED = re.compile(r"\b(?:ExchangeVerzeichnis|AustauschVerzeichnis|Austausch|Empfangsverzeichnis|LogVerzeichnis|"
+                    r"BackupVerzeichnis)\s*\(|\b(?:kStempelName|optionenDatei_|markerPfad_)\b|"
+                    r"\.gf(?:temp|activ)\b|Torvale\.opt|RxDLL_")
+# The readers of small files, whose paths their callers take from the shared folders.
+SHARED_READERS = {"core/SmallTextFiles.cpp"}
+FILE_OBJECT = re.compile(r"\bFile_klasse\s+(\w+)\s*[;{(]")
+
+
+def function_bodies(lines):
+    """(first, last) line index of each function body: from a "{" to a "}" at the line's start."""
+    start = None
+    for index, line in enumerate(lines):
+        if line.startswith("{"):
+            start = index
+        elif line.startswith("}") and start is not None:
+            yield start, index
+            start = None
+
+
+def shared_reads(path, text):
+    lines = [strip_comment(line) for line in text.split("\n")]
+    found = []
+    for first, last in function_bodies(lines):
+        body = "\n".join(lines[first:last + 1])
+        if path not in SHARED_READERS and not SHARED.search(body):
+            continue
+        if "ReceivingScope_klasse" in body:
+            continue
+        for match in FILE_OBJECT.finditer(body):
+            name = re.escape(match.group(1))
+            reads = re.search(r"\b" + name + r"\s*\.\s*(?:Oeffnen\s*\(\s*(?:\)|\"r|nullptr)|RecordLesen|ZeileLesen|"
+                              r"HeaderLesen|RecordAnzahl|ZeilenAnzahl)", body)
+            quiet = re.search(r"\b" + name + r"\s*\.\s*FehlerAnzeigen\s*\(\s*\)\s*=\s*0\b", body)
+            if reads and not quiet:
+                found.append(first + body[:match.start()].count("\n") + 1)
+    return found
+
+
 def check(root):
     bad = []
     for relative, text in source_files(root, skip={RUNNER}):
         for number, line in offences(relative, text):
             bad.append("%s:%d: %s (a modal run goes through ui/ModalRun.h)" % (relative, number, line))
+        for number in shared_reads(relative, text):
+            bad.append("%s:%d: a read of a file of the shared folders may show a modal when it fails (set "
+                       "FehlerAnzeigen() = 0 and tell it in a standing notice, or read inside a receiving "
+                       "scope)" % (relative, number))
     return bad
 
 

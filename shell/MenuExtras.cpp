@@ -1,5 +1,6 @@
 // The database maintenance, display, view and scale commands of the main menu.
 #include "core/Options.h"
+#include "core/ReceivingScope.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListBox.h"
@@ -196,7 +197,9 @@ void Menu_klasse::ExtraOptionen()
     const int32_t sprache = d.LanguageCode();
     const int32_t datum = d.DateFormatCode();
     const int32_t rechtsLinks = d.LeftRightAtStart();
-    // The import of received exams waits while the sheet is open.
+    // The import of received exams waits while the sheet is open: it changes where and how they
+    // are filed.
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
     ModalMessageEnter();
     optionen->Einlesen();
     if (fenster)

@@ -11,6 +11,21 @@
 #include "platform/FreeName.h"
 #include "platform/StaleFiles.h"
 
+namespace {
+// The block as a file without a name in the folder of `name` (where the file system has such
+// files), given the first free name of `name` once it is complete.
+bool OhneNamenSchreiben(const std::string& block, const std::string& name, std::string& vergeben)
+{
+    const int fd = platform::CreateUnnamedFile(name);
+    if (fd < 0)
+        return false;
+    const bool geschrieben = platform::WriteAllTo(fd, block) && ::fsync(fd) == 0 &&
+                             platform::LinkUnnamedToFreeName(fd, name, vergeben);
+    ::close(fd);
+    return geschrieben;
+}
+}  // namespace
+
 GfRohdatFile_klasse::~GfRohdatFile_klasse()
 {
     Schliessen();
@@ -32,6 +47,7 @@ int GfRohdatFile_klasse::Schreiben(GFRohdaten_klasse& exam, const String_class& 
     if (!exam.Kopf())
         return -1;
     puffer_ = *exam.Kopf();
+    const std::string block(reinterpret_cast<const char*>(puffer_.data()), puffer_.size());
 
     const std::string teil = name + ".part";
     // Made new and written only through its descriptor: the exchange folder is shared, and
@@ -59,14 +75,20 @@ int GfRohdatFile_klasse::Schreiben(GFRohdaten_klasse& exam, const String_class& 
     if (ergebnis == 0 && !inArbeit.Adopt(fd))
         ergebnis = -3;
     if (ergebnis == 0) {
-        const std::string block(reinterpret_cast<const char*>(puffer_.data()), puffer_.size());
         if (!platform::WriteAllTo(inArbeit.Descriptor(), block) || ::fsync(inArbeit.Descriptor()) != 0)
             ergebnis = -2;
     }
 
+    bool ohneNamen = false;
     if (ergebnis == 0) {
         std::string vergeben;
         if (platform::MoveWrittenToFreeName(inArbeit.Descriptor(), teil, name, vergeben)) {
+            if (geschriebenerName)
+                *geschriebenerName = vergeben;
+        } else if (errno == EEXIST && OhneNamenSchreiben(block, name, vergeben)) {
+            // Another user swapped the part file for a link: the exam is written again as a file
+            // without a name, which nothing in the shared folder reaches, and named when complete.
+            ohneNamen = true;
             if (geschriebenerName)
                 *geschriebenerName = vergeben;
         } else {
@@ -74,7 +96,7 @@ int GfRohdatFile_klasse::Schreiben(GFRohdaten_klasse& exam, const String_class& 
         }
     }
     // A part file that did not get its name goes (a link put in its place too, never followed).
-    if (ergebnis != 0 && fd >= 0)
+    if ((ergebnis != 0 || ohneNamen) && fd >= 0)
         platform::RemoveTempFile(teil);
 
     if (exam.Kopf())

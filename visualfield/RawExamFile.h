@@ -3,9 +3,12 @@
 // (record 0 of a record file with record length 15328 and no header). A receiver writes one
 // into the exchange folder under the exam's report name; the import and the agent read them.
 //
-// Writing never shows a half-written exam under its name: the block goes into
-// "<name>.part" first and is renamed to the name when it is complete. The part file is made new
-// and written through its descriptor only, and renamed only as the file written: another user of
+// Writing never shows a half-written exam under its name: the block goes into "<name>.part"
+// first and is renamed to the name when it is complete. When another user of the shared folder
+// swapped the part file for a link meanwhile, the block is written again as a file without a name
+// (O_TMPFILE, where the file system has such files), which nothing in the folder reaches, and
+// given the name when it is complete. The part file
+// is made new and written through its descriptor only, and renamed only as the file written: another user of
 // the shared exchange folder who puts a link at either name gets nothing written through it. When the name is
 // taken already, the exam gets the first free name of "<stem>_2<.ext>", "<stem>_3<.ext>" ...
 // (the existing file is never replaced). The writer claims the part file while it writes it

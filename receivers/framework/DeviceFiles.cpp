@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/FileClaim.h"
 #include "platform/FileSystem.h"
+#include "platform/FreeName.h"
 #include "receivers/framework/DeliveryLedger.h"
 #include "receivers/framework/ModuleState.h"
 #include "ui/MessageDialog.h"
@@ -21,6 +22,7 @@
 
 namespace {
 constexpr int kTextNichtLoeschbar = 55074;  // a file could not be deleted
+constexpr int kFreieArbeitsnamen = 100;     // "^<name>_2" ... when another entry holds "^<name>"
 
 std::function<bool(const char*)>& SchreibFehler()
 {
@@ -514,13 +516,23 @@ void DateienInArbeitNehmen(
     AusstehendeEntfernen();
     const auto aufnehmen = [&umwandeln](const String_class& datei) {
         const String_class name = datei.FileNameOfPath();
-        const String_class inArbeit = datei.FolderOfPath() + "^" + name;
+        String_class inArbeit = datei.FolderOfPath() + "^" + name;
         // Claimed from before its renaming until its conversion is over: while this process
         // lives, no other one gives the file its name back.
         platform::FileClaim anspruch;
         if (!anspruch.Take(platform::PathOnDisk(datei)))
             return;
-        if (!DateiUmbenennenFrei(datei, inArbeit)) {
+        bool genommen = DateiUmbenennenFrei(datei, inArbeit);
+        // A work name another entry holds (another account's link or file, left there or put
+        // there before) is left to it: the file goes into work under the first free name after it.
+        for (int n = 2; !genommen && n <= kFreieArbeitsnamen && EintragSteht(inArbeit); ++n) {
+            const String_class frei = datei.FolderOfPath() + "^" + platform::NameWithNumber(name, n);
+            if (DateiUmbenennenFrei(datei, frei)) {
+                inArbeit = frei;
+                genommen = true;
+            }
+        }
+        if (!genommen) {
             // Something else at the work name (another account's link, a folder) holds the file
             // back: said once, so the exam is not missed without a word.
             if (EintragSteht(inArbeit) && !Zurueckgestellt().count(inArbeit) &&

@@ -312,3 +312,26 @@ TEST_F(EndToEnd, AfterATakeoverTheExamsAreFiledUnderAnUnansweredChangedByAnother
     EXPECT_EQ(MessageDialog_class::StandingNoticeCount("The database has been changed"), 1);
     schreiber.Schliessen();
 }
+
+// The program starts while a device file that cannot be converted waits in the exchange folder
+// beside good ones: the plug-in's question about the error report stands unanswered, the main
+// window comes up and every good exam is filed, with nobody at the computer.
+TEST_F(EndToEnd, TheStartUnderAWaitingImportErrorHoldsUpNoExam)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    Configure(5);
+    const std::string bad(200, 'x');
+    octodatei::Write(exchange + "bad.OC1", octodatei::Bytes(bad.begin(), bad.end()));
+    octodatei::Write(exchange + "good1.OC1", octodatei::O123());
+    ASSERT_TRUE(Start());
+    ASSERT_NE(app->Hauptfenster(), nullptr);
+    EXPECT_TRUE(app->Hauptfenster()->isVisible());
+    ASSERT_EQ(app->OpenDocumentFile(target), 1);
+    VelmorinDatenbank_klasse* db = OffeneDatenbank();
+    ASSERT_NE(db, nullptr);
+    octodatei::Write(exchange + "good2.OC1", octodatei::Per("G2"));
+    EXPECT_TRUE(WaitForExams(db, 2, 20));
+    EXPECT_EQ(db->EintragAnzahl(), 2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    fs::remove_all(System_klasse::LogVerzeichnis() + "ErrorFiles");
+}

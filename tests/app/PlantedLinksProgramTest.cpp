@@ -265,13 +265,16 @@ TEST_F(PlantedLinksProgram, NoWriteOfTheProgramFollowsALinkPlantedAtItsNames)
             for (const auto& entry : fs::directory_iterator(outside))
                 EXPECT_EQ(entry.path().string(), victim) << "made outside the folders";
             // A completed write leaves no link at a name it used; a refused one may leave the
-            // stranger's link where it was, but never one of its own.
+            // stranger's link where it was, but never one of its own. A work name of the import
+            // that the stranger took is left to him: the exam went into work under a free name.
             for (const std::string& path : planted) {
                 struct stat at {};
                 if (::lstat(path.c_str(), &at) != 0)
                     continue;
                 if (S_ISLNK(at.st_mode)) {
-                    EXPECT_FALSE(completed) << path << " is still a link after a completed write";
+                    const bool workName =
+                        path.size() > 8 && path.compare(path.size() - 8, 8, ".gfactiv") == 0;
+                    EXPECT_TRUE(!completed || workName) << path << " is still a link after a completed write";
                     EXPECT_EQ(fs::read_symlink(path), victim) << path;
                 } else {
                     EXPECT_TRUE(S_ISREG(at.st_mode)) << path;

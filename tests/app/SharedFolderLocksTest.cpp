@@ -35,6 +35,7 @@
 #include "platform/SerialPorts.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -80,29 +81,7 @@ private:
     QtMessageHandler vorher_ = nullptr;
 };
 
-// For the calling thread, as long as the object lives, root may open no file its permissions
-// deny him (the file override of the system is dropped): what another user meets.
-class OhneDateiVorrecht {
-public:
-    OhneDateiVorrecht()
-    {
-        if (geteuid() != 0 || syscall(SYS_capget, &kopf_, vorher_) != 0)
-            return;
-        __user_cap_data_struct ohne[2] = {vorher_[0], vorher_[1]};
-        ohne[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        gesetzt_ = syscall(SYS_capset, &kopf_, ohne) == 0;
-    }
-    ~OhneDateiVorrecht()
-    {
-        if (gesetzt_)
-            syscall(SYS_capset, &kopf_, vorher_);
-    }
-
-private:
-    __user_cap_header_struct kopf_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct vorher_[2]{};
-    bool gesetzt_ = false;
-};
+using testenv::OhneDateiVorrecht;
 
 class SharedFolderLocks : public ::testing::Test {
 protected:

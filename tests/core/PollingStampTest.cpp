@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -21,6 +22,8 @@
 #include "platform/LockCalls.h"
 #include "platform/Machine.h"
 #include "platform/Root.h"
+#include "platform/WorkFolders.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TestEnv.h"
 #include "ui/DialogScript.h"
 
@@ -473,6 +476,52 @@ TEST_F(PollingStampTest, AFailedWriteIsToldOnceWithoutWaitingAndWrittenAgainAtTh
         EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
         EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);
         EXPECT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    }
+    System_klasse::PollingStempelLoeschen(folder_);
+}
+
+// Another account of the group puts a link (to a file, or to nothing) or a copy only it can read
+// at the stamp's name. Without a living writer that stamp goes without a word and whoever binds
+// writes its own; with one it counts as that writer's. Nothing follows the link.
+TEST_F(PollingStampTest, AStampAnotherAccountPlantedHoldsNobodyUpAndGoesWithoutAWriter)
+{
+    if (!testenv::OtherAccount::Da())
+        GTEST_SKIP() << testenv::OtherAccount::kOhneRoot;
+    platform::AddWorkFolder(folder_);  // as the exchange folder is
+    const std::string victim = testenv::FreshDir("PollingStampVictim") + "/victim.txt";
+    std::ofstream(victim, std::ios::binary) << "145075\r\n";
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+    } rows[] = {
+        {"a link to a file", [&] { return testenv::OtherAccount::Link(stamp_, victim); }},
+        {"a dangling link", [&] { return testenv::OtherAccount::Link(stamp_, folder_ + "gone.dat"); }},
+        {"a copy only it can read", [&] { return testenv::OtherAccount::PrivateFile(stamp_, "145075\r\n"); }},
+    };
+    for (const auto& row : rows) {
+        for (const bool writerLives : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (writerLives ? ", its writer lives" : ", no writer"));
+            fs::remove(stamp_);
+            ASSERT_TRUE(row.plant());
+            if (writerLives) {
+                ASSERT_TRUE(platform::HoldLiveMark(folder_));
+            }
+            testenv::Dialogs().ClearShown();
+            {
+                testenv::OhneDateiVorrecht alsBenutzer;
+                EXPECT_EQ(ActiveAt(Am24(14, 0, 0)), writerLives ? 1 : 0);
+            }
+            EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+            EXPECT_EQ(fs::exists(fs::symlink_status(stamp_)), writerLives);
+            if (!writerLives) {
+                EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stamp_)));
+                EXPECT_EQ(ActiveAt(Am24(14, 0, 0)), 1);
+            }
+            platform::DropLiveMark(folder_);
+            std::ifstream in(victim, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "145075\r\n");
+        }
     }
     System_klasse::PollingStempelLoeschen(folder_);
 }

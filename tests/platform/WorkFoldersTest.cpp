@@ -159,6 +159,20 @@ const std::vector<Row>& Rows()
              platform::MoveWrittenToFreeName(fd, w + "/written.txt", d + "/victim.txt", given);
              ::close(fd);
          }},
+        {"CreateUnnamedFile",
+         [](const std::string& d, const std::string&) {
+             const int fd = platform::CreateUnnamedFile(d + "/victim.txt");
+             if (fd >= 0)
+                 platform::WriteAllTo(fd, "unnamed");
+             ::close(fd);
+         }},
+        {"LinkUnnamedToFreeName",
+         [](const std::string& d, const std::string& w) {
+             const int fd = platform::CreateUnnamedFile(w + "/unnamed.txt");
+             std::string given;
+             platform::LinkUnnamedToFreeName(fd, d + "/victim.txt", given);
+             ::close(fd);
+         }},
         {"RenameIfFree",
          [](const std::string& d, const std::string& w) {
              platform::RenameIfFree(d + "/victim.txt", w + "/taken.txt");

@@ -1,7 +1,8 @@
 // Another account of the clinic's group renames a folder of the program away (the program's data
 // folder, the exchange folder's LOG or its ErrorFiles) and puts a link to a private folder of the
-// user in its place: the pick-up of device files, the error report and the copies of a failed
-// file neither take, read nor write anything in that private folder.
+// user in its place, or takes the names device files are taken into work under: the pick-up of
+// device files, the error report and the copies of a failed file neither take, read nor write
+// anything in that private folder, and no exam waits for a name another account holds.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "receivers/octopus/OctopusImport.h"
 #include "tests/receivers/OctoDeviceFiles.h"
 #include "tests/receivers/ReceiverTestSupport.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageDialog.h"
@@ -232,4 +234,41 @@ TEST_F(LinkedFolders, TheClinicsOwnLinksAndAStickReceiveAndBackUpAsAPlainFolder)
         fs::remove_all(receive);
         fs::create_directories(receive);
     }
+}
+
+// The work names a plug-in takes device files into work under ("^<name>"), taken in advance by
+// another account of the group (a link to a file of its own, one to nothing, the first free name
+// after it too): each is left as it is, and every exam is received under a free name, once.
+TEST_F(LinkedFolders, WorkNamesAnotherAccountTookAreLeftToIt)
+{
+    if (!testenv::OtherAccount::Da())
+        GTEST_SKIP() << testenv::OtherAccount::kOhneRoot;
+    platform::AddWorkFolder(receive);
+    const std::string privat = PrivateFolder("private-worknames");
+    const auto before = Snapshot(privat);
+    octodatei::Write(receive + "g1.OC1", octodatei::O123());
+    octodatei::Write(receive + "g2.OC1", octodatei::Per("G2"));
+    octodatei::Write(receive + "g3.OC1", octodatei::O301());
+    const std::map<std::string, std::string> links{{"^g1.OC1", privat + "/mine.OC1"},
+                                                   {"^g2.OC1", privat + "/gone.OC1"},
+                                                   {"^g3.OC1", privat + "/mine.OC1"},
+                                                   {"^g3_2.OC1", privat + "/mine.OC1"}};
+    for (const auto& [name, target] : links)
+        ASSERT_TRUE(testenv::OtherAccount::Link(receive + name, target));
+    testenv::Dialogs().ClearShown();
+
+    import.Abfragen();
+    import.Abfragen();
+
+    EXPECT_EQ(empfangstest::Names(receive, ".gftemp").size(), 3u);
+    // Of the device files only the other account's links are left.
+    for (const auto& entry : fs::directory_iterator(receive)) {
+        if (entry.path().extension() == ".OC1") {
+            EXPECT_EQ(links.count(entry.path().filename().string()), 1u) << entry.path();
+        }
+    }
+    for (const auto& [name, target] : links)
+        EXPECT_EQ(fs::read_symlink(receive + name), target) << name;
+    EXPECT_EQ(Snapshot(privat), before);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }

@@ -318,11 +318,11 @@ TEST_F(OwnTrouble, ADamagedFileWaitsForItsErrorCopyAndGoesThereOnceItCanBeMade)
     }
 }
 
-// Something at a device file's work name (another account's link) holds its exam back: told
-// once, not at every poll, and never followed; once it is gone the file goes in.
-TEST_F(OwnTrouble, AnEntryAtTheWorkNameIsToldOnce)
+// Something at a device file's work name (another account's link) is left to it: the file goes
+// into work under the first free name after it and its exam comes in at the first poll, without a
+// word; the link is never followed nor removed.
+TEST_F(OwnTrouble, AnEntryAtTheWorkNameIsLeftToItsOwner)
 {
-    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
     const std::string fremd = testenv::FreshDir("trouble-other") + "/victim";
     std::ofstream(fremd, std::ios::binary) << "not ours";
     fs::create_symlink(fremd, receive + "^a.OC1");
@@ -330,16 +330,13 @@ TEST_F(OwnTrouble, AnEntryAtTheWorkNameIsToldOnce)
     Empfang empfang = Octopus();
     for (int i = 0; i < 3; ++i)
         empfang.abfragen();
-    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
-    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(receive + "a.OC1"), std::string::npos);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
     EXPECT_EQ(TextOf(fremd), "not ours");
-    EXPECT_TRUE(Names(receive, ".gftemp").empty());
-
-    fs::remove(receive + "^a.OC1");
-    empfang.abfragen();
     EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
-    EXPECT_TRUE(Names(receive, ".OC1").empty());
-    EXPECT_EQ(TextOf(fremd), "not ours");
+    EXPECT_FALSE(fs::exists(receive + "a.OC1"));
+    EXPECT_FALSE(fs::exists(receive + "^a_2.OC1"));
+    EXPECT_EQ(fs::read_symlink(receive + "^a.OC1"), fremd);
+    fs::remove(receive + "^a.OC1");
 }
 
 // The extension of a device file's name.

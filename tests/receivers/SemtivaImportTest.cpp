@@ -225,16 +225,14 @@ TEST_F(SemtivaImport, CollectsFromTheWatchedFolders)
     perimeter->DateienSammeln(exchange, receive, "pdi");
     EXPECT_TRUE(fs::exists(receive + "same_2.pdi"));
 
-    // "same.pdi" waits: its work name is taken by the file left in work, which is never replaced.
-    // The user is told once that it waits.
-    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    // The work name of "same.pdi" is taken by the file left in work, which is never replaced:
+    // "same.pdi" goes into work under the first free name after it, without a word.
     testenv::Dialogs().ClearShown();
     perimeter->DateienImportieren(receive);
     perimeter->DateienImportieren(receive);
-    EXPECT_EQ(Names(receive, ".pdi"), (std::vector<std::string>{"^same.pdi", "same.pdi"}));
-    EXPECT_EQ(Names(receive, ".gftemp").size(), 2u);  // two files of one exam share a name: _2
-    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
-    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("same.pdi"), std::string::npos);
+    EXPECT_EQ(Names(receive, ".pdi"), (std::vector<std::string>{"^same.pdi"}));
+    EXPECT_EQ(Names(receive, ".gftemp").size(), 3u);  // two files of one exam share a name: _2
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }
 
 // A source that cannot be deleted is told once; from then on files are copied only.

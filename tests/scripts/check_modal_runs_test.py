@@ -26,6 +26,23 @@ CASES = [
     ("ui/A.cpp", "    QTimer::singleShot(ms, &loop, &QEventLoop::quit);\n    loop.exec();\n", False),
     ("ui/A.cpp", "    // d.exec() was the old way\n", False),
     ("tests/ui/ATest.cpp", "    d.exec();\n", False),  # tests are not the program
+    # Reads of files of the shared folders show nothing when they fail, or read inside the scope.
+    ("core/A.cpp", "int A::L()\n{\n    File_klasse d;\n    d.NameSetzen(optionenDatei_);\n"
+     "    return d.Oeffnen(\"rb\");\n}\n", True),
+    ("app/A.cpp", "int A::L()\n{\n    File_klasse d;\n    d.NameSetzen(ExchangeVerzeichnis() + kName);\n"
+     "    d.Oeffnen();\n    return d.RecordLesen(0, p);\n}\n", True),
+    ("core/A.cpp", "int A::L(const String_class& v)\n{\n    File_klasse d;\n    d.NameSetzen(v + kStempelName);\n"
+     "    return d.Oeffnen(\"rt\");\n}\n", True),
+    ("core/SmallTextFiles.cpp", "String_class S::L(const String_class& p)\n{\n    File_klasse d;\n"
+     "    d.NameSetzen(p);\n    d.ZeileLesen(0, z, 9);\n}\n", True),
+    ("core/A.cpp", "int A::L()\n{\n    File_klasse d;\n    d.NameSetzen(optionenDatei_);\n"
+     "    d.FehlerAnzeigen() = 0;\n    return d.Oeffnen(\"rb\");\n}\n", False),
+    ("receivers/A.cpp", "int A::L()\n{\n    ReceivingScope_klasse s(\"poll\");\n    File_klasse d;\n"
+     "    d.NameSetzen(Empfangsverzeichnis() + n);\n    return d.Oeffnen(\"rb\");\n}\n", False),
+    ("core/A.cpp", "int A::L()\n{\n    File_klasse d;\n    d.NameSetzen(LogVerzeichnis() + n);\n"
+     "    return d.Oeffnen(\"a+t\");\n}\n", False),  # a write is not a read
+    ("database/A.cpp", "int A::L(const String_class& p)\n{\n    File_klasse d;\n    d.NameSetzen(p);\n"
+     "    return d.Oeffnen(\"r+b\");\n}\n", False),  # a file of the user's choosing
 ]
 
 

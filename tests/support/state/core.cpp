@@ -24,4 +24,7 @@ const bool kLanguage = testenv::KeepAcrossTests([] {
         ProgrammDatumsformat = dates;
     };
 });
+// The options files' records read last, and the failed reads told.
+const bool kOptions =
+    testenv::KeepAcrossTests([] { return [] { Optionen_klasse::ZuletztGelesenVergessen(); }; });
 }  // namespace
