@@ -48,6 +48,7 @@
 #include "platform/QtPath.h"
 #include "shell/CommandIds.h"
 #include "shell/ProgramWindow.h"
+#include "ui/DialogRun.h"
 #include "ui/DrawingObjects.h"
 #include "ui/FileDialog.h"
 #include "ui/HelpSystem.h"
@@ -654,7 +655,9 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
             alle.LoadText(kAlleDateienText);
             FileDialog_class::AddFilter("*", alle);
             FileDialog_class::SetHideReadOnly(1);
-            // An empty name in the documents folder.
+            // An empty name in the documents folder. The open dialog is the whole program's: the
+            // close of the database window in front leaves it standing.
+            const ProgrammDialog_class ganzesProgramm;
             FileDialog_class dialog(1, "", "", mainWindow_);
             dialog.setDirectory(platform::QtPath(System_klasse::DokumenteVerzeichnis()));
             if (dialog.DoModal() == FileDialog_class::kOk)
