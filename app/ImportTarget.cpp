@@ -21,6 +21,7 @@
 #include "ui/Bars.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 #include "ui/WindowCall.h"
 
 namespace {
@@ -42,9 +43,7 @@ void Taste(int zustand)
 
 void Pause(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    MitEreignissenWarten(ms, true);
 }
 
 bool SitzungVorbei()

@@ -56,6 +56,7 @@
 #include "ui/MessageBox.h"
 #include "ui/MessageCapture.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 #include "ui/ResourceManager.h"
 #include "ui/ToolkitLanguage.h"
 #include "ui/WindowSupport.h"
@@ -151,9 +152,7 @@ void DruckerBeenden()
     constexpr int kSchrittMs = 20;
     for (int gewartet = 0; AktuellerDrucker->Beschaeftigt() && gewartet < kLaengstesWartenMs;
          gewartet += kSchrittMs) {
-        QEventLoop schritt;
-        QTimer::singleShot(kSchrittMs, &schritt, &QEventLoop::quit);
-        schritt.exec();
+        MitEreignissenWarten(kSchrittMs);
     }
     AktuellerDrucker->ThreadStoppen(true);
     delete AktuellerDrucker;
