@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -55,6 +56,7 @@
 #include "ui/Application.h"
 #include "ui/Bars.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowCall.h"
 #include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"
 #include "visualfield/RawExamFile.h"
@@ -662,6 +664,15 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
     }
     if (!ziel || SitzungVorbei())
         return true;
+    // From here the pass is a call of the target's window: its close from outside (the link's, a
+    // second start's, the end of the session) ends a question of the pass about it and waits for
+    // the pass, whose exams then wait in the exchange folder, filed nowhere.
+    const WindowCall_class zielAufruf(ziel->Rahmen);
+    const bool mitFenster = ziel->Rahmen != nullptr;
+    const std::map<int32_t, Verbleib> vorDemZiel = verbleib;
+    auto zielGeschlossen = [&] {
+        return SitzungVorbei() || !Gueltig(ziel) || !ziel->Geoeffnet || (mitFenster && !zielAufruf.Besteht());
+    };
     const String_class zielName = ziel->Datenbankpfad;
     const String_class backup = ImportBackupVorbereiten(zielName);
 
@@ -682,7 +693,7 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
     }
     // The dialogs may have closed the target or made it read-only, or ended the session: then
     // the exams wait.
-    if (!SitzungVorbei() && Gueltig(ziel) && ziel->Geoeffnet && !ziel->IstSchreibgeschuetzt()) {
+    if (!zielGeschlossen() && !ziel->IstSchreibgeschuetzt()) {
         try {
             // Exams of recovered files that the target holds already are done there; the pass
             // that filed them may have ended before its backup, so they go to the backup all the
@@ -702,6 +713,14 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
                 LeiseDateien leise(*ziel);
                 genommen = ziel->RohdatenEinfuegen(&gesammelt, 1, 0, 0);
                 schreibFehler = Gueltig(ziel) ? ziel->PhfDatei.SchreibFehler() : 0;
+            }
+            if (zielGeschlossen()) {
+                // What the closed database took before it went waits for its backup copy.
+                verbleib = vorDemZiel;
+                if (genommen > 0)
+                    gesammelt.ForEach(
+                        [&](int32_t schluessel, void*) { verbleib[schluessel] = Verbleib::Sicherung; });
+                return true;
             }
             // Exams a failed write kept out wait for a later pass; the notice names the folder.
             if (schreibFehler > 0) {

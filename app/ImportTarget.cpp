@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "app/ImportNotices.h"
@@ -20,6 +21,8 @@
 #include "ui/Bars.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
+#include "ui/WindowCall.h"
 
 namespace {
 constexpr int kWartendeTaste = 40123;
@@ -40,9 +43,7 @@ void Taste(int zustand)
 
 void Pause(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    MitEreignissenWarten(ms, true);
 }
 
 bool SitzungVorbei()
@@ -87,6 +88,14 @@ VelmorinDatenbank_klasse* TorvaleApplikation_klasse::ZieldatenbankWaehlen(Table_
         }
         if (!ziel) {
             dialog.Initialisieren(gesammelt);
+            // The choice is about every database it lists: it runs as a call of each one's window,
+            // so that the close of any of them from outside ends it, cancelled, and the databases
+            // it lists stay until it has returned.
+            std::vector<std::unique_ptr<WindowCall_class>> aufrufe;
+            ZielDateiDialog_klasse::Zieldatenbanken().ForEach([&aufrufe](int32_t, void* wert) {
+                aufrufe.push_back(
+                    std::make_unique<WindowCall_class>(static_cast<VelmorinDatenbank_klasse*>(wert)->Rahmen));
+            });
             // The choice among several databases is the user's to make, as the options ask.
             ReceivingScope_klasse::Benutzerdialog benutzer;
             const int antwort = dialog.DoModal();

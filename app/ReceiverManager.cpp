@@ -19,6 +19,7 @@
 #include "platform/SerialPort.h"
 #include "platform/StartProgram.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 
 namespace {
 ReceiverManager_klasse* g_manager = nullptr;
@@ -54,9 +55,7 @@ bool AgentProgrammStarten()
 
 void EreignisseWarten(int milliseconds)
 {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
+    MitEreignissenWarten(milliseconds);
 }
 
 // The program's options when it has them, else a record of this call's own.

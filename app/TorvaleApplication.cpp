@@ -48,6 +48,7 @@
 #include "platform/QtPath.h"
 #include "shell/CommandIds.h"
 #include "shell/ProgramWindow.h"
+#include "ui/DialogRun.h"
 #include "ui/DrawingObjects.h"
 #include "ui/FileDialog.h"
 #include "ui/HelpSystem.h"
@@ -55,6 +56,7 @@
 #include "ui/MessageBox.h"
 #include "ui/MessageCapture.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 #include "ui/ResourceManager.h"
 #include "ui/ToolkitLanguage.h"
 #include "ui/WindowSupport.h"
@@ -150,9 +152,7 @@ void DruckerBeenden()
     constexpr int kSchrittMs = 20;
     for (int gewartet = 0; AktuellerDrucker->Beschaeftigt() && gewartet < kLaengstesWartenMs;
          gewartet += kSchrittMs) {
-        QEventLoop schritt;
-        QTimer::singleShot(kSchrittMs, &schritt, &QEventLoop::quit);
-        schritt.exec();
+        MitEreignissenWarten(kSchrittMs);
     }
     AktuellerDrucker->ThreadStoppen(true);
     delete AktuellerDrucker;
@@ -654,7 +654,9 @@ int TorvaleApplikation_klasse::AnwendungsBefehl(int commandId)
             alle.LoadText(kAlleDateienText);
             FileDialog_class::AddFilter("*", alle);
             FileDialog_class::SetHideReadOnly(1);
-            // An empty name in the documents folder.
+            // An empty name in the documents folder. The open dialog is the whole program's: the
+            // close of the database window in front leaves it standing.
+            const ProgrammDialog_class ganzesProgramm;
             FileDialog_class dialog(1, "", "", mainWindow_);
             dialog.setDirectory(platform::QtPath(System_klasse::DokumenteVerzeichnis()));
             if (dialog.DoModal() == FileDialog_class::kOk)

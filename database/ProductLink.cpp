@@ -249,6 +249,13 @@ int VelmorinDatenbank_klasse::LinkmodusRohdatenPatientPruefen(Table_class& tabel
                     ReceivingScope_klasse::Benutzerdialog benutzer;
                     gut = MessageDialog_class::Choice(2, 0, text, ablehnen.ToUpper(0), annehmen.ToUpper(0),
                                                       "", 0, 0, 0) == 12;
+                    // The database closed while the question stood (the link's close, a second
+                    // start's, the end of the session): the answer acts on nothing, and no exam
+                    // of the call is filed anywhere.
+                    if (!Geoeffnet || (Rahmen && WindowCall_class::Wartet(Rahmen))) {
+                        tabelle.RemoveAll();
+                        return gefragt;
+                    }
                 }
                 if (gut) {
                     rohblock::SchreibText(block, rohblock::kPatientName, rohblock::kPatientNameWidth,

@@ -28,6 +28,7 @@
 #include "ui/CaptureHolder.h"
 #include "ui/DialogHelp.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 #include "ui/WindowCall.h"
 
 namespace {
@@ -66,10 +67,8 @@ public:
     {
         if (!notiz_)
             return;
-        while (platform::MonotonicMilliseconds() - seit_ < mindestMs) {
-            QApplication::processEvents();
-            QThread::msleep(20);
-        }
+        while (platform::MonotonicMilliseconds() - seit_ < mindestMs)
+            MitEreignissenWarten(20);
         notiz_.reset();
     }
 

@@ -142,7 +142,9 @@ int ZielDateiDialog_class::DoModal()
     if (symbolId_)
         symbol_->setPixmap(style()->standardIcon(Pixmap(symbolId_)).pixmap(32, 32));
     ModalMessageEnter();
-    const int ergebnis = DialogScript::Installed() ? SkriptLauf() : DialogAusfuehren(*this, kAbbrechen);
+    verlassen_ = false;
+    const int ergebnis =
+        DialogScript::Installed() ? SkriptLauf() : DialogAusfuehren(*this, kAbbrechen, true, &verlassen_);
     ModalMessageLeave();
     AnzeigeBeendet();
     return ergebnis;
@@ -180,6 +182,18 @@ int ZielDateiDialog_class::SkriptLauf()
 }
 
 // --- The target logic ------------------------------------------------------------------------
+
+namespace {
+// A candidate still open: a database closed since the candidates were collected is neither listed
+// nor read.
+bool Offen(const void* kandidat)
+{
+    for (const Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken())
+        if (offen == kandidat)
+            return static_cast<const VelmorinDatenbank_klasse*>(kandidat)->Geoeffnet != 0;
+    return false;
+}
+}  // namespace
 
 Table_class& ZielDateiDialog_klasse::Zieldatenbanken()
 {
@@ -257,7 +271,8 @@ void ZielDateiDialog_klasse::InhaltAufbauen()
         int32_t nummer = 0;
         void* wert = nullptr;
         Zieldatenbanken().GetNextAssoc(pos, nummer, wert);
-        ZeileHinzufuegen(static_cast<VelmorinDatenbank_klasse*>(wert)->Basispfad);
+        if (Offen(wert))
+            ZeileHinzufuegen(static_cast<VelmorinDatenbank_klasse*>(wert)->Basispfad);
     }
 }
 
@@ -269,7 +284,9 @@ int ZielDateiDialog_klasse::AnzeigeUnterdruecken()
 void ZielDateiDialog_klasse::AnzeigeBeendet()
 {
     AbfrageTimer().Stop("AbfrageTimer");
-    if (SperreNachSchliessen)
+    // A choice ended by the close of a database it listed was nobody's cancel: the next pass asks
+    // again at once.
+    if (SperreNachSchliessen && !Verlassen())
         AbfrageTimer().Start(kStilleMs, "AbfrageTimer");
 }
 
@@ -283,6 +300,8 @@ void ZielDateiDialog_klasse::Auswaehlen(int knopf)
         int32_t nummer = 0;
         void* wert = nullptr;
         Zieldatenbanken().GetNextAssoc(pos, nummer, wert);
+        if (!Offen(wert))
+            continue;
         auto* datenbank = static_cast<VelmorinDatenbank_klasse*>(wert);
         String_class basis = datenbank->Basispfad;
         basis.ToUpperAscii();

@@ -53,6 +53,8 @@ protected:
     String_class AktuelleZeile() const;
     void ZeileHinzufuegen(const String_class& zeile);
     void reject() override;
+    // True when the last run ended because a database it was about closed from outside.
+    bool Verlassen() const { return verlassen_; }
 
     QListWidget* liste_ = nullptr;
 
@@ -65,6 +67,7 @@ private:
     QLabel* zeilen_[2] = {};
     int skriptZeile_ = -1;
     bool imSkript_ = false;
+    bool verlassen_ = false;
 };
 
 class ZielDateiDialog_klasse : public ZielDateiDialog_class, public VelmorinLink_klasse {

@@ -338,6 +338,12 @@ void MainFrame_class::closeEvent(QCloseEvent* event)
     VorSchliessen();
     QMainWindow::closeEvent(event);
     event->accept();
+    // A call that holds the main window still runs (a question of the import over a database
+    // window): the window, and the dialogs it parents, go once that call has returned.
+    if (WindowCall_class::Laufend(this) && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        WindowCall_class::Zerstoeren(this);
+    }
     // The program ends with its main window: a help window or a notice still on the screen does
     // not keep it running (and receiving, and holding the single instance). They go from the
     // screen unasked, since a notice refuses to close before its time and would stop the quit.

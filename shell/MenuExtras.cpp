@@ -15,6 +15,7 @@
 #include "shell/ReceiverAccess.h"
 #include "shell/ShellHooks.h"
 #include "ui/Application.h"
+#include "ui/DialogRun.h"
 #include "ui/MessageDialog.h"
 
 namespace {
@@ -189,6 +190,9 @@ void Menu_klasse::ExtraOptionen()
     Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
     if (!optionen)
         return;
+    // The options are the whole program's: the close of the database window in front leaves the
+    // sheet and its questions standing.
+    const ProgrammDialog_class ganzesProgramm;
     ShellHooks_class* hooks = ShellHooks();
     ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster();
     OptionenDialog_klasse blatt;

@@ -11,6 +11,7 @@
 #include "ui/AboutBox.h"
 #include "ui/Application.h"
 #include "ui/CaptureHolder.h"
+#include "ui/DialogRun.h"
 #include "ui/HelpSystem.h"
 #include "ui/MessageDialog.h"
 
@@ -128,6 +129,17 @@ void Menu_klasse::ErsteStartFragen()
     Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
     if (!optionen)
         return;
+    // The questions are the whole program's: the close of the database window in front (the demo
+    // database's at the first start) leaves them standing. A second start meanwhile does not ask
+    // them once more over those standing.
+    static bool laufen = false;
+    if (laufen)
+        return;
+    laufen = true;
+    struct Ende {
+        ~Ende() { laufen = false; }
+    } ende;
+    const ProgrammDialog_class ganzesProgramm;
     const String_class kopf = "- " + Text(kKopfText) + " -\n\n";
     auto frage = [&](int textId) {
         return MessageDialog_class::Question(0, kopf + Text(textId), 0, 1, 0, "");
@@ -146,13 +158,16 @@ void Menu_klasse::ErsteStartFragen()
     };
 
     const uint8_t ansichtVorher = optionen->Daten.ViewingMode();
-    optionen->FelderAendern([](OptionsRecord& daten) { daten.SetStartCommandFlag(0); });
     MessageKleinerDialog_class::InformationTimed(kFensterZurueckText, "", 5, 1, 0, "");
     if (ProgrammFenster_klasse* fenster = ProgrammFenster_klasse::Hauptfenster())
         fenster->NebenHilfeAnordnen();
 
     [&] {
         const int eins = frage(701);
+        // Asked only once answered: a program ended under the question asks it at its next start.
+        if (ModalDialogsGesperrt())
+            return;
+        optionen->FelderAendern([](OptionsRecord& daten) { daten.SetStartCommandFlag(0); });
         if (eins == kDialogCancel)
             return;
         if (eins == kDialogYes) {

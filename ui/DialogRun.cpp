@@ -12,16 +12,40 @@
 namespace {
 // The dialogs standing now, the oldest first.
 std::vector<DialogLauf_class*> g_stehend;
+// The number of calls running when the innermost dialog of the whole program began; the calls
+// before it are not the dialogs'.
+std::vector<std::size_t> g_programmDialoge;
 // The calls of a window the dialog beginning now runs in.
 std::vector<const WindowCall_class*> CallsOfWindows()
 {
     std::vector<const WindowCall_class*> aufrufe;
-    for (const WindowCall_class* aufruf : WindowCall_class::Laufende())
-        if (aufruf->Fenster())
-            aufrufe.push_back(aufruf);
+    const std::vector<const WindowCall_class*> laufende = WindowCall_class::Laufende();
+    const std::size_t ab = g_programmDialoge.empty() ? 0 : g_programmDialoge.back();
+    for (std::size_t i = ab; i < laufende.size(); ++i)
+        if (laufende[i]->Fenster())
+            aufrufe.push_back(laufende[i]);
     return aufrufe;
 }
+// The dialogs the toolkit raised over `dialog`, the innermost first.
+std::vector<QPointer<QDialog>> NestedDialogs(QDialog& dialog)
+{
+    std::vector<QPointer<QDialog>> innen;
+    const QList<QDialog*> kinder = dialog.findChildren<QDialog*>();
+    for (auto it = kinder.rbegin(); it != kinder.rend(); ++it)
+        innen.emplace_back(*it);
+    return innen;
+}
 }  // namespace
+
+ProgrammDialog_class::ProgrammDialog_class() : vorher_(WindowCall_class::Laufende().size())
+{
+    g_programmDialoge.push_back(vorher_);
+}
+
+ProgrammDialog_class::~ProgrammDialog_class()
+{
+    g_programmDialoge.pop_back();
+}
 
 DialogLauf_class::DialogLauf_class(std::function<void()> beenden)
     : aufrufe_(CallsOfWindows()), beenden_(std::move(beenden))
@@ -66,6 +90,13 @@ int DialogAusfuehren(QDialog& dialog, int abgebrochen, bool fragt, bool* verlass
 {
     const QPointer<QDialog> lebt(&dialog);
     const DialogLauf_class lauf([lebt, abgebrochen] {
+        if (!lebt)
+            return;
+        // The toolkit's own dialogs over it (the print dialog's printer properties, a question of
+        // the file dialog) end first: nothing stays up with nothing behind it.
+        for (const QPointer<QDialog>& innen : NestedDialogs(*lebt))
+            if (innen && innen->isVisible())
+                innen->done(QDialog::Rejected);
         if (lebt)
             lebt->done(abgebrochen);
     });

@@ -11,6 +11,7 @@
 // Underneath, every run goes through ui/ModalRun.h, which starts none while exams are received.
 // GUI thread only.
 #include <QPointer>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -44,6 +45,21 @@ private:
     std::vector<const WindowCall_class*> aufrufe_;
     std::function<void()> beenden_;
     bool beendet_ = false;
+};
+
+// While this object stands, the dialogs begun belong to the whole program (the options, the open
+// dialog, the first-start questions), not to the windows whose calls run now: the close of a
+// database window from outside leaves them standing (the window goes once the call that asked has
+// returned); they end when the program ends. Calls of windows begun inside still count.
+class ProgrammDialog_class {
+public:
+    ProgrammDialog_class();
+    ~ProgrammDialog_class();
+    ProgrammDialog_class(const ProgrammDialog_class&) = delete;
+    ProgrammDialog_class& operator=(const ProgrammDialog_class&) = delete;
+
+private:
+    std::size_t vorher_;
 };
 
 // Runs `dialog` modally; the cancel answer `abgebrochen` when its window went meanwhile. A dialog

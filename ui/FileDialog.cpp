@@ -3,13 +3,17 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
+#include <QPointer>
 #include <QStringList>
 #include <QTreeView>
 #include <utility>
 
+#include "platform/FileSystem.h"
+#include "platform/QtPath.h"
 #include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/FormTexts.h"
+#include "ui/MessageDialog.h"
 #include "ui/SystemModalBox.h"
 
 namespace {
@@ -97,7 +101,9 @@ void FileDialog_class::Setup(int open, const String_class& defaultExtension, con
     } else {
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
-        setOption(QFileDialog::DontConfirmOverwrite, (flags_ & kOverwritePrompt) == 0);
+        // The question before a file is replaced is ours, through the dialog runner: the toolkit's
+        // own would run a loop of its own that no close from outside ends.
+        setOption(QFileDialog::DontConfirmOverwrite, true);
     }
     if (!defaultExtension.empty())
         setDefaultSuffix(WindowText(defaultExtension));
@@ -259,6 +265,18 @@ void FileDialog_class::accept()
 {
     if (IsCurrent() && OkAbfragen() != 0)
         return;
+    if (acceptMode() == QFileDialog::AcceptSave && (flags_ & kOverwritePrompt) &&
+        !selectedFiles().isEmpty()) {
+        const std::string pfad = platform::PathFromQt(selectedFiles().value(0));
+        if (platform::Exists(pfad) && !platform::IsFolder(pfad)) {
+            const String_class name(TextOfWindow(selectedFiles().value(0)));
+            const QPointer<FileDialog_class> lebt(this);
+            const int antwort = MessageDialog_class::Question(
+                0, name + " already exists.\nDo you want to replace it?", 1, 0, 0, "");
+            if (!lebt || antwort != kDialogYes)
+                return;
+        }
+    }
     QFileDialog::accept();
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QMenu>
+#include <QTimer>
 
 #include "core/ReceivingScope.h"
 
@@ -25,6 +26,15 @@ int ModalSchleifeLaufen(QEventLoop& schleife, const std::string& was, int abgele
     if (!ReceivingScope_klasse::ModalLaufErlaubt(was))
         return abgelehnt;
     return schleife.exec();
+}
+
+void MitEreignissenWarten(int ms, bool ohneEingaben)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop schleife;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &schleife, &QEventLoop::quit);
+    schleife.exec(ohneEingaben ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
 }
 
 bool ModalSkriptLaufErlaubt(const std::string& was)

@@ -25,6 +25,10 @@ QAction* ModalMenueLaufen(QMenu& menu, const QPoint& position);
 // A window's own modal loop (named `was` for the report), or `abgelehnt` without a run inside a
 // receiving scope.
 int ModalSchleifeLaufen(QEventLoop& schleife, const std::string& was, int abgelehnt);
+// A wait of `ms` milliseconds in which the program's events go on (a blink, a pause between the
+// steps of a start, room for a thread): it waits for no user, so it runs inside a receiving scope
+// too. `ohneEingaben`: the user's input waits meanwhile.
+void MitEreignissenWarten(int ms, bool ohneEingaben = false);
 // Whether a modal run of a dialog that a script answers (tests) may be taken: false inside a
 // receiving scope, told as above.
 bool ModalSkriptLaufErlaubt(const std::string& was);

@@ -15,6 +15,7 @@
 
 #include "platform/GuiThread.h"
 #include "ui/LanguageTexts.h"
+#include "ui/ModalRun.h"
 
 bool HasWindowSystem()
 {
@@ -29,9 +30,7 @@ void WaitWithEvents(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    MitEreignissenWarten(ms);
 }
 
 QIcon SystemIcon(int iconId)

@@ -18,6 +18,7 @@
 #include "platform/GuiThread.h"
 #include "platform/QtPath.h"
 #include "ui/FormTexts.h"
+#include "ui/ModalRun.h"
 #include "ui/SystemModalBox.h"
 
 struct DruckSeite {
@@ -287,7 +288,7 @@ bool Printer_class::SeiteAnlegen(VirtualDeviceView_class* seite)
             wecker_.wait_for(lock, std::chrono::milliseconds(10));
             lock.unlock();
             if (platform::IsGuiThread())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                MitEreignissenWarten(10);
             lock.lock();
         }
     }

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
@@ -43,6 +44,7 @@
 #include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "database/TargetDialog.h"
 #include "database/TestListBox.h"
 #include "database/TestListWindow.h"
 #include "displays/base/ModuleForm.h"
@@ -57,6 +59,7 @@
 #include "tests/formats/ExchangeFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Bars.h"
+#include "ui/DialogRun.h"
 #include "ui/DialogScript.h"
 #include "ui/MessageDialog.h"
 
@@ -893,5 +896,303 @@ INSTANTIATE_TEST_SUITE_P(Starts, ClosingAtTheStart,
                                                                              : "FileNewsNotice") +
                                     "_" + kSchliessenNamen[std::get<1>(info.param)];
                          });
+
+}  // namespace
+
+namespace {
+
+// --- The questions of the import, about a database, under its close ---------------------------
+
+// The import raises its questions from its timer, in no window's command: the practice link's
+// name check ("RESERVE DATABASE / FILE FOR THIS PATIENT"), the choice of the target among several
+// databases and the patient data of an exam without a name. Each is about a database: closed from
+// outside while it stands, it ends, and the answer given after the close (FILE FOR THIS PATIENT,
+// take the first line, apply) acts on nothing: nothing freed is touched, no database is written
+// or made (no reserve), and the exam waits in the exchange folder.
+enum class ImportFrage { NamensPruefung, Zielwahl, Patientendaten };
+
+struct ClosingUnderImportQuestions : ClosingUnderDialogs,
+                                     testing::WithParamInterface<std::tuple<ImportFrage, Schliessen>> {
+    ImportFrage frage() const { return std::get<0>(GetParam()); }
+    Schliessen schliessen() const { return std::get<1>(GetParam()); }
+    void VonAussenSchliessen()
+    {
+        switch (schliessen()) {
+            case Schliessen::Link:
+                LinkEreignis("GDT_ClosePatient");
+                break;
+            case Schliessen::ZweiterStart: {
+                const String_class zeile("/opt/velmorin/Torvale /COMMAND:CLOSE_WND");
+                app->InternesEreignis(-1000, reinterpret_cast<intptr_t>(&zeile));
+                for (int i = 0; i < 3; ++i)
+                    QCoreApplication::processEvents();
+                break;
+            }
+            case Schliessen::Signal:
+                ::raise(SIGTERM);
+                QTest::qWaitFor([&] { return app->SitzungBeendet(); }, 3000);
+                break;
+        }
+    }
+};
+
+// The answer the user gives just after the close.
+void ImportFrageBeantworten(ImportFrage frage, QWidget* dialog)
+{
+    switch (frage) {
+        case ImportFrage::NamensPruefung:
+            if (auto* d = qobject_cast<QDialog*>(dialog))
+                d->done(12);  // FILE FOR THIS PATIENT
+            break;
+        case ImportFrage::Zielwahl:
+            if (auto* liste = dialog->findChild<QListWidget*>("1002"))
+                if (liste->count() > 0) {
+                    liste->setCurrentRow(0);
+                    liste->item(0)->setSelected(true);
+                }
+            if (auto* immer =
+                    dialog->findChild<QPushButton*>(QString::number(ZielDateiDialog_class::kStandard)))
+                immer->click();
+            break;
+        case ImportFrage::Patientendaten:
+            PatientAnwenden(dialog, "");
+            break;
+    }
+}
+
+TEST_P(ClosingUnderImportQuestions, TheAnswerAfterTheCloseActsOnNothingAndTheExamWaits)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);  // the exams waiting
+    const std::string reserve = System_klasse::DokumenteVerzeichnis() + "RESERVE.phf";
+    std::vector<std::string> datenbanken;
+    switch (frage()) {
+        case ImportFrage::NamensPruefung:
+            ASSERT_NO_FATAL_FAILURE(LinkStarten());
+            datenbanken.push_back(std::string(Manager()->PatientenDatenbank()->Datenbankpfad));
+            Empfangen("other", 2, "Fremd, Otto", 3, 3, 1942);
+            break;
+        case ImportFrage::Zielwahl:
+            for (const char* name : {"First", "Second"}) {
+                datenbanken.push_back(DemoCopy(testenv::FreshDir(std::string("under-import-") + name), name));
+                ASSERT_EQ(app->OpenDocumentFile(datenbanken.back()), 1);
+            }
+            ZielDateiDialog_klasse::AbfrageTimer().Stop("AbfrageTimer");
+            Empfangen("other", 2, "Fremd, Otto", 3, 3, 1942);
+            break;
+        case ImportFrage::Patientendaten: {
+            datenbanken.push_back(DemoCopy(testenv::FreshDir("under-import-one"), "One"));
+            ASSERT_EQ(app->OpenDocumentFile(datenbanken.back()), 1);
+            Laufmodi::Programm().Optionen->FelderAendern(
+                [](OptionsRecord& daten) { daten.SetPatientNameCheck(1); });
+            GFRohdaten_klasse exam;
+            importtest::ExamFuellen(exam, 2, "x");
+            exam.PatientDaten()->patientName = "";
+            GfRohdatFile_klasse datei;
+            ASSERT_EQ(datei.Schreiben(exam, exchange + "other.gftemp", nullptr), 0);
+            break;
+        }
+    }
+    Pump();
+    std::vector<int> vorher;
+    for (const std::string& pfad : datenbanken)
+        vorher.push_back(importtest::Eintraege(pfad));
+    const QPointer<ProgrammFenster_klasse> hauptfenster(app->Hauptfenster());
+    if (schliessen() == Schliessen::Signal)
+        TorvaleApplikation_klasse::SitzungsSignaleEinrichten();
+    testenv::Dialogs().ClearShown();
+    std::string dialogArt;
+    {
+        const EchteDialoge echt;
+        Dialogwache wache;
+        bool geschlossen = false;
+        wache.imDialog = [&](QWidget* dialog) {
+            dialogArt = typeid(*dialog).name();
+            const QPointer<QWidget> lebt(dialog);
+            VonAussenSchliessen();
+            geschlossen = true;
+            DialogScript::Install(echt.vorher);
+            testenv::Dialogs().Answer(MessageKleinerDialog_class::kButton1);
+            // The user's answer arrives just after the close: it acts on nothing.
+            if (lebt)
+                ImportFrageBeantworten(frage(), lebt);
+        };
+        Importieren();
+        if (schliessen() == Schliessen::Signal)
+            QTest::qWaitFor([&] { return app->SitzungBeendet() && !QApplication::activeModalWidget(); },
+                            5000);
+        EXPECT_TRUE(geschlossen) << "no question of the import came up";
+        EXPECT_FALSE(wache.abgelaufen);
+    }
+    testenv::Dialogs().ClearAnswers();
+    const char* erwartet = frage() == ImportFrage::NamensPruefung ? "Message"
+                           : frage() == ImportFrage::Zielwahl     ? "ZielDatei"
+                                                                  : "PatientenDaten";
+    EXPECT_NE(dialogArt.find(erwartet), std::string::npos) << dialogArt;
+    for (const DialogRequest& gezeigt : testenv::Dialogs().Shown())
+        EXPECT_NE(gezeigt.kind, DialogRequest::Kind::SeriousError) << DialogScript::Describe(gezeigt);
+    Pump();
+    EXPECT_EQ(DialogLauf_class::Stehend(), 0) << "a dialog is left over";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog is left over";
+    if (schliessen() != Schliessen::Signal)
+        EXPECT_TRUE(Frames().empty()) << "a database window is open after the close";
+    // The exam waits, under its name, filed nowhere.
+    EXPECT_EQ(importtest::Mit(exchange, "gftemp"), std::vector<std::string>{"other.gftemp"});
+    EXPECT_FALSE(std::filesystem::exists(reserve)) << "a reserve database was made after the close";
+    for (std::size_t i = 0; i < datenbanken.size(); ++i)
+        EXPECT_EQ(importtest::Eintraege(datenbanken[i]), vorher[i]) << datenbanken[i] << " took the exam";
+    // A choice ended by a close was nobody's cancel: the next pass asks at once.
+    if (frage() == ImportFrage::Zielwahl && schliessen() != Schliessen::Signal)
+        EXPECT_FALSE(ZielDateiDialog_klasse::AbfrageTimer().Active());
+    if (schliessen() == Schliessen::Signal)
+        EXPECT_TRUE(!hauptfenster || !hauptfenster->isVisible());
+    ZielDateiDialog_klasse::AbfrageTimer().Stop("AbfrageTimer");
+}
+
+// The link's close of the patient closes only the link's database: the target choice and the
+// patient data are asked without the link.
+std::string ImportFrageName(const testing::TestParamInfo<std::tuple<ImportFrage, Schliessen>>& info)
+{
+    const char* const fragen[] = {"TheLinksNameCheck", "TheTargetChoice", "ThePatientData"};
+    return std::string(fragen[static_cast<int>(std::get<0>(info.param))]) + "_" +
+           kSchliessenNamen[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, ClosingUnderImportQuestions,
+    testing::Values(std::make_tuple(ImportFrage::NamensPruefung, Schliessen::Link),
+                    std::make_tuple(ImportFrage::NamensPruefung, Schliessen::ZweiterStart),
+                    std::make_tuple(ImportFrage::NamensPruefung, Schliessen::Signal),
+                    std::make_tuple(ImportFrage::Zielwahl, Schliessen::ZweiterStart),
+                    std::make_tuple(ImportFrage::Zielwahl, Schliessen::Signal),
+                    std::make_tuple(ImportFrage::Patientendaten, Schliessen::ZweiterStart),
+                    std::make_tuple(ImportFrage::Patientendaten, Schliessen::Signal)),
+    ImportFrageName);
+
+// --- Dialogs of the whole program under the close of the database window in front -------------
+
+// Extras > Options, File > Open and the first-start questions run as commands of the front
+// database window's menu object; they are the whole program's, so a second start's close of the
+// database windows leaves them standing, and what the user does in them afterwards counts: the
+// file chosen is opened, a first-start question answered counts as asked.
+enum class ProgrammFrage { Optionen, DateiOeffnen, ErsterStart };
+
+struct ProgramDialogsUnderAClose : ClosingUnderDialogs, testing::WithParamInterface<ProgrammFrage> {};
+
+TEST_P(ProgramDialogsUnderAClose, StandAndTheirAnswerCounts)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    const std::string demo = DemoCopy(testenv::FreshDir("under-program"), "Demo");
+    const std::string andere = DemoCopy(testenv::FreshDir("under-program-other"), "Other");
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    Pump();
+    ASSERT_EQ(Frames().size(), 1u);
+    const QPointer<DatenbankRahmen_klasse> frame(Frames()[0]);
+    Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
+    ASSERT_NE(optionen, nullptr);
+    if (GetParam() == ProgrammFrage::ErsterStart)
+        optionen->FelderAendern([](OptionsRecord& daten) { daten.SetStartCommandFlag(1); });
+    bool standNachDemSchliessen = false;
+    {
+        const EchteDialoge echt;
+        Dialogwache wache;
+        // The first start tells first that the windows come back; its question follows.
+        wache.auchDarueber = GetParam() == ProgrammFrage::ErsterStart;
+        int gesehen = 0;
+        wache.imDialog = [&](QWidget* dialog) {
+            if (GetParam() == ProgrammFrage::ErsterStart && gesehen++ == 0) {
+                QTimer::singleShot(0, dialog, [dialog] { Annehmen(dialog); });
+                return;
+            }
+            const QPointer<QWidget> lebt(dialog);
+            const String_class zeile("/opt/velmorin/Torvale /COMMAND:CLOSE_WND");
+            app->InternesEreignis(-1000, reinterpret_cast<intptr_t>(&zeile));
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            standNachDemSchliessen = lebt && lebt->isVisible();
+            DialogScript::Install(echt.vorher);
+            if (!lebt)
+                return;
+            switch (GetParam()) {
+                case ProgrammFrage::Optionen:
+                    Ablehnen(lebt);
+                    break;
+                case ProgrammFrage::DateiOeffnen:
+                    NameEingeben(lebt, andere);
+                    break;
+                case ProgrammFrage::ErsterStart:
+                    if (auto* d = qobject_cast<QDialog*>(lebt.data()))
+                        d->done(kDialogCancel);
+                    break;
+            }
+        };
+        const int befehl = GetParam() == ProgrammFrage::Optionen       ? 32820
+                           : GetParam() == ProgrammFrage::DateiOeffnen ? cmd::kFileOpen
+                                                                       : 40028;
+        app->Hauptfenster()->Befehl(befehl);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(wache.abgelaufen);
+    }
+    EXPECT_TRUE(standNachDemSchliessen) << "the dialog of the whole program ended with the database window";
+
+    Pump();
+    EXPECT_TRUE(frame.isNull()) << "the closed database window is still there once the dialog is done";
+    EXPECT_EQ(DialogLauf_class::Stehend(), 0);
+    if (GetParam() == ProgrammFrage::DateiOeffnen) {
+        bool offen = false;
+        for (DatenbankRahmen_klasse* f : Frames())
+            offen |= f->Datenbank() && std::string(f->Datenbank()->Datenbankpfad) == andere;
+        EXPECT_TRUE(offen) << "the file chosen after the close was not opened";
+    }
+    optionen->Einlesen();
+    if (GetParam() == ProgrammFrage::ErsterStart)
+        EXPECT_EQ(optionen->Daten.StartCommandFlag(), 0) << "the answered question counts as not asked";
+    optionen->FelderAendern([](OptionsRecord& daten) { daten.SetStartCommandFlag(0); });
+}
+
+std::string ProgrammFrageName(const testing::TestParamInfo<ProgrammFrage>& info)
+{
+    const char* const namen[] = {"ExtrasOptions", "FileOpen", "FirstStartQuestions"};
+    return namen[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramDialogsUnderAClose,
+                         testing::Values(ProgrammFrage::Optionen, ProgrammFrage::DateiOeffnen,
+                                         ProgrammFrage::ErsterStart),
+                         ProgrammFrageName);
+
+// The end of the session under the first-start question: the program ends, and the question,
+// never answered, is asked at the next start.
+TEST_F(ClosingUnderDialogs, TheFirstStartQuestionUnansweredAtTheSessionsEndIsAskedAgain)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    Optionen_klasse* optionen = Laufmodi::Programm().Optionen;
+    ASSERT_NE(optionen, nullptr);
+    optionen->FelderAendern([](OptionsRecord& daten) { daten.SetStartCommandFlag(1); });
+    TorvaleApplikation_klasse::SitzungsSignaleEinrichten();
+    {
+        const EchteDialoge echt;
+        Dialogwache wache;
+        wache.auchDarueber = true;
+        int gesehen = 0;
+        wache.imDialog = [&](QWidget* dialog) {
+            if (gesehen++ == 0) {
+                QTimer::singleShot(0, dialog, [dialog] { Annehmen(dialog); });
+                return;
+            }
+            ::raise(SIGTERM);
+        };
+        app->Hauptfenster()->Befehl(40028);
+        QTest::qWaitFor([&] { return app->SitzungBeendet() && !QApplication::activeModalWidget(); }, 5000);
+        EXPECT_TRUE(app->SitzungBeendet());
+        EXPECT_EQ(gesehen, 2) << "the first question never came up";
+    }
+    optionen->Einlesen();
+    EXPECT_EQ(optionen->Daten.StartCommandFlag(), 1);
+    optionen->FelderAendern([](OptionsRecord& daten) { daten.SetStartCommandFlag(0); });
+}
 
 }  // namespace

@@ -137,3 +137,63 @@ TEST(DialogRun, AQuestionOfAWindowThatWentAnswersClosed)
 }
 
 }  // namespace
+
+namespace {
+
+// The toolkit raises dialogs of its own over a dialog of ours (the print dialog's printer
+// properties, the file dialog's questions), with loops of their own: closed from outside, the
+// window ends them with the dialog, and nothing stays up over nothing.
+TEST(DialogRun, TheToolkitsDialogsOverADialogEndWithIt)
+{
+    auto* fenster = new QWidget;
+    const QPointer<QWidget> lebt(fenster);
+    QPointer<QDialog> innen;
+    bool innenStandNachSchliessen = true;
+    int antwort = -1;
+    {
+        const WindowCall_class aufruf(fenster);
+        QDialog dialog;
+        ImDialog(&dialog, [&] {
+            innen = new QDialog(&dialog);
+            ImDialog(innen, [&] {
+                WindowCall_class::Zerstoeren(fenster);
+                innenStandNachSchliessen = innen && innen->isVisible();
+            });
+            innen->exec();  // the toolkit's own loop, as QPrintDialog's properties run it
+        });
+        antwort = DialogAusfuehren(dialog, kAbgebrochen);
+    }
+    EXPECT_EQ(antwort, kAbgebrochen);
+    EXPECT_FALSE(innenStandNachSchliessen) << "the inner dialog stood after the close";
+    Aufraeumen();
+    EXPECT_TRUE(lebt.isNull());
+    EXPECT_EQ(DialogLauf_class::Stehend(), 0);
+}
+
+// A dialog of the whole program begun in a call of a window is not that window's: the window's
+// close leaves it standing and its answer counts; the window goes once the call has returned.
+TEST(DialogRun, ADialogOfTheWholeProgramOutlivesTheWindowsClose)
+{
+    auto* fenster = new QWidget;
+    const QPointer<QWidget> lebt(fenster);
+    bool standNachSchliessen = false;
+    int antwort = -1;
+    {
+        const WindowCall_class aufruf(fenster);
+        const ProgrammDialog_class ganzesProgramm;
+        QDialog dialog;
+        ImDialog(&dialog, [&] {
+            WindowCall_class::Zerstoeren(fenster);
+            standNachSchliessen = dialog.isVisible();
+            dialog.done(QDialog::Accepted);
+        });
+        antwort = DialogAusfuehren(dialog, kAbgebrochen);
+        EXPECT_FALSE(lebt.isNull()) << "the window went under its call";
+    }
+    EXPECT_EQ(antwort, QDialog::Accepted);
+    EXPECT_TRUE(standNachSchliessen);
+    Aufraeumen();
+    EXPECT_TRUE(lebt.isNull());
+}
+
+}  // namespace

@@ -11,8 +11,11 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/QtPath.h"
 #include "tests/support/TestEnv.h"
+#include "ui/DialogScript.h"
 #include "ui/FileDialog.h"
+#include "ui/MessageDialog.h"
 #include "ui/ToolkitLanguage.h"
 
 namespace {
@@ -51,13 +54,37 @@ TEST(FileDialogTest, FilterAndFlagsAreClassWideUntilADialogEnds)
         EXPECT_EQ(dialog.Flags(), 2u);
         EXPECT_EQ(dialog.nameFilters(),
                   (QStringList{QStringLiteral("CSV-File (*.csv)"), QStringLiteral("Textfile (*.txt)")}));
-        EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+        // The question before a replacement is the dialog's own, through the runner.
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
     }
     EXPECT_EQ(FileDialog_class::ClassFilter(), "");
     EXPECT_EQ(FileDialog_class::ClassFlags(), 0u);
     FileDialog_class next(1, "", "");
     EXPECT_EQ(next.Flags(), 0u);
     EXPECT_EQ(next.nameFilters().size(), 1);  // the toolkit's "all files"
+}
+
+// A save dialog that asks before it replaces a file asks through the dialog runner (its answer
+// scripted here, as every message dialog's): no, and the dialog stays; yes, and it is accepted.
+TEST(FileDialogTest, ReplacingAFileIsAskedThroughTheRunner)
+{
+    const std::string folder = testenv::FreshDir("file-dialog-replace");
+    std::ofstream(folder + "/old.csv") << "x";
+    FileDialog_class::SetOverwritePrompt(1);
+    FileDialog_class dialog(0, "csv", "");
+    dialog.setDirectory(platform::QtPath(folder));
+    dialog.selectFile(platform::QtPath(folder + "/old.csv"));
+    dialog.show();
+    for (const int antwort : {kDialogNo, kDialogYes}) {
+        SCOPED_TRACE(antwort);
+        testenv::Dialogs().ClearShown();
+        testenv::Dialogs().Answer(antwort);
+        dialog.setResult(0);
+        dialog.accept();
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::Question);
+        EXPECT_EQ(dialog.result(), antwort == kDialogYes ? QDialog::Accepted : 0);
+    }
 }
 
 TEST(FileDialogTest, ASecondDialogIsReportedAndNeverAsked)
