@@ -351,12 +351,13 @@ int KopienAblegen(const String_class& inArbeit, const String_class& reportName, 
         // exam is filed all the same; its device file waits for the copy and is taken up again
         // at a later poll (DateiZurueckstellen).
         int& gemeldet = BackupFehlerGemeldet();
+        const int textId = FileError_klasse::MeldungsId(kFileErrorNewFileUnusable);
         if (gesichert) {
             gemeldet = 0;
-        } else if (!gemeldet) {
+        } else if (!gemeldet || !MessageDialog_class::NoticeStands(textId, "")) {
+            // Closed while the trouble lasts, it is told anew.
             gemeldet = 1;
-            MessageDialog_class::WarningStanding(FileError_klasse::MeldungsId(kFileErrorNewFileUnusable),
-                                                 "\n\n" + kopie);
+            MessageDialog_class::WarningStanding(textId, "\n\n" + kopie);
         }
     }
     DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + "LastRawdata." + endung + ".bak");
@@ -409,7 +410,8 @@ void ZurueckGestellt(const String_class& inArbeit, const String_class& gefunden,
 void Zurueckstellen(const String_class& inArbeit, const String_class& gefunden, const String_class& was,
                     bool melden, const std::string& kennung)
 {
-    if (melden && !StoerungGemeldet()) {
+    // Told once while its notice stands; closed while the trouble lasts, it is told anew.
+    if (melden && (!StoerungGemeldet() || !MessageDialog_class::NoticeStands(0, "The exam of the file"))) {
         StoerungGemeldet() = true;
         MessageDialog_class::WarningStanding(
             0, "The exam of the file\n\n" + gefunden + "\n\ncould not be stored (" + was +
@@ -444,7 +446,7 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
     if (!DateiVorhanden(inArbeit))
         return 0;
     FehlerkopieAusstehend().insert(inArbeit);
-    if (!FehlerkopieGemeldet()) {
+    if (!FehlerkopieGemeldet() || !MessageDialog_class::NoticeStands(0, "The damaged file")) {
         FehlerkopieGemeldet() = true;
         MessageDialog_class::WarningStanding(
             0, "The damaged file\n\n" + inArbeit + "\n\ncould not be copied into\n\n" +
