@@ -173,6 +173,13 @@ void AusstehendeEntfernen()
     }
 }
 
+// Files of watched folders copied into the receive folder that stayed there (path and identity).
+std::set<std::string>& NurKopiert()
+{
+    static std::set<std::string> dateien;
+    return dateien;
+}
+
 // "^" names found taken by something else, told once each.
 std::set<std::string>& BelegteNamen()
 {
@@ -323,13 +330,25 @@ void DateienVerschieben(const String_class& quelle, const String_class& ziel, co
         return;
     String_class zielOrdner = ziel;
     zielOrdner.AddBackslash();
+    // A file that stays where it was (its deletion failed or is no longer tried) is copied once,
+    // not at every poll: each copy would be an exam of its own.
+    const auto schluessel = [](const String_class& datei) {
+        return std::string(datei) + "|" + lieferbuch::Kennung(datei);
+    };
     for (const String_class& datei : DateienDesMusters(quelle + "*" + "." + endung)) {
-        const String_class kopie = FreierDateiName(zielOrdner + datei.FileNameOfPath());
-        if (!DateiKopieren(datei, kopie) || keinLoeschenMehr)
+        if (!NurKopiert().empty() && NurKopiert().count(schluessel(datei)))
             continue;
+        const String_class kopie = FreierDateiName(zielOrdner + datei.FileNameOfPath());
+        if (!DateiKopieren(datei, kopie))
+            continue;
+        if (keinLoeschenMehr) {
+            NurKopiert().insert(schluessel(datei));
+            continue;
+        }
         if (!DateiLoeschen(datei)) {
             MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + datei);
             keinLoeschenMehr = 1;
+            NurKopiert().insert(schluessel(datei));
         }
     }
 }
@@ -474,6 +493,7 @@ void EmpfangsStoerungenVergessen()
     Wartende().clear();
     Geliefert().clear();
     EntfernenAusstehend().clear();
+    NurKopiert().clear();
     lieferbuch::Vergessen();
     BelegteNamen().clear();
     FehlerkopieAusstehend().clear();
