@@ -1,7 +1,8 @@
 // The import of received exam files: one pass per idle tick takes at most 31 "gftemp" files of
 // the exchange folder, files their exams into the target database and its monthly backup, and
 // disposes of each file by what became of its exam:
-// - in the target (inserted, or found there already): the file is deleted;
+// - in the target (inserted, or found there already): the file is deleted; one that cannot be
+//   becomes ".filed-gftemp", never filed again, and a later pass deletes it;
 // - the target could not take anything (none chosen, closed or write-protected meanwhile): the
 //   file waits again as "gftemp";
 // - refused for any other reason (the record limit, a failed write, an exception, an exam the
@@ -70,6 +71,10 @@ constexpr const char* kAktiv = ".gfactiv";
 constexpr const char* kFehlerEndung = ".error-gftemp";
 constexpr const char* kSicherungEndung = ".backup-gftemp";
 constexpr const char* kSicherungMuster = "*.backup-gftemp";
+// A file whose exam is filed (with its backup copy) but which could not be deleted: never filed
+// again, deleted by a later pass.
+constexpr const char* kErledigtEndung = ".filed-gftemp";
+constexpr const char* kErledigtMuster = "*.filed-gftemp";
 constexpr const char* kWiederMarke = GfRohdatFile_klasse::kWiederMarke;
 constexpr int kMehrAls = 30;  // a pass takes at most 31 files
 constexpr int kImportTaste = 40123;
@@ -412,7 +417,8 @@ int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFi
             platform::RemoveTempFile(pfad);
             if (DateiDa(pfad)) {
                 geblieben = pfad;
-                Beiseitelegen(pfad);
+                // Its exam is filed: marked so, it is never filed again, and a later pass deletes it.
+                platform::RenameOver(pfad, OhneEndung(pfad) + kErledigtEndung);
             }
         }
         if (eintrag != eintraege_.end())
@@ -423,8 +429,8 @@ int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFi
     if (!geblieben.empty())
         MessageDialog_class::WarningStanding(
             kNichtLoeschbarText, "\n\nFile name:   " + geblieben +
-                                     "\n\nIt was tried to rename the file to *.error.\n\nCheck write "
-                                     "permission in the EXCHANGE DIRECTORY !");
+                                     "\n\nIts exam is in the database; the file is deleted by a later "
+                                     "import.\n\nCheck write permission in the EXCHANGE DIRECTORY !");
     return geblieben.empty() ? 1 : 0;
 }
 
@@ -547,6 +553,7 @@ int SkriptHandler_klasse::ImportRoutine()
     // Whatever goes wrong, the pass ends through the common end: no file stays taken and the
     // next tick runs again.
     try {
+        ErledigteEntfernen();
         Durchgang(gesammelt, verbleib);
         WartendeSicherungenSchreiben();
         return ende();
@@ -847,6 +854,14 @@ void SkriptHandler_klasse::SicherungSchreiben(const String_class& backup, Table_
     naechsteSicherung_ = 0;
     for (const int32_t schluessel : wartend)
         verbleib[schluessel] = Verbleib::Loeschen;
+}
+
+void SkriptHandler_klasse::ErledigteEntfernen()
+{
+    const std::string ordner = Austausch();
+    for (const platform::DirEntry& eintrag : platform::FindEntries(ordner, kErledigtMuster))
+        if (!eintrag.isFolder)
+            platform::RemoveTempFile(ordner + eintrag.name);
 }
 
 void SkriptHandler_klasse::WartendeSicherungenSchreiben()

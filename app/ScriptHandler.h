@@ -136,6 +136,8 @@ private:
                             std::map<int32_t, Verbleib>& verbleib);
     // The backup copies kept waiting by earlier passes, written once the backup takes them.
     void WartendeSicherungenSchreiben();
+    // Deletes the files of filed exams that a pass could not delete (".filed-gftemp").
+    void ErledigteEntfernen();
 
     std::map<int32_t, ImportEintrag> eintraege_;
     // The claims on the files this pass took (by their "gfactiv" path), held until the pass has

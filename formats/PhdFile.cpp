@@ -446,7 +446,12 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
             partner_->Datei()->Commit();
     }
     formats::SchreibSchritt("phd-stapel-nachher");
-    formats::MarkeEntfernen(pfad);
+    // A mark that cannot be removed after the copy took the directory's place must not undo the
+    // batch at the next open: the old directory may still stand under the copy's name (its removal
+    // failed as well), which the open would take for a copy never put in place. Emptied, the mark
+    // says nothing was written, and the open clears both.
+    if (!formats::MarkeEntfernen(pfad) && ok)
+        formats::MarkeSchreiben(pfad, {});
     File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
     if (datei_ && File_klasse::RecordLesen(0, kopfAbbild_) == 0)
         KopfLesen(kopfAbbild_, header_);
@@ -474,10 +479,11 @@ void PHD_File_klasse::AenderungAbschliessen()
     if (prozess > 0 &&
         (prozess == ::getpid() || ::kill(static_cast<pid_t>(prozess), 0) == 0 || errno == EPERM))
         return;
-    if (!marke.empty() && marke[0] == kStapelMarke) {
+    if (marke.empty() || marke[0] == kStapelMarke) {
         const std::string kopie = StapelKopie(pfad);
         if (marke.size() < 3) {
-            // Stopped while the mark was written: nothing else was written yet.
+            // Stopped while the mark was written, or emptied after a batch that went in place:
+            // whatever stands under the copy's name is not the directory.
             platform::RemoveTempFile(kopie);
         } else if (platform::Exists(kopie)) {
             // The new directory never took the old one's place: the batch is undone.

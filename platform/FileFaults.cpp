@@ -234,6 +234,9 @@ bool FailsOn(unsigned call, int fd)
 // disk refuses it; the open of a file that stands is an open.
 unsigned OpenCall(int folder, const char* name, int flags)
 {
+    // A file without a name, made in the folder, takes room as a new file does.
+    if ((flags & O_TMPFILE) == O_TMPFILE)
+        return kCallCreate;
     if (!(flags & O_CREAT))
         return kCallOpen;
     struct stat info {};

@@ -98,7 +98,7 @@ int CreateUnnamedFile(const std::string& path, mode_t mode)
     const BelowWorkFolder at(path);
     if (!at.Ok())
         return -1;
-    return ::openat(at.Folder(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    return calls::Openat(at.Folder(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
 }
 
 bool LinkUnnamedToFreeName(int fd, const std::string& target, std::string& given)
@@ -110,9 +110,9 @@ bool LinkUnnamedToFreeName(int fd, const std::string& target, std::string& given
         if (!to.Ok())
             return false;
         // A new link never replaces an entry: the name is taken only when it is free.
-        int result = ::linkat(AT_FDCWD, self.c_str(), to.Folder(), to.Name(), AT_SYMLINK_FOLLOW);
+        int result = calls::Linkat(AT_FDCWD, self.c_str(), to.Folder(), to.Name(), AT_SYMLINK_FOLLOW);
         if (result != 0 && errno == ENOENT)  // no /proc: the descriptor itself
-            result = ::linkat(fd, "", to.Folder(), to.Name(), AT_EMPTY_PATH);
+            result = calls::Linkat(fd, "", to.Folder(), to.Name(), AT_EMPTY_PATH);
         if (result == 0) {
             given = candidate;
             return true;

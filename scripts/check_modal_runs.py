@@ -21,6 +21,11 @@ the small-file readers that callers hand those paths (core/SmallTextFiles.cpp), 
 object is told to show nothing (`datei.FehlerAnzeigen() = 0`) or the function reads inside a
 receiving scope (ReceivingScope_klasse), where every message stands.
 
+A receiver plug-in has a receiving scope of its own, which the host's scope does not reach: every
+member of the plug-in's module that an exported function of a plug-in calls (and the module's
+start, which the first export runs) must open the module's scope in its body, so that what the
+plug-in meets there (a file it cannot write, a folder's first look) stands as a notice.
+
     scripts/check_modal_runs.py [ROOT]
 
 prints every offending call as "file:line: ..." and exits 1 if there is one.
@@ -113,16 +118,65 @@ def shared_reads(path, text):
     return found
 
 
+MODULE = "receivers/framework/ReceiverModule.cpp"
+EXPORT = re.compile(r"^\w+_EXPORT\b")
+MODULE_CALL = re.compile(r"\bmodul\s*->\s*(\w+)\s*\(")
+
+
+def body_of(text, name):
+    """The body of ReceiverModul_class::name in the module's source, None when not defined."""
+    match = re.search(r"\bReceiverModul_class::%s\s*\([^)]*\)[^{;]*\{" % re.escape(name), text)
+    if not match:
+        return None
+    depth, at = 1, match.end()
+    while at < len(text) and depth:
+        depth += {"{": 1, "}": -1}.get(text[at], 0)
+        at += 1
+    return text[match.end():at]
+
+
+def plugin_entries(files):
+    """The module's members the plug-ins' exports enter by, without a receiving scope."""
+    module = dict(files).get(MODULE, "")
+    entries = {}
+    for relative, text in files:
+        if not relative.startswith("receivers/"):
+            continue
+        lines = text.split("\n")
+        exported = False
+        for number, raw in enumerate(lines, 1):
+            line = strip_comment(raw)
+            if EXPORT.match(line):
+                exported = True
+            elif line.startswith("}"):
+                exported = False
+            if exported:
+                for match in MODULE_CALL.finditer(line):
+                    entries.setdefault(match.group(1), "%s:%d" % (relative, number))
+    if entries:
+        entries.setdefault("InitInstance", MODULE)
+    bad = []
+    for name, where in sorted(entries.items()):
+        body = body_of(module, name)
+        if body is None or "ReceivingScope_klasse" not in body:
+            bad.append("%s: the plug-in is entered by %s, which opens no receiving scope "
+                       "(core/ReceivingScope.h)" % (where, name))
+    return bad
+
+
 def check(root):
     bad = []
-    for relative, text in source_files(root, skip={RUNNER}):
+    files = list(source_files(root))
+    for relative, text in files:
+        if relative == RUNNER:
+            continue
         for number, line in offences(relative, text):
             bad.append("%s:%d: %s (a modal run goes through ui/ModalRun.h)" % (relative, number, line))
         for number in shared_reads(relative, text):
             bad.append("%s:%d: a read of a file of the shared folders may show a modal when it fails (set "
                        "FehlerAnzeigen() = 0 and tell it in a standing notice, or read inside a receiving "
                        "scope)" % (relative, number))
-    return bad
+    return bad + plugin_entries(files)
 
 
 def main():

@@ -897,6 +897,16 @@ int MessageDialogBuild<ModalTemplate>::StandingNotices()
 }
 
 template <int ModalTemplate>
+bool MessageDialogBuild<ModalTemplate>::NoticeStands(int textId, const std::string& text)
+{
+    const auto& stehende = Stehende<ModalTemplate>();
+    const std::string art = MeldungsArt(textId, text);
+    return stehende.meldungen.count(art) > 0 ||
+           std::any_of(stehende.gesammelt.begin(), stehende.gesammelt.end(),
+                       [&art](const auto& g) { return std::get<0>(g) == art; });
+}
+
+template <int ModalTemplate>
 int MessageDialogBuild<ModalTemplate>::StandingNoticeCount(const std::string& textBeginning)
 {
     for (const auto& [art, meldung] : Stehende<ModalTemplate>().meldungen)

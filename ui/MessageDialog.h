@@ -192,6 +192,9 @@ public:
     // with `textBeginning` was told (0 when none stands).
     static int StandingNotices();
     static int StandingNoticeCount(const std::string& textBeginning);
+    // Whether a notice of the kind of (`textId`, `text`) stands, on its own or told together with
+    // others: a trouble told once stays told while it stands, and is told anew once it was closed.
+    static bool NoticeStands(int textId, const std::string& text);
     // Takes down every standing notice and question of the build, unanswered: a plug-in does so
     // before it is unloaded, since their windows and answers are its code.
     static void CloseStanding();

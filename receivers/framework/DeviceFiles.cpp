@@ -175,6 +175,13 @@ void AusstehendeEntfernen()
     }
 }
 
+// Files of watched folders copied into the receive folder that stayed there (path and identity).
+std::set<std::string>& NurKopiert()
+{
+    static std::set<std::string> dateien;
+    return dateien;
+}
+
 // "^" names found taken by something else, told once each.
 std::set<std::string>& BelegteNamen()
 {
@@ -328,13 +335,25 @@ void DateienVerschieben(const String_class& quelle, const String_class& ziel, co
         return;
     String_class zielOrdner = ziel;
     zielOrdner.AddBackslash();
+    // A file that stays where it was (its deletion failed or is no longer tried) is copied once,
+    // not at every poll: each copy would be an exam of its own.
+    const auto schluessel = [](const String_class& datei) {
+        return std::string(datei) + "|" + lieferbuch::Kennung(datei);
+    };
     for (const String_class& datei : DateienDesMusters(quelle + "*" + "." + endung)) {
-        const String_class kopie = FreierDateiName(zielOrdner + datei.FileNameOfPath());
-        if (!DateiKopieren(datei, kopie) || keinLoeschenMehr)
+        if (!NurKopiert().empty() && NurKopiert().count(schluessel(datei)))
             continue;
+        const String_class kopie = FreierDateiName(zielOrdner + datei.FileNameOfPath());
+        if (!DateiKopieren(datei, kopie))
+            continue;
+        if (keinLoeschenMehr) {
+            NurKopiert().insert(schluessel(datei));
+            continue;
+        }
         if (!DateiLoeschen(datei)) {
             MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + datei);
             keinLoeschenMehr = 1;
+            NurKopiert().insert(schluessel(datei));
         }
     }
 }
@@ -356,12 +375,13 @@ int KopienAblegen(const String_class& inArbeit, const String_class& reportName, 
         // exam is filed all the same; its device file waits for the copy and is taken up again
         // at a later poll (DateiZurueckstellen).
         int& gemeldet = BackupFehlerGemeldet();
+        const int textId = FileError_klasse::MeldungsId(kFileErrorNewFileUnusable);
         if (gesichert) {
             gemeldet = 0;
-        } else if (!gemeldet) {
+        } else if (!gemeldet || !MessageDialog_class::NoticeStands(textId, "")) {
+            // Closed while the trouble lasts, it is told anew.
             gemeldet = 1;
-            MessageDialog_class::WarningStanding(FileError_klasse::MeldungsId(kFileErrorNewFileUnusable),
-                                                 "\n\n" + kopie);
+            MessageDialog_class::WarningStanding(textId, "\n\n" + kopie);
         }
     }
     DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + "LastRawdata." + endung + ".bak");
@@ -415,7 +435,8 @@ void ZurueckGestellt(const String_class& inArbeit, const String_class& gefunden,
 void Zurueckstellen(const String_class& inArbeit, const String_class& gefunden, const String_class& was,
                     bool melden, const std::string& kennung)
 {
-    if (melden && !StoerungGemeldet()) {
+    // Told once while its notice stands; closed while the trouble lasts, it is told anew.
+    if (melden && (!StoerungGemeldet() || !MessageDialog_class::NoticeStands(0, "The exam of the file"))) {
         StoerungGemeldet() = true;
         MessageDialog_class::WarningStanding(
             0, "The exam of the file\n\n" + gefunden + "\n\ncould not be stored (" + was +
@@ -450,7 +471,7 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
     if (!DateiVorhanden(inArbeit))
         return 0;
     FehlerkopieAusstehend().insert(inArbeit);
-    if (!FehlerkopieGemeldet()) {
+    if (!FehlerkopieGemeldet() || !MessageDialog_class::NoticeStands(0, "The damaged file")) {
         FehlerkopieGemeldet() = true;
         MessageDialog_class::WarningStanding(
             0, "The damaged file\n\n" + inArbeit + "\n\ncould not be copied into\n\n" +
@@ -478,6 +499,7 @@ void EmpfangsStoerungenVergessen()
     Wartende().clear();
     Geliefert().clear();
     EntfernenAusstehend().clear();
+    NurKopiert().clear();
     lieferbuch::Vergessen();
     BelegteNamen().clear();
     FehlerkopieAusstehend().clear();

@@ -43,7 +43,8 @@ Optionen_klasse* OptionenNeuGelesen(Optionen_klasse& ersatz);
 // Moves the files source + "*." + extension into the target folder; nothing when both name the
 // same folder. A file waiting in the target is never replaced (the copy gets "_2" ...); a source
 // file is deleted only after its copy was made. When a deletion fails the user is told (text
-// 55074) and `keinLoeschenMehr` is set; from then on files are only copied.
+// 55074) and `keinLoeschenMehr` is set; from then on files are only copied. A file that stays
+// in the source is copied once while the program runs, never at every poll.
 void DateienVerschieben(const String_class& quelle, const String_class& ziel, const String_class& endung,
                         int& keinLoeschenMehr);
 // The copies of a converted device file (under its "^" name `inArbeit`): to the options' backup

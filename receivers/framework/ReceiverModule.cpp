@@ -40,6 +40,8 @@ ReceiverModul_class::~ReceiverModul_class()
 
 int ReceiverModul_class::InitInstance()
 {
+    // Started by the host's binding of a port: what the start meets stands as a notice.
+    ReceivingScope_klasse empfang("module start");
     initialisiert_ = 1;
     ersterTick_ = 1;
     // The module's own copy of the lower layers reports and looks texts up through its toolkit.
@@ -130,6 +132,9 @@ int32_t ReceiverModul_class::FreierHandle()
 
 int32_t ReceiverModul_class::ControlAnlegen(int32_t port)
 {
+    // The host's binding and takeover come here inside the host's scope, which is not the
+    // module's: the receiver's making (its folder's first look included) opens the module's own.
+    ReceivingScope_klasse empfang("making a port's receiver");
     if (!bereit_)
         return 0;
     std::unique_ptr<ReceiverControl_class> control;
@@ -155,6 +160,7 @@ int32_t ReceiverModul_class::ControlAnlegen(int32_t port)
 
 int32_t ReceiverModul_class::ControlLoeschen(int32_t handle)
 {
+    ReceivingScope_klasse empfang("ending a port's receiver");
     if (!controls_ || handle == 0)
         return 0;
     auto* control = static_cast<ReceiverControl_class*>(controls_->GetAt(handle));

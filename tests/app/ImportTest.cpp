@@ -353,6 +353,20 @@ TEST_F(ImportPass, AnExamTheDatabaseHasCountsNothingAndItsFileGoes)
     EXPECT_EQ(Eintraege(BackupPhf()), 1);
 }
 
+// The file of an exam that is filed but could not be deleted stands marked as filed: a later
+// pass deletes it, without a restart, and never files its exam again.
+TEST_F(ImportPass, AFiledExamsFileThatStayedGoesAtALaterPassUnfiled)
+{
+    const std::string pfad = Schreiben(exchange, "left", 5);
+    ASSERT_FALSE(pfad.empty());
+    fs::rename(pfad, exchange + "left.filed-gftemp");
+    Schreiben(exchange, "new", 6);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 1);  // the new exam only
+    EXPECT_TRUE(Mit(exchange, ".filed-gftemp").empty());
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+}
+
 TEST_F(ImportPass, WithoutAUsableTargetEveryFileWaits)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);

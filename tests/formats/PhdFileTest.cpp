@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "core/Options.h"
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
 #include "platform/ByteOrder.h"
+#include "platform/FileFaults.h"
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
 
@@ -303,6 +305,41 @@ TEST(PhdFile, ABatchHoldsItsInsertsBackAndCommitsTheSameDirectory)
         EXPECT_EQ(db.phd.StapelBeenden(uebernehmen), uebernehmen ? 0 : -1);
         EXPECT_EQ(DateiLesen(db.phdPfad), uebernehmen ? erwartet : vorher);
     }
+}
+
+// A batch that went in place while no file of the folder could be removed (the old directory
+// stays under the copy's name, the mark stays): the next open must not take the old directory
+// for a copy never put in place and cut the exam file back, but clear both.
+TEST(PhdFile, ABatchInPlaceWhoseLeftoversCannotBeRemovedIsKeptAtTheNextOpen)
+{
+    const std::string ordner = testenv::FreshDir("phd-stapel-bleibt");
+    Datenbank db(ordner);
+    db.Kopieren("patients.phf", "patients.phd");
+    ASSERT_EQ(db.Oeffnen(), 0);
+    ASSERT_EQ(db.phd.StapelBeginnen(), 0);
+    PhdRecord_klasse& e = db.phd.Eintrag();
+    e.Zuruecksetzen();
+    e.Nummer = 0;
+    e.Name = "Neu";
+    ASSERT_EQ(db.phd.EintragSchreiben(0, 0), 0);
+    ASSERT_TRUE(platform::SetFileFaults("remove EIO " + std::filesystem::canonical(ordner).string()));
+    EXPECT_EQ(db.phd.StapelBeenden(1), 0);
+    platform::ClearFileFaults();
+    const auto danach = DateiLesen(db.phdPfad);
+    const auto phfLaenge = std::filesystem::file_size(db.phfPfad);
+    ASSERT_TRUE(std::filesystem::exists(db.phdPfad + ".batch"));
+    // The mark names no batch left to undo.
+    std::ifstream marke(db.phdPfad + ".commit");
+    std::string zeile;
+    EXPECT_FALSE(std::getline(marke, zeile) && zeile == "insert");
+
+    Datenbank wieder(ordner);
+    wieder.phf.Oeffnen(wieder.phfPfad);
+    ASSERT_EQ(wieder.phd.Oeffnen(String_class()), 0);
+    EXPECT_EQ(DateiLesen(wieder.phdPfad), danach);
+    EXPECT_EQ(std::filesystem::file_size(wieder.phfPfad), phfLaenge);
+    EXPECT_FALSE(std::filesystem::exists(db.phdPfad + ".batch"));
+    EXPECT_FALSE(std::filesystem::exists(db.phdPfad + ".commit"));
 }
 
 TEST(PhdFile, OpenResults)

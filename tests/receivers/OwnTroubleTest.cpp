@@ -398,6 +398,52 @@ TEST_F(OwnTrouble, ALastingTroubleWritesEachExamOnceAndTriesLessOften)
     }
 }
 
+// A trouble that lasts stays told: not again while its notice stands, anew at the next try once
+// the notice was closed.
+TEST_F(OwnTrouble, ATroubleThatLastsIsToldAnewOnceItsNoticeWasClosed)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    for (const char* schritt : {"exam file", "backup copy"}) {
+        SCOPED_TRACE(schritt);
+        EmpfangsStoerungenVergessen();
+        fs::remove_all(receive);
+        fs::create_directories(receive);
+        BackupSetzen(1, testenv::ShortDir("trouble-bk"));
+        testenv::Dialogs().ClearShown();
+        SchreibFehlerSetzen([schritt](const char* s) { return std::string(s) == schritt; });
+        octodatei::Write(receive + "a.OC1", octodatei::O123());
+        Empfang empfang = Octopus();
+        for (int i = 0; i < 3; ++i) {
+            empfang.abfragen();
+            UhrVorstellen(kLaengsteWarteSekunden);
+        }
+        EXPECT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        MessageDialog_class::CloseStanding();
+        empfang.abfragen();
+        EXPECT_EQ(testenv::Dialogs().Shown().size(), 2u);
+        MessageDialog_class::CloseStanding();
+    }
+}
+
+// A device file in a watched folder that cannot be deleted there is copied into the receive
+// folder once, not at every poll: its exam is written once.
+TEST_F(OwnTrouble, AWatchedFileThatCannotBeDeletedIsCopiedOnce)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55074);
+    const std::string austausch = System_klasse::ExchangeVerzeichnis();
+    fs::create_directories(austausch);
+    octodatei::Write(austausch + "w.OC1", octodatei::O123());
+    ASSERT_TRUE(platform::SetReadOnly(austausch + "w.OC1"));
+    Empfang empfang = Octopus();
+    for (int i = 0; i < 3; ++i)
+        empfang.abfragen();
+    EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
+    EXPECT_TRUE(Names(receive, ".OC1").empty());
+    EXPECT_TRUE(fs::exists(austausch + "w.OC1"));
+    platform::SetWritable(austausch + "w.OC1");
+    fs::remove(austausch + "w.OC1");
+}
+
 // A device file whose copy failed, put back under a free name because a new file took its name
 // meanwhile, keeps what became of its exam under the new name, across a new start: its exam is
 // not written again (the import has filed the first one meanwhile); the new file's exam is.

@@ -46,6 +46,21 @@ CASES = [
 ]
 
 
+MODULE = ("int ReceiverModul_class::InitInstance()\n{\n    ReceivingScope_klasse empfang(\"start\");\n}\n"
+          "int32_t ReceiverModul_class::ControlAnlegen(int32_t port)\n{\n"
+          "    ReceivingScope_klasse empfang(\"making\");\n    if (port) {\n        return 1;\n    }\n}\n"
+          "int32_t ReceiverModul_class::ControlLoeschen(int32_t handle)\n{\n    if (handle) {\n"
+          "        return 0;\n    }\n    return 1;\n}\n")
+EXPORTS = "X_EXPORT int32_t Entry(int32_t p)\n{\n    return modul ? modul->%s(p) : 0;\n}\n"
+
+# (export's module call, refused): an export enters the plug-in only by members opening its scope.
+PLUGIN_CASES = [
+    ("ControlAnlegen", False),
+    ("ControlLoeschen", True),  # the scope is not opened in the body
+    ("Unbekannt", True),  # not a member of the module's source
+]
+
+
 def run_check(root):
     return subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
 
@@ -61,6 +76,19 @@ class ModalRunCheck(unittest.TestCase):
                 self.assertEqual(result.returncode, 1 if refused else 0, result.stdout)
                 if refused:
                     self.assertIn(path, result.stdout)
+
+    def test_plugin_entries_open_the_scope(self):
+        for call, refused in PLUGIN_CASES:
+            with self.subTest(call=call), tempfile.TemporaryDirectory() as root:
+                for path, code in (("receivers/framework/ReceiverModule.cpp", MODULE),
+                                   ("receivers/x/X.cpp", EXPORTS % call)):
+                    os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                    with open(os.path.join(root, path), "w") as f:
+                        f.write(code)
+                result = run_check(root)
+                self.assertEqual(result.returncode, 1 if refused else 0, result.stdout)
+                if refused:
+                    self.assertIn(call, result.stdout)
 
     def test_the_sources_keep_it(self):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
