@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/System.h"
 #include "platform/WorkFolders.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/OctopusLink.h"
 #include "receivers/octopus/OctopusImport.h"
+#include "receivers/pdif_dicom/PdifPerimeter.h"
 #include "tests/receivers/OctoDeviceFiles.h"
 #include "tests/receivers/ReceiverTestSupport.h"
 #include "tests/support/TestEnv.h"
@@ -73,5 +75,40 @@ TEST(UmlautFolders, ExamsArrivingUnderFoldersWithUmlautsAreFiledAndBackedUpUnder
         EXPECT_TRUE(platform::PathFromFileSystem(copies[0], asProgram)) << copies[0];
         EXPECT_NE(copies[0].find(row.idOnDisk), std::string::npos) << copies[0];
     }
+    empfangstest::EmpfangZuruecksetzen();
+}
+
+// A PDIF and a DICOM exam arriving for a clinic whose receive and backup folders lie under
+// "Praxis Mü": both are filed there and backed up.
+TEST(UmlautFolders, PdifAndDicomExamsAreFiledAndBackedUpUnderAFolderWithAnUmlaut)
+{
+    SetLanguageTexts({{44, "Import failed."}, {55001, "Open the report?"}});
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    const fs::path fixtures = fs::path(__FILE__).parent_path().parent_path() / "formats" / "fixtures";
+    const std::string receiveBase = testenv::ShortDir("u") + "/";
+    const std::string backupBase = testenv::ShortDir("v") + "/";
+    fs::create_directories(receiveBase + "Praxis M\xc3\xbc");
+    fs::create_directories(backupBase + "Praxis M\xc3\xbc");
+    EmpfangsVerzeichnisSetzen(receiveBase + "Praxis M\xfc/");
+    empfangstest::BackupSetzen(1, backupBase + "Praxis M\xfc/");
+    const std::string exchange = System_klasse::ExchangeVerzeichnis();
+    fs::create_directories(exchange);
+    for (const char* ending : {".pdi", ".dcm"})
+        for (const std::string& name : empfangstest::Names(exchange, ending))
+            fs::remove(exchange + name);
+    fs::copy_file(fixtures / "pdif/right.pdi", exchange + "\xc3\xa4.pdi",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fixtures / "dicom/opv_threshold.dcm", exchange + "\xe2\x82\xac.dcm",
+                  fs::copy_options::overwrite_existing);
+    {
+        PdifPerimeter_klasse perimeter;
+        perimeter.Abfragen();
+    }
+    EXPECT_EQ(empfangstest::Names(receiveBase + "Praxis M\xc3\xbc/", ".gftemp").size(), 2u);
+    EXPECT_TRUE(empfangstest::Names(exchange, ".pdi").empty());
+    EXPECT_TRUE(empfangstest::Names(exchange, ".dcm").empty());
+    EXPECT_EQ(empfangstest::Names(backupBase + "Praxis M\xc3\xbc/", ".pdi").size(), 1u);
+    EXPECT_EQ(empfangstest::Names(backupBase + "Praxis M\xc3\xbc/", ".dcm").size(), 1u);
     empfangstest::EmpfangZuruecksetzen();
 }
