@@ -4,18 +4,13 @@
 #include <string>
 
 #include "core/MessageService.h"
-#include "platform/CodePage.h"
-#include "platform/QtPath.h"
 #include "platform/WorkFolders.h"
 
 namespace {
 void Tell(const std::string& path)
 {
-    // The path's file-system bytes as a text of the program (code page 1252).
-    std::string text;
-    for (const QChar c : platform::QtPath(path))
-        text += platform::UnicodeToCp1252(c.unicode());
-    MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, kTextFolderRefused, text);
+    // Paths of the program are texts of code page 1252 as they stand.
+    MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, kTextFolderRefused, path);
 }
 }  // namespace
 

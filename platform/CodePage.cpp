@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -95,6 +97,69 @@ char UnicodeToCp1252(char16_t u)
         if (kHighUnicode[i] == u)
             return static_cast<char>(0x80 + i);
     return '?';
+}
+
+std::string Cp1252ToUtf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const char16_t u = Cp1252ToUnicode(static_cast<unsigned char>(c));
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool Utf8ToCp1252(const std::string& text, std::string& out)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            result += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        // Every character 1252 holds lies below U+10000: two or three bytes, shortest form.
+        std::size_t length = 0;
+        char32_t u = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            u = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            u = lead & 0x0F;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            u = (u << 6) | (next & 0x3F);
+        }
+        if ((length == 3 && u < 0x800) || (u >= 0xD800 && u <= 0xDFFF))
+            return false;
+        const char c = UnicodeToCp1252(static_cast<char16_t>(u));
+        if (c == '?')
+            return false;
+        result += c;
+        i += length;
+    }
+    out = std::move(result);
+    return true;
 }
 
 }  // namespace platform

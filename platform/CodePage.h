@@ -17,6 +17,7 @@
 //   middle dot 0xFA; the euro sign, the two daggers and the five bytes 1252 leaves undefined
 //   (0x81, 0x8D, 0x8F, 0x90, 0x9D) become '?'.
 // So only the shared characters survive a round trip.
+#include <string>
 
 namespace platform {
 
@@ -33,5 +34,11 @@ unsigned char Cp1252ToUpper(unsigned char c);
 char16_t Cp1252ToUnicode(unsigned char c);
 // The 1252 byte of a Unicode character; '?' for a character the page lacks.
 char UnicodeToCp1252(char16_t u);
+
+// A 1252 text as UTF-8 (every byte has its character, so this never fails).
+std::string Cp1252ToUtf8(const std::string& text);
+// A UTF-8 text as 1252; false (and `out` unchanged) when the text is no valid UTF-8 or holds a
+// character 1252 lacks.
+bool Utf8ToCp1252(const std::string& text, std::string& out);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/AtomicFile.h"
+#include "platform/WorkFolders.h"
 
 namespace platform {
 namespace {
@@ -27,7 +28,11 @@ std::string ProcessCommandLine()
         std::size_t end = raw.find('\0', pos);
         if (end == std::string::npos)
             end = raw.size();
-        const std::string argument = raw.substr(pos, end - pos);
+        // The program's texts are 1252: an argument 1252 cannot hold is told and stands as an
+        // empty one (the others keep their places; no near name is opened instead).
+        std::string argument;
+        if (!PathFromFileSystem(raw.substr(pos, end - pos), argument))
+            TellNameRefused(raw.substr(pos, end - pos));
         if (!line.empty())
             line += ' ';
         if (argument.empty() || argument.find_first_of(" \t") != std::string::npos)

@@ -105,7 +105,10 @@ std::string PathOfDescriptor(int fd)
     char buffer[4096];
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string("?");
+    std::string path = "?";
+    if (n > 0 && !PathFromFileSystem(std::string(buffer, static_cast<std::size_t>(n)), path))
+        path = "?";
+    return path;
 }
 }  // namespace
 

@@ -77,12 +77,13 @@ bool StatFolder(const std::string& path, bool& isFolder)
         isFolder = S_ISDIR(st.st_mode);
         return true;
     }
-    if (::stat(path.c_str(), &st) == 0) {
+    const std::string bytes = PathOnFileSystem(path);
+    if (::stat(bytes.c_str(), &st) == 0) {
         isFolder = S_ISDIR(st.st_mode);
         return true;
     }
     // A link that points nowhere is still an entry (and not a folder).
-    if (::lstat(path.c_str(), &st) == 0) {
+    if (::lstat(bytes.c_str(), &st) == 0) {
         isFolder = false;
         return true;
     }
@@ -134,8 +135,9 @@ std::vector<DirEntry> FindEntries(const std::string& folder, const std::string& 
         return found;
     const std::string upperPattern = UpperText(pattern);
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
+        // A name 1252 cannot hold is none the program can work with: the listing leaves it out.
+        std::string name;
+        if (!PathFromFileSystem(entry->d_name, name) || name == "." || name == "..")
             continue;
         if (wildcard ? !WildcardMatch(pattern, name) : UpperText(name) != upperPattern)
             continue;
@@ -364,7 +366,7 @@ std::string CreatePrivateScratchFolder()
     std::string folder = (system / "velmorin-XXXXXX").string();
     if (!::mkdtemp(folder.data()))
         return std::string();
-    return folder;
+    return PathFromFileSystemOrTell(folder);
 }
 
 bool CreateFolder(const std::string& path)
@@ -382,7 +384,7 @@ bool CreateFolders(const std::string& path)
     const BelowWorkFolder at(path, true);
     if (!at.Guarded()) {
         std::error_code ec;
-        std::filesystem::create_directories(path, ec);
+        std::filesystem::create_directories(PathOnFileSystem(path), ec);
         return IsFolder(path);
     }
     if (!at.Ok())
@@ -421,7 +423,7 @@ std::string CurrentFolder()
 {
     std::error_code ec;
     const auto here = std::filesystem::current_path(ec);
-    return ec ? std::string() : WithSlash(here.string());
+    return ec ? std::string() : WithSlash(PathFromFileSystemOrTell(here.string()));
 }
 
 std::string DocumentsFolder()
@@ -448,9 +450,11 @@ std::string LoadedModulePath(const std::string& fileName)
     ::dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) -> int {
             auto* s = static_cast<Search*>(data);
-            std::string path = info->dlpi_name ? info->dlpi_name : "";
-            if (path.empty())
+            std::string path;
+            if (!info->dlpi_name || !*info->dlpi_name)
                 path = ProgramPath();  // the program itself
+            else if (!PathFromFileSystem(info->dlpi_name, path))
+                return 0;  // a name 1252 cannot hold is none the program asks for
             const std::string name = UpperText(path.substr(path.rfind('/') + 1));
             if (std::find(s->wanted->begin(), s->wanted->end(), name) == s->wanted->end())
                 return 0;
@@ -475,7 +479,7 @@ std::string ModulePathOf(const void* address)
                 const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
                 if (segment.p_type == PT_LOAD && s->address >= start &&
                     s->address < start + segment.p_memsz) {
-                    s->path = info->dlpi_name ? info->dlpi_name : "";
+                    s->path = PathFromFileSystemOrTell(info->dlpi_name ? info->dlpi_name : "");
                     return 1;
                 }
             }

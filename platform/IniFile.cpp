@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/AtomicFile.h"
+#include "platform/WorkFolders.h"
 
 namespace platform {
 namespace {
@@ -71,7 +72,7 @@ bool IniFile::Load(const std::string& path)
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
         struct stat st {};
-        return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+        return ::stat(PathOnFileSystem(path).c_str(), &st) != 0 && errno == ENOENT;
     }
     std::size_t pos = 0;
     while (pos < bytes.size()) {

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -26,10 +27,16 @@
 
 #include "platform/ErrorOutput.h"
 #include "platform/LockCalls.h"
-#include "platform/QtPath.h"
 
 namespace platform {
 namespace {
+// The sockets' paths are built from the environment's bytes and reach no file of the program:
+// they go into Qt as the file system's bytes, not as paths of the program.
+QString SocketName(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
 constexpr char kMagic[4] = {'V', 'M', 'S', 'G'};
 constexpr std::size_t kHeaderBytes = 8;
 constexpr int kRetryMs = 1000;
@@ -214,7 +221,7 @@ private:
 bool ServerAnswers(const std::string& socketPath, int timeoutMs)
 {
     QLocalSocket probe;
-    probe.connectToServer(QtPath(socketPath));
+    probe.connectToServer(SocketName(socketPath));
     const bool connected = probe.waitForConnected(timeoutMs);
     probe.abort();
     return connected;
@@ -400,7 +407,7 @@ std::size_t LongestSocketPath(const std::string& folder)
     const std::string stem = folder + ".probe-" + std::to_string(::getpid()) + "-";
     for (std::size_t length = kAddressPath; length + kProbeDepth > kAddressPath && length > stem.size();
          --length) {
-        const QString path = QtPath(stem + std::string(length - stem.size(), 'x'));
+        const QString path = SocketName(stem + std::string(length - stem.size(), 'x'));
         QLocalServer probe;
         probe.setSocketOptions(QLocalServer::NoOptions);
         QLocalServer::removeServer(path);  // left by a process of the same number that ended
@@ -464,7 +471,7 @@ std::string InstallationFolder(const std::string& base, bool make)
     if (root && *root) {
         // One folder per installation root, named by a digest of its path (a path may be longer
         // than a socket name can be).
-        const QString rootPath = QDir::cleanPath(QDir::current().absoluteFilePath(QtPath(root)));
+        const QString rootPath = QDir::cleanPath(QDir::current().absoluteFilePath(SocketName(root)));
         const QByteArray digest =
             QCryptographicHash::hash(rootPath.toUtf8(), QCryptographicHash::Sha256).toHex();
         folder += "/root-" + digest.left(20).toStdString();
@@ -509,7 +516,7 @@ bool SendWindowMessage(const std::string& windowTitle, const WindowMessage& mess
     QLocalSocket socket;
     bool connected = false;
     for (const std::string& path : SocketPaths(windowTitle)) {
-        socket.connectToServer(QtPath(path));
+        socket.connectToServer(SocketName(path));
         connected = socket.waitForConnected(timeoutMs);
         if (connected)
             break;
@@ -571,7 +578,7 @@ struct WindowMessageServer::Impl {
         auto candidate = std::make_unique<QLocalServer>();
         candidate->setSocketOptions(QLocalServer::NoOptions);  // the folder itself is private
         candidate->setMaxPendingConnections(16);
-        const QString name = QtPath(path);
+        const QString name = SocketName(path);
         if (!candidate->listen(name)) {
             if (candidate->serverError() != QAbstractSocket::AddressInUseError)
                 return Failed(path + ": " + candidate->errorString().toStdString());

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include "platform/WorkFolders.h"
+
 namespace platform {
 
 PluginLibrary::~PluginLibrary()
@@ -18,13 +20,14 @@ bool PluginLibrary::Open(const std::string& absolutePath)
         error_ = "not an absolute path";
         return false;
     }
+    const std::string bytes = PathOnFileSystem(absolutePath);
     struct stat info {};
-    if (::stat(absolutePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::stat(bytes.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         error_ = "no such file";
         return false;
     }
     ::dlerror();
-    handle_ = ::dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = ::dlopen(bytes.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* reason = ::dlerror();
         error_ = reason ? reason : "not loadable";

@@ -1,18 +1,25 @@
 #include "platform/QtPath.h"
 
 #include <QByteArray>
-#include <QFile>
+
+#include "platform/CodePage.h"
+#include "platform/WorkFolders.h"
 
 namespace platform {
 
 QString QtPath(const std::string& path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    QString text;
+    text.reserve(static_cast<qsizetype>(path.size()));
+    for (const char c : path)
+        text += QChar(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::string PathFromQt(const QString& path)
 {
-    return QFile::encodeName(path).toStdString();
+    const QByteArray bytes = path.toUtf8();
+    return PathFromFileSystemOrTell(bytes.toStdString());
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/LockCalls.h"
 #include "platform/Root.h"
+#include "platform/WorkFolders.h"
 
 namespace platform {
 namespace {
@@ -140,7 +141,7 @@ class HiveLock {
 public:
     explicit HiveLock(const std::string& hiveFile)
     {
-        const std::string lockFile = hiveFile + ".lock";
+        const std::string lockFile = PathOnFileSystem(hiveFile + ".lock");
         // Opened by its name: the hives are in the user's own configuration folder, which no
         // other account writes; never through a link all the same, and nothing is written to it.
         fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
@@ -181,8 +182,8 @@ private:
 bool EnsureFolder()
 {
     std::error_code ec;
-    std::filesystem::create_directories(ConfigFolder(), ec);
-    return std::filesystem::is_directory(ConfigFolder(), ec);
+    std::filesystem::create_directories(PathOnFileSystem(ConfigFolder()), ec);
+    return std::filesystem::is_directory(PathOnFileSystem(ConfigFolder()), ec);
 }
 
 // Runs `change` on the loaded hive and saves it when `change` says so.

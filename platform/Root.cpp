@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/WorkFolders.h"
+
 namespace platform {
 namespace {
 std::string WithSlash(std::string path)
@@ -15,10 +17,15 @@ std::string WithSlash(std::string path)
     return path;
 }
 
+// The variable's value as a path of the program (1252); `fallback` when it is unset, empty or
+// names a path 1252 cannot hold (told).
 std::string EnvOr(const char* name, const std::string& fallback)
 {
     const char* value = std::getenv(name);
-    return value && *value ? std::string(value) : fallback;
+    if (!value || !*value)
+        return fallback;
+    const std::string path = PathFromFileSystemOrTell(value);
+    return path.empty() ? fallback : path;
 }
 
 std::optional<std::string>& FolderOverride()
@@ -42,7 +49,7 @@ std::string ProgramPath()
 {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.string();
+    return ec ? std::string() : PathFromFileSystemOrTell(exe.string());
 }
 
 std::string ProgramFolder()
@@ -51,8 +58,8 @@ std::string ProgramFolder()
         return *FolderOverride();
     const std::string exe = ProgramPath();
     if (exe.empty())
-        return WithSlash(std::filesystem::current_path().string());
-    return WithSlash(std::filesystem::path(exe).parent_path().string());
+        return WithSlash(PathFromFileSystemOrTell(std::filesystem::current_path().string()));
+    return WithSlash(exe.substr(0, exe.rfind('/')));
 }
 
 std::string ConfigFolder()

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/WorkFolders.h"
+
 namespace platform {
 
 bool ProgramTrusted(const std::string& path, std::string& reason)
 {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::lstat(PathOnFileSystem(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         reason = "not a regular file";
         return false;
     }
@@ -23,7 +25,7 @@ bool ProgramTrusted(const std::string& path, std::string& reason)
     const std::size_t strich = path.rfind('/');
     const std::string ordner = strich == std::string::npos ? "." : strich == 0 ? "/" : path.substr(0, strich);
     struct stat folder {};
-    if (::stat(ordner.c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH))) {
+    if (::stat(PathOnFileSystem(ordner).c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH))) {
         reason = "in a folder other users can write to";
         return false;
     }

@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QString>
 #include <QtGlobal>
 #include <atomic>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/CodePage.h"
 #include "platform/FileFaults.h"
 #include "platform/FileSystemKinds.h"
 #include "platform/Root.h"
@@ -308,25 +310,65 @@ void SetRefusalTeller(RefusalTeller teller)
     g_teller = teller;
 }
 
+std::string PathOnFileSystem(const std::string& text)
+{
+    return Cp1252ToUtf8(text);
+}
+
+bool PathFromFileSystem(const std::string& bytes, std::string& path)
+{
+    return Utf8ToCp1252(bytes, path);
+}
+
+std::string PathFromFileSystemOrTell(const std::string& bytes)
+{
+    std::string path;
+    if (PathFromFileSystem(bytes, path))
+        return path;
+    TellNameRefused(bytes);
+    return std::string();
+}
+
+void TellNameRefused(const std::string& bytes)
+{
+    Registry& registry = TheRegistry();
+    {
+        std::lock_guard<std::mutex> guard(registry.lock);
+        if (!registry.told.insert(bytes).second)
+            return;
+    }
+    qWarning("Refused %s: code page 1252 cannot hold this name; rename it to work with it", bytes.c_str());
+    if (const RefusalTeller teller = g_teller) {
+        // Told as near as 1252 comes: a character it lacks shows as '?'.
+        std::string text;
+        for (const QChar c : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())))
+            text += UnicodeToCp1252(c.unicode());
+        teller(text);
+    }
+}
+
 BelowWorkFolder::BelowWorkFolder(const std::string& path, bool createFolders) : path_(path), named_(path)
 {
     std::string anchor, rest;
     if (!FindAnchor(path, anchor, rest)) {
-        name_ = path;
+        name_ = PathOnFileSystem(path);
         ok_ = true;
         return;
     }
     guarded_ = true;
-    const std::vector<std::string> parts = Components(rest);
+    std::vector<std::string> parts = Components(rest);
     if (parts.empty() || parts.back() == "..") {
         errno = EXDEV;
         return;
     }
+    for (std::string& part : parts)
+        part = PathOnFileSystem(part);
     name_ = parts.back();
     // The configured folder itself: a link in its own path is the admin's and is followed.
-    int top = calls::Open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0 && errno == ENOENT && createFolders && calls::Mkdir(anchor.c_str(), 0777) == 0)
-        top = calls::Open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const std::string top_name = PathOnFileSystem(anchor);
+    int top = calls::Open(top_name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0 && errno == ENOENT && createFolders && calls::Mkdir(top_name.c_str(), 0777) == 0)
+        top = calls::Open(top_name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (top < 0)
         return;
     int links = kMaxLinks;
@@ -346,13 +388,22 @@ BelowWorkFolder::BelowWorkFolder(const std::string& path, bool createFolders) : 
             way = text;
             last = ".";
         }
+        // The link's text is the file system's; the program names the place in 1252.
+        std::string program_text;
+        if (!PathFromFileSystem(text, program_text)) {
+            TellNameRefused(text);
+            ::close(fd);
+            fd = -1;
+            fehler = EILSEQ;
+            break;
+        }
         const int next =
             way.empty() ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : WalkTo(fd, way, createFolders, links);
         fehler = errno;
         ::close(fd);
         fd = next;
         name_ = last;
-        named_ = text.front() == '/' ? text : named_.substr(0, named_.rfind('/') + 1) + text;
+        named_ = text.front() == '/' ? program_text : named_.substr(0, named_.rfind('/') + 1) + program_text;
     }
     if (fd < 0) {
         // Told once for the folder, however many names below it are asked for.

@@ -20,6 +20,13 @@
 // Every file operation of platform/ that takes a path goes through BelowWorkFolder; a path that
 // lies under no work folder (the program's installed files, the private config folder, a file
 // the user picked in a dialog) is taken as it is.
+//
+// The program's paths are texts of code page 1252, as all its texts; the file system names
+// things in UTF-8. A path crosses here, once: BelowWorkFolder (and the few calls of platform/
+// that take a path without it) give the file system its UTF-8 bytes, and every path or name
+// platform/ hands back (listings, the root and program folders, the command line, the dialogs,
+// a link's text) is turned back into 1252. A name 1252 cannot hold is refused: a listing leaves
+// it out, any other path is told once and not used.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -42,11 +49,22 @@ void UseComponentWalk(bool walk);
 void TakeOwnLinksAsStrangers(bool strange);
 bool OwnLinksTakenAsStrangers();
 
+// The file system's bytes (UTF-8) of the program's path `text` (code page 1252); it touches no file.
+std::string PathOnFileSystem(const std::string& text);
+// The program's path (1252) of the file system's name `bytes`; false when it is no UTF-8 or
+// holds a character 1252 lacks (then `path` is left as it is).
+bool PathFromFileSystem(const std::string& bytes, std::string& path);
+// As PathFromFileSystem, but a name 1252 cannot hold is told (TellNameRefused) and "" returned.
+std::string PathFromFileSystemOrTell(const std::string& bytes);
+// Tells once, in the log and to the teller installed, that the name `bytes` (the file system's
+// bytes) cannot be worked with: code page 1252 cannot hold it.
+void TellNameRefused(const std::string& bytes);
+
 // The folder that holds the last name of a path, open as a descriptor.
 class BelowWorkFolder {
 public:
-    // Opens the folder that holds `path`'s last name: below a work folder without following a
-    // link at any component (`createFolders` makes missing ones on the way), else as named.
+    // Opens the folder that holds `path`'s last name (`path` in 1252): below a work folder without following
+    // a link at any component (`createFolders` makes missing ones on the way), else as named.
     explicit BelowWorkFolder(const std::string& path, bool createFolders = false);
     ~BelowWorkFolder();
     BelowWorkFolder(const BelowWorkFolder&) = delete;
@@ -56,11 +74,12 @@ public:
     bool Ok() const { return ok_; }
     // True when the path lies below a work folder: its last name is never followed either.
     bool Guarded() const { return guarded_; }
-    // The folder's descriptor (AT_FDCWD for a path outside any work folder) and the name in it.
+    // The folder's descriptor (AT_FDCWD for a path outside any work folder) and the name in it
+    // (the file system's bytes).
     int Folder() const { return folder_; }
     const char* Name() const { return name_.c_str(); }
     // The path with the user's own links at its last name taken as their texts say: where a
-    // file written beside it belongs.
+    // file written beside it belongs (a path of the program, 1252, as the one given).
     const std::string& NamedPath() const { return named_; }
 
     // openat of the name; below a work folder always with O_NOFOLLOW (a link there: ELOOP).

@@ -16,6 +16,7 @@
 #include "displays/manager/DisplayContainer.h"
 #include "platform/ErrorOutput.h"
 #include "platform/LocalMessages.h"
+#include "platform/QtPath.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandIds.h"
 #include "shell/Menu.h"
@@ -393,9 +394,11 @@ void MainFrame_class::dropEvent(QDropEvent* event)
     }
     event->acceptProposedAction();
     activateWindow();
-    for (const QString& file : files)
-        if (Application_class* application = Application_class::Instance())
-            application->OpenDocumentFile(String_class(file.toLocal8Bit().toStdString()));
+    for (const QString& file : files) {
+        const std::string path = platform::PathFromQt(file);
+        if (Application_class* application = Application_class::Instance(); application && !path.empty())
+            application->OpenDocumentFile(String_class(path));
+    }
 }
 
 void MainFrame_class::resizeEvent(QResizeEvent* event)

@@ -258,7 +258,8 @@ void FileDialog_class::Beenden(int result)
 
 String_class FileDialog_class::GetPathName() const
 {
-    return String_class(TextOfWindow(selectedFiles().value(0)));
+    // A path the program's code page cannot hold comes back "" (and is told), never a near name.
+    return String_class(platform::PathFromQt(selectedFiles().value(0)));
 }
 
 void FileDialog_class::accept()

@@ -77,8 +77,8 @@ HelpWindow_class::HelpWindow_class() : QWidget(nullptr)
         const QUrl target = index_->source().resolved(link);
         if (!target.isLocalFile())
             return;
-        const std::string path = target.toLocalFile().toLocal8Bit().toStdString();
-        if (platform::Exists(path) && !platform::IsFolder(path))
+        const std::string path = platform::PathFromQt(target.toLocalFile());
+        if (!path.empty() && platform::Exists(path) && !platform::IsFolder(path))
             topic_->setSource(target);
     });
     // A pane is never narrower than the words of its page: a window placed narrow beside the
@@ -224,7 +224,7 @@ String_class HelpWindow_class::TopicPage() const
     const QUrl source = topic_->source();
     if (source.isEmpty())
         return String_class();
-    return String_class(QFileInfo(source.toLocalFile()).fileName().toLocal8Bit().toStdString());
+    return String_class(platform::PathFromQt(QFileInfo(source.toLocalFile()).fileName()));
 }
 
 bool HelpWindow_class::IndexShown() const

@@ -4,6 +4,7 @@
 #include <QPrinterInfo>
 
 #include "core/System.h"
+#include "platform/QtPath.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void VomDrucker(const QPrinterInfo& info, DruckerEinstellungen_klasse& einstellu
 
 std::string PdfOrdner(const DruckerEinstellungen_klasse& einstellungen)
 {
-    std::string ordner = einstellungen.pdfVerzeichnis.trimmed().toLocal8Bit().toStdString();
+    std::string ordner = platform::PathFromQt(einstellungen.pdfVerzeichnis.trimmed());
     if (ordner.empty())
         ordner = System_klasse::DokumenteVerzeichnis().c_str();
     if (!ordner.empty() && ordner.back() != '/')

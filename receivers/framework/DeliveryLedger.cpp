@@ -33,7 +33,7 @@ String_class BuchOrdner(const String_class& ordner)
 
 std::string Eintrag(const String_class& ordner, const std::string& kennung)
 {
-    return platform::PathOnDisk(BuchOrdner(ordner) + "\\" + kennung);
+    return platform::PathOnDisk(BuchOrdner(ordner).AddBackslash() + kennung);
 }
 
 // The names of the entry as the disk has them; what this program entered and the disk lost (a

@@ -48,6 +48,7 @@
 #include "platform/FileVersion.h"
 #include "platform/LocalMessages.h"
 #include "platform/OpenDocument.h"
+#include "platform/QtPath.h"
 #include "platform/Root.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandIds.h"
@@ -1086,5 +1087,25 @@ TEST_F(WithDatabases, SelectingInTheTestListShowsTheSeriesAndItsSecondDisplays)
     EXPECT_EQ(rohblock::LiesI16(zelle->data(), 178), 1);
 
     frame->close();
+    EXPECT_TRUE(Frames().empty());
+}
+
+// A database in a folder whose name holds an umlaut ("Praxis Mü", UTF-8 on disk): named as the
+// program names paths (code page 1252), it opens writable and its window shows the folder's name.
+TEST_F(WithDatabases, ADatabaseInAFolderWithAnUmlautShowsItsNameInTheTitle)
+{
+    const std::string base = testenv::FreshDir("umlaut-db");
+    fs::create_directories(base + "/Praxis M\xc3\xbc");
+    DemoCopy(base + "/Praxis M\xc3\xbc", "Demo");
+    const std::string demo = base + "/Praxis M\xfc/Demo.phf";
+    ASSERT_TRUE(Start(""));
+    Laufmodi::Programm().NurLesen = 0;
+    ASSERT_EQ(app->OpenDocumentFile(demo), 1);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->windowTitle(), QString::fromUtf8(base + "/Praxis M\xc3\xbc/Demo.phf"));
+    // The name a dialog gives comes back as the program's path.
+    EXPECT_EQ(platform::PathFromQt(frames[0]->windowTitle()), demo);
+    frames[0]->close();
     EXPECT_TRUE(Frames().empty());
 }

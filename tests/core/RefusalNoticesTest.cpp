@@ -17,10 +17,12 @@ TEST(RefusalNotices, ARefusedFolderIsToldOnScreenOnceForTheFolder)
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, kTextFolderRefused);
     TellRefusalsOnScreen(true);
     const std::string privat = testenv::FreshDir("private-notice");
-    const std::string w = testenv::FreshDir("Praxis M\xC3\xBC");
+    // UTF-8 on disk; the program names it in 1252, as the options hold it.
+    const std::string onDisk = testenv::FreshDir("Praxis M\xC3\xBC");
+    const std::string w = onDisk.substr(0, onDisk.rfind('/') + 1) + "Praxis M\xFC";
     platform::AddWorkFolder(w);
-    ASSERT_EQ(::symlink(privat.c_str(), (w + "/LOG").c_str()), 0);
-    ASSERT_EQ(::symlink(privat.c_str(), (w + "/Backup").c_str()), 0);
+    ASSERT_EQ(::symlink(privat.c_str(), (onDisk + "/LOG").c_str()), 0);
+    ASSERT_EQ(::symlink(privat.c_str(), (onDisk + "/Backup").c_str()), 0);
     for (const char* name : {"/LOG/a.txt", "/LOG/b.txt", "/Backup/c.txt", "/Backup/d.txt"})
         EXPECT_FALSE(platform::Exists(w + name));
     TellRefusalsOnScreen(false);

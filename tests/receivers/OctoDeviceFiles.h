@@ -69,12 +69,12 @@ inline Bytes Concat(Bytes a, const Bytes& b)
 
 // Octopus 1-2-3: left eye of ERIKA MUSTER, program code 15 "G1", exam 17.05.2024 14:32:09,
 // two points (1.5, -1.5) 24.9 dB and (3.0, 0.0) 30.0 dB, no retest values.
-inline Bytes O123(int pointCount = 2)
+inline Bytes O123(int pointCount = 2, const std::string& id = "4711")
 {
     Record r(1762);
     r.Text(8, 17, "MUSTER");
     r.Text(25, 14, "ERIKA");
-    r.Text(39, 17, "4711");
+    r.Text(39, 17, id);
     r.U8(57, 7);
     r.U8(58, 3);
     r.U16(59, 1950);
