@@ -53,6 +53,11 @@ enum Flags : unsigned {
     kAgentFirst = 4,      // the agent receives the first half, then ends and the main program takes over
     kDoublesRefused = 8,  // "No double exams" on (else off, a clinic's choice that lets a double show)
     kSmallDisk = 16,  // (root) the data folder is a small disk of its own, filled up while the trouble lasts
+    // Does not hold yet; the row is skipped with the reason: while the backup folder cannot be
+    // written, an exam waits twice (its device file for the backup copy, its converted file for
+    // the backup database), and the leftovers of removals that failed go only once they are old by
+    // their file times, which the sped-up clock does not move.
+    kOpen = 32,
 };
 
 struct Row {
@@ -67,17 +72,13 @@ void PrintTo(const Row& row, std::ostream* out)
     *out << row.name;
 }
 
-// Rows named DISABLED_ do not hold yet and are not run: while the backup folder cannot be
-// written, an exam waits twice (its device file for the backup copy, its converted file for the
-// backup database), and the leftovers of removals that failed go only once they are old by their
-// file times, which the sped-up clock does not move.
 const Row kRows[] = {
     {"NoTrouble", "", 0, 0},
-    {"DISABLED_BackupFolderMissing", "all ENOENT {backup}", 12, kTold},
-    {"DISABLED_BackupFolderMissingOverARestart", "all ENOENT {backup}", 16, kTold | kRestart},
-    {"DISABLED_BackupFolderMissingDoublesRefused", "all ENOENT {backup}", 12, kTold | kDoublesRefused},
-    {"DISABLED_BackupCopyFailsOnce", "create,write ENOSPC count=1 {backup}", 6, 0},
-    {"DISABLED_BackupCopyFailsForManyPolls", "create,write EIO {backup}", 12, kTold},
+    {"BackupFolderMissing", "all ENOENT {backup}", 12, kTold | kOpen},
+    {"BackupFolderMissingOverARestart", "all ENOENT {backup}", 16, kTold | kRestart | kOpen},
+    {"BackupFolderMissingDoublesRefused", "all ENOENT {backup}", 12, kTold | kDoublesRefused | kOpen},
+    {"BackupCopyFailsOnce", "create,write ENOSPC count=1 {backup}", 6, kOpen},
+    {"BackupCopyFailsForManyPolls", "create,write EIO {backup}", 12, kTold | kOpen},
     {"ExchangeWriteFailsOnce", "create,write ENOSPC count=1 {exchange}", 6, 0},
     {"ExchangeWriteFailsForManyPolls", "create,write ENOSPC {exchange}", 12, 0},
     {"ExchangeRenameFailsForManyPolls", "rename EIO {exchange}", 12, 0},
@@ -87,10 +88,10 @@ const Row kRows[] = {
     {"DataFolderWritesFail", "create,write ENOSPC {data}", 12, kTold},
     {"DataRenameFailsForManyPolls", "rename EIO {data}", 12, kTold},
     {"DataDiskReallyFull", "", 12, kTold | kSmallDisk},
-    {"DISABLED_RemovalsFailWithEio", "remove EIO {exchange}\nremove EIO {data}\nremove EIO {backup}", 12, 0},
-    {"DISABLED_RemovalsFailWithEacces",
-     "remove EACCES {exchange}\nremove EACCES {data}\nremove EACCES {backup}", 12, 0},
-    {"DISABLED_AgentAndMainProgramTakeTurns", "all ENOENT {backup}", 16, kTold | kAgentFirst},
+    {"RemovalsFailWithEio", "remove EIO {exchange}\nremove EIO {data}\nremove EIO {backup}", 12, kOpen},
+    {"RemovalsFailWithEacces", "remove EACCES {exchange}\nremove EACCES {data}\nremove EACCES {backup}", 12,
+     kOpen},
+    {"AgentAndMainProgramTakeTurns", "all ENOENT {backup}", 16, kTold | kAgentFirst | kOpen},
 };
 
 // Two letters of n's own.
@@ -527,6 +528,9 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
     // Databases made for the row say so.
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     const Row& row = GetParam();
+    if (row.flags & kOpen)
+        GTEST_SKIP() << "does not hold yet: an exam waits for the backup folder twice, or the leftovers of "
+                        "failed removals wait for their file times";
     Clinic clinic(row);
     if ((row.flags & kSmallDisk) && !clinic.mounted)
         GTEST_SKIP() << "a disk of its own for the data folder needs root (mount)";

@@ -24,6 +24,7 @@
 #include "core/Table.h"
 #include "formats/HfaRecord.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "receivers/framework/DeviceFiles.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/OctopusLink.h"
@@ -371,7 +372,10 @@ TEST_F(PatientLetters, NamesAndIdsWithTheLettersOfEitherCodePageAreConvertedAndF
             kopien.push_back(s + "." + art.endung);
             halter.push_back(std::make_unique<GFRohdaten_klasse>());
             GfRohdatFile_klasse datei;
-            ASSERT_EQ(datei.Lesen(*halter.back(), receive + name), 0);
+            // The name as the disk has it (UTF-8) is a path of the program in code page 1252.
+            std::string programmName;
+            ASSERT_TRUE(platform::Utf8ToCp1252(name, programmName)) << name;
+            ASSERT_EQ(datei.Lesen(*halter.back(), receive + programmName), 0);
             erhalten.insert(VomExam(*halter.back()));
             halter.back()->FormatSetzen(1);
             void* block = halter.back()->Kopf();
