@@ -10,6 +10,8 @@ import pathlib
 import re
 import sys
 
+from source_tree import report
+
 FILES = ["AtomicFile.cpp", "FileClaim.cpp", "FileShare.cpp", "FileSystem.cpp", "FixedNameFile.cpp",
          "FreeName.cpp", "StaleFiles.cpp", "WorkFolders.cpp", "FileSystemKinds.cpp"]
 CALLS = ["open", "openat", "mkdir", "mkdirat", "unlink", "unlinkat", "rmdir", "rename", "renameat",
@@ -52,10 +54,7 @@ def offences(root):
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
-    found = offences(root)
-    for line in found:
-        print(line)
-    return 1 if found else 0
+    return report(offences(root))
 
 
 if __name__ == "__main__":

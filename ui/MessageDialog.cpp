@@ -828,18 +828,20 @@ void MessageDialogBuild<ModalTemplate>::Aufstellen(MessageDialogBuild* neu, unsi
     std::string art = MeldungsArt(neu->textId_, neu->MessageText);
     if (beep != 0)
         platform::MessageBeep(beep);
-    const auto found = meldungen.find(art);
-    if (found != meldungen.end()) {
-        // Told again while it stands: one notice, its title counts the times.
-        StehendeFrage& meldung = found->second;
+    // Told again while it stands: one notice, its title counts the times.
+    const auto nochmals = [&neu](StehendeFrage& meldung, const std::string& text) {
         ++meldung.anzahl;
-        meldung.dialog->MessageText = neu->MessageText;
+        meldung.dialog->MessageText = text;
         meldung.dialog->Caption = meldung.titel + " (" + std::to_string(meldung.anzahl) + ")";
         delete neu;
         if (DialogScript* script = DialogScript::Installed())
             script->Record(static_cast<MessageDialogBuild*>(meldung.dialog)->Request());
         else
             static_cast<MessageDialogBuild*>(meldung.dialog)->ShowAgain();
+    };
+    const auto found = meldungen.find(art);
+    if (found != meldungen.end()) {
+        nochmals(found->second, neu->MessageText);
         return;
     }
     auto& gesammelt = stehende.gesammelt;
@@ -857,15 +859,7 @@ void MessageDialogBuild<ModalTemplate>::Aufstellen(MessageDialogBuild* neu, unsi
         const std::string text = SammelText(gesammelt);
         const auto sammel = meldungen.find(kSammelArt);
         if (sammel != meldungen.end()) {
-            StehendeFrage& meldung = sammel->second;
-            ++meldung.anzahl;
-            meldung.dialog->MessageText = text;
-            meldung.dialog->Caption = meldung.titel + " (" + std::to_string(meldung.anzahl) + ")";
-            delete neu;
-            if (DialogScript* script = DialogScript::Installed())
-                script->Record(static_cast<MessageDialogBuild*>(meldung.dialog)->Request());
-            else
-                static_cast<MessageDialogBuild*>(meldung.dialog)->ShowAgain();
+            nochmals(sammel->second, text);
             return;
         }
         neu->MessageText = text;
