@@ -1,6 +1,8 @@
 #include "core/NoticeService.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 std::atomic<NoticeService_class*> g_service{nullptr};
@@ -46,4 +48,12 @@ void NoticeService_class::EndWaitCursor()
 {
     if (NoticeService_class* service = Installed())
         service->RestoreCursor();
+}
+
+void NoticeService_class::Wait(int ms)
+{
+    if (NoticeService_class* service = Installed())
+        service->WaitWithEvents(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

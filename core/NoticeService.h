@@ -38,6 +38,9 @@ public:
     // is taken back by RestoreCursor.
     virtual bool SetWaitCursor() = 0;
     virtual void RestoreCursor() = 0;
+    // Waits `ms` milliseconds while the program's events go on (without the user's input), through
+    // the one runner of the window layer.
+    virtual void WaitWithEvents(int ms) = 0;
 
     // The service of this module (nullptr removes it); the caller keeps it alive while it is
     // installed.
@@ -49,4 +52,6 @@ public:
     static std::unique_ptr<Box> OpenBox();
     static bool BeginWaitCursor();
     static void EndWaitCursor();
+    // Waits `ms` milliseconds: through the installed service, or without one asleep (no events).
+    static void Wait(int ms);
 };

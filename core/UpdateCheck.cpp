@@ -2,13 +2,13 @@
 // the exchange folder by the downloader (a separate installed program that alone reaches the
 // network; the program talks to it through marker files). The program only tells the user of a
 // newer setup and where it lies; it never runs what was downloaded.
-#include <QCoreApplication>
 #include <QThread>
 #include <array>
 #include <string>
 
 #include "core/Datum.h"
 #include "core/MessageService.h"
+#include "core/NoticeService.h"
 #include "core/System.h"
 #include "core/Utilities.h"
 #include "platform/AtomicFile.h"
@@ -85,11 +85,8 @@ void WartenSolange(const String_class& pfad, int sekunden)
 {
     int64_t start = 0;
     ZeitAbgelaufen(-1, &start);
-    while (Da(pfad) && !ZeitAbgelaufen(sekunden, &start)) {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
-        QThread::msleep(50);
-    }
+    while (Da(pfad) && !ZeitAbgelaufen(sekunden, &start))
+        NoticeService_class::Wait(50);
 }
 
 bool Starten(const String_class& pfad)

@@ -52,10 +52,6 @@ FS_PURE = re.compile(r"^std::filesystem::(?:__cxx11::)?(?:path|absolute|temp_dir
 MODAL_SYMBOL = re.compile(r"^(?:QEventLoop::exec\(|QMenu::exec\(|QCoreApplication::processEvents\("
                           r"|QProgressDialog::QProgressDialog\()")
 RUNNER = "ui/ModalRun.cpp"
-# Waits below the window layer, which cannot reach the runner: file -> reason.
-WAITS_BELOW_THE_RUNNER = {
-    "core/UpdateCheck.cpp": "core has no window layer: a bounded wait for the downloader's file, no dialog",
-}
 
 
 def sources_named(root, library_folder, member):
@@ -84,8 +80,7 @@ def offences(lines, root):
         if FILE_SYMBOL.search(symbol) and not FS_PURE.search(symbol):
             if not any(s in ALLOWED for s in sources):
                 found.append(f"{os.path.basename(archive)} {member}: {symbol} (file access outside platform/)")
-        if MODAL_SYMBOL.search(symbol) and RUNNER not in sources and \
-                not any(s in WAITS_BELOW_THE_RUNNER for s in sources):
+        if MODAL_SYMBOL.search(symbol) and RUNNER not in sources:
             found.append(f"{os.path.basename(archive)} {member}: {symbol} (a modal loop outside {RUNNER})")
     return found
 

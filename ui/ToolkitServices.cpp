@@ -24,6 +24,7 @@
 #include "ui/LanguageTexts.h"
 #include "ui/MessageBox.h"
 #include "ui/MessageDialog.h"
+#include "ui/ModalRun.h"
 #include "ui/ResourceManager.h"
 
 namespace {
@@ -126,6 +127,8 @@ public:
     }
 
     void RestoreCursor() override { QApplication::restoreOverrideCursor(); }
+
+    void WaitWithEvents(int ms) override { MitEreignissenWarten(ms, true); }
 };
 
 class ToolkitTexts : public TextSource_class {
