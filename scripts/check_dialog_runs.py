@@ -7,7 +7,8 @@ the end of the session). The runner (ui/DialogRun.cpp) ends the dialogs over a c
 and answers them as cancelled; a dialog run anywhere else escapes it. This check fails on:
 
   - a modal run: `x.exec(`, `x->exec(` or a bare `exec()` (a dialog's own), except the run of a
-    local QEventLoop and the application's main loop;
+    local QEventLoop and the application's main loop; the run split over two lines; the run taken
+    as a pointer (`&QDialog::exec`) to be called elsewhere;
   - the static dialogs of Qt: QMessageBox::information/question/warning/critical/about,
     QFileDialog::get..., QInputDialog::get..., QColorDialog::getColor, QFontDialog::getFont,
     QMenu::exec.
@@ -42,6 +43,9 @@ STATIC_DIALOG = re.compile(
 # only through the runner.
 BASE_EXEC_IN_OVERRIDE = re.compile(r"return\s+QDialog::exec\s*\(\s*\)\s*;")
 EVENT_LOOP = re.compile(r"\bQEventLoop\s+([A-Za-z_][A-Za-z0-9_]*)")
+# A run taken as a pointer (std::bind, a signal connected to it) or split over lines ("d.\n exec(").
+EXEC_POINTER = re.compile(r"&\s*(?:[A-Za-z_][A-Za-z0-9_]*::)+exec\b")
+SPLIT_EXEC = re.compile(r"^\s*(?:\.|->)?\s*exec\s*\(")
 COMMENT = re.compile(r"//.*$")
 STRING = re.compile(r'"(?:\\.|[^"\\])*"')
 
@@ -50,8 +54,10 @@ def offences(path, text):
     loops = set(EVENT_LOOP.findall(text))
     found = []
     in_exec_override = False
+    previous = ""
     for number, raw in enumerate(text.splitlines(), 1):
         line = COMMENT.sub("", STRING.sub('""', raw))
+        before, previous = previous, line
         if EXEC_DECLARATION.search(line):
             in_exec_override = "::exec" in line or "{" in line
             continue
@@ -65,6 +71,10 @@ def offences(path, text):
             continue
         if line.startswith("}"):
             in_exec_override = False
+        if EXEC_POINTER.search(line) or \
+                (SPLIT_EXEC.search(line) and before.rstrip().endswith((".", "->"))):
+            found.append((number, raw.strip()))
+            continue
         for match in MEMBER_EXEC.finditer(line):
             if match.group(1) not in loops:
                 found.append((number, raw.strip()))

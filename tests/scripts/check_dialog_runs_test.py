@@ -29,6 +29,10 @@ CASES = [
     ("displays/A.h", "class Z : public QDialog {\n    int exec() override;\n};", False),
     ("displays/A.cpp", "int Z::exec()\n{\n    Init();\n    return QDialog::exec();\n}", False),
     ("tests/app/ATest.cpp", "void f(QDialog& d) { d.exec(); }", False),  # tests are not checked
+    ("shell/A.cpp", "auto run = &QDialog::exec;", True),
+    ("shell/A.cpp", "connect(b, &QPushButton::clicked, d, &QDialog::exec);", True),
+    ("shell/A.cpp", "void f(QDialog& d)\n{\n    d.\n        exec();\n}", True),
+    ("shell/A.cpp", "void f(QDialog* d)\n{\n    d->\n        exec();\n}", True),
 ]
 
 
