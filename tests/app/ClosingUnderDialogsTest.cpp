@@ -142,6 +142,9 @@ void Annehmen(QWidget* dialog)
         d->done(QDialog::Accepted);
 }
 
+// How the window is closed from outside while the dialog stands.
+enum class Schliessen { Link, ZweiterStart, Signal };
+
 struct ClosingUnderDialogs : LinkFixture {
     ClosingUnderDialogs() : LinkFixture("under") {}
 
@@ -196,6 +199,26 @@ struct ClosingUnderDialogs : LinkFixture {
         e.Ereignisname = name;
         e.Text = "Praxis";
         Skripte().ExternesEreignis(&e);
+    }
+    // The window closed from outside: the link's close, a second start's CLOSE_WND, the end of
+    // the session.
+    void VonAussenSchliessen(Schliessen art)
+    {
+        switch (art) {
+            case Schliessen::Link:
+                LinkEreignis("GDT_ClosePatient");
+                break;
+            case Schliessen::ZweiterStart: {
+                const String_class zeile("/opt/velmorin/Torvale /COMMAND:CLOSE_WND");
+                app->InternesEreignis(-1000, reinterpret_cast<intptr_t>(&zeile));
+                for (int i = 0; i < 3; ++i)
+                    QCoreApplication::processEvents();
+                break;
+            }
+            case Schliessen::Signal:
+                ::raise(SIGTERM);
+                break;
+        }
     }
     // A copy of the demo database beside the link's, the single display of its first exams in
     // front.
@@ -381,8 +404,6 @@ TEST_F(ClosingUnderDialogs, ASecondStartsCloseInsideThePatientDataDialogOfTheCon
 
 // What stands in front when the way is taken.
 enum class Vorne { Testliste, Einzel, Serie };
-// How the window is closed from outside while the dialog stands.
-enum class Schliessen { Link, ZweiterStart, Signal };
 
 struct Weg {
     const char* name;
@@ -663,21 +684,7 @@ TEST_P(ClosingUnderDialogsTable, AnOutsideCloseWhileTheWaysDialogStands)
             }
             unterDemSchliessen = dialog;
             dialogArt = typeid(*dialog).name();
-            switch (schliessen()) {
-                case Schliessen::Link:
-                    LinkEreignis("GDT_ClosePatient");
-                    break;
-                case Schliessen::ZweiterStart: {
-                    const String_class zeile("/opt/velmorin/Torvale /COMMAND:CLOSE_WND");
-                    app->InternesEreignis(-1000, reinterpret_cast<intptr_t>(&zeile));
-                    for (int i = 0; i < 3; ++i)
-                        QCoreApplication::processEvents();
-                    break;
-                }
-                case Schliessen::Signal:
-                    ::raise(SIGTERM);
-                    break;
-            }
+            VonAussenSchliessen(schliessen());
             geschlossen = true;
             // What shows after the close is recorded; a question is answered with its first
             // button (the patient data's "change?").
@@ -833,21 +840,7 @@ TEST_P(ClosingAtTheStart, AYesAfterTheCloseActsOnNothing)
         Dialogwache wache;
         bool geschlossen = false;
         wache.imDialog = [&](QWidget*) {
-            switch (schliessen()) {
-                case Schliessen::Link:
-                    LinkEreignis("GDT_ClosePatient");
-                    break;
-                case Schliessen::ZweiterStart: {
-                    const String_class zeile("/opt/velmorin/Torvale /COMMAND:CLOSE_WND");
-                    app->InternesEreignis(-1000, reinterpret_cast<intptr_t>(&zeile));
-                    for (int i = 0; i < 3; ++i)
-                        QCoreApplication::processEvents();
-                    break;
-                }
-                case Schliessen::Signal:
-                    ::raise(SIGTERM);
-                    break;
-            }
+            VonAussenSchliessen(schliessen());
             geschlossen = true;
             DialogScript::Install(echt.vorher);
         };
@@ -917,22 +910,9 @@ struct ClosingUnderImportQuestions : ClosingUnderDialogs,
     Schliessen schliessen() const { return std::get<1>(GetParam()); }
     void VonAussenSchliessen()
     {
-        switch (schliessen()) {
-            case Schliessen::Link:
-                LinkEreignis("GDT_ClosePatient");
-                break;
-            case Schliessen::ZweiterStart: {
-                const String_class zeile("/opt/velmorin/Torvale /COMMAND:CLOSE_WND");
-                app->InternesEreignis(-1000, reinterpret_cast<intptr_t>(&zeile));
-                for (int i = 0; i < 3; ++i)
-                    QCoreApplication::processEvents();
-                break;
-            }
-            case Schliessen::Signal:
-                ::raise(SIGTERM);
-                QTest::qWaitFor([&] { return app->SitzungBeendet(); }, 3000);
-                break;
-        }
+        ClosingUnderDialogs::VonAussenSchliessen(schliessen());
+        if (schliessen() == Schliessen::Signal)
+            QTest::qWaitFor([&] { return app->SitzungBeendet(); }, 3000);
     }
 };
 
