@@ -9,7 +9,8 @@
 //   database cannot convert): the file is set aside as ".error-gftemp", with one notice per pass;
 // - in the target, but its copy for the month's backup not written (a full disk, a backup folder
 //   that cannot be reached): the file waits as ".backup-gftemp" until a later pass has written
-//   the copy, which the backup's duplicate check keeps from being filed twice.
+//   the copy, which the backup's duplicate check keeps from being filed twice; a file marked as
+//   leaving that copy to its device file (which waits for the backup folder too) is deleted.
 // The pass's own notices about files (unreadable, set aside, not renamed, not deleted) stand on
 // the screen without holding up the program, so later passes go on importing the other files.
 // A file is deleted only once its exam is in a database. A file taken by a program that ended in
@@ -518,6 +519,14 @@ int SkriptHandler_klasse::ImportRoutine()
     // The common end: every block freed, every file of this pass where its fate puts it, and
     // every taken file no pass owns back to waiting.
     auto ende = [&] {
+        // An exam file marked so leaves its copy for the backup to its device file, which waits for
+        // the backup folder itself: once filed, it goes.
+        for (const auto& [schluessel, eintrag] : eintraege_) {
+            const auto v = verbleib.find(schluessel);
+            if (v != verbleib.end() && v->second == Verbleib::Sicherung &&
+                eintrag.pfad.find(GfRohdatFile_klasse::kSicherungFolgtMarke) != std::string::npos)
+                v->second = Verbleib::Loeschen;
+        }
         for (const auto& [schluessel, eintrag] : eintraege_) {
             const auto v = verbleib.find(schluessel);
             if (v == verbleib.end() || v->second != Verbleib::Loeschen)

@@ -31,6 +31,10 @@ public:
     // Part of the name of an exam file that may have been delivered before (its writer stopped
     // before it knew): the import looks its exam up before filing it.
     static constexpr const char* kWiederMarke = ".recovered";
+    // Part of the name of an exam file whose device file waits for its backup copy (the backup
+    // folder could not be written): the device file brings the exam to the month's backup
+    // database too once the folder can be written, so the import keeps no copy of its own for it.
+    static constexpr const char* kSicherungFolgtMarke = ".backup-later";
 
     GfRohdatFile_klasse() = default;
     ~GfRohdatFile_klasse() override;  // closes the file

@@ -12,6 +12,7 @@ namespace lieferbuch {
 namespace {
 constexpr const char* kOrdner = "Ledger";
 constexpr const char* kAbgeliefert = "delivered";
+constexpr const char* kSicherungFolgt = "delivered-backup-later";
 constexpr const char* kKopiert = "copied";
 constexpr std::size_t kGroessterEintrag = 64 * 1024;
 
@@ -54,6 +55,8 @@ Namen EintragLesen(const std::string& pfad)
             const std::string stand = zeile.substr(0, blank);
             if (stand == kKopiert)
                 namen[zeile.substr(blank + 1)] = Stand::Kopiert;
+            else if (stand == kSicherungFolgt)
+                namen[zeile.substr(blank + 1)] = Stand::SicherungFolgt;
             else if (stand == kAbgeliefert)
                 namen[zeile.substr(blank + 1)] = Stand::Abgeliefert;
         }
@@ -80,7 +83,10 @@ bool EintragSchreiben(const String_class& ordner, const std::string& pfad, const
     std::string text;
     for (const auto& [name, stand] : namen)
         if (stand != Stand::Neu)
-            text += std::string(stand == Stand::Kopiert ? kKopiert : kAbgeliefert) + " " + name + "\r\n";
+            text += std::string(stand == Stand::Kopiert          ? kKopiert
+                                : stand == Stand::SicherungFolgt ? kSicherungFolgt
+                                                                 : kAbgeliefert) +
+                    " " + name + "\r\n";
     return platform::ReplaceFileAtomically(pfad, text);
 }
 }  // namespace

@@ -22,7 +22,10 @@ namespace lieferbuch {
 enum class Stand {
     Neu,          // nothing of it is known: the exam is written
     Abgeliefert,  // its exam file was written: only the copies are left
-    Kopiert,      // its exam file and its copies are safe: only the device file's removal is left
+    // Its exam file was written and marked (GfRohdatFile_klasse::kSicherungFolgtMarke): the copies
+    // are left, and with them the exam's copy for the backup database, which the import left to it.
+    SicherungFolgt,
+    Kopiert,  // its exam file and its copies are safe: only the device file's removal is left
 };
 
 // The identity of the device file `pfad` (its content and size); empty when it cannot be read.

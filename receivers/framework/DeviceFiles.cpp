@@ -626,7 +626,8 @@ std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& ve
     return zurueck;
 }
 
-int RohdateiAblegen(GFRohdaten_klasse& roh, const String_class& ziel, bool wiederhergestellt)
+int RohdateiAblegen(GFRohdaten_klasse& roh, const String_class& ziel, bool wiederhergestellt,
+                    String_class* geschrieben)
 {
     // A nameless exam file (".gftemp") is never written: its name comes from the exam.
     const String_class name = ziel.FileNameOfPath();
@@ -634,7 +635,7 @@ int RohdateiAblegen(GFRohdaten_klasse& roh, const String_class& ziel, bool wiede
         return -1;
     GfRohdatFile_klasse rohdatei;
     if (!wiederhergestellt)
-        return rohdatei.Schreiben(roh, ziel);
+        return rohdatei.Schreiben(roh, ziel, geschrieben);
     // The exam's bytes without the handle of the memory block that held it.
     const auto ohneHandle = [](std::string bytes) {
         if (bytes.size() == static_cast<std::size_t>(rohblock::kGroesse))
@@ -657,8 +658,43 @@ int RohdateiAblegen(GFRohdaten_klasse& roh, const String_class& ziel, bool wiede
         }
     }
     const std::string stamm = ziel.substr(0, ziel.size() - ziel.ExtensionOfPath().size() - 1);
-    return rohdatei.Schreiben(roh, stamm + GfRohdatFile_klasse::kWiederMarke + "." + ziel.ExtensionOfPath());
+    return rohdatei.Schreiben(roh, stamm + GfRohdatFile_klasse::kWiederMarke + "." + ziel.ExtensionOfPath(),
+                              geschrieben);
 }
+
+namespace {
+// The exam file just written (`geschrieben`, "<name>.gftemp") gets the mark that leaves its copy for the
+// backup database to its device file; the ledger says so first, so that the device file, taken up again
+// after a restart too, writes that copy once the backup folder can be written. False when the file
+// keeps its name: the import then keeps the copy waiting itself, and the backup's duplicate check keeps
+// the exam from going there twice.
+bool SicherungDemGeraetUeberlassen(const String_class& geschrieben, const String_class& ordner,
+                                   const std::string& kennung, const String_class& name)
+{
+    const String_class endung = geschrieben.ExtensionOfPath();
+    if (geschrieben.empty() || endung.empty() ||
+        geschrieben.find(GfRohdatFile_klasse::kSicherungFolgtMarke) != std::string::npos)
+        return false;
+    if (!lieferbuch::Schreiben(ordner, kennung, name, lieferbuch::Stand::SicherungFolgt))
+        return false;
+    const String_class stamm = geschrieben.substr(0, geschrieben.size() - endung.size() - 1);
+    const String_class markiert =
+        FreierDateiName(stamm + GfRohdatFile_klasse::kSicherungFolgtMarke + "." + endung);
+    // Taken by an import meanwhile, it is filed as it is.
+    return DateiUmbenennenFrei(geschrieben, markiert) == 1;
+}
+
+// The exam's copy for the backup database, written as "<report name>.backup-gftemp" for the import
+// (a free name beside the ones waiting); its path into `pfad`.
+bool SicherungsExamAblegen(GFRohdaten_klasse& roh, const String_class& ordner, const String_class& reportName,
+                           String_class& pfad)
+{
+    if (reportName.empty() || reportName[0] == '.' || SchrittFaellt("exam file"))
+        return false;
+    GfRohdatFile_klasse rohdatei;
+    return rohdatei.Schreiben(roh, ordner + reportName + ".backup-gftemp", &pfad) == 0 && !pfad.empty();
+}
+}  // namespace
 
 Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, const String_class& gefunden,
                           const String_class& endung, std::set<std::string>& unterbrochen,
@@ -674,8 +710,9 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
     const std::string kennung = lieferbuch::Kennung(inArbeit);
     lieferbuch::Stand stand = lieferbuch::Lesen(ordner, kennung, name);
     const bool wieder = unterbrochen.erase(gefunden) > 0;
+    String_class geschrieben;  // the exam file written at this poll
     if (stand == lieferbuch::Stand::Neu) {
-        if (RohdateiAblegen(roh, ordner + reportName + "." + "gftemp", wieder) != 0) {
+        if (RohdateiAblegen(roh, ordner + reportName + "." + "gftemp", wieder, &geschrieben) != 0) {
             // The trouble is the program's, the device file is good.
             if (wieder)
                 unterbrochen.insert(gefunden);
@@ -686,9 +723,24 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
         stand = lieferbuch::Stand::Abgeliefert;
         lieferbuch::Schreiben(ordner, kennung, name, stand);
     }
-    if (stand == lieferbuch::Stand::Abgeliefert) {
+    if (stand == lieferbuch::Stand::Abgeliefert || stand == lieferbuch::Stand::SicherungFolgt) {
+        // An exam whose copy for the backup database was left to its device file: that copy goes to the
+        // import beside the device file's own, and both wait again should the backup copy fail.
+        String_class sicherung;
+        if (stand == lieferbuch::Stand::SicherungFolgt &&
+            !SicherungsExamAblegen(roh, ordner, reportName, sicherung)) {
+            WartenLassen(kennung, gefunden);
+            Zurueckstellen(inArbeit, gefunden, "writing the exam file", true, kennung);
+            return Ablieferung::Zurueckgestellt;
+        }
         if (KopienAblegen(inArbeit, reportName, endung) != 1) {
-            // Its exam is delivered; taken up again, it is not delivered a second time.
+            // Its exam is delivered; taken up again, it is not delivered a second time. While the
+            // backup folder cannot be written, the device file is the exam's one file waiting: its exam
+            // file, once filed, leaves the backup database's copy to it.
+            if (!sicherung.empty())
+                DateiLoeschen(sicherung);
+            else
+                SicherungDemGeraetUeberlassen(geschrieben, ordner, kennung, name);
             if (kennung.empty())
                 unterbrochen.insert(gefunden);
             WartenLassen(kennung, gefunden);

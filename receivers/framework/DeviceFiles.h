@@ -112,8 +112,10 @@ std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& ve
 // when the exam is there for the import. For a device file whose conversion was interrupted
 // (`wiederhergestellt`) the exam may be there already: an identical exam file still waiting
 // (or taken by an import) is enough, and a new one carries the recovered mark in its name, so
-// that the import files its exam only when the target does not hold it yet.
-int RohdateiAblegen(GFRohdaten_klasse& roh, const String_class& ziel, bool wiederhergestellt);
+// that the import files its exam only when the target does not hold it yet. `geschrieben`, when given,
+// receives the path of the file written (nothing when an identical one was there).
+int RohdateiAblegen(GFRohdaten_klasse& roh, const String_class& ziel, bool wiederhergestellt,
+                    String_class* geschrieben = nullptr);
 
 // What became of a converted exam (ExamAbliefern).
 enum class Ablieferung {
@@ -127,7 +129,10 @@ enum class Ablieferung {
 // the putting back of the device file (DateiZurueckstellen). What of this was done stands in the
 // ledger of the folder (receivers/framework/DeliveryLedger.h): a device file taken up again,
 // under whatever name and after a restart, never writes its exam a second time and only makes
-// the copies still missing. A file put back waits before it is taken up again, from a poll
+// the copies still missing. While the backup copy fails, the exam file just written is marked to leave
+// its copy for the backup database to the device file, which writes it (a ".backup-gftemp") with its
+// backup copy: however long the backup folder stays out of reach, an exam has one file waiting. A file
+// put back waits before it is taken up again, from a poll
 // interval doubling up to a few minutes; a new file goes at once, and a delivered exam ends
 // every file's wait. `unterbrochen` holds the names as found of files whose conversion was
 // interrupted (their exam may be there already; MarkierteDateienZurueckbenennen).

@@ -4,9 +4,9 @@
 // the platform layer (the rule file that $VELMORIN_FILE_FAULTS names) lasts a while on the programs' sped-up
 // clock. Each row of the table is one test; after the trouble, without a restart and after one, every exam is
 // in the database once and in the backup once, nothing else is, no work is left behind, the exchange folder
-// never held more than one waiting file per exam for two seconds, a trouble that lasts was told while
-// it lasted, and no modal window waited for an answer (one that closes itself within seconds, as the timed
-// notices do, is let be; the agent's status window is its program).
+// never held more than one waiting file per exam for longer than an import tick, a trouble that lasts was
+// told while it lasted, and no modal window waited for an answer (one that closes itself within seconds, as
+// the timed notices do, is let be; the agent's status window is its program).
 //
 // A row is one line of kRows; its rule text names the folders as {exchange}, {data} and {backup}.
 #include <gtest/gtest.h>
@@ -74,11 +74,11 @@ void PrintTo(const Row& row, std::ostream* out)
 
 const Row kRows[] = {
     {"NoTrouble", "", 0, 0},
-    {"BackupFolderMissing", "all ENOENT {backup}", 12, kTold | kOpen},
-    {"BackupFolderMissingOverARestart", "all ENOENT {backup}", 16, kTold | kRestart | kOpen},
-    {"BackupFolderMissingDoublesRefused", "all ENOENT {backup}", 12, kTold | kDoublesRefused | kOpen},
-    {"BackupCopyFailsOnce", "create,write ENOSPC count=1 {backup}", 6, kOpen},
-    {"BackupCopyFailsForManyPolls", "create,write EIO {backup}", 12, kTold | kOpen},
+    {"BackupFolderMissing", "all ENOENT {backup}", 12, kTold},
+    {"BackupFolderMissingOverARestart", "all ENOENT {backup}", 16, kTold | kRestart},
+    {"BackupFolderMissingDoublesRefused", "all ENOENT {backup}", 12, kTold | kDoublesRefused},
+    {"BackupCopyFailsOnce", "create,write ENOSPC count=1 {backup}", 6, 0},
+    {"BackupCopyFailsForManyPolls", "create,write EIO {backup}", 12, kTold},
     {"ExchangeWriteFailsOnce", "create,write ENOSPC count=1 {exchange}", 6, 0},
     {"ExchangeWriteFailsForManyPolls", "create,write ENOSPC {exchange}", 12, 0},
     {"ExchangeRenameFailsForManyPolls", "rename EIO {exchange}", 12, 0},
@@ -91,7 +91,7 @@ const Row kRows[] = {
     {"RemovalsFailWithEio", "remove EIO {exchange}\nremove EIO {data}\nremove EIO {backup}", 12, kOpen},
     {"RemovalsFailWithEacces", "remove EACCES {exchange}\nremove EACCES {data}\nremove EACCES {backup}", 12,
      kOpen},
-    {"AgentAndMainProgramTakeTurns", "all ENOENT {backup}", 16, kTold | kAgentFirst | kOpen},
+    {"AgentAndMainProgramTakeTurns", "all ENOENT {backup}", 16, kTold | kAgentFirst},
 };
 
 // Two letters of n's own.
@@ -506,14 +506,16 @@ protected:
             << "device files kept in the backup";
     }
 
-    // The waiting files of the exchange folder: a count that stood for two seconds (ten looks) is
-    // noted, so that a file in passing (a device file beside its converted exam) is not.
+    // The waiting files of the exchange folder: a count that stood for four seconds (twenty looks),
+    // longer than the import's 3-second tick, is noted, so that a file in passing (a device file
+    // beside its converted exam until the next import takes it) is not.
     void CountWaiting(const Clinic& clinic)
     {
+        constexpr std::size_t kLooks = 20;
         recent.push_back(clinic.WaitingFiles());
-        if (recent.size() > 10)
+        if (recent.size() > kLooks)
             recent.erase(recent.begin());
-        if (recent.size() == 10)
+        if (recent.size() == kLooks)
             mostWaiting = std::max(mostWaiting, *std::min_element(recent.begin(), recent.end()));
     }
 
