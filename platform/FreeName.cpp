@@ -78,8 +78,13 @@ bool MoveWrittenToFreeName(int fd, const std::string& source, const std::string&
         errno = EEXIST;
         return false;
     }
-    if (!MoveToFreeName(source, target, given))
+    if (!MoveToFreeName(source, target, given)) {
+        // Taken away between the check and the move (a swap unlinks before it links): no longer
+        // the file written, as when it was swapped.
+        if (errno == ENOENT)
+            errno = EEXIST;
         return false;
+    }
     struct stat placed {};
     const BelowWorkFolder at(given);
     if (at.Stat(placed, false) && placed.st_dev == written.st_dev && placed.st_ino == written.st_ino)

@@ -26,6 +26,7 @@ bool RenameOver(const std::string& source, const std::string& target);
 // The same for the file `source` written through `fd` in a folder other accounts may write: it
 // moves only while `source` stands for that file, and when another user swapped it for a link
 // between that check and the move, the link is taken out of the name it got and the move fails.
+// errno is EEXIST whenever `source` no longer stands for the file written (swapped or taken away).
 bool MoveWrittenToFreeName(int fd, const std::string& source, const std::string& target, std::string& given);
 
 // A file without a name in the folder of `path` (never through a link on the way below a work

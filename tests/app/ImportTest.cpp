@@ -35,6 +35,7 @@
 #include "ui/DialogScript.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawBlock.h"
+#include "visualfield/RawExamFile.h"
 
 namespace fs = std::filesystem;
 using namespace importtest;
@@ -328,11 +329,22 @@ TEST_F(ImportPass, BackupCopiesMissedOnAFullDiskAreWrittenLaterEachOnce)
     EXPECT_EQ(Mit(exchange, ".backup-gftemp").size(), 1u);
     ankommen(27, 27);
     scripts->ImportRoutine();
-    ::signal(SIGXFSZ, altesSignal);
     EXPECT_EQ(db->EintragAnzahl(), 7);
     EXPECT_EQ(sicherung(), alle);
     EXPECT_TRUE(Mit(exchange, "gftemp").empty());
     EXPECT_EQ(testenv::Dialogs().Shown().size(), 1u);
+
+    // An exam file that leaves its backup copy to its device file (which waits for the backup
+    // folder itself) goes once filed, though the backup could not take it: no second file of its
+    // exam waits.
+    voll();
+    Schreiben(exchange, std::string("exam28") + GfRohdatFile_klasse::kSicherungFolgtMarke, 28);
+    scripts->ImportRoutine();
+    frei();
+    ::signal(SIGXFSZ, altesSignal);
+    EXPECT_EQ(db->EintragAnzahl(), 8);
+    EXPECT_EQ(sicherung(), alle);
+    EXPECT_TRUE(Mit(exchange, "gftemp").empty());
 }
 
 TEST_F(ImportPass, AnExamTheDatabaseHasCountsNothingAndItsFileGoes)

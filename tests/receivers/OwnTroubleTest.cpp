@@ -31,6 +31,7 @@
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageDialog.h"
+#include "visualfield/RawExamFile.h"
 
 namespace fs = std::filesystem;
 using empfangstest::AlsText;
@@ -379,6 +380,11 @@ TEST_F(OwnTrouble, ALastingTroubleWritesEachExamOnceAndTriesLessOften)
             }
             empfang->abfragen();
             ASSERT_EQ(Names(receive, ".gftemp").size(), 1u) << "poll " << poll;
+            // Its exam file leaves the backup database's copy to the device file, which waits.
+            ASSERT_NE(Names(receive, ".gftemp")[0].find(GfRohdatFile_klasse::kSicherungFolgtMarke),
+                      std::string::npos)
+                << "poll " << poll;
+            ASSERT_TRUE(Names(receive, ".backup-gftemp").empty()) << "poll " << poll;
             ASSERT_EQ(TextOf(receive + art.datei), art.inhalt) << "poll " << poll;
             UhrVorstellen(3);
         }
@@ -392,6 +398,7 @@ TEST_F(OwnTrouble, ALastingTroubleWritesEachExamOnceAndTriesLessOften)
         empfang->abfragen();
         EXPECT_FALSE(fs::exists(receive + art.datei));
         EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
+        EXPECT_EQ(Names(receive, ".backup-gftemp").size(), 1u);  // the backup database's copy
         EXPECT_EQ(Names(backup).size(), 1u);
         EXPECT_TRUE(Names(receive + "Ledger").empty());
         testenv::Dialogs().ClearShown();
