@@ -81,10 +81,11 @@ void AusstehendeFehlerkopienAblegen()
 }
 
 // The wait of a device file put back before it is taken up again: from the first poll interval
-// it doubles with every try that fails, up to a few minutes, so that a trouble that lasts (a
-// backup share down over a weekend) costs a try now and then, not one at every poll.
+// it doubles with every try that fails, up to a minute, so that a trouble that lasts (a backup
+// share down over a weekend) costs a try now and then, not one at every poll, and the files go
+// within a minute of its end.
 constexpr int64_t kErsteWarteMs = 3000;
-constexpr int64_t kLaengsteWarteMs = 240000;
+constexpr int64_t kLaengsteWarteMs = 60000;
 
 struct Wartezeit {
     int64_t ab = 0;       // taken up again from this moment on (platform::MonotonicMilliseconds)

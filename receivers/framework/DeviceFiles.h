@@ -133,7 +133,7 @@ enum class Ablieferung {
 // its copy for the backup database to the device file, which writes it (a ".backup-gftemp") with its
 // backup copy: however long the backup folder stays out of reach, an exam has one file waiting. A file
 // put back waits before it is taken up again, from a poll
-// interval doubling up to a few minutes; a new file goes at once, and a delivered exam ends
+// interval doubling up to a minute; a new file goes at once, and a delivered exam ends
 // every file's wait. `unterbrochen` holds the names as found of files whose conversion was
 // interrupted (their exam may be there already; MarkierteDateienZurueckbenennen).
 Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, const String_class& gefunden,

@@ -45,7 +45,7 @@ inline void UhrVorstellen(int sekunden)
 }
 
 // A device file put back waits at most this long before it is taken up again.
-constexpr int kLaengsteWarteSekunden = 240;
+constexpr int kLaengsteWarteSekunden = 60;
 
 // The regular files of the folder whose names end with `ending` (all of them for ""), sorted;
 // none for a folder that does not exist.
