@@ -370,20 +370,20 @@ public:
         }
         SendOverTheLine();
     }
-    // The perimeter sends the records that wait, once a program has held COM1 open for half a
-    // second (its line's worker drops what came before it began to wait). A program that ends
-    // frees the port and the next one to receive opens it: in the row where the agent receives
-    // first, the records that arrive as it ends go to the main program once it has taken over.
+    // The perimeter sends the records that wait, once a program has held COM1 for two and a half
+    // seconds: the opening waits for the next full second twice, and the line's worker drops
+    // what came before it began to wait. A program that ends frees the port and the next one to
+    // receive opens it: in the row where the agent receives first, the records that arrive as it
+    // ends go to the main program once it has taken over.
     void SendOverTheLine()
     {
-        if (!PortOpen()) {
-            portOpenSince_.reset();
-            return;
-        }
+        const int64_t holder = PortHolder();
         const auto now = std::chrono::steady_clock::now();
-        if (!portOpenSince_)
-            portOpenSince_ = now;
-        if (now - *portOpenSince_ < std::chrono::milliseconds(500))
+        if (holder != portHolder_) {
+            portHolder_ = holder;
+            portHeldSince_ = now;
+        }
+        if (holder == 0 || now - portHeldSince_ < std::chrono::milliseconds(2500))
             return;
         for (const std::string& record : lineWaiting_)
             EXPECT_TRUE(line_.Send(record + "\x04")) << "the line took no record";
@@ -460,8 +460,8 @@ public:
     }
 
 private:
-    // True while one of the programs holds the slave of the line open.
-    bool PortOpen() const
+    // The process id of the program that holds the slave of the line open, else 0.
+    int64_t PortHolder() const
     {
         for (const auto* program : {&main_, &agent_}) {
             if (!*program || (*program)->state() != QProcess::Running)
@@ -470,9 +470,9 @@ private:
             const fs::path fds = "/proc/" + std::to_string((*program)->processId()) + "/fd";
             for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec))
                 if (fs::read_symlink(it->path(), ec) == fs::path(line_.SlavePath()))
-                    return true;
+                    return (*program)->processId();
         }
-        return false;
+        return 0;
     }
     static std::string Canonical(const std::string& folder)
     {
@@ -520,7 +520,8 @@ private:
     const Row& row_;
     PtyPeer line_;
     std::vector<std::string> lineWaiting_;
-    std::optional<std::chrono::steady_clock::time_point> portOpenSince_;
+    int64_t portHolder_ = 0;
+    std::chrono::steady_clock::time_point portHeldSince_;
     std::string folder_, exchange_, data_, backup_;
     std::unique_ptr<QProcess> main_, agent_;
 };
@@ -648,10 +649,22 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
     const bool agentFirst = row.flags & kAgentFirst;
     if (agentFirst) {
         clinic.StartAgent();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.Receiving(); }, 20000)) << "the agent never received";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                clinic.SendOverTheLine();
+                return clinic.Receiving();
+            },
+            20000))
+            << "the agent never received";
     }
     clinic.StartMain();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.Receiving(); }, 20000)) << "nobody receives";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            clinic.SendOverTheLine();
+            return clinic.Receiving();
+        },
+        20000))
+        << "nobody receives";
     clinic.TroubleStarts();
     const int firstPart = agentFirst ? kExams / 2 : kExams;
     for (int n = 0; n < firstPart; ++n)
