@@ -267,29 +267,29 @@ public:
         if ((row_.flags & kSmallDisk) &&
             !(mounted = ::mount("tmpfs", data_.c_str(), "tmpfs", 0, "size=2m") == 0))
             return;
-        made = line_.Ok() && Within([&] {
-                   // The perimeter's line is COM1, the slave of the test's pseudo terminal.
-                   if (RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, line_.SlavePath(), "COM1",
-                                          nullptr, 0) != 1)
-                       return false;
-                   importtest::EmpfangEinstellen(
-                       {{1, kKinds[3].device}, {5, kKinds[0].device}, {6, kKinds[1].device}}, 0);
-                   Optionen_klasse options;
-                   options.Einlesen();
-                   options.Daten.SetBackupSwitch(1);  // the device files are kept in the backup too
-                   options.Daten.SetBackupFolder(backup_);
-                   options.Daten.SetStartCommandFlag(0);  // no first-start questions
-                   options.Daten.SetViewingMode(0);
-                   options.Daten.SetNoDoubleExams((row_.flags & kDoublesRefused) ? 1 : 0);
-                   options.Setzen();
-                   exchange_ = options.AustauschVerzeichnis();
-                   fs::create_directories(exchange_);
-                   VelmorinDatenbank_klasse db;
-                   String_class path = data_ + "clinic.phf";
-                   const bool made = db.Neu() == 1 && db.Speichern(path, 0) == 1;
-                   db.Schliessen();
-                   return made;
-               });
+        made = Within([&] {
+            // The perimeter's line is COM1, the slave of the test's pseudo terminal.
+            if (!line_.Ok() || RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, line_.SlavePath(),
+                                                  "COM1", nullptr, 0) != 1)
+                return false;
+            importtest::EmpfangEinstellen(
+                {{1, kKinds[3].device}, {5, kKinds[0].device}, {6, kKinds[1].device}}, 0);
+            Optionen_klasse options;
+            options.Einlesen();
+            options.Daten.SetBackupSwitch(1);  // the device files are kept in the backup too
+            options.Daten.SetBackupFolder(backup_);
+            options.Daten.SetStartCommandFlag(0);  // no first-start questions
+            options.Daten.SetViewingMode(0);
+            options.Daten.SetNoDoubleExams((row_.flags & kDoublesRefused) ? 1 : 0);
+            options.Setzen();
+            exchange_ = options.AustauschVerzeichnis();
+            fs::create_directories(exchange_);
+            VelmorinDatenbank_klasse db;
+            String_class path = data_ + "clinic.phf";
+            const bool made = db.Neu() == 1 && db.Speichern(path, 0) == 1;
+            db.Schliessen();
+            return made;
+        });
     }
     ~Clinic()
     {
