@@ -333,25 +333,32 @@ String_class SerielleSchnittstelle_klasse::DatenSpeichern(int laenge, const void
                      Nullen(jetzt.second, 2) + Nullen(jetzt.day, 2) + "." + Nullen(jetzt.month, 2) +
                      Nullen(jetzt.year, 1);
     }
-    const std::string tempName = std::string(dateiName_) + ".temp";
+    const char* bytes = reinterpret_cast<const char*>(daten ? daten : empfangsPuffer_.get());
+    const String_class vergeben =
+        DateiAblegen(dateiName_, std::string(bytes, static_cast<std::size_t>(laenge)));
+    if (!vergeben.empty())
+        dateiName_ = vergeben;
+    return vergeben;
+}
+
+String_class SerielleSchnittstelle_klasse::DateiAblegen(const String_class& name, const std::string& bytes)
+{
+    const std::string tempName = std::string(name) + ".temp";
     // Made (a link at the name taken away, never followed), written and filed through one
     // descriptor: the exchange folder is shared, and another account may swap the finished file
     // for a link before it has its name.
     const int fd = platform::OpenFixedName(tempName, true, true);
     if (fd < 0)
         return String_class();
-    const char* bytes = reinterpret_cast<const char*>(daten ? daten : empfangsPuffer_.get());
-    const bool geschrieben =
-        platform::WriteAllTo(fd, std::string(bytes, static_cast<std::size_t>(laenge))) && ::fsync(fd) == 0;
+    const bool geschrieben = platform::WriteAllTo(fd, bytes) && ::fsync(fd) == 0;
     std::string vergeben;
-    const bool abgelegt = geschrieben && platform::MoveWrittenToFreeName(fd, tempName, dateiName_, vergeben);
+    const bool abgelegt = geschrieben && platform::MoveWrittenToFreeName(fd, tempName, name, vergeben);
     ::close(fd);
     if (!abgelegt) {
         platform::RemoveTempFile(tempName);  // a piece of a block is no device file
         return String_class();
     }
-    dateiName_ = vergeben;
-    return dateiName_;
+    return vergeben;
 }
 
 String_class SerielleSchnittstelle_klasse::PortEndung(int port)

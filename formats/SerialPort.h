@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/File.h"
 #include "core/StringClass.h"
@@ -108,6 +109,9 @@ public:
     // file could not be written or given its name (a complete block is then left under its
     // ".temp" name).
     String_class DatenSpeichern(int laenge, const void* daten);
+    // Stores `bytes` as the file `name` the way DatenSpeichern does, without touching DateiName
+    // (any thread may call it); the final name, or empty.
+    static String_class DateiAblegen(const String_class& name, const std::string& bytes);
     // "." + "COM" + port for ports below 5, empty for 5 and above.
     static String_class PortEndung(int port);
 

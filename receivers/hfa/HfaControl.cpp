@@ -23,10 +23,12 @@ HfaControl_class::HfaControl_class()
 HfaControl_class::~HfaControl_class()
 {
     UebertragungAbwarten();  // the worker ends before the pick-up and the device go
+    Perimeter().ZumSchlussAblegen();
 }
 
 int HfaControl_class::Abfragen()
 {
+    Perimeter().WartendeAblegen();
     return import_->Abfragen();
 }
 

@@ -1,6 +1,7 @@
 // A clinic's troubles with the real programs: the main program (offscreen, nobody answering) and
 // the agent run in an installation of their own, device files of the exams (Octopus, PDIF and
-// DICOM, a table of kinds) arrive in the exchange folder, and a trouble made through the file-call seam of
+// DICOM, a table of kinds) arrive in the exchange folder and HFA records over a serial line (a
+// pseudo terminal on COM1), and a trouble made through the file-call seam of
 // the platform layer (the rule file that $VELMORIN_FILE_FAULTS names) lasts a while on the programs' sped-up
 // clock. Each row of the table is one test; after the trouble, without a restart and after one, every exam is
 // in the database once and in the backup once, nothing else is, no work is left behind, the exchange folder
@@ -18,7 +19,9 @@
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,10 +32,13 @@
 #include <vector>
 
 #include "core/Options.h"
+#include "core/Registry.h"
 #include "core/System.h"
 #include "database/ProductDatabase.h"
+#include "formats/HfaRecord.h"
 #include "platform/QtPath.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/platform/PtyPeer.h"
 #include "tests/receivers/OctoDeviceFiles.h"
 #include "tests/support/TestEnv.h"
 
@@ -128,13 +134,47 @@ std::string Fixture(const char* name, const std::string& from, const std::string
     return bytes;
 }
 
-// A kind of device file: its ending, the device type that receives it on the file interface, its
-// file for exam n, and a part of the patient name that only exam n's entry shows.
+// Exam n as an HFA perimeter sends it (the hex text of the receiver tests' record, without the
+// EOT): a patient name, exam minute and second of n's own, an exam date that reads the same day
+// first and month first.
+std::string HfaExam(int n)
+{
+    std::ostringstream all;
+    all << std::ifstream(fs::path(HFA_FIXTURES) / "hfa_1031_right.hfa", std::ios::binary).rdbuf();
+    const std::string text = all.str();
+    std::array<uint8_t, HfaRohdaten_klasse::kRecordGroesse> record{};
+    int length = static_cast<int>(text.size());
+    int count = 0;
+    HfaRohdaten_klasse::HexTextDekodieren(text.data(), length, record.data(), count);
+    const std::string name = "MUSTERMANN Y" + Letters(n) + "H";
+    std::fill(record.begin() + 46, record.begin() + 46 + 23, 0);
+    std::copy(name.begin(), name.end(), record.begin() + 46);
+    const std::string date = "05-05-24";
+    std::copy(date.begin(), date.end(), record.begin() + 17);
+    const int digits[] = {29, n / 60 % 60, 32, n % 60};
+    for (int i = 0; i < 4; i += 2) {
+        record[static_cast<std::size_t>(digits[i])] = static_cast<uint8_t>(digits[i + 1] / 10);
+        record[static_cast<std::size_t>(digits[i] + 1)] = static_cast<uint8_t>(digits[i + 1] % 10);
+    }
+    std::string hex;
+    char pair[3];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(pair, sizeof pair, "%02X", record[static_cast<std::size_t>(i)]);
+        hex += pair;
+    }
+    return hex;
+}
+
+// A kind of exam: the ending of its device file, the device type that receives it (on the file
+// interface, or on COM1 for the serial kind), its file or transmission for exam n, a part of the
+// patient name that only exam n's entry shows, and whether it comes over the serial line (its
+// device file is then the one the receiver writes into the exchange folder).
 struct Kind {
     const char* ending;
     int device;
     std::string (*file)(int n);
     std::string (*mark)(int n);
+    bool serial = false;
 };
 
 const Kind kKinds[] = {
@@ -152,6 +192,7 @@ const Kind kKinds[] = {
          return Fixture("dicom/opv_threshold.dcm", "Testfall^Anna", "Testfall^Z" + Letters(n) + "d");
      },
      [](int n) { return "Z" + Letters(n) + "D"; }},
+    {".hfa", 0, HfaExam, [](int n) { return "Y" + Letters(n) + "H"; }, true},
 };
 
 bool EndsWith(const std::string& text, const std::string& end)
@@ -227,7 +268,12 @@ public:
             !(mounted = ::mount("tmpfs", data_.c_str(), "tmpfs", 0, "size=2m") == 0))
             return;
         made = Within([&] {
-            importtest::EmpfangEinstellen({{5, kKinds[0].device}, {6, kKinds[1].device}}, 0);
+            // The perimeter's line is COM1, the slave of the test's pseudo terminal.
+            if (!line_.Ok() || RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, line_.SlavePath(),
+                                                  "COM1", nullptr, 0) != 1)
+                return false;
+            importtest::EmpfangEinstellen(
+                {{1, kKinds[3].device}, {5, kKinds[0].device}, {6, kKinds[1].device}}, 0);
             Optionen_klasse options;
             options.Einlesen();
             options.Daten.SetBackupSwitch(1);  // the device files are kept in the backup too
@@ -310,15 +356,41 @@ public:
     bool StopAgent() { return Stop(agent_); }
 
     // The device files of exam n arrive, one of each kind (written beside, then renamed, as a
-    // copy over a share ends).
-    void Arrives(int n) const
+    // copy over a share ends); its HFA record waits for the line (SendOverTheLine).
+    void Arrives(int n)
     {
         for (const Kind& kind : kKinds) {
+            if (kind.serial) {
+                lineWaiting_.push_back(kind.file(n));
+                continue;
+            }
             const std::string name = exchange_ + "exam" + std::to_string(n);
             std::ofstream(name + ".part", std::ios::binary) << kind.file(n);
             fs::rename(name + ".part", name + kind.ending);
         }
+        SendOverTheLine();
     }
+    // The perimeter sends the records that wait, once a program has held COM1 for two and a half
+    // seconds: the opening waits for the next full second twice, and the line's worker drops
+    // what came before it began to wait. A program that ends frees the port and the next one to
+    // receive opens it: in the row where the agent receives first, the records that arrive as it
+    // ends go to the main program once it has taken over.
+    void SendOverTheLine()
+    {
+        const int64_t holder = PortHolder();
+        const auto now = std::chrono::steady_clock::now();
+        if (holder != portHolder_) {
+            portHolder_ = holder;
+            portHeldSince_ = now;
+        }
+        if (holder == 0 || now - portHeldSince_ < std::chrono::milliseconds(2500))
+            return;
+        for (const std::string& record : lineWaiting_)
+            EXPECT_TRUE(line_.Send(record + "\x04")) << "the line took no record";
+        lineWaiting_.clear();
+    }
+    // The HFA records not sent yet.
+    int LineWaiting() const { return static_cast<int>(lineWaiting_.size()); }
     int WaitingFiles() const { return static_cast<int>(NamesBelow(exchange_, Waiting).size()); }
     // True while a program's polling stamp is fresh.
     bool Receiving() const
@@ -388,6 +460,20 @@ public:
     }
 
 private:
+    // The process id of the program that holds the slave of the line open, else 0.
+    int64_t PortHolder() const
+    {
+        for (const auto* program : {&main_, &agent_}) {
+            if (!*program || (*program)->state() != QProcess::Running)
+                continue;
+            std::error_code ec;
+            const fs::path fds = "/proc/" + std::to_string((*program)->processId()) + "/fd";
+            for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec))
+                if (fs::read_symlink(it->path(), ec) == fs::path(line_.SlavePath()))
+                    return (*program)->processId();
+        }
+        return 0;
+    }
     static std::string Canonical(const std::string& folder)
     {
         return fs::weakly_canonical(fs::path(folder)).string();
@@ -432,6 +518,10 @@ private:
     }
 
     const Row& row_;
+    PtyPeer line_;
+    std::vector<std::string> lineWaiting_;
+    int64_t portHolder_ = 0;
+    std::chrono::steady_clock::time_point portHeldSince_;
     std::string folder_, exchange_, data_, backup_;
     std::unique_ptr<QProcess> main_, agent_;
 };
@@ -456,10 +546,25 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
+            clinic.SendOverTheLine();
             CountWaiting(clinic);
             LookForModals(clinic);
             QTest::qWait(200);
         }
+    }
+    // Until the HFA records that arrived went over the line (at most `seconds`), watching as Watch.
+    bool Sent(Clinic& clinic, int seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            clinic.SendOverTheLine();
+            if (clinic.LineWaiting() == 0)
+                return true;
+            CountWaiting(clinic);
+            LookForModals(clinic);
+            QTest::qWait(100);
+        }
+        return false;
     }
     // Until nothing waits in the exchange folder for three seconds (at most `seconds`).
     bool Settle(Clinic& clinic, int seconds)
@@ -546,14 +651,27 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
     const bool agentFirst = row.flags & kAgentFirst;
     if (agentFirst) {
         clinic.StartAgent();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.Receiving(); }, 20000)) << "the agent never received";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                clinic.SendOverTheLine();
+                return clinic.Receiving();
+            },
+            20000))
+            << "the agent never received";
     }
     clinic.StartMain();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.Receiving(); }, 20000)) << "nobody receives";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            clinic.SendOverTheLine();
+            return clinic.Receiving();
+        },
+        20000))
+        << "nobody receives";
     clinic.TroubleStarts();
     const int firstPart = agentFirst ? kExams / 2 : kExams;
     for (int n = 0; n < firstPart; ++n)
         clinic.Arrives(n);
+    EXPECT_TRUE(Sent(clinic, 20)) << "HFA records never sent: no program opened COM1";
 
     // The trouble lasts; in its middle the main program restarts or the agent leaves.
     Watch(clinic, row.seconds * 500);
@@ -565,6 +683,7 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
         EXPECT_TRUE(clinic.StopAgent()) << "the agent did not end";
         for (int n = firstPart; n < kExams; ++n)
             clinic.Arrives(n);
+        EXPECT_TRUE(Sent(clinic, 20)) << "HFA records never sent: the main program did not open COM1";
     }
     Watch(clinic, row.seconds * 500);
     if (row.flags & kTold) {

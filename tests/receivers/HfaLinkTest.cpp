@@ -15,6 +15,7 @@
 
 #include "core/Registry.h"
 #include "platform/Clock.h"
+#include "platform/FileFaults.h"
 #include "platform/Registry.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/hfa/HfaLink.h"
@@ -198,4 +199,42 @@ TEST_F(HfaLink, ClosingEndsAReceptionAtOnce)
     EXPECT_TRUE(Warnings().empty());
     EXPECT_TRUE(Files(folder).empty());
     EXPECT_EQ(peer.ReceiveAll(50), "");
+}
+
+// A transmission whose device file the receive folder refuses is kept and told nothing; it is
+// stored under its name once the folder takes files again. One still refused when the device
+// goes is told as not stored.
+TEST_F(HfaLink, RefusedTransmissionsWaitForTheFolder)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string rule = "create ENOSPC " + fs::weakly_canonical(folder).string();
+    ASSERT_TRUE(platform::SetFileFaults(rule));
+    ASSERT_TRUE(peer.Send(Zeichen(401) + EOT + Zeichen(402) + EOT));
+    auto reception = std::async(std::launch::async, [&] { return device.EmpfangenUndSpeichern(); });
+    const auto start = Clock::now();
+    while (device.WartendeAblegen().size() < 2 && MsSince(start) < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(device.WartendeAblegen().size(), 2u);
+    EXPECT_TRUE(Files(folder).empty());
+
+    platform::ClearFileFaults();
+    EXPECT_TRUE(device.WartendeAblegen().empty());
+    ASSERT_EQ(Files(folder), (std::vector<std::string>{"0010407.COM2.hfa", "0020407.COM2.hfa"}));
+    EXPECT_EQ(TextOf(folder + "0010407.COM2.hfa"), Zeichen(401));
+    EXPECT_EQ(TextOf(folder + "0020407.COM2.hfa"), Zeichen(402));
+
+    ASSERT_TRUE(platform::SetFileFaults(rule));
+    ASSERT_TRUE(peer.Send(Zeichen(403) + EOT));
+    while (device.WartendeAblegen().empty() && MsSince(start) < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    device.EmpfangAktiv() = 0;
+    ASSERT_EQ(reception.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Warnings().empty());
+    device.ZumSchlussAblegen();
+    platform::ClearFileFaults();
+    EXPECT_EQ(Warnings(), std::vector<std::string>{"HFA reception failed.\n\n <file not stored: " + folder +
+                                                   "0030407.COM2.hfa>"});
+    EXPECT_TRUE(device.WartendeAblegen().empty());
+    EXPECT_EQ(Files(folder).size(), 2u);
 }
