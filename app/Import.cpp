@@ -554,6 +554,7 @@ int SkriptHandler_klasse::ImportRoutine()
     // next tick runs again.
     try {
         ErledigteEntfernen();
+        AenderungenNachholen();
         Durchgang(gesammelt, verbleib);
         WartendeSicherungenSchreiben();
         return ende();

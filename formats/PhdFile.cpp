@@ -466,18 +466,41 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     return datei_ ? 0 : -1;
 }
 
+namespace {
+
+// The lines of the mark beside the directory `pfad` (on disk) when it stands and no running
+// process owns it: a change of a process that still runs is its own to finish.
+bool MarkeOhneEigner(const std::string& pfad, std::vector<std::string>& marke)
+{
+    if (!formats::MarkeLesen(pfad, marke))
+        return false;
+    const long prozess = marke.size() > 1 ? std::atol(marke[1].c_str()) : 0;
+    return !(prozess > 0 &&
+             (prozess == ::getpid() || ::kill(static_cast<pid_t>(prozess), 0) == 0 || errno == EPERM));
+}
+
+}  // namespace
+
+bool PHD_File_klasse::AenderungOffen(const String_class& name)
+{
+    std::vector<std::string> marke;
+    return !name.empty() && MarkeOhneEigner(platform::PathOnDisk(name), marke);
+}
+
+bool PHD_File_klasse::AenderungNachholen()
+{
+    if (!stapel_ && datei_ && AenderungOffen(dateiName_))
+        AenderungAbschliessen();
+    return stapel_ || !AenderungOffen(dateiName_);
+}
+
 void PHD_File_klasse::AenderungAbschliessen()
 {
     if (Schreibgeschuetzt() || !partner_ || !partner_->Datei() || partner_->NurLesen())
         return;
     const std::string pfad = platform::PathOnDisk(dateiName_);
     std::vector<std::string> marke;
-    if (!formats::MarkeLesen(pfad, marke))
-        return;
-    // A change of a process that still runs is its own to finish.
-    const long prozess = marke.size() > 1 ? std::atol(marke[1].c_str()) : 0;
-    if (prozess > 0 &&
-        (prozess == ::getpid() || ::kill(static_cast<pid_t>(prozess), 0) == 0 || errno == EPERM))
+    if (!MarkeOhneEigner(pfad, marke))
         return;
     if (marke.empty() || marke[0] == kStapelMarke) {
         const std::string kopie = StapelKopie(pfad);
