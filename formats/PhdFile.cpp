@@ -403,6 +403,7 @@ int PHD_File_klasse::StapelBeginnen()
     }
     stapel_ = true;
     stapelGescheitert_ = false;
+    markeGeleert_ = false;  // the batch's own mark took its place
     wartend_.clear();
     // The copy holds what the directory holds: the index goes on with it.
     IndexStempeln();
@@ -451,7 +452,7 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     // failed as well), which the open would take for a copy never put in place. Emptied, the mark
     // says nothing was written, and the open clears both.
     if (!formats::MarkeEntfernen(pfad) && ok)
-        formats::MarkeSchreiben(pfad, {});
+        markeGeleert_ = formats::MarkeSchreiben(pfad, {});
     File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
     if (datei_ && File_klasse::RecordLesen(0, kopfAbbild_) == 0)
         KopfLesen(kopfAbbild_, header_);
@@ -489,9 +490,15 @@ bool PHD_File_klasse::AenderungOffen(const String_class& name)
 
 bool PHD_File_klasse::AenderungNachholen()
 {
-    if (!stapel_ && datei_ && AenderungOffen(dateiName_))
+    if (!markeGeleert_ || stapel_ || !datei_)
+        return !markeGeleert_;
+    // Only while the mark still says nothing: one with lines is a later change's.
+    const std::string pfad = platform::PathOnDisk(dateiName_);
+    std::vector<std::string> marke;
+    if (formats::MarkeLesen(pfad, marke) && marke.empty())
         AenderungAbschliessen();
-    return stapel_ || !AenderungOffen(dateiName_);
+    markeGeleert_ = formats::MarkeLesen(pfad, marke) && marke.empty();
+    return !markeGeleert_;
 }
 
 void PHD_File_klasse::AenderungAbschliessen()

@@ -248,8 +248,8 @@ public:
     // no running process owns (one emptied after a batch whose mark could not be removed among
     // them): a writable open of the database settles it.
     static bool AenderungOffen(const String_class& name);
-    // For a directory that stays open: settles such a mark now, outside a batch (what a removal
-    // that failed at the batch's end left). True when no such mark stands any more.
+    // For a directory that stays open: settles the mark its own batch left emptied at its end
+    // (its removal failed) now, outside a batch. True when no such mark stands any more.
     bool AenderungNachholen();
 
     // --- Sort order (PhdSort.cpp) ------------------------------------------------------------
@@ -326,4 +326,5 @@ private:
     };
     std::vector<Wartend> wartend_;
     bool stapelGescheitert_ = false;  // held-back entries could not be written into the copy
+    bool markeGeleert_ = false;       // a batch's mark stood emptied at its end (removal failed)
 };

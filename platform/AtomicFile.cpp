@@ -118,8 +118,9 @@ void RemovePendingTemps()
 }
 
 // The first temporary file of the process in a folder clears the folder of the ones killed
-// writers left there, and so does a later one once a while has passed since: what a removal that
-// failed left behind (a disk that failed for a while) is taken up then, without a restart.
+// writers left there, and so does a later one once a while has passed since: what another
+// process's write left behind is taken up then, without a restart (the own ones whose removal
+// failed go sooner, above).
 void ClearFolderOnce(const std::string& folder)
 {
     Cleared& cleared = ClearedFolders();
