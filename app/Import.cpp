@@ -563,6 +563,7 @@ int SkriptHandler_klasse::ImportRoutine()
     // next tick runs again.
     try {
         ErledigteEntfernen();
+        AenderungenNachholen();
         Durchgang(gesammelt, verbleib);
         WartendeSicherungenSchreiben();
         return ende();

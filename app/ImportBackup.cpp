@@ -11,11 +11,13 @@
 #include "core/System.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "ui/MessageDialog.h"
 
 namespace {
-constexpr int kWarnAbstand = 300;  // seconds between two warnings of a backup not working
+constexpr int kWarnAbstand = 300;               // seconds between two warnings of a backup not working
+constexpr int64_t kAbschlussAbstandMs = 10000;  // between two opens that settle the backup's mark
 
 // The run mode of a backup step for the life of the object.
 class StillerSchritt {
@@ -101,4 +103,34 @@ int SkriptHandler_klasse::ImportBackupSchreiben(const String_class& name, Table_
     const bool geschrieben = ergebnis >= 0 && datenbank.PhfDatei.SchreibFehler() == 0;
     datenbank.Schliessen();
     return geschrieben ? 1 : 0;
+}
+
+void SkriptHandler_klasse::AenderungenNachholen()
+{
+    String_class name;
+    String_class stamm;
+    Namen(name, stamm);
+    bool backupOffen = false;
+    for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken()) {
+        auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
+        if (!datenbank || !datenbank->Geoeffnet)
+            continue;
+        backupOffen = backupOffen || datenbank->Datenbankpfad == name;
+        if (!datenbank->IstSchreibgeschuetzt())
+            datenbank->PhdDatei.AenderungNachholen();
+    }
+    if (name.empty() || backupOffen || platform::MonotonicMilliseconds() < naechsterAbschluss_)
+        return;
+    const String_class verzeichnis = name.FolderOfPath() + name.FileTitleOfPath() + ".phd";
+    if (!PHD_File_klasse::AenderungOffen(verzeichnis))
+        return;
+    // Its writable open settles the mark.
+    {
+        StillerSchritt still;
+        VelmorinDatenbank_klasse datenbank;
+        if (datenbank.Oeffnen(name) == 1)
+            datenbank.Schliessen();
+    }
+    if (PHD_File_klasse::AenderungOffen(verzeichnis))
+        naechsterAbschluss_ = platform::MonotonicMilliseconds() + kAbschlussAbstandMs;
 }

@@ -84,6 +84,10 @@ public:
     String_class ImportBackupVorbereiten(const String_class& targetName);
     // Inserts the table's exams into the backup database; 1 when the insertion went through.
     int ImportBackupSchreiben(const String_class& name, Table_class& table);
+    // Settles what the batch of an exam database left behind when a removal failed at its end
+    // (its commit mark): in the databases the program holds open, and in the backup database,
+    // which is opened once for it.
+    void AenderungenNachholen();
     // Every "gfactiv" file of the exchange folder whose taker no longer runs goes back to
     // "gftemp" (marked as recovered: its exam may be in a database already). A file another
     // living program took (it may wait in a dialog of its pass) stays its own. Returns the count.
@@ -150,6 +154,7 @@ private:
     bool sicherungGescheitert_ = false;
     // No retry of waiting backup copies before this moment (monotonic milliseconds).
     int64_t naechsteSicherung_ = 0;
+    int64_t naechsterAbschluss_ = 0;  // when the backup database's mark is tried again
 
     std::unique_ptr<Timer_class> timer_;
     bool inTick_ = false;

@@ -403,6 +403,7 @@ int PHD_File_klasse::StapelBeginnen()
     }
     stapel_ = true;
     stapelGescheitert_ = false;
+    markeGeleert_ = false;  // the batch's own mark took its place
     wartend_.clear();
     // The copy holds what the directory holds: the index goes on with it.
     IndexStempeln();
@@ -451,7 +452,7 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     // failed as well), which the open would take for a copy never put in place. Emptied, the mark
     // says nothing was written, and the open clears both.
     if (!formats::MarkeEntfernen(pfad) && ok)
-        formats::MarkeSchreiben(pfad, {});
+        markeGeleert_ = formats::MarkeSchreiben(pfad, {});
     File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
     if (datei_ && File_klasse::RecordLesen(0, kopfAbbild_) == 0)
         KopfLesen(kopfAbbild_, header_);
@@ -466,18 +467,47 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     return datei_ ? 0 : -1;
 }
 
+namespace {
+
+// The lines of the mark beside the directory `pfad` (on disk) when it stands and no running
+// process owns it: a change of a process that still runs is its own to finish.
+bool MarkeOhneEigner(const std::string& pfad, std::vector<std::string>& marke)
+{
+    if (!formats::MarkeLesen(pfad, marke))
+        return false;
+    const long prozess = marke.size() > 1 ? std::atol(marke[1].c_str()) : 0;
+    return !(prozess > 0 &&
+             (prozess == ::getpid() || ::kill(static_cast<pid_t>(prozess), 0) == 0 || errno == EPERM));
+}
+
+}  // namespace
+
+bool PHD_File_klasse::AenderungOffen(const String_class& name)
+{
+    std::vector<std::string> marke;
+    return !name.empty() && MarkeOhneEigner(platform::PathOnDisk(name), marke);
+}
+
+bool PHD_File_klasse::AenderungNachholen()
+{
+    if (!markeGeleert_ || stapel_ || !datei_)
+        return !markeGeleert_;
+    // Only while the mark still says nothing: one with lines is a later change's.
+    const std::string pfad = platform::PathOnDisk(dateiName_);
+    std::vector<std::string> marke;
+    if (formats::MarkeLesen(pfad, marke) && marke.empty())
+        AenderungAbschliessen();
+    markeGeleert_ = formats::MarkeLesen(pfad, marke) && marke.empty();
+    return !markeGeleert_;
+}
+
 void PHD_File_klasse::AenderungAbschliessen()
 {
     if (Schreibgeschuetzt() || !partner_ || !partner_->Datei() || partner_->NurLesen())
         return;
     const std::string pfad = platform::PathOnDisk(dateiName_);
     std::vector<std::string> marke;
-    if (!formats::MarkeLesen(pfad, marke))
-        return;
-    // A change of a process that still runs is its own to finish.
-    const long prozess = marke.size() > 1 ? std::atol(marke[1].c_str()) : 0;
-    if (prozess > 0 &&
-        (prozess == ::getpid() || ::kill(static_cast<pid_t>(prozess), 0) == 0 || errno == EPERM))
+    if (!MarkeOhneEigner(pfad, marke))
         return;
     if (marke.empty() || marke[0] == kStapelMarke) {
         const std::string kopie = StapelKopie(pfad);

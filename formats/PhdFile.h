@@ -244,6 +244,13 @@ public:
     // Settles a change the commit mark announces and no running process owns (Oeffnen calls
     // it when the directory and its partner are open for writing).
     void AenderungAbschliessen();
+    // True when beside the directory `name` (as a database names it) a commit mark stands that
+    // no running process owns (one emptied after a batch whose mark could not be removed among
+    // them): a writable open of the database settles it.
+    static bool AenderungOffen(const String_class& name);
+    // For a directory that stays open: settles the mark its own batch left emptied at its end
+    // (its removal failed) now, outside a batch. True when no such mark stands any more.
+    bool AenderungNachholen();
 
     // --- Sort order (PhdSort.cpp) ------------------------------------------------------------
     int DirectorySortieren(int sortModus, int fortschritt);
@@ -319,4 +326,5 @@ private:
     };
     std::vector<Wartend> wartend_;
     bool stapelGescheitert_ = false;  // held-back entries could not be written into the copy
+    bool markeGeleert_ = false;       // a batch's mark stood emptied at its end (removal failed)
 };

@@ -58,9 +58,69 @@ Cleared& ClearedFolders()
     return cleared;
 }
 
+// Temporary files of the process's own whose removal failed (a disk that failed for a while),
+// each with the file it was then: tried again at every later temporary file the process makes,
+// whatever its folder, until they are gone.
+struct Pending {
+    std::mutex lock;
+    std::map<std::string, std::pair<dev_t, ino_t>> files;
+};
+Pending& PendingRemovals()
+{
+    static Pending pending;
+    return pending;
+}
+
+// Called right after a removal of the own temporary `path` failed (errno as it left it): the file
+// still there is remembered.
+void RemoveLater(const std::string& path)
+{
+    if (errno == ENOENT)
+        return;
+    struct stat info {};
+    if (!BelowWorkFolder(path).Stat(info, false) || S_ISDIR(info.st_mode))
+        return;
+    Pending& pending = PendingRemovals();
+    std::lock_guard<std::mutex> guard(pending.lock);
+    pending.files[path] = {info.st_dev, info.st_ino};
+}
+
+// Unlinks a temporary of the process's own; one that stays is remembered for later.
+void RemoveOwnTemp(const BelowWorkFolder& at, const std::string& path)
+{
+    if (!at.Unlink())
+        RemoveLater(path);
+}
+
+void RemovePendingTemps()
+{
+    Pending& pending = PendingRemovals();
+    std::map<std::string, std::pair<dev_t, ino_t>> files;
+    {
+        std::lock_guard<std::mutex> guard(pending.lock);
+        files = pending.files;
+    }
+    for (const auto& [path, id] : files) {
+        const BelowWorkFolder at(path);
+        struct stat info {};
+        // Gone, or another file now: nothing of the own left there. A file a live writer claims
+        // (one that took the name since) stays.
+        bool done = !at.Stat(info, false) || info.st_dev != id.first || info.st_ino != id.second;
+        if (!done && FileClaimed(path) != 1)
+            done = at.Unlink() || errno == ENOENT;
+        if (done) {
+            std::lock_guard<std::mutex> guard(pending.lock);
+            const auto still = pending.files.find(path);
+            if (still != pending.files.end() && still->second == id)
+                pending.files.erase(still);
+        }
+    }
+}
+
 // The first temporary file of the process in a folder clears the folder of the ones killed
-// writers left there, and so does a later one once a while has passed since: what a removal that
-// failed left behind (a disk that failed for a while) is taken up then, without a restart.
+// writers left there, and so does a later one once a while has passed since: what another
+// process's write left behind is taken up then, without a restart (the own ones whose removal
+// failed go sooner, above).
 void ClearFolderOnce(const std::string& folder)
 {
     Cleared& cleared = ClearedFolders();
@@ -118,6 +178,7 @@ int CreateTemp(const std::string& target, mode_t mode, std::string& temp)
     // Beside the file itself where the name is a link of the user's own: renamed over it from
     // there, never across file systems.
     const std::string beside = BelowWorkFolder(target).NamedPath();
+    RemovePendingTemps();
     ClearFolderOnce(FolderOf(beside));
     for (int versuch = 0; versuch < 100; ++versuch) {
         temp = TempName(beside);
@@ -163,7 +224,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
         SyncFolderOf(path);
         return true;
     }
-    BelowWorkFolder(temp).Unlink();
+    RemoveOwnTemp(BelowWorkFolder(temp), temp);
     return false;
 }
 
@@ -202,7 +263,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
             // The old file now has the temporary's name. A plain file not ours in the target's
             // name is the one another writer of the same file put there right after: the old
             // file is replaced all the same, as by two renames one after the other.
-            t.Unlink();
+            RemoveOwnTemp(t, temp);
             if (ours(g))
                 return true;
             errno = EEXIST;
@@ -246,7 +307,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     }
     if (ours(g)) {
         if (!aside.empty())
-            a.Unlink();
+            RemoveOwnTemp(a, aside);
         return true;
     }
     struct stat placed {};
@@ -375,7 +436,18 @@ std::string DescriptorPath(int fd)
 
 bool RemoveTempFile(const std::string& path)
 {
-    return BelowWorkFolder(path).Unlink();
+    if (BelowWorkFolder(path).Unlink()) {
+        Pending& pending = PendingRemovals();
+        std::lock_guard<std::mutex> guard(pending.lock);
+        pending.files.erase(path);
+        return true;
+    }
+    const int fehler = errno;
+    const std::size_t cut = path.find_last_of('/');
+    if (IsTempName(cut == std::string::npos ? path : path.substr(cut + 1)))
+        RemoveLater(path);
+    errno = fehler;
+    return false;
 }
 
 bool IsTempNameOf(const std::string& name, const std::string& targetName)

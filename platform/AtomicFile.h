@@ -8,7 +8,9 @@
 // the mark tells it from every copy a user makes beside a file ("Torvale.opt.backup"), so a
 // clean-up takes only what the program itself made. The first temporary file the process makes
 // in a folder clears that folder of old ones nobody claims, whatever their target, and so does a
-// later one once a minute has passed since (what a removal that failed for a while left).
+// later one once a minute has passed since (what a killed writer left). A temporary of the
+// process's own whose removal failed (a disk that failed for a while) needs no age: the process
+// remembers it and removes it at its next temporary file, in whatever folder, until it is gone.
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,7 +67,8 @@ bool CopyDescriptorInto(int from, int fd);
 // itself, whatever its own name names meanwhile ("/proc/self/fd/<fd>").
 std::string DescriptorPath(int fd);
 // Removes such a temporary file, or any other entry of the program's own that goes without the
-// read-only check (the entry itself: a link, never what it points at). True when it is gone.
+// read-only check (the entry itself: a link, never what it points at). True when it is gone. A
+// temporary file (IsTempName) that stays is removed again later (see above).
 bool RemoveTempFile(const std::string& path);
 // True when `name` is the name of a temporary file beside the file `targetName` (both without
 // a folder).

@@ -59,11 +59,9 @@ enum Flags : unsigned {
     kAgentFirst = 4,      // the agent receives the first half, then ends and the main program takes over
     kDoublesRefused = 8,  // "No double exams" on (else off, a clinic's choice that lets a double show)
     kSmallDisk = 16,  // (root) the data folder is a small disk of its own, filled up while the trouble lasts
-    // Does not hold yet; the row is skipped with the reason: while the backup folder cannot be
-    // written, an exam waits twice (its device file for the backup copy, its converted file for
-    // the backup database), and the leftovers of removals that failed go only once they are old by
-    // their file times, which the sped-up clock does not move.
-    kOpen = 32,
+    // Removals fail: an exam's delivered device file and its filed exam both stand until they can
+    // go, two files an exam (neither multiplies).
+    kRemovalsFail = 64,
 };
 
 struct Row {
@@ -94,9 +92,10 @@ const Row kRows[] = {
     {"DataFolderWritesFail", "create,write ENOSPC {data}", 12, kTold},
     {"DataRenameFailsForManyPolls", "rename EIO {data}", 12, kTold},
     {"DataDiskReallyFull", "", 12, kTold | kSmallDisk},
-    {"RemovalsFailWithEio", "remove EIO {exchange}\nremove EIO {data}\nremove EIO {backup}", 12, kOpen},
+    {"RemovalsFailWithEio", "remove EIO {exchange}\nremove EIO {data}\nremove EIO {backup}", 12,
+     kRemovalsFail},
     {"RemovalsFailWithEacces", "remove EACCES {exchange}\nremove EACCES {data}\nremove EACCES {backup}", 12,
-     kOpen},
+     kRemovalsFail},
     {"AgentAndMainProgramTakeTurns", "all ENOENT {backup}", 16, kTold | kAgentFirst},
 };
 
@@ -635,9 +634,6 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
     // Databases made for the row say so.
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     const Row& row = GetParam();
-    if (row.flags & kOpen)
-        GTEST_SKIP() << "does not hold yet: an exam waits for the backup folder twice, or the leftovers of "
-                        "failed removals wait for their file times";
     Clinic clinic(row);
     if ((row.flags & kSmallDisk) && !clinic.mounted)
         GTEST_SKIP() << "a disk of its own for the data folder needs root (mount)";
@@ -695,7 +691,8 @@ TEST_P(ClinicRow, EveryExamOnceAfterTheTrouble)
     // Without a restart.
     EXPECT_TRUE(Settle(clinic, 40)) << "exams still wait 40 seconds after the trouble ended";
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
-    EXPECT_LE(mostWaiting, kExams * static_cast<int>(std::size(kKinds)))
+    const int perExam = (row.flags & kRemovalsFail) ? 2 : 1;
+    EXPECT_LE(mostWaiting, perExam * kExams * static_cast<int>(std::size(kKinds)))
         << "waiting files in the exchange folder";
     ExpectFiledOnce(clinic, expected, "without a restart");
 

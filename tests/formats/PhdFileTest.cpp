@@ -342,6 +342,46 @@ TEST(PhdFile, ABatchInPlaceWhoseLeftoversCannotBeRemovedIsKeptAtTheNextOpen)
     EXPECT_FALSE(std::filesystem::exists(db.phdPfad + ".commit"));
 }
 
+// The same with the database staying open (the data database of a running program): once
+// removals work again, a later poll settles the emptied mark and the old directory beside it;
+// while they fail, both stay and the directory is the new one.
+TEST(PhdFile, ABatchsLeftoversAreSettledLaterWhileTheDatabaseStaysOpen)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);  // the batch dropped at the end
+    const std::string ordner = testenv::FreshDir("phd-stapel-nachholen");
+    Datenbank db(ordner);
+    db.Kopieren("patients.phf", "patients.phd");
+    ASSERT_EQ(db.Oeffnen(), 0);
+    const int eintraege = db.phd.EintragAnzahl();
+    ASSERT_EQ(db.phd.StapelBeginnen(), 0);
+    PhdRecord_klasse& e = db.phd.Eintrag();
+    e.Zuruecksetzen();
+    e.Nummer = 0;
+    e.Name = "Neu";
+    ASSERT_EQ(db.phd.EintragSchreiben(0, 0), 0);
+    ASSERT_TRUE(platform::SetFileFaults("remove EIO " + std::filesystem::canonical(ordner).string()));
+    EXPECT_EQ(db.phd.StapelBeenden(1), 0);
+    const auto danach = DateiLesen(db.phdPfad);
+    const auto phfLaenge = std::filesystem::file_size(db.phfPfad);
+    EXPECT_TRUE(PHD_File_klasse::AenderungOffen(db.phdPfad));
+    EXPECT_FALSE(db.phd.AenderungNachholen());
+    platform::ClearFileFaults();
+
+    EXPECT_TRUE(db.phd.AenderungNachholen());
+    EXPECT_FALSE(PHD_File_klasse::AenderungOffen(db.phdPfad));
+    EXPECT_FALSE(std::filesystem::exists(db.phdPfad + ".batch"));
+    EXPECT_FALSE(std::filesystem::exists(db.phdPfad + ".commit"));
+    EXPECT_EQ(DateiLesen(db.phdPfad), danach);
+    EXPECT_EQ(std::filesystem::file_size(db.phfPfad), phfLaenge);
+    EXPECT_EQ(db.phd.EintragAnzahl(), eintraege + 1);
+    // The mark of a batch that runs is its own.
+    ASSERT_EQ(db.phd.StapelBeginnen(), 0);
+    EXPECT_FALSE(PHD_File_klasse::AenderungOffen(db.phdPfad));
+    EXPECT_TRUE(db.phd.AenderungNachholen());
+    EXPECT_TRUE(std::filesystem::exists(db.phdPfad + ".commit"));
+    EXPECT_EQ(db.phd.StapelBeenden(0), -1);
+}
+
 TEST(PhdFile, OpenResults)
 {
     const std::string ordner = testenv::FreshDir("phd-oeffnen");

@@ -8,12 +8,14 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/FileClaim.h"
+#include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
 #include "tests/platform/LinkSwapper.h"
 #include "tests/support/TestEnv.h"
@@ -273,4 +275,38 @@ TEST(AtomicFile, ALeftoverTemporaryGoesAtALaterWriteInItsFolder)
     platform::SetFixedLocalTime({2026, 3, 2, 10, 1, 1, 0});
     ASSERT_TRUE(platform::ReplaceFileAtomically(folder + "clinic.phd", "three"));
     EXPECT_FALSE(fs::exists(uebrig));
+}
+
+// A temporary whose removal failed (the old content exchanged out of the target's place) is
+// remembered by the process and goes at its next temporary file, in whatever folder, without
+// waiting for its age; a temporary another writer claims stays.
+TEST(AtomicFile, AnOwnTemporaryWhoseRemovalFailedGoesAtTheNextWrite)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = testenv::FreshDir("removal-failed") + "/";
+    const std::string elsewhere = testenv::FreshDir("removal-failed-elsewhere") + "/";
+    ASSERT_TRUE(platform::ReplaceFileAtomically(folder + "clinic.opt", "one"));
+    platform::FileClaim writer;
+    const std::string live = platform::CreateTempFileBeside(folder + "clinic.opt", writer);
+    ASSERT_FALSE(live.empty());
+    const auto temporaries = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (platform::IsTempName(entry.path().filename().string()))
+                names.insert(entry.path().string());
+        return names;
+    };
+
+    ASSERT_TRUE(platform::SetFileFaults("remove EIO count=1 " + fs::canonical(folder).string()));
+    ASSERT_TRUE(platform::ReplaceFileAtomically(folder + "clinic.opt", "two"));
+    platform::ClearFileFaults();
+    ASSERT_EQ(temporaries().size(), 2u);
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(folder + "clinic.opt", bytes));
+    EXPECT_EQ(bytes, "two");
+
+    ASSERT_TRUE(platform::ReplaceFileAtomically(elsewhere + "other.opt", "x"));
+    EXPECT_EQ(temporaries(), std::set<std::string>{live});
+    writer.Release();
+    EXPECT_TRUE(platform::RemoveTempFile(live));
 }
