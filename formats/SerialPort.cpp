@@ -361,6 +361,44 @@ String_class SerielleSchnittstelle_klasse::DateiAblegen(const String_class& name
     return vergeben;
 }
 
+bool SerielleSchnittstelle_klasse::DatenSpeichernOderBehalten(int laenge, const void* daten)
+{
+    if (laenge <= 0 || !DatenSpeichern(laenge, daten).empty())
+        return true;
+    const char* bytes = reinterpret_cast<const char*>(daten ? daten : empfangsPuffer_.get());
+    const std::lock_guard<std::mutex> sperre(wartendeSperre_);
+    wartende_.emplace_back(dateiName_, std::string(bytes, static_cast<std::size_t>(laenge)));
+    return false;
+}
+
+std::vector<String_class> SerielleSchnittstelle_klasse::WartendeAblegen()
+{
+    const std::lock_guard<std::mutex> sperre(wartendeSperre_);
+    std::vector<String_class> namen;
+    for (auto it = wartende_.begin(); it != wartende_.end();) {
+        if (!DateiAblegen(it->first, it->second).empty()) {
+            it = wartende_.erase(it);
+        } else {
+            namen.push_back(it->first);
+            ++it;
+        }
+    }
+    return namen;
+}
+
+void SerielleSchnittstelle_klasse::ZumSchlussAblegen(int textId)
+{
+    const std::vector<String_class> verloren = WartendeAblegen();
+    {
+        const std::lock_guard<std::mutex> sperre(wartendeSperre_);
+        wartende_.clear();
+    }
+    String_class text;
+    text.LoadText(textId);
+    for (const String_class& name : verloren)
+        WarnungZeigen(text + "\n\n <file not stored: " + name + ">", 0);
+}
+
 String_class SerielleSchnittstelle_klasse::PortEndung(int port)
 {
     if (port >= 5)

@@ -19,7 +19,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/File.h"
 #include "core/StringClass.h"
@@ -112,6 +115,17 @@ public:
     // Stores `bytes` as the file `name` the way DatenSpeichern does, without touching DateiName
     // (any thread may call it); the final name, or empty.
     static String_class DateiAblegen(const String_class& name, const std::string& bytes);
+    // A complete transmission the perimeter has had its answer for: stored as DatenSpeichern
+    // does, or, when its file cannot be written (the receive folder refuses it for a while), kept
+    // in memory under the name asked for and stored by WartendeAblegen, which the polling tick
+    // runs: the perimeter sends an exam once. False when kept.
+    bool DatenSpeichernOderBehalten(int laenge, const void* daten);
+    // Stores the transmissions kept (the first free name beside the one asked for); any thread.
+    // The names of those still kept.
+    std::vector<String_class> WartendeAblegen();
+    // The last try when the device goes, its reception over: each transmission still kept is lost
+    // and told as not stored, after the language text `textId`.
+    void ZumSchlussAblegen(int textId);
     // "." + "COM" + port for ports below 5, empty for 5 and above.
     static String_class PortEndung(int port);
 
@@ -184,4 +198,7 @@ private:
     String_class modusKurz_;  // the settings as "COM1:96,E,7,1", for the messages
     platform::SerialLineSettings leitung_;
     platform::SerialPort port_;
+    // Transmissions whose device file could not be written yet: name and bytes.
+    std::mutex wartendeSperre_;
+    std::vector<std::pair<String_class, std::string>> wartende_;
 };

@@ -148,10 +148,13 @@ int OctoPerimeter_klasse::EmpfangenUndSpeichern()
         DateiName() = verzeichnis + Nullen(nummer, 3) + Nullen(jetzt.minute, 2) + Nullen(jetzt.second, 2) +
                       PortEndung(Einstellungen().port) + "." + "OC1";
         DateiEndung() = "OC1";
-        const String_class gewuenscht = DateiName();
-        // The perimeter has had its ACK: a frame that cannot be stored is told to the user,
-        // who can have it sent again.
-        if (DatenSpeichern(rahmenBytes_, rahmenPuffer_.get()).empty())
-            WarnungZeigen(Text(kTextEmpfangsFehler) + "\n\n <file not stored: " + gewuenscht + ">", 0);
+        // The perimeter has had its ACK and does not send the frame again: one that cannot be
+        // stored now is kept until the folder takes it.
+        DatenSpeichernOderBehalten(rahmenBytes_, rahmenPuffer_.get());
     }
+}
+
+void OctoPerimeter_klasse::ZumSchlussAblegen()
+{
+    SerielleSchnittstelle_klasse::ZumSchlussAblegen(kTextEmpfangsFehler);
 }

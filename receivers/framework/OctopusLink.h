@@ -38,13 +38,17 @@ public:
     OctoPerimeter_klasse();
     ~OctoPerimeter_klasse() override;
 
-    // One reception: transmissions until one fails, each good one stored as a device file. A
+    // One reception: transmissions until one fails, each good one stored as a device file (kept
+    // in memory until a later poll when the folder refuses it, DatenSpeichernOderBehalten). A
     // failed transmission that had stored more than one byte is reported with a warning (queued
     // to the GUI thread when this runs on the worker), unless the port was closed meanwhile.
     // Always 1.
     int EmpfangenUndSpeichern() override;
     // One transmission into the frame buffer; see the results above.
     virtual int UebertragungEmpfangen();
+    // The last try when the device goes, its reception ended: each frame still kept (its device
+    // file could not be written) is lost, and told as not stored.
+    void ZumSchlussAblegen();
 
     // The bytes stored during the last transmission and the frame buffer holding them.
     int16_t RahmenBytes() const { return rahmenBytes_; }

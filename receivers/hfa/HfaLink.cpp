@@ -104,34 +104,12 @@ int HfaPerimeter_klasse::EmpfangenUndSpeichern()
         DateiName() = verzeichnis + Nullen(nummer, 3) + Nullen(jetzt.minute, 2) + Nullen(jetzt.second, 2) +
                       PortEndung(Einstellungen().port) + "." + kEndung;
         DateiEndung() = kEndung;
-        const String_class gewuenscht = DateiName();
         // Kept until the folder takes it again: the perimeter does not send it twice.
-        if (DatenSpeichern(anzahl_, puffer_.get()).empty()) {
-            std::lock_guard<std::mutex> lock(wartendeSperre_);
-            wartende_.emplace_back(gewuenscht, std::string(puffer_.get(), static_cast<std::size_t>(anzahl_)));
-        }
+        DatenSpeichernOderBehalten(anzahl_, puffer_.get());
     }
-}
-
-std::vector<String_class> HfaPerimeter_klasse::WartendeAblegen()
-{
-    std::lock_guard<std::mutex> lock(wartendeSperre_);
-    std::vector<String_class> namen;
-    for (auto it = wartende_.begin(); it != wartende_.end();) {
-        if (!DateiAblegen(it->first, it->second).empty()) {
-            it = wartende_.erase(it);
-        } else {
-            namen.push_back(it->first);
-            ++it;
-        }
-    }
-    return namen;
 }
 
 void HfaPerimeter_klasse::ZumSchlussAblegen()
 {
-    for (const String_class& name : WartendeAblegen())
-        WarnungZeigen(Text(kTextEmpfangsFehler) + "\n\n <file not stored: " + name + ">", 0);
-    std::lock_guard<std::mutex> lock(wartendeSperre_);
-    wartende_.clear();
+    SerielleSchnittstelle_klasse::ZumSchlussAblegen(kTextEmpfangsFehler);
 }

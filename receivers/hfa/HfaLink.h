@@ -14,15 +14,14 @@
 //   - 6000 characters without EOT: "buffer overflow error".
 //
 // A complete transmission whose device file cannot be written (the receive folder refuses it for
-// a while) is kept in memory and stored by WartendeAblegen, which the polling tick runs; only
-// one still kept when the device goes is told as not stored: the perimeter sends an exam once.
+// a while) is kept in memory and stored at a later poll (DatenSpeichernOderBehalten); only one
+// still kept when the device goes is told as not stored: the perimeter sends an exam once.
 // A failed transmission ends the reception with a warning (queued to the GUI thread when this
 // runs on the worker). The reception also ends, at once and without a warning, when the port
 // is closed or the reception is no longer active (the receiver control stops).
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,10 +51,6 @@ public:
     int16_t ZeichenAnzahl() const { return anzahl_; }
     const char* Puffer() const { return puffer_.get(); }
 
-    // Stores the transmissions kept since their device file could not be written, under the
-    // names they were received for (the first free one beside); any thread. The names of those
-    // still kept.
-    std::vector<String_class> WartendeAblegen();
     // The last try when the device goes, its reception ended: each transmission still kept is
     // lost, and told as not stored.
     void ZumSchlussAblegen();
@@ -70,7 +65,4 @@ private:
 
     int16_t anzahl_ = 0;
     std::unique_ptr<char[]> puffer_;
-    // Transmissions whose device file could not be written yet: name and bytes.
-    std::mutex wartendeSperre_;
-    std::vector<std::pair<String_class, std::string>> wartende_;
 };

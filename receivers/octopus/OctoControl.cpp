@@ -23,10 +23,12 @@ OctoControl_class::OctoControl_class()
 OctoControl_class::~OctoControl_class()
 {
     UebertragungAbwarten();  // the worker ends before the pick-up and the device go
+    Perimeter().ZumSchlussAblegen();
 }
 
 int OctoControl_class::Abfragen()
 {
+    Perimeter().WartendeAblegen();
     return import_->Abfragen();
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/Registry.h"
 #include "platform/Clock.h"
+#include "platform/FileFaults.h"
 #include "platform/Registry.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/OctopusLink.h"
@@ -189,6 +190,31 @@ TEST_F(OctopusLink, FileNames)
     EXPECT_EQ(TextOf(folder + "0002030.COM1.OC1").substr(2, 1), "x");
     EXPECT_EQ(TextOf(folder + "0002030.COM1_2.OC1").substr(2, 1), "z");
     EXPECT_TRUE(Warnings().empty());
+}
+
+// A frame the receive folder refuses has had its ACK and is not sent again: it is kept, stored at a
+// later poll once the folder takes files, and told as not stored only when the device goes first.
+TEST_F(OctopusLink, RefusedFramesWaitForTheFolder)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string rule = "create ENOSPC " + std::filesystem::weakly_canonical(folder).string();
+    ASSERT_TRUE(platform::SetFileFaults(rule));
+    Reception(ENQ + Frame("x") + ENQ + Frame("y"));
+    EXPECT_EQ(device.WartendeAblegen().size(), 2u);
+    EXPECT_TRUE(Files(folder).empty());
+    platform::ClearFileFaults();
+    EXPECT_TRUE(device.WartendeAblegen().empty());
+    EXPECT_EQ(Files(folder), (std::vector<std::string>{"0012030.COM1.OC1", "0022030.COM1.OC1"}));
+
+    ASSERT_TRUE(platform::SetFileFaults(rule));
+    Reception(ENQ + Frame("z"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Warnings().empty());
+    device.ZumSchlussAblegen();
+    platform::ClearFileFaults();
+    EXPECT_EQ(Warnings(), std::vector<std::string>{"Octopus reception failed.\n\n <file not stored: " +
+                                                   folder + "0032030.COM1.OC1>"});
+    EXPECT_EQ(Files(folder).size(), 2u);
 }
 
 // The port closed under a reception (the control is being destroyed): the reception ends at once
