@@ -307,6 +307,21 @@ TEST(PhdFile, ABatchHoldsItsInsertsBackAndCommitsTheSameDirectory)
     }
 }
 
+namespace {
+// A batch of one new entry ended while no file of the folder can be removed (the faults stay).
+void StapelOhneEntfernen(Datenbank& db, const std::string& ordner)
+{
+    ASSERT_EQ(db.phd.StapelBeginnen(), 0);
+    PhdRecord_klasse& e = db.phd.Eintrag();
+    e.Zuruecksetzen();
+    e.Nummer = 0;
+    e.Name = "Neu";
+    ASSERT_EQ(db.phd.EintragSchreiben(0, 0), 0);
+    ASSERT_TRUE(platform::SetFileFaults("remove EIO " + std::filesystem::canonical(ordner).string()));
+    EXPECT_EQ(db.phd.StapelBeenden(1), 0);
+}
+}  // namespace
+
 // A batch that went in place while no file of the folder could be removed (the old directory
 // stays under the copy's name, the mark stays): the next open must not take the old directory
 // for a copy never put in place and cut the exam file back, but clear both.
@@ -316,14 +331,7 @@ TEST(PhdFile, ABatchInPlaceWhoseLeftoversCannotBeRemovedIsKeptAtTheNextOpen)
     Datenbank db(ordner);
     db.Kopieren("patients.phf", "patients.phd");
     ASSERT_EQ(db.Oeffnen(), 0);
-    ASSERT_EQ(db.phd.StapelBeginnen(), 0);
-    PhdRecord_klasse& e = db.phd.Eintrag();
-    e.Zuruecksetzen();
-    e.Nummer = 0;
-    e.Name = "Neu";
-    ASSERT_EQ(db.phd.EintragSchreiben(0, 0), 0);
-    ASSERT_TRUE(platform::SetFileFaults("remove EIO " + std::filesystem::canonical(ordner).string()));
-    EXPECT_EQ(db.phd.StapelBeenden(1), 0);
+    StapelOhneEntfernen(db, ordner);
     platform::ClearFileFaults();
     const auto danach = DateiLesen(db.phdPfad);
     const auto phfLaenge = std::filesystem::file_size(db.phfPfad);
@@ -353,14 +361,7 @@ TEST(PhdFile, ABatchsLeftoversAreSettledLaterWhileTheDatabaseStaysOpen)
     db.Kopieren("patients.phf", "patients.phd");
     ASSERT_EQ(db.Oeffnen(), 0);
     const int eintraege = db.phd.EintragAnzahl();
-    ASSERT_EQ(db.phd.StapelBeginnen(), 0);
-    PhdRecord_klasse& e = db.phd.Eintrag();
-    e.Zuruecksetzen();
-    e.Nummer = 0;
-    e.Name = "Neu";
-    ASSERT_EQ(db.phd.EintragSchreiben(0, 0), 0);
-    ASSERT_TRUE(platform::SetFileFaults("remove EIO " + std::filesystem::canonical(ordner).string()));
-    EXPECT_EQ(db.phd.StapelBeenden(1), 0);
+    StapelOhneEntfernen(db, ordner);
     const auto danach = DateiLesen(db.phdPfad);
     const auto phfLaenge = std::filesystem::file_size(db.phfPfad);
     EXPECT_TRUE(PHD_File_klasse::AenderungOffen(db.phdPfad));
