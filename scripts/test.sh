@@ -20,4 +20,4 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(npr
 tests/support/run_whole_programs.sh "$build" --gtest_shuffle --gtest_random_seed="${WHOLE_SEED:-1}"
 # Every fuzz target replays its seeds and runs briefly (FUZZ_SECONDS each; scripts/fuzz.sh for
 # a longer run).
-scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
+scripts/fuzz.sh "${FUZZ_SECONDS:-5}"

@@ -20,6 +20,9 @@ mkdir -p "$long"
 mkdir -p "$base/logs"
 programs=()
 for program in "$build"/bin/test_*; do
+  # The clinic suite is left out: each of its rows is an installation with programs of its own,
+  # so one process of all rows shows nothing ctest does not, and it would hold a core for minutes.
+  [ "$(basename "$program")" = test_clinic ] && continue
   [ -x "$program" ] && programs+=("$program")
 done
 [ ${#programs[@]} -gt 0 ] || { echo "no test programs in $build/bin" >&2; exit 1; }
