@@ -8,3 +8,8 @@ void TellRefusalsOnScreen(bool on);
 
 // The text of the notice; the folder follows it.
 constexpr int kTextFolderRefused = 630;
+
+// The text of the notice that something else than a folder (a file, a pipe) stands where the
+// program keeps a folder of its own in a shared folder; the folder follows it. The program goes on
+// without the folder.
+constexpr int kTextNotAFolder = 631;

@@ -200,15 +200,18 @@ void ForgetClearedFolders()
     cleared.folders.clear();
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
+namespace {
+// Replaces `path` with `bytes`; the file in place gets `*mode` when given, else the permissions of
+// the file replaced (those of any new file when there was none).
+bool Replace(const std::string& path, const std::string& bytes, const mode_t* mode)
 {
     // The permissions of the file being replaced are kept (set before anything is written); a
     // new file gets those of any new file.
     // A link at the name (another user's, in a shared folder) is replaced, never looked through.
     struct stat old {};
-    const bool replaces = BelowWorkFolder(path).Stat(old, false) && S_ISREG(old.st_mode);
+    const bool replaces = !mode && BelowWorkFolder(path).Stat(old, false) && S_ISREG(old.st_mode);
     std::string temp;
-    const int fd = CreateTemp(path, replaces ? 0600 : 0666, temp);
+    const int fd = CreateTemp(path, mode ? *mode : replaces ? 0600 : 0666, temp);
     if (fd < 0)
         return false;
     // Claimed while it is written: a clean-up of another process leaves it alone.
@@ -226,6 +229,17 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     }
     RemoveOwnTemp(BelowWorkFolder(temp), temp);
     return false;
+}
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes)
+{
+    return Replace(path, bytes, nullptr);
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, mode_t mode)
+{
+    return Replace(path, bytes, &mode);
 }
 
 bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
@@ -477,9 +491,10 @@ std::vector<std::string> RemoveStaleTempFiles(const std::string& folder)
     return RemoveStaleFiles(folder, IsTempName);
 }
 
-bool ReadPlainFile(const std::string& path, std::size_t limit, std::string& bytes)
+bool ReadPlainFile(const std::string& path, std::size_t limit, std::string& bytes, PlainFileFacts& facts)
 {
     bytes.clear();
+    facts = PlainFileFacts();
     const int fd = BelowWorkFolder(path).Open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -499,9 +514,20 @@ bool ReadPlainFile(const std::string& path, std::size_t limit, std::string& byte
         ok = bytes.size() <= limit;
     }
     ::close(fd);
-    if (!ok)
+    if (!ok) {
         bytes.clear();
-    return ok;
+        return false;
+    }
+    facts.usersOwn = info.st_uid == ::geteuid();
+    facts.othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    facts.writeNanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
+bool ReadPlainFile(const std::string& path, std::size_t limit, std::string& bytes)
+{
+    PlainFileFacts facts;
+    return ReadPlainFile(path, limit, bytes, facts);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)

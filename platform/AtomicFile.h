@@ -11,6 +11,9 @@
 // later one once a minute has passed since (what a killed writer left). A temporary of the
 // process's own whose removal failed (a disk that failed for a while) needs no age: the process
 // remembers it and removes it at its next temporary file, in whatever folder, until it is gone.
+#include <sys/types.h>
+
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +30,9 @@ inline constexpr const char kTempMark[] = ".~velmorin-";
 // A new file gets the permissions any new file of the process gets (0666 less the umask); a
 // replaced one keeps its own.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
+// As ReplaceFileAtomically, but the file put in place gets `mode` (less the umask) whatever the one
+// replaced had: a file that others must not rewrite in place never inherits their write permission.
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, mode_t mode);
 // Rewrites the plain file `path` in place with `bytes` (the new bytes first, then the old rest
 // cut off), never through a link and never making it: false when it is missing (removed
 // meanwhile) or no plain file. Its write time changes with it.
@@ -91,6 +97,14 @@ bool SyncFolderOf(const std::string& path);
 // its check was made on, never through a link at its name (nor, below a work folder, on its
 // way). False (and `bytes` empty) otherwise.
 bool ReadPlainFile(const std::string& path, std::size_t limit, std::string& bytes);
+// What the descriptor a plain file was read through says of that file.
+struct PlainFileFacts {
+    bool usersOwn = false;         // the user's own file
+    bool othersMayWrite = false;   // its group or everybody may write into it
+    int64_t writeNanoseconds = 0;  // its last write, nanoseconds since 1970
+};
+// As ReadPlainFile, with the facts of the file read into `facts`.
+bool ReadPlainFile(const std::string& path, std::size_t limit, std::string& bytes, PlainFileFacts& facts);
 
 // Reads the whole file into `bytes`. Returns false (and leaves `bytes` empty) when the file
 // cannot be opened or read.

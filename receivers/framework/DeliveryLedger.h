@@ -13,6 +13,17 @@
 // the entry once its device file is deleted, and the entry goes with its last name. The program also keeps
 // what it wrote in memory, so a ledger that cannot be written (a full disk) still keeps an exam from being
 // written twice while the program runs.
+//
+// The folder is shared: every account of the clinic's group writes there, and an entry may outlive
+// its file (a program killed between the removal of the file and its entry's, a leftover removed by
+// hand). So an entry counts only for the very file it was made for and only when the program wrote
+// it: each name carries the last write of its device file (a later export of the same bytes under
+// the same name has another), and an entry counts only as a plain file of the user's own that nobody
+// else may write into, headed by the content it is named after. Any other entry that names a file
+// (another account's, one of an earlier file, one of an older version) is a doubt, never a state:
+// the file's exam is written again as recovered, which the import files only when its target does
+// not hold it yet. No entry, whoever wrote it and however old, makes a device file go unfiled.
+// Entries none of whose files stands any more are removed (Aufraeumen).
 #include <string>
 
 #include "core/StringClass.h"
@@ -28,11 +39,15 @@ enum class Stand {
     Kopiert,  // its exam file and its copies are safe: only the device file's removal is left
 };
 
-// The identity of the device file `pfad` (its content and size); empty when it cannot be read.
+// The identity of the device file `pfad` (its content and size, and its last write); empty when it
+// is no plain file or cannot be read.
 std::string Kennung(const String_class& pfad);
 // What the ledger of the folder `ordner` says of the device file `name` (without a folder, its
-// name as found, never the "^" work name) of that content.
-Stand Lesen(const String_class& ordner, const std::string& kennung, const String_class& name);
+// name as found, never the "^" work name) of that identity. `zweifel`, when given, is set when the
+// answer is Neu but an entry that does not count names the file, or the ledger cannot be kept (then
+// told): its exam may be there already.
+Stand Lesen(const String_class& ordner, const std::string& kennung, const String_class& name,
+            bool* zweifel = nullptr);
 // Enters the state of a device file; true when it stands on the disk.
 bool Schreiben(const String_class& ordner, const std::string& kennung, const String_class& name, Stand stand);
 // The device file got the name `neu` in place of `alt`.
@@ -40,6 +55,10 @@ void Umbenennen(const String_class& ordner, const std::string& kennung, const St
                 const String_class& neu);
 // Removes the device file that is gone from the ledger.
 void Austragen(const String_class& ordner, const std::string& kennung, const String_class& name);
+// Removes the entries of the folder's ledger none of whose files stands any more (as found or under
+// its "^" work name), whoever wrote them; at the first call for the folder and then at most every
+// ten minutes.
+void Aufraeumen(const String_class& ordner);
 // For tests: forgets what the program kept in memory, as a new start of the program does.
 void Vergessen();
 

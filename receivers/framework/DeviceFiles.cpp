@@ -64,6 +64,8 @@ bool& FehlerkopieGemeldet()
     return gemeldet;
 }
 
+void FehlerhafteSpaeterEntfernen(const String_class& inArbeit);
+
 // The waiting damaged files whose copy can be made now go into "ErrorFiles"; a file gone
 // meanwhile is forgotten.
 void AusstehendeFehlerkopienAblegen()
@@ -73,6 +75,7 @@ void AusstehendeFehlerkopienAblegen()
             it = FehlerkopieAusstehend().erase(it);
         } else if (!System_klasse::FehlerDateiAblegen(*it).empty()) {
             FehlerkopieGemeldet() = false;
+            FehlerhafteSpaeterEntfernen(*it);
             it = FehlerkopieAusstehend().erase(it);
         } else {
             ++it;
@@ -149,31 +152,55 @@ String_class GefundenerName(const String_class& inArbeit)
     return name;
 }
 
-// Device files delivered in this poll ("^" name -> identity), until their removal.
-std::map<std::string, std::string>& Geliefert()
+// A device file on its way out: its identity and the name it was found under (which its work
+// name need not show: "^a_2.OC1" for "a.OC1" where another entry holds "^a.OC1"), the name its
+// entry in the ledger has; no name for a damaged file, which has no entry.
+struct Ausgang {
+    std::string kennung;
+    std::string name;
+};
+
+// Device files delivered in this poll ("^" name -> identity and name), until their removal.
+std::map<std::string, Ausgang>& Geliefert()
 {
-    static std::map<std::string, std::string> dateien;
+    static std::map<std::string, Ausgang> dateien;
     return dateien;
 }
 
-// Delivered device files ("^" name -> identity) whose removal failed: tried again at every poll.
-std::map<std::string, std::string>& EntfernenAusstehend()
+// Delivered device files, and damaged ones whose copy is in "ErrorFiles" ("^" name -> identity and
+// name), whose removal failed: tried again at every poll.
+std::map<std::string, Ausgang>& EntfernenAusstehend()
 {
-    static std::map<std::string, std::string> dateien;
+    static std::map<std::string, Ausgang> dateien;
     return dateien;
 }
 
 void AusstehendeEntfernen()
 {
     for (auto it = EntfernenAusstehend().begin(); it != EntfernenAusstehend().end();) {
-        if (!DateiVorhanden(it->first) || DateiLoeschen(it->first)) {
-            const String_class inArbeit = it->first;
-            lieferbuch::Austragen(inArbeit.FolderOfPath(), it->second, GefundenerName(inArbeit));
+        const String_class inArbeit = it->first;
+        const Ausgang& ausgang = it->second;
+        // Only that very file goes: another one at its work name meanwhile is not the program's to
+        // remove, and its own is gone then.
+        const bool steht = DateiVorhanden(inArbeit);
+        const bool dieselbe =
+            steht && (ausgang.kennung.empty() || lieferbuch::Kennung(inArbeit) == ausgang.kennung);
+        if (!dieselbe || DateiLoeschen(inArbeit)) {
+            if (!ausgang.name.empty())
+                lieferbuch::Austragen(inArbeit.FolderOfPath(), ausgang.kennung, ausgang.name);
             it = EntfernenAusstehend().erase(it);
         } else {
             ++it;
         }
     }
+}
+
+// A damaged device file whose copy went into "ErrorFiles" but which could not be removed goes at a
+// later poll, as a delivered one does.
+void FehlerhafteSpaeterEntfernen(const String_class& inArbeit)
+{
+    if (DateiVorhanden(inArbeit))
+        EntfernenAusstehend()[inArbeit] = {lieferbuch::Kennung(inArbeit), std::string()};
 }
 
 // Files of watched folders copied into the receive folder that stayed there (path and identity).
@@ -288,11 +315,11 @@ int DateiLoeschen(const String_class& pfad)
 
 int DateiUmbenennenFrei(const String_class& alt, const String_class& neu)
 {
+    // The name in any letter case counts as taken; the move itself never replaces what came to the
+    // name meanwhile (a new file of the perimeter).
     if (DateiVorhanden(neu))
         return 0;
-    File_klasse datei;
-    datei.NameSetzen(alt);
-    return datei.Umbenennen(neu, 0) == 1 ? 1 : 0;
+    return platform::RenameIfFree(platform::PathOnDisk(alt), neu) ? 1 : 0;
 }
 
 int DateiAnfangLesen(const String_class& pfad, void* puffer, int groesse)
@@ -429,7 +456,7 @@ void ZurueckGestellt(const String_class& inArbeit, const String_class& gefunden,
 {
     if (neu == gefunden)
         return;
-    lieferbuch::Umbenennen(inArbeit.FolderOfPath(), kennung, GefundenerName(inArbeit), neu.FileNameOfPath());
+    lieferbuch::Umbenennen(inArbeit.FolderOfPath(), kennung, gefunden.FileNameOfPath(), neu.FileNameOfPath());
     WarteUmbenennen(kennung, gefunden, neu);
 }
 
@@ -443,14 +470,16 @@ void Zurueckstellen(const String_class& inArbeit, const String_class& gefunden, 
             0, "The exam of the file\n\n" + gefunden + "\n\ncould not be stored (" + was +
                    " failed). The file is kept and taken up again until its exam is stored.");
     }
-    // A new file of the same name may have come meanwhile: then a free name beside it.
-    if (DateiUmbenennenFrei(inArbeit, gefunden))
-        return;
-    const String_class frei = FreierDateiName(gefunden);
-    if (DateiUmbenennenFrei(inArbeit, frei))
-        ZurueckGestellt(inArbeit, gefunden, kennung, frei);
-    else
-        Zurueckgestellt()[inArbeit] = {gefunden, kennung};
+    // A new file of the same name may have come meanwhile: then a free name beside it. The move
+    // never replaces a file (one the perimeter writes at that moment takes the name first).
+    for (int versuch = 0; versuch < 3; ++versuch) {
+        const String_class frei = FreierDateiName(gefunden);
+        if (DateiUmbenennenFrei(inArbeit, frei)) {
+            ZurueckGestellt(inArbeit, gefunden, kennung, frei);
+            return;
+        }
+    }
+    Zurueckgestellt()[inArbeit] = {gefunden, kennung};
 }
 }  // namespace
 
@@ -467,6 +496,7 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
     if (System_klasse::ImportFehlerBerichtErstellen(schnittstelle, inArbeit, patient, auge, fehlerText) ==
         1) {
         FehlerkopieGemeldet() = false;
+        FehlerhafteSpaeterEntfernen(inArbeit);
         return 1;
     }
     if (!DateiVorhanden(inArbeit))
@@ -537,6 +567,7 @@ void DateienInArbeitNehmen(
     }
     AusstehendeFehlerkopienAblegen();
     AusstehendeEntfernen();
+    lieferbuch::Aufraeumen(muster.FolderOfPath());
     const auto aufnehmen = [&umwandeln](const String_class& datei) {
         const String_class name = datei.FileNameOfPath();
         String_class inArbeit = datei.FolderOfPath() + "^" + name;
@@ -706,11 +737,15 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
         return Ablieferung::Unlesbar;
     const String_class reportName = roh.Report_Name();
     const String_class ordner = inArbeit.FolderOfPath();
-    const String_class name = GefundenerName(inArbeit);
-    // What became of the device file's exam before, at an earlier poll or before a restart.
+    // Its name as found: its work name may carry a number besides ("^a_2.OC1" for "a.OC1").
+    const String_class name = gefunden.FileNameOfPath();
+    // What became of the device file's exam before, at an earlier poll or before a restart. An
+    // entry that does not count (another account's, one of an earlier file) leaves the exam to be
+    // written as recovered: the import files it only when its target does not hold it yet.
     const std::string kennung = lieferbuch::Kennung(inArbeit);
-    lieferbuch::Stand stand = lieferbuch::Lesen(ordner, kennung, name);
-    const bool wieder = unterbrochen.erase(gefunden) > 0;
+    bool zweifel = false;
+    lieferbuch::Stand stand = lieferbuch::Lesen(ordner, kennung, name, &zweifel);
+    const bool wieder = unterbrochen.erase(gefunden) > 0 || zweifel;
     String_class geschrieben;  // the exam file written at this poll
     if (stand == lieferbuch::Stand::Neu) {
         if (RohdateiAblegen(roh, ordner + reportName + "." + "gftemp", wieder, &geschrieben) != 0) {
@@ -754,24 +789,23 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
     Wartende().clear();
     ++Ablieferungen();
     ZurueckstellenErledigt();
-    if (!kennung.empty())
-        Geliefert()[inArbeit] = kennung;
+    Geliefert()[inArbeit] = {kennung, name};
     return Ablieferung::Geliefert;
 }
 
 int GeraeteDateiEntfernen(const String_class& inArbeit)
 {
-    std::string kennung;
+    Ausgang ausgang{std::string(), GefundenerName(inArbeit)};
     const auto geliefert = Geliefert().find(inArbeit);
     if (geliefert != Geliefert().end()) {
-        kennung = geliefert->second;
+        ausgang = geliefert->second;
         Geliefert().erase(geliefert);
     }
     if (DateiLoeschen(inArbeit)) {
-        lieferbuch::Austragen(inArbeit.FolderOfPath(), kennung, GefundenerName(inArbeit));
+        lieferbuch::Austragen(inArbeit.FolderOfPath(), ausgang.kennung, ausgang.name);
         return 1;
     }
     // Its exam and copies are safe: only the removal is left, tried again at the next polls.
-    EntfernenAusstehend()[inArbeit] = kennung;
+    EntfernenAusstehend()[inArbeit] = ausgang;
     return 0;
 }
