@@ -1,6 +1,7 @@
 // The ledger of the device files on their way: an entry lies in the exchange folder, where every
 // account of the group may write what it likes. The input is such an entry; reading it, entering
-// a state, moving a name and taking one out read no more than the entry holds and never crash.
+// a state, moving a name, taking one out and the look for entries whose files are gone read no more
+// than the entry holds and never crash.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -25,5 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lieferbuch::Umbenennen(folder, kennung, "b.OC1", "b_2.OC1");
     (void)lieferbuch::Lesen(folder, kennung, "b_2.OC1");
     lieferbuch::Austragen(folder, kennung, "b_2.OC1");
+    fuzzenv::WriteFile(folder + "Ledger/" + kennung, data, size);
+    lieferbuch::Aufraeumen(folder);
     return 0;
 }
