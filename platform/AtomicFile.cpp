@@ -173,6 +173,36 @@ std::string KeepAside(const std::string& target)
 
 RenameSeam g_renameSeam;
 
+// True when the file at `path` is the one written through `fd` (`written` its status before the
+// rename): the same file, or, on a file system that numbers a file anew when it is renamed
+// (rclone's mount), a plain file of the same device that holds the very bytes the descriptor
+// holds.
+bool HoldsWritten(int fd, const struct stat& written, const BelowWorkFolder& path)
+{
+    struct stat placed {};
+    if (!path.Stat(placed, false) || placed.st_dev != written.st_dev)
+        return false;
+    if (placed.st_ino == written.st_ino)
+        return true;
+    struct stat now {};
+    if (!S_ISREG(placed.st_mode) || ::fstat(fd, &now) != 0 || now.st_size != placed.st_size)
+        return false;
+    const int other = path.Open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (other < 0)
+        return false;
+    bool same = ::fstat(other, &placed) == 0 && S_ISREG(placed.st_mode) && placed.st_size == now.st_size;
+    char a[65536];
+    char b[sizeof a];
+    for (off_t at = 0; same && at < now.st_size;) {
+        const ssize_t n = ::pread(fd, a, sizeof a, at);
+        same = n > 0 && ::pread(other, b, static_cast<std::size_t>(n), at) == n &&
+               std::memcmp(a, b, static_cast<std::size_t>(n)) == 0;
+        at += n > 0 ? n : 0;
+    }
+    ::close(other);
+    return same;
+}
+
 // Runs `move` (a rename) with the descriptor `fd` closed on its file (its number kept, on
 // nothing that can be written meanwhile) and opens it again afterwards on the file at `after`
 // (when the rename went through) or `before`, as it was open: a share that refuses to rename a
@@ -227,8 +257,7 @@ bool RenameBesideOld(int fd, const BelowWorkFolder& t, const BelowWorkFolder& g,
         answer = WithDescriptorClosed(
             fd, t, g, [&] { return RenameNoReplace(t.Folder(), t.Name(), g.Folder(), g.Name()); });
     struct stat placed {};
-    if (answer == 0 && g.Stat(placed, false) && placed.st_dev == written.st_dev &&
-        placed.st_ino == written.st_ino) {
+    if (answer == 0 && HoldsWritten(fd, written, g)) {
         RemoveOwnTemp(k, kept);
         return true;
     }
@@ -328,10 +357,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     if (::fstat(fd, &written) != 0 || !t.Stat(named, false) || written.st_dev != named.st_dev ||
         written.st_ino != named.st_ino)
         return false;
-    const auto ours = [&written](const BelowWorkFolder& path) {
-        struct stat placed {};
-        return path.Stat(placed, false) && placed.st_dev == written.st_dev && placed.st_ino == written.st_ino;
-    };
+    const auto ours = [fd, &written](const BelowWorkFolder& path) { return HoldsWritten(fd, written, path); };
     struct stat old {};
     if (g.Stat(old, false) && S_ISDIR(old.st_mode)) {
         errno = EISDIR;
