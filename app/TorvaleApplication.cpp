@@ -615,7 +615,7 @@ void TorvaleApplikation_klasse::WartendeDatenbankOeffnen()
     }
     // An open that failed although the file stood has told why; it is tried again after a while.
     if (stand)
-        naechsterVersuch_ = platform::MonotonicMilliseconds() + 60000;
+        naechsterVersuch_ = platform::MonotonicMilliseconds() + 20000;
     const std::time_t jetzt = std::time(nullptr);
     if (wartendeGemeldet_ != 0 && jetzt >= wartendeGemeldet_ && jetzt - wartendeGemeldet_ < 300)
         return;
