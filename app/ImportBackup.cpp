@@ -19,6 +19,23 @@ namespace {
 constexpr int kWarnAbstand = 300;               // seconds between two warnings of a backup not working
 constexpr int64_t kAbschlussAbstandMs = 10000;  // between two opens that settle the backup's mark
 
+// The notice that an open database's folder cannot be reached: it stands without holding up the
+// import, once in a few minutes at most.
+void UnerreichbarMelden(const String_class& datenbank)
+{
+    const std::time_t jetzt = std::time(nullptr);
+    std::time_t& zuletzt = ImportMeldungen::Programm().unerreichbar;
+    if (zuletzt != 0 && jetzt >= zuletzt && jetzt - zuletzt < kWarnAbstand)
+        return;
+    zuletzt = jetzt;
+    MessageDialog_class::WarningStanding(
+        0, "The database cannot be reached:\n\n     " + datenbank + "\n\nIts folder\n\n     " +
+               datenbank.FolderOfPath() +
+               "\n\ncannot be opened (a network share or a disk that went away). The received exams "
+               "wait and are filed into it as soon as it can be reached again; nothing needs to be "
+               "done then.");
+}
+
 // The run mode of a backup step for the life of the object.
 class StillerSchritt {
 public:
@@ -116,6 +133,12 @@ void SkriptHandler_klasse::AenderungenNachholen()
         if (!datenbank || !datenbank->Geoeffnet)
             continue;
         backupOffen = backupOffen || datenbank->Datenbankpfad == name;
+        // Files that went with their folder are opened again once it answers; until then the
+        // database takes no exam and the notice says why.
+        if (!datenbank->DateienWiederAnbinden()) {
+            UnerreichbarMelden(datenbank->Datenbankpfad);
+            continue;
+        }
         if (!datenbank->IstSchreibgeschuetzt())
             datenbank->PhdDatei.AenderungNachholen();
     }

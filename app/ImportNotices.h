@@ -15,6 +15,8 @@ struct ImportMeldungen {
     std::time_t schreibfehler[2] = {0, 0};
     // The import backup that could not be opened; 0: not yet.
     std::time_t sicherungGescheitert = 0;
+    // An open database whose folder could not be reached; 0: not yet.
+    std::time_t unerreichbar = 0;
 
     // The process's one record.
     static ImportMeldungen& Programm();

@@ -96,6 +96,9 @@ int SkriptHandler_klasse::TimerAbgelaufen(void*)
     timer_->Stop(kTimerName);
     if (!inTick_) {
         inTick_ = true;
+        // A database of the command line that could not be reached at the start is tried again.
+        if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
+            app->WartendeDatenbankOeffnen();
         if (Import)
             Import();
         else

@@ -29,6 +29,7 @@
 #include "core/List.h"
 #include "core/MemoryManager.h"
 #include "core/Options.h"
+#include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "core/Table.h"
 #include "core/Timer.h"
@@ -39,6 +40,7 @@
 #include "drawing/print/PrinterObject.h"
 #include "formats/ExchangeOptions.h"
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/EndSignals.h"
 #include "platform/FileSystem.h"
@@ -70,6 +72,7 @@ constexpr int kNotAllClosedText = 32853;
 constexpr int kLogNotWrittenText = 55075;
 constexpr int kWartendesSetupText = 55116;
 constexpr int kKeinEmpfaengerText = 55165;
+constexpr int kDateiFehltText = 55064;  // "The file does not exist:"
 constexpr int kPruefungsdateienText = 55166;
 constexpr int kAlleDateienText = 61500;
 
@@ -269,8 +272,16 @@ bool TorvaleApplikation_klasse::InitInstance()
         Show(mainWindow_, ProgrammFenster_klasse::ErsterShowBefehl());
     Schritt("placement");
 
-    if (!fileToOpen_.empty())
-        OpenDocumentFile(fileToOpen_);
+    if (!fileToOpen_.empty()) {
+        String_class endung = fileToOpen_.ExtensionOfPath();
+        endung.ToUpper(0);
+        if (endung == "PHF" || endung == "PHD") {
+            wartendeDatenbank_ = fileToOpen_;
+            WartendeDatenbankOeffnen();
+        } else {
+            OpenDocumentFile(fileToOpen_);
+        }
+    }
     Schritt("started");
     return true;
 }
@@ -581,6 +592,41 @@ int TorvaleApplikation_klasse::OpenDocumentFile(const String_class& path)
         return 0;
     recent_.Hinzufuegen(path);
     return 1;
+}
+
+int TorvaleApplikation_klasse::DatenbankStillOeffnen(const String_class& path)
+{
+    // The receiving files into it: what the open meets (a folder that goes away meanwhile, a
+    // directory that cannot be written) stands as a notice and holds nothing up.
+    ReceivingScope_klasse still("opening the database of the command line");
+    return OpenDocumentFile(path);
+}
+
+void TorvaleApplikation_klasse::WartendeDatenbankOeffnen()
+{
+    if (wartendeDatenbank_.empty() || sessionEnded_ || platform::MonotonicMilliseconds() < naechsterVersuch_)
+        return;
+    const String_class phf =
+        wartendeDatenbank_.FolderOfPath() + wartendeDatenbank_.FileTitleOfPath() + ".phf";
+    const bool stand = platform::Exists(phf);
+    if (stand && DatenbankStillOeffnen(wartendeDatenbank_)) {
+        wartendeDatenbank_.clear();
+        return;
+    }
+    // An open that failed although the file stood has told why; it is tried again after a while.
+    if (stand)
+        naechsterVersuch_ = platform::MonotonicMilliseconds() + 20000;
+    const std::time_t jetzt = std::time(nullptr);
+    if (wartendeGemeldet_ != 0 && jetzt >= wartendeGemeldet_ && jetzt - wartendeGemeldet_ < 300)
+        return;
+    wartendeGemeldet_ = jetzt;
+    // "The file does not exist:", as it is told for any file of the command line, with what
+    // follows for a database; it stands and holds nothing up.
+    MessageDialog_class::WarningStanding(kDateiFehltText,
+                                         "\n\n" + wartendeDatenbank_ +
+                                             "\n\nIts folder may be away (a network share, a disk). The "
+                                             "database is opened as soon as it can be reached; the "
+                                             "received exams wait until then.");
 }
 
 String_class TorvaleApplikation_klasse::ZuletztGeoeffneteDatei(int index, int fullPath) const

@@ -1,4 +1,5 @@
 #pragma once
+#include <ctime>
 // The main program's application object: the start-up in its fixed order (InitInstance with
 // the hooks StartVorbereiten, Registrieren and HauptfensterErzeugen), the application-wide
 // objects, the event dispatch of the main window's registered messages, and the exit
@@ -69,6 +70,11 @@ public:
     void Beenden(int code);
     QObject* NeuesDokument();
     int OpenDocumentFile(const String_class& path) override;
+    // A database of the command line whose exam file cannot be reached at the start (its share
+    // away): tried again at every tick of the import (WartendeDatenbankOeffnen) and opened by
+    // itself once it can be, the trouble told by a notice that stands meanwhile, never a window
+    // that waits for an answer.
+    void WartendeDatenbankOeffnen();
     String_class ZuletztGeoeffneteDatei(int index, int fullPath) const override;
     int ZuletztGeoeffneteDateiEntfernen(int index);
     RecentFiles_class& ZuletztGeoeffnet() { return recent_; }
@@ -133,6 +139,12 @@ private:
     void Schritt(const char* name) { Ablauf.emplace_back(name); }
 
     String_class fileToOpen_;
+    // The database of the command line not reached yet; "" when none waits.
+    String_class wartendeDatenbank_;
+    std::time_t wartendeGemeldet_ = 0;
+    int64_t naechsterVersuch_ = 0;  // the program's clock
+    // Opens a database of the command line; its notices stand. 1 opened.
+    int DatenbankStillOeffnen(const String_class& path);
     RecentFiles_class recent_;
     bool prepared_ = false;
     bool closingAll_ = false;

@@ -9,6 +9,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "database/RunModes.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/FixedNameFile.h"
 #include "ui/MessageDialog.h"
@@ -68,6 +69,17 @@ bool Document_class::GeraeteDateiUebergeben(const String_class& pfad)
     return platform::CopyAsNewFile(Pfad(pfad).string(), zielPfad.string(), S_IRUSR | S_IWUSR);
 }
 
+void KeptFilesPutBack(const String_class& pfad)
+{
+    String_class endung = pfad.ExtensionOfPath();
+    endung.ToUpper(0);
+    if (endung != "PHF" && endung != "PHD")
+        return;
+    const String_class basis = pfad.FolderOfPath() + pfad.FileTitleOfPath();
+    for (const char* art : {".phf", ".phd"})
+        platform::PutBackKeptFile(platform::PathOnDisk(basis + art));
+}
+
 bool Document_class::OnOpenDocument(const String_class& angegeben)
 {
     String_class pfad = angegeben;
@@ -87,6 +99,7 @@ bool Document_class::OnOpenDocument(const String_class& angegeben)
         MessageDialog_class::Warning(55005, "\n\nFile extension does not fit\n\n" + pfad, 0, "", 0, 0);
         return false;
     }
+    KeptFilesPutBack(pfad);
     if (!IstDatei(pfad)) {
         auto stueck = [&](std::size_t von) {
             return von < pfad.size() ? pfad.substr(von, 80) : std::string();

@@ -72,3 +72,8 @@ private:
     int zuletztBenutzt_ = 0;
     String_class pfadName_;
 };
+
+// The files of the database pair that `pfad` names (its ".phf" or ".phd") which a replacement
+// stopped between its steps left kept beside their names (platform/AtomicFile.h) go back under
+// them where nothing stands.
+void KeptFilesPutBack(const String_class& pfad);

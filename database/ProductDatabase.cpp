@@ -1,5 +1,6 @@
 #include "database/ProductDatabase.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QWidget>
@@ -357,6 +358,7 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     bool linkDatenbank = false;
     int meldung = 0;
     String_class zusatz;
+    KeptFilesPutBack(pfad);
     if (Vorhanden(pfad)) {
         Basispfad = Basis(pfad);
         // The database's folder may be shared: nothing below it is reached through a link.
@@ -543,6 +545,31 @@ void VelmorinDatenbank_klasse::WiederOeffnen(const String_class& phf)
 {
     if (Oeffnen(phf))
         ZaehlerAktualisieren();
+}
+
+bool VelmorinDatenbank_klasse::DateienWiederAnbinden()
+{
+    // A descriptor whose file went with its share (a client ended, a remount) answers no more.
+    const auto antwortet = [](File_klasse& datei) {
+        struct stat info {};
+        return datei.Datei() && ::fstat(datei.Datei()->Descriptor(), &info) == 0;
+    };
+    if (!Geoeffnet || (antwortet(PhfDatei) && antwortet(PhdDatei)))
+        return Geoeffnet != 0;
+    // What is left of the old opens goes quietly: its streams cannot be written out any more.
+    PhdDatei.FehlerAnzeigen() = 0;
+    PhfDatei.FehlerAnzeigen() = 0;
+    PhdDatei.Schliessen();
+    PhfDatei.Schliessen();
+    PhdDatei.FehlerAnzeigen() = 1;
+    PhfDatei.FehlerAnzeigen() = 1;
+    // Opened again only once its folder answers and the exam file stands there; the open settles
+    // what a write cut off left (a batch, a pair's commit) and rebuilds a directory that went.
+    if (Datenbankpfad.empty() || !Vorhanden(Datenbankpfad) ||
+        VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
+        return false;
+    ZaehlerAktualisieren();
+    return PhfDatei.Datei() && PhdDatei.Datei();
 }
 
 int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhanden)

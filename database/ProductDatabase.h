@@ -120,6 +120,12 @@ public:
     HandlerLink_class DatenSendenHandler;
     HandlerLink_class SchliessenHandler;
 
+    // Files that went from under the open database (its folder could not be opened for a while, a
+    // network share went and came back, the descriptors went stale) are opened again once the
+    // folder answers, the counts and the list brought up to date. True while both files are open
+    // and answer; false while they cannot be reached (nothing is written into it then).
+    bool DateienWiederAnbinden();
+
     // The number of directory sorts run after an insert (for the insert's tests and reports).
     int NachsortierungenGezaehlt = 0;
 

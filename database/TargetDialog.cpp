@@ -222,7 +222,9 @@ int ZielDateiDialog_klasse::ZieldatenbankenSammeln(const std::vector<Datenbank_k
     int n = 0;
     for (Datenbank_klasse* datenbank : offene) {
         auto* produkt = dynamic_cast<VelmorinDatenbank_klasse*>(datenbank);
-        if (!produkt || !produkt->Geoeffnet || produkt->IstSchreibgeschuetzt())
+        // A database whose files went with their folder takes nothing until they are back.
+        if (!produkt || !produkt->Geoeffnet || produkt->IstSchreibgeschuetzt() ||
+            !produkt->PhfDatei.Datei() || !produkt->PhdDatei.Datei())
             continue;
         void* wert = produkt;
         kandidaten.Add(n++, wert);

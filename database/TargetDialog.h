@@ -75,8 +75,8 @@ public:
     explicit ZielDateiDialog_klasse(QWidget* eltern = nullptr);
     ~ZielDateiDialog_klasse() override;
 
-    // Builds the candidates from the open databases: every open, writable product database,
-    // numbered from 0; the last one is the chosen database afterwards. Their number.
+    // Builds the candidates from the open databases: every open, writable product database whose
+    // files are open, numbered from 0; the last one is the chosen database afterwards. Their number.
     int ZieldatenbankenSammeln(const std::vector<Datenbank_klasse*>& offene);
     // Fills the two lines from the incoming exams (a table of raw exam blocks); the summary
     // line 1 + "  --  " + line 2 of the first exam.

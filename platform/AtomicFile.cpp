@@ -173,6 +173,104 @@ std::string KeepAside(const std::string& target)
 
 RenameSeam g_renameSeam;
 
+// True when the file at `path` is the one written through `fd` (`written` its status before the
+// rename): the same file, or, on a file system that numbers a file anew when it is renamed
+// (rclone's mount), a plain file of the same device that holds the very bytes the descriptor
+// holds.
+bool HoldsWritten(int fd, const struct stat& written, const BelowWorkFolder& path)
+{
+    struct stat placed {};
+    if (!path.Stat(placed, false) || placed.st_dev != written.st_dev)
+        return false;
+    if (placed.st_ino == written.st_ino)
+        return true;
+    struct stat now {};
+    if (!S_ISREG(placed.st_mode) || ::fstat(fd, &now) != 0 || now.st_size != placed.st_size)
+        return false;
+    const int other = path.Open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (other < 0)
+        return false;
+    bool same = ::fstat(other, &placed) == 0 && S_ISREG(placed.st_mode) && placed.st_size == now.st_size;
+    char a[65536];
+    char b[sizeof a];
+    for (off_t at = 0; same && at < now.st_size;) {
+        const ssize_t n = ::pread(fd, a, sizeof a, at);
+        same = n > 0 && ::pread(other, b, static_cast<std::size_t>(n), at) == n &&
+               std::memcmp(a, b, static_cast<std::size_t>(n)) == 0;
+        at += n > 0 ? n : 0;
+    }
+    ::close(other);
+    return same;
+}
+
+// Runs `move` (a rename) with the descriptor `fd` closed on its file (its number kept, on
+// nothing that can be written meanwhile) and opens it again afterwards on the file at `after`
+// (when the rename went through) or `before`, as it was open: a share that refuses to rename a
+// file the process holds open takes the rename then. The rename's answer.
+template <typename Move>
+int WithDescriptorClosed(int fd, const BelowWorkFolder& before, const BelowWorkFolder& after, Move move)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    const int nothing = calls::Open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (flags < 0 || nothing < 0 || ::dup2(nothing, fd) < 0) {
+        if (nothing >= 0)
+            ::close(nothing);
+        errno = EBUSY;
+        return -1;
+    }
+    ::close(nothing);
+    const int answer = move();
+    const int fehler = errno;
+    const BelowWorkFolder& now = answer == 0 ? after : before;
+    const int again = now.Open((flags & (O_ACCMODE | O_APPEND)) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (again >= 0) {
+        ::dup2(again, fd);
+        ::close(again);
+    }
+    errno = fehler;
+    return answer;
+}
+
+// Where no second name can be made and renames of open files are refused (an SMB share through
+// smbnetfs): the old file steps aside under "<target>.~velmorin-kept" (a name the clean-up of old
+// temporaries leaves alone and PutBackKeptFile takes back), the file written takes the free name
+// with its descriptor closed for the rename, and the old file goes only then. Whatever fails
+// puts the old file back: the target keeps the old file or the new one, never neither.
+bool RenameBesideOld(int fd, const BelowWorkFolder& t, const BelowWorkFolder& g, const std::string& target,
+                     const struct stat& written)
+{
+    const std::string kept = KeptFileName(target);
+    const BelowWorkFolder k(kept);
+    if (!k.Ok())
+        return false;
+    // One kept by a replacement that ended before its last step: the target is the newer file.
+    struct stat there {};
+    if (k.Stat(there, false) && (!S_ISREG(there.st_mode) || !k.Unlink())) {
+        errno = EEXIST;
+        return false;
+    }
+    // A file another program holds open stays where it is (EBUSY): nothing changed.
+    if (RenameNoReplace(g.Folder(), g.Name(), k.Folder(), k.Name()) != 0)
+        return false;
+    int answer = RenameNoReplace(t.Folder(), t.Name(), g.Folder(), g.Name());
+    if (answer != 0 && errno == EBUSY)
+        answer = WithDescriptorClosed(
+            fd, t, g, [&] { return RenameNoReplace(t.Folder(), t.Name(), g.Folder(), g.Name()); });
+    struct stat placed {};
+    if (answer == 0 && HoldsWritten(fd, written, g)) {
+        RemoveOwnTemp(k, kept);
+        return true;
+    }
+    const int fehler = answer == 0 ? EEXIST : errno;
+    // A link that came in instead of the file written goes; the old file takes its name again.
+    if (answer == 0 && g.Stat(placed, false) && S_ISLNK(placed.st_mode))
+        g.Unlink();
+    if (RenameNoReplace(k.Folder(), k.Name(), g.Folder(), g.Name()) != 0 && errno == EEXIST)
+        k.Unlink();  // another writer's file took the name meanwhile: it is the newer one
+    errno = fehler;
+    return false;
+}
+
 int CreateTemp(const std::string& target, mode_t mode, std::string& temp)
 {
     // Beside the file itself where the name is a link of the user's own: renamed over it from
@@ -192,6 +290,25 @@ int CreateTemp(const std::string& target, mode_t mode, std::string& temp)
     return -1;
 }
 }  // namespace
+
+std::string KeptFileName(const std::string& target)
+{
+    return target + kTempMark + "kept";
+}
+
+bool PutBackKeptFile(const std::string& target)
+{
+    const BelowWorkFolder g(target);
+    const BelowWorkFolder k(KeptFileName(target));
+    struct stat info {};
+    if (!g.Ok() || !k.Ok() || g.Stat(info, false) || errno != ENOENT || !k.Stat(info, false) ||
+        !S_ISREG(info.st_mode))
+        return false;
+    if (RenameNoReplace(k.Folder(), k.Name(), g.Folder(), g.Name()) != 0)
+        return false;
+    qInfo("Put %s back: a replacement of it ended before its last step", target.c_str());
+    return true;
+}
 
 void ForgetClearedFolders()
 {
@@ -254,10 +371,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     if (::fstat(fd, &written) != 0 || !t.Stat(named, false) || written.st_dev != named.st_dev ||
         written.st_ino != named.st_ino)
         return false;
-    const auto ours = [&written](const BelowWorkFolder& path) {
-        struct stat placed {};
-        return path.Stat(placed, false) && placed.st_dev == written.st_dev && placed.st_ino == written.st_ino;
-    };
+    const auto ours = [fd, &written](const BelowWorkFolder& path) { return HoldsWritten(fd, written, path); };
     struct stat old {};
     if (g.Stat(old, false) && S_ISDIR(old.st_mode)) {
         errno = EISDIR;
@@ -311,11 +425,32 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     // name while the plain rename runs, and when a link came into the target's name instead of
     // the file written, the old file is put back over it.
     const std::string aside = KeepAside(target);
+    // No second name either: a share that refuses to rename a file the process holds open
+    // (smbnetfs) takes a rename over a file as a removal of that file and a rename, which then
+    // fails. The file written steps to a fresh name of its own first, which tells.
+    const std::string moved = TempName(target);
+    const BelowWorkFolder m(moved);
+    const bool probe = aside.empty() && g.Stat(old, false) && S_ISREG(old.st_mode);
+    if (probe) {
+        if (!m.Ok())
+            return false;
+        if (RenameNoReplace(t.Folder(), t.Name(), m.Folder(), m.Name()) != 0)
+            return errno == EBUSY && RenameBesideOld(fd, t, g, target, written);
+    }
+    const BelowWorkFolder& s = probe ? m : t;
     const BelowWorkFolder a(aside.empty() ? temp : aside);
-    if (calls::Renameat(t.Folder(), t.Name(), g.Folder(), g.Name()) != 0) {
+    int answer = RenameCall(s.Folder(), s.Name(), g.Folder(), g.Name());
+    // Onto a free name, the file written held open by the writer alone: moved with its descriptor
+    // closed for the rename.
+    if (answer != 0 && errno == EBUSY && aside.empty() && !probe)
+        answer = WithDescriptorClosed(
+            fd, t, g, [&] { return RenameNoReplace(t.Folder(), t.Name(), g.Folder(), g.Name()); });
+    if (answer != 0) {
         const int fehler = errno;
         if (!aside.empty())
             a.Unlink();
+        if (probe)
+            RenameNoReplace(m.Folder(), m.Name(), t.Folder(), t.Name());
         errno = fehler;
         return false;
     }
@@ -326,7 +461,7 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     }
     struct stat placed {};
     if (!aside.empty() && g.Stat(placed, false) && !S_ISREG(placed.st_mode) &&
-        calls::Renameat(a.Folder(), a.Name(), g.Folder(), g.Name()) == 0) {
+        RenameCall(a.Folder(), a.Name(), g.Folder(), g.Name()) == 0) {
         errno = EEXIST;
         return false;
     }

@@ -63,6 +63,12 @@ struct RenameSeam {
     bool withoutExchange = false;
 };
 void SetRenameSeam(RenameSeam seam);
+// The name under which a replacement on a share without second names and without renames of
+// open files keeps the old file while it puts the new one in place ("<target>.~velmorin-kept").
+std::string KeptFileName(const std::string& target);
+// Takes the old file kept so back to `target` when a replacement ended (a program that was
+// stopped) between setting it aside and putting the new one in place: true when it did.
+bool PutBackKeptFile(const std::string& target);
 // Copies the content of the plain file `source` (below a work folder never read through a link)
 // into the file open as `fd` (from its start; the rest cut off) and writes it through to the disk;
 // `fd` loses what others may do with it beyond what they may with `source`. True when done.

@@ -58,6 +58,36 @@ int RenameFlagsCall(int fromFolder, const char* fromName, int toFolder, const ch
     return calls::Renameat2(fromFolder, fromName, toFolder, toName, flags);
 }
 
+namespace {
+// True when a descriptor of the process is open on the file at `name` in `folder`.
+bool HeldOpen(int folder, const char* name)
+{
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    for (int fd = 0; fd < 4096; ++fd) {
+        struct stat open {};
+        if (::fstat(fd, &open) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+int RenameCall(int fromFolder, const char* fromName, int toFolder, const char* toName)
+{
+    if (const int fehler = Profile().openRenames) {
+        const bool source = HeldOpen(fromFolder, fromName);
+        if (source || HeldOpen(toFolder, toName)) {
+            if (source)
+                calls::Unlinkat(toFolder, toName, 0);
+            errno = fehler;
+            return -1;
+        }
+    }
+    return calls::Renameat(fromFolder, fromName, toFolder, toName);
+}
+
 int ModeCall(int fd, mode_t mode)
 {
     if (const int fehler = Profile().modes) {
@@ -126,7 +156,7 @@ int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const ch
         errno = EEXIST;
         return -1;
     }
-    if (calls::Renameat(fromFolder, fromName, toFolder, toName) == 0)
+    if (RenameCall(fromFolder, fromName, toFolder, toName) == 0)
         return 0;
     const int fehler = errno;
     calls::Unlinkat(toFolder, toName, 0);

@@ -26,6 +26,8 @@ int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const ch
 int LinkCall(int fromFolder, const char* fromName, int toFolder, const char* toName);
 int RenameFlagsCall(int fromFolder, const char* fromName, int toFolder, const char* toName, unsigned flags);
 int ModeCall(int fd, mode_t mode);
+// A plain rename (renameat), answering as the file system of the test profile does.
+int RenameCall(int fromFolder, const char* fromName, int toFolder, const char* toName);
 
 // Test seam: the answers of a file system without modes, hard links or rename flags (0: the
 // call works as the real file system answers it). `openat2` is the work folders' lookup.
@@ -34,6 +36,10 @@ struct FileSystemProfile {
     int hardLinks = 0;    // linkat: EPERM or ENOSYS
     int renameFlags = 0;  // renameat2 with flags: EINVAL
     int openat2 = 0;      // openat2: ENOSYS, EPERM, EACCES, EOPNOTSUPP, EAGAIN (sandboxes)
+    // renameat of a file the process holds open, or onto one: EBUSY (an SMB share through
+    // smbnetfs). Onto a name that stands, with the file renamed held open, the share's client
+    // removes the file at the name first and then fails: the rename loses it.
+    int openRenames = 0;
 };
 void SimulateFileSystem(const FileSystemProfile& profile);
 FileSystemProfile SimulatedFileSystem();

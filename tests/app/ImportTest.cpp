@@ -29,6 +29,7 @@
 #include "database/TestListFrame.h"
 #include "database/TestListWindow.h"
 #include "platform/Clock.h"
+#include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
@@ -408,6 +409,38 @@ TEST_F(ImportPass, WithoutAUsableTargetEveryFileWaits)
     scripts->ImportRoutine();
     EXPECT_EQ(db->EintragAnzahl(), 0);
     EXPECT_EQ(Mit(exchange, ".gftemp").size(), 2u);
+}
+
+// The database's folder goes away for a few passes while it is open (a share gone: its folder
+// cannot be opened, or every call in it fails): the exams wait with a notice that stands and no
+// window that waits, and the first pass after the folder is back files every one of them once,
+// the database's files opened again by themselves.
+TEST_F(ImportPass, ExamsWaitWhileTheDatabasesFolderIsAwayAndAreFiledOnceItIsBack)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string folder = fs::canonical(fs::path(target).parent_path()).string();
+    const char* const troubles[] = {"open ENOENT ", "open ENOSPC ", "all EIO ", "all ENOTCONN "};
+    int filed = 0;
+    for (const char* trouble : troubles) {
+        SCOPED_TRACE(trouble);
+        ASSERT_TRUE(platform::SetFileFaults(trouble + folder));
+        for (int n = 1; n <= 3; ++n)
+            Schreiben(exchange, "exam" + std::to_string(filed + n), filed + n);
+        for (int pass = 0; pass < 3; ++pass)
+            scripts->ImportRoutine();
+        platform::ClearFileFaults();
+        EXPECT_EQ(Mit(exchange, ".gftemp").size(), 3u);
+        EXPECT_TRUE(Mit(exchange, ".error-gftemp").empty());
+        for (const DialogRequest& shown : testenv::Dialogs().Shown())
+            EXPECT_EQ(shown.kind, DialogRequest::Kind::Warning) << shown.text;
+
+        scripts->ImportRoutine();
+        filed += 3;
+        EXPECT_EQ(db->EintragAnzahl(), filed);
+        EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+        testenv::Dialogs().ClearShown();
+    }
+    EXPECT_EQ(Eintraege(target), filed);
 }
 
 TEST_F(ImportPass, AFileStillBeingWrittenIsLeftAlone)

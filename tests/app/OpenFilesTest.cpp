@@ -12,7 +12,9 @@
 #include "app/TorvaleApplication.h"
 #include "core/System.h"
 #include "database/ProductDatabase.h"
+#include "platform/FileFaults.h"
 #include "platform/QtPath.h"
+#include "platform/WorkFolders.h"
 #include "shell/CommandIds.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ImportFiles.h"
@@ -192,6 +194,28 @@ TEST_F(OpenFiles, AMissingPathOnTheCommandLineIsNamedWhetherAbsoluteOrRelative)
         app->ExitInstance();
         app.reset();
     }
+}
+
+// The database of the command line out of reach at the start (its share away: its folder cannot
+// be opened) stands in a notice, holds nothing up and is opened by a later tick once it can be
+// reached, told once.
+TEST_F(OpenFiles, ADatabaseOfTheCommandLineOutOfReachIsOpenedOnceItCanBeReached)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55064);
+    // A database folder the program used before is a work folder, reached through opens the rule
+    // fails (a share that went away answers a look at the name alone as well).
+    platform::AddWorkFolder(folder);
+    ASSERT_TRUE(platform::SetFileFaults("open ENOENT " + fs::canonical(folder).string()));
+    ASSERT_TRUE(Start(demo));
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_EQ(Warnings(), std::vector<int>{55064});
+    app->WartendeDatenbankOeffnen();
+    EXPECT_TRUE(Frames().empty());
+    platform::ClearFileFaults();
+    app->WartendeDatenbankOeffnen();
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_EQ(Frames()[0]->Datenbank()->Datenbankpfad, demo);
+    EXPECT_EQ(Warnings(), std::vector<int>{55064});
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ const Row kRows[] = {
     {"DataFolderWritesFail", "create,write ENOSPC {data}", 12, kTold},
     {"DataRenameFailsForManyPolls", "rename EIO {data}", 12, kTold},
     {"DataDiskReallyFull", "", 12, kTold | kSmallDisk},
+    {"DataFolderCannotBeOpened", "open ENOENT {data}", 10, kTold},
+    {"DataFolderOpenFull", "open ENOSPC {data}", 10, kTold},
     {"RemovalsFailWithEio", "remove EIO {exchange}\nremove EIO {data}\nremove EIO {backup}", 12,
      kRemovalsFail},
     {"RemovalsFailWithEacces", "remove EACCES {exchange}\nremove EACCES {data}\nremove EACCES {backup}", 12,

@@ -3,6 +3,7 @@
 // refuses openat2: files are replaced, copied as backups and moved to free names as on a plain
 // folder, a name that is taken is never replaced, and that the folder keeps no modes is told once.
 // The same rows run on a real FUSE FAT mount where the machine has one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,8 @@ TEST(FileSystemKinds, FilesAreWrittenCopiedAndMovedOnAFileSystemThatKeepsLess)
         {"openat2 answering EACCES", {0, 0, 0, EACCES}},
         {"openat2 answering EAGAIN", {0, 0, 0, EAGAIN}},
         {"openat2 answering EOPNOTSUPP", {0, 0, 0, EOPNOTSUPP}},
+        {"SMB share through smbnetfs", {0, EPERM, EINVAL, 0, EBUSY}},
+        {"SMB share through rclone", {0, EIO, EINVAL, 0, 0}},
     };
     int run = 0;
     for (const Profile& profile : profiles) {
@@ -141,4 +144,76 @@ TEST(FileSystemKinds, FilesAreWrittenCopiedAndMovedOnARealFuseFatMount)
     Exercise(mount, false);
     platform::ForgetWorkFolders();
     std::system(("fusermount -u " + mount + " 2>/dev/null || umount " + mount).c_str());
+}
+
+// On a share without exchanging renames, without hard links and without renames of a file the
+// process holds open (smbnetfs, where a rename over a file with the file renamed held open removes
+// the file at the name and then fails), a replacement leaves the old file or the new one under the
+// name, never neither: the one written held open by the writer itself goes in place all the same,
+// and its descriptor is on it afterwards; one held open by somebody else, or a target held open,
+// leaves the old file. No kept copy of the old file stays.
+TEST(FileSystemKinds, AReplacementOnAShareRefusingRenamesOfOpenFilesKeepsTheOldFileOrPutsTheNew)
+{
+    const struct {
+        const char* name;
+        bool targetHeld;
+        bool writtenHeldElsewhere;
+    } cases[] = {
+        {"only the writer holds the file written", false, false},
+        {"the target held open", true, false},
+        {"the file written held open by another", false, true},
+    };
+    platform::SimulateFileSystem({0, EPERM, EINVAL, 0, EBUSY});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = testenv::FreshDir("smb-replace");
+        const std::string target = folder + "/clinic.phd";
+        platform::AddWorkFolder(folder);
+        ASSERT_TRUE(platform::ReplaceFileAtomically(target, "old directory"));
+        const int held = c.targetHeld ? ::open(target.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        platform::FileClaim claim;
+        const std::string temp = platform::CreateTempFileBeside(target, claim);
+        ASSERT_FALSE(temp.empty());
+        ASSERT_EQ(::pwrite(claim.Descriptor(), "new directory", 13, 0), 13);
+        const int other = c.writtenHeldElsewhere ? ::open(temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        const bool placed = platform::RenameIntoPlace(claim.Descriptor(), temp, target);
+        const bool expected = !c.targetHeld && !c.writtenHeldElsewhere;
+        EXPECT_EQ(placed, expected);
+        EXPECT_EQ(Read(target), expected ? "new directory" : "old directory");
+        if (placed) {
+            // The writer's descriptor is on the file in place: what it writes lands there.
+            ASSERT_EQ(::pwrite(claim.Descriptor(), "N", 1, 0), 1);
+            EXPECT_EQ(Read(target), "New directory");
+        }
+        EXPECT_FALSE(platform::EntryExists(platform::KeptFileName(target)));
+        for (const int fd : {held, other})
+            if (fd >= 0)
+                ::close(fd);
+        claim.Release();
+        if (!placed)
+            platform::RemoveTempFile(temp);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"clinic.phd"});
+        platform::ForgetWorkFolders();
+    }
+    platform::SimulateFileSystem({});
+}
+
+// A replacement stopped between setting the old file aside and putting the new one in place
+// (the program ended) leaves the old file kept: it goes back under its name, never over a file
+// that stands there.
+TEST(FileSystemKinds, AnOldFileKeptByAStoppedReplacementGoesBackOnlyWhereNothingStands)
+{
+    const std::string folder = testenv::FreshDir("kept");
+    const std::string target = folder + "/clinic.phf";
+    ASSERT_TRUE(platform::ReplaceFileAtomically(platform::KeptFileName(target), "exams"));
+    EXPECT_TRUE(platform::PutBackKeptFile(target));
+    EXPECT_EQ(Read(target), "exams");
+    EXPECT_FALSE(platform::EntryExists(platform::KeptFileName(target)));
+
+    ASSERT_TRUE(platform::ReplaceFileAtomically(platform::KeptFileName(target), "older exams"));
+    EXPECT_FALSE(platform::PutBackKeptFile(target));
+    EXPECT_EQ(Read(target), "exams");
 }

@@ -117,6 +117,8 @@ const std::vector<Row>& Rows()
              int error = 0;
              platform::RemoveFile(d + "/victim.txt", error);
          }},
+        {"PutBackKeptFile",
+         [](const std::string& d, const std::string&) { platform::PutBackKeptFile(d + "/victim.txt"); }},
         {"RemoveTempFile",
          [](const std::string& d, const std::string&) { platform::RemoveTempFile(d + "/victim.txt"); }},
         {"ReplaceFileAtomically",
