@@ -149,13 +149,15 @@ public:
             Optionen_klasse options;
             options.Einlesen();
             options.Daten.SetBackupSwitch(1);  // the device files are kept in the backup too
-            options.Daten.SetBackupFolder(backup_);
+            if (!options.Daten.SetBackupFolder(backup_))
+                return false;
             options.Daten.SetStartCommandFlag(0);  // no first-start questions
             options.Daten.SetViewingMode(0);
             options.Daten.SetNoDoubleExams((row_.flags & kDoublesRefused) ? 1 : 0);
             if (!sharedExchange.empty()) {
                 options.Daten.SetUseSpecialFolder(1);
-                options.Daten.SetSpecialFolder(sharedExchange);
+                if (!options.Daten.SetSpecialFolder(sharedExchange))
+                    return false;
             }
             options.Setzen();
             exchange_ = sharedExchange.empty() ? std::string(options.AustauschVerzeichnis()) : sharedExchange;
