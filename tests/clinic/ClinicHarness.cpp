@@ -122,8 +122,8 @@ bool Waiting(const std::string& name)
 bool Leftover(const std::string& name)
 {
     return Contains(name, "gftemp") || Contains(name, ".gfactiv") || name[0] == '^' ||
-           Contains(name, ".recovered") || Contains(name, "~velmorin-") || EndsWith(name, ".batch") ||
-           EndsWith(name, ".commit") || EndsWith(name, ".new");
+           Contains(name, "TestTestTest-") || Contains(name, ".recovered") || Contains(name, "~velmorin-") ||
+           EndsWith(name, ".batch") || EndsWith(name, ".commit") || EndsWith(name, ".new");
 }
 
 std::vector<std::string> NamesBelow(const std::string& folder, bool (*which)(const std::string&))
@@ -159,6 +159,10 @@ void ClinicFixture::RunRow(const Row& row)
     Clinic clinic(row);
     if ((row.flags & kSmallDisk) && !clinic.mounted)
         GTEST_SKIP() << "a disk of its own for the data folder needs root (mount)";
+    if (!clinic.shareUnavailable.empty())
+        GTEST_SKIP() << "no Samba share through " << ClientName(row.share) << ": " << clinic.shareUnavailable;
+    if (clinic.share)
+        ASSERT_TRUE(clinic.share->Ok()) << clinic.share->problem;
     ASSERT_TRUE(clinic.made);
     std::vector<std::string> expected;
     for (int n = 0; n < kExams; ++n)

@@ -32,6 +32,7 @@
 #include "formats/HfaRecord.h"
 #include "platform/QtPath.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/clinic/SambaShare.h"
 #include "tests/platform/PtyPeer.h"
 #include "tests/receivers/OctoDeviceFiles.h"
 #include "tests/support/TestEnv.h"
@@ -56,13 +57,24 @@ enum Flags : unsigned {
     // Removals fail: an exam's delivered device file and its filed exam both stand until they can
     // go, two files an exam (neither multiplies).
     kRemovalsFail = 64,
+    // The trouble is the Samba share's (the row's client and folders): it goes away (unmounted,
+    // its client ends) and is mounted again at the trouble's end.
+    kShareAway = 128,
+    // The share's client process dies while mounted (names and open files below it fail) and is
+    // mounted again at the trouble's end: the files open on the dead mount stay dead.
+    kClientEnds = 256,
 };
+
+// The folders a row puts on its Samba share.
+enum Folders : unsigned { kExchangeFolder = 1, kDataFolder = 2, kBackupFolder = 4 };
 
 struct Row {
     const char* name;
     const char* rules;  // the rule file's text while the trouble lasts
     int seconds;        // how long it lasts, in the test's seconds
     unsigned flags;
+    Client share = Client::None;  // the client through which the folders of `onShare` are on a Samba share
+    unsigned onShare = 0;         // Folders
 };
 
 void PrintTo(const Row& row, std::ostream* out);
@@ -89,7 +101,8 @@ bool Contains(const std::string& text, const std::string& part);
 bool DeviceFile(const std::string& name);
 // A file of an exam on its way: a device file, a converted exam, one being filed.
 bool Waiting(const std::string& name);
-// Work of a step that did not finish (a device file kept in the backup folder is none).
+// Work of a step that did not finish (a device file kept in the backup folder is none), or a
+// file of a folder's write test.
 bool Leftover(const std::string& name);
 std::vector<std::string> NamesBelow(const std::string& folder, bool (*which)(const std::string&));
 std::string Joined(const std::vector<std::string>& lines);
@@ -109,6 +122,23 @@ public:
         if ((row_.flags & kSmallDisk) &&
             !(mounted = ::mount("tmpfs", data_.c_str(), "tmpfs", 0, "size=2m") == 0))
             return;
+        std::string sharedExchange;
+        if (row_.share != Client::None) {
+            if (!(shareUnavailable = SambaShare::Unavailable(row_.share)).empty())
+                return;
+            share = std::make_unique<SambaShare>(row_.share);
+            if (!share->Ok())
+                return;
+            const std::pair<unsigned, std::string*> places[] = {
+                {kDataFolder, &data_}, {kBackupFolder, &backup_}, {kExchangeFolder, &sharedExchange}};
+            for (const auto& [which, folder] : places)
+                if (row_.onShare & which) {
+                    *folder = share->Root() + (which == kDataFolder     ? "data/"
+                                               : which == kBackupFolder ? "bak/"
+                                                                        : "exch/");
+                    fs::create_directories(*folder);
+                }
+        }
         made = Within([&] {
             // The perimeter's line is COM1, the slave of the test's pseudo terminal.
             if (!line_.Ok() || RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, line_.SlavePath(),
@@ -119,17 +149,29 @@ public:
             Optionen_klasse options;
             options.Einlesen();
             options.Daten.SetBackupSwitch(1);  // the device files are kept in the backup too
-            options.Daten.SetBackupFolder(backup_);
+            if (!options.Daten.SetBackupFolder(backup_))
+                return false;
             options.Daten.SetStartCommandFlag(0);  // no first-start questions
             options.Daten.SetViewingMode(0);
             options.Daten.SetNoDoubleExams((row_.flags & kDoublesRefused) ? 1 : 0);
+            if (!sharedExchange.empty()) {
+                options.Daten.SetUseSpecialFolder(1);
+                if (!options.Daten.SetSpecialFolder(sharedExchange))
+                    return false;
+            }
             options.Setzen();
-            exchange_ = options.AustauschVerzeichnis();
+            exchange_ = sharedExchange.empty() ? std::string(options.AustauschVerzeichnis()) : sharedExchange;
             fs::create_directories(exchange_);
+            // A database for the share is made on the local disk and copied there, as a clinic
+            // moves its database to the server.
+            const std::string local = folder_ + "/data/";
             VelmorinDatenbank_klasse db;
-            String_class path = data_ + "clinic.phf";
+            String_class path = local + "clinic.phf";
             const bool made = db.Neu() == 1 && db.Speichern(path, 0) == 1;
             db.Schliessen();
+            if (made && local != data_)
+                for (const char* file : {"clinic.phf", "clinic.phd"})
+                    fs::copy_file(local + file, data_ + file);
             return made;
         });
     }
@@ -144,8 +186,10 @@ public:
             ::umount2(data_.c_str(), MNT_DETACH);
     }
 
-    bool made = false;     // the installation and its database
-    bool mounted = false;  // the small disk of the data folder
+    bool made = false;             // the installation and its database
+    bool mounted = false;          // the small disk of the data folder
+    std::string shareUnavailable;  // why the row's share cannot be had here
+    std::unique_ptr<SambaShare> share;
 
     template <typename Step>
     auto Within(Step step) const -> decltype(step())
@@ -174,6 +218,10 @@ public:
                 text.replace(at, std::string(mark).size(), path);
         std::ofstream(Rules() + ".new") << text << "\n";
         fs::rename(Rules() + ".new", Rules());
+        if (row_.flags & kShareAway)
+            EXPECT_TRUE(share->Away()) << "the share was not unmounted";
+        if (row_.flags & kClientEnds)
+            EXPECT_TRUE(share->ClientEnds()) << "the share's client did not end";
         if (mounted) {
             std::ofstream filler(data_ + "filler", std::ios::binary);
             const std::string block(4096, 'x');
@@ -186,6 +234,8 @@ public:
         fs::remove(Rules());
         if (mounted)
             fs::remove(data_ + "filler");
+        if (row_.flags & (kShareAway | kClientEnds))
+            EXPECT_TRUE(share->Back()) << "the share was not mounted again: " << share->problem;
     }
 
     void StartMain()
@@ -273,8 +323,13 @@ public:
     std::vector<std::string> Patients(const std::string& phf, long* records = nullptr) const
     {
         const std::string copy = testenv::FreshDir("clinic-read") + "/copy.phf";
-        fs::copy_file(phf, copy);
-        fs::copy_file(phf.substr(0, phf.size() - 1) + "d", copy.substr(0, copy.size() - 1) + "d");
+        std::error_code ec;
+        for (const char ending : {'f', 'd'})
+            if (!ec)
+                fs::copy_file(phf.substr(0, phf.size() - 1) + ending,
+                              copy.substr(0, copy.size() - 1) + ending, ec);
+        if (ec)
+            return {"(the database cannot be read: " + ec.message() + ")"};
         if (records)
             *records = static_cast<long>(fs::file_size(phf) / 1280);
         return Within([&] {
@@ -288,7 +343,8 @@ public:
     }
     std::string Database() const { return data_ + "clinic.phf"; }
     // The device files kept in the backup folder.
-    int BackupDeviceFiles() const { return static_cast<int>(NamesBelow(backup_, DeviceFile).size()); }
+    int BackupDeviceFiles() const { return static_cast<int>(BackupDeviceFileNames().size()); }
+    std::vector<std::string> BackupDeviceFileNames() const { return NamesBelow(backup_, DeviceFile); }
     // The patients of every backup database, sorted.
     std::vector<std::string> BackupPatients() const
     {
@@ -434,13 +490,17 @@ protected:
                                const char* where)
     {
         EXPECT_EQ(names.size(), marks.size()) << where << ":\n" << Joined(names);
+        std::string notOnce;
         for (const std::string& mark : marks) {
             const auto count = std::count_if(names.begin(), names.end(), [&](std::string name) {
                 std::transform(name.begin(), name.end(), name.begin(), ::toupper);
                 return Contains(name, mark);
             });
-            EXPECT_EQ(count, 1) << where << ": the exam of " << mark << " among\n" << Joined(names);
+            if (count != 1)
+                notOnce += " " + mark + " x" + std::to_string(count);
         }
+        EXPECT_EQ(notOnce, "") << where << ": exams not there once (the exam of each mark), among\n"
+                               << Joined(names);
     }
     // With the programs ended: each exam once in the database and in the backup, nothing else,
     // no work left behind, no dead exam records.
@@ -455,7 +515,8 @@ protected:
         EXPECT_LE(records, 1 + 2 * static_cast<long>(expected.size())) << "exam records of the database";
         ExpectEachOnce(clinic.BackupPatients(), expected, "in the backup");
         EXPECT_EQ(clinic.BackupDeviceFiles(), static_cast<int>(expected.size()))
-            << "device files kept in the backup";
+            << "device files kept in the backup:\n"
+            << Joined(clinic.BackupDeviceFileNames());
     }
 
     // The waiting files of the exchange folder: a count that stood for four seconds (twenty looks),
