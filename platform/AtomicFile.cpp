@@ -240,9 +240,9 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     if (::fstat(fd, &written) != 0 || !t.Stat(named, false) || written.st_dev != named.st_dev ||
         written.st_ino != named.st_ino)
         return false;
-    const auto ours = [&written](const BelowWorkFolder& path) {
+    const auto ours = [&written, fd](const BelowWorkFolder& path) {
         struct stat placed {};
-        return path.Stat(placed, false) && placed.st_dev == written.st_dev && placed.st_ino == written.st_ino;
+        return path.Stat(placed, false) && RenamedFileIsOurs(fd, written, placed);
     };
     struct stat old {};
     if (g.Stat(old, false) && S_ISDIR(old.st_mode)) {
@@ -298,7 +298,8 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     // the file written, the old file is put back over it.
     const std::string aside = KeepAside(target);
     const BelowWorkFolder a(aside.empty() ? temp : aside);
-    if (calls::Renameat(t.Folder(), t.Name(), g.Folder(), g.Name()) != 0) {
+    if (RenameOpenFile(fd, t.Folder(), t.Name(), g.Folder(), g.Name(),
+                       [&] { return calls::Renameat(t.Folder(), t.Name(), g.Folder(), g.Name()); }) != 0) {
         const int fehler = errno;
         if (!aside.empty())
             a.Unlink();

@@ -12,8 +12,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <random>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileFaults.h"
@@ -394,6 +398,41 @@ bool CreateFolders(const std::string& path)
     return at.Stat(st, false) && S_ISDIR(st.st_mode);
 }
 
+namespace {
+// The test files whose removal failed, by folder: a share may refuse the removal of a file just
+// closed (smbnetfs while the close still travels) or keep it while it uploads (an rclone mount).
+std::mutex g_testFilesLock;
+std::map<std::string, std::set<std::string>> g_testFilesLeft;
+
+// Removes the test file `name` made in `folder`: tried a few times in a blink, else left for the
+// next test of the folder; one left there before goes too.
+void TestFileRemove(const std::string& folder, const std::string& name)
+{
+    std::set<std::string> left;
+    {
+        std::lock_guard<std::mutex> guard(g_testFilesLock);
+        left = std::exchange(g_testFilesLeft[folder], {});
+    }
+    left.insert(name);
+    std::set<std::string> still;
+    for (const std::string& file : left) {
+        const BelowWorkFolder at(file);
+        bool gone = false;
+        for (int versuch = 0; versuch < 5 && !gone; ++versuch) {
+            if (versuch > 0)
+                ::usleep(static_cast<useconds_t>(2000 << versuch));
+            gone = at.Unlink() || errno == ENOENT;
+        }
+        if (!gone)
+            still.insert(file);
+    }
+    if (still.empty())
+        return;
+    std::lock_guard<std::mutex> guard(g_testFilesLock);
+    g_testFilesLeft[folder].insert(still.begin(), still.end());
+}
+}  // namespace
+
 bool CanCreateFileIn(const std::string& folder)
 {
     if (folder.empty())
@@ -410,7 +449,7 @@ bool CanCreateFileIn(const std::string& folder)
         const int fd = at.Open(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
-            at.Unlink();
+            TestFileRemove(WithSlash(folder), name);
             return true;
         }
         if (errno != EEXIST)

@@ -1,9 +1,11 @@
 #include "receivers/framework/DeviceFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "core/File.h"
 #include "core/FileError.h"
@@ -190,6 +192,51 @@ std::set<std::string>& BelegteNamen()
     return namen;
 }
 
+// The claim of the device file in work while its conversion runs (DateienInArbeitNehmen), else
+// null: its renames and its removal go through it (platform::FileClaim::Change), so that a share
+// that refuses to change a file held open changes it all the same.
+platform::FileClaim*& ArbeitsAnspruch()
+{
+    static platform::FileClaim* anspruch = nullptr;
+    return anspruch;
+}
+
+// The claim of the file in work when it stands for `pfad`.
+platform::FileClaim* AnspruchAuf(const String_class& pfad)
+{
+    platform::FileClaim* anspruch = ArbeitsAnspruch();
+    return anspruch && anspruch->StandsFor(platform::PathOnDisk(pfad)) ? anspruch : nullptr;
+}
+
+// DateiUmbenennenFrei for the file in work too.
+int InArbeitUmbenennen(const String_class& alt, const String_class& neu)
+{
+    const auto umbenennen = [&] { return DateiUmbenennenFrei(alt, neu) == 1; };
+    platform::FileClaim* anspruch = AnspruchAuf(alt);
+    if (!anspruch)
+        return umbenennen() ? 1 : 0;
+    return anspruch->Change(platform::PathOnDisk(alt),
+                            [&](std::string& nachher) {
+                                nachher = platform::PathOnDisk(neu);
+                                return umbenennen();
+                            })
+               ? 1
+               : 0;
+}
+
+// DateiLoeschen for the file in work too.
+int InArbeitLoeschen(const String_class& pfad)
+{
+    const auto loeschen = [&] {
+        errno = 0;
+        return DateiLoeschen(pfad) == 1;
+    };
+    platform::FileClaim* anspruch = AnspruchAuf(pfad);
+    if (!anspruch)
+        return loeschen() ? 1 : 0;
+    return anspruch->Change(platform::PathOnDisk(pfad), [&](std::string&) { return loeschen(); }) ? 1 : 0;
+}
+
 // Anything under the name: in the exchange folder (a work folder) a link is an entry of its
 // own, never followed.
 bool EintragSteht(const String_class& pfad)
@@ -288,11 +335,18 @@ int DateiLoeschen(const String_class& pfad)
 
 int DateiUmbenennenFrei(const String_class& alt, const String_class& neu)
 {
-    if (DateiVorhanden(neu))
+    if (DateiVorhanden(neu)) {
+        errno = EEXIST;
         return 0;
+    }
     File_klasse datei;
     datei.NameSetzen(alt);
-    return datei.Umbenennen(neu, 0) == 1 ? 1 : 0;
+    if (datei.Umbenennen(neu, 0) == 1)
+        return 1;
+    // Why it failed stays for the caller (a share that refuses to rename an open file).
+    if (datei.Fehler().Fehlerflag() > 0)
+        errno = datei.Fehler().Fehlerflag();
+    return 0;
 }
 
 int DateiAnfangLesen(const String_class& pfad, void* puffer, int groesse)
@@ -444,10 +498,10 @@ void Zurueckstellen(const String_class& inArbeit, const String_class& gefunden, 
                    " failed). The file is kept and taken up again until its exam is stored.");
     }
     // A new file of the same name may have come meanwhile: then a free name beside it.
-    if (DateiUmbenennenFrei(inArbeit, gefunden))
+    if (InArbeitUmbenennen(inArbeit, gefunden))
         return;
     const String_class frei = FreierDateiName(gefunden);
-    if (DateiUmbenennenFrei(inArbeit, frei))
+    if (InArbeitUmbenennen(inArbeit, frei))
         ZurueckGestellt(inArbeit, gefunden, kennung, frei);
     else
         Zurueckgestellt()[inArbeit] = {gefunden, kennung};
@@ -464,6 +518,11 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
                             const String_class& patient, const String_class& auge,
                             const String_class& fehlerText)
 {
+    // Its conversion is over. Where the share refused to change it while it was open, the claim
+    // goes first, so that the file can leave once its copy is made.
+    if (platform::FileClaim* anspruch = AnspruchAuf(inArbeit);
+        anspruch && anspruch->ChangesRefusedWhileOpen())
+        anspruch->Release();
     if (System_klasse::ImportFehlerBerichtErstellen(schnittstelle, inArbeit, patient, auge, fehlerText) ==
         1) {
         FehlerkopieGemeldet() = false;
@@ -545,16 +604,29 @@ void DateienInArbeitNehmen(
         platform::FileClaim anspruch;
         if (!anspruch.Take(platform::PathOnDisk(datei)))
             return;
-        bool genommen = DateiUmbenennenFrei(datei, inArbeit);
+        // Renamed under the claim; a share that refuses to rename a file held open takes the
+        // rename without it, and the claim follows onto the work name (only one program's rename
+        // of the file goes through).
+        const auto umbenennen = [&](const String_class& neu) {
+            return anspruch.Change(platform::PathOnDisk(datei), [&](std::string& nachher) {
+                nachher = platform::PathOnDisk(neu);
+                return DateiUmbenennenFrei(datei, neu) == 1;
+            });
+        };
+        bool genommen = umbenennen(inArbeit);
         // A work name another entry holds (another account's link or file, left there or put
         // there before) is left to it: the file goes into work under the first free name after it.
-        for (int n = 2; !genommen && n <= kFreieArbeitsnamen && EintragSteht(inArbeit); ++n) {
+        for (int n = 2; !genommen && anspruch.Held() && n <= kFreieArbeitsnamen && EintragSteht(inArbeit);
+             ++n) {
             const String_class frei = datei.FolderOfPath() + "^" + platform::NameWithNumber(name, n);
-            if (DateiUmbenennenFrei(datei, frei)) {
+            if (umbenennen(frei)) {
                 inArbeit = frei;
                 genommen = true;
             }
         }
+        // Claimed by another program in the moment the claim was away: the file is in work there.
+        if (genommen && !anspruch.Held())
+            return;
         if (!genommen) {
             // Something else at the work name (another account's link, a folder) holds the file
             // back: said once, so the exam is not missed without a word.
@@ -566,7 +638,9 @@ void DateienInArbeitNehmen(
             return;
         }
         BelegteNamen().erase(inArbeit);
+        platform::FileClaim* const vorher = std::exchange(ArbeitsAnspruch(), &anspruch);
         umwandeln(inArbeit, datei);
+        ArbeitsAnspruch() = vorher;
     };
     // The files put back wait; once an exam went in at this poll, the trouble is over and they
     // follow at once.
@@ -601,14 +675,20 @@ std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& ve
         if (!anspruch.Take(platform::PathOnDisk(datei)))
             continue;
         String_class aktuell = datei;
+        const auto umbenennen = [&](const String_class& neu) {
+            return anspruch.Change(platform::PathOnDisk(aktuell), [&](std::string& nachher) {
+                nachher = platform::PathOnDisk(neu);
+                return DateiUmbenennenFrei(aktuell, neu) == 1;
+            });
+        };
         while (!name.empty() && name[0] == '^') {
             name.erase(0, 1);
-            if (DateiUmbenennenFrei(aktuell, ordner + name)) {
+            if (umbenennen(ordner + name)) {
                 aktuell = ordner + name;
                 continue;
             }
             const String_class ersatz = ordner + "x" + name;
-            if (DateiUmbenennenFrei(aktuell, ersatz)) {
+            if (umbenennen(ersatz)) {
                 aktuell = ersatz;
                 name = "x" + name;
                 continue;
@@ -767,7 +847,7 @@ int GeraeteDateiEntfernen(const String_class& inArbeit)
         kennung = geliefert->second;
         Geliefert().erase(geliefert);
     }
-    if (DateiLoeschen(inArbeit)) {
+    if (InArbeitLoeschen(inArbeit)) {
         lieferbuch::Austragen(inArbeit.FolderOfPath(), kennung, GefundenerName(inArbeit));
         return 1;
     }
