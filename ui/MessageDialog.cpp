@@ -1136,6 +1136,8 @@ void MessageDialogBuild<ModalTemplate>::QuestionStanding(const std::string& kind
     fragen[kind] = StehendeFrage{neu, 1, neu->Caption, std::move(answered)};
     platform::MessageBeep(platform::kBeepExclamation);
     neu->Show();
+    if (QWidget* fenster = neu->Window(); fenster && fenster->isVisible())
+        Auseinanderstellen(fenster);
     if (auto* fenster = qobject_cast<QDialog*>(neu->Window())) {
         // A question that stands does not keep the program running once its main window has
         // closed.
