@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
 #include "platform/FileVersion.h"
 #include "platform/Root.h"
@@ -111,6 +112,23 @@ TEST(FileSystem, FoldersAndTheWriteTest)
     EXPECT_TRUE(fs::is_empty(dir + "a"));
     EXPECT_FALSE(platform::CanCreateFileIn(dir + "missing"));
     EXPECT_FALSE(fs::exists(dir + "missing"));
+}
+
+// The write test leaves nothing behind: a removal a share refuses for a moment (a close that still
+// travels) is tried again at once, one refused for longer goes at the next test of the folder.
+TEST(FileSystem, TheWriteTestLeavesNothingBehind)
+{
+    const std::string dir = testenv::FreshDir("write-test");
+    const std::string at = fs::canonical(dir).string();
+    for (const char* rules : {"remove EBUSY count=2 ", "remove EIO count=6 "}) {
+        SCOPED_TRACE(rules);
+        ASSERT_TRUE(platform::SetFileFaults(rules + at));
+        EXPECT_TRUE(platform::CanCreateFileIn(dir));
+        platform::ClearFileFaults();
+        if (!fs::is_empty(dir))
+            EXPECT_TRUE(platform::CanCreateFileIn(dir));
+        EXPECT_TRUE(fs::is_empty(dir));
+    }
 }
 
 // A scratch folder outside every work folder: the user's alone, and its removal takes the links
