@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -403,6 +404,27 @@ namespace {
 // closed (smbnetfs while the close still travels) or keep it while it uploads (an rclone mount).
 std::mutex g_testFilesLock;
 std::map<std::string, std::set<std::string>> g_testFilesLeft;
+std::set<std::string> g_testFoldersSwept;
+
+// Test files an earlier run left (one that ended in the middle, or a version that did not check
+// the removal) go at the first test of a folder in the run: plain empty files of the test's names
+// that stood for ten minutes, never one another program may be testing with right now.
+void OldTestFilesRemove(const std::string& folder)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_testFilesLock);
+        if (!g_testFoldersSwept.insert(folder).second)
+            return;
+    }
+    const std::time_t now = std::time(nullptr);
+    for (const DirEntry& entry : FindEntries(folder, "TestTestTest-??????.dat")) {
+        const BelowWorkFolder at(folder + entry.name);
+        struct stat st {};
+        if (!entry.isFolder && at.Stat(st, false) && S_ISREG(st.st_mode) && st.st_size == 0 &&
+            now - st.st_mtime > 600)
+            at.Unlink();
+    }
+}
 
 // Removes the test file `name` made in `folder`: tried a few times in a blink, else left for the
 // next test of the folder; one left there before goes too.
@@ -450,6 +472,7 @@ bool CanCreateFileIn(const std::string& folder)
         if (fd >= 0) {
             ::close(fd);
             TestFileRemove(WithSlash(folder), name);
+            OldTestFilesRemove(WithSlash(folder));
             return true;
         }
         if (errno != EEXIST)

@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/FileFaults.h"
@@ -129,6 +131,19 @@ TEST(FileSystem, TheWriteTestLeavesNothingBehind)
             EXPECT_TRUE(platform::CanCreateFileIn(dir));
         EXPECT_TRUE(fs::is_empty(dir));
     }
+
+    // What an earlier run left goes at the first test of the folder: not a test file that may be
+    // another program's right now, nor a file with content.
+    const std::string old = testenv::FreshDir("write-test-old") + "/";
+    for (const char* name : {"TestTestTest-aaaaaa.dat", "TestTestTest-bbbbbb.dat", "TestTestTest-cccccc.dat"})
+        std::ofstream(old + name) << (name[13] == 'c' ? "data" : "");
+    for (const char* name : {"TestTestTest-aaaaaa.dat", "TestTestTest-cccccc.dat"})
+        fs::last_write_time(old + name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_TRUE(platform::CanCreateFileIn(old));
+    EXPECT_FALSE(fs::exists(old + "TestTestTest-aaaaaa.dat"));
+    EXPECT_TRUE(fs::exists(old + "TestTestTest-bbbbbb.dat"));
+    EXPECT_TRUE(fs::exists(old + "TestTestTest-cccccc.dat"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(old), fs::directory_iterator()), 2);
 }
 
 // A scratch folder outside every work folder: the user's alone, and its removal takes the links
