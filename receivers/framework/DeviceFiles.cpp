@@ -638,9 +638,11 @@ void DateienInArbeitNehmen(
             return;
         }
         BelegteNamen().erase(inArbeit);
-        platform::FileClaim* const vorher = std::exchange(ArbeitsAnspruch(), &anspruch);
+        struct InArbeit {
+            platform::FileClaim* const vorher;
+            ~InArbeit() { ArbeitsAnspruch() = vorher; }
+        } const inArbeitGenommen{std::exchange(ArbeitsAnspruch(), &anspruch)};
         umwandeln(inArbeit, datei);
-        ArbeitsAnspruch() = vorher;
     };
     // The files put back wait; once an exam went in at this poll, the trouble is over and they
     // follow at once.
