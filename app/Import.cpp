@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -122,6 +123,19 @@ bool DateiDa(const std::string& pfad)
 {
     struct stat info {};
     return platform::BelowWorkFolder(pfad).Stat(info, false);
+}
+
+// A rename or removal of a file a pass took goes through its claim (platform::FileClaim::Change),
+// so that a share that refuses to change a file the program holds open changes it all the same.
+bool GenommeneAendern(std::map<std::string, platform::FileClaim>& ansprueche, const std::string& pfad,
+                      const std::function<bool(std::string& nachher)>& aenderung)
+{
+    const auto anspruch = ansprueche.find(pfad);
+    if (anspruch == ansprueche.end()) {
+        std::string nachher;
+        return aenderung(nachher);
+    }
+    return anspruch->second.Change(pfad, aenderung);
 }
 
 // The file becomes "<path without extension>.error-gftemp" (a file of that name goes first).
@@ -415,11 +429,14 @@ int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFi
         const auto eintrag = eintraege_.find(schluessel);
         if (deleteFiles && eintrag != eintraege_.end()) {
             const std::string& pfad = eintrag->second.pfad;
-            platform::RemoveTempFile(pfad);
+            GenommeneAendern(ansprueche_, pfad, [&](std::string&) { return platform::RemoveTempFile(pfad); });
             if (DateiDa(pfad)) {
                 geblieben = pfad;
                 // Its exam is filed: marked so, it is never filed again, and a later pass deletes it.
-                platform::RenameOver(pfad, OhneEndung(pfad) + kErledigtEndung);
+                GenommeneAendern(ansprueche_, pfad, [&](std::string& nachher) {
+                    nachher = OhneEndung(pfad) + kErledigtEndung;
+                    return platform::RenameOver(pfad, nachher);
+                });
             }
         }
         if (eintrag != eintraege_.end())
@@ -441,20 +458,25 @@ void SkriptHandler_klasse::Verbleiben(const ImportEintrag& eintrag, Verbleib ver
     switch (verbleib) {
         case Verbleib::Loeschen:
             break;  // ImportPufferFreigeben deletes it
-        case Verbleib::Zurueck: {
-            std::string vergeben;
-            platform::MoveToFreeName(eintrag.pfad, OhneEndung(eintrag.pfad) + kWartend, vergeben);
+        case Verbleib::Zurueck:
+            GenommeneAendern(ansprueche_, eintrag.pfad, [&](std::string& nachher) {
+                return platform::MoveToFreeName(eintrag.pfad, OhneEndung(eintrag.pfad) + kWartend, nachher);
+            });
             break;
-        }
         case Verbleib::Fehler:
-            if (Beiseitelegen(eintrag.pfad))
+            if (GenommeneAendern(ansprueche_, eintrag.pfad, [&](std::string& nachher) {
+                    nachher = OhneEndung(eintrag.pfad) + kFehlerEndung;
+                    return Beiseitelegen(eintrag.pfad);
+                }))
                 fehler.push_back(OhneEndung(eintrag.pfad) + kFehlerEndung);
             break;
         case Verbleib::Sicherung: {
             // Should the file not move, it stays taken and comes back as recovered: its exam is
             // found in the database then and goes to the backup all the same.
-            std::string vergeben;
-            platform::MoveToFreeName(eintrag.pfad, OhneEndung(eintrag.pfad) + kSicherungEndung, vergeben);
+            GenommeneAendern(ansprueche_, eintrag.pfad, [&](std::string& nachher) {
+                return platform::MoveToFreeName(eintrag.pfad, OhneEndung(eintrag.pfad) + kSicherungEndung,
+                                                nachher);
+            });
             break;
         }
     }
@@ -480,7 +502,10 @@ int SkriptHandler_klasse::VerwaisteDateienZurueckgeben()
         if (stamm.find(kWiederMarke) == std::string::npos)
             stamm += kWiederMarke;
         std::string vergeben;
-        if (platform::MoveToFreeName(pfad, stamm + kWartend, vergeben)) {
+        if (anspruch.Change(pfad, [&](std::string& nachher) {
+                return platform::MoveToFreeName(pfad, stamm + kWartend, vergeben) &&
+                       !(nachher = vergeben).empty();
+            })) {
             ++zurueck;
             qInfo("Import: %s was left taken by a program that ended; it waits again as %s", pfad.c_str(),
                   vergeben.c_str());
@@ -650,13 +675,19 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
         if (!anspruch.Take(pfad))
             continue;
         std::string aktiv;
-        if (!platform::MoveToFreeName(pfad, OhneEndung(pfad) + kAktiv, aktiv)) {
+        if (!anspruch.Change(pfad, [&](std::string& nachher) {
+                return platform::MoveToFreeName(pfad, OhneEndung(pfad) + kAktiv, aktiv) &&
+                       !(nachher = aktiv).empty();
+            })) {
             aktiv = OhneEndung(pfad) + kAktiv;
             if (!umbenennenGewarnt)
                 MessageDialog_class::WarningStanding(0, "Cannot rename this file:\n\n" + aktiv);
             umbenennenGewarnt = true;
             continue;
         }
+        // Claimed by another program in the moment the claim was away: the file is that one's.
+        if (!anspruch.Held())
+            continue;
         ansprueche_[aktiv] = std::move(anspruch);
         PufferListeEintragEinfuegen(exam, gesammelt, aktiv);
         if (gesammelt.GetCount() > kMehrAls)

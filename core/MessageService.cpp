@@ -59,6 +59,16 @@ void MessageService_class::ShowWarningStanding(Build build, int textId, const st
         service->StandingWarning(build, textId, extraText);
 }
 
+void MessageService_class::WithdrawStanding(Build /*build*/, int /*textId*/, const std::string& /*extraText*/)
+{
+}
+
+void MessageService_class::TakeBackWarningStanding(Build build, int textId, const std::string& extraText)
+{
+    if (MessageService_class* service = Installed())
+        service->WithdrawStanding(build, textId, extraText);
+}
+
 void MessageService_class::AskStanding(const std::string& kind, Build build, int textId,
                                        const std::string& extraText, std::function<void(int)> answered)
 {

@@ -48,6 +48,9 @@ public:
     virtual void StandingWarning(Build build, int textId, const std::string& extraText);
     virtual void StandingQuestion(const std::string& kind, Build build, int textId,
                                   const std::string& extraText, std::function<void(int)> answered);
+    // Takes down the standing warning of the build that tells this very text (the trouble it told
+    // is over); nothing when none does, or when a later text of its kind stands in its place.
+    virtual void WithdrawStanding(Build build, int textId, const std::string& extraText);
 
     // The service of this module (nullptr removes it); the caller keeps it alive while it is
     // installed.
@@ -59,6 +62,7 @@ public:
     static void ShowWarning(Build build, int textId, const std::string& extraText);
     static int Ask(Build build, int textId, const std::string& extraText);
     static void ShowWarningStanding(Build build, int textId, const std::string& extraText);
+    static void TakeBackWarningStanding(Build build, int textId, const std::string& extraText);
     // Without a service `answered` gets kCancel at once.
     static void AskStanding(const std::string& kind, Build build, int textId, const std::string& extraText,
                             std::function<void(int)> answered);

@@ -3,11 +3,14 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -209,21 +212,33 @@ int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
     const String_class pfad = verzeichnis + kStempelName;
     // A write-protected stamp is replaced as well.
     platform::SetWritable(platform::PathOnDisk(pfad));
+    errno = 0;
     const bool geschrieben = PollingStempelErstellen(platform::PathOnDisk(pfad), StempelText());
+    const int fehler = errno;
     Auffrischer().Aufnehmen(verzeichnis);
 
     // A receiver writes the stamp at every poll, so a failed write is tried again at the next
-    // one. It is told once, as a notice that holds nobody up (the receiving goes on under it),
-    // and told again only after the stamp was written once more.
-    static std::set<std::string> gemeldet;  // GUI thread only
+    // one. It is told once, with the folder and the error by its name, as a notice that holds
+    // nobody up (the receiving goes on under it), and taken down once the stamp is written again.
+    static std::map<std::string, std::string> gemeldet;  // GUI thread only: folder -> text told
+    const auto told = gemeldet.find(verzeichnis);
     if (geschrieben) {
-        gemeldet.erase(verzeichnis);
+        if (told != gemeldet.end()) {
+            MessageService_class::TakeBackWarningStanding(MessageService_class::Build::Normal,
+                                                          FileError_klasse::MeldungsId(kFileErrorCreate),
+                                                          told->second);
+            gemeldet.erase(told);
+        }
         return 1;
     }
-    if (!UnbeschreibbarGemeldet() && gemeldet.insert(verzeichnis).second)
+    if (!UnbeschreibbarGemeldet() && told == gemeldet.end()) {
+        const std::string text =
+            "\n\n" + pfad + "\n\n" +
+            (fehler != 0 ? std::string(std::strerror(fehler)) : std::string("unknown error"));
+        gemeldet[verzeichnis] = text;
         MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal,
-                                                  FileError_klasse::MeldungsId(kFileErrorCreate),
-                                                  "\n\n" + pfad + "\n\n" + String_class(0));
+                                                  FileError_klasse::MeldungsId(kFileErrorCreate), text);
+    }
     return 0;
 }
 

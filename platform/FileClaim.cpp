@@ -117,13 +117,17 @@ FileClaim::~FileClaim()
     Release();
 }
 
-FileClaim::FileClaim(FileClaim&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileClaim::FileClaim(FileClaim&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), refusedWhileOpen_(std::exchange(other.refusedWhileOpen_, false))
+{
+}
 
 FileClaim& FileClaim::operator=(FileClaim&& other) noexcept
 {
     if (this != &other) {
         Release();
         fd_ = std::exchange(other.fd_, -1);
+        refusedWhileOpen_ = std::exchange(other.refusedWhileOpen_, false);
     }
     return *this;
 }
@@ -166,8 +170,10 @@ FileClaim::Result FileClaim::TakeLockFile(const std::string& path)
     const BelowWorkFolder at(path);
     int fd = at.Open(O_RDONLY | kOpenFlags);
     if (fd < 0 && errno == ENOENT) {
-        // Made only where nothing stands, so that no link is followed to make a file elsewhere.
-        fd = at.Open(O_RDONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
+        // Made only where nothing stands, so that no link is followed to make a file elsewhere;
+        // open for writing as it is made, which a FUSE mount that writes through a cache of its own
+        // (rclone's) wants of every new file (made only for reading, it fails with EIO).
+        fd = at.Open(O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
         if (fd < 0 && errno == EEXIST)
             fd = at.Open(O_RDONLY | kOpenFlags);
     }
@@ -209,6 +215,30 @@ bool FileClaim::Adopt(int fd)
 bool FileClaim::StandsFor(const std::string& path) const
 {
     return fd_ >= 0 && SameFile(fd_, path);
+}
+
+bool FileClaim::Change(const std::string& path, const std::function<bool(std::string& renamedTo)>& change)
+{
+    std::string after;
+    if (fd_ < 0)
+        return change(after);
+    if (!refusedWhileOpen_) {
+        errno = 0;
+        if (change(after))
+            return true;
+        if (errno != EBUSY)
+            return false;
+        refusedWhileOpen_ = true;
+    }
+    Release();
+    after.clear();
+    const bool done = change(after);
+    const int error = errno;
+    const std::string& now = done ? after : path;
+    if (!now.empty())
+        Take(now);
+    errno = error;
+    return done;
 }
 
 void FileClaim::Release()

@@ -16,6 +16,7 @@
 // system that gives no locks (a network share without a lock service) has nothing to coordinate
 // with: there a claim is granted as to the only program, and the error output says so once
 // (platform/LockCalls.h). The claim's descriptor is not inherited by started programs.
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -59,11 +60,23 @@ public:
     int Descriptor() const { return fd_; }
     // True when `path` names (without following a link) the file the claim is held on.
     bool StandsFor(const std::string& path) const;
+    // A rename or removal of the claimed file, now at `path`, made by `change` (true when done;
+    // errno says why not; a rename puts the file's new name into its argument). A share that
+    // refuses to change a file the process holds open (smbnetfs answers EBUSY) gets the change
+    // without the claim: it is given back for it and taken again on the file at its new name, or
+    // at `path` when the change failed (not after a removal). Once refused, the claim's later
+    // changes go without it at once. True when the change was made; Held() then says whether the
+    // claim stands (false when another process claimed the file in the moment between: the file
+    // is that one's now).
+    bool Change(const std::string& path, const std::function<bool(std::string& renamedTo)>& change);
+    // Whether a change of the claimed file was refused while it was open (see Change).
+    bool ChangesRefusedWhileOpen() const { return refusedWhileOpen_; }
 
 private:
     Result Lock(int fd, const std::string& path);
 
     int fd_ = -1;
+    bool refusedWhileOpen_ = false;
 };
 
 // Claims the file that `fd` stands for, until that descriptor is closed: what a writer that

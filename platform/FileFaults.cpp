@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/FileSystemKinds.h"
 
 namespace platform {
 namespace {
@@ -244,6 +245,16 @@ unsigned OpenCall(int folder, const char* name, int flags)
                                                                                          : kCallCreate;
 }
 
+// The test profile of platform/FileSystemKinds.h: a share that refuses to change a file the process
+// holds open.
+bool RefusedWhileOpen(int folder, const char* name)
+{
+    const int fehler = OpenFileRefused(folder, name);
+    if (fehler != 0)
+        errno = fehler;
+    return fehler != 0;
+}
+
 }  // namespace
 
 bool SetFileFaults(const std::string& rules)
@@ -296,19 +307,30 @@ int Mkdirat(int folder, const char* name, mode_t mode)
 
 int Unlinkat(int folder, const char* name, int flags)
 {
-    return FailsAt(kCallRemove, folder, name) ? -1 : ::unlinkat(folder, name, flags);
+    return FailsAt(kCallRemove, folder, name) || RefusedWhileOpen(folder, name)
+               ? -1
+               : ::unlinkat(folder, name, flags);
 }
 
 int Renameat(int fromFolder, const char* from, int toFolder, const char* to)
 {
     if (FailsAt(kCallRename, fromFolder, from) || FailsAt(kCallRename, toFolder, to))
         return -1;
+    // The share's client takes a rename over a name as a removal of the file there and a rename,
+    // which then fails for a file held open.
+    if (OpenFileHeld(fromFolder, from)) {
+        ::unlinkat(toFolder, to, 0);
+        return RefusedWhileOpen(fromFolder, from) ? -1 : ::renameat(fromFolder, from, toFolder, to);
+    }
+    if (RefusedWhileOpen(toFolder, to))
+        return -1;
     return ::renameat(fromFolder, from, toFolder, to);
 }
 
 int Renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
 {
-    if (FailsAt(kCallRename, fromFolder, from) || FailsAt(kCallRename, toFolder, to))
+    if (FailsAt(kCallRename, fromFolder, from) || FailsAt(kCallRename, toFolder, to) ||
+        RefusedWhileOpen(fromFolder, from) || RefusedWhileOpen(toFolder, to))
         return -1;
     return ::renameat2(fromFolder, from, toFolder, to, flags);
 }

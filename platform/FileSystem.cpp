@@ -11,9 +11,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <random>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileFaults.h"
@@ -394,6 +399,62 @@ bool CreateFolders(const std::string& path)
     return at.Stat(st, false) && S_ISDIR(st.st_mode);
 }
 
+namespace {
+// The test files whose removal failed, by folder: a share may refuse the removal of a file just
+// closed (smbnetfs while the close still travels) or keep it while it uploads (an rclone mount).
+std::mutex g_testFilesLock;
+std::map<std::string, std::set<std::string>> g_testFilesLeft;
+std::set<std::string> g_testFoldersSwept;
+
+// Test files an earlier run left (one that ended in the middle, or a version that did not check
+// the removal) go at the first test of a folder in the run: plain empty files of the test's names
+// that stood for ten minutes, never one another program may be testing with right now.
+void OldTestFilesRemove(const std::string& folder)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_testFilesLock);
+        if (!g_testFoldersSwept.insert(folder).second)
+            return;
+    }
+    const std::time_t now = std::time(nullptr);
+    for (const DirEntry& entry : FindEntries(folder, "TestTestTest-??????.dat")) {
+        const BelowWorkFolder at(folder + entry.name);
+        struct stat st {};
+        if (!entry.isFolder && at.Stat(st, false) && S_ISREG(st.st_mode) && st.st_size == 0 &&
+            now - st.st_mtime > 600)
+            at.Unlink();
+    }
+}
+
+// Removes the test file `name` made in `folder`: tried a few times in a blink, else left for the
+// next test of the folder; one left there before goes too.
+void TestFileRemove(const std::string& folder, const std::string& name)
+{
+    std::set<std::string> left;
+    {
+        std::lock_guard<std::mutex> guard(g_testFilesLock);
+        left = std::exchange(g_testFilesLeft[folder], {});
+    }
+    left.insert(name);
+    std::set<std::string> still;
+    for (const std::string& file : left) {
+        const BelowWorkFolder at(file);
+        bool gone = false;
+        for (int versuch = 0; versuch < 5 && !gone; ++versuch) {
+            if (versuch > 0)
+                ::usleep(static_cast<useconds_t>(2000 << versuch));
+            gone = at.Unlink() || errno == ENOENT;
+        }
+        if (!gone)
+            still.insert(file);
+    }
+    if (still.empty())
+        return;
+    std::lock_guard<std::mutex> guard(g_testFilesLock);
+    g_testFilesLeft[folder].insert(still.begin(), still.end());
+}
+}  // namespace
+
 bool CanCreateFileIn(const std::string& folder)
 {
     if (folder.empty())
@@ -410,7 +471,8 @@ bool CanCreateFileIn(const std::string& folder)
         const int fd = at.Open(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
-            at.Unlink();
+            TestFileRemove(WithSlash(folder), name);
+            OldTestFilesRemove(WithSlash(folder));
             return true;
         }
         if (errno != EEXIST)

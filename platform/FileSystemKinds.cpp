@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <QtGlobal>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <set>
 
+#include "platform/FileClaim.h"
 #include "platform/FileFaults.h"
 
 namespace platform {
@@ -24,6 +26,9 @@ State& TheState()
     return state;
 }
 
+// The profile's answer to changes of open files, read by every rename and removal.
+std::atomic<int> g_openFiles{0};
+
 FileSystemProfile Profile()
 {
     State& state = TheState();
@@ -38,7 +43,81 @@ std::string FolderOfPath(const std::string& path)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+// True when a descriptor of the process other than a bare path is open on the file at `name` in
+// `folder`.
+bool HeldOpen(int folder, const char* name)
+{
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    for (int fd = 0; fd < 4096; ++fd) {
+        struct stat open {};
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_PATH) == 0 && ::fstat(fd, &open) == 0 && open.st_dev == named.st_dev &&
+            open.st_ino == named.st_ino)
+            return true;
+    }
+    return false;
+}
 }  // namespace
+
+bool OpenFileHeld(int folder, const char* name)
+{
+    return g_openFiles.load(std::memory_order_relaxed) != 0 && HeldOpen(folder, name);
+}
+
+int OpenFileRefused(int folder, const char* name)
+{
+    const int fehler = g_openFiles.load(std::memory_order_relaxed);
+    return fehler != 0 && HeldOpen(folder, name) ? fehler : 0;
+}
+
+int RenameOpenFile(int fd, int fromFolder, const char* fromName, int toFolder, const char* toName,
+                   const std::function<int()>& attempt)
+{
+    if (attempt() == 0)
+        return 0;
+    const int refused = errno;
+    struct stat before {};
+    const int flags = refused == EBUSY && fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+    if (flags < 0 || ::fstat(fd, &before) != 0) {
+        errno = refused;
+        return -1;
+    }
+    const int nothing = calls::Open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing < 0 || ::dup3(nothing, fd, O_CLOEXEC) < 0) {
+        if (nothing >= 0)
+            ::close(nothing);
+        errno = EBUSY;
+        return -1;
+    }
+    ::close(nothing);
+    const int answer = attempt();
+    const int fehler = errno;
+    const int again =
+        calls::Openat(answer == 0 ? toFolder : fromFolder, answer == 0 ? toName : fromName,
+                      (flags & (O_ACCMODE | O_APPEND)) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat now {};
+    if (again >= 0 && ::fstat(again, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == before.st_dev &&
+        now.st_ino == before.st_ino && now.st_size == before.st_size && ::dup3(again, fd, O_CLOEXEC) >= 0)
+        ClaimOpenFile(fd);
+    if (again >= 0)
+        ::close(again);
+    errno = fehler;
+    return answer;
+}
+
+bool RenamedFileIsOurs(int fd, const struct stat& before, const struct stat& placed)
+{
+    if (placed.st_dev == before.st_dev && placed.st_ino == before.st_ino)
+        return true;
+    // Only where the descriptor itself tells a new number: the file system renumbered the file.
+    struct stat now {};
+    return S_ISREG(placed.st_mode) && ::fstat(fd, &now) == 0 && now.st_ino != before.st_ino &&
+           now.st_dev == placed.st_dev && now.st_ino == placed.st_ino && now.st_size == placed.st_size &&
+           now.st_size == before.st_size;
+}
 
 int LinkCall(int fromFolder, const char* fromName, int toFolder, const char* toName)
 {
@@ -58,33 +137,8 @@ int RenameFlagsCall(int fromFolder, const char* fromName, int toFolder, const ch
     return calls::Renameat2(fromFolder, fromName, toFolder, toName, flags);
 }
 
-namespace {
-// True when a descriptor of the process is open on the file at `name` in `folder`.
-bool HeldOpen(int folder, const char* name)
-{
-    struct stat named {};
-    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
-        return false;
-    for (int fd = 0; fd < 4096; ++fd) {
-        struct stat open {};
-        if (::fstat(fd, &open) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino)
-            return true;
-    }
-    return false;
-}
-}  // namespace
-
 int RenameCall(int fromFolder, const char* fromName, int toFolder, const char* toName)
 {
-    if (const int fehler = Profile().openRenames) {
-        const bool source = HeldOpen(fromFolder, fromName);
-        if (source || HeldOpen(toFolder, toName)) {
-            if (source)
-                calls::Unlinkat(toFolder, toName, 0);
-            errno = fehler;
-            return -1;
-        }
-    }
     return calls::Renameat(fromFolder, fromName, toFolder, toName);
 }
 
@@ -169,6 +223,7 @@ void SimulateFileSystem(const FileSystemProfile& profile)
     State& state = TheState();
     std::lock_guard<std::mutex> guard(state.lock);
     state.profile = profile;
+    g_openFiles = profile.openFiles;
 }
 
 FileSystemProfile SimulatedFileSystem()

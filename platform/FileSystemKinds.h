@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -21,6 +22,24 @@ bool SetModeWhereKept(int fd, mode_t mode, const std::string& path);
 // claimed by an empty file of the program's own made exclusively and the rename over that very
 // file. -1 with errno (EEXIST when the name is taken).
 int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const char* toName);
+
+// A rename of the file open as `fd`, from `fromName` in `fromFolder` to `toName` in `toFolder`,
+// made by `attempt` (0 when done, -1 and errno when not). A share that refuses to rename a file the
+// process holds open (smbnetfs answers EBUSY) gets a second try with the descriptor set aside:
+// its number stays, open on nothing meanwhile, and afterwards stands again for the file, opened
+// anew as it was at the name it has then and only when that is the very file (device, number and
+// size as before); a claim it held (platform/FileClaim.h) is taken again through it. Else it stays
+// open on nothing, which no check takes for the file. The answer of the last try.
+int RenameOpenFile(int fd, int fromFolder, const char* fromName, int toFolder, const char* toName,
+                   const std::function<int()>& attempt);
+
+// True when `placed`, what stands at the name a file was just renamed to, is the file open as
+// `fd`, which was `before` (its fstat) before the rename. Where the file system keeps the numbers
+// of its files that is the number the file had; a mount that numbers its files by their names
+// (rclone's) gives the file a new number with the rename, which its descriptor, asked after the
+// name, tells as well. A file another put at the name is never the one open as `fd`. `placed`
+// must be taken before this call.
+bool RenamedFileIsOurs(int fd, const struct stat& before, const struct stat& placed);
 
 // The raw calls, answering as the file system of the test profile does while one is set.
 int LinkCall(int fromFolder, const char* fromName, int toFolder, const char* toName);
@@ -36,11 +55,15 @@ struct FileSystemProfile {
     int hardLinks = 0;    // linkat: EPERM or ENOSYS
     int renameFlags = 0;  // renameat2 with flags: EINVAL
     int openat2 = 0;      // openat2: ENOSYS, EPERM, EACCES, EOPNOTSUPP, EAGAIN (sandboxes)
-    // renameat of a file the process holds open, or onto one: EBUSY (an SMB share through
-    // smbnetfs). Onto a name that stands, with the file renamed held open, the share's client
-    // removes the file at the name first and then fails: the rename loses it.
-    int openRenames = 0;
+    // renames and removals of a file the process holds open (not only as a path), and renames onto
+    // one: EBUSY (an SMB share through smbnetfs). A rename of a file held open onto a name that
+    // stands removes the file at the name first, as the share's client does: the rename loses it.
+    int openFiles = 0;
 };
+// The error the test profile answers a rename or removal of `name` in `folder` with (0: none).
+int OpenFileRefused(int folder, const char* name);
+// True when the test profile refuses changes of open files and the file at `name` is held open.
+bool OpenFileHeld(int folder, const char* name);
 void SimulateFileSystem(const FileSystemProfile& profile);
 FileSystemProfile SimulatedFileSystem();
 // Test seam: the folders told of already are told anew.

@@ -16,6 +16,36 @@ namespace platform {
 
 namespace {
 constexpr int kMaxNameTries = 10000;
+
+// MoveToFreeName for the file open as `fd` (-1: none open), which a share that refuses to rename an
+// open file takes with the descriptor set aside (RenameOpenFile).
+bool MoveOpenFileToFreeName(int fd, const std::string& source, const std::string& target, std::string& given)
+{
+    // Both names are reached through their folders, never through a link on the way.
+    const BelowWorkFolder from(source);
+    if (!from.Ok())
+        return false;
+    for (int n = 1; n <= kMaxNameTries; ++n) {
+        const std::string candidate = n == 1 ? target : NameWithNumber(target, n);
+        const BelowWorkFolder to(candidate);
+        if (!to.Ok())
+            return false;
+        // A rename that never replaces takes the name only when it is free (in one step where the
+        // file system has rename flags): the file has one name at every moment.
+        const auto attempt = [&] {
+            return RenameNoReplace(from.Folder(), from.Name(), to.Folder(), to.Name());
+        };
+        if ((fd < 0 ? attempt()
+                    : RenameOpenFile(fd, from.Folder(), from.Name(), to.Folder(), to.Name(), attempt)) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        given = candidate;
+        return true;
+    }
+    return false;
+}
 }  // namespace
 
 std::string NameWithNumber(const std::string& name, int n)
@@ -30,26 +60,7 @@ std::string NameWithNumber(const std::string& name, int n)
 
 bool MoveToFreeName(const std::string& source, const std::string& target, std::string& given)
 {
-    // Both names are reached through their folders, never through a link on the way.
-    const BelowWorkFolder from(source);
-    if (!from.Ok())
-        return false;
-    for (int n = 1; n <= kMaxNameTries; ++n) {
-        const std::string candidate = n == 1 ? target : NameWithNumber(target, n);
-        const BelowWorkFolder to(candidate);
-        if (!to.Ok())
-            return false;
-        // A rename that never replaces takes the name only when it is free (in one step where the
-        // file system has rename flags): the file has one name at every moment.
-        if (RenameNoReplace(from.Folder(), from.Name(), to.Folder(), to.Name()) != 0) {
-            if (errno == EEXIST)
-                continue;
-            return false;
-        }
-        given = candidate;
-        return true;
-    }
-    return false;
+    return MoveOpenFileToFreeName(-1, source, target, given);
 }
 
 bool RenameIfFree(const std::string& source, const std::string& target)
@@ -78,7 +89,7 @@ bool MoveWrittenToFreeName(int fd, const std::string& source, const std::string&
         errno = EEXIST;
         return false;
     }
-    if (!MoveToFreeName(source, target, given)) {
+    if (!MoveOpenFileToFreeName(fd, source, target, given)) {
         // Taken away between the check and the move (a swap unlinks before it links): no longer
         // the file written, as when it was swapped.
         if (errno == ENOENT)
@@ -87,7 +98,7 @@ bool MoveWrittenToFreeName(int fd, const std::string& source, const std::string&
     }
     struct stat placed {};
     const BelowWorkFolder at(given);
-    if (at.Stat(placed, false) && placed.st_dev == written.st_dev && placed.st_ino == written.st_ino)
+    if (at.Stat(placed, false) && RenamedFileIsOurs(fd, written, placed))
         return true;
     // Swapped between the check and the move: the name was free before, so what came into it is
     // the stranger's and goes again.

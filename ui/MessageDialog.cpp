@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -523,6 +525,42 @@ void MessageDialogBase::Show()
     }
 }
 
+namespace {
+// The mark of a window that stands without waiting: a property, so that the notices of the
+// program and of every plug-in (each with its own copy of this code) see one another.
+constexpr const char* kStehtMarke = "velmorinStandingNotice";
+
+// Places the standing window `fenster` apart from the others that stand: each a title bar's
+// height to the right and down from one in its place, back to the top left of the screen at its
+// edge, so that every one of them can be read.
+void Auseinanderstellen(QWidget* fenster)
+{
+    fenster->setProperty(kStehtMarke, true);
+    std::vector<QPoint> besetzt;
+    for (QWidget* anderes : QApplication::topLevelWidgets())
+        if (anderes != fenster && anderes->isVisible() && anderes->property(kStehtMarke).toBool())
+            besetzt.push_back(anderes->pos());
+    if (besetzt.empty())
+        return;
+    const int schritt = std::max(24, fenster->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QScreen* bildschirm = fenster->screen();
+    const QRect flaeche = bildschirm ? bildschirm->availableGeometry() : QRect();
+    QPoint ort = fenster->pos();
+    const auto frei = [&](const QPoint& p) {
+        return std::none_of(besetzt.begin(), besetzt.end(), [&](const QPoint& b) {
+            return std::abs(b.x() - p.x()) < schritt / 2 && std::abs(b.y() - p.y()) < schritt / 2;
+        });
+    };
+    for (std::size_t versuch = 0; versuch <= besetzt.size() && !frei(ort); ++versuch) {
+        ort += QPoint(schritt, schritt);
+        if (flaeche.isValid() &&
+            (ort.x() + fenster->width() > flaeche.right() || ort.y() + fenster->height() > flaeche.bottom()))
+            ort = flaeche.topLeft() + QPoint(schritt * static_cast<int>(versuch % 4), 0);
+    }
+    fenster->move(ort);
+}
+}  // namespace
+
 void MessageDialogBase::ShowWithoutWaiting()
 {
     if (DialogScript* script = DialogScript::Installed()) {
@@ -534,6 +572,8 @@ void MessageDialogBase::ShowWithoutWaiting()
         return;
     }
     Show();
+    if (window_ && window_->isVisible())
+        Auseinanderstellen(window_.get());
 }
 
 void MessageDialogBase::ShowAgain()
@@ -901,6 +941,41 @@ bool MessageDialogBuild<ModalTemplate>::NoticeStands(int textId, const std::stri
 }
 
 template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::TakeBackStanding(int textId, const std::string& extraText)
+{
+    if (HandedToGuiThread([=] { TakeBackStanding(textId, extraText); }))
+        return;
+    auto& stehende = Stehende<ModalTemplate>();
+    const std::string text = MessageTextOf(textId, extraText);
+    const std::string art = MeldungsArt(textId, text);
+    const auto steht = stehende.meldungen.find(art);
+    if (steht != stehende.meldungen.end() && std::string(steht->second.dialog->MessageText) == text) {
+        MessageDialogBase* dialog = steht->second.dialog;
+        stehende.meldungen.erase(steht);
+        stehende.beantwortet.push_back(dialog);
+        dialog->Close();
+        return;
+    }
+    auto& gesammelt = stehende.gesammelt;
+    const auto dabei = std::find_if(gesammelt.begin(), gesammelt.end(), [&](const auto& g) {
+        return std::get<0>(g) == art && std::get<2>(g) == text;
+    });
+    const auto sammel = stehende.meldungen.find(kSammelArt);
+    if (dabei == gesammelt.end() || sammel == stehende.meldungen.end())
+        return;
+    gesammelt.erase(dabei);
+    MessageDialogBase* dialog = sammel->second.dialog;
+    if (!gesammelt.empty()) {
+        dialog->MessageText = SammelText(gesammelt);
+        static_cast<MessageDialogBuild*>(dialog)->ShowAgain();
+        return;
+    }
+    stehende.meldungen.erase(sammel);
+    stehende.beantwortet.push_back(dialog);
+    dialog->Close();
+}
+
+template <int ModalTemplate>
 int MessageDialogBuild<ModalTemplate>::StandingNoticeCount(const std::string& textBeginning)
 {
     for (const auto& [art, meldung] : Stehende<ModalTemplate>().meldungen)
@@ -1061,6 +1136,8 @@ void MessageDialogBuild<ModalTemplate>::QuestionStanding(const std::string& kind
     fragen[kind] = StehendeFrage{neu, 1, neu->Caption, std::move(answered)};
     platform::MessageBeep(platform::kBeepExclamation);
     neu->Show();
+    if (QWidget* fenster = neu->Window(); fenster && fenster->isVisible())
+        Auseinanderstellen(fenster);
     if (auto* fenster = qobject_cast<QDialog*>(neu->Window())) {
         // A question that stands does not keep the program running once its main window has
         // closed.

@@ -195,6 +195,9 @@ public:
     // Whether a notice of the kind of (`textId`, `text`) stands, on its own or told together with
     // others: a trouble told once stays told while it stands, and is told anew once it was closed.
     static bool NoticeStands(int textId, const std::string& text);
+    // Takes down the standing notice that tells this very text, on its own or among the further
+    // notices: the trouble it told is over. A later text of its kind in its place stays.
+    static void TakeBackStanding(int textId, const std::string& extraText);
     // Takes down every standing notice and question of the build, unanswered: a plug-in does so
     // before it is unloaded, since their windows and answers are its code.
     static void CloseStanding();

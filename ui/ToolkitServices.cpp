@@ -62,6 +62,14 @@ public:
             MessageDialog_class::WarningStanding(textId, extraText);
     }
 
+    void WithdrawStanding(Build build, int textId, const std::string& extraText) override
+    {
+        if (build == Build::Small)
+            MessageKleinerDialog_class::TakeBackStanding(textId, extraText);
+        else
+            MessageDialog_class::TakeBackStanding(textId, extraText);
+    }
+
     void StandingQuestion(const std::string& kind, Build build, int textId, const std::string& extraText,
                           std::function<void(int)> answered) override
     {

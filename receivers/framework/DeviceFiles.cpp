@@ -1,9 +1,11 @@
 #include "receivers/framework/DeviceFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "core/File.h"
 #include "core/FileError.h"
@@ -217,6 +219,51 @@ std::set<std::string>& BelegteNamen()
     return namen;
 }
 
+// The claim of the device file in work while its conversion runs (DateienInArbeitNehmen), else
+// null: its renames and its removal go through it (platform::FileClaim::Change), so that a share
+// that refuses to change a file held open changes it all the same.
+platform::FileClaim*& ArbeitsAnspruch()
+{
+    static platform::FileClaim* anspruch = nullptr;
+    return anspruch;
+}
+
+// The claim of the file in work when it stands for `pfad`.
+platform::FileClaim* AnspruchAuf(const String_class& pfad)
+{
+    platform::FileClaim* anspruch = ArbeitsAnspruch();
+    return anspruch && anspruch->StandsFor(platform::PathOnDisk(pfad)) ? anspruch : nullptr;
+}
+
+// DateiUmbenennenFrei for the file in work too.
+int InArbeitUmbenennen(const String_class& alt, const String_class& neu)
+{
+    const auto umbenennen = [&] { return DateiUmbenennenFrei(alt, neu) == 1; };
+    platform::FileClaim* anspruch = AnspruchAuf(alt);
+    if (!anspruch)
+        return umbenennen() ? 1 : 0;
+    return anspruch->Change(platform::PathOnDisk(alt),
+                            [&](std::string& nachher) {
+                                nachher = platform::PathOnDisk(neu);
+                                return umbenennen();
+                            })
+               ? 1
+               : 0;
+}
+
+// DateiLoeschen for the file in work too.
+int InArbeitLoeschen(const String_class& pfad)
+{
+    const auto loeschen = [&] {
+        errno = 0;
+        return DateiLoeschen(pfad) == 1;
+    };
+    platform::FileClaim* anspruch = AnspruchAuf(pfad);
+    if (!anspruch)
+        return loeschen() ? 1 : 0;
+    return anspruch->Change(platform::PathOnDisk(pfad), [&](std::string&) { return loeschen(); }) ? 1 : 0;
+}
+
 // Anything under the name: in the exchange folder (a work folder) a link is an entry of its
 // own, never followed.
 bool EintragSteht(const String_class& pfad)
@@ -316,9 +363,12 @@ int DateiLoeschen(const String_class& pfad)
 int DateiUmbenennenFrei(const String_class& alt, const String_class& neu)
 {
     // The name in any letter case counts as taken; the move itself never replaces what came to the
-    // name meanwhile (a new file of the perimeter).
-    if (DateiVorhanden(neu))
+    // name meanwhile (a new file of the perimeter). Why it failed stays in errno for the caller (a
+    // share that refuses to rename an open file).
+    if (DateiVorhanden(neu)) {
+        errno = EEXIST;
         return 0;
+    }
     return platform::RenameIfFree(platform::PathOnDisk(alt), neu) ? 1 : 0;
 }
 
@@ -474,7 +524,7 @@ void Zurueckstellen(const String_class& inArbeit, const String_class& gefunden, 
     // never replaces a file (one the perimeter writes at that moment takes the name first).
     for (int versuch = 0; versuch < 3; ++versuch) {
         const String_class frei = FreierDateiName(gefunden);
-        if (DateiUmbenennenFrei(inArbeit, frei)) {
+        if (InArbeitUmbenennen(inArbeit, frei)) {
             ZurueckGestellt(inArbeit, gefunden, kennung, frei);
             return;
         }
@@ -493,6 +543,11 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
                             const String_class& patient, const String_class& auge,
                             const String_class& fehlerText)
 {
+    // Its conversion is over. Where the share refused to change it while it was open, the claim
+    // goes first, so that the file can leave once its copy is made.
+    if (platform::FileClaim* anspruch = AnspruchAuf(inArbeit);
+        anspruch && anspruch->ChangesRefusedWhileOpen())
+        anspruch->Release();
     if (System_klasse::ImportFehlerBerichtErstellen(schnittstelle, inArbeit, patient, auge, fehlerText) ==
         1) {
         FehlerkopieGemeldet() = false;
@@ -576,16 +631,29 @@ void DateienInArbeitNehmen(
         platform::FileClaim anspruch;
         if (!anspruch.Take(platform::PathOnDisk(datei)))
             return;
-        bool genommen = DateiUmbenennenFrei(datei, inArbeit);
+        // Renamed under the claim; a share that refuses to rename a file held open takes the
+        // rename without it, and the claim follows onto the work name (only one program's rename
+        // of the file goes through).
+        const auto umbenennen = [&](const String_class& neu) {
+            return anspruch.Change(platform::PathOnDisk(datei), [&](std::string& nachher) {
+                nachher = platform::PathOnDisk(neu);
+                return DateiUmbenennenFrei(datei, neu) == 1;
+            });
+        };
+        bool genommen = umbenennen(inArbeit);
         // A work name another entry holds (another account's link or file, left there or put
         // there before) is left to it: the file goes into work under the first free name after it.
-        for (int n = 2; !genommen && n <= kFreieArbeitsnamen && EintragSteht(inArbeit); ++n) {
+        for (int n = 2; !genommen && anspruch.Held() && n <= kFreieArbeitsnamen && EintragSteht(inArbeit);
+             ++n) {
             const String_class frei = datei.FolderOfPath() + "^" + platform::NameWithNumber(name, n);
-            if (DateiUmbenennenFrei(datei, frei)) {
+            if (umbenennen(frei)) {
                 inArbeit = frei;
                 genommen = true;
             }
         }
+        // Claimed by another program in the moment the claim was away: the file is in work there.
+        if (genommen && !anspruch.Held())
+            return;
         if (!genommen) {
             // Something else at the work name (another account's link, a folder) holds the file
             // back: said once, so the exam is not missed without a word.
@@ -597,6 +665,10 @@ void DateienInArbeitNehmen(
             return;
         }
         BelegteNamen().erase(inArbeit);
+        struct InArbeit {
+            platform::FileClaim* const vorher;
+            ~InArbeit() { ArbeitsAnspruch() = vorher; }
+        } const inArbeitGenommen{std::exchange(ArbeitsAnspruch(), &anspruch)};
         umwandeln(inArbeit, datei);
     };
     // The files put back wait; once an exam went in at this poll, the trouble is over and they
@@ -632,14 +704,20 @@ std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& ve
         if (!anspruch.Take(platform::PathOnDisk(datei)))
             continue;
         String_class aktuell = datei;
+        const auto umbenennen = [&](const String_class& neu) {
+            return anspruch.Change(platform::PathOnDisk(aktuell), [&](std::string& nachher) {
+                nachher = platform::PathOnDisk(neu);
+                return DateiUmbenennenFrei(aktuell, neu) == 1;
+            });
+        };
         while (!name.empty() && name[0] == '^') {
             name.erase(0, 1);
-            if (DateiUmbenennenFrei(aktuell, ordner + name)) {
+            if (umbenennen(ordner + name)) {
                 aktuell = ordner + name;
                 continue;
             }
             const String_class ersatz = ordner + "x" + name;
-            if (DateiUmbenennenFrei(aktuell, ersatz)) {
+            if (umbenennen(ersatz)) {
                 aktuell = ersatz;
                 name = "x" + name;
                 continue;
@@ -801,7 +879,7 @@ int GeraeteDateiEntfernen(const String_class& inArbeit)
         ausgang = geliefert->second;
         Geliefert().erase(geliefert);
     }
-    if (DateiLoeschen(inArbeit)) {
+    if (InArbeitLoeschen(inArbeit)) {
         lieferbuch::Austragen(inArbeit.FolderOfPath(), ausgang.kennung, ausgang.name);
         return 1;
     }

@@ -10,6 +10,7 @@
 #include "core/MemoryManager.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
+#include "core/RefusalNotices.h"
 #include "core/System.h"
 #include "core/Table.h"
 #include "core/Timer.h"
@@ -44,8 +45,10 @@ int ReceiverModul_class::InitInstance()
     ReceivingScope_klasse empfang("module start");
     initialisiert_ = 1;
     ersterTick_ = 1;
-    // The module's own copy of the lower layers reports and looks texts up through its toolkit.
+    // The module's own copy of the lower layers reports and looks texts up through its toolkit,
+    // and tells what it refuses in the shared folders on screen, as the host does.
     InstallToolkitServices();
+    TellRefusalsOnScreen(true);
 
     // The module's own language texts, from the bundle of the system's language in the
     // program folder. A missing bundle is not told here: the host loads the same bundles and
@@ -87,6 +90,7 @@ int ReceiverModul_class::ExitInstance()
 {
     bereit_ = 0;
     initialisiert_ = 0;
+    TellRefusalsOnScreen(false);
     if (ressourcen_) {
         ressourcen_->FreeLanguageLibrary(1);
         if (ResourceManager_klasse::Instance() == ressourcen_.get())

@@ -26,6 +26,7 @@
 #include "tests/support/OtherAccount.h"
 #include "tests/support/TestEnv.h"
 #include "ui/DialogScript.h"
+#include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -453,8 +454,9 @@ bool FehlschlagenderSchreiber(const std::string& pfad, const std::string& text)
 }  // namespace
 
 // A write of the stamp that fails (a share's moment of trouble, a swapped temporary refused)
-// holds nobody up: it is told once, in a standing warning, however often it fails, and the
-// stamp is written at the next call once the trouble is over; a later failure is told again.
+// holds nobody up: it is told once, in a standing warning with the folder and the error by its
+// name, however often it fails; the stamp is written at the next call once the trouble is over,
+// the warning is taken down then, and a later failure is told again.
 TEST_F(PollingStampTest, AFailedWriteIsToldOnceWithoutWaitingAndWrittenAgainAtTheNextCall)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
@@ -471,11 +473,14 @@ TEST_F(PollingStampTest, AFailedWriteIsToldOnceWithoutWaitingAndWrittenAgainAtTh
         ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
         EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::Warning);
         EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(stamp_), std::string::npos);
+        EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(std::strerror(EIO)), std::string::npos);
         EXPECT_EQ(testenv::Dialogs().Pending(), 0u);
+        EXPECT_EQ(MessageDialog_class::StandingNotices(), 1);
 
         EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
         EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);
         EXPECT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_EQ(MessageDialog_class::StandingNotices(), 0);
     }
     System_klasse::PollingStempelLoeschen(folder_);
 }

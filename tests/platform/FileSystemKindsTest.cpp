@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -216,4 +218,78 @@ TEST(FileSystemKinds, AnOldFileKeptByAStoppedReplacementGoesBackOnlyWhereNothing
     ASSERT_TRUE(platform::ReplaceFileAtomically(platform::KeptFileName(target), "older exams"));
     EXPECT_FALSE(platform::PutBackKeptFile(target));
     EXPECT_EQ(Read(target), "exams");
+}
+
+// A share that refuses to rename or remove a file the program holds open (smbnetfs): a file written
+// and claimed gets its free name with its descriptor set aside for the move, which then stands for
+// it again, claimed; a claim's rename and removal go through as well, and the claim follows the
+// rename. Nothing the program holds open is renamed or removed behind the profile's back.
+TEST(FileSystemKinds, AFileHeldOpenIsMovedAndRemovedWhereTheShareRefusesIt)
+{
+    const std::string w = testenv::FreshDir("smb");
+    platform::AddWorkFolder(w);
+    platform::SimulateFileSystem({0, EPERM, EINVAL, 0, EBUSY});
+    {
+        platform::FileClaim written;
+        const std::string temp = platform::CreateTempFileBeside(w + "/exam.gftemp", written);
+        ASSERT_FALSE(temp.empty());
+        ASSERT_TRUE(platform::WriteAllTo(written.Descriptor(), "exam"));
+        std::string given;
+        ASSERT_TRUE(platform::MoveWrittenToFreeName(written.Descriptor(), temp, w + "/exam.gftemp", given));
+        EXPECT_EQ(given, w + "/exam.gftemp");
+        EXPECT_TRUE(written.StandsFor(given));
+        EXPECT_EQ(platform::FileClaimed(given), 1);
+
+        EXPECT_FALSE(platform::RenameIfFree(given, w + "/^exam.gftemp"));  // held open: refused
+        EXPECT_TRUE(written.Change(given, [&](std::string& after) {
+            after = w + "/^exam.gftemp";
+            return platform::RenameIfFree(given, after);
+        }));
+        EXPECT_TRUE(written.ChangesRefusedWhileOpen());
+        EXPECT_TRUE(written.StandsFor(w + "/^exam.gftemp"));
+        EXPECT_EQ(Read(w + "/^exam.gftemp"), "exam");
+        EXPECT_TRUE(written.Change(w + "/^exam.gftemp", [&](std::string&) {
+            int error = 0;
+            return platform::RemoveFile(w + "/^exam.gftemp", error);
+        }));
+        EXPECT_FALSE(written.Held());
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(w), fs::directory_iterator()), 0);
+    platform::SimulateFileSystem({});
+    platform::ForgetWorkFolders();
+}
+
+// After a rename, the file written is known by its descriptor: by the number it had, or, where the
+// mount numbers its files by their names (rclone), by the new number the descriptor tells as well.
+TEST(FileSystemKinds, ARenamedFileIsKnownAsTheOneWrittenWhereTheMountRenumbersIt)
+{
+    const std::string w = testenv::FreshDir("renumbered");
+    std::ofstream(w + "/ours") << "ours";
+    std::ofstream(w + "/theirs") << "else";
+    const int fd = ::open((w + "/ours").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat now {};
+    struct stat stranger {};
+    ASSERT_EQ(::fstat(fd, &now), 0);
+    ASSERT_EQ(::stat((w + "/theirs").c_str(), &stranger), 0);
+    struct stat renumbered = now;  // the number before a rename that gave the file its present one
+    renumbered.st_ino = now.st_ino + 1000;
+    struct stat grown = renumbered;
+    grown.st_size += 1;
+    struct Case {
+        const char* what;
+        const struct stat& before;
+        const struct stat& placed;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"kept its number", now, now, true},
+        {"renumbered by the mount", renumbered, now, true},
+        {"a stranger's file at the name", now, stranger, false},
+        {"a stranger's file while the mount renumbers", renumbered, stranger, false},
+        {"renumbered, another size than written", grown, now, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::RenamedFileIsOurs(fd, c.before, c.placed), c.ours) << c.what;
+    ::close(fd);
 }

@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
 #include "platform/FileVersion.h"
 #include "platform/Root.h"
@@ -111,6 +114,36 @@ TEST(FileSystem, FoldersAndTheWriteTest)
     EXPECT_TRUE(fs::is_empty(dir + "a"));
     EXPECT_FALSE(platform::CanCreateFileIn(dir + "missing"));
     EXPECT_FALSE(fs::exists(dir + "missing"));
+}
+
+// The write test leaves nothing behind: a removal a share refuses for a moment (a close that still
+// travels) is tried again at once, one refused for longer goes at the next test of the folder.
+TEST(FileSystem, TheWriteTestLeavesNothingBehind)
+{
+    const std::string dir = testenv::FreshDir("write-test");
+    const std::string at = fs::canonical(dir).string();
+    for (const char* rules : {"remove EBUSY count=2 ", "remove EIO count=6 "}) {
+        SCOPED_TRACE(rules);
+        ASSERT_TRUE(platform::SetFileFaults(rules + at));
+        EXPECT_TRUE(platform::CanCreateFileIn(dir));
+        platform::ClearFileFaults();
+        if (!fs::is_empty(dir))
+            EXPECT_TRUE(platform::CanCreateFileIn(dir));
+        EXPECT_TRUE(fs::is_empty(dir));
+    }
+
+    // What an earlier run left goes at the first test of the folder: not a test file that may be
+    // another program's right now, nor a file with content.
+    const std::string old = testenv::FreshDir("write-test-old") + "/";
+    for (const char* name : {"TestTestTest-aaaaaa.dat", "TestTestTest-bbbbbb.dat", "TestTestTest-cccccc.dat"})
+        std::ofstream(old + name) << (name[13] == 'c' ? "data" : "");
+    for (const char* name : {"TestTestTest-aaaaaa.dat", "TestTestTest-cccccc.dat"})
+        fs::last_write_time(old + name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_TRUE(platform::CanCreateFileIn(old));
+    EXPECT_FALSE(fs::exists(old + "TestTestTest-aaaaaa.dat"));
+    EXPECT_TRUE(fs::exists(old + "TestTestTest-bbbbbb.dat"));
+    EXPECT_TRUE(fs::exists(old + "TestTestTest-cccccc.dat"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(old), fs::directory_iterator()), 2);
 }
 
 // A scratch folder outside every work folder: the user's alone, and its removal takes the links

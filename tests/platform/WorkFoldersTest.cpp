@@ -202,6 +202,7 @@ const std::vector<Row>& Rows()
              platform::FileInfo info;
              platform::ReadFileInfo(d + "/victim.txt", info);
              claim.Take(d + "/victim.txt");
+             claim.Change(d + "/victim.txt", [](std::string&) { return false; });
              claim.TakeLockFile(d + "/victim.txt");
              platform::FileClaimed(d + "/victim.txt");
          }},

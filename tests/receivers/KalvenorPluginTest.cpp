@@ -1,7 +1,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "tests/platform/PtyPeer.h"
 #include "tests/receivers/OctoDeviceFiles.h"
 #include "tests/receivers/ReceiverTestSupport.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -118,5 +121,47 @@ TEST(KalvenorPlugin, LoadRunAndUnloadCleanly)
     ComZuordnungLoeschen(peer.SlavePath());
     for (const auto& entry : fs::directory_iterator(exchange))
         if (entry.path().extension() == ".gftemp")
+            fs::remove(entry.path());
+}
+
+// What the plug-in refuses in the shared folders (here another account's link at the ledger's
+// folder of the exchange folder) stands on the screen as the program's own refusals do, not in the
+// log alone; it goes with the plug-in.
+TEST(KalvenorPlugin, ARefusalOfThePluginStandsOnTheScreen)
+{
+    if (!testenv::OtherAccount::Da())
+        GTEST_SKIP() << testenv::OtherAccount::kOhneRoot;
+    const std::string exchange = System_klasse::ExchangeVerzeichnis();
+    fs::create_directories(exchange);
+    const std::string elsewhere = testenv::FreshDir("elsewhere");
+    fs::remove_all(exchange + "Ledger");
+    ASSERT_TRUE(testenv::OtherAccount::Link(exchange + "Ledger", elsewhere));
+    // The plug-in's notices are windows of its own copy of the toolkit, which no script answers.
+    const auto refusalStands = [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                if (window->isVisible() && label->text().contains("symbolic link of another user") &&
+                    label->text().contains("Ledger"))
+                    return true;
+        return false;
+    };
+
+    void* library = dlopen(kPlugin, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto [init, exit, reset, version] = EinstiegeSuchen(library);
+    ASSERT_TRUE(init && exit);
+    const int32_t file = init(0);
+    ASSERT_NE(file, 0);
+    octodatei::Write(exchange + "refused.OC1", octodatei::O123());
+    const auto start = Clock::now();
+    while (!refusalStands() && Clock::now() - start < std::chrono::seconds(8))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(refusalStands());
+    EXPECT_EQ(exit(file), 1);
+    EXPECT_EQ(dlclose(library), 0);
+    ProcessEventsFor(100);
+    fs::remove(exchange + "Ledger");
+    for (const auto& entry : fs::directory_iterator(exchange))
+        if (entry.path().extension() == ".gftemp" || entry.path().extension() == ".OC1")
             fs::remove(entry.path());
 }

@@ -948,6 +948,43 @@ TEST_F(RealDialogTest, AStandingQuestionHoldsNobodyUpCountsItsTimesAndAnswersOnc
     EXPECT_EQ(antworten, 0);
 }
 
+// Notices that stand at once can each be read: each stands apart from the others, whichever build
+// or module showed it. One whose trouble is over is taken down, on its own or among the further
+// notices, but not when a later text of its kind stands in its place.
+TEST_F(RealDialogTest, StandingNoticesStandApartAndAreTakenBackWhenTheirTroubleIsOver)
+{
+    MessageDialog_class::WarningStanding(0, "Folder A cannot be written");
+    MessageDialog_class::WarningStanding(0, "Folder B cannot be written");
+    MessageKleinerDialog_class::WarningStanding(0, "Folder C cannot be written");
+    MessageDialog_class::QuestionStanding("d", 0, "Delete D?", [](int) {});
+    std::vector<QPoint> orte;
+    for (const char* text : {"Folder A", "Folder B", "Folder C", "Delete D?"}) {
+        const std::vector<QWidget*> fenster = Stehende(text);
+        ASSERT_EQ(fenster.size(), 1u) << text;
+        for (const QPoint& ort : orte)
+            EXPECT_NE(fenster[0]->pos(), ort) << text << " stands on another notice";
+        orte.push_back(fenster[0]->pos());
+    }
+
+    MessageDialog_class::TakeBackStanding(0, "Folder A cannot be written");
+    MessageDialog_class::WarningStanding(0, "Folder B cannot be written either");
+    MessageDialog_class::TakeBackStanding(0, "Folder B cannot be written");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Stehende("Folder A").empty());
+    EXPECT_EQ(Stehende("Folder B cannot be written either").size(), 1u);
+    EXPECT_FALSE(MessageDialog_class::NoticeStands(0, "Folder A cannot be written"));
+
+    for (int i = 0; i < 9; ++i)
+        MessageDialog_class::WarningStanding(0, "Kind " + std::to_string(i) + " failed");
+    ASSERT_TRUE(MessageDialog_class::NoticeStands(0, "Kind 8 failed"));
+    MessageDialog_class::TakeBackStanding(0, "Kind 8 failed");
+    EXPECT_FALSE(MessageDialog_class::NoticeStands(0, "Kind 8 failed"));
+    EXPECT_TRUE(MessageDialog_class::NoticeStands(0, "Kind 7 failed"));
+    MessageDialog_class::CloseStanding();
+    MessageKleinerDialog_class::CloseStanding();
+    QCoreApplication::processEvents();
+}
+
 // In a dialog script a standing question takes a queued answer at once; without one it is held
 // open, counted when asked again, until the test answers it.
 TEST(DialogScriptStanding, AQueuedAnswerIsTakenAtOnceOtherwiseTheQuestionIsHeld)
