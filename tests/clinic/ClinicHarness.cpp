@@ -161,8 +161,9 @@ void ClinicFixture::RunRow(const Row& row)
         GTEST_SKIP() << "a disk of its own for the data folder needs root (mount)";
     if (!clinic.shareUnavailable.empty())
         GTEST_SKIP() << "no Samba share through " << ClientName(row.share) << ": " << clinic.shareUnavailable;
-    if (clinic.share)
+    if (clinic.share) {
         ASSERT_TRUE(clinic.share->Ok()) << clinic.share->problem;
+    }
     ASSERT_TRUE(clinic.made);
     std::vector<std::string> expected;
     for (int n = 0; n < kExams; ++n)
