@@ -161,8 +161,9 @@ void ClinicFixture::RunRow(const Row& row)
         GTEST_SKIP() << "a disk of its own for the data folder needs root (mount)";
     if (!clinic.shareUnavailable.empty())
         GTEST_SKIP() << "no Samba share through " << ClientName(row.share) << ": " << clinic.shareUnavailable;
-    if (clinic.share)
+    if (clinic.share) {
         ASSERT_TRUE(clinic.share->Ok()) << clinic.share->problem;
+    }
     ASSERT_TRUE(clinic.made);
     std::vector<std::string> expected;
     for (int n = 0; n < kExams; ++n)
@@ -217,7 +218,12 @@ void ClinicFixture::RunRow(const Row& row)
     // Without a restart.
     EXPECT_TRUE(Settle(clinic, 40)) << "exams still wait 40 seconds after the trouble ended";
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
-    const int perExam = (row.flags & kRemovalsFail) ? 2 : 1;
+    // Removals that fail, or a share that takes the backup and the data folder away at once: an
+    // exam waits as its device file (for its backup copy) and as its exam (for the database), two
+    // files (neither multiplies).
+    const bool backupAndDataAway = (row.flags & (kShareAway | kClientEnds)) && (row.onShare & kDataFolder) &&
+                                   (row.onShare & kBackupFolder);
+    const int perExam = (row.flags & kRemovalsFail) || backupAndDataAway ? 2 : 1;
     EXPECT_LE(mostWaiting, perExam * kExams * static_cast<int>(std::size(kKinds)))
         << "waiting files in the exchange folder";
     ExpectFiledOnce(clinic, expected, "without a restart");

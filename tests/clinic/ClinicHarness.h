@@ -218,10 +218,12 @@ public:
                 text.replace(at, std::string(mark).size(), path);
         std::ofstream(Rules() + ".new") << text << "\n";
         fs::rename(Rules() + ".new", Rules());
-        if (row_.flags & kShareAway)
+        if (row_.flags & kShareAway) {
             EXPECT_TRUE(share->Away()) << "the share was not unmounted";
-        if (row_.flags & kClientEnds)
+        }
+        if (row_.flags & kClientEnds) {
             EXPECT_TRUE(share->ClientEnds()) << "the share's client did not end";
+        }
         if (mounted) {
             std::ofstream filler(data_ + "filler", std::ios::binary);
             const std::string block(4096, 'x');
@@ -234,8 +236,9 @@ public:
         fs::remove(Rules());
         if (mounted)
             fs::remove(data_ + "filler");
-        if (row_.flags & (kShareAway | kClientEnds))
+        if (row_.flags & (kShareAway | kClientEnds)) {
             EXPECT_TRUE(share->Back()) << "the share was not mounted again: " << share->problem;
+        }
     }
 
     void StartMain()

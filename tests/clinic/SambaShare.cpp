@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -109,9 +111,9 @@ SambaShare::SambaShare(Client client) : client_(client)
 
 SambaShare::~SambaShare()
 {
-    if (!mount_.empty() && MountedAt(mount_))
-        ::umount2(mount_.c_str(), MNT_DETACH);
+    Unmount();
     EndClient(SIGTERM);
+    Unmount();
     if (server_ && server_->state() != QProcess::NotRunning) {
         server_->terminate();
         if (!server_->waitForFinished(5000)) {
@@ -119,9 +121,19 @@ SambaShare::~SambaShare()
             server_->waitForFinished(5000);
         }
     }
-    if (!folder_.empty() && !MountedAt(mount_)) {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
+    if (folder_.empty())
+        return;
+    if (MountedAt(mount_)) {
+        std::fprintf(stderr, "the share's mount %s stays (%s)\n", mount_.c_str(), std::strerror(errno));
+        return;
+    }
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+void SambaShare::Unmount()
+{
+    while (!mount_.empty() && MountedAt(mount_) && ::umount2(mount_.c_str(), MNT_DETACH) == 0) {
     }
 }
 
@@ -259,8 +271,7 @@ bool SambaShare::ClientEnds()
 
 bool SambaShare::Back()
 {
-    while (MountedAt(mount_) && ::umount2(mount_.c_str(), MNT_DETACH) == 0) {
-    }
+    Unmount();
     EndClient(SIGTERM);
     return Mount();
 }

@@ -49,6 +49,8 @@ public:
 private:
     bool StartServer();
     bool Mount();
+    // Every mount at the mount point taken away (lazily: the programs may hold files there).
+    void Unmount();
     void EndClient(int signal);
     std::unique_ptr<QProcess> Run(const QStringList& command, const QProcessEnvironment& environment);
 
