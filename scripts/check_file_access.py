@@ -73,6 +73,7 @@ NO_ROW = {
     "AddWorkFolder": "names a folder; touches nothing",
     "BelowWorkFolder": "the folder handle every row goes through",
     "TellLinkRefused": "writes the log line; touches nothing",
+    "TellNotAFile": "writes the log line; touches nothing",
 }
 
 
