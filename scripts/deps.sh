@@ -14,6 +14,9 @@ packages=(
   clang libclang-rt-14-dev llvm
   valgrind
   ccache
+  # The clinic suite's network shares: a Samba server of its own on the loopback (in a network
+  # namespace of its own), mounted through the FUSE clients clinics use.
+  samba smbclient smbnetfs rclone fuse3 bindfs iproute2 util-linux
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,234 @@
+#include "tests/clinic/ClinicHarness.h"
+
+namespace clinic {
+
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+// Two letters of n's own.
+std::string Letters(int n)
+{
+    return {static_cast<char>('A' + n / 26 % 26), static_cast<char>('A' + n % 26)};
+}
+
+namespace {
+
+// Exam n: the Octopus 1-2-3 record of the receiver tests with a first name and an exam minute
+// and second of n's own.
+std::string OctopusExam(int n)
+{
+    const octodatei::Bytes frame = octodatei::O123();
+    octodatei::Bytes data(frame.begin() + 2, frame.end() - 2);
+    constexpr int kRecord = 36;
+    const std::string first = "ERIKA" + Letters(n);
+    std::copy(first.begin(), first.end(), data.begin() + kRecord + 25);
+    data[kRecord + 186] = static_cast<uint8_t>(n / 60 % 60);
+    data[kRecord + 187] = static_cast<uint8_t>(n % 60);
+    const octodatei::Bytes file = octodatei::Frame(data);
+    return std::string(file.begin(), file.end());
+}
+
+const fs::path kFormatFixtures = fs::path(__FILE__).parent_path().parent_path() / "formats" / "fixtures";
+
+// A fixture of the formats' tests with the first occurrence of `from` replaced by `to` (as long).
+std::string Fixture(const char* name, const std::string& from, const std::string& to)
+{
+    std::ostringstream all;
+    all << std::ifstream(kFormatFixtures / name, std::ios::binary).rdbuf();
+    std::string bytes = all.str();
+    if (const std::size_t at = bytes.find(from); at != std::string::npos)
+        bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+// Exam n as an HFA perimeter sends it (the hex text of the receiver tests' record, without the
+// EOT): a patient name, exam minute and second of n's own, an exam date that reads the same day
+// first and month first.
+std::string HfaExam(int n)
+{
+    std::ostringstream all;
+    all << std::ifstream(fs::path(HFA_FIXTURES) / "hfa_1031_right.hfa", std::ios::binary).rdbuf();
+    const std::string text = all.str();
+    std::array<uint8_t, HfaRohdaten_klasse::kRecordGroesse> record{};
+    int length = static_cast<int>(text.size());
+    int count = 0;
+    HfaRohdaten_klasse::HexTextDekodieren(text.data(), length, record.data(), count);
+    const std::string name = "MUSTERMANN Y" + Letters(n) + "H";
+    std::fill(record.begin() + 46, record.begin() + 46 + 23, 0);
+    std::copy(name.begin(), name.end(), record.begin() + 46);
+    const std::string date = "05-05-24";
+    std::copy(date.begin(), date.end(), record.begin() + 17);
+    const int digits[] = {29, n / 60 % 60, 32, n % 60};
+    for (int i = 0; i < 4; i += 2) {
+        record[static_cast<std::size_t>(digits[i])] = static_cast<uint8_t>(digits[i + 1] / 10);
+        record[static_cast<std::size_t>(digits[i] + 1)] = static_cast<uint8_t>(digits[i + 1] % 10);
+    }
+    std::string hex;
+    char pair[3];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(pair, sizeof pair, "%02X", record[static_cast<std::size_t>(i)]);
+        hex += pair;
+    }
+    return hex;
+}
+
+}  // namespace
+
+const std::array<Kind, 4> kKinds = {{
+    {".OC1", 2, OctopusExam, [](int n) { return "ERIKA" + Letters(n); }},
+    {".pdi", 14,
+     [](int n) {
+         return Fixture("pdif/right.pdi",
+                        "\x04"
+                        "Anna",
+                        "\x04Q" + Letters(n) + "p");
+     },
+     [](int n) { return "Q" + Letters(n) + "P"; }},
+    {".dcm", 14,
+     [](int n) {
+         return Fixture("dicom/opv_threshold.dcm", "Testfall^Anna", "Testfall^Z" + Letters(n) + "d");
+     },
+     [](int n) { return "Z" + Letters(n) + "D"; }},
+    {".hfa", 0, HfaExam, [](int n) { return "Y" + Letters(n) + "H"; }, true},
+}};
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool DeviceFile(const std::string& name)
+{
+    for (const Kind& kind : kKinds)
+        if (EndsWith(name, kind.ending))
+            return true;
+    return false;
+}
+
+// A file of an exam on its way: a device file, a converted exam, one being filed.
+bool Waiting(const std::string& name)
+{
+    return DeviceFile(name) || Contains(name, "gftemp") || Contains(name, ".gfactiv");
+}
+
+// Work of a step that did not finish (a device file kept in the backup folder is none).
+bool Leftover(const std::string& name)
+{
+    return Contains(name, "gftemp") || Contains(name, ".gfactiv") || name[0] == '^' ||
+           Contains(name, "TestTestTest-") || Contains(name, ".recovered") || Contains(name, "~velmorin-") ||
+           EndsWith(name, ".batch") || EndsWith(name, ".commit") || EndsWith(name, ".new");
+}
+
+std::vector<std::string> NamesBelow(const std::string& folder, bool (*which)(const std::string&))
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (which(it->path().filename().string()))
+            names.push_back(it->path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += "  " + line + "\n";
+    return all;
+}
+
+std::string TextOf(const std::string& path)
+{
+    std::ostringstream all;
+    all << std::ifstream(path, std::ios::binary).rdbuf();
+    return all.str();
+}
+
+void ClinicFixture::RunRow(const Row& row)
+{
+    // Databases made for the row say so.
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    Clinic clinic(row);
+    if ((row.flags & kSmallDisk) && !clinic.mounted)
+        GTEST_SKIP() << "a disk of its own for the data folder needs root (mount)";
+    if (!clinic.shareUnavailable.empty())
+        GTEST_SKIP() << "no Samba share through " << ClientName(row.share) << ": " << clinic.shareUnavailable;
+    if (clinic.share)
+        ASSERT_TRUE(clinic.share->Ok()) << clinic.share->problem;
+    ASSERT_TRUE(clinic.made);
+    std::vector<std::string> expected;
+    for (int n = 0; n < kExams; ++n)
+        for (const Kind& kind : kKinds)
+            expected.push_back(kind.mark(n));
+
+    // The programs run and receive; then the trouble starts and the exams arrive.
+    const bool agentFirst = row.flags & kAgentFirst;
+    if (agentFirst) {
+        clinic.StartAgent();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                clinic.SendOverTheLine();
+                return clinic.Receiving();
+            },
+            20000))
+            << "the agent never received";
+    }
+    clinic.StartMain();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            clinic.SendOverTheLine();
+            return clinic.Receiving();
+        },
+        20000))
+        << "nobody receives";
+    clinic.TroubleStarts();
+    const int firstPart = agentFirst ? kExams / 2 : kExams;
+    for (int n = 0; n < firstPart; ++n)
+        clinic.Arrives(n);
+    EXPECT_TRUE(Sent(clinic, 20)) << "HFA records never sent: no program opened COM1";
+
+    // The trouble lasts; in its middle the main program restarts or the agent leaves.
+    Watch(clinic, row.seconds * 500);
+    if (row.flags & kRestart) {
+        EXPECT_TRUE(clinic.StopMain()) << "the main program did not end in the middle of the trouble";
+        clinic.StartMain();
+    }
+    if (agentFirst) {
+        EXPECT_TRUE(clinic.StopAgent()) << "the agent did not end";
+        for (int n = firstPart; n < kExams; ++n)
+            clinic.Arrives(n);
+        EXPECT_TRUE(Sent(clinic, 20)) << "HFA records never sent: the main program did not open COM1";
+    }
+    Watch(clinic, row.seconds * 500);
+    if (row.flags & kTold) {
+        EXPECT_TRUE(clinic.Told()) << "the trouble is not told at its end; on the screen:\n"
+                                   << clinic.Screen();
+    }
+    clinic.TroubleEnds();
+
+    // Without a restart.
+    EXPECT_TRUE(Settle(clinic, 40)) << "exams still wait 40 seconds after the trouble ended";
+    ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
+    const int perExam = (row.flags & kRemovalsFail) ? 2 : 1;
+    EXPECT_LE(mostWaiting, perExam * kExams * static_cast<int>(std::size(kKinds)))
+        << "waiting files in the exchange folder";
+    ExpectFiledOnce(clinic, expected, "without a restart");
+
+    // After one.
+    clinic.StartMain();
+    Watch(clinic, 5000);
+    EXPECT_TRUE(Settle(clinic, 20)) << "exams still wait 20 seconds after the restart";
+    ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
+    ExpectFiledOnce(clinic, expected, "after a restart");
+    EXPECT_EQ(waitingModals, "") << "modal windows waited for an answer";
+}
+
+}  // namespace clinic

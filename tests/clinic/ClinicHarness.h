@@ -1,0 +1,539 @@
+// The installation harness of the clinic suite: an installation of the real main program and
+// agent of its own (drive root, home, configuration, exchange, data and backup folders, the rule
+// file of the file-call seam, the programs' stopwatch sped up), the kinds of exams that arrive,
+// and the fixture that watches the programs while a trouble lasts and checks the folders and
+// databases afterwards. Every file of tests/clinic builds its rows on it.
+#pragma once
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Options.h"
+#include "core/Registry.h"
+#include "core/System.h"
+#include "database/ProductDatabase.h"
+#include "formats/HfaRecord.h"
+#include "platform/QtPath.h"
+#include "tests/app/ImportFiles.h"
+#include "tests/clinic/SambaShare.h"
+#include "tests/platform/PtyPeer.h"
+#include "tests/receivers/OctoDeviceFiles.h"
+#include "tests/support/TestEnv.h"
+
+namespace clinic {
+
+namespace fs = std::filesystem;
+
+// The programs' stopwatch runs this many times as fast as the test's: ten seconds of a trouble
+// are minutes of the programs' back-off. The calendar keeps its pace, so the polling stamp's
+// staleness (calendar seconds) is the same as in a clinic and no receiver takes another over.
+constexpr int kClockSpeed = 20;
+// Exams of each kind a row delivers.
+constexpr int kExams = 6;
+
+enum Flags : unsigned {
+    kTold = 1,            // a standing notice tells the trouble at its end
+    kRestart = 2,         // the main program is ended and started again in the middle
+    kAgentFirst = 4,      // the agent receives the first half, then ends and the main program takes over
+    kDoublesRefused = 8,  // "No double exams" on (else off, a clinic's choice that lets a double show)
+    kSmallDisk = 16,  // (root) the data folder is a small disk of its own, filled up while the trouble lasts
+    // Removals fail: an exam's delivered device file and its filed exam both stand until they can
+    // go, two files an exam (neither multiplies).
+    kRemovalsFail = 64,
+    // The trouble is the Samba share's (the row's client and folders): it goes away (unmounted,
+    // its client ends) and is mounted again at the trouble's end.
+    kShareAway = 128,
+    // The share's client process dies while mounted (names and open files below it fail) and is
+    // mounted again at the trouble's end: the files open on the dead mount stay dead.
+    kClientEnds = 256,
+};
+
+// The folders a row puts on its Samba share.
+enum Folders : unsigned { kExchangeFolder = 1, kDataFolder = 2, kBackupFolder = 4 };
+
+struct Row {
+    const char* name;
+    const char* rules;  // the rule file's text while the trouble lasts
+    int seconds;        // how long it lasts, in the test's seconds
+    unsigned flags;
+    Client share = Client::None;  // the client through which the folders of `onShare` are on a Samba share
+    unsigned onShare = 0;         // Folders
+};
+
+void PrintTo(const Row& row, std::ostream* out);
+
+// Two letters of n's own.
+std::string Letters(int n);
+
+// A kind of exam: the ending of its device file, the device type that receives it (on the file
+// interface, or on COM1 for the serial kind), its file or transmission for exam n, a part of the
+// patient name that only exam n's entry shows, and whether it comes over the serial line (its
+// device file is then the one the receiver writes into the exchange folder).
+struct Kind {
+    const char* ending;
+    int device;
+    std::string (*file)(int n);
+    std::string (*mark)(int n);
+    bool serial = false;
+};
+
+extern const std::array<Kind, 4> kKinds;
+
+bool EndsWith(const std::string& text, const std::string& end);
+bool Contains(const std::string& text, const std::string& part);
+bool DeviceFile(const std::string& name);
+// A file of an exam on its way: a device file, a converted exam, one being filed.
+bool Waiting(const std::string& name);
+// Work of a step that did not finish (a device file kept in the backup folder is none), or a
+// file of a folder's write test.
+bool Leftover(const std::string& name);
+std::vector<std::string> NamesBelow(const std::string& folder, bool (*which)(const std::string&));
+std::string Joined(const std::vector<std::string>& lines);
+std::string TextOf(const std::string& path);
+
+// The installation of one row: drive root, home and configuration of its own, the exchange, data
+// and backup folders, the rule file, and the programs started in it.
+class Clinic {
+public:
+    explicit Clinic(const Row& row) : row_(row), folder_(testenv::FreshDir("clinic"))
+    {
+        for (const char* sub : {"drive", "home", "config", "data", "runtime"})
+            fs::create_directories(folder_ + "/" + sub);
+        fs::permissions(folder_ + "/runtime", fs::perms::owner_all);
+        backup_ = testenv::ShortDir("clinic-bak") + "/";
+        data_ = folder_ + "/data/";
+        if ((row_.flags & kSmallDisk) &&
+            !(mounted = ::mount("tmpfs", data_.c_str(), "tmpfs", 0, "size=2m") == 0))
+            return;
+        std::string sharedExchange;
+        if (row_.share != Client::None) {
+            if (!(shareUnavailable = SambaShare::Unavailable(row_.share)).empty())
+                return;
+            share = std::make_unique<SambaShare>(row_.share);
+            if (!share->Ok())
+                return;
+            const std::pair<unsigned, std::string*> places[] = {
+                {kDataFolder, &data_}, {kBackupFolder, &backup_}, {kExchangeFolder, &sharedExchange}};
+            for (const auto& [which, folder] : places)
+                if (row_.onShare & which) {
+                    *folder = share->Root() + (which == kDataFolder     ? "data/"
+                                               : which == kBackupFolder ? "bak/"
+                                                                        : "exch/");
+                    fs::create_directories(*folder);
+                }
+        }
+        made = Within([&] {
+            // The perimeter's line is COM1, the slave of the test's pseudo terminal.
+            if (!line_.Ok() || RegistryValueWrite(HKEY_LOCAL_MACHINE, kSerialPortMapKey, line_.SlavePath(),
+                                                  "COM1", nullptr, 0) != 1)
+                return false;
+            importtest::EmpfangEinstellen(
+                {{1, kKinds[3].device}, {5, kKinds[0].device}, {6, kKinds[1].device}}, 0);
+            Optionen_klasse options;
+            options.Einlesen();
+            options.Daten.SetBackupSwitch(1);  // the device files are kept in the backup too
+            options.Daten.SetBackupFolder(backup_);
+            options.Daten.SetStartCommandFlag(0);  // no first-start questions
+            options.Daten.SetViewingMode(0);
+            options.Daten.SetNoDoubleExams((row_.flags & kDoublesRefused) ? 1 : 0);
+            if (!sharedExchange.empty()) {
+                options.Daten.SetUseSpecialFolder(1);
+                options.Daten.SetSpecialFolder(sharedExchange);
+            }
+            options.Setzen();
+            exchange_ = sharedExchange.empty() ? std::string(options.AustauschVerzeichnis()) : sharedExchange;
+            fs::create_directories(exchange_);
+            // A database for the share is made on the local disk and copied there, as a clinic
+            // moves its database to the server.
+            const std::string local = folder_ + "/data/";
+            VelmorinDatenbank_klasse db;
+            String_class path = local + "clinic.phf";
+            const bool made = db.Neu() == 1 && db.Speichern(path, 0) == 1;
+            db.Schliessen();
+            if (made && local != data_)
+                for (const char* file : {"clinic.phf", "clinic.phd"})
+                    fs::copy_file(local + file, data_ + file);
+            return made;
+        });
+    }
+    ~Clinic()
+    {
+        for (auto* program : {&main_, &agent_})
+            if (*program && (*program)->state() != QProcess::NotRunning) {
+                (*program)->kill();
+                (*program)->waitForFinished(5000);
+            }
+        if (mounted)
+            ::umount2(data_.c_str(), MNT_DETACH);
+    }
+
+    bool made = false;             // the installation and its database
+    bool mounted = false;          // the small disk of the data folder
+    std::string shareUnavailable;  // why the row's share cannot be had here
+    std::unique_ptr<SambaShare> share;
+
+    template <typename Step>
+    auto Within(Step step) const -> decltype(step())
+    {
+        const std::string saved[] = {std::getenv("VELMORIN_ROOT"), std::getenv("XDG_CONFIG_HOME"),
+                                     std::getenv("HOME")};
+        setenv("VELMORIN_ROOT", (folder_ + "/drive").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+        setenv("HOME", (folder_ + "/home").c_str(), 1);
+        auto result = step();
+        setenv("VELMORIN_ROOT", saved[0].c_str(), 1);
+        setenv("XDG_CONFIG_HOME", saved[1].c_str(), 1);
+        setenv("HOME", saved[2].c_str(), 1);
+        return result;
+    }
+
+    // The trouble starts: the row's rules, the folders put in.
+    void TroubleStarts() const
+    {
+        std::string text = row_.rules;
+        const std::pair<const char*, std::string> folders[] = {{"{exchange}", Canonical(exchange_)},
+                                                               {"{data}", Canonical(data_)},
+                                                               {"{backup}", Canonical(backup_)}};
+        for (const auto& [mark, path] : folders)
+            for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+                text.replace(at, std::string(mark).size(), path);
+        std::ofstream(Rules() + ".new") << text << "\n";
+        fs::rename(Rules() + ".new", Rules());
+        if (row_.flags & kShareAway)
+            EXPECT_TRUE(share->Away()) << "the share was not unmounted";
+        if (row_.flags & kClientEnds)
+            EXPECT_TRUE(share->ClientEnds()) << "the share's client did not end";
+        if (mounted) {
+            std::ofstream filler(data_ + "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+            }
+        }
+    }
+    void TroubleEnds() const
+    {
+        fs::remove(Rules());
+        if (mounted)
+            fs::remove(data_ + "filler");
+        if (row_.flags & (kShareAway | kClientEnds))
+            EXPECT_TRUE(share->Back()) << "the share was not mounted again: " << share->problem;
+    }
+
+    void StartMain()
+    {
+        main_ = Start("Torvale", {"/__MULTI__", platform::QtPath(data_ + "clinic.phf")}, "main");
+    }
+    void StartAgent() { agent_ = Start("Lumdrake", {}, "agent"); }
+    // Ended as a session ends them; false when it took longer than ten seconds.
+    bool StopMain() { return Stop(main_); }
+    bool StopAgent() { return Stop(agent_); }
+
+    // The device files of exam n arrive, one of each kind (written beside, then renamed, as a
+    // copy over a share ends); its HFA record waits for the line (SendOverTheLine).
+    void Arrives(int n)
+    {
+        for (const Kind& kind : kKinds) {
+            if (kind.serial) {
+                lineWaiting_.push_back(kind.file(n));
+                continue;
+            }
+            const std::string name = exchange_ + "exam" + std::to_string(n);
+            std::ofstream(name + ".part", std::ios::binary) << kind.file(n);
+            fs::rename(name + ".part", name + kind.ending);
+        }
+        SendOverTheLine();
+    }
+    // The perimeter sends the records that wait, once a program has held COM1 for two and a half
+    // seconds: the opening waits for the next full second twice, and the line's worker drops
+    // what came before it began to wait. A program that ends frees the port and the next one to
+    // receive opens it: in the row where the agent receives first, the records that arrive as it
+    // ends go to the main program once it has taken over.
+    void SendOverTheLine()
+    {
+        const int64_t holder = PortHolder();
+        const auto now = std::chrono::steady_clock::now();
+        if (holder != portHolder_) {
+            portHolder_ = holder;
+            portHeldSince_ = now;
+        }
+        if (holder == 0 || now - portHeldSince_ < std::chrono::milliseconds(2500))
+            return;
+        for (const std::string& record : lineWaiting_)
+            EXPECT_TRUE(line_.Send(record + "\x04")) << "the line took no record";
+        lineWaiting_.clear();
+    }
+    // The HFA records not sent yet.
+    int LineWaiting() const { return static_cast<int>(lineWaiting_.size()); }
+    int WaitingFiles() const { return static_cast<int>(NamesBelow(exchange_, Waiting).size()); }
+    // True while a program's polling stamp is fresh.
+    bool Receiving() const
+    {
+        return Within([&] { return System_klasse::PollingAktiv(exchange_) == 1; });
+    }
+
+    // True when a standing notice of the main program is on its screen.
+    bool Told() const { return Contains(TextOf(Trace("main")), "MessageDialogWindow"); }
+    std::string Screen() const { return TextOf(Trace("main")); }
+    // The modal windows on the screens of the programs now, the agent's status window aside.
+    std::string Modals() const
+    {
+        std::string modals;
+        for (const char* program : {"main", "agent"}) {
+            std::istringstream lines(TextOf(Trace(program)));
+            for (std::string line; std::getline(lines, line);)
+                if (EndsWith(line, "\tmodal") && line.rfind("LumdrakeDialog_klasse\t", 0) != 0)
+                    modals += std::string(program) + ": " + line + "\n";
+        }
+        return modals;
+    }
+
+    // Leftovers in the exchange, data and backup folders.
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> all;
+        for (const std::string& folder : {exchange_, data_, backup_})
+            for (const std::string& name : NamesBelow(folder, Leftover))
+                all.push_back(name);
+        for (const std::string& name : NamesBelow(exchange_, Waiting))
+            if (std::find(all.begin(), all.end(), name) == all.end())
+                all.push_back(name);
+        return all;
+    }
+    // The patients of the database's entries, sorted, read from a copy of the pair; the exam
+    // records of its exam file go to `records`.
+    std::vector<std::string> Patients(const std::string& phf, long* records = nullptr) const
+    {
+        const std::string copy = testenv::FreshDir("clinic-read") + "/copy.phf";
+        std::error_code ec;
+        for (const char ending : {'f', 'd'})
+            if (!ec)
+                fs::copy_file(phf.substr(0, phf.size() - 1) + ending,
+                              copy.substr(0, copy.size() - 1) + ending, ec);
+        if (ec)
+            return {"(the database cannot be read: " + ec.message() + ")"};
+        if (records)
+            *records = static_cast<long>(fs::file_size(phf) / 1280);
+        return Within([&] {
+            VelmorinDatenbank_klasse db;
+            if (db.Oeffnen(copy) != 1)
+                return std::vector<std::string>{"(the database does not open)"};
+            std::vector<std::string> names = importtest::Patienten(db);
+            db.Schliessen();
+            return names;
+        });
+    }
+    std::string Database() const { return data_ + "clinic.phf"; }
+    // The device files kept in the backup folder.
+    int BackupDeviceFiles() const { return static_cast<int>(BackupDeviceFileNames().size()); }
+    std::vector<std::string> BackupDeviceFileNames() const { return NamesBelow(backup_, DeviceFile); }
+    // The patients of every backup database, sorted.
+    std::vector<std::string> BackupPatients() const
+    {
+        std::vector<std::string> names;
+        for (const std::string& phf :
+             NamesBelow(backup_, [](const std::string& n) { return EndsWith(n, ".phf"); }))
+            for (const std::string& name : Patients(phf))
+                names.push_back(name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    // The process id of the program that holds the slave of the line open, else 0.
+    int64_t PortHolder() const
+    {
+        for (const auto* program : {&main_, &agent_}) {
+            if (!*program || (*program)->state() != QProcess::Running)
+                continue;
+            std::error_code ec;
+            const fs::path fds = "/proc/" + std::to_string((*program)->processId()) + "/fd";
+            for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec))
+                if (fs::read_symlink(it->path(), ec) == fs::path(line_.SlavePath()))
+                    return (*program)->processId();
+        }
+        return 0;
+    }
+    static std::string Canonical(const std::string& folder)
+    {
+        return fs::weakly_canonical(fs::path(folder)).string();
+    }
+    std::string Rules() const { return folder_ + "/faults"; }
+    std::string Trace(const std::string& program) const { return folder_ + "/" + program + "-windows"; }
+
+    std::unique_ptr<QProcess> Start(const char* program, const QStringList& arguments,
+                                    const std::string& trace)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", WINDOW_TRACE_LIBRARY);
+        environment.insert("VELMORIN_WINDOW_TRACE", platform::QtPath(Trace(trace)));
+        if (testenv::kAddressSanitizer)
+            environment.insert("ASAN_OPTIONS",
+                               environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        environment.insert("VELMORIN_ROOT", platform::QtPath(folder_ + "/drive"));
+        environment.insert("HOME", platform::QtPath(folder_ + "/home"));
+        environment.insert("XDG_CONFIG_HOME", platform::QtPath(folder_ + "/config"));
+        environment.insert("XDG_RUNTIME_DIR", platform::QtPath(folder_ + "/runtime"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("VELMORIN_FILE_FAULTS", platform::QtPath(Rules()));
+        environment.insert("VELMORIN_CLOCK_SPEED", QString::number(kClockSpeed));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        process->start(QCoreApplication::applicationDirPath() + "/" + program, arguments);
+        EXPECT_TRUE(process->waitForStarted(5000)) << program;
+        return process;
+    }
+    static bool Stop(std::unique_ptr<QProcess>& process)
+    {
+        if (!process || process->state() == QProcess::NotRunning)
+            return true;
+        ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+        if (process->waitForFinished(10000))
+            return true;
+        process->kill();
+        process->waitForFinished(5000);
+        return false;
+    }
+
+    const Row& row_;
+    PtyPeer line_;
+    std::vector<std::string> lineWaiting_;
+    int64_t portHolder_ = 0;
+    std::chrono::steady_clock::time_point portHeldSince_;
+    std::string folder_, exchange_, data_, backup_;
+    std::unique_ptr<QProcess> main_, agent_;
+};
+
+class ClinicFixture : public ::testing::Test {
+protected:
+    // The row: the programs run and receive, the trouble starts and the exams arrive, the trouble
+    // lasts (in its middle the main program restarts or the agent leaves, as the row says) and
+    // ends; then every exam is filed once, without a restart and after one.
+    void RunRow(const Row& row);
+
+    // A modal window that stands for more than ten seconds waits for somebody: noted.
+    void LookForModals(const Clinic& clinic)
+    {
+        const std::string modals = clinic.Modals();
+        const auto now = std::chrono::steady_clock::now();
+        if (modals.empty())
+            modalSince.reset();
+        else if (!modalSince)
+            modalSince = now;
+        else if (now - *modalSince > std::chrono::seconds(10) &&
+                 waitingModals.find(modals) == std::string::npos)
+            waitingModals += modals;
+    }
+    // Runs the test's event loop for `ms`, noting the most waiting files seen meanwhile.
+    void Watch(Clinic& clinic, int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            clinic.SendOverTheLine();
+            CountWaiting(clinic);
+            LookForModals(clinic);
+            QTest::qWait(200);
+        }
+    }
+    // Until the HFA records that arrived went over the line (at most `seconds`), watching as Watch.
+    bool Sent(Clinic& clinic, int seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            clinic.SendOverTheLine();
+            if (clinic.LineWaiting() == 0)
+                return true;
+            CountWaiting(clinic);
+            LookForModals(clinic);
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    // Until nothing waits in the exchange folder for three seconds (at most `seconds`).
+    bool Settle(Clinic& clinic, int seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        auto quiet = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < end) {
+            CountWaiting(clinic);
+            LookForModals(clinic);
+            if (clinic.WaitingFiles() > 0)
+                quiet = std::chrono::steady_clock::now();
+            else if (std::chrono::steady_clock::now() - quiet > std::chrono::seconds(3))
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+    // Each mark in exactly one of the names, and no other name.
+    static void ExpectEachOnce(const std::vector<std::string>& names, const std::vector<std::string>& marks,
+                               const char* where)
+    {
+        EXPECT_EQ(names.size(), marks.size()) << where << ":\n" << Joined(names);
+        std::string notOnce;
+        for (const std::string& mark : marks) {
+            const auto count = std::count_if(names.begin(), names.end(), [&](std::string name) {
+                std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+                return Contains(name, mark);
+            });
+            if (count != 1)
+                notOnce += " " + mark + " x" + std::to_string(count);
+        }
+        EXPECT_EQ(notOnce, "") << where << ": exams not there once (the exam of each mark), among\n"
+                               << Joined(names);
+    }
+    // With the programs ended: each exam once in the database and in the backup, nothing else,
+    // no work left behind, no dead exam records.
+    void ExpectFiledOnce(const Clinic& clinic, const std::vector<std::string>& expected, const char* when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(clinic.Leftovers(), std::vector<std::string>{}) << "left behind:\n"
+                                                                  << Joined(clinic.Leftovers());
+        long records = 0;
+        ExpectEachOnce(clinic.Patients(clinic.Database(), &records), expected, "in the database");
+        // A header record and at most two records an exam.
+        EXPECT_LE(records, 1 + 2 * static_cast<long>(expected.size())) << "exam records of the database";
+        ExpectEachOnce(clinic.BackupPatients(), expected, "in the backup");
+        EXPECT_EQ(clinic.BackupDeviceFiles(), static_cast<int>(expected.size()))
+            << "device files kept in the backup:\n"
+            << Joined(clinic.BackupDeviceFileNames());
+    }
+
+    // The waiting files of the exchange folder: a count that stood for four seconds (twenty looks),
+    // longer than the import's 3-second tick, is noted, so that a file in passing (a device file
+    // beside its converted exam until the next import takes it) is not.
+    void CountWaiting(const Clinic& clinic)
+    {
+        constexpr std::size_t kLooks = 20;
+        recent.push_back(clinic.WaitingFiles());
+        if (recent.size() > kLooks)
+            recent.erase(recent.begin());
+        if (recent.size() == kLooks)
+            mostWaiting = std::max(mostWaiting, *std::min_element(recent.begin(), recent.end()));
+    }
+
+    std::vector<int> recent;
+    int mostWaiting = 0;
+    std::optional<std::chrono::steady_clock::time_point> modalSince;
+    std::string waitingModals;
+};
+
+}  // namespace clinic

@@ -1,0 +1,268 @@
+#include "tests/clinic/SambaShare.h"
+
+#include <pwd.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QStandardPaths>
+#include <QThread>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/QtPath.h"
+#include "tests/clinic/ClinicHarness.h"
+#include "tests/support/ShortFolder.h"
+
+namespace clinic {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The programs a share needs, found on the path or in the administrator's folders.
+QString Program(const char* name)
+{
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin", "/usr/local/sbin"});
+    return found;
+}
+
+// True while something is mounted at `point`.
+bool MountedAt(const std::string& point)
+{
+    std::istringstream lines(TextOf("/proc/self/mountinfo"));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, at;
+        fields >> id >> parent >> device >> root >> at;
+        if (at == point)
+            return true;
+    }
+    return false;
+}
+
+template <typename Check>
+bool Until(std::chrono::milliseconds limit, Check check)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* ClientName(Client client)
+{
+    switch (client) {
+        case Client::Smbnetfs:
+            return "smbnetfs";
+        case Client::Rclone:
+            return "rclone";
+        case Client::None:
+            break;
+    }
+    return "";
+}
+
+std::string SambaShare::Unavailable(Client client)
+{
+    if (::geteuid() != 0)
+        return "a Samba share of its own needs root (a network namespace, port 445, FUSE mounts)";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+        return "no /dev/fuse for the FUSE client";
+    for (const char* program : {"smbd", "unshare", "nsenter", "ip", ClientName(client)})
+        if (Program(program).isEmpty())
+            return std::string(program) + " is not installed (scripts/deps.sh installs it)";
+    QProcess probe;
+    probe.start(Program("unshare"), {"--net", "true"});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return "no network namespace of its own can be made here (unshare --net)";
+    return "";
+}
+
+SambaShare::SambaShare(Client client) : client_(client)
+{
+    // The mount point's path with the smbnetfs host and share below it and a folder of a few
+    // letters fits the options' folder fields.
+    folder_ = testenv::MakeShortFolder("/tmp", "s", 24);
+    if (folder_.empty()) {
+        problem = "no folder of a short path for the share";
+        return;
+    }
+    mount_ = folder_ + "/m";
+    for (const char* sub : {"m", "share", "private", "lock", "state", "cache", "pid", "ncalrpc", "log",
+                            "home/.smb", "rclone-cache"})
+        fs::create_directories(folder_ + "/" + sub);
+    if (StartServer())
+        Mount();
+}
+
+SambaShare::~SambaShare()
+{
+    if (!mount_.empty() && MountedAt(mount_))
+        ::umount2(mount_.c_str(), MNT_DETACH);
+    EndClient(SIGTERM);
+    if (server_ && server_->state() != QProcess::NotRunning) {
+        server_->terminate();
+        if (!server_->waitForFinished(5000)) {
+            server_->kill();
+            server_->waitForFinished(5000);
+        }
+    }
+    if (!folder_.empty() && !MountedAt(mount_)) {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+}
+
+std::string SambaShare::Root() const
+{
+    return client_ == Client::Smbnetfs ? mount_ + "/127.0.0.1/share/" : mount_ + "/";
+}
+
+std::unique_ptr<QProcess> SambaShare::Run(const QStringList& command, const QProcessEnvironment& environment)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    const QString log = platform::QtPath(folder_ + "/log/output.log");
+    process->setStandardOutputFile(log, QIODevice::Append);
+    process->setStandardErrorFile(log, QIODevice::Append);
+    // A session of its own: the server ends its process group when it stops, which must not be
+    // the test's.
+    process->setChildProcessModifier([] {
+        ::setsid();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+    process->start(command.front(), command.mid(1));
+    if (!process->waitForStarted(5000))
+        problem = "cannot start " + command.front().toStdString();
+    return process;
+}
+
+bool SambaShare::StartServer()
+{
+    const passwd* user = ::getpwuid(::geteuid());
+    const std::string name = user ? user->pw_name : "root";
+    std::ofstream conf(folder_ + "/smb.conf");
+    conf << "[global]\n"
+         << "  server role = standalone server\n"
+         << "  smb ports = 445\n"
+         << "  interfaces = lo\n"
+         << "  bind interfaces only = yes\n"
+         << "  disable netbios = yes\n"
+         << "  load printers = no\n"
+         << "  printcap name = /dev/null\n"
+         << "  disable spoolss = yes\n"
+         << "  map to guest = Bad User\n"
+         << "  guest account = " << name << "\n";
+    for (const char* dir : {"private dir", "lock directory", "state directory", "cache directory",
+                            "pid directory", "ncalrpc dir"}) {
+        std::string sub = dir;
+        sub = sub.substr(0, sub.find(' '));
+        conf << "  " << dir << " = " << folder_ << "/" << sub << "\n";
+    }
+    conf << "  log file = " << folder_ << "/log/smbd.log\n"
+         << "[share]\n"
+         << "  path = " << folder_ << "/share\n"
+         << "  read only = no\n"
+         << "  guest ok = yes\n"
+         << "  force user = " << name << "\n";
+    conf.close();
+    // unshare and sh hand their process over (exec): the process is the server, and its network
+    // namespace the one the clients enter.
+    server_ = Run({Program("unshare"), "--net", "/bin/sh", "-c",
+                   "ip link set lo up && exec \"$0\" -F --no-process-group -s \"$1\"", Program("smbd"),
+                   platform::QtPath(folder_ + "/smb.conf")},
+                  QProcessEnvironment::systemEnvironment());
+    if (!problem.empty())
+        return false;
+    const std::string tcp = "/proc/" + std::to_string(server_->processId()) + "/net/tcp";
+    if (!Until(std::chrono::seconds(20),
+               [&] { return TextOf(tcp).find(":01BD 00000000:0000 0A") != std::string::npos; })) {
+        problem = "the Samba server does not listen; its log:\n" + TextOf(folder_ + "/log/smbd.log") +
+                  TextOf(folder_ + "/log/output.log");
+        return false;
+    }
+    return true;
+}
+
+bool SambaShare::Mount()
+{
+    const QString inNamespace = "--net=/proc/" + QString::number(server_->processId()) + "/ns/net";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (client_ == Client::Smbnetfs) {
+        std::ofstream(folder_ + "/home/.smb/smb.conf") << "[global]\n";
+        const std::string conf = folder_ + "/home/.smb/smbnetfs.conf";
+        std::ofstream(conf) << "auth \"guest\" \"\"\nsmb_query_browsers \"false\"\n";
+        ::chmod(conf.c_str(), 0600);
+        environment.insert("HOME", platform::QtPath(folder_ + "/home"));
+        client_process_ =
+            Run({Program("nsenter"), inNamespace, Program("smbnetfs"), "-f", platform::QtPath(mount_)},
+                environment);
+    } else {
+        // The remote's password is empty: the guest needs none.
+        std::ofstream(folder_ + "/rclone.conf") << "[clinic]\ntype = smb\nhost = 127.0.0.1\nuser = guest\n";
+        client_process_ =
+            Run({Program("nsenter"), inNamespace, Program("rclone"), "mount", "clinic:share",
+                 platform::QtPath(mount_), "--config", platform::QtPath(folder_ + "/rclone.conf"),
+                 "--vfs-cache-mode", "writes", "--cache-dir", platform::QtPath(folder_ + "/rclone-cache")},
+                environment);
+    }
+    if (!problem.empty())
+        return false;
+    // Mounted once the share's root lists (smbnetfs shows the host's folder before it reached it).
+    if (!Until(std::chrono::seconds(20), [&] {
+            std::error_code ec;
+            fs::directory_iterator listing(Root(), ec);
+            return MountedAt(mount_) && !ec;
+        })) {
+        problem = std::string(ClientName(client_)) + " does not mount the share; its output:\n" +
+                  TextOf(folder_ + "/log/output.log");
+        return false;
+    }
+    return true;
+}
+
+void SambaShare::EndClient(int signal)
+{
+    if (!client_process_ || client_process_->state() == QProcess::NotRunning)
+        return;
+    ::kill(static_cast<pid_t>(client_process_->processId()), signal);
+    if (!client_process_->waitForFinished(5000)) {
+        client_process_->kill();
+        client_process_->waitForFinished(5000);
+    }
+}
+
+bool SambaShare::Away()
+{
+    const bool unmounted = ::umount2(mount_.c_str(), MNT_DETACH) == 0;
+    EndClient(SIGTERM);
+    return unmounted;
+}
+
+bool SambaShare::ClientEnds()
+{
+    EndClient(SIGKILL);
+    return MountedAt(mount_);
+}
+
+bool SambaShare::Back()
+{
+    while (MountedAt(mount_) && ::umount2(mount_.c_str(), MNT_DETACH) == 0) {
+    }
+    EndClient(SIGTERM);
+    return Mount();
+}
+
+}  // namespace clinic

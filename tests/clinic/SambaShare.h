@@ -1,0 +1,62 @@
+// A clinic's network share on the test's own machine: a Samba server with a configuration,
+// private, lock, state and pid folders of its own and one guest share written as the test's user,
+// mounted through one of the FUSE clients clinics use (smbnetfs, or rclone mount with an smb
+// remote and its write cache). libsmbclient, which smbnetfs uses, reaches a server on port 445
+// only, so the server listens on 127.0.0.1:445 in a network namespace of its own (lo up there)
+// and the client enters that namespace alone, its mount staying in ours: tests side by side never
+// share a port. Needs root (the namespace, port 445, the mounts).
+#pragma once
+#include <QProcess>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace clinic {
+
+enum class Client { None, Smbnetfs, Rclone };
+
+const char* ClientName(Client client);
+
+class SambaShare {
+public:
+    // Why such a share cannot be had on this machine (no root, no /dev/fuse, a program missing),
+    // else "".
+    static std::string Unavailable(Client client);
+
+    // The server started and the share mounted; `problem` says what failed when it did.
+    explicit SambaShare(Client client);
+    ~SambaShare();
+    SambaShare(const SambaShare&) = delete;
+    SambaShare& operator=(const SambaShare&) = delete;
+
+    bool Ok() const { return problem.empty(); }
+    std::string problem;
+
+    // The share's root as the mount shows it, with a trailing '/'; short enough that a folder of
+    // a few letters below it fits the options' folder fields.
+    std::string Root() const;
+
+    // The share goes away: unmounted (lazily, as the programs hold files open there) and its
+    // client ends, so that names below it are missing and open files dead.
+    bool Away();
+    // The client process dies while mounted: every name below the mount and every file open
+    // there fails (the mount's connection is gone) until it is mounted again.
+    bool ClientEnds();
+    // Mounted again by a new client (the dead mount, if any, taken away first); the files the
+    // programs held open on the old mount stay dead.
+    bool Back();
+
+private:
+    bool StartServer();
+    bool Mount();
+    void EndClient(int signal);
+    std::unique_ptr<QProcess> Run(const QStringList& command, const QProcessEnvironment& environment);
+
+    Client client_;
+    std::string folder_;  // the server's folders, the client's home and cache
+    std::string mount_;   // the mount point
+    std::unique_ptr<QProcess> server_, client_process_;
+    bool mounted_ = false;
+};
+
+}  // namespace clinic

@@ -1,0 +1,49 @@
+// The clinic's folders on its network share: a Samba server of the row's own on the loopback
+// (tests/clinic/SambaShare.h), the share mounted through smbnetfs or through rclone mount with
+// its write cache, and the exchange, data or backup folder on it. Such a share refuses renames
+// of open files, exchanging renames and hard links (smbnetfs), or gives a file a new inode number
+// when it is renamed (rclone); it goes away and comes back. Each row is checked as every row of
+// the clinic suite is: every exam once in the database and in the backup, without a restart and
+// after one, nothing left behind in any folder (no write test's file either), the trouble told
+// while it lasts, no modal window waiting. A row that cannot have its share here (no root, no
+// /dev/fuse, a program missing) says why and is skipped.
+//
+// A trouble lasts nine seconds, three minutes of the programs' sped-up clock.
+#include <gtest/gtest.h>
+
+#include "tests/clinic/ClinicHarness.h"
+
+namespace {
+
+using namespace clinic;
+
+constexpr unsigned kDataAndBackup = kDataFolder | kBackupFolder;
+
+const Row kShareRows[] = {
+    {"ExchangeAndBackupOnSmbnetfs", "", 2, 0, Client::Smbnetfs, kExchangeFolder | kBackupFolder},
+    {"ExchangeAndBackupOnRclone", "", 2, 0, Client::Rclone, kExchangeFolder | kBackupFolder},
+    {"DataAndBackupOnSmbnetfs", "", 2, 0, Client::Smbnetfs, kDataAndBackup},
+    {"DataAndBackupOnRclone", "", 2, 0, Client::Rclone, kDataAndBackup},
+    {"DataAndBackupOnSmbnetfsAwayForMinutes", "", 9, kTold | kShareAway, Client::Smbnetfs, kDataAndBackup},
+    {"DataAndBackupOnRcloneAwayForMinutes", "", 9, kTold | kShareAway, Client::Rclone, kDataAndBackup},
+    {"DataAndBackupOnSmbnetfsAwayOverARestart", "", 9, kTold | kShareAway | kRestart, Client::Smbnetfs,
+     kDataAndBackup},
+    {"DataAndBackupOnRcloneAwayOverARestart", "", 9, kTold | kShareAway | kRestart, Client::Rclone,
+     kDataAndBackup},
+    {"DataAndBackupOnSmbnetfsClientEnds", "", 9, kTold | kClientEnds, Client::Smbnetfs, kDataAndBackup},
+    {"DataAndBackupOnRcloneClientEnds", "", 9, kTold | kClientEnds, Client::Rclone, kDataAndBackup},
+};
+
+class ShareRow : public ClinicFixture, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(ShareRow, EveryExamOnceAfterTheTrouble)
+{
+    RunRow(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, ShareRow, ::testing::ValuesIn(kShareRows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
