@@ -10,6 +10,7 @@
 #include "core/MemoryManager.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
+#include "core/RefusalNotices.h"
 #include "core/System.h"
 #include "core/Table.h"
 #include "core/Timer.h"
@@ -46,6 +47,9 @@ int ReceiverModul_class::InitInstance()
     ersterTick_ = 1;
     // The module's own copy of the lower layers reports and looks texts up through its toolkit.
     InstallToolkitServices();
+    // What its copy of the platform layer refuses in the shared folders (another account's link,
+    // a named pipe at a device file's name) stands on screen as the host's refusals do.
+    TellRefusalsOnScreen(true);
 
     // The module's own language texts, from the bundle of the system's language in the
     // program folder. A missing bundle is not told here: the host loads the same bundles and
@@ -113,6 +117,7 @@ int ReceiverModul_class::ExitInstance()
     // answers are the module's code, so they go with it, unanswered.
     MessageDialog_class::CloseStanding();
     MessageKleinerDialog_class::CloseStanding();
+    TellRefusalsOnScreen(false);
     // Nothing the event loop still holds may refer to the module's code once it is unloaded.
     platform::FinishQueuedWorkNow();
     return 1;
