@@ -447,8 +447,9 @@ int BelowWorkFolder::Open(int flags, mode_t mode) const
     const bool fileOnly = guarded_ && (flags & (O_PATH | O_DIRECTORY)) == 0;
     int fd;
     do {
-        fd = calls::Openat(folder_, name_.c_str(),
-                           flags | (guarded_ ? O_NOFOLLOW : 0) | (fileOnly ? O_NONBLOCK : 0), mode);
+        fd =
+            calls::Openat(folder_, name_.c_str(),
+                          flags | (guarded_ ? O_NOFOLLOW : 0) | (fileOnly ? O_NONBLOCK | O_NOCTTY : 0), mode);
     } while (fd < 0 && errno == EINTR);
     // A link at the name itself fails with ELOOP; the caller takes it away or tells of it, as
     // it does in any folder (a link at a folder on the way was told when it was found).

@@ -1,11 +1,12 @@
-// A named pipe or a socket another account puts at a name in a shared folder never holds the
-// program: every way the platform opens a file there refuses it at once (a fixed name takes it
-// away and makes its file), it is told once, and a plain file opens as before, blocking reads and
-// all.
+// A named pipe, a socket or a device node another account puts at a name in a shared folder never
+// holds the program: every way the platform opens a file there refuses it at once (a fixed name
+// takes it away and makes its file), it is told once, and a plain file opens as before, blocking
+// reads and all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -53,7 +54,7 @@ struct Opener {
 };
 }  // namespace
 
-TEST(NotAFile, APipeOrASocketInASharedFolderIsRefusedWithoutWaiting)
+TEST(NotAFile, APipeASocketOrADeviceInASharedFolderIsRefusedWithoutWaiting)
 {
     const std::string w = testenv::ShortDir("nf") + "/";
     platform::AddWorkFolder(w);
@@ -79,11 +80,16 @@ TEST(NotAFile, APipeOrASocketInASharedFolderIsRefusedWithoutWaiting)
         {"CopyAsNewFile", [](const std::string& p) { return platform::CopyAsNewFile(p, p + ".copy", 0600); }},
     };
     int run = 0;
-    for (const char* kind : {"pipe", "socket"}) {
+    for (const char* kind : {"pipe", "socket", "device"}) {
+        // A device node takes root to make (the null device's numbers: no harm when opened).
+        if (kind[0] == 'd' && ::geteuid() != 0)
+            continue;
         for (const Opener& opener : openers) {
             SCOPED_TRACE(std::string(kind) + ", " + opener.name);
             const std::string path = w + std::to_string(++run) + ".pdi";
-            ASSERT_TRUE(kind[0] == 'p' ? ::mkfifo(path.c_str(), 0666) == 0 : MakeSocket(path));
+            ASSERT_TRUE(kind[0] == 'p'   ? ::mkfifo(path.c_str(), 0666) == 0
+                        : kind[0] == 's' ? MakeSocket(path)
+                                         : ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0);
             // In a child, so that an open that waits shows as a child that does not end.
             testenv::ForkedChild child(
                 [&](const testenv::ForkedChild::Lines&) { return opener.opens(path) ? 1 : 0; });
