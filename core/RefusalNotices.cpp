@@ -7,10 +7,13 @@
 #include "platform/WorkFolders.h"
 
 namespace {
-void Tell(const std::string& path)
+void Tell(platform::Refusal what, const std::string& path)
 {
+    const int text = what == platform::Refusal::Link       ? kTextFolderRefused
+                     : what == platform::Refusal::NotAFile ? kTextNotAFileRefused
+                                                           : kTextNameRefused;
     // Paths of the program are texts of code page 1252 as they stand.
-    MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, kTextFolderRefused, path);
+    MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, text, path);
 }
 }  // namespace
 

@@ -246,12 +246,8 @@ std::unique_ptr<SharedFile> SharedFile::OpenDescriptor(int descriptor, const std
     // An open of its own of the very file `descriptor` stands for (not a duplicate, whose locks
     // would be the caller's), reached through the descriptor, never through a name.
     const bool writes = mode[0] != 'r' || mode.find('+') != std::string::npos;
-    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-    int fd;
-    do {
-        fd = calls::Open(self.c_str(), (writes ? O_RDWR : O_RDONLY) | (mode[0] == 'a' ? O_APPEND : 0) |
-                                           O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = ReopenDescriptor(
+        descriptor, (writes ? O_RDWR : O_RDONLY) | (mode[0] == 'a' ? O_APPEND : 0) | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return nullptr;
     return Adopt(fd, path, mode, share);

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QStandardPaths>
+#include <QString>
+#include <QtGlobal>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -21,7 +23,10 @@
 #include <utility>
 
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 #include "platform/FileFaults.h"
+#include "platform/FileSystemKinds.h"
+#include "platform/FreeName.h"
 #include "platform/QtPath.h"
 #include "platform/Root.h"
 #include "platform/WorkFolders.h"
@@ -156,6 +161,79 @@ std::vector<DirEntry> FindEntries(const std::string& folder, const std::string& 
         return ua != ub ? ua < ub : a.name < b.name;
     });
     return found;
+}
+
+std::string CarryableName(const std::string& bytes)
+{
+    // Letters whose mark no decomposition takes away.
+    static const std::pair<char32_t, char> kPlain[] = {{0x141, 'L'}, {0x142, 'l'}, {0x110, 'D'}, {0x111, 'd'},
+                                                       {0x126, 'H'}, {0x127, 'h'}, {0x131, 'i'}, {0x13F, 'L'},
+                                                       {0x140, 'l'}, {0x166, 'T'}, {0x167, 't'}};
+    // A byte that is no UTF-8 comes as U+FFFD, which 1252 lacks.
+    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    std::string name;
+    for (const char32_t c : text.toUcs4()) {
+        char held = '?';
+        if (c < 0x10000 && c != U'?')
+            held = UnicodeToCp1252(static_cast<char16_t>(c));
+        if (held == '?' && c != U'?') {
+            for (const auto& [letter, plain] : kPlain)
+                if (letter == c)
+                    held = plain;
+        }
+        if (held == '?' && c != U'?') {
+            const QString parts = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+            const char first = parts.isEmpty() ? '?' : UnicodeToCp1252(parts.at(0).unicode());
+            held = first != '?' && static_cast<unsigned char>(first) >= 0x20 && first != '/' ? first : '_';
+        }
+        name += c == U'?' ? '?' : held;
+    }
+    return name;
+}
+
+std::vector<std::string> GiveCarryableNames(const std::string& folder, const std::string& pattern)
+{
+    std::vector<std::string> given;
+    const std::string base = WithSlash(folder);
+    const BelowWorkFolder at(base.empty() ? std::string(".") : base.substr(0, base.size() - 1));
+    const int fd = at.Open(O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return given;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return given;
+    }
+    std::vector<std::string> odd;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name;
+        if (!PathFromFileSystem(entry->d_name, name) && WildcardMatch(pattern, CarryableName(entry->d_name)))
+            odd.emplace_back(entry->d_name);
+    }
+    for (const std::string& bytes : odd) {
+        struct stat info {};
+        if (::fstatat(fd, bytes.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const std::string carryable = CarryableName(bytes);
+        bool moved = false;
+        int fehler = 0;
+        for (int n = 1; n <= 100 && !moved; ++n) {
+            const std::string name = n == 1 ? carryable : NameWithNumber(carryable, n);
+            if (RenameNoReplace(fd, bytes.c_str(), fd, PathOnFileSystem(name).c_str()) == 0) {
+                moved = true;
+                qWarning("Renamed %s to %s: code page 1252 cannot hold its name",
+                         (PathOnFileSystem(base) + bytes).c_str(), PathOnFileSystem(base + name).c_str());
+                given.push_back(base + name);
+            } else if ((fehler = errno) != EEXIST) {
+                break;
+            }
+        }
+        // Taken away meanwhile (another program that receives renamed it) is no trouble.
+        if (!moved && fehler != ENOENT)
+            TellNameRefused(PathOnFileSystem(base) + bytes);
+    }
+    ::closedir(dir);
+    return given;
 }
 
 std::string PathOnDisk(const std::string& path)

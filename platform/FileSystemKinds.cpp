@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -190,8 +191,19 @@ int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const ch
     // take the same name (a program dying between the link and the removal leaves the file under
     // both names).
     if (LinkCall(fromFolder, fromName, toFolder, toName) == 0) {
-        calls::Unlinkat(fromFolder, fromName, 0);
-        return 0;
+        // The move is made only once the old name is gone: a file left under both names would be
+        // taken up (and filed) twice. An old name that cannot be removed takes the new one back,
+        // and the move failed.
+        if (calls::Unlinkat(fromFolder, fromName, 0) == 0 || errno == ENOENT)
+            return 0;
+        const int fehler = errno;
+        if (calls::Unlinkat(toFolder, toName, 0) != 0 && errno != ENOENT)
+            qWarning(
+                "A file stands under two names after a move failed: %s was linked but neither name can be "
+                "removed (%s)",
+                toName, std::strerror(fehler));
+        errno = fehler;
+        return -1;
     }
     if (errno == EEXIST)
         return -1;

@@ -18,7 +18,8 @@ namespace platform {
 bool SetModeWhereKept(int fd, mode_t mode, const std::string& path);
 
 // Puts the file `fromName` in `fromFolder` under `toName` in `toFolder` only while that name is
-// free: renameat2 with RENAME_NOREPLACE, else a hard link and the old name removed, else the name
+// free: renameat2 with RENAME_NOREPLACE, else a hard link and the old name removed (an old name
+// that cannot be removed takes the link back: the move failed, the file stands at one name), else the name
 // claimed by an empty file of the program's own made exclusively and the rename over that very
 // file. -1 with errno (EEXIST when the name is taken).
 int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const char* toName);

@@ -302,7 +302,23 @@ void TellLinkRefused(const std::string& path)
         "Refused %s: a link stands at it or at a folder on its way, which another account may have put there",
         path.c_str());
     if (const RefusalTeller teller = g_teller)
-        teller(path);
+        teller(Refusal::Link, path);
+}
+
+void TellNotAFile(const std::string& path)
+{
+    Registry& registry = TheRegistry();
+    {
+        std::lock_guard<std::mutex> guard(registry.lock);
+        if (!registry.told.insert(path).second)
+            return;
+    }
+    qWarning(
+        "Refused %s: no plain file stands there but a named pipe, a device or a socket, which another "
+        "account may have put there; the program does not open it",
+        path.c_str());
+    if (const RefusalTeller teller = g_teller)
+        teller(Refusal::NotAFile, path);
 }
 
 void SetRefusalTeller(RefusalTeller teller)
@@ -343,7 +359,7 @@ void TellNameRefused(const std::string& bytes)
         std::string text;
         for (const QChar c : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())))
             text += UnicodeToCp1252(c.unicode());
-        teller(text);
+        teller(Refusal::Name, text);
     }
 }
 
@@ -427,12 +443,63 @@ int BelowWorkFolder::Open(int flags, mode_t mode) const
 {
     if (!ok_)
         return -1;
+    // O_TMPFILE holds O_DIRECTORY: it makes a file of its own.
+    const bool fileOnly = guarded_ && (flags & (O_PATH | O_DIRECTORY)) == 0;
     int fd;
     do {
-        fd = calls::Openat(folder_, name_.c_str(), flags | (guarded_ ? O_NOFOLLOW : 0), mode);
+        fd =
+            calls::Openat(folder_, name_.c_str(),
+                          flags | (guarded_ ? O_NOFOLLOW : 0) | (fileOnly ? O_NONBLOCK | O_NOCTTY : 0), mode);
     } while (fd < 0 && errno == EINTR);
     // A link at the name itself fails with ELOOP; the caller takes it away or tells of it, as
     // it does in any folder (a link at a folder on the way was told when it was found).
+    if (!fileOnly)
+        return fd;
+    struct stat info {};
+    if (fd < 0) {
+        // A socket, or a named pipe opened for writing that nobody reads.
+        const int fehler = errno;
+        if (fehler == ENXIO && ::fstatat(folder_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+            TellNotAFile(path_);
+        errno = fehler;
+        return -1;
+    }
+    const bool stated = ::fstat(fd, &info) == 0;
+    if (!stated || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
+        const int fehler = stated ? ENXIO : errno;
+        ::close(fd);
+        if (stated)
+            TellNotAFile(path_);
+        errno = fehler;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0) {
+        const int now = ::fcntl(fd, F_GETFL);
+        if (now < 0 || ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
+            const int fehler = errno;
+            ::close(fd);
+            errno = fehler;
+            return -1;
+        }
+    }
+    return fd;
+}
+
+int ReopenDescriptor(int descriptor, int flags)
+{
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0)
+        return -1;
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        errno = ENXIO;
+        return -1;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    int fd;
+    do {
+        fd = calls::Open(self.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
     return fd;
 }
 

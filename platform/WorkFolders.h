@@ -82,7 +82,13 @@ public:
     // file written beside it belongs (a path of the program, 1252, as the one given).
     const std::string& NamedPath() const { return named_; }
 
-    // openat of the name; below a work folder always with O_NOFOLLOW (a link there: ELOOP).
+    // openat of the name; below a work folder always with O_NOFOLLOW (a link there: ELOOP), and
+    // (unless O_PATH or O_DIRECTORY asks for no file) only a plain file or a folder: other
+    // accounts write these folders, and a named pipe, a device or a socket planted at a name
+    // would hold the program in the open or read it waits on. Such a thing is opened without
+    // waiting (O_NONBLOCK, cleared again for a plain file unless the caller asked for it) and
+    // refused with ENXIO, told once (TellNotAFile). Every open of a name in a shared folder goes
+    // through here (the source check file_calls keeps it so).
     int Open(int flags, mode_t mode = 0) const;
     // fstatat of the name, never through a link below a work folder (`follow` applies outside).
     bool Stat(struct stat& info, bool follow) const;
@@ -99,11 +105,21 @@ private:
     bool ok_ = false;
 };
 
+// An open of its own of the file `descriptor` stands for, reached through the descriptor (its
+// /proc name), never through a name; only a plain file or a folder, as BelowWorkFolder::Open
+// (else -1 with ENXIO). -1 with errno otherwise.
+int ReopenDescriptor(int descriptor, int flags);
+
 // Tells once, in the log, that the folder `path` was refused: a link stands at it or on its way;
 // and once to the teller installed, which shows it to the user.
 void TellLinkRefused(const std::string& path);
-// Who is told of a refused folder besides the log (any thread; nullptr: nobody).
-using RefusalTeller = void (*)(const std::string& path);
+// Tells once, in the log and to the teller installed, that no plain file stands at `path` (a
+// path of the program, 1252) but a named pipe, a device or a socket, which is not opened.
+void TellNotAFile(const std::string& path);
+// What was refused: a folder for a link, a name 1252 cannot hold, a thing that is no file.
+enum class Refusal { Link, Name, NotAFile };
+// Who is told of a refusal besides the log (any thread; nullptr: nobody).
+using RefusalTeller = void (*)(Refusal what, const std::string& path);
 void SetRefusalTeller(RefusalTeller teller);
 
 }  // namespace platform

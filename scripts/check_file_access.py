@@ -74,6 +74,7 @@ NO_ROW = {
     "BelowWorkFolder": "the folder handle every row goes through",
     "TellLinkRefused": "writes the log line; touches nothing",
     "KeptFileName": "makes a name; touches nothing",
+    "TellNotAFile": "writes the log line; touches nothing",
 }
 
 

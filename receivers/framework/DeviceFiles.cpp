@@ -346,6 +346,18 @@ std::vector<String_class> DateienDesMusters(const String_class& muster)
     return dateien;
 }
 
+// The device files of the pattern; a device file whose name the program cannot carry (no 1252
+// form: "Łódź.pdi", "😀.pdi", a byte that is no UTF-8) is first given one it can, so that its exam
+// is received (or, where it cannot be renamed, told on screen), never left without a word.
+std::vector<String_class> GeraeteDateienDesMusters(const String_class& muster)
+{
+    const std::string text = muster;
+    const std::size_t cut = text.rfind('/');
+    if (cut != std::string::npos)
+        platform::GiveCarryableNames(text.substr(0, cut + 1), text.substr(cut + 1));
+    return DateienDesMusters(muster);
+}
+
 int DateiKopieren(const String_class& quelle, const String_class& ziel)
 {
     File_klasse datei;
@@ -418,7 +430,7 @@ void DateienVerschieben(const String_class& quelle, const String_class& ziel, co
     const auto schluessel = [](const String_class& datei) {
         return std::string(datei) + "|" + lieferbuch::Kennung(datei);
     };
-    for (const String_class& datei : DateienDesMusters(quelle + "*" + "." + endung)) {
+    for (const String_class& datei : GeraeteDateienDesMusters(quelle + "*" + "." + endung)) {
         if (!NurKopiert().empty() && NurKopiert().count(schluessel(datei)))
             continue;
         const String_class kopie = FreierDateiName(zielOrdner + datei.FileNameOfPath());
@@ -675,7 +687,7 @@ void DateienInArbeitNehmen(
     // follow at once.
     std::vector<String_class> wartend;
     const int ablieferungenVorher = Ablieferungen();
-    for (const String_class& datei : DateienDesMusters(muster)) {
+    for (const String_class& datei : GeraeteDateienDesMusters(muster)) {
         const String_class name = datei.FileNameOfPath();
         if (name.empty() || name[0] == '^')
             continue;

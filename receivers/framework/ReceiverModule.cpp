@@ -117,6 +117,7 @@ int ReceiverModul_class::ExitInstance()
     // answers are the module's code, so they go with it, unanswered.
     MessageDialog_class::CloseStanding();
     MessageKleinerDialog_class::CloseStanding();
+    TellRefusalsOnScreen(false);
     // Nothing the event loop still holds may refer to the module's code once it is unloaded.
     platform::FinishQueuedWorkNow();
     return 1;

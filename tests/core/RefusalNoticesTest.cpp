@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/RefusalNotices.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/WorkFolders.h"
 #include "tests/support/TestEnv.h"
@@ -37,4 +38,24 @@ TEST(RefusalNotices, ARefusedFolderIsToldOnScreenOnceForTheFolder)
     }
     EXPECT_NE(shown[0].text.find("/LOG"), std::string::npos);
     EXPECT_NE(shown[1].text.find("/Backup"), std::string::npos);
+}
+
+// A named pipe another account put at a name in a shared folder is told on screen once, with its
+// own text, however often the program comes across it.
+TEST(RefusalNotices, APipeInASharedFolderIsToldOnScreenOnce)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, kTextNotAFileRefused);
+    TellRefusalsOnScreen(true);
+    const std::string w = testenv::FreshDir("pipe-notice");
+    platform::AddWorkFolder(w);
+    ASSERT_EQ(::mkfifo((w + "/x.pdi").c_str(), 0666), 0);
+    for (int i = 0; i < 3; ++i) {
+        std::string bytes;
+        EXPECT_FALSE(platform::ReadWholeFile(w + "/x.pdi", bytes));
+    }
+    TellRefusalsOnScreen(false);
+    const auto& shown = testenv::Dialogs().Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].textId, kTextNotAFileRefused);
+    EXPECT_NE(shown[0].text.find("x.pdi"), std::string::npos) << shown[0].text;
 }

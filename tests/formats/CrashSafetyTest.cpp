@@ -13,6 +13,7 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
@@ -297,11 +298,17 @@ TEST(CrashSafety, AFailedDirectoryWriteLeavesNoRecordBehind)
             auswahl.Add(i, wert);
         }
         Table_class bloecke;
-        if (db.phf.RohdatenLesen(auswahl, &bloecke, nullptr) != 0)
-            return -100;
-        bloecke.ForEach(
-            [](int32_t, void* block) { static_cast<uint8_t*>(block)[rohblock::kPatientName] = 'Q'; });
-        return db.phf.RohdatenEinfuegen(bloecke, 1, 0, 0);
+        const int gelesen = db.phf.RohdatenLesen(auswahl, &bloecke, nullptr);
+        // The blocks read stay the caller's, stored or not.
+        std::vector<void*> eigene;
+        bloecke.ForEach([&eigene](int32_t, void* block) {
+            static_cast<uint8_t*>(block)[rohblock::kPatientName] = 'Q';
+            eigene.push_back(block);
+        });
+        const int ergebnis = gelesen != 0 ? -100 : db.phf.RohdatenEinfuegen(bloecke, 1, 0, 0);
+        for (void* block : eigene)
+            GFRohdaten_klasse::SpeicherVerwalter().Free(block);
+        return ergebnis;
     };
     platform::SetRenameSeam({[](const std::string& temp) { platform::RemoveTempFile(temp); }, false});
     for (int versuch = 0; versuch < 3; ++versuch) {

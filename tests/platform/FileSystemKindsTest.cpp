@@ -21,6 +21,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileClaim.h"
+#include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemKinds.h"
 #include "platform/FixedNameFile.h"
@@ -292,4 +293,30 @@ TEST(FileSystemKinds, ARenamedFileIsKnownAsTheOneWrittenWhereTheMountRenumbersIt
     for (const Case& c : cases)
         EXPECT_EQ(platform::RenamedFileIsOurs(fd, c.before, c.placed), c.ours) << c.what;
     ::close(fd);
+}
+
+// On a file system with hard links but no rename flags (NFS) a move is a link and the removal of
+// the old name: when that removal fails, the file stands at its one old name and the move failed,
+// so whoever moves it (an import into the database) files it once, when it is moved again.
+TEST(FileSystemKinds, AMoveThroughALinkWhoseOldNameStaysIsTakenBack)
+{
+    platform::SimulateFileSystem({0, 0, EINVAL, 0});
+    const std::string w = testenv::FreshDir("nfs");
+    platform::AddWorkFolder(w);
+    for (const char* fault : {"EIO", "EACCES"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_TRUE(platform::ReplaceFileAtomically(w + "/a.gftemp", "exam"));
+        ASSERT_TRUE(platform::SetFileFaults(std::string("remove ") + fault + " count=1 " + w + "/a.gftemp"));
+        EXPECT_FALSE(platform::RenameIfFree(w + "/a.gftemp", w + "/exam.OC1"));
+        EXPECT_EQ(Read(w + "/a.gftemp"), "exam");
+        EXPECT_FALSE(platform::EntryExists(w + "/exam.OC1"));
+        EXPECT_TRUE(platform::RenameIfFree(w + "/a.gftemp", w + "/exam.OC1"));
+        EXPECT_FALSE(platform::EntryExists(w + "/a.gftemp"));
+        EXPECT_EQ(Read(w + "/exam.OC1"), "exam");
+        int error = 0;
+        ASSERT_TRUE(platform::RemoveFile(w + "/exam.OC1", error));
+    }
+    platform::ClearFileFaults();
+    platform::ForgetWorkFolders();
+    platform::SimulateFileSystem({});
 }

@@ -74,6 +74,8 @@ std::vector<Place> Places()
          }},
         {"a link to a link of the user's own",
          [](const std::string& w, const std::string& e, std::string& written, std::string& lands) {
+             // Beside the fresh folder, so a run before (a repeated test) may have left it.
+             fs::remove(e + "-link");
              EXPECT_EQ(::symlink(e.c_str(), (e + "-link").c_str()), 0);
              EXPECT_EQ(::symlink((e + "-link").c_str(), (w + "/via").c_str()), 0);
              written = w + "/via/backup.phd";

@@ -213,6 +213,8 @@ const std::vector<Row>& Rows()
                  names += entry.name + "\n";
              platform::ReplaceFileAtomically(w + "/list.txt", names);
          }},
+        {"GiveCarryableNames",
+         [](const std::string& d, const std::string&) { platform::GiveCarryableNames(d, "*"); }},
         {"Exists",
          [](const std::string& d, const std::string&) {
              platform::Exists(d + "/victim.txt");

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The file-call check finds a system call of the file facility made around the wrappers of
-platform/FileFaults.h, and passes the wrappers, member calls, other names, declarations, comments
-and files outside the facility."""
+platform/FileFaults.h, or a name opened around BelowWorkFolder::Open, and passes the wrappers, member calls,
+other names, declarations, comments and files outside the facility."""
 import os
 import subprocess
 import sys
@@ -25,6 +25,14 @@ CASES = [
     ("platform/FileSystem.cpp", "int f() { return fd_open(p) + xfsync(3); }", False),
     ("platform/ErrorOutput.cpp", "void f() { ::write(2, b, n); }", False),
     ("platform/FileFaults.cpp", "int f(int fd) { return ::fsync(fd); }", False),
+    # A name opened around BelowWorkFolder::Open could wait on a named pipe another account put there.
+    ("platform/FileShare.cpp", "int f(int d) { return calls::Openat(d, n, O_RDONLY | O_CLOEXEC); }", True),
+    ("platform/AtomicFile.cpp", "int f() {\n  return calls::Open(p,\n    O_WRONLY | O_NOFOLLOW);\n}", True),
+    ("platform/FileSystem.cpp", "int f(int d) { return calls::Openat(d, g(x), O_RDONLY | O_CREAT); }", True),
+    ("platform/FileSystem.cpp", "int f(int d) { return calls::Openat(d, n, O_RDONLY | O_DIRECTORY); }", False),
+    ("platform/FreeName.cpp", "int f(int d) { return calls::Openat(d, \".\", O_TMPFILE | O_RDWR, m); }", False),
+    ("platform/FileSystemKinds.cpp", "int f(int d) { return calls::Openat(d, n, O_CREAT | O_EXCL, 0600); }", False),
+    ("platform/WorkFolders.cpp", "int f(int d) { return calls::Openat(d, n, O_RDONLY); }", False),
 ]
 
 

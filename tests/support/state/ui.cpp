@@ -1,4 +1,7 @@
 // The window toolkit's process-wide values, back to what they were after every test.
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "tests/support/ProcessState.h"
 #include "ui/HelpSystem.h"
 #include "ui/InfoWindow.h"
@@ -15,6 +18,11 @@ const bool kToolkit = testenv::KeepAcrossTests([] {
         MessageDialog_class::CloseStanding();
         MessageKleinerDialog_class::CloseStanding();
         HelpSystem_class::LastRequest = helpRequest;
+        // The windows the test's objects (and the notices just closed) gave to the event loop to
+        // delete go now: deleted in the middle of the next test, they would hand the activation
+        // over to its windows once more than on its own (its main window's tool bar then shows
+        // another state).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
 });
 }  // namespace

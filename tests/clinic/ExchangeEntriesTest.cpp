@@ -1,0 +1,152 @@
+// What else stands in the exchange folder with the real programs running: a named pipe or a
+// socket another account of the group put there under a device file's name, device files whose
+// names code page 1252 cannot hold ("Łódź", Greek, an emoji, a byte that is no UTF-8). The main
+// program receives every exam beside them once, never waits on the pipe or the socket (it ends
+// within seconds when the session ends it, the pipe still standing), tells the pipe on screen,
+// and leaves no device file in the exchange folder.
+//
+// A row is one line of kRows; each row's exams are one of each file kind for kRowExams exams.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "tests/clinic/ClinicHarness.h"
+#include "tests/support/OtherAccount.h"
+
+namespace {
+
+using namespace clinic;
+
+constexpr int kRowExams = 2;
+
+enum class Planted { Nothing, Pipe, Socket };
+
+struct EntryRow {
+    const char* name;
+    Planted planted;
+    bool oddNames;  // the device files have names 1252 cannot hold
+};
+
+void PrintTo(const EntryRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const EntryRow kRows[] = {
+    {"APipeOfAnotherAccount", Planted::Pipe, false},
+    {"ASocketOfAnotherAccount", Planted::Socket, false},
+    {"NamesWithout1252Form", Planted::Nothing, true},
+};
+
+// Names (the file system's bytes) 1252 cannot hold.
+const char* const kOddStems[] = {
+    "\xc5\x81\xc3\xb3\x64\xc5\xba",                      // Łódź
+    "\xce\xa3\xcf\x80\xcf\x8d\xcf\x81\xce\xbf\xcf\x82",  // Σπύρος
+    "\xf0\x9f\x98\x80",                                  // an emoji
+    "a\xff",                                             // no UTF-8
+};
+
+// Puts what another account of the group leaves at `path`: a named pipe or a socket nobody serves.
+bool Plant(Planted what, const std::string& path)
+{
+    if (what == Planted::Pipe) {
+        if (::mkfifo(path.c_str(), 0666) != 0)
+            return false;
+    } else {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound =
+            fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!bound)
+            return false;
+    }
+    // Without root the user's own stands for it: the program opens no such thing of anybody's.
+    return !testenv::OtherAccount::Da() ||
+           ::lchown(path.c_str(), testenv::OtherAccount::kUid, testenv::OtherAccount::kGid) == 0;
+}
+
+// The plain device files of the folder.
+int PlainDeviceFiles(const std::string& folder)
+{
+    int n = 0;
+    for (const std::string& path : NamesBelow(folder, DeviceFile))
+        n += fs::is_regular_file(fs::symlink_status(path));
+    return n;
+}
+
+class EntryRowTest : public ClinicFixture, public ::testing::WithParamInterface<EntryRow> {};
+
+TEST_P(EntryRowTest, EveryExamOnceAndTheProgramEndsWhenAsked)
+{
+    const EntryRow& entry = GetParam();
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    static const Row kInstallation = {"ExchangeEntries", "", 0, 0};
+    Clinic clinic(kInstallation);
+    ASSERT_TRUE(clinic.made);
+    const std::string exchange = clinic.Within([] {
+        Optionen_klasse options;
+        options.Einlesen();
+        return std::string(options.AustauschVerzeichnis());
+    });
+    clinic.StartMain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.Receiving(); }, 20000)) << "nobody receives";
+
+    std::string planted;
+    if (entry.planted != Planted::Nothing) {
+        planted = exchange + "x.pdi";
+        ASSERT_TRUE(Plant(entry.planted, planted));
+    }
+    std::vector<std::string> expected;
+    int odd = 0;
+    for (int n = 0; n < kRowExams; ++n) {
+        for (const Kind& kind : kKinds) {
+            if (kind.serial)
+                continue;
+            const std::string stem = entry.oddNames
+                                         ? kOddStems[odd++ % std::size(kOddStems)] + std::to_string(n)
+                                         : "exam" + std::to_string(n);
+            std::ofstream(exchange + stem + ".part", std::ios::binary) << kind.file(n);
+            fs::rename(exchange + stem + ".part", exchange + stem + kind.ending);
+            expected.push_back(kind.mark(n));
+        }
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            CountWaiting(clinic);
+            return PlainDeviceFiles(exchange) == 0;
+        },
+        40000))
+        << "device files still wait:\n"
+        << Joined(NamesBelow(exchange, DeviceFile));
+    Watch(clinic, 4000);
+    if (!planted.empty()) {
+        EXPECT_TRUE(clinic.Told()) << "the planted " << entry.name << " is not told; on the screen:\n"
+                                   << clinic.Screen();
+    }
+    // Ended as a session ends it, whatever still stands in the folder.
+    ASSERT_TRUE(clinic.StopMain()) << "the main program did not end within ten seconds";
+    if (!planted.empty()) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(planted.c_str(), &info), 0) << "the planted entry was taken away or renamed";
+        fs::remove(planted);
+    }
+    ExpectFiledOnce(clinic, expected, "after the session ended");
+    EXPECT_EQ(waitingModals, "") << "modal windows waited for an answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(ExchangeEntries, EntryRowTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<EntryRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
