@@ -203,39 +203,11 @@ bool HoldsWritten(int fd, const struct stat& written, const BelowWorkFolder& pat
     return same;
 }
 
-// Runs `move` (a rename) with the descriptor `fd` closed on its file (its number kept, on
-// nothing that can be written meanwhile) and opens it again afterwards on the file at `after`
-// (when the rename went through) or `before`, as it was open: a share that refuses to rename a
-// file the process holds open takes the rename then. The rename's answer.
-template <typename Move>
-int WithDescriptorClosed(int fd, const BelowWorkFolder& before, const BelowWorkFolder& after, Move move)
-{
-    const int flags = ::fcntl(fd, F_GETFL);
-    const int nothing = calls::Open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (flags < 0 || nothing < 0 || ::dup2(nothing, fd) < 0) {
-        if (nothing >= 0)
-            ::close(nothing);
-        errno = EBUSY;
-        return -1;
-    }
-    ::close(nothing);
-    const int answer = move();
-    const int fehler = errno;
-    const BelowWorkFolder& now = answer == 0 ? after : before;
-    const int again = now.Open((flags & (O_ACCMODE | O_APPEND)) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (again >= 0) {
-        ::dup2(again, fd);
-        ::close(again);
-    }
-    errno = fehler;
-    return answer;
-}
-
 // Where no second name can be made and renames of open files are refused (an SMB share through
 // smbnetfs): the old file steps aside under "<target>.~velmorin-kept" (a name the clean-up of old
 // temporaries leaves alone and PutBackKeptFile takes back), the file written takes the free name
-// with its descriptor closed for the rename, and the old file goes only then. Whatever fails
-// puts the old file back: the target keeps the old file or the new one, never neither.
+// with its descriptor set aside for the rename (RenameOpenFile), and the old file goes only then. Whatever
+// fails puts the old file back: the target keeps the old file or the new one, never neither.
 bool RenameBesideOld(int fd, const BelowWorkFolder& t, const BelowWorkFolder& g, const std::string& target,
                      const struct stat& written)
 {
@@ -252,10 +224,8 @@ bool RenameBesideOld(int fd, const BelowWorkFolder& t, const BelowWorkFolder& g,
     // A file another program holds open stays where it is (EBUSY): nothing changed.
     if (RenameNoReplace(g.Folder(), g.Name(), k.Folder(), k.Name()) != 0)
         return false;
-    int answer = RenameNoReplace(t.Folder(), t.Name(), g.Folder(), g.Name());
-    if (answer != 0 && errno == EBUSY)
-        answer = WithDescriptorClosed(
-            fd, t, g, [&] { return RenameNoReplace(t.Folder(), t.Name(), g.Folder(), g.Name()); });
+    const int answer =
+        RenameOpenFile(fd, t, g, [&] { return RenameNoReplace(t.Folder(), t.Name(), g.Folder(), g.Name()); });
     struct stat placed {};
     if (answer == 0 && HoldsWritten(fd, written, g)) {
         RemoveOwnTemp(k, kept);
@@ -440,11 +410,11 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     const BelowWorkFolder& s = probe ? m : t;
     const BelowWorkFolder a(aside.empty() ? temp : aside);
     int answer = RenameCall(s.Folder(), s.Name(), g.Folder(), g.Name());
-    // Onto a free name, the file written held open by the writer alone: moved with its descriptor
-    // closed for the rename.
+    // Onto a free name, the file written held open by the writer alone: moved with its descriptor set
+    // aside for the rename.
     if (answer != 0 && errno == EBUSY && aside.empty() && !probe)
-        answer = WithDescriptorClosed(
-            fd, t, g, [&] { return RenameNoReplace(t.Folder(), t.Name(), g.Folder(), g.Name()); });
+        answer = RenameOpenFile(fd, t, g,
+                                [&] { return RenameNoReplace(t.Folder(), t.Name(), g.Folder(), g.Name()); });
     if (answer != 0) {
         const int fehler = errno;
         if (!aside.empty())

@@ -13,6 +13,7 @@
 
 #include "platform/FileClaim.h"
 #include "platform/FileFaults.h"
+#include "platform/WorkFolders.h"
 
 namespace platform {
 namespace {
@@ -74,7 +75,7 @@ int OpenFileRefused(int folder, const char* name)
     return fehler != 0 && HeldOpen(folder, name) ? fehler : 0;
 }
 
-int RenameOpenFile(int fd, int fromFolder, const char* fromName, int toFolder, const char* toName,
+int RenameOpenFile(int fd, const BelowWorkFolder& from, const BelowWorkFolder& to,
                    const std::function<int()>& attempt)
 {
     if (attempt() == 0)
@@ -82,23 +83,24 @@ int RenameOpenFile(int fd, int fromFolder, const char* fromName, int toFolder, c
     const int refused = errno;
     struct stat before {};
     const int flags = refused == EBUSY && fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
-    if (flags < 0 || ::fstat(fd, &before) != 0) {
+    int ends[2];
+    if (flags < 0 || ::fstat(fd, &before) != 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
         errno = refused;
         return -1;
     }
-    const int nothing = calls::Open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (nothing < 0 || ::dup3(nothing, fd, O_CLOEXEC) < 0) {
-        if (nothing >= 0)
-            ::close(nothing);
+    // Meanwhile the number stands for the reading end of an empty pipe: a read finds nothing, a
+    // write fails, and no check takes it for the file.
+    ::close(ends[1]);
+    const bool aside = ::dup3(ends[0], fd, O_CLOEXEC) >= 0;
+    ::close(ends[0]);
+    if (!aside) {
         errno = EBUSY;
         return -1;
     }
-    ::close(nothing);
     const int answer = attempt();
     const int fehler = errno;
     const int again =
-        calls::Openat(answer == 0 ? toFolder : fromFolder, answer == 0 ? toName : fromName,
-                      (flags & (O_ACCMODE | O_APPEND)) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        (answer == 0 ? to : from).Open((flags & (O_ACCMODE | O_APPEND)) | O_NOFOLLOW | O_CLOEXEC);
     struct stat now {};
     if (again >= 0 && ::fstat(again, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == before.st_dev &&
         now.st_ino == before.st_ino && now.st_size == before.st_size && ::dup3(again, fd, O_CLOEXEC) >= 0)

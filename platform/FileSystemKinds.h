@@ -12,6 +12,7 @@
 #include <string>
 
 namespace platform {
+class BelowWorkFolder;
 
 // fchmod of the open file `fd` (at `path`, the name told); true also where the file system keeps
 // no modes (EPERM for a file of the user's own, ENOSYS, EOPNOTSUPP).
@@ -24,14 +25,13 @@ bool SetModeWhereKept(int fd, mode_t mode, const std::string& path);
 // file. -1 with errno (EEXIST when the name is taken).
 int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const char* toName);
 
-// A rename of the file open as `fd`, from `fromName` in `fromFolder` to `toName` in `toFolder`,
-// made by `attempt` (0 when done, -1 and errno when not). A share that refuses to rename a file the
-// process holds open (smbnetfs answers EBUSY) gets a second try with the descriptor set aside:
-// its number stays, open on nothing meanwhile, and afterwards stands again for the file, opened
-// anew as it was at the name it has then and only when that is the very file (device, number and
-// size as before); a claim it held (platform/FileClaim.h) is taken again through it. Else it stays
+// A rename of the file open as `fd`, from `from` to `to`, made by `attempt` (0 when done, -1 and errno when
+// not). A share that refuses to rename a file the process holds open (smbnetfs answers EBUSY) gets a second
+// try with the descriptor set aside: its number stays, open on nothing meanwhile, and afterwards stands again
+// for the file, opened anew as it was at the name it has then and only when that is the very file (device,
+// number and size as before); a claim it held (platform/FileClaim.h) is taken again through it. Else it stays
 // open on nothing, which no check takes for the file. The answer of the last try.
-int RenameOpenFile(int fd, int fromFolder, const char* fromName, int toFolder, const char* toName,
+int RenameOpenFile(int fd, const BelowWorkFolder& from, const BelowWorkFolder& to,
                    const std::function<int()>& attempt);
 
 // True when `placed`, what stands at the name a file was just renamed to, is the file open as

@@ -35,8 +35,7 @@ bool MoveOpenFileToFreeName(int fd, const std::string& source, const std::string
         const auto attempt = [&] {
             return RenameNoReplace(from.Folder(), from.Name(), to.Folder(), to.Name());
         };
-        if ((fd < 0 ? attempt()
-                    : RenameOpenFile(fd, from.Folder(), from.Name(), to.Folder(), to.Name(), attempt)) != 0) {
+        if ((fd < 0 ? attempt() : RenameOpenFile(fd, from, to, attempt)) != 0) {
             if (errno == EEXIST)
                 continue;
             return false;
