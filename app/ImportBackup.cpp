@@ -4,6 +4,8 @@
 // is opened for each use without a window and closed again; while the import opens or makes it,
 // the database shows none of its own messages.
 #include <ctime>
+#include <set>
+#include <string>
 
 #include "app/ImportNotices.h"
 #include "app/ScriptHandler.h"
@@ -20,20 +22,39 @@ constexpr int kWarnAbstand = 300;               // seconds between two warnings 
 constexpr int64_t kAbschlussAbstandMs = 10000;  // between two opens that settle the backup's mark
 
 // The notice that an open database's folder cannot be reached: it stands without holding up the
-// import, once in a few minutes at most.
+// import, once in a few minutes at most, and is taken down once the database answers again.
+std::string UnerreichbarText(const String_class& datenbank)
+{
+    return "The database cannot be reached:\n\n     " + datenbank + "\n\nIts folder\n\n     " +
+           datenbank.FolderOfPath() +
+           "\n\ncannot be opened (a network share or a disk that went away). The received exams "
+           "wait and are filed into it as soon as it can be reached again; nothing needs to be "
+           "done then.";
+}
+
+std::set<std::string>& UnerreichbarGemeldet()
+{
+    static std::set<std::string> gemeldet;  // GUI thread only
+    return gemeldet;
+}
+
 void UnerreichbarMelden(const String_class& datenbank)
 {
     const std::time_t jetzt = std::time(nullptr);
     std::time_t& zuletzt = ImportMeldungen::Programm().unerreichbar;
-    if (zuletzt != 0 && jetzt >= zuletzt && jetzt - zuletzt < kWarnAbstand)
+    if (zuletzt != 0 && jetzt >= zuletzt && jetzt - zuletzt < kWarnAbstand &&
+        UnerreichbarGemeldet().count(datenbank))
         return;
     zuletzt = jetzt;
-    MessageDialog_class::WarningStanding(
-        0, "The database cannot be reached:\n\n     " + datenbank + "\n\nIts folder\n\n     " +
-               datenbank.FolderOfPath() +
-               "\n\ncannot be opened (a network share or a disk that went away). The received exams "
-               "wait and are filed into it as soon as it can be reached again; nothing needs to be "
-               "done then.");
+    UnerreichbarGemeldet().insert(datenbank);
+    MessageDialog_class::WarningStanding(0, UnerreichbarText(datenbank));
+}
+
+void WiederErreichbar(const String_class& datenbank)
+{
+    if (UnerreichbarGemeldet().erase(datenbank) == 0)
+        return;
+    MessageDialog_class::TakeBackStanding(0, UnerreichbarText(datenbank));
 }
 
 // The run mode of a backup step for the life of the object.
@@ -139,6 +160,7 @@ void SkriptHandler_klasse::AenderungenNachholen()
             UnerreichbarMelden(datenbank->Datenbankpfad);
             continue;
         }
+        WiederErreichbar(datenbank->Datenbankpfad);
         if (!datenbank->IstSchreibgeschuetzt())
             datenbank->PhdDatei.AenderungNachholen();
     }

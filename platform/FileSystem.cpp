@@ -540,6 +540,14 @@ bool CanCreateFileIn(const std::string& folder)
     static const char kZeichen[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 zufall{std::random_device{}()};
     std::uniform_int_distribution<int> wahl(0, static_cast<int>(sizeof kZeichen) - 2);
+    // A file without a name tells the same and leaves nothing behind, whatever removals do; a file
+    // system without such files (a FUSE or network mount) takes a named one.
+    const int unnamed = CreateUnnamedFile(WithSlash(folder) + "TestTestTest.dat", 0600);
+    if (unnamed >= 0) {
+        ::close(unnamed);
+        OldTestFilesRemove(WithSlash(folder));
+        return true;
+    }
     for (int versuch = 0; versuch < 100; ++versuch) {
         std::string name = WithSlash(folder) + "TestTestTest-";
         for (int i = 0; i < 6; ++i)

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "tests/clinic/ClinicHarness.h"
 #include "tests/support/OtherAccount.h"
+#include "tests/support/Socket.h"
 
 namespace {
 
@@ -56,19 +56,8 @@ bool Plant(Planted what, const std::string& path)
     if (what == Planted::Pipe) {
         if (::mkfifo(path.c_str(), 0666) != 0)
             return false;
-    } else {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path)
-            return false;
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const bool bound =
-            fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (!bound)
-            return false;
+    } else if (!testenv::MakeSocket(path)) {
+        return false;
     }
     // Without root the user's own stands for it: the program opens no such thing of anybody's.
     return !testenv::OtherAccount::Da() ||

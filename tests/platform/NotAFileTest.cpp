@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QString>
@@ -25,6 +24,7 @@
 #include "platform/FixedNameFile.h"
 #include "platform/WorkFolders.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/Socket.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -32,20 +32,6 @@ std::vector<std::string> g_told;
 void Collect(QtMsgType, const QMessageLogContext&, const QString& text)
 {
     g_told.push_back(text.toStdString());
-}
-
-bool MakeSocket(const std::string& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);  // the entry stays, nobody listens
-    return ok;
 }
 
 struct Opener {
@@ -88,7 +74,7 @@ TEST(NotAFile, APipeASocketOrADeviceInASharedFolderIsRefusedWithoutWaiting)
             SCOPED_TRACE(std::string(kind) + ", " + opener.name);
             const std::string path = w + std::to_string(++run) + ".pdi";
             ASSERT_TRUE(kind[0] == 'p'   ? ::mkfifo(path.c_str(), 0666) == 0
-                        : kind[0] == 's' ? MakeSocket(path)
+                        : kind[0] == 's' ? testenv::MakeSocket(path)
                                          : ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0);
             // In a child, so that an open that waits shows as a child that does not end.
             testenv::ForkedChild child(

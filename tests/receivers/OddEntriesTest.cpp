@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "receivers/octopus/OctopusImport.h"
 #include "tests/receivers/OctoDeviceFiles.h"
 #include "tests/receivers/ReceiverTestSupport.h"
+#include "tests/support/Socket.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageDialog.h"
@@ -27,19 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-bool MakeSocket(const std::string& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
 
 mode_t KindAt(const std::string& path)
 {
@@ -71,7 +58,7 @@ TEST(OddEntries, OddNamesAreReceivedAndAPipeOrASocketHoldsNothingUp)
     for (const char* name : names)
         octodatei::Write(in + name, octodatei::O123(2, std::to_string(id++)));
     ASSERT_EQ(::mkfifo((in + "pipe.OC1").c_str(), 0666), 0);
-    ASSERT_TRUE(MakeSocket(in + "sock.OC1"));
+    ASSERT_TRUE(testenv::MakeSocket(in + "sock.OC1"));
 
     for (int poll = 0; poll < 2; ++poll)
         import.Abfragen();
