@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <QtGlobal>
@@ -122,13 +123,38 @@ bool RenamedFileIsOurs(int fd, const struct stat& before, const struct stat& pla
            now.st_size == before.st_size;
 }
 
+// The FUSE mounts (by device) that refused a hard link: smbnetfs answers EPERM only after seconds,
+// rclone EIO, so each is asked once in the life of the process.
+std::mutex g_ohneLinksLock;
+std::set<dev_t> g_ohneLinks;
+
 int LinkCall(int fromFolder, const char* fromName, int toFolder, const char* toName)
 {
     if (const int fehler = Profile().hardLinks) {
         errno = fehler;
         return -1;
     }
-    return calls::Linkat(fromFolder, fromName, toFolder, toName, 0);
+    struct stat ordner {};
+    const bool bekannt = ::fstat(toFolder, &ordner) == 0;
+    if (bekannt) {
+        std::lock_guard<std::mutex> guard(g_ohneLinksLock);
+        if (g_ohneLinks.count(ordner.st_dev)) {
+            errno = EPERM;
+            return -1;
+        }
+    }
+    const int ergebnis = calls::Linkat(fromFolder, fromName, toFolder, toName, 0);
+    const int fehler = errno;
+    constexpr long kFuse = 0x65735546;  // FUSE_SUPER_MAGIC
+    struct statfs art {};
+    if (ergebnis != 0 && bekannt &&
+        (fehler == EPERM || fehler == ENOSYS || fehler == EOPNOTSUPP || fehler == EIO) &&
+        ::fstatfs(toFolder, &art) == 0 && static_cast<long>(art.f_type) == kFuse) {
+        std::lock_guard<std::mutex> guard(g_ohneLinksLock);
+        g_ohneLinks.insert(ordner.st_dev);
+    }
+    errno = fehler;
+    return ergebnis;
 }
 
 int RenameFlagsCall(int fromFolder, const char* fromName, int toFolder, const char* toName, unsigned flags)
