@@ -542,7 +542,9 @@ bool CanCreateFileIn(const std::string& folder)
     std::uniform_int_distribution<int> wahl(0, static_cast<int>(sizeof kZeichen) - 2);
     // A file without a name tells the same and leaves nothing behind, whatever removals do; a file
     // system without such files (a FUSE or network mount) takes a named one.
-    const int unnamed = CreateUnnamedFile(WithSlash(folder) + "TestTestTest.dat", 0600);
+    std::string here = WithSlash(folder);
+    here.pop_back();
+    const int unnamed = BelowWorkFolder(here).Open(O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (unnamed >= 0) {
         ::close(unnamed);
         OldTestFilesRemove(WithSlash(folder));
