@@ -10,6 +10,7 @@
 #include "core/MemoryManager.h"
 #include "core/Options.h"
 #include "core/System.h"
+#include "platform/FileSystem.h"
 #include "platform/LocalMessages.h"
 #include "platform/Root.h"
 #include "ui/HelpSystem.h"
@@ -155,5 +156,6 @@ int LumdrakeApp_class::ExitInstance()
     }
     instanz_.reset();
     empfang_.reset();
+    platform::RemoveLeftTestFiles();
     return 0;
 }

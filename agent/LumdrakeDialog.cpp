@@ -223,6 +223,8 @@ int LumdrakeDialog_klasse::RefreshTimerAbgelaufen(void*)
     if (aktualisierung_)
         aktualisierung_->Stop(kAktualisierungsName);
     Minimieren();
+    if (empfaenger_)
+        empfaenger_->AustauschOrdnerPruefen();
     WartendeDatenLesen();
     DatenZeigen();
     if (aktualisierung_)

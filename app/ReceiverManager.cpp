@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "app/HeldNotices.h"
 #include "app/ReceiverInstance.h"
+#include "core/MessageService.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
@@ -36,6 +38,7 @@ constexpr int kAgentAktivText = 61529;       // "(Lumdrake active)" after the de
 constexpr int kEmpfaengerAktivText = 61530;  // "(%1 active on %2)": program and computer
 // The device of a COM port is not there; not every configured port could be bound.
 constexpr int kGeraetFehltText = 55187;
+constexpr int kAustauschFehltText = 55189;
 constexpr int kNichtAlleText = 55188;
 constexpr int kAgentModus = 0;
 // Beside the title while the binding lock hangs.
@@ -362,6 +365,33 @@ int ReceiverManager_klasse::PortVerbinden(int16_t port, int deviceType, int show
 int ReceiverManager_klasse::GeraetFehlt(int16_t port)
 {
     return port >= 1 && port <= 4 && !platform::Exists(platform::SerialDevicePath(port)) ? 1 : 0;
+}
+
+void ReceiverManager_klasse::AustauschOrdnerPruefen()
+{
+    std::string text;
+    if (!bindungen_.IsEmpty()) {
+        OptionenZugriff optionen;
+        if (optionen->Daten.UseSpecialFolder() && !optionen->Daten.SpecialFolderCut()) {
+            String_class sonder = optionen->Daten.SpecialFolder();
+            sonder.AddBackslash();
+            errno = 0;
+            if (System_klasse::VerzeichnisBeschreibbar(sonder) != 1) {
+                const int fehler = errno;
+                text = "\n\n" + std::string(sonder) + "\n\n" +
+                       (fehler != 0 ? std::string(std::strerror(fehler)) : std::string("unknown error")) +
+                       "\n\n-> " + std::string(System_klasse::ExchangeVerzeichnis());
+            }
+        }
+    }
+    if (text == austauschGemeldet_)
+        return;
+    if (!austauschGemeldet_.empty())
+        MessageService_class::TakeBackWarningStanding(MessageService_class::Build::Normal, kAustauschFehltText,
+                                                      austauschGemeldet_);
+    austauschGemeldet_ = text;
+    if (!text.empty())
+        MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, kAustauschFehltText, text);
 }
 
 void ReceiverManager_klasse::FehlendesGeraetMelden(int16_t port)

@@ -52,6 +52,11 @@ public:
     // calls it. The number bound as by EmpfaengerAktivieren, 0
     // while nothing is to be done.
     int16_t BindenNachholen();
+    // While this program receives: when the exchange folder of the options cannot be used (a
+    // share away, a folder gone), the receiving and the import go on in the default exchange
+    // folder; a notice that stands names the folder, the error and where the exams go, once, and
+    // goes once the folder can be used again. The program's tick calls it.
+    void AustauschOrdnerPruefen();
     // Unbinds the port, then binds it to the device type (4: leaves it unbound); 1 or 0. A COM
     // port whose device is not on this machine (an adapter pulled out) is not handed to a
     // plug-in: a warning names the port and its device, once for as long as that device stays
@@ -111,4 +116,7 @@ private:
     // Since when the binding lock has been found held with no stamp; whether that was reported.
     std::optional<std::chrono::steady_clock::time_point> gesperrtSeit_;
     bool sperreHaengt_ = false;
+    // The text of the notice that the exchange folder of the options cannot be used; empty
+    // while none stands.
+    std::string austauschGemeldet_;
 };

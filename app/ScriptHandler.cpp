@@ -115,6 +115,7 @@ void SkriptHandler_klasse::EmpfangNachholen()
     ReceiverManager_klasse* receivers = ReceiverManager_klasse::Programm();
     if (!receivers)
         return;
+    receivers->AustauschOrdnerPruefen();
     // The title also tells when the binding lock hangs, and when it is free again.
     const bool haengtVorher = receivers->SperreHaengt();
     if (receivers->BindenNachholen() == 0 && receivers->SperreHaengt() == haengtVorher)

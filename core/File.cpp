@@ -336,6 +336,15 @@ int File_klasse::Oeffnen(const char* modus)
     }
 }
 
+int File_klasse::TextOeffnen(const char* modus)
+{
+    const int ergebnis = Oeffnen(modus);
+    if (ergebnis != 0 || !Enthaelt(modus_, 'b'))
+        return ergebnis;
+    Schliessen();
+    return -1;
+}
+
 int File_klasse::DeskriptorOeffnen(int fd, const char* modus)
 {
     if (datei_)

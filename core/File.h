@@ -91,6 +91,10 @@ public:
     // Opens with a stream mode (null means "rb"). 0 open; -1 no name, or the file cannot be
     // opened (message 55007 unless Exklusiv is set); 32 the new stream reports an error.
     virtual int Oeffnen(const char* modus = nullptr);
+    // Oeffnen for a reader of lines: 0 only when the file is open in the text mode `modus`. The
+    // last attempt of Oeffnen opens a text file in binary mode, where no line can be read (a
+    // serious error); that open is closed again and gives -1.
+    int TextOeffnen(const char* modus);
     // Opens, with a stream mode as the first attempt of Oeffnen, the very file the caller holds
     // open as `fd` (which stays the caller's), never the file the name stands for now; the name
     // serves only as its name. 0 open, -1 when it cannot be opened (no message).

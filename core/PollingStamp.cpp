@@ -319,7 +319,7 @@ int System_klasse::PollingEmpfaengerLesen(const String_class& verzeichnis, Strin
     File_klasse datei;
     datei.NameSetzen(verzeichnis + kStempelName);
     datei.FehlerAnzeigen() = 0;  // a stamp that cannot be read names nobody, without a word
-    if (!datei.Existiert() || datei.Oeffnen("rt") != 0)
+    if (!datei.Existiert() || datei.TextOeffnen("rt") != 0)
         return 0;
     char zeile[256] = {};
     String_class zeilen[3];

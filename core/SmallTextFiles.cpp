@@ -55,7 +55,7 @@ String_class System_klasse::ErsteZeileLesen(const String_class& pfad)
     if (!datei.Existiert())
         return String_class();
     char zeile[256] = {};
-    if (datei.Oeffnen("rt") == 0)
+    if (datei.TextOeffnen("rt") == 0)
         datei.ZeileLesen(0, zeile, sizeof zeile);
     datei.Schliessen();
     return String_class(zeile);
@@ -82,7 +82,7 @@ int System_klasse::ZeileVoranstellen(const String_class& pfad, const String_clas
     datei.FehlerAnzeigen() = 0;  // a log of the shared folders that fails says nothing
     if (datei.Existiert()) {
         // Old lines that cannot be read are not thrown away: the file then stays as it is.
-        if (datei.Oeffnen("rt") != 0)
+        if (datei.TextOeffnen("rt") != 0)
             return 1;
         char zeile[1024];
         while (alt.size() <= behalten &&
@@ -110,7 +110,7 @@ String_class System_klasse::WertAusDateiLesen(const String_class& pfad, const St
     datei.FehlerAnzeigen() = 0;  // one that cannot be read holds no value
     if (!datei.Existiert())
         return wert;
-    if (datei.Oeffnen("rt") == 0) {
+    if (datei.TextOeffnen("rt") == 0) {
         char zeile[256];
         for (int n = 0; datei.ZeileLesen(n, zeile, sizeof zeile) == 0; ++n) {
             wert.ValueAfterKey(String_class(zeile), schluessel);

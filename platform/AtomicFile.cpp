@@ -468,7 +468,13 @@ bool SyncFolderOf(const std::string& path)
 
 bool RewriteFileInPlace(const std::string& path, const std::string& bytes)
 {
-    const int fd = BelowWorkFolder(path).Open(O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Open for reading as well where the user may: an SMB share through smbnetfs cannot shorten a
+    // file open only for writing (it fails with EIO after seconds, and holds every other call to
+    // the share that long).
+    const BelowWorkFolder at(path);
+    int fd = at.Open(O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = at.Open(O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};

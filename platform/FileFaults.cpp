@@ -362,6 +362,10 @@ ssize_t Pwrite(int fd, const void* bytes, std::size_t count, off_t at)
 
 int Ftruncate(int fd, off_t length)
 {
+    if (const int fehler = TruncateRefused(fd)) {
+        errno = fehler;
+        return -1;
+    }
     return FailsOn(kCallWrite, fd) ? -1 : ::ftruncate(fd, length);
 }
 

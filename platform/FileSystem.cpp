@@ -504,8 +504,28 @@ void OldTestFilesRemove(const std::string& folder)
     }
 }
 
-// Removes the test file `name` made in `folder`: tried a few times in a blink, else left for the
-// next test of the folder; one left there before goes too.
+// True for the errors of a network file system whose server or client went away during a call,
+// which the server may have carried out.
+bool MayHaveReachedTheServer(int fehler)
+{
+    switch (fehler) {
+        case EIO:
+        case ENOTCONN:
+        case ECONNABORTED:
+        case ECONNRESET:
+        case ETIMEDOUT:
+        case EHOSTDOWN:
+        case ENETDOWN:
+        case ESTALE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Removes the test file `name` made in `folder`: tried a few times within a quarter second (a
+// share's client may still hold it just after it was closed), else left for the next test of the
+// folder or the end of the program; one left there before goes too.
 void TestFileRemove(const std::string& folder, const std::string& name)
 {
     std::set<std::string> left;
@@ -518,7 +538,7 @@ void TestFileRemove(const std::string& folder, const std::string& name)
     for (const std::string& file : left) {
         const BelowWorkFolder at(file);
         bool gone = false;
-        for (int versuch = 0; versuch < 5 && !gone; ++versuch) {
+        for (int versuch = 0; versuch < 7 && !gone; ++versuch) {
             if (versuch > 0)
                 ::usleep(static_cast<useconds_t>(2000 << versuch));
             gone = at.Unlink() || errno == ENOENT;
@@ -532,6 +552,18 @@ void TestFileRemove(const std::string& folder, const std::string& name)
     g_testFilesLeft[folder].insert(still.begin(), still.end());
 }
 }  // namespace
+
+void RemoveLeftTestFiles()
+{
+    std::map<std::string, std::set<std::string>> left;
+    {
+        std::lock_guard<std::mutex> guard(g_testFilesLock);
+        left = std::exchange(g_testFilesLeft, {});
+    }
+    for (const auto& [folder, files] : left)
+        for (const std::string& file : files)
+            BelowWorkFolder(file).Unlink();
+}
 
 bool CanCreateFileIn(const std::string& folder)
 {
@@ -563,7 +595,15 @@ bool CanCreateFileIn(const std::string& folder)
             OldTestFilesRemove(WithSlash(folder));
             return true;
         }
-        if (errno != EEXIST)
+        const int fehler = errno;
+        if (MayHaveReachedTheServer(fehler)) {
+            // A share that went away in the middle of the call may have made the file all the
+            // same: it goes at the next test of the folder, or at the end of the program.
+            std::lock_guard<std::mutex> guard(g_testFilesLock);
+            g_testFilesLeft[WithSlash(folder)].insert(name);
+        }
+        errno = fehler;
+        if (fehler != EEXIST)
             return false;
     }
     return false;

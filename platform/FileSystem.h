@@ -101,6 +101,9 @@ bool CreateFolders(const std::string& path);
 // True when a new file can be created in `folder`. The test file gets a name of its own
 // (never an existing file) and is removed again.
 bool CanCreateFileIn(const std::string& folder);
+// Removes the test files whose removal failed so far (a share that refused it for a moment); a
+// program calls it as it ends, so that none stays behind until another test of the folder.
+void RemoveLeftTestFiles();
 
 // The current folder with a trailing '/'; "" when it cannot be read.
 std::string CurrentFolder();

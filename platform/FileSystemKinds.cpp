@@ -31,6 +31,7 @@ State& TheState()
 
 // The profile's answer to changes of open files, read by every rename and removal.
 std::atomic<int> g_openFiles{0};
+std::atomic<int> g_writeOnlyTruncate{0};
 
 FileSystemProfile Profile()
 {
@@ -74,6 +75,12 @@ int OpenFileRefused(int folder, const char* name)
 {
     const int fehler = g_openFiles.load(std::memory_order_relaxed);
     return fehler != 0 && HeldOpen(folder, name) ? fehler : 0;
+}
+
+int TruncateRefused(int fd)
+{
+    const int fehler = g_writeOnlyTruncate.load(std::memory_order_relaxed);
+    return fehler != 0 && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY ? fehler : 0;
 }
 
 int RenameOpenFile(int fd, const BelowWorkFolder& from, const BelowWorkFolder& to,
@@ -168,6 +175,12 @@ int RenameFlagsCall(int fromFolder, const char* fromName, int toFolder, const ch
 
 int RenameCall(int fromFolder, const char* fromName, int toFolder, const char* toName)
 {
+    struct stat there {};
+    if (Profile().renameKeepsTarget && ::fstatat(toFolder, toName, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(there.st_mode)) {
+        // The file renamed is gone, the one at the name stays.
+        return calls::Unlinkat(fromFolder, fromName, 0);
+    }
     return calls::Renameat(fromFolder, fromName, toFolder, toName);
 }
 
@@ -235,27 +248,18 @@ int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const ch
     }
     if (errno == EEXIST)
         return -1;
-    // No hard links either: an empty file of the program's own takes the name, made only where
-    // nothing stands, and the rename replaces that very file only.
-    const int claim =
-        calls::Openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (claim < 0)
-        return -1;
-    struct stat made {};
-    const bool ok = ::fstat(claim, &made) == 0;
-    ::close(claim);
+    // No hard links either: the rename goes where nothing stands. No empty file of the program's
+    // own holds the name first: a mount that keeps the files written through it in a cache of its
+    // own until it sends them (rclone) takes that empty file for the one at the name after the
+    // rename, and sends it over the file renamed, whose bytes are then lost.
     struct stat there {};
-    if (!ok || ::fstatat(toFolder, toName, &there, AT_SYMLINK_NOFOLLOW) != 0 || there.st_dev != made.st_dev ||
-        there.st_ino != made.st_ino || there.st_size != 0) {
+    if (::fstatat(toFolder, toName, &there, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return -1;
     }
-    if (RenameCall(fromFolder, fromName, toFolder, toName) == 0)
-        return 0;
-    const int fehler = errno;
-    calls::Unlinkat(toFolder, toName, 0);
-    errno = fehler;
-    return -1;
+    if (errno != ENOENT)
+        return -1;
+    return RenameCall(fromFolder, fromName, toFolder, toName);
 }
 
 void SimulateFileSystem(const FileSystemProfile& profile)
@@ -264,6 +268,7 @@ void SimulateFileSystem(const FileSystemProfile& profile)
     std::lock_guard<std::mutex> guard(state.lock);
     state.profile = profile;
     g_openFiles = profile.openFiles;
+    g_writeOnlyTruncate = profile.writeOnlyTruncate;
 }
 
 FileSystemProfile SimulatedFileSystem()

@@ -20,9 +20,8 @@ bool SetModeWhereKept(int fd, mode_t mode, const std::string& path);
 
 // Puts the file `fromName` in `fromFolder` under `toName` in `toFolder` only while that name is
 // free: renameat2 with RENAME_NOREPLACE, else a hard link and the old name removed (an old name
-// that cannot be removed takes the link back: the move failed, the file stands at one name), else the name
-// claimed by an empty file of the program's own made exclusively and the rename over that very
-// file. -1 with errno (EEXIST when the name is taken).
+// that cannot be removed takes the link back: the move failed, the file stands at one name), else a
+// plain rename once the name is found free. -1 with errno (EEXIST when the name is taken).
 int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const char* toName);
 
 // A rename of the file open as `fd`, from `from` to `to`, made by `attempt` (0 when done, -1 and errno when
@@ -60,9 +59,16 @@ struct FileSystemProfile {
     // one: EBUSY (an SMB share through smbnetfs). A rename of a file held open onto a name that
     // stands removes the file at the name first, as the share's client does: the rename loses it.
     int openFiles = 0;
+    // ftruncate of a descriptor open only for writing: EIO (smbnetfs)
+    int writeOnlyTruncate = 0;
+    // A rename onto a file that stands loses the file renamed and leaves the one at the name
+    // (rclone, when that one is still in its write cache and the one renamed is not).
+    bool renameKeepsTarget = false;
 };
 // The error the test profile answers a rename or removal of `name` in `folder` with (0: none).
 int OpenFileRefused(int folder, const char* name);
+// The error the test profile answers ftruncate of `fd` with (0: none).
+int TruncateRefused(int fd);
 // True when the test profile refuses changes of open files and the file at `name` is held open.
 bool OpenFileHeld(int folder, const char* name);
 void SimulateFileSystem(const FileSystemProfile& profile);

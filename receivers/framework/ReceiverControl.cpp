@@ -1,5 +1,6 @@
 #include "receivers/framework/ReceiverControl.h"
 
+#include <QtGlobal>
 #include <chrono>
 
 #include "core/Options.h"
@@ -19,9 +20,7 @@ bool IstComPort(int16_t port)
 }
 }  // namespace
 
-ReceiverControl_class::ReceiverControl_class(std::unique_ptr<SerielleSchnittstelle_klasse> geraet,
-                                             const LeitungsVorgaben& vorgaben)
-    : vorgaben_(vorgaben), geraet_(std::move(geraet))
+String_class EmpfangsVerzeichnisDerOptionen()
 {
     String_class verzeichnis;
     if (Optionen_klasse* optionen = ModulOptionen()) {
@@ -32,10 +31,39 @@ ReceiverControl_class::ReceiverControl_class(std::unique_ptr<SerielleSchnittstel
         eigene.Laden(1);
         verzeichnis = eigene.AustauschVerzeichnis();
     }
-    if (!System_klasse::VerzeichnisBeschreibbar(verzeichnis))
+    if (!System_klasse::VerzeichnisBeschreibbar(verzeichnis)) {
+        // Only the program's own folder is made when missing. The options' folder was found
+        // writable, so it stands: made here, after a share went away in between, it would stand on
+        // the bare mount point, hidden with what is received there once the share is back.
         verzeichnis = System_klasse::ExchangeVerzeichnis();
-    System_klasse::VerzeichnisAnlegen(verzeichnis);
+        System_klasse::VerzeichnisAnlegen(verzeichnis);
+    }
+    return verzeichnis;
+}
+
+void EmpfangsVerzeichnisNachfuehren()
+{
+    const String_class bisher = EmpfangsVerzeichnis();
+    if (bisher.IsBlank())
+        return;  // no receiver control has set one yet
+    String_class verzeichnis = EmpfangsVerzeichnisDerOptionen();
+    String_class vergleich = verzeichnis;
+    vergleich.AddBackslash();
+    String_class alt = bisher;
+    alt.AddBackslash();
+    if (vergleich == alt)
+        return;
     EmpfangsVerzeichnisSetzen(verzeichnis);
+    // Nobody receives in the folder left any more: its stamp goes.
+    System_klasse::PollingStempelLoeschen(alt);
+    qInfo("Receivers: receiving in %s from now on (before: %s)", vergleich.c_str(), alt.c_str());
+}
+
+ReceiverControl_class::ReceiverControl_class(std::unique_ptr<SerielleSchnittstelle_klasse> geraet,
+                                             const LeitungsVorgaben& vorgaben)
+    : vorgaben_(vorgaben), geraet_(std::move(geraet))
+{
+    EmpfangsVerzeichnisSetzen(EmpfangsVerzeichnisDerOptionen());
 }
 
 ReceiverControl_class::~ReceiverControl_class()

@@ -94,3 +94,13 @@ private:
     LeitungsVorgaben vorgaben_;
     std::unique_ptr<SerielleSchnittstelle_klasse> geraet_;
 };
+
+// The receive folder the options give: their exchange folder, or the default exchange folder
+// when that one cannot be written to.
+String_class EmpfangsVerzeichnisDerOptionen();
+// At every poll: a receive folder chosen while the options' folder could not be used (a share
+// away when the ports were bound) gives way to it once it can, and the other way round, so that
+// the receiving follows the folder the program imports from without a restart. The stamp of the
+// folder left goes.
+void EmpfangsVerzeichnisNachfuehren();
+

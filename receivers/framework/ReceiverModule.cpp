@@ -14,6 +14,7 @@
 #include "core/System.h"
 #include "core/Table.h"
 #include "core/Timer.h"
+#include "platform/FileSystem.h"
 #include "platform/ModuleUnload.h"
 #include "receivers/framework/DeviceFiles.h"
 #include "receivers/framework/ModuleState.h"
@@ -118,6 +119,7 @@ int ReceiverModul_class::ExitInstance()
     MessageDialog_class::CloseStanding();
     MessageKleinerDialog_class::CloseStanding();
     TellRefusalsOnScreen(false);
+    platform::RemoveLeftTestFiles();
     // Nothing the event loop still holds may refer to the module's code once it is unloaded.
     platform::FinishQueuedWorkNow();
     return 1;
@@ -202,8 +204,10 @@ int ReceiverModul_class::TimerAbgelaufen(void* /*sender*/)
             ResteEntfernen();
             ersterTick_ = 0;
         }
-        if (control)
+        if (control) {
+            EmpfangsVerzeichnisNachfuehren();
             wiederStarten = control->Abfragen();
+        }
     } catch (...) {
         wiederStarten = 1;  // a failed poll is tried again at the next tick
     }

@@ -220,10 +220,12 @@ void ClinicFixture::RunRow(const Row& row)
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
     // Removals that fail, or a share that takes the backup and the data folder away at once: an
     // exam waits as its device file (for its backup copy) and as its exam (for the database), two
-    // files (neither multiplies).
-    const bool backupAndDataAway = (row.flags & (kShareAway | kClientEnds)) && (row.onShare & kDataFolder) &&
-                                   (row.onShare & kBackupFolder);
-    const int perExam = (row.flags & kRemovalsFail) || backupAndDataAway ? 2 : 1;
+    // files (neither multiplies). With the exchange folder on a share that goes away, every exam
+    // waits there at once when it comes back, and each one is both for a moment as it is taken up.
+    const bool shareAway = (row.flags & (kShareAway | kClientEnds)) != 0;
+    const bool backupAndDataAway = shareAway && (row.onShare & kDataFolder) && (row.onShare & kBackupFolder);
+    const bool exchangeAway = shareAway && (row.onShare & kExchangeFolder);
+    const int perExam = (row.flags & kRemovalsFail) || backupAndDataAway || exchangeAway ? 2 : 1;
     EXPECT_LE(mostWaiting, perExam * kExams * static_cast<int>(std::size(kKinds)))
         << "waiting files in the exchange folder";
     ExpectFiledOnce(clinic, expected, "without a restart");

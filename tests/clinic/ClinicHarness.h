@@ -138,6 +138,10 @@ public:
                                                                         : "exch/");
                     fs::create_directories(*folder);
                 }
+            // The perimeter's computer drops its files on the server, whether or not the share
+            // reaches the clinic's computer just then.
+            if (row_.onShare & kExchangeFolder)
+                arrivals_ = share->ServerRoot() + "exch/";
         }
         made = Within([&] {
             // The perimeter's line is COM1, the slave of the test's pseudo terminal.
@@ -162,6 +166,8 @@ public:
             options.Setzen();
             exchange_ = sharedExchange.empty() ? std::string(options.AustauschVerzeichnis()) : sharedExchange;
             fs::create_directories(exchange_);
+            if (arrivals_.empty())
+                arrivals_ = exchange_;
             // A database for the share is made on the local disk and copied there, as a clinic
             // moves its database to the server.
             const std::string local = folder_ + "/data/";
@@ -259,7 +265,7 @@ public:
                 lineWaiting_.push_back(kind.file(n));
                 continue;
             }
-            const std::string name = exchange_ + "exam" + std::to_string(n);
+            const std::string name = arrivals_ + "exam" + std::to_string(n);
             std::ofstream(name + ".part", std::ios::binary) << kind.file(n);
             fs::rename(name + ".part", name + kind.ending);
         }
@@ -424,6 +430,7 @@ private:
     int64_t portHolder_ = 0;
     std::chrono::steady_clock::time_point portHeldSince_;
     std::string folder_, exchange_, data_, backup_;
+    std::string arrivals_;  // where the device files arrive: the exchange folder, or its folder on the server
     std::unique_ptr<QProcess> main_, agent_;
 };
 

@@ -227,7 +227,9 @@ bool SambaShare::Mount()
         client_process_ =
             Run({Program("nsenter"), inNamespace, Program("rclone"), "mount", "clinic:share",
                  platform::QtPath(mount_), "--config", platform::QtPath(folder_ + "/rclone.conf"),
-                 "--vfs-cache-mode", "writes", "--cache-dir", platform::QtPath(folder_ + "/rclone-cache")},
+                 "--vfs-cache-mode", "writes", "--cache-dir", platform::QtPath(folder_ + "/rclone-cache"),
+                 // What other computers write on the server shows within seconds.
+                 "--dir-cache-time", "2s"},
                 environment);
     }
     if (!problem.empty())

@@ -35,6 +35,9 @@ public:
     // The share's root as the mount shows it, with a trailing '/'; short enough that a folder of
     // a few letters below it fits the options' folder fields.
     std::string Root() const;
+    // The share's folder on the server, with a trailing '/': what other computers write there
+    // arrives below it whether or not the mount reaches it.
+    std::string ServerRoot() const { return folder_ + "/share/"; }
 
     // The share goes away: unmounted (lazily, as the programs hold files open there) and its
     // client ends, so that names below it are missing and open files dead.

@@ -20,7 +20,12 @@ using namespace clinic;
 constexpr unsigned kDataAndBackup = kDataFolder | kBackupFolder;
 
 const Row kShareRows[] = {
+    {"ExchangeAndBackupOnSmbnetfs", "", 2, 0, Client::Smbnetfs, kExchangeFolder | kBackupFolder},
     {"ExchangeAndBackupOnRclone", "", 2, 0, Client::Rclone, kExchangeFolder | kBackupFolder},
+    {"ExchangeAndBackupOnSmbnetfsAwayForMinutes", "", 9, kTold | kShareAway, Client::Smbnetfs,
+     kExchangeFolder | kBackupFolder},
+    {"ExchangeAndBackupOnRcloneAwayForMinutes", "", 9, kTold | kShareAway, Client::Rclone,
+     kExchangeFolder | kBackupFolder},
     {"DataAndBackupOnSmbnetfs", "", 2, 0, Client::Smbnetfs, kDataAndBackup},
     {"DataAndBackupOnRclone", "", 2, 0, Client::Rclone, kDataAndBackup},
     {"DataAndBackupOnSmbnetfsAwayForMinutes", "", 9, kTold | kShareAway, Client::Smbnetfs, kDataAndBackup},

@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "core/System.h"
+#include "platform/FileFaults.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -152,4 +154,38 @@ TEST(SmallTextFiles, ValueOfAKey)
     Schreiben(dir + "a.ini", "# settings\r\nPATH= \r\nname path=/data/first more\r\nPATH=/data/second\r\n");
     EXPECT_EQ(System_klasse::WertAusDateiLesen(dir + "a.ini", "PATH="), "/data/first");
     EXPECT_EQ(System_klasse::WertAusDateiLesen(dir + "a.ini", "Title="), "");
+}
+
+// A file that opens for reading only in binary mode at the last attempt (a share replacing it
+// just then) holds no lines for these readers: nothing is read, no serious error stands on the
+// screen, and the old lines of a log are kept rather than dropped.
+TEST(SmallTextFiles, AFileThatOpensOnlyInBinaryModeReadsAsNotOpened)
+{
+    const std::string dir = testenv::FreshDir("text-binary") + "/";
+    Schreiben(dir + "stamp.dat", "123456\r\nTorvale\r\nhost\r\n");
+    Schreiben(dir + "report.txt", "old\r\n");
+    const std::string rule = "open EIO count=2 " + fs::canonical(dir).string() + "/";
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"first line", [&] { EXPECT_EQ(System_klasse::ErsteZeileLesen(dir + "stamp.dat"), ""); }},
+        {"value", [&] { EXPECT_EQ(System_klasse::WertAusDateiLesen(dir + "stamp.dat", "Tor"), ""); }},
+        {"receiver", [&] {
+             String_class programm, computer;
+             EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(dir, programm, computer), 0);
+         }},
+        {"prepending", [&] {
+             EXPECT_EQ(System_klasse::ZeileVoranstellen(dir + "report.txt", "new", 10), 1);
+             EXPECT_EQ(Lesen(dir + "report.txt"), "old\r\n");
+         }},
+    };
+    Schreiben(dir + "RxDLL_LastPolling.dat", "123456\r\nTorvale\r\nhost\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::SetFileFaults(rule));
+        c.call();
+        platform::ClearFileFaults();
+    }
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }

@@ -260,6 +260,45 @@ TEST(FileSystemKinds, AFileHeldOpenIsMovedAndRemovedWhereTheShareRefusesIt)
     platform::ForgetWorkFolders();
 }
 
+// A file rewritten in place (the polling stamp, every few seconds) is shortened through a
+// descriptor open for reading as well: smbnetfs cannot shorten one open only for writing, and the
+// failure takes seconds during which every other call to the share waits.
+TEST(FileSystemKinds, AFileIsRewrittenInPlaceWhereTheShareCannotShortenAWriteOnlyFile)
+{
+    const std::string w = testenv::FreshDir("smb-rewrite");
+    platform::AddWorkFolder(w);
+    ASSERT_TRUE(platform::ReplaceFileAtomically(w + "/stamp.dat", "12345\r\nTorvale\r\nhost\r\n"));
+    platform::FileSystemProfile share{0, EPERM, EINVAL, 0, EBUSY};
+    share.writeOnlyTruncate = EIO;
+    platform::SimulateFileSystem(share);
+    EXPECT_TRUE(platform::RewriteFileInPlace(w + "/stamp.dat", "9\r\nT\r\nh\r\n"));
+    EXPECT_EQ(Read(w + "/stamp.dat"), "9\r\nT\r\nh\r\n");
+    platform::SimulateFileSystem({});
+    platform::ForgetWorkFolders();
+}
+
+// A mount that keeps what is written through it in a cache of its own (rclone) loses a file
+// renamed onto one still in that cache: a move to a free name holds the name with nothing of its
+// own first, so the file arrives whole, and a name that is taken stays refused.
+TEST(FileSystemKinds, AMoveToAFreeNameKeepsItsBytesWhereTheMountKeepsTheFileAtTheName)
+{
+    const std::string w = testenv::FreshDir("rclone-move");
+    platform::AddWorkFolder(w);
+    ASSERT_TRUE(platform::ReplaceFileAtomically(w + "/exam.OC1", "exam from the perimeter"));
+    ASSERT_TRUE(platform::ReplaceFileAtomically(w + "/other.OC1", "another exam"));
+    ASSERT_TRUE(platform::ReplaceFileAtomically(w + "/taken.OC1", "taken"));
+    platform::FileSystemProfile share{0, EIO, EINVAL, 0, 0};
+    share.renameKeepsTarget = true;
+    platform::SimulateFileSystem(share);
+    EXPECT_TRUE(platform::RenameIfFree(w + "/exam.OC1", w + "/^exam.OC1"));
+    EXPECT_EQ(Read(w + "/^exam.OC1"), "exam from the perimeter");
+    EXPECT_FALSE(platform::RenameIfFree(w + "/other.OC1", w + "/taken.OC1"));
+    EXPECT_EQ(Read(w + "/other.OC1"), "another exam");
+    EXPECT_EQ(Read(w + "/taken.OC1"), "taken");
+    platform::SimulateFileSystem({});
+    platform::ForgetWorkFolders();
+}
+
 // After a rename, the file written is known by its descriptor: by the number it had, or, where the
 // mount numbers its files by their names (rclone), by the new number the descriptor tells as well.
 TEST(FileSystemKinds, ARenamedFileIsKnownAsTheOneWrittenWhereTheMountRenumbersIt)
