@@ -40,6 +40,7 @@
 #include "core/MemoryManager.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
+#include "core/System.h"
 #include "core/Table.h"
 #include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
@@ -100,8 +101,17 @@ Optionen_klasse* ProgrammOptionen()
     return Laufmodi::Programm().Optionen;
 }
 
+// The folder of the pass that runs, where it is another than the options' exchange folder.
+std::string& DurchgangsOrdner()
+{
+    static std::string ordner;
+    return ordner;
+}
+
 String_class Austausch()
 {
+    if (!DurchgangsOrdner().empty())
+        return DurchgangsOrdner();
     if (Optionen_klasse* optionen = ProgrammOptionen())
         return optionen->AustauschVerzeichnis();
     Optionen_klasse eigene;
@@ -534,8 +544,24 @@ int SkriptHandler_klasse::ImportRoutine()
         return 0;
     // Whatever the pass meets is told in notices that stand: nobody may be at the computer.
     ReceivingScope_klasse empfang("import pass");
-    importLaeuft_ = true;
     LetzteImportAnzahl = 0;
+    // Exams received in the default exchange folder while the options' folder could not be used
+    // (a share away) are filed from there once it can be used again: a pass of their own follows.
+    const std::string eigener = System_klasse::ExchangeVerzeichnis();
+    const bool auchEigener =
+        std::string(Austausch()) != eigener && !ErsteDatei(eigener, kWartendMuster, {}).empty();
+    const int ergebnis = Durchlauf();
+    if (auchEigener && !SitzungVorbei()) {
+        DurchgangsOrdner() = eigener;
+        Durchlauf();
+        DurchgangsOrdner().clear();
+    }
+    return ergebnis;
+}
+
+int SkriptHandler_klasse::Durchlauf()
+{
+    importLaeuft_ = true;
 
     Table_class gesammelt;
     std::map<int32_t, Verbleib> verbleib;

@@ -387,11 +387,12 @@ void ReceiverManager_klasse::AustauschOrdnerPruefen()
     if (text == austauschGemeldet_)
         return;
     if (!austauschGemeldet_.empty())
-        MessageService_class::TakeBackWarningStanding(MessageService_class::Build::Normal, kAustauschFehltText,
-                                                      austauschGemeldet_);
+        MessageService_class::TakeBackWarningStanding(MessageService_class::Build::Normal,
+                                                      kAustauschFehltText, austauschGemeldet_);
     austauschGemeldet_ = text;
     if (!text.empty())
-        MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, kAustauschFehltText, text);
+        MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, kAustauschFehltText,
+                                                  text);
 }
 
 void ReceiverManager_klasse::FehlendesGeraetMelden(int16_t port)

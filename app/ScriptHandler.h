@@ -132,6 +132,8 @@ private:
     void ReserveAblegen(InterfaceManager_klasse& link, Table_class& gesammelt,
                         std::map<int32_t, Verbleib>& verbleib, const String_class& backup);
     // The pass from the search for files to the import notice; the common end follows it.
+    // One pass of ImportRoutine over the exchange folder (Austausch): collect, file, back up.
+    int Durchlauf();
     bool Durchgang(Table_class& gesammelt, std::map<int32_t, Verbleib>& verbleib);
     // Writes the set's exams that are in a database into the backup; until the write went
     // through they stand as `Verbleib::Sicherung`. An empty name writes nothing: the copies wait

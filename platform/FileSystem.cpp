@@ -482,24 +482,29 @@ namespace {
 // closed (smbnetfs while the close still travels) or keep it while it uploads (an rclone mount).
 std::mutex g_testFilesLock;
 std::map<std::string, std::set<std::string>> g_testFilesLeft;
-std::set<std::string> g_testFoldersSwept;
+std::map<std::string, std::time_t> g_testFoldersSwept;  // folder -> when its old test files were last swept
 
 // Test files an earlier run left (one that ended in the middle, or a version that did not check
 // the removal) go at the first test of a folder in the run: plain empty files of the test's names
 // that stood for ten minutes, never one another program may be testing with right now.
 void OldTestFilesRemove(const std::string& folder)
 {
+    // A test lives for milliseconds: an empty test file a minute old was left (by a program that
+    // ended in the middle of a test, or a share that went away during one). Looked for once a
+    // minute.
+    const std::time_t now = std::time(nullptr);
     {
         std::lock_guard<std::mutex> guard(g_testFilesLock);
-        if (!g_testFoldersSwept.insert(folder).second)
+        const auto swept = g_testFoldersSwept.find(folder);
+        if (swept != g_testFoldersSwept.end() && now - swept->second < 60)
             return;
+        g_testFoldersSwept[folder] = now;
     }
-    const std::time_t now = std::time(nullptr);
     for (const DirEntry& entry : FindEntries(folder, "TestTestTest-??????.dat")) {
         const BelowWorkFolder at(folder + entry.name);
         struct stat st {};
         if (!entry.isFolder && at.Stat(st, false) && S_ISREG(st.st_mode) && st.st_size == 0 &&
-            now - st.st_mtime > 600)
+            now - st.st_mtime > 60)
             at.Unlink();
     }
 }

@@ -103,4 +103,3 @@ String_class EmpfangsVerzeichnisDerOptionen();
 // the receiving follows the folder the program imports from without a restart. The stamp of the
 // folder left goes.
 void EmpfangsVerzeichnisNachfuehren();
-

@@ -26,6 +26,8 @@ const Row kShareRows[] = {
      kExchangeFolder | kBackupFolder},
     {"ExchangeAndBackupOnRcloneAwayForMinutes", "", 9, kTold | kShareAway, Client::Rclone,
      kExchangeFolder | kBackupFolder},
+    {"ExchangeAndBackupOnSmbnetfsClientEnds", "", 9, kTold | kClientEnds, Client::Smbnetfs,
+     kExchangeFolder | kBackupFolder},
     {"DataAndBackupOnSmbnetfs", "", 2, 0, Client::Smbnetfs, kDataAndBackup},
     {"DataAndBackupOnRclone", "", 2, 0, Client::Rclone, kDataAndBackup},
     {"DataAndBackupOnSmbnetfsAwayForMinutes", "", 9, kTold | kShareAway, Client::Smbnetfs, kDataAndBackup},

@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -171,11 +171,13 @@ TEST(SmallTextFiles, AFileThatOpensOnlyInBinaryModeReadsAsNotOpened)
     } cases[] = {
         {"first line", [&] { EXPECT_EQ(System_klasse::ErsteZeileLesen(dir + "stamp.dat"), ""); }},
         {"value", [&] { EXPECT_EQ(System_klasse::WertAusDateiLesen(dir + "stamp.dat", "Tor"), ""); }},
-        {"receiver", [&] {
+        {"receiver",
+         [&] {
              String_class programm, computer;
              EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(dir, programm, computer), 0);
          }},
-        {"prepending", [&] {
+        {"prepending",
+         [&] {
              EXPECT_EQ(System_klasse::ZeileVoranstellen(dir + "report.txt", "new", 10), 1);
              EXPECT_EQ(Lesen(dir + "report.txt"), "old\r\n");
          }},
