@@ -123,6 +123,26 @@ TEST_F(ImportPass, ExamsGoIntoTheDatabaseAndTheMonthsBackupAndTheirFilesGo)
     EXPECT_EQ(Eintraege(BackupPhf()), 4);
 }
 
+// Exams received in the program's own exchange folder while the exchange folder of the options
+// could not be used (a share away) are filed from there once it can be used again, together with
+// those that arrive in the options' folder.
+TEST_F(ImportPass, ExamsLeftInTheDefaultExchangeFolderAreFiledOnceTheOptionsFolderIsBack)
+{
+    const std::string shared = testenv::ShortDir("sx") + "/";
+    options->Daten.SetUseSpecialFolder(1);
+    ASSERT_TRUE(options->Daten.SetSpecialFolder(shared));
+    options->Setzen();
+    Schreiben(exchange, "meanwhile", 1);
+    Schreiben(shared, "arrived", 2);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 2);
+    EXPECT_EQ(Eintraege(BackupPhf()), 2);
+    EXPECT_TRUE(Mit(exchange, ".gf").empty());
+    EXPECT_TRUE(Mit(shared, ".gf").empty());
+    options->Daten.SetUseSpecialFolder(0);
+    options->Setzen();
+}
+
 TEST_F(ImportPass, APassTakesAtMostThirtyOneFiles)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
