@@ -546,10 +546,12 @@ int SkriptHandler_klasse::ImportRoutine()
     ReceivingScope_klasse empfang("import pass");
     LetzteImportAnzahl = 0;
     // Exams received in the default exchange folder while the options' folder could not be used
-    // (a share away) are filed from there once it can be used again: a pass of their own follows.
+    // (a share away), and their backup copies that wait, are filed and written from there once it
+    // can be used again: a pass of their own follows.
     const std::string eigener = System_klasse::ExchangeVerzeichnis();
     const bool auchEigener =
-        std::string(Austausch()) != eigener && !ErsteDatei(eigener, kWartendMuster, {}).empty();
+        std::string(Austausch()) != eigener && (!ErsteDatei(eigener, kWartendMuster, {}).empty() ||
+                                                !ErsteDatei(eigener, kSicherungMuster, {}).empty());
     const int ergebnis = Durchlauf();
     if (auchEigener && !SitzungVorbei()) {
         DurchgangsOrdner() = eigener;

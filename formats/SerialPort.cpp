@@ -371,12 +371,21 @@ bool SerielleSchnittstelle_klasse::DatenSpeichernOderBehalten(int laenge, const 
     return false;
 }
 
-std::vector<String_class> SerielleSchnittstelle_klasse::WartendeAblegen()
+std::vector<String_class> SerielleSchnittstelle_klasse::WartendeAblegen(
+    const std::vector<String_class>& ausweich)
 {
     const std::lock_guard<std::mutex> sperre(wartendeSperre_);
     std::vector<String_class> namen;
     for (auto it = wartende_.begin(); it != wartende_.end();) {
-        if (!DateiAblegen(it->first, it->second).empty()) {
+        bool abgelegt = !DateiAblegen(it->first, it->second).empty();
+        for (const String_class& ordner : ausweich) {
+            String_class ziel = ordner;
+            ziel.AddBackslash();
+            if (abgelegt || ordner.IsBlank() || ziel == it->first.FolderOfPath())
+                continue;
+            abgelegt = !DateiAblegen(ziel + it->first.FileNameOfPath(), it->second).empty();
+        }
+        if (abgelegt) {
             it = wartende_.erase(it);
         } else {
             namen.push_back(it->first);
@@ -386,9 +395,14 @@ std::vector<String_class> SerielleSchnittstelle_klasse::WartendeAblegen()
     return namen;
 }
 
-void SerielleSchnittstelle_klasse::ZumSchlussAblegen(int textId)
+void SerielleSchnittstelle_klasse::ZumSchlussAblegen(int textId, const String_class& empfangsOrdner)
 {
-    const std::vector<String_class> verloren = WartendeAblegen();
+    // The perimeter does not send it again: what the folder it was received for does not take
+    // goes to the folder that receives now, else to the program's own exchange folder, where the
+    // next start takes it up; told as lost only when none of them takes it.
+    const String_class eigener = System_klasse::ExchangeVerzeichnis();
+    System_klasse::VerzeichnisAnlegen(eigener);
+    const std::vector<String_class> verloren = WartendeAblegen({empfangsOrdner, eigener});
     {
         const std::lock_guard<std::mutex> sperre(wartendeSperre_);
         wartende_.clear();

@@ -121,11 +121,15 @@ public:
     // runs: the perimeter sends an exam once. False when kept.
     bool DatenSpeichernOderBehalten(int laenge, const void* daten);
     // Stores the transmissions kept (the first free name beside the one asked for); any thread.
-    // The names of those still kept.
-    std::vector<String_class> WartendeAblegen();
-    // The last try when the device goes, its reception over: each transmission still kept is lost
-    // and told as not stored, after the language text `textId`.
-    void ZumSchlussAblegen(int textId);
+    // One its folder does not take goes under its name into the first of the folders `ausweich`
+    // that takes it (the folder that receives now, where the receiving moved meanwhile). The names
+    // of those still kept.
+    std::vector<String_class> WartendeAblegen(const std::vector<String_class>& ausweich = {});
+    // The last try when the device goes, its reception over: each transmission still kept goes to
+    // its folder, else to `empfangsOrdner` (the folder that receives now), else to the program's
+    // own exchange folder; one none of them takes is lost and told as not stored, after the
+    // language text `textId`.
+    void ZumSchlussAblegen(int textId, const String_class& empfangsOrdner = String_class());
     // "." + "COM" + port for ports below 5, empty for 5 and above.
     static String_class PortEndung(int port);
 

@@ -489,14 +489,14 @@ std::map<std::string, std::time_t> g_testFoldersSwept;  // folder -> when its ol
 // that stood for ten minutes, never one another program may be testing with right now.
 void OldTestFilesRemove(const std::string& folder)
 {
-    // A test lives for milliseconds: an empty test file a minute old was left (by a program that
-    // ended in the middle of a test, or a share that went away during one). Looked for once a
-    // minute.
+    // A test lives for milliseconds: an empty test file ten seconds old was left (by a program
+    // that ended in the middle of a test, or a share that went away during one). Looked for every
+    // ten seconds; one of another program's that is removed meanwhile costs that program nothing.
     const std::time_t now = std::time(nullptr);
     {
         std::lock_guard<std::mutex> guard(g_testFilesLock);
         const auto swept = g_testFoldersSwept.find(folder);
-        if (swept != g_testFoldersSwept.end() && now - swept->second < 60)
+        if (swept != g_testFoldersSwept.end() && now - swept->second < 10)
             return;
         g_testFoldersSwept[folder] = now;
     }
@@ -504,7 +504,7 @@ void OldTestFilesRemove(const std::string& folder)
         const BelowWorkFolder at(folder + entry.name);
         struct stat st {};
         if (!entry.isFolder && at.Stat(st, false) && S_ISREG(st.st_mode) && st.st_size == 0 &&
-            now - st.st_mtime > 60)
+            now - st.st_mtime > 10)
             at.Unlink();
     }
 }

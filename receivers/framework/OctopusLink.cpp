@@ -156,5 +156,5 @@ int OctoPerimeter_klasse::EmpfangenUndSpeichern()
 
 void OctoPerimeter_klasse::ZumSchlussAblegen()
 {
-    SerielleSchnittstelle_klasse::ZumSchlussAblegen(kTextEmpfangsFehler);
+    SerielleSchnittstelle_klasse::ZumSchlussAblegen(kTextEmpfangsFehler, EmpfangsVerzeichnis());
 }

@@ -111,5 +111,5 @@ int HfaPerimeter_klasse::EmpfangenUndSpeichern()
 
 void HfaPerimeter_klasse::ZumSchlussAblegen()
 {
-    SerielleSchnittstelle_klasse::ZumSchlussAblegen(kTextEmpfangsFehler);
+    SerielleSchnittstelle_klasse::ZumSchlussAblegen(kTextEmpfangsFehler, EmpfangsVerzeichnis());
 }

@@ -28,6 +28,8 @@ const Row kShareRows[] = {
      kExchangeFolder | kBackupFolder},
     {"ExchangeAndBackupOnSmbnetfsClientEnds", "", 9, kTold | kClientEnds, Client::Smbnetfs,
      kExchangeFolder | kBackupFolder},
+    {"ExchangeOnSmbnetfsAwayWhileTheAgentReceives", "", 9, kTold | kShareAway | kAgentFirst, Client::Smbnetfs,
+     kExchangeFolder},
     {"DataAndBackupOnSmbnetfs", "", 2, 0, Client::Smbnetfs, kDataAndBackup},
     {"DataAndBackupOnRclone", "", 2, 0, Client::Rclone, kDataAndBackup},
     {"DataAndBackupOnSmbnetfsAwayForMinutes", "", 9, kTold | kShareAway, Client::Smbnetfs, kDataAndBackup},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Registry.h"
+#include "core/System.h"
 #include "platform/Clock.h"
 #include "platform/FileFaults.h"
 #include "platform/Registry.h"
@@ -203,7 +204,7 @@ TEST_F(HfaLink, ClosingEndsAReceptionAtOnce)
 
 // A transmission whose device file the receive folder refuses is kept and told nothing; it is
 // stored under its name once the folder takes files again. One still refused when the device
-// goes is told as not stored.
+// goes is stored in the program's own exchange folder, where the next start takes it up.
 TEST_F(HfaLink, RefusedTransmissionsWaitForTheFolder)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
@@ -233,8 +234,10 @@ TEST_F(HfaLink, RefusedTransmissionsWaitForTheFolder)
     EXPECT_TRUE(Warnings().empty());
     device.ZumSchlussAblegen();
     platform::ClearFileFaults();
-    EXPECT_EQ(Warnings(), std::vector<std::string>{"HFA reception failed.\n\n <file not stored: " + folder +
-                                                   "0030407.COM2.hfa>"});
+    EXPECT_TRUE(Warnings().empty());
     EXPECT_TRUE(device.WartendeAblegen().empty());
     EXPECT_EQ(Files(folder).size(), 2u);
+    const std::string own = System_klasse::ExchangeVerzeichnis();
+    EXPECT_EQ(TextOf(own + "0030407.COM2.hfa"), Zeichen(403));
+    fs::remove(own + "0030407.COM2.hfa");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Registry.h"
+#include "core/System.h"
 #include "platform/Clock.h"
 #include "platform/FileFaults.h"
 #include "platform/Registry.h"
@@ -206,7 +207,12 @@ TEST_F(OctopusLink, RefusedFramesWaitForTheFolder)
     EXPECT_TRUE(device.WartendeAblegen().empty());
     EXPECT_EQ(Files(folder), (std::vector<std::string>{"0012030.COM1.OC1", "0022030.COM1.OC1"}));
 
-    ASSERT_TRUE(platform::SetFileFaults(rule));
+    // The last try goes to the program's own exchange folder where the receive folder still
+    // refuses; told as not stored only when that one refuses too.
+    const std::string own = System_klasse::ExchangeVerzeichnis();
+    std::filesystem::create_directories(own);
+    ASSERT_TRUE(
+        platform::SetFileFaults(rule + "\ncreate ENOSPC " + std::filesystem::weakly_canonical(own).string()));
     Reception(ENQ + Frame("z"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(Warnings().empty());
@@ -215,6 +221,13 @@ TEST_F(OctopusLink, RefusedFramesWaitForTheFolder)
     EXPECT_EQ(Warnings(), std::vector<std::string>{"Octopus reception failed.\n\n <file not stored: " +
                                                    folder + "0032030.COM1.OC1>"});
     EXPECT_EQ(Files(folder).size(), 2u);
+
+    ASSERT_TRUE(platform::SetFileFaults(rule));
+    Reception(ENQ + Frame("w"));
+    device.ZumSchlussAblegen();
+    platform::ClearFileFaults();
+    EXPECT_EQ(Warnings().size(), 1u);
+    EXPECT_TRUE(std::filesystem::remove(own + "0042030.COM1.OC1"));
 }
 
 // The port closed under a reception (the control is being destroyed): the reception ends at once
