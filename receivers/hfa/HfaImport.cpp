@@ -32,6 +32,12 @@ int HfaImport_klasse::Abfragen()
     const String_class empfang = Empfangsverzeichnis();
     DateienVerschieben(System_klasse::ExchangeVerzeichnis(), empfang, kOctopusEndung);
     DateienImportieren(empfang + "*" + "." + kEndung);
+    // Records stored in the program's own exchange folder while the receiving was there (the
+    // options' folder away) and waiting there still (for their backup copy) are taken up where
+    // they are, with that folder's ledger, until none is left.
+    const String_class eigener = System_klasse::ExchangeVerzeichnis();
+    if (eigener != empfang)
+        DateienImportieren(eigener + "*" + "." + kEndung);
     System_klasse::PollingStempelSchreiben(empfang);
     return 1;
 }
