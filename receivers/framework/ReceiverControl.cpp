@@ -31,13 +31,12 @@ String_class EmpfangsVerzeichnisDerOptionen()
         eigene.Laden(1);
         verzeichnis = eigene.AustauschVerzeichnis();
     }
-    if (!System_klasse::VerzeichnisBeschreibbar(verzeichnis)) {
-        // Only the program's own folder is made when missing. The options' folder was found
-        // writable, so it stands: made here, after a share went away in between, it would stand on
-        // the bare mount point, hidden with what is received there once the share is back.
-        verzeichnis = System_klasse::ExchangeVerzeichnis();
+    // AustauschVerzeichnis gives the options' folder only where its write test passed, else the
+    // program's own folder. Only that one is made when missing: the options' folder made here,
+    // after a share went away in between, would stand on the bare mount point, hidden with what is
+    // received there once the share is back.
+    if (verzeichnis == System_klasse::ExchangeVerzeichnis())
         System_klasse::VerzeichnisAnlegen(verzeichnis);
-    }
     return verzeichnis;
 }
 

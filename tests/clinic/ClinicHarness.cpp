@@ -183,13 +183,7 @@ void ClinicFixture::RunRow(const Row& row)
             << "the agent never received";
     }
     clinic.StartMain();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            clinic.SendOverTheLine();
-            return clinic.Receiving();
-        },
-        20000))
-        << "nobody receives";
+    ASSERT_TRUE(clinic.StartsReceiving(20000)) << "nobody receives";
     clinic.TroubleStarts();
     const int firstPart = agentFirst ? kExams / 2 : kExams;
     for (int n = 0; n < firstPart; ++n)

@@ -293,6 +293,16 @@ public:
     // The HFA records not sent yet.
     int LineWaiting() const { return static_cast<int>(lineWaiting_.size()); }
     int WaitingFiles() const { return static_cast<int>(NamesBelow(exchange_, Waiting).size()); }
+    // Waits up to `ms` until a program receives, the line's records sent meanwhile.
+    bool StartsReceiving(int ms)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                SendOverTheLine();
+                return Receiving();
+            },
+            ms);
+    }
     // True while a program's polling stamp is fresh.
     bool Receiving() const
     {

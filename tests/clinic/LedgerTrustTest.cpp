@@ -132,13 +132,7 @@ TEST_P(LedgerClinic, NoEntryCostsAnExam)
             expected.push_back(kind.mark(n));
 
     clinic.StartMain();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            clinic.SendOverTheLine();
-            return clinic.Receiving();
-        },
-        20000))
-        << "nobody receives";
+    ASSERT_TRUE(clinic.StartsReceiving(20000)) << "nobody receives";
     if (row.fall == Fall::EntriesPlantedBeforeArrival)
         PlantEntries(exchange);
     const std::string victim = testenv::FreshDir("ledger-victim") + "/victim";

@@ -66,6 +66,15 @@ inline std::vector<std::string> Names(const std::string& dir, const std::string&
 }
 
 // Every entry of the folder, sorted.
+// How many names in `dir` hold `part`.
+inline int CountNamesWith(const std::string& dir, const std::string& part)
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        n += entry.path().filename().string().find(part) != std::string::npos ? 1 : 0;
+    return n;
+}
+
 inline std::vector<std::string> Files(const std::string& dir)
 {
     std::vector<std::string> names;

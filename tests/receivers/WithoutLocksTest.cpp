@@ -11,18 +11,12 @@
 #include "platform/LockCalls.h"
 #include "receivers/octopus/OctoReceiverModule.h"
 #include "tests/receivers/OctoDeviceFiles.h"
+#include "tests/receivers/ReceiverTestSupport.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-int Count(const std::string& dir, const std::string& part)
-{
-    int n = 0;
-    for (const auto& entry : fs::directory_iterator(dir))
-        n += entry.path().filename().string().find(part) != std::string::npos ? 1 : 0;
-    return n;
-}
 
 void Clean(const std::string& dir)
 {
@@ -54,7 +48,7 @@ TEST(WithoutLocks, AReceiverConvertsItsDeviceFilesAsTheOnlyProgram)
         modul.TimerAbgelaufen(nullptr);  // the start-up clean-up, then the first poll
         modul.ExitInstance();
     }
-    EXPECT_EQ(Count(exchange, ".OC1"), 0);
-    EXPECT_EQ(Count(exchange, ".gftemp"), 2);
+    EXPECT_EQ(empfangstest::CountNamesWith(exchange, ".OC1"), 0);
+    EXPECT_EQ(empfangstest::CountNamesWith(exchange, ".gftemp"), 2);
     Clean(exchange);
 }
