@@ -41,7 +41,8 @@ int64_t LocalNow()
 std::string FolderOfPath(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+    return slash == std::string::npos ? std::string(".")
+                                      : (slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
 // Writes a probe in `folder` and reads the share's time off it; false when none can be written.
