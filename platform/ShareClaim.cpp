@@ -163,6 +163,19 @@ bool Rename(const std::string& from, const std::string& to)
            calls::Renameat(von.Folder(), von.Name(), nach.Folder(), nach.Name()) == 0;
 }
 
+// Makes the claim `bytes` at `path` again, when nothing has the name.
+void PutBack(const std::string& path, const std::string& bytes)
+{
+    const int fd = CreateNewFile(path, 0644);
+    if (fd < 0)
+        return;
+    const bool ok = calls::Write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                    calls::Fsync(fd) == 0;
+    ::close(fd);
+    if (!ok)
+        RemoveTempFile(path);
+}
+
 // Takes the claim `found` at `path` over, as the only program that can: true when it is gone and
 // the name free for a new claim.
 bool TakeOver(const std::string& path, const Found& found)
@@ -177,17 +190,24 @@ bool TakeOver(const std::string& path, const Found& found)
     }
     // Not the claim judged: its holder wrote it meanwhile, or another program made a new claim
     // between the look and the rename. It is put back under its name, as it was.
-    const int fd = CreateNewFile(path, 0644);
-    if (fd >= 0) {
-        const bool ok = calls::Write(fd, moved.bytes.data(), moved.bytes.size()) ==
-                            static_cast<ssize_t>(moved.bytes.size()) &&
-                        calls::Fsync(fd) == 0;
-        ::close(fd);
-        if (!ok)
-            RemoveTempFile(path);
-    }
+    PutBack(path, moved.bytes);
     RemoveTempFile(aside);
     return false;
+}
+
+// Takes what is no claim (a link, a pipe another account put at the name) away from the name, as
+// only one program can: a claim another program made there in the meantime is put back.
+void TakeAwayNoClaim(const std::string& path)
+{
+    const std::string aside = path + kTempMark + RandomLetters(6);
+    if (!Rename(path, aside))
+        return;
+    struct stat at {};
+    const BelowWorkFolder entry(aside);
+    Found moved;
+    if (entry.Ok() && entry.Stat(at, false) && S_ISREG(at.st_mode) && ReadClaim(aside, moved))
+        PutBack(path, moved.bytes);
+    RemoveTempFile(aside);
 }
 
 enum class Kept { Yes, Lost, Unknown };
@@ -320,6 +340,14 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
         if (!ReadClaim(path, found)) {
             if (errno == ENOENT)
                 continue;  // given up meanwhile
+            // A link or anything else but a plain file that another account put at the name is
+            // no claim: it goes (the entry itself, never what a link points at).
+            struct stat at {};
+            const BelowWorkFolder entry(path);
+            if (entry.Ok() && entry.Stat(at, false) && !S_ISREG(at.st_mode) && !S_ISDIR(at.st_mode)) {
+                TakeAwayNoClaim(path);
+                continue;
+            }
             return Result::Unusable;
         }
         if (Alive(path, found, computer_)) {

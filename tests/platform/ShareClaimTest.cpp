@@ -215,6 +215,21 @@ TEST_F(ShareClaimTest, AHolderWhoseClaimWasTakenOverKnowsItAndLeavesTheNewOne)
     EXPECT_TRUE(taker.Refresh());
 }
 
+// Another account may put a link at the name: it is no claim, it goes, and what it points at
+// stays as it was.
+TEST_F(ShareClaimTest, ALinkAtTheNameIsNoClaimAndWhatItPointsAtStays)
+{
+    const std::string victim = folder_ + "victim.txt";
+    Write(victim, "mine");
+    fs::create_symlink(victim, path_);
+    platform::ShareClaim claim("FRONTDESK");
+    EXPECT_EQ(claim.Take(path_, "Torvale"), platform::ShareClaim::Result::Taken);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(path_)));
+    EXPECT_EQ(Read(victim), "mine");
+    claim.Release();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path_)));
+}
+
 TEST_F(ShareClaimTest, NoClaimInAFolderThatIsNotThere)
 {
     platform::ShareClaim claim("FRONTDESK");
