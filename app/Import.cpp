@@ -293,9 +293,45 @@ void SchreibfehlerMelden(const String_class& datenbank, bool sicherung)
                     "into the backup by the import once it can be written again. Nothing "
                     "more needs to be done then."
                   : "The received exams wait and are imported once it can be written.";
-    MessageDialog_class::WarningStanding(0, "Received exams cannot be written into " + was + ":\n\n     " +
-                                                datenbank + "\n\nThe disk is full or the folder\n\n     " +
-                                                datenbank.FolderOfPath() + "\n\ncannot be written. " + folge);
+    // The cause is not known here: a full disk, a folder made read-only, a file another program
+    // holds open (a share refuses to replace it then).
+    MessageDialog_class::WarningStanding(
+        0, "Received exams cannot be written into " + was + ":\n\n     " + datenbank +
+               "\n\nThe disk may be full, the folder\n\n     " + datenbank.FolderOfPath() +
+               "\n\nmay not be writable, or another program holds the files open. " + folge);
+}
+
+// The standing notices of open databases that another program writes (on this computer or
+// another one) while received exams wait for a database to take them: each names the database
+// and the computer that writes it, and goes once the exams do not wait for it any more (it can be
+// written here now, it was closed, or no exam waits). GUI thread.
+void FremdGeschriebenMelden(bool warten)
+{
+    static std::map<std::string, std::string> gezeigt;
+    std::map<std::string, std::string> jetzt;
+    if (warten) {
+        for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken()) {
+            const auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
+            if (!datenbank || !datenbank->Geoeffnet || datenbank->FremderSchreiber().empty())
+                continue;
+            jetzt[datenbank->Datenbankpfad] =
+                "Received exams wait: the database\n\n     " + std::string(datenbank->Datenbankpfad) +
+                "\n\nis written by the program on the computer \"" + datenbank->FremderSchreiber() +
+                "\", so it is open read-only here. The exams stay in the exchange folder and are "
+                "filed here once that program has closed the database.";
+        }
+    }
+    for (const auto& [name, text] : gezeigt) {
+        const auto bleibt = jetzt.find(name);
+        if (bleibt == jetzt.end() || bleibt->second != text)
+            MessageDialog_class::TakeBackStanding(0, text);
+    }
+    for (const auto& [name, text] : jetzt) {
+        const auto stand = gezeigt.find(name);
+        if (stand == gezeigt.end() || stand->second != text)
+            MessageDialog_class::WarningStanding(0, text);
+    }
+    gezeigt = std::move(jetzt);
 }
 
 // The file messages of a database silenced for the life of the object: the import tells of a
@@ -674,9 +710,14 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
     const std::string ordner = Austausch();
     if (ErsteDatei(ordner, kWartendMuster, {}).empty()) {
         Taste(kGrau);
+        FremdGeschriebenMelden(false);
         return true;
     }
-    if (!TorvaleApplikation_klasse::ZieldatenbankVorhanden())
+    // A database another program writes is no target: the exams wait for it, and the notice says
+    // who writes it.
+    const bool zielVorhanden = TorvaleApplikation_klasse::ZieldatenbankVorhanden() != 0;
+    FremdGeschriebenMelden(!zielVorhanden);
+    if (!zielVorhanden)
         return true;
 
     // Collect.

@@ -154,6 +154,9 @@ void SkriptHandler_klasse::AenderungenNachholen()
         if (!datenbank || !datenbank->Geoeffnet)
             continue;
         backupOffen = backupOffen || datenbank->Datenbankpfad == name;
+        // A database another program wrote is written here once that one gave it up (its writer
+        // claim is free); one whose claim another program took over is written here no more.
+        datenbank->SchreiberPruefen();
         // Files that went with their folder are opened again once it answers; until then the
         // database takes no exam and the notice says why.
         if (!datenbank->DateienWiederAnbinden()) {

@@ -23,6 +23,7 @@
 #include "platform/FileShare.h"
 #include "platform/FileSystem.h"
 #include "platform/FixedNameFile.h"
+#include "platform/ShareClaim.h"
 #include "platform/WorkFolders.h"
 #include "ui/MessageDialog.h"
 #include "ui/WindowCall.h"
@@ -96,6 +97,11 @@ bool AnderesProgrammHaeltFest(const String_class& pfad)
 {
     const std::string datei = platform::PathOnDisk(pfad);
     if (platform::FileClaimed(datei) == 1)
+        return true;
+    // A program on any computer that writes the database holds its writer claim.
+    platform::ShareClaim::Holder schreiber;
+    if (pfad.ExtensionOfPath() == "phd" &&
+        platform::ShareClaim::LiveHolder(VelmorinDatenbank_klasse::SchreiberAnspruch(pfad), schreiber))
         return true;
     errno = 0;
     if (auto test = platform::SharedFile::Open(datei, "rb", platform::kDenyReadWrite)) {
@@ -237,7 +243,79 @@ VelmorinDatenbank_klasse::~VelmorinDatenbank_klasse()
     VelmorinDatenbank_klasse::AuswahlFreigeben();
     PhdDatei.Schliessen();
     PhfDatei.Schliessen();
+    SchreiberAufgeben();
     NotOrdnerEntfernen();
+}
+
+// --- The writer claim --------------------------------------------------------------------------
+
+std::string VelmorinDatenbank_klasse::SchreiberAnspruch(const String_class& phd)
+{
+    return platform::PathOnDisk(phd) + ".writer";
+}
+
+bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
+{
+    const std::string anspruch = SchreiberAnspruch(phd);
+    fremderSchreiber_.clear();
+    schreiberFehlt_ = false;
+    if (schreiber_ && schreiber_->Held() && schreiber_->Path() == anspruch)
+        return true;
+    SchreiberAufgeben();
+    auto claim = std::make_unique<platform::ShareClaim>();
+    platform::ShareClaim::Holder halter;
+    switch (claim->Take(anspruch, std::string(), &halter)) {
+        case platform::ShareClaim::Result::Taken:
+            schreiber_ = std::move(claim);
+            return true;
+        case platform::ShareClaim::Result::Held:
+            fremderSchreiber_ = halter.computer.empty() ? std::string("?") : halter.computer;
+            break;
+        case platform::ShareClaim::Result::Unusable:
+            // No claim can be made beside it (a full disk, a folder that takes no new file): nothing
+            // decides who writes, so nobody does until one can be made.
+            break;
+    }
+    schreiberFehlt_ = true;
+    return false;
+}
+
+void VelmorinDatenbank_klasse::SchreiberAufgeben()
+{
+    schreiber_.reset();
+}
+
+bool VelmorinDatenbank_klasse::SchreiberPruefen()
+{
+    if (!Geoeffnet || NeueDatenbank || Basispfad.empty() || Datenbankpfad.empty())
+        return false;
+    const bool verloren = schreiber_ && schreiber_->Lost();
+    if (!verloren) {
+        if (!schreiberFehlt_)
+            return false;
+        // Taken here as soon as it is free: the open below keeps it.
+        auto claim = std::make_unique<platform::ShareClaim>();
+        platform::ShareClaim::Holder halter;
+        const platform::ShareClaim::Result ergebnis =
+            claim->Take(SchreiberAnspruch(Basispfad + ".phd"), std::string(), &halter);
+        if (ergebnis == platform::ShareClaim::Result::Held && !halter.computer.empty())
+            fremderSchreiber_ = halter.computer;
+        if (ergebnis != platform::ShareClaim::Result::Taken)
+            return false;
+        schreiber_ = std::move(claim);
+    }
+    // Opened again as any database is after its files went (DateienWiederAnbinden): quietly, the
+    // open taking the claim or finding it another's.
+    PhdDatei.FehlerAnzeigen() = 0;
+    PhfDatei.FehlerAnzeigen() = 0;
+    PhdDatei.Schliessen();
+    PhfDatei.Schliessen();
+    PhdDatei.FehlerAnzeigen() = 1;
+    PhfDatei.FehlerAnzeigen() = 1;
+    if (!Vorhanden(Datenbankpfad) || VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
+        return false;
+    ZaehlerAktualisieren();
+    return true;
 }
 
 // --- Lifecycle ---------------------------------------------------------------------------------
@@ -309,7 +387,8 @@ int VelmorinDatenbank_klasse::Neu()
     String_class name;
     for (int n = 1;; ++n) {
         name = "NONAME" + String_class(n);
-        if (!BelegtAufDisk(ordner + name + ".phf") && !BelegtAufDisk(ordner + name + ".phd"))
+        if (!BelegtAufDisk(ordner + name + ".phf") && !BelegtAufDisk(ordner + name + ".phd") &&
+            !BelegtAufDisk(SchreiberAnspruch(ordner + name + ".phd")))
             break;
     }
     Basispfad = ordner + name;
@@ -326,8 +405,12 @@ int VelmorinDatenbank_klasse::Neu()
         PhfDatei.Loeschen(0);
         PhdDatei.FehlerAnzeigen() = 1;
         PhfDatei.FehlerAnzeigen() = 1;
+        SchreiberAufgeben();
         return 0;
     };
+    // Written only as the holder of its writer claim, as every database.
+    if (!SchreiberNehmen(Basispfad + ".phd"))
+        return 0;
     if (PhfDatei.Neu(Datenbankpfad, 0) != 0 || PhdDatei.Neu(Basispfad + ".phd", 0, 0, 0) != 0 ||
         PhdDatei.DirectorySortieren(0, 0) != 0)
         return verwerfen();
@@ -335,6 +418,7 @@ int VelmorinDatenbank_klasse::Neu()
     PhfDatei.Schliessen();
     if (modi.NurLesen && modi.Rohdaten) {
         Schreibgeschuetzt = 1;
+        SchreiberAufgeben();
         PhfDatei.NurLesenSetzen(1);
         PhdDatei.NurLesenSetzen(1);
     }
@@ -373,6 +457,15 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
         PraxisLink_klasse* link = PraxisLink_klasse::Aktiv();
         linkDatenbank = link && link->IstLinkDatenbank(this);
         Schreibgeschuetzt = Laufmodi::Programm().NurLesen ? 1 : 0;
+        // Of all the programs on all computers only the holder of the writer claim writes the
+        // database; it is taken before anything is written (the settling below included).
+        if (Schreibgeschuetzt) {
+            SchreiberAufgeben();
+            schreiberFehlt_ = false;
+            fremderSchreiber_.clear();
+        } else if (!SchreiberNehmen(phd)) {
+            Schreibgeschuetzt = 1;
+        }
 
         // A replacement of both files that a stop interrupted is finished first; a database that
         // must not be written reads the files that hold it as last committed instead.
@@ -411,6 +504,7 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
         }
     }
     if (!erfolg) {
+        SchreiberAufgeben();
         MessageDialog_class::Warning(
             0,
             "The database \n\n" + Basispfad +
@@ -837,12 +931,17 @@ int VelmorinDatenbank_klasse::Schliessen()
         PhdDatei.Schliessen();
         PhfDatei.Schliessen();
     }
+    SchreiberAufgeben();
+    fremderSchreiber_.clear();
+    schreiberFehlt_ = false;
     return Datenbank_klasse::Schliessen();
 }
 
 int VelmorinDatenbank_klasse::IstSchreibgeschuetzt()
 {
-    if (PhfDatei.NurLesen() || PhdDatei.NurLesen())
+    // A writer whose claim another program took over (it hung past the claim's limit) writes
+    // no more.
+    if (PhfDatei.NurLesen() || PhdDatei.NurLesen() || (schreiber_ && schreiber_->Lost()))
         return 1;
     return Status.Linkmodus ? Schreibgeschuetzt : 0;
 }

@@ -11,19 +11,28 @@
 // and only as Speichern's second argument allows, never one that another program holds open,
 // and removes a NONAME pair only once the new pair is open; a database that another of our
 // processes holds for writing opens write-protected and watches its files for changes from
-// outside.
+// outside. Of all the programs on all the clinic's computers only the one that holds the
+// database's writer claim "<base>.phd.writer" (platform/ShareClaim.h) opens it for writing: every
+// writable open takes it first, and a database another program holds that way opens
+// write-protected (as one it holds by its sharing mode) until SchreiberPruefen finds it free.
 //
 // Exams (ProductExams.cpp): inserting a table of raw exams, reading selected exams, deleting
 // directory entries after confirmation, marking an exam. The list (ProductList.cpp): sorting,
 // searching, the list's page loader, the line selection and the selection block.
 //
 // Operations that change files refuse silently (0) for a write-protected database. GUI thread.
+#include <memory>
+#include <string>
+
 #include "core/HandlerLink.h"
 #include "database/Database.h"
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
 
 class GFRohdaten_klasse;
+namespace platform {
+class ShareClaim;
+}
 
 class VelmorinDatenbank_klasse : public Datenbank_klasse {
 public:
@@ -126,6 +135,17 @@ public:
     // and answer; false while they cannot be reached (nothing is written into it then).
     bool DateienWiederAnbinden();
 
+    // The writer claim: the computer of the program that writes the database while this one
+    // opened it write-protected for that reason ("" otherwise).
+    const std::string& FremderSchreiber() const { return fremderSchreiber_; }
+    // Opens the database again when its writer claim changed hands: when the other program gave
+    // it up (it closed the database, or its computer died), so that this one writes it now, and
+    // when this one's claim was taken over (it hung longer than the claim's limit), so that it
+    // writes no more. True when the database was opened again.
+    bool SchreiberPruefen();
+    // The name of the writer claim beside the directory `phd`.
+    static std::string SchreiberAnspruch(const String_class& phd);
+
     // The number of directory sorts run after an insert (for the insert's tests and reports).
     int NachsortierungenGezaehlt = 0;
 
@@ -147,6 +167,14 @@ private:
     // The directory rebuilt for a database that must not be written: a scratch folder of its
     // own, removed with the database.
     std::string notOrdner_;
+    // Takes the writer claim of the directory `phd` (kept when held already); false when
+    // another program holds it or none can be made.
+    bool SchreiberNehmen(const String_class& phd);
+    void SchreiberAufgeben();
+    std::unique_ptr<platform::ShareClaim> schreiber_;
+    std::string fremderSchreiber_;
+    // Opened write-protected for want of the writer claim: SchreiberPruefen tries it again.
+    bool schreiberFehlt_ = false;
     // The change stamp and the counts of the status block from the files.
     void StandLesen();
     // Opens the pair again after a failed save (the remembered ".phf" name).

@@ -18,7 +18,7 @@ import sys
 
 from source_tree import report
 
-FILES = ["AtomicFile.cpp", "FileClaim.cpp", "FileShare.cpp", "FileSystem.cpp", "FixedNameFile.cpp",
+FILES = ["AtomicFile.cpp", "FileClaim.cpp", "FileShare.cpp", "FileSystem.cpp", "FixedNameFile.cpp", "ShareClaim.cpp",
          "FreeName.cpp", "StaleFiles.cpp", "WorkFolders.cpp", "FileSystemKinds.cpp"]
 CALLS = ["open", "openat", "mkdir", "mkdirat", "unlink", "unlinkat", "rmdir", "rename", "renameat",
          "renameat2", "link", "linkat", "chmod", "fchmod", "fchmodat", "write", "pwrite", "ftruncate",

@@ -588,6 +588,9 @@ Ordnerstand Stand(const std::string& ordner)
     std::error_code fehler;
     for (auto it = std::filesystem::recursive_directory_iterator(ordner, fehler);
          !fehler && it != std::filesystem::recursive_directory_iterator(); it.increment(fehler)) {
+        // The writer claim of an open database is written while it is open and goes with it.
+        if (it->path().extension() == ".writer")
+            continue;
         struct stat st {};
         ::stat(it->path().c_str(), &st);
         std::ifstream datei(it->path(), std::ios::binary);

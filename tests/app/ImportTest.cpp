@@ -31,6 +31,7 @@
 #include "platform/Clock.h"
 #include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
+#include "platform/ShareClaim.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
 #include "ui/DialogScript.h"
@@ -429,6 +430,49 @@ TEST_F(ImportPass, WithoutAUsableTargetEveryFileWaits)
     scripts->ImportRoutine();
     EXPECT_EQ(db->EintragAnzahl(), 0);
     EXPECT_EQ(Mit(exchange, ".gftemp").size(), 2u);
+}
+
+// Another computer writes the database (it holds its writer claim, which its mount's locks never
+// show here): the database is open read-only, and the exams wait with one standing notice that
+// names that computer. Once it gave the database up, the next pass opens it for writing and files
+// each exam once, and the notice goes.
+TEST_F(ImportPass, ExamsWaitWhileAnotherComputerWritesTheDatabaseAndAreFiledOnceItStops)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    db->Schliessen();
+    db.reset();
+    const std::string basis = target.substr(0, target.size() - 4);
+    platform::ShareClaim anderer("EXAMROOM");
+    ASSERT_EQ(anderer.Take(basis + ".phd.writer", "Torvale"), platform::ShareClaim::Result::Taken);
+    Oeffnen();
+    ASSERT_EQ(db->IstSchreibgeschuetzt(), 1);
+    Schreiben(exchange, "a", 1);
+    Schreiben(exchange, "b", 2);
+    for (int pass = 0; pass < 3; ++pass)
+        scripts->ImportRoutine();
+    EXPECT_EQ(Mit(exchange, ".gftemp"), (std::vector<std::string>{"a.gftemp", "b.gftemp"}));
+    EXPECT_EQ(db->EintragAnzahl(), 0);
+    std::string notiz;
+    int gezeigt = 0;
+    for (const DialogRequest& shown : testenv::Dialogs().Shown())
+        if (shown.text.find("EXAMROOM") != std::string::npos &&
+            shown.text.find(target) != std::string::npos) {
+            notiz = shown.text;
+            ++gezeigt;
+        }
+    EXPECT_EQ(gezeigt, 1) << "the notice of the other computer's database, once";
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("Received exams wait: the database"), 1);
+
+    anderer.Release();
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->IstSchreibgeschuetzt(), 0);
+    EXPECT_EQ(db->EintragAnzahl(), 2);
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+    EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
+    EXPECT_EQ(Eintraege(target), 2);
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("Received exams wait: the database"), 0);
+    // Written here now: the other computer opens it read-only.
+    EXPECT_EQ(anderer.Take(basis + ".phd.writer", "Torvale"), platform::ShareClaim::Result::Held);
 }
 
 // The database's folder goes away for a few passes while it is open (a share gone: its folder

@@ -1,14 +1,17 @@
 // The life of a product database document: names, new, open (with the directory check), save
 // under another name, close, write protection and changes from outside.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QWidget>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/System.h"
 #include "core/Timer.h"
+#include "platform/ShareClaim.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
@@ -269,8 +272,11 @@ TEST(Lifecycle, SavingUnderAnotherName)
     EXPECT_EQ(db.EintragAnzahl(), 1);
     EXPECT_FALSE(Vorhanden(dokumente + "NONAME1.phf"));
     EXPECT_FALSE(Vorhanden(dokumente + "NONAME1.phd"));
+    // Beside the pair only the writer claim of the open database.
     for (const auto& e : fs::directory_iterator(ordner))
-        EXPECT_TRUE(e.path().extension() == ".phf" || e.path().extension() == ".phd") << e.path();
+        EXPECT_TRUE(e.path().extension() == ".phf" || e.path().extension() == ".phd" ||
+                    e.path() == fs::path(ordner + "/Clinic.phd.writer"))
+            << e.path();
 
     // Saving to its own name copies nothing.
     const auto zeit = fs::last_write_time(ordner + "/Clinic.phf");
@@ -349,6 +355,80 @@ TEST(Lifecycle, ADatabaseHeldForWritingOpensWriteProtectedAndWatchesForChanges)
     EXPECT_EQ(testenv::Dialogs().Shown().size(), 1u);
     leser.Schliessen();
     schreiber.Schliessen();
+}
+
+// Two computers on one share: the writer claim beside the directory decides, which a lock of
+// another computer's mount never could. The other computer is a claim of another computer's name.
+TEST(Lifecycle, ADatabaseAnotherComputerWritesOpensReadOnlyUntilItsClaimIsFree)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    const std::string ordner = testenv::FreshDir("anderswo");
+    const std::string basis = DatenbankAnlegen(ordner, "clinic", 3);
+    const std::string anspruch = basis + ".phd.writer";
+    const auto bytes = [](const std::string& pfad) {
+        std::ifstream in(pfad, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    platform::ShareClaim anderer("EXAMROOM");
+    ASSERT_EQ(anderer.Take(anspruch, "Torvale"), platform::ShareClaim::Result::Taken);
+    const std::string phfVorher = bytes(basis + ".phf");
+    const std::string phdVorher = bytes(basis + ".phd");
+    {
+        VelmorinDatenbank_klasse leser;
+        ASSERT_EQ(leser.Oeffnen(basis + ".phf"), 1);
+        EXPECT_EQ(leser.Schreibgeschuetzt, 1);
+        EXPECT_EQ(leser.PhfDatei.NurLesen(), 1);
+        EXPECT_EQ(leser.IstSchreibgeschuetzt(), 1);
+        EXPECT_EQ(leser.FremderSchreiber(), "EXAMROOM");
+        EXPECT_EQ(leser.PhdDatei.EintragAnzahl(), 3);
+        ExamTabelle exams;
+        exams.Dazu(Exam("Neu, Nina", 9));
+        EXPECT_EQ(leser.RohdatenEinfuegen(&exams.tabelle, 1, 0, 0), 0);
+        // Still the other's claim: nothing to open anew.
+        EXPECT_FALSE(leser.SchreiberPruefen());
+        leser.Schliessen();
+    }
+    EXPECT_EQ(bytes(basis + ".phf"), phfVorher);
+    EXPECT_EQ(bytes(basis + ".phd"), phdVorher);
+    EXPECT_TRUE(anderer.Held()) << "the reader took or removed the writer's claim";
+
+    // Given up while the database is open here: the next check opens it for writing.
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+    ASSERT_EQ(db.IstSchreibgeschuetzt(), 1);
+    anderer.Release();
+    EXPECT_TRUE(db.SchreiberPruefen());
+    EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+    EXPECT_EQ(db.Schreibgeschuetzt, 0);
+    EXPECT_EQ(db.FremderSchreiber(), "");
+    ExamTabelle exams;
+    exams.Dazu(Exam("Neu, Nina", 9));
+    EXPECT_EQ(db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 1);
+    EXPECT_EQ(db.PhdDatei.EintragAnzahl(), 4);
+    // Held by this program now: another computer opens it read-only.
+    EXPECT_EQ(anderer.Take(anspruch, "Torvale"), platform::ShareClaim::Result::Held);
+    db.Schliessen();
+    EXPECT_FALSE(fs::exists(anspruch)) << "the claim outlived the close";
+}
+
+TEST(Lifecycle, ADeadComputersWriterClaimGivesWay)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    const std::string ordner = testenv::FreshDir("tot");
+    const std::string basis = DatenbankAnlegen(ordner, "clinic", 2);
+    const std::string anspruch = basis + ".phd.writer";
+    std::ofstream(anspruch, std::ios::binary) << "EXAMROOM\nTorvale\n4711\nabcdef\n";
+    // Written last longer ago than the limit, in the share's time.
+    fs::last_write_time(anspruch, fs::last_write_time(anspruch) -
+                                      std::chrono::seconds(platform::ShareClaim::LimitSeconds() + 30));
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+    EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+    platform::ShareClaim::Holder halter;
+    ASSERT_TRUE(platform::ShareClaim::LiveHolder(anspruch, halter, "EXAMROOM"));
+    EXPECT_EQ(halter.pid, static_cast<long>(::getpid()));
+    db.Schliessen();
 }
 
 TEST(Lifecycle, AChangeOfExactlyOneHourIsNoChange)

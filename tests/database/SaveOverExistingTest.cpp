@@ -35,11 +35,14 @@ Paar Lesen(const std::string& basis)
     return {DateiInhalt(basis + ".phf"), DateiInhalt(basis + ".phd")};
 }
 
+// The files in the folder; the writer claims that stand beside open databases (and the one a
+// killed program left) are no files of a database.
 std::vector<std::string> Dateien(const std::string& ordner)
 {
     std::vector<std::string> namen;
     for (const auto& e : fs::directory_iterator(ordner))
-        namen.push_back(e.path().filename().string());
+        if (e.path().extension() != ".writer")
+            namen.push_back(e.path().filename().string());
     std::sort(namen.begin(), namen.end());
     return namen;
 }
