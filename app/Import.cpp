@@ -17,12 +17,15 @@
 // the middle of a pass comes back marked as recovered; its exam is looked up in the target before
 // it is inserted, so that it is never filed twice.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -55,6 +58,8 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/FreeName.h"
+#include "platform/Machine.h"
+#include "platform/ShareClock.h"
 #include "platform/WorkFolders.h"
 #include "shell/ProgramWindow.h"
 #include "ui/Application.h"
@@ -95,6 +100,78 @@ constexpr int kNotizSekunden = 3;
 constexpr int kNotizAbstand = 30;
 constexpr int kSchreibNotizAbstand = 300;       // seconds between two notices of a database not written
 constexpr int64_t kSicherungAbstandMs = 60000;  // between two tries of a backup that failed
+
+// While a pass holds files taken into work, a record in the pass's folder names its computer
+// ("RxDLL_Import_<computer>.dat"). A claim on a file in work (platform/FileClaim.h) is seen by
+// every program of the same computer, but not by another computer that shares the folder: there
+// a file in work looks the same as one a program that ended left taken. So while a record of
+// another computer stands that is younger on the share than this bound, no file in work is taken
+// for left; a record older than that was left by a computer that died in its pass (its files
+// then wait this long, and are filed once), or belongs to a pass held up that long (a dialog
+// nobody answers), whose files may then be filed twice, never lost.
+constexpr int64_t kFremderDurchgangSekunden = 30 * 60;
+constexpr const char* kDurchgangVermerk = "RxDLL_Import_";
+constexpr const char* kDurchgangVermerkMuster = "RxDLL_Import_*.dat";
+
+// The record of this computer's passes: its name, and where it stands while a pass holds files.
+std::string VermerkName()
+{
+    std::string computer = platform::ComputerName();
+    for (char& c : computer)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+            c = '_';
+    return std::string(kDurchgangVermerk) + computer + ".dat";
+}
+
+std::string& GesetzterVermerk()
+{
+    static std::string pfad;  // GUI thread only
+    return pfad;
+}
+
+void VermerkSetzen(const std::string& ordner)
+{
+    const std::string pfad = ordner + VermerkName();
+    if (!platform::ReplaceFileAtomically(pfad, platform::ComputerName() + "\r\n" +
+                                                   std::to_string(static_cast<long long>(getpid())) + "\r\n"))
+        qWarning(
+            "Import: the record of the pass %s cannot be written (%s); another computer may take the "
+            "files of this pass for left",
+            pfad.c_str(), std::strerror(errno));
+    GesetzterVermerk() = pfad;
+}
+
+void VermerkEntfernen()
+{
+    if (GesetzterVermerk().empty())
+        return;
+    int fehler = 0;
+    platform::RemoveFile(GesetzterVermerk(), fehler);
+    GesetzterVermerk().clear();
+}
+
+// The files in work this program's pass took and gives back at its end: its own, whatever
+// another computer's pass does meanwhile. GUI thread only.
+std::set<std::string>& EigeneZurueck()
+{
+    static std::set<std::string> pfade;
+    return pfade;
+}
+
+// Whether a pass of another computer may hold files in `ordner` now: its record stands and is
+// younger on the share than the bound.
+bool FremderDurchgang(const std::string& ordner)
+{
+    const std::string eigener = VermerkName();
+    for (const platform::DirEntry& datei : platform::FindEntries(ordner, kDurchgangVermerkMuster)) {
+        if (datei.isFolder || platform::WildcardMatch(eigener, datei.name))
+            continue;
+        int64_t alter = 0;
+        if (platform::AgeOnShare(ordner + datei.name, alter) && alter < kFremderDurchgangSekunden)
+            return true;
+    }
+    return false;
+}
 
 Optionen_klasse* ProgrammOptionen()
 {
@@ -528,6 +605,8 @@ void SkriptHandler_klasse::Verbleiben(const ImportEintrag& eintrag, Verbleib ver
     }
 }
 
+// While a pass of another computer runs (its record), whose claims cannot be seen here, only this
+// program's own files go back.
 int SkriptHandler_klasse::VerwaisteDateienZurueckgeben()
 {
     const std::string ordner = Austausch();
@@ -535,14 +614,20 @@ int SkriptHandler_klasse::VerwaisteDateienZurueckgeben()
     for (const auto& [schluessel, eintrag] : eintraege_)
         eigene.insert(eintrag.pfad);
     int zurueck = 0;
-    for (const platform::DirEntry& datei : platform::FindEntries(ordner, kAktivMuster)) {
+    // The files in work are listed before the records of other computers' passes are looked at:
+    // a pass writes its record before it takes a file, so a file listed here that another
+    // computer took has its record standing.
+    const std::vector<platform::DirEntry> aktive = platform::FindEntries(ordner, kAktivMuster);
+    const bool fremd = !aktive.empty() && FremderDurchgang(ordner);
+    for (const platform::DirEntry& datei : aktive) {
         const std::string pfad = ordner + datei.name;
         if (datei.isFolder || eigene.count(pfad) || ansprueche_.count(pfad))
             continue;
         // A file whose taker still runs is in work there; held while it moves, so that no
-        // other program gives it back at the same time.
+        // other program gives it back at the same time. One that no program of this computer
+        // claims may be in work on another computer while a pass runs there.
         platform::FileClaim anspruch;
-        if (!anspruch.Take(pfad))
+        if (!anspruch.Take(pfad) || (fremd && !EigeneZurueck().count(pfad)))
             continue;
         std::string stamm = OhneEndung(pfad);
         if (stamm.find(kWiederMarke) == std::string::npos)
@@ -642,8 +727,12 @@ int SkriptHandler_klasse::Durchlauf()
         }
         // Every file of this pass is where it belongs: the claims go, and a file the pass took
         // but could not enter goes back with the orphans.
+        for (const auto& [pfad, anspruch] : ansprueche_)
+            EigeneZurueck().insert(pfad);
         ansprueche_.clear();
+        VermerkEntfernen();
         VerwaisteDateienZurueckgeben();
+        EigeneZurueck().clear();
         importLaeuft_ = false;
         return 0;
     };
@@ -720,7 +809,8 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
     if (!zielVorhanden)
         return true;
 
-    // Collect.
+    // Collect; the pass's record stands before the first file is taken.
+    VermerkSetzen(ordner);
     std::set<std::string> gesehen;
     std::vector<std::string> unlesbar;
     bool umbenennenGewarnt = false;

@@ -15,9 +15,9 @@
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
-#include "platform/FileClaim.h"
 #include "platform/FileSystem.h"
 #include "platform/Machine.h"
+#include "platform/OwnedLockFile.h"
 #include "platform/SerialPort.h"
 #include "platform/StartProgram.h"
 #include "ui/MessageDialog.h"
@@ -100,41 +100,47 @@ String_class Austausch()
 }
 
 // Held while a program decides whether it binds the ports and binds them (until its stamp is
-// written): two programs starting at once never both bind. A claim on a lock file of the
-// exchange folder, which the system gives back when the holder ends, however it ends; every user
-// who can read the lock file sees the claim. Never waited for longer than a blink: a program that
-// binds right now holds it, and its stamp tells the others afterwards that it receives. No
-// dialog is shown while it is held (GehalteneMeldungen keeps the notices of the binding until it
-// is given back), so it is held for milliseconds; one held for seconds with no stamp appearing
-// belongs to a program that stopped while binding, which is reported.
+// written): two programs starting at once, on one computer or on two that share the exchange
+// folder, never both bind. The lock file of the exchange folder taken by an exclusive create,
+// which the share grants to one program only (platform/OwnedLockFile.h): a lock another computer
+// takes may never reach this one. It names its holder; one left by a program that ended is
+// broken at once on its own computer, and by any other once it is as old on the share as a
+// stale polling stamp. Never waited for longer than a blink: a program that binds right now
+// holds it, and its stamp tells the others afterwards that it receives. No dialog is shown while
+// it is held (GehalteneMeldungen keeps the notices of the binding until it is given back), so it
+// is held for milliseconds; one held for seconds with no stamp appearing belongs to a program
+// that stopped while binding, which is reported.
 class BindeSperre {
 public:
     static constexpr const char* kName = "RxDLL_Binding.lck";
     // A lock held this long with no stamp appearing is reported.
     static constexpr auto kHaengtNach = std::chrono::seconds(4);
-    // Two programs that reach for the lock in the same instant may both step back; they try
-    // again after a few milliseconds each, no longer than this in all.
+    // A lock file this old on the share, of a holder that cannot be seen to run, was left by a
+    // program that ended: as long as a polling stamp stays fresh.
+    static constexpr int64_t kVerlassenNachSekunden = 30;
+    // Two programs that reach for the lock in the same instant: one makes the file, the other
+    // looks again after a few milliseconds, no longer than this in all.
     static constexpr int kVersucheMs = 40;
 
     // False when another program holds it (that one binds now); true when held here, and when
-    // no lock can be had there (nothing to coordinate with: this program decides alone, and the
-    // log says why once).
+    // no lock file can be had there (nothing to coordinate with: this program decides alone, and
+    // the log says why once).
     bool Nehmen(const String_class& austausch)
     {
         const std::string pfad = austausch + kName;
         const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(kVersucheMs);
         std::minstd_rand zufall(std::random_device{}());
         for (;;) {
-            const platform::FileClaim::Result ergebnis = anspruch_.TakeLockFile(pfad);
-            Melden(pfad, ergebnis == platform::FileClaim::Result::Unusable ? std::strerror(errno) : "");
-            if (ergebnis != platform::FileClaim::Result::Held)
+            const platform::OwnedLockFile::Result ergebnis = sperre_.Take(pfad, kVerlassenNachSekunden);
+            Melden(pfad, ergebnis == platform::OwnedLockFile::Result::Unusable ? std::strerror(errno) : "");
+            if (ergebnis != platform::OwnedLockFile::Result::Held)
                 return true;
             if (std::chrono::steady_clock::now() >= bis)
                 return false;
             std::this_thread::sleep_for(std::chrono::microseconds(500 + zufall() % 4000));
         }
     }
-    void Freigeben() { anspruch_.Release(); }
+    void Freigeben() { sperre_.Release(); }
 
 private:
     // Why the lock file cannot be had ("" when it can): said once for as long as the cause stays.
@@ -152,7 +158,7 @@ private:
                 pfad.c_str(), warum.c_str());
     }
 
-    platform::FileClaim anspruch_;
+    platform::OwnedLockFile sperre_;
 };
 
 int GebundenerTyp(int port)

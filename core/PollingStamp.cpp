@@ -1,11 +1,12 @@
 // The polling stamp: how the main program, the agent and the receiver plug-ins learn whether
 // some process is receiving right now.
 #include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -25,11 +26,11 @@
 #include "core/System.h"
 #include "core/Zeit.h"
 #include "platform/AtomicFile.h"
-#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/LiveMark.h"
 #include "platform/Machine.h"
 #include "platform/Root.h"
+#include "platform/ShareClock.h"
 
 namespace {
 const char* const kStempelName = "RxDLL_LastPolling.dat";
@@ -51,13 +52,60 @@ std::string EmpfaengerProgramm()
 
 // The stamp's text: the time number of now, in the line form of TextDateiSchreiben. A reader
 // takes the first line; the two after it name the program that receives and its computer, so
-// that another program can say who receives.
+// that another program can say who receives, and the fourth its process, so that a program of
+// the same computer can tell at once that the writer ended.
 std::string StempelText()
 {
     Zeit_klasse jetzt;
     jetzt.Jetzt();
     return std::string(String_class(static_cast<int>(jetzt.Zeitnummer(1)))) + "\r\n" + EmpfaengerProgramm() +
-           "\r\n" + platform::ComputerName() + "\r\n";
+           "\r\n" + platform::ComputerName() + "\r\n" + std::to_string(static_cast<long long>(getpid())) +
+           "\r\n";
+}
+
+// The stamp's lines after the time: program, computer and process of its writer (each empty
+// when the stamp does not name it). False when the stamp cannot be read.
+bool SchreiberLesen(const String_class& pfad, String_class& programm, String_class& computer,
+                    int64_t& prozess)
+{
+    programm = String_class();
+    computer = String_class();
+    prozess = 0;
+    File_klasse datei;
+    datei.NameSetzen(pfad);
+    datei.FehlerAnzeigen() = 0;  // a stamp that cannot be read names nobody, without a word
+    if (!datei.Existiert() || datei.TextOeffnen("rt") != 0)
+        return false;
+    char zeile[256] = {};
+    String_class zeilen[4];
+    for (int n = 0; n < 4 && datei.ZeileLesen(n, zeile, sizeof zeile) >= 0; ++n) {
+        zeilen[n] = String_class(zeile);
+        zeilen[n].Trim();
+    }
+    datei.Schliessen();
+    programm = zeilen[1];
+    computer = zeilen[2];
+    const std::string nummer = zeilen[3];
+    if (!nummer.empty() && nummer.size() < 12 && nummer.find_first_not_of("0123456789") == std::string::npos)
+        prozess = std::stoll(nummer);
+    return true;
+}
+
+// Whether a computer name of a stamp is this computer's (names are compared as Windows does,
+// without regard to case).
+bool DieserComputer(const String_class& computer)
+{
+    const auto gross = [](String_class wert) { return std::string(wert.ToUpper(1)); };
+    return gross(computer) == gross(String_class(platform::ComputerName()));
+}
+
+// Whether the process of this computer a stamp names has ended (a process that runs, or one
+// this program may not look at, has not).
+bool ProzessEndete(int64_t prozess)
+{
+    if (prozess <= 0 || prozess == static_cast<int64_t>(getpid()))
+        return false;
+    return kill(static_cast<pid_t>(prozess), 0) != 0 && errno == ESRCH;
 }
 
 class StempelAuffrischer;
@@ -187,15 +235,6 @@ bool Lesbar(const String_class& pfad)
     return offen;
 }
 
-// Calendar seconds of the file's last write; false when the file cannot be looked at.
-bool LetzterSchreibzeitpunkt(const String_class& pfad, int64_t& sekunden)
-{
-    double geschrieben = 0;
-    if (!platform::LastWriteTime(static_cast<const std::string&>(pfad), geschrieben))
-        return false;
-    sekunden = static_cast<int64_t>(std::floor(geschrieben));
-    return true;
-}
 }  // namespace
 
 bool (*System_klasse::PollingStempelAuffrischen)(const std::string& pfad,
@@ -276,13 +315,36 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
         return 0;
     }
 
-    int64_t geschrieben = 0;
-    if (!LetzterSchreibzeitpunkt(pfad, geschrieben))
+    // The stamp's age in the share's own time: the computers of a clinic need not agree on the
+    // time, so a stamp another computer wrote is never judged by this computer's clock.
+    int64_t alter = 0;
+    if (!platform::AgeOnShare(pfad, alter))
         return 0;  // gone since the line was read
+    String_class programm;
+    String_class computer;
+    int64_t prozess = 0;
+    SchreiberLesen(pfad, programm, computer, prozess);
 
-    // Every writer marks the folder while it runs: a stamp that nobody living marks was left by
-    // a process that ended (a crash, a kill) and is stale at once; one whose writer lives is
-    // never stale by its age alone (a long poll, a stalled GUI thread).
+    if (!computer.IsBlank() && !DieserComputer(computer)) {
+        // Another computer's receiver: neither its marks nor its processes can be seen from here
+        // (a lock taken through one mount of a share does not reach another), and its clock may
+        // go otherwise. It receives while it rewrites its stamp, that is while the stamp is less
+        // than 30 s old on the share; a receiver whose computer died is taken over after that.
+        if (alter < kVeraltetNachSekunden)
+            return 1;
+        int fehler = 0;
+        platform::RemoveFile(pfad, fehler);  // a stamp held open there stays; it is stale all the same
+        return 0;
+    }
+
+    // A writer of this computer (or an earlier version's stamp, which names none) marks the
+    // folder while it runs: a stamp that nobody living marks, or whose process ended, was left by
+    // a process that ended (a crash, a kill) and is stale at once; one whose writer lives is never
+    // stale by its age alone (a long poll, a stalled GUI thread).
+    if (!computer.IsBlank() && ProzessEndete(prozess)) {
+        PollingStempelLoeschen(verzeichnis);
+        return 0;
+    }
     const int markiert = platform::LiveMarkHeld(verzeichnis);
     if (markiert == 1)
         return 1;
@@ -291,17 +353,18 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
     jetzt.Jetzt();
     const int stempel = SekundenDesTages(zeile.ToInt());
     // Without a living writer, or with a number no time of day writes, it is stale; when the
-    // mark cannot be examined, its age decides.
+    // mark cannot be examined, its age decides: the time it holds, written by this computer's
+    // clock, and its age on the share.
     bool veraltet = markiert == 0 || stempel < 0;
     if (!veraltet) {
-        int alter = SekundenDesTages(jetzt) - stempel;
-        if (alter < 0)
-            alter += kSekundenProTag;  // written before midnight
-        veraltet = alter >= kVeraltetNachSekunden;
+        int inhaltsAlter = SekundenDesTages(jetzt) - stempel;
+        if (inhaltsAlter < 0)
+            inhaltsAlter += kSekundenProTag;  // written before midnight
+        veraltet = inhaltsAlter >= kVeraltetNachSekunden;
     }
     // The stamp holds no date: a stamp left from another day at the same time of day is told
-    // by the file's write time.
-    if (platform::CalendarSeconds() - geschrieben >= kVeraltetNachSekunden)
+    // by its age.
+    if (alter >= kVeraltetNachSekunden)
         veraltet = true;
 
     if (veraltet) {
@@ -314,21 +377,8 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
 int System_klasse::PollingEmpfaengerLesen(const String_class& verzeichnis, String_class& programm,
                                           String_class& computer)
 {
-    programm = String_class();
-    computer = String_class();
-    File_klasse datei;
-    datei.NameSetzen(verzeichnis + kStempelName);
-    datei.FehlerAnzeigen() = 0;  // a stamp that cannot be read names nobody, without a word
-    if (!datei.Existiert() || datei.TextOeffnen("rt") != 0)
+    int64_t prozess = 0;
+    if (!SchreiberLesen(verzeichnis + kStempelName, programm, computer, prozess))
         return 0;
-    char zeile[256] = {};
-    String_class zeilen[3];
-    for (int n = 0; n < 3 && datei.ZeileLesen(n, zeile, sizeof zeile) >= 0; ++n) {
-        zeilen[n] = String_class(zeile);
-        zeilen[n].Trim();
-    }
-    datei.Schliessen();
-    programm = zeilen[1];
-    computer = zeilen[2];
     return programm.IsBlank() ? 0 : 1;
 }

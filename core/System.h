@@ -107,16 +107,19 @@ public:
     // Deletes the stamp (a missing one is no error) and ends this process's writing of it;
     // always 1.
     static int PollingStempelLoeschen(const String_class& verzeichnis);
-    // 1 while some process receives: a process that wrote a stamp there still runs (its mark is
-    // held); such a stamp is never stale by its age alone. A stamp that nobody living marks was
-    // left by a process that ended and is stale at once. When the mark cannot be examined, the
-    // stamp's age decides: its time is less than 30 s before now (a time later than now counts
-    // from the day before) and the file was last written less than 30 s ago.
+    // 1 while some process receives. A stamp that names another computer is fresh while it is
+    // less than 30 s old in the share's own time (platform/ShareClock.h): no lock or process of
+    // that computer can be seen from here. One of this computer: a process that wrote a stamp
+    // there still runs (its mark is held); such a stamp is never stale by its age alone. A stamp
+    // whose process ended, or that nobody living marks, was left by a process that ended and is
+    // stale at once. When the mark cannot be examined, the stamp's age decides: its time is less
+    // than 30 s before now (a time later than now counts from the day before) and the file is
+    // less than 30 s old on the share.
     // A stale stamp is deleted (0); a missing or blank one answers 0 and is left in place.
     static int PollingAktiv(const String_class& verzeichnis);
     // The program that wrote the stamp in `verzeichnis` and its computer, as the stamp's second
-    // and third lines name them; 0 (both empty) when the stamp names none (a missing stamp, or
-    // one of an earlier version, which holds the time alone).
+    // and third lines name them (the fourth names its process); 0 (both empty) when the stamp names none (a
+    // missing stamp, or one of an earlier version, which holds the time alone).
     static int PollingEmpfaengerLesen(const String_class& verzeichnis, String_class& programm,
                                       String_class& computer);
     // Test seam: the interval of the stamp's own writing (milliseconds; 0 gives back the

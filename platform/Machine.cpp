@@ -5,6 +5,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QSysInfo>
+#include <mutex>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -14,6 +15,9 @@ namespace platform {
 namespace {
 // The Windows buffer of 260 characters, terminator included.
 constexpr std::size_t kMaxName = 259;
+
+std::mutex g_nameLock;
+std::string g_nameForTests;
 
 // A name the system gives in its own encoding, as 1252 text of at most kMaxName characters.
 std::string NameFromSystem(const char* name)
@@ -49,10 +53,21 @@ PixelSize TextSize(const QFont& font, const std::string& text)
 
 std::string ComputerName()
 {
+    {
+        std::lock_guard<std::mutex> guard(g_nameLock);
+        if (!g_nameForTests.empty())
+            return g_nameForTests;
+    }
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0)
         return {};
     return NameFromSystem(name);
+}
+
+void SetComputerNameForTests(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(g_nameLock);
+    g_nameForTests = name;
 }
 
 std::string UserName()

@@ -29,6 +29,9 @@ PixelSize TextSize(const QFont& font, const std::string& text);
 // page 1252 (characters it lacks become '?'); empty when the system cannot tell.
 std::string ComputerName();
 std::string UserName();
+// Test seam: the computer name that ComputerName gives from now on ("" gives back the system's),
+// so that one test process can stand for two computers of a clinic.
+void SetComputerNameForTests(const std::string& name);
 
 // True when the operating system runs on a 64-bit processor architecture.
 bool Is64BitSystem();

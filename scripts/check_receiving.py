@@ -11,6 +11,13 @@ is tried again at later polls. This check fails when code of the receivers or of
 an exam file or the device file's copies around that road, or moves a bad file into ErrorFiles
 around its runner.
 
+Whether another program receives from an exchange folder is decided in one place for the main
+program, the agent and the plug-ins: the polling stamp's reader System_klasse::PollingAktiv
+(core/PollingStamp.cpp), under the binding lock of the receiver manager (app/ReceiverManager.cpp).
+A lock another computer cannot see never decides alone there, so the check also fails when code
+elsewhere examines the writer's live mark (LiveMarkHeld) or names the stamp's or the binding
+lock's file itself.
+
 Usage: check_receiving.py [source root]   (exit 1 and a line per offence when one is found)
 """
 import pathlib
@@ -25,6 +32,42 @@ ERROR_COPY = re.compile(r"\b(ImportFehlerBerichtErstellen|FehlerDateiAblegen)\b"
 EXAM_FILE = re.compile(r"\bGfRohdatFile_klasse\s+(\w+)\s*[;({]")
 ROAD = {"receivers/framework/DeviceFiles.cpp", "receivers/framework/DeviceFiles.h"}
 FOLDERS = ("receivers", "agent")
+# The one reader of the stamp and the one taker of the binding lock.
+DECISION = {
+    "RxDLL_LastPolling": {"core/PollingStamp.cpp"},
+    "RxDLL_Binding": {"app/ReceiverManager.cpp"},
+}
+LIVE_MARK_TEST = re.compile(r"\bLiveMarkHeld\s*\(")
+LIVE_MARK_TESTERS = {"core/PollingStamp.cpp", "platform/LiveMark.cpp", "platform/LiveMark.h"}
+SOURCE_FOLDERS = ("platform", "core", "ui", "visualfield", "formats", "receivers", "database", "drawing",
+                  "displays", "shell", "app", "agent")
+
+
+def without_comments(text):
+    """The text without its comments (string literals and lines kept)."""
+    text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
+    return re.sub(r"//[^\n]*", "", text)
+
+
+def decision_offences(root):
+    found = []
+    for folder in SOURCE_FOLDERS:
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix not in (".cpp", ".h") or not path.is_file():
+                continue
+            rel = path.relative_to(root).as_posix()
+            text = path.read_text(errors="replace")
+            code = code_only(text)
+            literals = without_comments(text)
+            for number, (line, with_texts) in enumerate(zip(code.splitlines(), literals.splitlines()), 1):
+                if LIVE_MARK_TEST.search(line) and rel not in LIVE_MARK_TESTERS:
+                    found.append(f"{rel}:{number}: the live mark examined outside the polling stamp's reader "
+                                 "(use System_klasse::PollingAktiv)")
+                for name, owners in DECISION.items():
+                    if name in with_texts and name not in line and rel not in owners:
+                        found.append(f"{rel}:{number}: {name} named outside {', '.join(sorted(owners))}, where "
+                                     "whether another program receives is decided")
+    return found
 
 
 def code_only(text):
@@ -63,7 +106,7 @@ def offences(root):
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
-    found = offences(root)
+    found = offences(root) + decision_offences(root)
     for line in found:
         print(line)
     return 1 if found else 0

@@ -1,7 +1,9 @@
 // Two programs on one exchange folder, each with a database of its own: the one whose pass waits
 // in the patient dialog keeps the exam it took, while the other starts and runs its passes; the
 // exam is filed once, into the first one's database.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "database/PatientDataDialog.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "platform/Machine.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
@@ -124,4 +127,62 @@ TEST(ImportTwoPrograms, AnExamTakenByAProgramWaitingInADialogStaysItsOwn)
     EXPECT_EQ(Eintraege(zweite), 0);
     EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
     EXPECT_TRUE(Mit(exchange, "gftemp").empty());
+}
+
+// Two computers on one exchange folder ("RECEPTION" here, "EXAMROOM" there). A claim on a file in
+// work does not reach from one computer to the other, so an unclaimed "exam1.gfactiv" may be in a
+// pass there: it is left alone while that computer's pass record is younger on the share than
+// half an hour, and given back to wait, once, when the record is older (that computer died in
+// its pass) or when no other computer's pass runs (a program of this computer that ended).
+TEST(ImportTwoComputers, AFileInWorkOnAnotherComputerIsLeftAloneWhileItsPassRuns)
+{
+    struct Name {
+        Name() { platform::SetComputerNameForTests("RECEPTION"); }
+        ~Name() { platform::SetComputerNameForTests(""); }
+    } name;
+    const std::string exchange = System_klasse::ExchangeVerzeichnis();
+    fs::create_directories(exchange);
+    Aufraeumen(exchange);
+    OptionenSetzen(5, 2, testenv::ShortDir("twocomp-bak") + "/");
+    Optionen_klasse options;
+    options.Einlesen();
+    Laufmodi::Programm().Optionen = &options;
+    SkriptHandler_klasse scripts;
+    scripts.Timer()->Stop(SkriptHandler_klasse::kTimerName);
+    const std::string exam = Bytes(1);
+
+    const struct {
+        const char* what;
+        const char* record;  // the pass record standing, "" none
+        int64_t age;
+        int givenBack;
+    } rows[] = {
+        {"no pass of another computer", "", 0, 1},
+        {"another computer's pass, 10 s old", "RxDLL_Import_EXAMROOM.dat", 10, 0},
+        {"another computer's pass, 29 min old", "RxDLL_Import_EXAMROOM.dat", 29 * 60, 0},
+        {"another computer's pass, 31 min old", "RxDLL_Import_EXAMROOM.dat", 31 * 60, 1},
+        {"this computer's own record, 10 s old", "RxDLL_Import_reception.dat", 10, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Aufraeumen(exchange);
+        for (const std::string& left : Mit(exchange, ".dat"))
+            if (left.rfind("RxDLL_Import_", 0) == 0)
+                fs::remove(exchange + left);
+        DateiSchreiben(exchange + "exam1.gfactiv", exam);
+        if (*row.record) {
+            const std::string record = exchange + row.record;
+            DateiSchreiben(record, "EXAMROOM\r\n17\r\n");
+            const timespec times[2] = {{time(nullptr) - row.age, 0}, {time(nullptr) - row.age, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, record.c_str(), times, 0), 0);
+        }
+        EXPECT_EQ(scripts.VerwaisteDateienZurueckgeben(), row.givenBack);
+        EXPECT_EQ(scripts.VerwaisteDateienZurueckgeben(), 0);  // once
+        EXPECT_EQ(Mit(exchange, ".gfactiv").size(), row.givenBack ? 0u : 1u);
+        EXPECT_EQ(Mit(exchange, ".gftemp").size(), row.givenBack ? 1u : 0u);
+        if (*row.record)
+            fs::remove(exchange + row.record);
+    }
+    Aufraeumen(exchange);
+    Laufmodi::Programm().Optionen = nullptr;
 }

@@ -3,8 +3,10 @@
 // warnings, the polling stamp, the bound types in the options record, the title part, and
 // everything unbound again at exit.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -405,6 +407,82 @@ TEST_F(Binding, AReceiverThatCrashedLeavesThePortsToThisProgram)
     EXPECT_EQ(manager.BindenNachholen(), 0);
     EXPECT_EQ(Log(), "init 0\nreset 7 0\n");
     manager.Freigeben();
+}
+
+// Two computers on one exchange folder ("RECEPTION" here, "EXAMROOM" there): the other one's
+// receiver is known by its stamp alone, judged by the stamp's age on the share, never by a lock
+// or a process this computer cannot see. Its fresh stamp binds nothing here (the main program's
+// start and the agent's alike) and the title names it; once nobody rewrites it (that computer
+// died), the next tick takes the ports over.
+TEST_F(Binding, AnotherComputersReceiverIsSeenByItsStampsAgeOnTheShare)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32870);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32875);
+    struct Name {
+        Name() { platform::SetComputerNameForTests("RECEPTION"); }
+        ~Name() { platform::SetComputerNameForTests(""); }
+    } name;
+    Configure({{5, 2}});
+    ResourceManager_klasse resources;
+    ASSERT_EQ(resources.LoadLanguageLibrary(9, "", 0), 1);
+    // A process id that runs nowhere here: another computer's process is never looked up here.
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const auto stamp = [&](int64_t age) {
+        std::ofstream(Stamp(), std::ios::binary) << "145075\r\nTorvale\r\nEXAMROOM\r\n" << ended << "\r\n";
+        const timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Stamp().c_str(), times, 0), 0);
+    };
+    const struct {
+        const char* what;
+        int mode;  // 1 the main program, 0 the agent
+        int64_t age;
+        int bound;
+    } rows[] = {
+        {"the main program, a stamp 2 s old", 1, 2, 0}, {"the main program, a stamp 25 s old", 1, 25, 0},
+        {"the agent, a stamp 2 s old", 0, 2, 0},        {"the main program, a stamp 40 s old", 1, 40, 1},
+        {"the agent, a stamp 40 s old", 0, 40, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        stamp(row.age);
+        ReceiverManager_klasse manager;
+        EXPECT_EQ(manager.EmpfaengerAktivieren(row.mode, 1), row.bound);
+        EXPECT_EQ(manager.GeraeteTyp(5), row.bound ? 2 : ReceiverManager_klasse::kKeinGeraet);
+        if (!row.bound) {
+            if (row.mode == 1) {
+                const std::string title = manager.TitelZusatz();
+                EXPECT_NE(title.find(" (Torvale active on EXAMROOM)"), std::string::npos) << title;
+            }
+            EXPECT_TRUE(fs::exists(Stamp()));
+        } else {
+            String_class programm;
+            String_class computer;
+            EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(System_klasse::ExchangeVerzeichnis(), programm,
+                                                            computer),
+                      1);
+            EXPECT_EQ(std::string(computer), "RECEPTION");
+        }
+        manager.Freigeben();
+    }
+
+    // That computer dies while this one waits: the ticks bind nothing while its stamp is fresh,
+    // and the first tick after its stamp is 30 s old on the share takes the ports over, once.
+    stamp(2);
+    ReceiverManager_klasse manager;
+    EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 0);
+    EXPECT_EQ(manager.BindenNachholen(), 0);
+    stamp(27);
+    EXPECT_EQ(manager.BindenNachholen(), 0);
+    stamp(33);
+    EXPECT_EQ(manager.BindenNachholen(), 1);
+    EXPECT_EQ(manager.GeraeteTyp(5), 2);
+    EXPECT_EQ(manager.BindenNachholen(), 0);
+    manager.Freigeben();
+    resources.FreeLanguageLibrary(1);
 }
 
 TEST_F(Binding, WithTheAgentOptionAndNoAutomaticStartThePortsComeBackWhenTheAgentEnds)

@@ -30,8 +30,8 @@
 #include "core/Timer.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
-#include "platform/FileClaim.h"
 #include "platform/LockCalls.h"
+#include "platform/OwnedLockFile.h"
 #include "platform/SerialPorts.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/ForkedChild.h"
@@ -237,8 +237,8 @@ TEST_F(SharedFolderLocks, AHolderOfTheBindingLockThatStoppedIsReportedOnce)
     EmpfangEinstellen({{5, 2}}, 0);
     const std::string lock = exchange + "RxDLL_Binding.lck";
     testenv::ForkedChild holder([&lock](const testenv::ForkedChild::Lines& line) {
-        platform::FileClaim claim;
-        const char taken = claim.TakeLockFile(lock) == platform::FileClaim::Result::Claimed ? 1 : 0;
+        platform::OwnedLockFile claim;
+        const char taken = claim.Take(lock, 30) == platform::OwnedLockFile::Result::Taken ? 1 : 0;
         line.Report(&taken, 1);
         raise(SIGSTOP);
         testenv::ForkedChild::Lines::WaitToBeKilled();

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,10 +15,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "core/System.h"
+#include "core/Zeit.h"
 #include "platform/Clock.h"
 #include "platform/LiveMark.h"
 #include "platform/LockCalls.h"
@@ -66,8 +70,21 @@ protected:
     void SetWriteTime(const LocalDateTime& when)
     {
         const int64_t seconds = SecondsOf(when);
+        written_ = seconds;
         const timeval times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
         ASSERT_EQ(utimes(stamp_.c_str(), times), 0);
+    }
+
+    // The stamp's write time `age` seconds before the real present: its age on the share, which
+    // the share's clock (the real one here) measures, whatever time the test puts this computer at.
+    void MakeOld(int64_t age)
+    {
+        struct stat info {};
+        if (lstat(stamp_.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return;
+        const timespec times[2] = {{static_cast<time_t>(time(nullptr) - age), 0},
+                                   {static_cast<time_t>(time(nullptr) - age), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, stamp_.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
     }
 
     // A stamp file with this content, last written at `written` by a receiver that runs (this
@@ -87,8 +104,12 @@ protected:
         SetWriteTime(written);
     }
 
+    // Whether a receiver is active when this computer's clock shows `now`; the stamp last written
+    // at the time SetWriteTime gave is as old on the share as that time is before `now`.
     int ActiveAt(const LocalDateTime& now)
     {
+        if (written_)
+            MakeOld(SecondsOf(now) - *written_);
         platform::SetFixedLocalTime(now);
         return System_klasse::PollingAktiv(folder_);
     }
@@ -101,13 +122,15 @@ protected:
 
     std::string folder_;
     std::string stamp_;
+    std::optional<int64_t> written_;
 };
 
-// The first line holds the time number; the two after it name the program and its computer.
+// The first line holds the time number; the three after it name the program, its computer and
+// its process.
 TEST_F(PollingStampTest, WriterPutsTheTimeNumberOnTheFirstLineAndNamesItself)
 {
     const std::string self = "\r\n" + fs::path(platform::ProgramPath()).stem().string() + "\r\n" +
-                             platform::ComputerName() + "\r\n";
+                             platform::ComputerName() + "\r\n" + std::to_string(getpid()) + "\r\n";
     struct Fall {
         LocalDateTime when;
         const char* content;
@@ -529,4 +552,59 @@ TEST_F(PollingStampTest, AStampAnotherAccountPlantedHoldsNobodyUpAndGoesWithoutA
         }
     }
     System_klasse::PollingStempelLoeschen(folder_);
+}
+
+// Two computers of a clinic on one exchange folder ("RECEPTION" here, "EXAMROOM" there). A lock
+// taken there never reaches here, and its processes cannot be seen: another computer's stamp is
+// fresh for less than 30 s of its age on the share, whatever this computer's mark, the process
+// it names or the time of day its content holds (that computer's clock). A stamp of this
+// computer whose process ended is stale at once.
+TEST_F(PollingStampTest, AnotherComputersStampIsFreshByItsAgeOnTheShareAlone)
+{
+    struct Name {
+        Name() { platform::SetComputerNameForTests("RECEPTION"); }
+        ~Name() { platform::SetComputerNameForTests(""); }
+    } name;
+    platform::ClearFixedLocalTime();
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    Zeit_klasse jetzt;
+    jetzt.Jetzt();
+    const std::string now = std::to_string(jetzt.Zeitnummer(1));
+    const std::string gone = std::to_string(ended);
+    const struct {
+        const char* what;
+        std::string content;
+        int64_t age;
+        bool markHeldHere;
+        int active;
+    } rows[] = {
+        {"another computer's, 3 s old", now + "\r\nTorvale\r\nEXAMROOM\r\n" + gone + "\r\n", 3, false, 1},
+        {"another computer's, 25 s old", now + "\r\nTorvale\r\nEXAMROOM\r\n" + gone + "\r\n", 25, false, 1},
+        {"another computer's of an earlier version, 3 s old", now + "\r\nLumdrake\r\nEXAMROOM\r\n", 3, false,
+         1},
+        {"another computer's, its clock hours off", "30000\r\nTorvale\r\nEXAMROOM\r\n1\r\n", 3, false, 1},
+        {"another computer's, 35 s old", now + "\r\nTorvale\r\nEXAMROOM\r\n1\r\n", 35, false, 0},
+        {"another computer's, 35 s old, this computer marks", now + "\r\nTorvale\r\nEXAMROOM\r\n1\r\n", 35,
+         true, 0},
+        {"another computer's, a day old", now + "\r\nTorvale\r\nEXAMROOM\r\n1\r\n", 86400, false, 0},
+        {"this computer's, its process ended", now + "\r\nTorvale\r\nreception\r\n" + gone + "\r\n", 3, true,
+         0},
+        {"this computer's, its process runs",
+         now + "\r\nTorvale\r\nRECEPTION\r\n" + std::to_string(getppid()) + "\r\n", 3, true, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::ofstream(stamp_, std::ios::binary) << row.content;
+        MakeOld(row.age);
+        if (row.markHeldHere) {
+            ASSERT_TRUE(platform::HoldLiveMark(folder_));
+        }
+        EXPECT_EQ(System_klasse::PollingAktiv(folder_), row.active);
+        EXPECT_EQ(fs::exists(stamp_), row.active == 1);  // a stale stamp goes
+        platform::DropLiveMark(folder_);
+    }
 }

@@ -25,6 +25,13 @@ CASES = [
     ("receivers/framework/DeviceFiles.cpp", "int f() { return System_klasse::FehlerDateiAblegen(d).empty(); }",
      False),
     ("receivers/pdif_dicom/A.cpp", "void f() { FehlerhafteDateiAblegen(p, d, n, a, t); }", False),
+    # Whether another program receives: the stamp's reader and the binding lock's taker alone.
+    ("core/PollingStamp.cpp", "int f() { return platform::LiveMarkHeld(d); }", False),
+    ("agent/A.cpp", "int f() { return platform::LiveMarkHeld(d) == 1; }", True),
+    ("receivers/framework/A.cpp", "bool f() { return Exists(d + \"RxDLL_LastPolling.dat\"); }", True),
+    ("app/Import.cpp", "void f() { Take(d + \"RxDLL_Binding.lck\"); }", True),
+    ("app/ReceiverManager.cpp", "const char* k = \"RxDLL_Binding.lck\";", False),
+    ("agent/A.cpp", "// reads RxDLL_LastPolling.dat through PollingAktiv\nint f() { return 0; }", False),
 ]
 
 
