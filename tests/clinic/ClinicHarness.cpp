@@ -174,21 +174,22 @@ void ClinicFixture::RunRow(const Row& row)
     const bool agentFirst = row.flags & kAgentFirst;
     if (agentFirst) {
         clinic.StartAgent();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                clinic.SendOverTheLine();
-                return clinic.Receiving();
-            },
-            20000))
-            << "the agent never received";
+        ASSERT_TRUE(clinic.StartsReceiving()) << "the agent never received";
     }
     clinic.StartMain();
-    ASSERT_TRUE(clinic.StartsReceiving(20000)) << "nobody receives";
+    ASSERT_TRUE(clinic.StartsReceiving()) << "nobody receives";
+    // With the agent receiving, the main program's start (its look whether another program
+    // receives, in the exchange folder of the options) is through once its window shows.
+    if (agentFirst) {
+        ASSERT_TRUE(WatchUntil(clinic, [&] { return clinic.MainUp(); }))
+            << "the main program's window never showed; on the screen:\n"
+            << clinic.Screen();
+    }
     clinic.TroubleStarts();
     const int firstPart = agentFirst ? kExams / 2 : kExams;
     for (int n = 0; n < firstPart; ++n)
         clinic.Arrives(n);
-    EXPECT_TRUE(Sent(clinic, 20)) << "HFA records never sent: no program opened COM1";
+    EXPECT_TRUE(Sent(clinic)) << "HFA records never sent: no program opened COM1";
 
     // The trouble lasts; in its middle the main program restarts or the agent leaves.
     Watch(clinic, row.seconds * 500);
@@ -200,17 +201,18 @@ void ClinicFixture::RunRow(const Row& row)
         EXPECT_TRUE(clinic.StopAgent()) << "the agent did not end";
         for (int n = firstPart; n < kExams; ++n)
             clinic.Arrives(n);
-        EXPECT_TRUE(Sent(clinic, 20)) << "HFA records never sent: the main program did not open COM1";
+        EXPECT_TRUE(Sent(clinic)) << "HFA records never sent: the main program did not open COM1";
     }
     Watch(clinic, row.seconds * 500);
     if (row.flags & kTold) {
-        EXPECT_TRUE(clinic.Told()) << "the trouble is not told at its end; on the screen:\n"
-                                   << clinic.Screen();
+        EXPECT_TRUE(Told(clinic)) << "the trouble is not told while it lasts; on the screen:\n"
+                                  << clinic.Screen();
     }
     clinic.TroubleEnds();
 
     // Without a restart.
-    EXPECT_TRUE(Settle(clinic, 40)) << "exams still wait 40 seconds after the trouble ended";
+    EXPECT_TRUE(Settle(clinic)) << "exams still wait " << kCeilingSeconds
+                                << " seconds after the trouble ended";
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
     // Removals that fail, or a share that takes the backup and the data folder away at once: an
     // exam waits as its device file (for its backup copy) and as its exam (for the database), two
@@ -221,13 +223,16 @@ void ClinicFixture::RunRow(const Row& row)
     const bool exchangeAway = shareAway && (row.onShare & kExchangeFolder);
     const int perExam = (row.flags & kRemovalsFail) || backupAndDataAway || exchangeAway ? 2 : 1;
     EXPECT_LE(mostWaiting, perExam * kExams * static_cast<int>(std::size(kKinds)))
-        << "waiting files in the exchange folder";
+        << "waiting files in the exchange folder, for six seconds:\n"
+        << Joined(mostWaitingNames);
     ExpectFiledOnce(clinic, expected, "without a restart");
 
     // After one.
     clinic.StartMain();
+    // Once it receives again, it has an import tick and more to take up what it should not.
+    EXPECT_TRUE(clinic.StartsReceiving()) << "nobody receives after the restart";
     Watch(clinic, 5000);
-    EXPECT_TRUE(Settle(clinic, 20)) << "exams still wait 20 seconds after the restart";
+    EXPECT_TRUE(Settle(clinic)) << "exams still wait " << kCeilingSeconds << " seconds after the restart";
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
     ExpectFiledOnce(clinic, expected, "after a restart");
     EXPECT_EQ(waitingModals, "") << "modal windows waited for an answer";

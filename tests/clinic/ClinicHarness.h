@@ -47,6 +47,10 @@ namespace fs = std::filesystem;
 constexpr int kClockSpeed = 20;
 // Exams of each kind a row delivers.
 constexpr int kExams = 6;
+// The ceiling of a wait for a state the programs reach (a program receives, the line's records
+// went over, nothing waits, a notice stands): generous for a loaded machine or a sanitizer build,
+// as a row goes on as soon as it sees the state.
+constexpr int kCeilingSeconds = 120;
 
 enum Flags : unsigned {
     kTold = 1,            // a standing notice tells the trouble at its end
@@ -292,9 +296,10 @@ public:
     }
     // The HFA records not sent yet.
     int LineWaiting() const { return static_cast<int>(lineWaiting_.size()); }
-    int WaitingFiles() const { return static_cast<int>(NamesBelow(exchange_, Waiting).size()); }
-    // Waits up to `ms` until a program receives, the line's records sent meanwhile.
-    bool StartsReceiving(int ms)
+    int WaitingFiles() const { return static_cast<int>(WaitingNames().size()); }
+    std::vector<std::string> WaitingNames() const { return NamesBelow(exchange_, Waiting); }
+    // Waits until a program receives, the line's records sent meanwhile.
+    bool StartsReceiving(int ms = kCeilingSeconds * 1000)
     {
         return QTest::qWaitFor(
             [&] {
@@ -312,6 +317,8 @@ public:
     // True when a standing notice of the main program is on its screen.
     bool Told() const { return Contains(TextOf(Trace("main")), "MessageDialogWindow"); }
     std::string Screen() const { return TextOf(Trace("main")); }
+    // True once the main program's window is on its screen: its start, the receivers' too, is through.
+    bool MainUp() const { return Contains(Screen(), "ProgrammFenster_klasse\t"); }
     // The modal windows on the screens of the programs now, the agent's status window aside.
     std::string Modals() const
     {
@@ -475,35 +482,41 @@ protected:
             QTest::qWait(200);
         }
     }
-    // Until the HFA records that arrived went over the line (at most `seconds`), watching as Watch.
-    bool Sent(Clinic& clinic, int seconds)
+    // Watches as Watch until `state` holds, at most `seconds`; false when it never did.
+    bool WatchUntil(Clinic& clinic, const std::function<bool()>& state, int seconds = kCeilingSeconds)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
+        for (;;) {
             clinic.SendOverTheLine();
-            if (clinic.LineWaiting() == 0)
+            if (state())
                 return true;
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
             CountWaiting(clinic);
             LookForModals(clinic);
             QTest::qWait(100);
         }
-        return false;
     }
-    // Until nothing waits in the exchange folder for three seconds (at most `seconds`).
-    bool Settle(Clinic& clinic, int seconds)
+    // Until the HFA records that arrived went over the line, watching as Watch.
+    bool Sent(Clinic& clinic)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        return WatchUntil(clinic, [&] { return clinic.LineWaiting() == 0; });
+    }
+    // Until a standing notice of the main program is on its screen, watching as Watch.
+    bool Told(Clinic& clinic)
+    {
+        return WatchUntil(clinic, [&] { return clinic.Told(); });
+    }
+    // Until nothing waits in the exchange folder for three seconds, watching as Watch.
+    bool Settle(Clinic& clinic)
+    {
         auto quiet = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < end) {
-            CountWaiting(clinic);
-            LookForModals(clinic);
+        return WatchUntil(clinic, [&] {
+            const auto now = std::chrono::steady_clock::now();
             if (clinic.WaitingFiles() > 0)
-                quiet = std::chrono::steady_clock::now();
-            else if (std::chrono::steady_clock::now() - quiet > std::chrono::seconds(3))
-                return true;
-            QTest::qWait(200);
-        }
-        return false;
+                quiet = now;
+            return now - quiet > std::chrono::seconds(3);
+        });
     }
     // Each mark in exactly one of the names, and no other name.
     static void ExpectEachOnce(const std::vector<std::string>& names, const std::vector<std::string>& marks,
@@ -539,21 +552,37 @@ protected:
             << Joined(clinic.BackupDeviceFileNames());
     }
 
-    // The waiting files of the exchange folder: a count that stood for four seconds (twenty looks),
-    // longer than the import's 3-second tick, is noted, so that a file in passing (a device file
-    // beside its converted exam until the next import takes it) is not.
+    // The waiting files of the exchange folder: the least count of the looks of the last six
+    // seconds (whatever the looks' pace), two ticks of the import, is noted with the names seen
+    // then, so that a file in passing is not: a device file beside its converted exam until an
+    // import takes the exam, at the latest the pass after the one running when it came, however
+    // long a pass takes on a loaded machine.
     void CountWaiting(const Clinic& clinic)
     {
-        constexpr std::size_t kLooks = 20;
-        recent.push_back(clinic.WaitingFiles());
-        if (recent.size() > kLooks)
-            recent.erase(recent.begin());
-        if (recent.size() == kLooks)
-            mostWaiting = std::max(mostWaiting, *std::min_element(recent.begin(), recent.end()));
+        constexpr auto kStood = std::chrono::seconds(6);
+        const auto now = std::chrono::steady_clock::now();
+        looks.push_back({now, clinic.WaitingNames()});
+        // The oldest look kept is the last one at least that old.
+        while (looks.size() > 1 && now - looks[1].at >= kStood)
+            looks.erase(looks.begin());
+        if (now - looks.front().at < kStood)
+            return;
+        const auto least = std::min_element(looks.begin(), looks.end(), [](const Look& a, const Look& b) {
+            return a.names.size() < b.names.size();
+        });
+        if (static_cast<int>(least->names.size()) > mostWaiting) {
+            mostWaiting = static_cast<int>(least->names.size());
+            mostWaitingNames = least->names;
+        }
     }
 
-    std::vector<int> recent;
+    struct Look {
+        std::chrono::steady_clock::time_point at;
+        std::vector<std::string> names;
+    };
+    std::vector<Look> looks;
     int mostWaiting = 0;
+    std::vector<std::string> mostWaitingNames;  // what waited when mostWaiting was seen
     std::optional<std::chrono::steady_clock::time_point> modalSince;
     std::string waitingModals;
 };

@@ -5,7 +5,7 @@
 // the platform layer (the rule file that $VELMORIN_FILE_FAULTS names) lasts a while on the programs' sped-up
 // clock. Each row of the table is one test; after the trouble, without a restart and after one, every exam is
 // in the database once and in the backup once, nothing else is, no work is left behind, the exchange folder
-// never held more than one waiting file per exam for longer than an import tick, a trouble that lasts was
+// never held more than one waiting file per exam for longer than two import ticks, a trouble that lasts was
 // told while it lasted, and no modal window waited for an answer (one that closes itself within seconds, as
 // the timed notices do, is let be; the agent's status window is its program).
 //

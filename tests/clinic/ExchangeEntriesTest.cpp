@@ -64,15 +64,6 @@ bool Plant(Planted what, const std::string& path)
            ::lchown(path.c_str(), testenv::OtherAccount::kUid, testenv::OtherAccount::kGid) == 0;
 }
 
-// The plain device files of the folder.
-int PlainDeviceFiles(const std::string& folder)
-{
-    int n = 0;
-    for (const std::string& path : NamesBelow(folder, DeviceFile))
-        n += fs::is_regular_file(fs::symlink_status(path));
-    return n;
-}
-
 class EntryRowTest : public ClinicFixture, public ::testing::WithParamInterface<EntryRow> {};
 
 TEST_P(EntryRowTest, EveryExamOnceAndTheProgramEndsWhenAsked)
@@ -88,7 +79,7 @@ TEST_P(EntryRowTest, EveryExamOnceAndTheProgramEndsWhenAsked)
         return std::string(options.AustauschVerzeichnis());
     });
     clinic.StartMain();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.Receiving(); }, 20000)) << "nobody receives";
+    ASSERT_TRUE(clinic.StartsReceiving()) << "nobody receives";
 
     std::string planted;
     if (entry.planted != Planted::Nothing) {
@@ -109,18 +100,19 @@ TEST_P(EntryRowTest, EveryExamOnceAndTheProgramEndsWhenAsked)
             expected.push_back(kind.mark(n));
         }
     }
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            CountWaiting(clinic);
-            return PlainDeviceFiles(exchange) == 0;
-        },
-        40000))
-        << "device files still wait:\n"
-        << Joined(NamesBelow(exchange, DeviceFile));
-    Watch(clinic, 4000);
+    // Every exam filed: no device file, no exam file waits (the planted entry stays).
+    const auto plainWaiting = [&] {
+        std::vector<std::string> names;
+        for (const std::string& path : NamesBelow(exchange, Waiting))
+            if (fs::is_regular_file(fs::symlink_status(path)))
+                names.push_back(path);
+        return names;
+    };
+    EXPECT_TRUE(WatchUntil(clinic, [&] { return plainWaiting().empty(); })) << "exams still wait:\n"
+                                                                            << Joined(plainWaiting());
     if (!planted.empty()) {
-        EXPECT_TRUE(clinic.Told()) << "the planted " << entry.name << " is not told; on the screen:\n"
-                                   << clinic.Screen();
+        EXPECT_TRUE(Told(clinic)) << "the planted " << entry.name << " is not told; on the screen:\n"
+                                  << clinic.Screen();
     }
     // Ended as a session ends it, whatever still stands in the folder.
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end within ten seconds";

@@ -132,7 +132,7 @@ TEST_P(LedgerClinic, NoEntryCostsAnExam)
             expected.push_back(kind.mark(n));
 
     clinic.StartMain();
-    ASSERT_TRUE(clinic.StartsReceiving(20000)) << "nobody receives";
+    ASSERT_TRUE(clinic.StartsReceiving()) << "nobody receives";
     if (row.fall == Fall::EntriesPlantedBeforeArrival)
         PlantEntries(exchange);
     const std::string victim = testenv::FreshDir("ledger-victim") + "/victim";
@@ -146,7 +146,7 @@ TEST_P(LedgerClinic, NoEntryCostsAnExam)
     clinic.TroubleStarts();
     for (int n = 0; n < kExams; ++n)
         clinic.Arrives(n);
-    EXPECT_TRUE(Sent(clinic, 20)) << "HFA records never sent: no program opened COM1";
+    EXPECT_TRUE(Sent(clinic)) << "HFA records never sent: no program opened COM1";
     Watch(clinic, row.seconds * 500);
 
     switch (row.fall) {
@@ -171,7 +171,7 @@ TEST_P(LedgerClinic, NoEntryCostsAnExam)
             clinic.StartMain();
             for (int n = 0; n < kExams; ++n)
                 clinic.Arrives(n);
-            EXPECT_TRUE(Sent(clinic, 20)) << "HFA records never sent again";
+            EXPECT_TRUE(Sent(clinic)) << "HFA records never sent again";
             break;
         case Fall::WorkNamesTakenWhileBackupFails:
             // The other account takes its links away: the files go into work under their own "^"
@@ -184,7 +184,8 @@ TEST_P(LedgerClinic, NoEntryCostsAnExam)
     Watch(clinic, row.seconds * 500);
     clinic.TroubleEnds();
 
-    EXPECT_TRUE(Settle(clinic, 40)) << "exams still wait 40 seconds after the trouble ended";
+    EXPECT_TRUE(Settle(clinic)) << "exams still wait " << kCeilingSeconds
+                                << " seconds after the trouble ended";
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
     // The temporaries whose removal failed while the program ended go by their age, later.
     const bool temporariesStay = row.fall == Fall::StaleEntriesAndTheSameExamsAgain;
@@ -199,8 +200,10 @@ TEST_P(LedgerClinic, NoEntryCostsAnExam)
 
     // After a restart the entries of files gone are gone too.
     clinic.StartMain();
+    // Once it receives again, it has an import tick and more to take up what it should not.
+    EXPECT_TRUE(clinic.StartsReceiving()) << "nobody receives after the restart";
     Watch(clinic, 5000);
-    EXPECT_TRUE(Settle(clinic, 20)) << "exams still wait 20 seconds after the restart";
+    EXPECT_TRUE(Settle(clinic)) << "exams still wait " << kCeilingSeconds << " seconds after the restart";
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
     ExpectEachOnce(clinic.Patients(clinic.Database()), expected, "in the database after a restart");
     std::vector<std::string> entries;

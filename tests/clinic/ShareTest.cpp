@@ -28,6 +28,8 @@ const Row kShareRows[] = {
      kExchangeFolder | kBackupFolder},
     {"ExchangeAndBackupOnSmbnetfsClientEnds", "", 9, kTold | kClientEnds, Client::Smbnetfs,
      kExchangeFolder | kBackupFolder},
+    {"ExchangeOnSmbnetfsAwayWhileTheAgentReceives", "", 9, kTold | kShareAway | kAgentFirst, Client::Smbnetfs,
+     kExchangeFolder},
     {"ExchangeAndBackupOnSmbnetfsAwayOverARestart", "", 9, kTold | kShareAway | kRestart, Client::Smbnetfs,
      kExchangeFolder | kBackupFolder},
     {"ExchangeAndBackupOnRcloneAwayOverARestart", "", 9, kTold | kShareAway | kRestart, Client::Rclone,

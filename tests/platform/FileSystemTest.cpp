@@ -133,8 +133,10 @@ TEST(FileSystem, TheWriteTestLeavesNothingBehind)
     }
 
     // What an earlier run left goes at the first test of the folder: not a test file that may be
-    // another program's right now, nor a file with content.
-    const std::string old = testenv::FreshDir("write-test-old") + "/";
+    // another program's right now, nor a file with content. A folder is looked at once in ten
+    // seconds, so a repeated run takes a folder not looked at yet.
+    static int run = 0;
+    const std::string old = testenv::FreshDir("write-test-old" + std::to_string(++run)) + "/";
     for (const char* name : {"TestTestTest-aaaaaa.dat", "TestTestTest-bbbbbb.dat", "TestTestTest-cccccc.dat"})
         std::ofstream(old + name) << (name[13] == 'c' ? "data" : "");
     for (const char* name : {"TestTestTest-aaaaaa.dat", "TestTestTest-cccccc.dat"})

@@ -6,6 +6,7 @@
 #   e.g. --gtest_shuffle, --gtest_repeat=2, --gtest_random_seed=N
 # JOBS programs at once (default: the cores); each program may take PROGRAM_SECONDS (default
 # 1800) times VELMORIN_TEST_TIME_FACTOR (default 1). The log of a program that fails is shown.
+# CLINIC=1 takes the clinic suite in too (long: each of its rows starts the real programs).
 set -uo pipefail
 build=$(cd "${1:?the build folder}" && pwd)
 shift
@@ -20,9 +21,9 @@ mkdir -p "$long"
 mkdir -p "$base/logs"
 programs=()
 for program in "$build"/bin/test_*; do
-  # The clinic suite is left out: each of its rows is an installation with programs of its own,
-  # so one process of all rows shows nothing ctest does not, and it would hold a core for minutes.
-  [ "$(basename "$program")" = test_clinic ] && continue
+  # The clinic suite only when asked: each of its rows is an installation with programs of its
+  # own, so one process of all rows mostly shows what ctest does, and it holds a core for long.
+  [ "$(basename "$program")" = test_clinic ] && [ "${CLINIC:-0}" != 1 ] && continue
   [ -x "$program" ] && programs+=("$program")
 done
 [ ${#programs[@]} -gt 0 ] || { echo "no test programs in $build/bin" >&2; exit 1; }
