@@ -272,6 +272,15 @@ bool LastWriteTime(const std::string& path, double& seconds)
     return true;
 }
 
+bool PlainFileSize(const std::string& path, int64_t& size)
+{
+    struct stat st {};
+    if (path.empty() || !BelowWorkFolder(path).Stat(st, false) || !S_ISREG(st.st_mode))
+        return false;
+    size = static_cast<int64_t>(st.st_size);
+    return true;
+}
+
 bool IsPlainFile(const std::string& path)
 {
     struct stat st {};

@@ -9,6 +9,7 @@
 // name), so the "first match" of a search does not depend on the file system's own order.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);
 // True when a plain file has the name (a link there is none, whatever it points at).
 bool IsPlainFile(const std::string& path);
+// The size in bytes of the plain file at the name (a link there is none), without opening it:
+// what a reader of outside files looks at before it reads. False when no plain file is there.
+bool PlainFileSize(const std::string& path, int64_t& size);
 // Anything under the name, wherever it lies: a link is an entry of its own, never what it points
 // at (one that leads nowhere counts too). Below a work folder a link on the way finds nothing.
 bool EntryExists(const std::string& path);

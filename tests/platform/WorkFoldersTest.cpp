@@ -221,6 +221,8 @@ const std::vector<Row>& Rows()
              platform::EntryExists(d + "/victim.txt");
              platform::IsFolder(d + "/victim.txt");
              platform::IsPlainFile(d + "/victim.txt");
+             int64_t size = 0;
+             platform::PlainFileSize(d + "/victim.txt", size);
              double seconds = 0;
              platform::LastWriteTime(d + "/victim.txt", seconds);
              platform::ReadOnlyState(d + "/victim.txt");

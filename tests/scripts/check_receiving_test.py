@@ -25,6 +25,14 @@ CASES = [
     ("receivers/framework/DeviceFiles.cpp", "int f() { return System_klasse::FehlerDateiAblegen(d).empty(); }",
      False),
     ("receivers/pdif_dicom/A.cpp", "void f() { FehlerhafteDateiAblegen(p, d, n, a, t); }", False),
+    # Files from outside are read within a bound, in the road itself too.
+    ("receivers/framework/DeviceFiles.cpp", "void f() { platform::ReadWholeFile(p, b); }", True),
+    ("receivers/framework/DeliveryLedger.cpp",
+     "void f() { platform::ReadPlainFile(p,\n    std::numeric_limits<std::size_t>::max(), b); }", True),
+    ("app/Import.cpp", "void f() { platform::ReadWholeFile(p, b); }", True),
+    ("app/ImportBackup.cpp", "void f() { platform::ReadPlainFile(p, rohblock::kGroesse, b); }", False),
+    ("agent/A.cpp", "// ReadWholeFile reads it all\nvoid f() { ReadPlainFile(p, kGroessteGeraeteDatei, b); }", False),
+    ("app/FileTypes.cpp", "void f() { platform::ReadWholeFile(p, b); }", False),
 ]
 
 
