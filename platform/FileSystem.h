@@ -102,9 +102,14 @@ bool CreateFolder(const std::string& path);
 // Creates the folder and every missing parent; true when the folder exists afterwards.
 bool CreateFolders(const std::string& path);
 
-// True when a new file can be created in `folder`. The test file gets a name of its own
-// (never an existing file) and is removed again.
+// True when a new file can be created in `folder` and opened again for reading and writing, as
+// the program does with its files. The test file gets a name of its own (never an existing file)
+// and is removed again.
 bool CanCreateFileIn(const std::string& folder);
+// What the file system of `folder` refuses of what the program needs there, as the last
+// CanCreateFileIn of the folder found it (a plain text for the user: a file system that opens no
+// file for reading and writing at once, errno EPERM then); empty when nothing is refused.
+std::string FileSystemRefusal(const std::string& folder);
 // Removes the test files whose removal failed so far (a share that refused it for a moment); a
 // program calls it as it ends, so that none stays behind until another test of the folder.
 void RemoveLeftTestFiles();

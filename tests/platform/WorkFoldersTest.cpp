@@ -223,6 +223,7 @@ const std::vector<Row>& Rows()
              platform::IsPlainFile(d + "/victim.txt");
              int64_t size = 0;
              platform::PlainFileSize(d + "/victim.txt", size);
+             platform::FileSystemRefusal(d);
              double seconds = 0;
              platform::LastWriteTime(d + "/victim.txt", seconds);
              platform::ReadOnlyState(d + "/victim.txt");
