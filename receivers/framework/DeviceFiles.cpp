@@ -317,7 +317,7 @@ constexpr int kZuGrossKopf = 64 * 1024;
 
 // Whether the device file `datei` is larger than a file of its kind can be (DeviceFileBounds.h).
 // Such a file is never read whole, identified or copied: it goes into the log folder's
-// "ErrorFiles" as "TOOLARGE_<name>", moved where that folder lies on the same file system, else
+// "ErrorFiles" as "TOOLARGE_<name>xx", moved where that folder lies on the same file system, else
 // as its first 64 KiB with the file then removed, and the user is told once which file it was.
 bool ZuGrossAblegen(const String_class& datei, const String_class& endung)
 {
@@ -335,7 +335,8 @@ bool ZuGrossAblegen(const String_class& datei, const String_class& endung)
         return true;
     const String_class fehlerOrdner = System_klasse::LogVerzeichnis() + "ErrorFiles/";
     System_klasse::VerzeichnisAnlegen(fehlerOrdner);
-    const String_class ziel = fehlerOrdner + "TOOLARGE_" + datei.FileNameOfPath();
+    // Its extension with "xx", as every file there: nothing takes it up as a device file.
+    const String_class ziel = fehlerOrdner + "TOOLARGE_" + datei.FileNameOfPath() + "xx";
     std::string abgelegt;
     bool verschoben = anspruch.Change(pfad, [&](std::string& nachher) {
         if (!platform::MoveToFreeName(pfad, ziel, abgelegt))

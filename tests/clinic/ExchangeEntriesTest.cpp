@@ -136,7 +136,7 @@ TEST_P(EntryRowTest, EveryExamOnceAndTheProgramEndsWhenAsked)
         // no device file there beyond the bound of its kind.
         const std::string log = clinic.Within([] { return std::string(System_klasse::LogVerzeichnis()); });
         EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << "the huge file stays in the exchange folder";
-        EXPECT_TRUE(fs::exists(log + "ErrorFiles/TOOLARGE_x.pdi")) << "not in ErrorFiles";
+        EXPECT_TRUE(fs::exists(log + "ErrorFiles/TOOLARGE_x.pdixx")) << "not in ErrorFiles";
         for (const std::string& copy : clinic.BackupDeviceFileNames())
             EXPECT_LE(fs::file_size(copy), 5000000u) << copy;
         ASSERT_TRUE(clinic.StopMain()) << "the main program did not end within ten seconds";

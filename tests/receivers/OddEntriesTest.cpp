@@ -158,7 +158,7 @@ TEST_P(TooLarge, IsRefusedUnreadWithoutACopyAndTheOthersGoIn)
         // The two beside it went in, it did not; told once, by name, over two polls.
         EXPECT_EQ(empfangstest::Names(in, ".gftemp").size(), 2u);
         EXPECT_EQ(genannt, 1) << ::testing::PrintToString(warnungen);
-        const std::string abgelegt = log + "ErrorFiles/TOOLARGE_big.OC1";
+        const std::string abgelegt = log + "ErrorFiles/TOOLARGE_big.OC1xx";
         struct stat nachher {};
         ASSERT_EQ(::stat(abgelegt.c_str(), &nachher), 0)
             << ::testing::PrintToString(empfangstest::Files(log + "ErrorFiles"));
