@@ -384,8 +384,12 @@ void ReceiverManager_klasse::AustauschOrdnerPruefen()
             errno = 0;
             if (System_klasse::VerzeichnisBeschreibbar(sonder) != 1) {
                 const int fehler = errno;
+                // What the folder's file system refuses, where that is the cause, said plainly.
+                const std::string verweigert = platform::FileSystemRefusal(std::string(sonder));
                 text = "\n\n" + std::string(sonder) + "\n\n" +
-                       (fehler != 0 ? std::string(std::strerror(fehler)) : std::string("unknown error")) +
+                       (!verweigert.empty() ? verweigert
+                        : fehler != 0       ? std::string(std::strerror(fehler))
+                                            : std::string("unknown error")) +
                        "\n\n-> " + std::string(System_klasse::ExchangeVerzeichnis());
             }
         }

@@ -314,7 +314,10 @@ bool Replace(const std::string& path, const std::string& bytes, const mode_t* mo
         SyncFolderOf(path);
         return true;
     }
+    // The caller tells why the write failed, not what the removal of the temporary met.
+    const int fehler = errno;
     RemoveOwnTemp(BelowWorkFolder(temp), temp);
+    errno = fehler;
     return false;
 }
 }  // namespace

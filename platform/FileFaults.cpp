@@ -283,9 +283,13 @@ int Open(const char* path, int flags, mode_t mode)
 
 int Openat(int folder, const char* name, int flags, mode_t mode)
 {
-    return Active() && FailsAt(OpenCall(folder, name, flags), folder, name)
-               ? -1
-               : ::openat(folder, name, flags, mode);
+    if (Active() && FailsAt(OpenCall(folder, name, flags), folder, name))
+        return -1;
+    if (const int refused = OpenRefused(folder, name, flags); refused != 0) {
+        errno = refused;
+        return -1;
+    }
+    return ::openat(folder, name, flags, mode);
 }
 
 long Openat2(int folder, const char* name, open_how* how, std::size_t size)

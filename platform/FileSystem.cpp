@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <QStandardPaths>
@@ -272,6 +273,15 @@ bool LastWriteTime(const std::string& path, double& seconds)
     return true;
 }
 
+bool PlainFileSize(const std::string& path, int64_t& size)
+{
+    struct stat st {};
+    if (path.empty() || !BelowWorkFolder(path).Stat(st, false) || !S_ISREG(st.st_mode))
+        return false;
+    size = static_cast<int64_t>(st.st_size);
+    return true;
+}
+
 bool IsPlainFile(const std::string& path)
 {
     struct stat st {};
@@ -478,6 +488,22 @@ bool CreateFolders(const std::string& path)
 }
 
 namespace {
+constexpr unsigned long kFuseMagic = 0x65735546;
+constexpr useconds_t kBackAfterRemovalUs = 20000;
+
+// What the file systems of folders refuse of what the program needs there (CanCreateFileIn), by folder.
+std::mutex g_refusalsLock;
+std::map<std::string, std::string> g_refusals;
+
+void NoteRefusal(const std::string& folder, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(g_refusalsLock);
+    if (text.empty())
+        g_refusals.erase(folder);
+    else
+        g_refusals[folder] = text;
+}
+
 // The test files whose removal failed, by folder: a share may refuse the removal of a file just
 // closed (smbnetfs while the close still travels) or keep it while it uploads (an rclone mount).
 std::mutex g_testFilesLock;
@@ -485,11 +511,12 @@ std::map<std::string, std::set<std::string>> g_testFilesLeft;
 std::map<std::string, std::time_t> g_testFoldersSwept;  // folder -> when its old test files were last swept
 
 // Test files an earlier run left (one that ended in the middle, or a version that did not check
-// the removal) go at the first test of a folder in the run: plain empty files of the test's names
-// that stood for ten minutes, never one another program may be testing with right now.
+// the removal) go at the first test of a folder in the run: plain files of the test's names that
+// hold no more than its one byte and stood for ten seconds, never one another program may be testing with
+// right now.
 void OldTestFilesRemove(const std::string& folder)
 {
-    // A test lives for milliseconds: an empty test file ten seconds old was left (by a program
+    // A test lives for milliseconds: a test file ten seconds old was left (by a program
     // that ended in the middle of a test, or a share that went away during one). Looked for every
     // ten seconds; one of another program's that is removed meanwhile costs that program nothing.
     const std::time_t now = std::time(nullptr);
@@ -503,7 +530,7 @@ void OldTestFilesRemove(const std::string& folder)
     for (const DirEntry& entry : FindEntries(folder, "TestTestTest-??????.dat")) {
         const BelowWorkFolder at(folder + entry.name);
         struct stat st {};
-        if (!entry.isFolder && at.Stat(st, false) && S_ISREG(st.st_mode) && st.st_size == 0 &&
+        if (!entry.isFolder && at.Stat(st, false) && S_ISREG(st.st_mode) && st.st_size <= 1 &&
             now - st.st_mtime > 10)
             at.Unlink();
     }
@@ -530,8 +557,10 @@ bool MayHaveReachedTheServer(int fehler)
 
 // Removes the test file `name` made in `folder`: tried a few times within a quarter second (a
 // share's client may still hold it just after it was closed), else left for the next test of the
-// folder or the end of the program; one left there before goes too.
-void TestFileRemove(const std::string& folder, const std::string& name)
+// folder or the end of the program; one left there before goes too. On a FUSE mount (`fuse`) a
+// removed test file may come back (rclone): it is looked for again a moment after its removal, and
+// at the next test and the end of the program once more.
+void TestFileRemove(const std::string& folder, const std::string& name, bool fuse)
 {
     std::set<std::string> left;
     {
@@ -547,8 +576,16 @@ void TestFileRemove(const std::string& folder, const std::string& name)
             if (versuch > 0)
                 ::usleep(static_cast<useconds_t>(2000 << versuch));
             gone = at.Unlink() || errno == ENOENT;
+            // rclone's mount without its write cache stores a file when its close has long returned,
+            // so that a file removed right after its close comes back a moment later.
+            struct stat st {};
+            if (gone && fuse && file == name) {
+                ::usleep(kBackAfterRemovalUs);
+                gone = !at.Stat(st, false);
+            }
         }
-        if (!gone)
+        // On a FUSE mount it is looked for again at the next test and at the end of the program.
+        if (!gone || (fuse && file == name))
             still.insert(file);
     }
     if (still.empty())
@@ -570,6 +607,18 @@ void RemoveLeftTestFiles()
             BelowWorkFolder(file).Unlink();
 }
 
+const char* const kReadWriteRefused =
+    "The file system of this folder does not open a file for reading and writing at once (an rclone "
+    "mount without --vfs-cache-mode writes, for one): the program cannot keep its files there. The "
+    "README (several users or computers) says what the mount of a shared folder must offer.";
+
+std::string FileSystemRefusal(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(g_refusalsLock);
+    const auto found = g_refusals.find(WithSlash(folder));
+    return found == g_refusals.end() ? std::string() : found->second;
+}
+
 bool CanCreateFileIn(const std::string& folder)
 {
     if (folder.empty())
@@ -585,6 +634,7 @@ bool CanCreateFileIn(const std::string& folder)
     if (unnamed >= 0) {
         ::close(unnamed);
         OldTestFilesRemove(WithSlash(folder));
+        NoteRefusal(WithSlash(folder), std::string());
         return true;
     }
     for (int versuch = 0; versuch < 100; ++versuch) {
@@ -595,9 +645,29 @@ bool CanCreateFileIn(const std::string& folder)
         const BelowWorkFolder at(name);
         const int fd = at.Open(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
+            struct statfs kind {};
+            const bool fuse =
+                ::fstatfs(fd, &kind) == 0 && static_cast<unsigned long>(kind.f_type) == kFuseMagic;
+            // The program reads back what it writes and rewrites files in place: a file system that
+            // reads nothing through a file open for writing, or opens no file that stands for
+            // reading and writing (rclone's mount without its write cache), keeps nothing it needs,
+            // though it lets a file be made.
+            char byte = 'T';
+            int refused = calls::Write(fd, &byte, 1) == 1 && ::pread(fd, &byte, 1, 0) != 1 ? errno : 0;
             ::close(fd);
-            TestFileRemove(WithSlash(folder), name);
+            const int again = refused == 0 ? at.Open(O_RDWR | O_NOFOLLOW | O_CLOEXEC) : -1;
+            if (refused == 0 && again < 0)
+                refused = errno;
+            if (again >= 0)
+                ::close(again);
+            TestFileRemove(WithSlash(folder), name, fuse);
             OldTestFilesRemove(WithSlash(folder));
+            if (refused == EPERM) {
+                NoteRefusal(WithSlash(folder), kReadWriteRefused);
+                errno = EPERM;
+                return false;
+            }
+            NoteRefusal(WithSlash(folder), std::string());
             return true;
         }
         const int fehler = errno;

@@ -9,6 +9,7 @@
 // name), so the "first match" of a search does not depend on the file system's own order.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);
 // True when a plain file has the name (a link there is none, whatever it points at).
 bool IsPlainFile(const std::string& path);
+// The size in bytes of the plain file at the name (a link there is none), without opening it:
+// what a reader of outside files looks at before it reads. False when no plain file is there.
+bool PlainFileSize(const std::string& path, int64_t& size);
 // Anything under the name, wherever it lies: a link is an entry of its own, never what it points
 // at (one that leads nowhere counts too). Below a work folder a link on the way finds nothing.
 bool EntryExists(const std::string& path);
@@ -98,9 +102,14 @@ bool CreateFolder(const std::string& path);
 // Creates the folder and every missing parent; true when the folder exists afterwards.
 bool CreateFolders(const std::string& path);
 
-// True when a new file can be created in `folder`. The test file gets a name of its own
-// (never an existing file) and is removed again.
+// True when a new file can be created in `folder` and opened again for reading and writing, as
+// the program does with its files. The test file gets a name of its own (never an existing file)
+// and is removed again.
 bool CanCreateFileIn(const std::string& folder);
+// What the file system of `folder` refuses of what the program needs there, as the last
+// CanCreateFileIn of the folder found it (a plain text for the user: a file system that opens no
+// file for reading and writing at once, errno EPERM then); empty when nothing is refused.
+std::string FileSystemRefusal(const std::string& folder);
 // Removes the test files whose removal failed so far (a share that refused it for a moment); a
 // program calls it as it ends, so that none stays behind until another test of the folder.
 void RemoveLeftTestFiles();

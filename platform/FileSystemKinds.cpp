@@ -32,6 +32,7 @@ State& TheState()
 // The profile's answer to changes of open files, read by every rename and removal.
 std::atomic<int> g_openFiles{0};
 std::atomic<int> g_writeOnlyTruncate{0};
+std::atomic<int> g_readWriteOpens{0};
 
 FileSystemProfile Profile()
 {
@@ -75,6 +76,21 @@ int OpenFileRefused(int folder, const char* name)
 {
     const int fehler = g_openFiles.load(std::memory_order_relaxed);
     return fehler != 0 && HeldOpen(folder, name) ? fehler : 0;
+}
+
+int OpenRefused(int folder, const char* name, int flags)
+{
+    const int fehler = g_readWriteOpens.load(std::memory_order_relaxed);
+    if (fehler == 0)
+        return 0;
+    if ((flags & O_TMPFILE) == O_TMPFILE)
+        return EOPNOTSUPP;
+    const int zugriff = flags & O_ACCMODE;
+    if (zugriff == O_RDONLY || (zugriff == O_WRONLY && (flags & O_TRUNC)))
+        return 0;
+    // A new file is made and opened as asked.
+    struct stat info {};
+    return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) ? fehler : 0;
 }
 
 int TruncateRefused(int fd)
@@ -269,6 +285,7 @@ void SimulateFileSystem(const FileSystemProfile& profile)
     state.profile = profile;
     g_openFiles = profile.openFiles;
     g_writeOnlyTruncate = profile.writeOnlyTruncate;
+    g_readWriteOpens = profile.readWriteOpens;
 }
 
 FileSystemProfile SimulatedFileSystem()

@@ -64,9 +64,15 @@ struct FileSystemProfile {
     // A rename onto a file that stands loses the file renamed and leaves the one at the name
     // (rclone, when that one is still in its write cache and the one renamed is not).
     bool renameKeepsTarget = false;
+    // An open of a file that stands for reading and writing, or for writing without truncating it,
+    // and an unnamed file (O_TMPFILE): EPERM and EOPNOTSUPP (rclone's mount in its default mode, without
+    // its write cache; a new file may still be made and written in sequence).
+    int readWriteOpens = 0;
 };
 // The error the test profile answers a rename or removal of `name` in `folder` with (0: none).
 int OpenFileRefused(int folder, const char* name);
+// The error the test profile answers an open of `name` in `folder` with `flags` with (0: none).
+int OpenRefused(int folder, const char* name, int flags);
 // The error the test profile answers ftruncate of `fd` with (0: none).
 int TruncateRefused(int fd);
 // True when the test profile refuses changes of open files and the file at `name` is held open.

@@ -30,11 +30,12 @@ std::vector<std::string> RemoveStaleFiles(const std::string& folder,
         struct stat info {};
         if (!at.Stat(info, false) || !S_ISREG(info.st_mode) || now - info.st_mtime < minAgeSeconds)
             continue;
-        // Claimed while it is removed: a writer that still lives keeps it.
+        // Claimed while it is removed: a writer that still lives keeps it. A share that refuses to
+        // remove a file held open (smbnetfs) gets the removal without the claim.
         FileClaim claim;
         if (!claim.Take(path))
             continue;
-        if (at.Unlink())
+        if (claim.Change(path, [&](std::string&) { return at.Unlink(); }))
             removed.push_back(name);
     }
     return removed;

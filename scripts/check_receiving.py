@@ -18,6 +18,12 @@ A lock another computer cannot see never decides alone there, so the check also 
 elsewhere examines the writer's live mark (LiveMarkHeld) or names the stamp's or the binding
 lock's file itself.
 
+Everything the receivers and the import take up comes from outside (perimeters, other accounts of
+the clinic's group), so none of it is read whole without a bound: the check also fails when code
+of the receivers, the agent or the import (app/Import*.cpp) reads a file through ReadWholeFile, or
+through ReadPlainFile with no bound of its own (std::numeric_limits<...>::max()). A device file is
+read within its kind's bound (receivers/framework/DeviceFileBounds.h), an exam file as one block.
+
 Usage: check_receiving.py [source root]   (exit 1 and a line per offence when one is found)
 """
 import pathlib
@@ -30,6 +36,8 @@ GUARDED = re.compile(r"\b(RohdateiAblegen|KopienAblegen|DateiZurueckstellen)\b")
 ERROR_COPY = re.compile(r"\b(ImportFehlerBerichtErstellen|FehlerDateiAblegen)\b")
 # An exam file object of the file, whose Schreiben writes an exam file.
 EXAM_FILE = re.compile(r"\bGfRohdatFile_klasse\s+(\w+)\s*[;({]")
+# A read of a whole file with no bound.
+UNBOUNDED_READ = re.compile(r"\b(ReadWholeFile\s*\(|ReadPlainFile\s*\([^;]*numeric_limits)")
 ROAD = {"receivers/framework/DeviceFiles.cpp", "receivers/framework/DeviceFiles.h"}
 FOLDERS = ("receivers", "agent")
 # The one reader of the stamp and the one taker of the binding lock.
@@ -77,8 +85,30 @@ def code_only(text):
     return re.sub(r"//[^\n]*", "", text)
 
 
+def unbounded_reads(rel, code):
+    """Reads of a whole file without a bound; a call may run over several lines."""
+    found = []
+    for match in UNBOUNDED_READ.finditer(code):
+        number = code.count("\n", 0, match.start()) + 1
+        found.append(f"{rel}:{number}: a file from outside read without a bound (ReadPlainFile with the "
+                     "bound of its kind, receivers/framework/DeviceFileBounds.h)")
+    return found
+
+
+def readers(root):
+    """The sources that read files from outside: the receivers, the agent and the import."""
+    for folder in FOLDERS:
+        yield from sorted((root / folder).rglob("*"))
+    yield from sorted((root / "app").glob("Import*"))
+
+
 def offences(root):
     found = []
+    for path in readers(root):
+        if path.suffix not in (".cpp", ".h") or not path.is_file():
+            continue
+        rel = path.relative_to(root).as_posix()
+        found.extend(unbounded_reads(rel, code_only(path.read_text(errors="replace"))))
     for folder in FOLDERS:
         for path in sorted((root / folder).rglob("*")):
             if path.suffix not in (".cpp", ".h") or not path.is_file():

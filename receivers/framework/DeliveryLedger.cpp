@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <sstream>
 
@@ -11,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "receivers/framework/DeviceFileBounds.h"
 #include "ui/MessageDialog.h"
 
 namespace lieferbuch {
@@ -241,8 +241,8 @@ std::string Kennung(const String_class& pfad)
 {
     std::string bytes;
     platform::PlainFileFacts fakten;
-    if (!platform::ReadPlainFile(platform::PathOnDisk(pfad), std::numeric_limits<std::size_t>::max(), bytes,
-                                 fakten))
+    // A file larger than any device file has no identity: the receiving refuses it unread.
+    if (!platform::ReadPlainFile(platform::PathOnDisk(pfad), kGroessteGeraeteDatei, bytes, fakten))
         return std::string();
     const QByteArray hash =
         QCryptographicHash::hash(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),

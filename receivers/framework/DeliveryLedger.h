@@ -40,7 +40,7 @@ enum class Stand {
 };
 
 // The identity of the device file `pfad` (its content and size, and its last write); empty when it
-// is no plain file or cannot be read.
+// is no plain file, cannot be read or is larger than any device file (DeviceFileBounds.h).
 std::string Kennung(const String_class& pfad);
 // What the ledger of the folder `ordner` says of the device file `name` (without a folder, its
 // name as found, never the "^" work name) of that identity. `zweifel`, when given, is set when the

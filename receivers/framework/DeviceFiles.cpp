@@ -17,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FreeName.h"
 #include "receivers/framework/DeliveryLedger.h"
+#include "receivers/framework/DeviceFileBounds.h"
 #include "receivers/framework/ModuleState.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawExam.h"
@@ -302,6 +303,75 @@ bool ImFeld(int lage)
     return lage >= -kFeldRand && lage <= kFeldRand;
 }
 
+// Device files refused for their size that could not leave the folder (path as found and size):
+// told once and left alone while the program runs.
+std::set<std::string>& ZuGrosseDateien()
+{
+    static std::set<std::string> dateien;
+    return dateien;
+}
+
+// What "ErrorFiles" keeps of a file too large that cannot be moved there: its beginning, enough to
+// see what wrote it.
+constexpr int kZuGrossKopf = 64 * 1024;
+
+// Whether the device file `datei` is larger than a file of its kind can be (DeviceFileBounds.h).
+// Such a file is never read whole, identified or copied: it goes into the log folder's
+// "ErrorFiles" as "TOOLARGE_<name>xx", moved where that folder lies on the same file system, else
+// as its first 64 KiB with the file then removed, and the user is told once which file it was.
+bool ZuGrossAblegen(const String_class& datei, const String_class& endung)
+{
+    const std::string pfad = platform::PathOnDisk(datei);
+    const int64_t grenze = GroessteGeraeteDatei(endung);
+    int64_t groesse = 0;
+    if (!platform::PlainFileSize(pfad, groesse) || groesse <= grenze)
+        return false;
+    const std::string schluessel = pfad + "|" + std::to_string(groesse);
+    if (ZuGrosseDateien().count(schluessel))
+        return true;
+    // Another program that receives from the folder moves it now.
+    platform::FileClaim anspruch;
+    if (!anspruch.Take(pfad))
+        return true;
+    const String_class fehlerOrdner = System_klasse::LogVerzeichnis() + "ErrorFiles/";
+    System_klasse::VerzeichnisAnlegen(fehlerOrdner);
+    // Its extension with "xx", as every file there: nothing takes it up as a device file.
+    const String_class ziel = fehlerOrdner + "TOOLARGE_" + datei.FileNameOfPath() + "xx";
+    std::string abgelegt;
+    bool verschoben = anspruch.Change(pfad, [&](std::string& nachher) {
+        if (!platform::MoveToFreeName(pfad, ziel, abgelegt))
+            return false;
+        nachher = abgelegt;
+        return true;
+    });
+    bool entfernt = verschoben;
+    if (!verschoben) {
+        std::string kopf(kZuGrossKopf, '\0');
+        const int gelesen = DateiAnfangLesen(datei, kopf.data(), kZuGrossKopf);
+        kopf.resize(static_cast<std::size_t>(std::max(gelesen, 0)));
+        abgelegt = FreierDateiName(ziel);
+        if (gelesen > 0 && platform::ReplaceFileAtomically(abgelegt, kopf))
+            entfernt = anspruch.Change(pfad, [&](std::string&) { return DateiLoeschen(datei) == 1; });
+        else
+            abgelegt.clear();
+    }
+    String_class text = "The file\n\n" + datei + "\n\nis larger than a ." + endung + " file can be (" +
+                        String_class(std::to_string(groesse)) + " bytes, at most " +
+                        String_class(std::to_string(grenze)) + "). It was not read.";
+    if (verschoben)
+        text += " It was moved to\n\n" + String_class(abgelegt);
+    else if (entfernt)
+        text += " Its first " + String_class(kZuGrossKopf / 1024) + " KiB were kept in\n\n" +
+                String_class(abgelegt) + "\n\nand the file was removed.";
+    else
+        text += " It could not be moved into\n\n" + fehlerOrdner +
+                "\n\nand is left where it is; remove it there.";
+    if (!entfernt)
+        ZuGrosseDateien().insert(schluessel);
+    MessageDialog_class::WarningStanding(0, text);
+    return true;
+}
+
 String_class GrossGetrimmt(String_class text)
 {
     text.Trim();
@@ -431,6 +501,8 @@ void DateienVerschieben(const String_class& quelle, const String_class& ziel, co
         return std::string(datei) + "|" + lieferbuch::Kennung(datei);
     };
     for (const String_class& datei : GeraeteDateienDesMusters(quelle + "*" + "." + endung)) {
+        if (ZuGrossAblegen(datei, endung))
+            continue;
         if (!NurKopiert().empty() && NurKopiert().count(schluessel(datei)))
             continue;
         const String_class kopie = FreierDateiName(zielOrdner + datei.FileNameOfPath());
@@ -602,6 +674,7 @@ void EmpfangsStoerungenVergessen()
     BelegteNamen().clear();
     FehlerkopieAusstehend().clear();
     FehlerkopieGemeldet() = false;
+    ZuGrosseDateien().clear();
 }
 
 void FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName, std::function<void()> loeschen)
@@ -691,6 +764,8 @@ void DateienInArbeitNehmen(
         const String_class name = datei.FileNameOfPath();
         if (name.empty() || name[0] == '^')
             continue;
+        if (ZuGrossAblegen(datei, muster.ExtensionOfPath()))
+            continue;
         if (WartetNoch(datei))
             wartend.push_back(datei);
         else
@@ -774,7 +849,8 @@ int RohdateiAblegen(GFRohdaten_klasse& roh, const String_class& ziel, bool wiede
     for (const char* muster : {"*.gftemp", "*.gfactiv"}) {
         for (const String_class& datei : DateienDesMusters(ordner + muster)) {
             std::string inhalt;
-            if (!block.empty() && platform::ReadWholeFile(platform::PathOnDisk(datei), inhalt) &&
+            if (!block.empty() &&
+                platform::ReadPlainFile(platform::PathOnDisk(datei), rohblock::kGroesse, inhalt) &&
                 ohneHandle(inhalt) == block)
                 return 0;
         }

@@ -3,7 +3,9 @@
 // names code page 1252 cannot hold ("Łódź", Greek, an emoji, a byte that is no UTF-8). The main
 // program receives every exam beside them once, never waits on the pipe or the socket (it ends
 // within seconds when the session ends it, the pipe still standing), tells the pipe on screen,
-// and leaves no device file in the exchange folder.
+// and leaves no device file in the exchange folder. A device file of 2 GiB (a valid exam
+// stretched by truncate: sparse, it costs no disk) is refused unread: it leaves the exchange
+// folder for the log folder's ErrorFiles, is told, gets no copy, and the program starts again.
 //
 // A row is one line of kRows; each row's exams are one of each file kind for kRowExams exams.
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 
 #include <cstring>
 
+#include "core/System.h"
 #include "tests/clinic/ClinicHarness.h"
 #include "tests/support/OtherAccount.h"
 #include "tests/support/Socket.h"
@@ -23,7 +26,7 @@ using namespace clinic;
 
 constexpr int kRowExams = 2;
 
-enum class Planted { Nothing, Pipe, Socket };
+enum class Planted { Nothing, Pipe, Socket, Huge };
 
 struct EntryRow {
     const char* name;
@@ -40,6 +43,7 @@ const EntryRow kRows[] = {
     {"APipeOfAnotherAccount", Planted::Pipe, false},
     {"ASocketOfAnotherAccount", Planted::Socket, false},
     {"NamesWithout1252Form", Planted::Nothing, true},
+    {"ADeviceFileOfTwoGiB", Planted::Huge, false},
 };
 
 // Names (the file system's bytes) 1252 cannot hold.
@@ -53,7 +57,12 @@ const char* const kOddStems[] = {
 // Puts what another account of the group leaves at `path`: a named pipe or a socket nobody serves.
 bool Plant(Planted what, const std::string& path)
 {
-    if (what == Planted::Pipe) {
+    if (what == Planted::Huge) {
+        const std::string part = path + ".part";
+        std::ofstream(part, std::ios::binary) << kKinds[1].file(kRowExams);
+        if (::truncate(part.c_str(), off_t{2} << 30) != 0 || ::rename(part.c_str(), path.c_str()) != 0)
+            return false;
+    } else if (what == Planted::Pipe) {
         if (::mkfifo(path.c_str(), 0666) != 0)
             return false;
     } else if (!testenv::MakeSocket(path)) {
@@ -113,6 +122,21 @@ TEST_P(EntryRowTest, EveryExamOnceAndTheProgramEndsWhenAsked)
     if (!planted.empty()) {
         EXPECT_TRUE(Told(clinic)) << "the planted " << entry.name << " is not told; on the screen:\n"
                                   << clinic.Screen();
+    }
+    if (entry.planted == Planted::Huge) {
+        // Gone from the exchange folder into ErrorFiles, never copied: no copy in the backup and
+        // no device file there beyond the bound of its kind.
+        const std::string log = clinic.Within([] { return std::string(System_klasse::LogVerzeichnis()); });
+        EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << "the huge file stays in the exchange folder";
+        EXPECT_TRUE(fs::exists(log + "ErrorFiles/TOOLARGE_x.pdixx")) << "not in ErrorFiles";
+        for (const std::string& copy : clinic.BackupDeviceFileNames())
+            EXPECT_LE(fs::file_size(copy), 5000000u) << copy;
+        ASSERT_TRUE(clinic.StopMain()) << "the main program did not end within ten seconds";
+        // It starts again and receives.
+        clinic.StartMain();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clinic.Receiving(); }, 20000))
+            << "nobody receives after a restart";
+        planted.clear();
     }
     // Ended as a session ends it, whatever still stands in the folder.
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end within ten seconds";

@@ -69,6 +69,7 @@ const char* ClientName(Client client)
         case Client::Smbnetfs:
             return "smbnetfs";
         case Client::Rclone:
+        case Client::RcloneWithoutCache:
             return "rclone";
         case Client::None:
             break;
@@ -224,13 +225,16 @@ bool SambaShare::Mount()
     } else {
         // The remote's password is empty: the guest needs none.
         std::ofstream(folder_ + "/rclone.conf") << "[clinic]\ntype = smb\nhost = 127.0.0.1\nuser = guest\n";
-        client_process_ =
-            Run({Program("nsenter"), inNamespace, Program("rclone"), "mount", "clinic:share",
-                 platform::QtPath(mount_), "--config", platform::QtPath(folder_ + "/rclone.conf"),
-                 "--vfs-cache-mode", "writes", "--cache-dir", platform::QtPath(folder_ + "/rclone-cache"),
-                 // What other computers write on the server shows within seconds.
-                 "--dir-cache-time", "2s"},
-                environment);
+        QStringList arguments = {inNamespace, Program("rclone"), "mount", "clinic:share",
+                                 platform::QtPath(mount_), "--config",
+                                 platform::QtPath(folder_ + "/rclone.conf"),
+                                 // What other computers write on the server shows within seconds.
+                                 "--dir-cache-time", "2s"};
+        if (client_ == Client::Rclone)
+            arguments << "--vfs-cache-mode"
+                      << "writes"
+                      << "--cache-dir" << platform::QtPath(folder_ + "/rclone-cache");
+        client_process_ = Run(QStringList{Program("nsenter")} + arguments, environment);
     }
     if (!problem.empty())
         return false;

@@ -13,7 +13,9 @@
 
 namespace clinic {
 
-enum class Client { None, Smbnetfs, Rclone };
+// RcloneWithoutCache: rclone mount in its default mode ("off"), which opens no file for reading
+// and writing at once and writes only in sequence.
+enum class Client { None, Smbnetfs, Rclone, RcloneWithoutCache };
 
 const char* ClientName(Client client);
 

@@ -11,6 +11,7 @@
 // A trouble lasts nine seconds, three minutes of the programs' sped-up clock.
 #include <gtest/gtest.h>
 
+#include "core/Options.h"
 #include "tests/clinic/ClinicHarness.h"
 
 namespace {
@@ -57,5 +58,44 @@ INSTANTIATE_TEST_SUITE_P(Shares, ShareRow, ::testing::ValuesIn(kShareRows),
                          [](const ::testing::TestParamInfo<Row>& info) {
                              return std::string(info.param.name);
                          });
+
+// The exchange folder of the options on rclone's mount in its default mode, which makes a file but
+// reads nothing through it and opens none for reading and writing: the main program tells it in one
+// notice (the text, with what that file system refuses and where the README tells what a mount
+// must offer, is the write test's: tests/platform/FileSystemTest.cpp), takes nothing up there half
+// (no exam file set aside, no device file in work) and leaves no write test's file there.
+class RcloneWithoutCache : public ClinicFixture {};
+
+TEST_F(RcloneWithoutCache, TheExchangeFolderThereIsToldOnceAndNothingIsLeftHalfDone)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    static const Row kRow = {"RcloneWithoutCache", "", 0, 0, Client::RcloneWithoutCache, kExchangeFolder};
+    Clinic clinic(kRow);
+    if (!clinic.shareUnavailable.empty())
+        GTEST_SKIP() << "no Samba share through rclone: " << clinic.shareUnavailable;
+    ASSERT_TRUE(clinic.share && clinic.share->Ok()) << (clinic.share ? clinic.share->problem : "");
+    ASSERT_TRUE(clinic.made);
+    const std::string exchange = clinic.Within([] {
+        Optionen_klasse options;
+        options.Einlesen();
+        return std::string(options.Daten.SpecialFolder());
+    });
+    clinic.StartMain();
+    std::ofstream(exchange + "exam.part", std::ios::binary) << kKinds[1].file(0);
+    fs::rename(exchange + "exam.part", exchange + "exam.pdi");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clinic.Told(); }, 40000)) << "not told";
+    Watch(clinic, 8000);
+    const std::string screen = clinic.Screen();
+    std::size_t notices = 0;
+    for (std::size_t at = screen.find("MessageDialogWindow"); at != std::string::npos;
+         at = screen.find("MessageDialogWindow", at + 1))
+        ++notices;
+    EXPECT_EQ(notices, 1u) << screen;
+    ASSERT_TRUE(clinic.StopMain()) << "the main program did not end within ten seconds";
+    std::vector<std::string> there;
+    for (const auto& entry : fs::directory_iterator(exchange))
+        there.push_back(entry.path().filename().string());
+    EXPECT_EQ(there, std::vector<std::string>{"exam.pdi"}) << Joined(there);
+}
 
 }  // namespace

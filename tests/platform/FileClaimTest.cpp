@@ -19,6 +19,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileClaim.h"
 #include "platform/FileShare.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/LiveMark.h"
 #include "platform/LockCalls.h"
 #include "platform/StaleFiles.h"
@@ -148,6 +149,34 @@ TEST(StaleFiles, OnlyOldLeftoversThatNobodyClaimsAreRemoved)
     writer.Kill();
     EXPECT_EQ(platform::RemoveStaleFiles(folder, leftover), std::vector<std::string>{"writing.gftemp.part"});
     EXPECT_TRUE(platform::RemoveStaleFiles(folder + "missing/", leftover).empty());
+}
+
+// On a share that refuses to remove a file held open (smbnetfs), the clean-up claims a leftover
+// of a killed writer all the same and removes it: the polling stamp's temporary file
+// ("RxDLL_LastPolling.dat.~velmorin-<random>") does not stay over later starts. A claimed one stays.
+TEST(StaleFiles, ALeftoverGoesAlsoWhereOpenFilesCannotBeRemoved)
+{
+    const std::string folder = testenv::FreshDir("stale-share") + "/";
+    struct Restore {
+        ~Restore() { platform::SimulateFileSystem({}); }
+    } restore;
+    platform::FileSystemProfile share;
+    share.openFiles = EBUSY;
+    platform::SimulateFileSystem(share);
+    const std::string stamp = "RxDLL_LastPolling.dat.~velmorin-a1B2c3";
+    const std::string writing = "Torvale.opt.~velmorin-x9Y8z7";
+    ASSERT_TRUE(platform::IsTempName(stamp));
+    for (const std::string& name : {stamp, writing}) {
+        Write(folder + name);
+        Age(folder + name, 120);
+    }
+    Holder writer([&] {
+        static platform::FileClaim claim;
+        claim.Take(folder + writing);
+    });
+    EXPECT_EQ(platform::RemoveStaleTempFiles(folder), std::vector<std::string>{stamp});
+    EXPECT_FALSE(fs::exists(folder + stamp));
+    EXPECT_TRUE(fs::exists(folder + writing));
 }
 
 // A file system that gives no locks (a network share without a lock service) has nothing to

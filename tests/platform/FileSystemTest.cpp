@@ -10,6 +10,7 @@
 
 #include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/FileVersion.h"
 #include "platform/Root.h"
 #include "platform/SystemLanguage.h"
@@ -146,6 +147,36 @@ TEST(FileSystem, TheWriteTestLeavesNothingBehind)
     EXPECT_TRUE(fs::exists(old + "TestTestTest-bbbbbb.dat"));
     EXPECT_TRUE(fs::exists(old + "TestTestTest-cccccc.dat"));
     EXPECT_EQ(std::distance(fs::directory_iterator(old), fs::directory_iterator()), 2);
+}
+
+// A folder whose file system makes a file but opens none that stands for reading and writing
+// (rclone's mount in its default mode) is no folder the program can keep its files in: the write
+// test says so, with a plain text of what the file system refuses, and leaves no test file. Once
+// the file system takes it again, the text is gone.
+TEST(FileSystem, TheWriteTestTellsAFileSystemThatOpensNothingForReadingAndWriting)
+{
+    const std::string dir = testenv::FreshDir("write-rclone");
+    struct Restore {
+        ~Restore() { platform::SimulateFileSystem({}); }
+    } restore;
+    platform::FileSystemProfile rclone;
+    rclone.readWriteOpens = EPERM;
+    platform::SimulateFileSystem(rclone);
+    for (int test = 0; test < 3; ++test) {
+        errno = 0;
+        EXPECT_FALSE(platform::CanCreateFileIn(dir));
+        EXPECT_EQ(errno, EPERM);
+    }
+    const std::string told = platform::FileSystemRefusal(dir);
+    EXPECT_NE(told.find("reading and writing at once"), std::string::npos) << told;
+    EXPECT_NE(told.find("--vfs-cache-mode writes"), std::string::npos) << told;
+    EXPECT_NE(told.find("README"), std::string::npos) << told;
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    platform::SimulateFileSystem({});
+    EXPECT_TRUE(platform::CanCreateFileIn(dir));
+    EXPECT_EQ(platform::FileSystemRefusal(dir), "");
+    EXPECT_TRUE(fs::is_empty(dir));
 }
 
 // A scratch folder outside every work folder: the user's alone, and its removal takes the links

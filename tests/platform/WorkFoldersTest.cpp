@@ -221,6 +221,9 @@ const std::vector<Row>& Rows()
              platform::EntryExists(d + "/victim.txt");
              platform::IsFolder(d + "/victim.txt");
              platform::IsPlainFile(d + "/victim.txt");
+             int64_t size = 0;
+             platform::PlainFileSize(d + "/victim.txt", size);
+             platform::FileSystemRefusal(d);
              double seconds = 0;
              platform::LastWriteTime(d + "/victim.txt", seconds);
              platform::ReadOnlyState(d + "/victim.txt");

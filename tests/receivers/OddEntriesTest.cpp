@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/System.h"
 #include "platform/WorkFolders.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/OctopusLink.h"
@@ -79,3 +81,103 @@ TEST(OddEntries, OddNamesAreReceivedAndAPipeOrASocketHoldsNothingUp)
     EXPECT_TRUE(empfangstest::Names(in, ".OC1").empty());
     empfangstest::EmpfangZuruecksetzen();
 }
+
+// A device file larger than a file of its kind can be (a valid record stretched by truncate, as
+// another account may leave it: sparse, it costs no disk) is refused before it is read: it leaves
+// the receive folder for "ErrorFiles" (moved, or where that lies on another file system its
+// beginning kept), is told once by name, has no backup copy, and the exams beside it go in. A
+// file of just the bound is still a device file.
+namespace {
+struct GrossRow {
+    const char* name;
+    off_t groesse;
+    bool andereDisk;  // the receive folder on another file system than the log folder
+    bool abgelehnt;
+};
+
+void PrintTo(const GrossRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+constexpr off_t kOc1Grenze = 1024 * 1024;
+
+const GrossRow kGrossRows[] = {
+    {"JustTheBound", kOc1Grenze, false, false},
+    {"OneByteOver", kOc1Grenze + 1, false, true},
+    {"TwoGiBSparse", off_t{2} << 30, false, true},
+    {"TwoGiBSparseOnAnotherDisk", off_t{2} << 30, true, true},
+};
+
+class TooLarge : public ::testing::TestWithParam<GrossRow> {};
+}  // namespace
+
+TEST_P(TooLarge, IsRefusedUnreadWithoutACopyAndTheOthersGoIn)
+{
+    const GrossRow& row = GetParam();
+    SetLanguageTexts({{38, "Import failed."}, {55001, "Open the report?"}});
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    std::string in = testenv::ShortDir("big") + "/";
+    std::string shm;
+    if (row.andereDisk) {
+        char vorlage[] = "/dev/shm/velmorin-big-XXXXXX";
+        if (!::mkdtemp(vorlage))
+            GTEST_SKIP() << "no folder on /dev/shm";
+        shm = vorlage;
+        in = shm + "/";
+    }
+    const std::string backup = testenv::ShortDir("bigbak") + "/";
+    empfangstest::BackupSetzen(1, backup);
+    EmpfangsVerzeichnisSetzen(in);
+    platform::AddWorkFolder(in);
+    const std::string log = System_klasse::LogVerzeichnis();
+    empfangstest::ImportSpurenLoeschen(log, {"OC1"});
+    OctoPerimeter_klasse device;
+    OctoImport_klasse import{device};
+
+    octodatei::Write(in + "big.OC1", octodatei::O123(2, "4700"));
+    ASSERT_EQ(::truncate((in + "big.OC1").c_str(), row.groesse), 0);
+    struct stat vorher {};
+    ASSERT_EQ(::stat((in + "big.OC1").c_str(), &vorher), 0);
+    octodatei::Write(in + "a.OC1", octodatei::O123(2, "4701"));
+    octodatei::Write(in + "b.OC1", octodatei::O123(2, "4702"));
+
+    for (int poll = 0; poll < 2; ++poll)
+        import.Abfragen();
+    const std::vector<std::string> warnungen = empfangstest::Warnings();
+    const int genannt =
+        static_cast<int>(std::count_if(warnungen.begin(), warnungen.end(), [](const std::string& w) {
+            return w.find("big.OC1") != std::string::npos && w.find("larger") != std::string::npos;
+        }));
+    EXPECT_TRUE(empfangstest::Names(in, ".OC1").empty()) << ::testing::PrintToString(empfangstest::Files(in));
+    if (!row.abgelehnt) {
+        EXPECT_EQ(empfangstest::Names(in, ".gftemp").size(), 3u);
+        EXPECT_EQ(genannt, 0);
+    } else {
+        // The two beside it went in, it did not; told once, by name, over two polls.
+        EXPECT_EQ(empfangstest::Names(in, ".gftemp").size(), 2u);
+        EXPECT_EQ(genannt, 1) << ::testing::PrintToString(warnungen);
+        const std::string abgelegt = log + "ErrorFiles/TOOLARGE_big.OC1xx";
+        struct stat nachher {};
+        ASSERT_EQ(::stat(abgelegt.c_str(), &nachher), 0)
+            << ::testing::PrintToString(empfangstest::Files(log + "ErrorFiles"));
+        if (row.andereDisk)
+            EXPECT_EQ(nachher.st_size, 64 * 1024);
+        else
+            EXPECT_TRUE(nachher.st_ino == vorher.st_ino && nachher.st_size == row.groesse);
+    }
+    // No copy of it anywhere: the backup holds the other exams' device files only.
+    for (const std::string& kopie : empfangstest::Files(backup))
+        EXPECT_LE(fs::file_size(backup + kopie), static_cast<std::uintmax_t>(kOc1Grenze)) << kopie;
+    EXPECT_EQ(empfangstest::Files(backup).size(), row.abgelehnt ? 2u : 3u);
+    EXPECT_LE(fs::file_size(log + "LastRawdata.OC1.bak"), static_cast<std::uintmax_t>(kOc1Grenze));
+    empfangstest::EmpfangZuruecksetzen();
+    if (!shm.empty())
+        fs::remove_all(shm);
+}
+
+INSTANTIATE_TEST_SUITE_P(OddEntries, TooLarge, ::testing::ValuesIn(kGrossRows),
+                         [](const ::testing::TestParamInfo<GrossRow>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -32,6 +32,14 @@ CASES = [
     ("app/Import.cpp", "void f() { Take(d + \"RxDLL_Binding.lck\"); }", True),
     ("app/ReceiverManager.cpp", "const char* k = \"RxDLL_Binding.lck\";", False),
     ("agent/A.cpp", "// reads RxDLL_LastPolling.dat through PollingAktiv\nint f() { return 0; }", False),
+    # Files from outside are read within a bound, in the road itself too.
+    ("receivers/framework/DeviceFiles.cpp", "void f() { platform::ReadWholeFile(p, b); }", True),
+    ("receivers/framework/DeliveryLedger.cpp",
+     "void f() { platform::ReadPlainFile(p,\n    std::numeric_limits<std::size_t>::max(), b); }", True),
+    ("app/Import.cpp", "void f() { platform::ReadWholeFile(p, b); }", True),
+    ("app/ImportBackup.cpp", "void f() { platform::ReadPlainFile(p, rohblock::kGroesse, b); }", False),
+    ("agent/A.cpp", "// ReadWholeFile reads it all\nvoid f() { ReadPlainFile(p, kGroessteGeraeteDatei, b); }", False),
+    ("app/FileTypes.cpp", "void f() { platform::ReadWholeFile(p, b); }", False),
 ]
 
 
