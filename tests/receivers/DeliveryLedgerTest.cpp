@@ -409,6 +409,53 @@ TEST_F(DeliveryLedger, ALedgerThatIsNoFolderIsToldAndCostsNoExam)
     MessageDialog_class::CloseStanding();
 }
 
+// Something that stands at an entry's name but cannot be read or written (another account's folder):
+// the write that fails is told on screen, and after a restart the exam goes to the import as
+// recovered, never as a new one.
+TEST_F(DeliveryLedger, AnEntryThatCannotBeWrittenIsToldAndCostsNoDouble)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    octodatei::Write(Geraetedatei(), octodatei::O123());
+    ASSERT_TRUE(fs::create_directories(Eintrag() + "/inside"));
+    if (OtherAccount::Da())
+        ASSERT_EQ(::chown(Eintrag().c_str(), OtherAccount::kUid, OtherAccount::kGid), 0);
+    bool stoerung = true;
+    SchreibFehlerSetzen([&](const char* s) { return stoerung && std::string(s) == "backup copy"; });
+    Abfragen();
+    ASSERT_TRUE(fs::exists(Geraetedatei()));
+    ASSERT_EQ(Examdateien().size(), 1u);
+    int gesagt = 0;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        gesagt += r.text.find("ledger") != std::string::npos && r.text.find(Eintrag()) != std::string::npos;
+    EXPECT_GE(gesagt, 1) << "the ledger's failed write is not told";
+    fs::remove(receive + Examdateien()[0]);  // filed by the import
+    stoerung = false;
+    NeuStart();
+    UhrVorstellen(kLaengsteWarteSekunden);
+    Abfragen();
+    EXPECT_FALSE(fs::exists(Geraetedatei()));
+    ASSERT_EQ(Examdateien().size(), 1u);
+    EXPECT_NE(Examdateien()[0].find(GfRohdatFile_klasse::kWiederMarke), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(Eintrag()));
+    MessageDialog_class::CloseStanding();
+}
+
+// An entry naming a path ("../keep/a.OC1") names nothing: the program looks neither at it nor beside
+// it (no notice of what stands there), and the entry goes with the files it names as plain names.
+TEST_F(DeliveryLedger, AnEntryNamingAPathNamesNothing)
+{
+    const std::string keep = fs::path(receive).parent_path().parent_path().string() + "/keep/";
+    fs::create_directories(keep);
+    std::ofstream(keep + kDatei) << "not a device file of the folder";
+    std::ofstream(keep + "^" + kDatei) << "nor this";
+    fs::create_directories(receive + "Ledger");
+    FremdeDatei(receive + "Ledger/0123", "ledger 0123\r\ncopied 1 ../keep/a.OC1\r\ncopied ../keep/a.OC1\r\n");
+    Abfragen();
+    EXPECT_FALSE(fs::exists(receive + "Ledger/0123"));
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    EXPECT_TRUE(fs::exists(keep + kDatei));
+}
+
 // A damaged device file copied into "ErrorFiles" whose removal failed goes at a later poll, as a
 // delivered one does; its copy is not made twice.
 TEST_F(DeliveryLedger, ADamagedFileWhoseRemovalFailedGoesLater)
