@@ -22,6 +22,7 @@
 #include "core/RefusalNotices.h"
 #include "core/System.h"
 #include "platform/FileSystem.h"
+#include "platform/FileSystemKinds.h"
 #include "receivers/framework/DeliveryLedger.h"
 #include "receivers/framework/DeviceFiles.h"
 #include "receivers/framework/ModuleState.h"
@@ -406,6 +407,71 @@ TEST_F(DeliveryLedger, ALedgerThatIsNoFolderIsToldAndCostsNoExam)
     for (const DialogRequest& r : testenv::Dialogs().Shown())
         gesagt += r.textId == kTextNotAFolder && r.text.find("Ledger") != std::string::npos ? 1 : 0;
     EXPECT_EQ(gesagt, 1);  // told while its notice stands
+    MessageDialog_class::CloseStanding();
+}
+
+// A device file put back on a file system that cannot rename without replacing (a share through
+// smbnetfs or rclone) stays under its work name and is taken up there, at the next poll and after a
+// restart: a new file of the perimeter at its name (dropped between any look at that name and a
+// rename) is never replaced, and each exam goes in once.
+TEST_F(DeliveryLedger, AFilePutBackOnAShareIsTakenUpWhereItStands)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    const struct {
+        const char* name;
+        platform::FileSystemProfile answers;
+        bool neuStart;
+    } rows[] = {
+        {"rclone", {0, EIO, EINVAL, 0, 0, 0, true}, false},
+        {"rclone, restarted", {0, EIO, EINVAL, 0, 0, 0, true}, true},
+        {"smbnetfs", {0, EPERM, EINVAL, 0, EBUSY}, false},
+        {"local disk", {}, true},
+        {"local disk, not restarted", {}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EmpfangsStoerungenVergessen();
+        fs::remove_all(receive);
+        fs::create_directories(receive);
+        fs::remove_all(backup);
+        fs::create_directories(backup);
+        platform::FileSystemProfile answers = row.answers;
+        int dropped = 0;
+        struct stat ordner {};
+        ASSERT_EQ(::stat(receive.c_str(), &ordner), 0);
+        answers.afterLook = [&](int folder, const char* name) {
+            struct stat hier {};
+            if (name[0] == '^' || std::string(name).find(".OC1") == std::string::npos || dropped > 0 ||
+                ::fstat(folder, &hier) != 0 || hier.st_ino != ordner.st_ino)
+                return;
+            ++dropped;
+            octodatei::Write(receive + name, octodatei::O123(2, "4712"));
+        };
+        platform::SimulateFileSystem(answers);
+        bool stoerung = true;
+        SchreibFehlerSetzen([&](const char* s) { return stoerung && std::string(s) == "backup copy"; });
+        octodatei::Write(Geraetedatei(), octodatei::O123());
+        abholung = std::make_unique<Abholung>();
+        Abfragen();
+        ASSERT_EQ(Examdateien().size(), 1u);
+        // The perimeter's next file under the same name.
+        const bool naechste = !fs::exists(Geraetedatei());
+        if (naechste)
+            octodatei::Write(Geraetedatei(), octodatei::O123(2, "4713"));
+        stoerung = false;
+        if (row.neuStart)
+            NeuStart();
+        for (int poll = 0; poll < 3; ++poll) {
+            UhrVorstellen(kLaengsteWarteSekunden);
+            Abfragen();
+        }
+        EXPECT_TRUE(Names(receive, ".OC1").empty());
+        const std::size_t exams = 1u + (naechste ? 1u : 0u) + static_cast<unsigned>(dropped);
+        EXPECT_EQ(Examdateien().size(), exams);
+        EXPECT_EQ(Names(backup).size(), exams);
+        platform::SimulateFileSystem({});
+        SchreibFehlerSetzen(nullptr);
+    }
     MessageDialog_class::CloseStanding();
 }
 
