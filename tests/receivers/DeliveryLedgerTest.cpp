@@ -437,15 +437,17 @@ TEST_F(DeliveryLedger, AFilePutBackOnAShareIsTakenUpWhereItStands)
         fs::create_directories(backup);
         platform::FileSystemProfile answers = row.answers;
         int dropped = 0;
-        struct stat ordner {};
-        ASSERT_EQ(::stat(receive.c_str(), &ordner), 0);
         answers.afterLook = [&](int folder, const char* name) {
-            struct stat hier {};
-            if (name[0] == '^' || std::string(name).find(".OC1") == std::string::npos || dropped > 0 ||
-                ::fstat(folder, &hier) != 0 || hier.st_ino != ordner.st_ino)
+            // The name, from a folder's descriptor or from the current folder.
+            const fs::path pfad =
+                name[0] == '/' ? fs::path(name) : fs::path("/proc/self/fd/" + std::to_string(folder)) / name;
+            const std::string datei = pfad.filename().string();
+            std::error_code fehler;
+            if (datei[0] == '^' || pfad.extension() != ".OC1" || dropped > 0 ||
+                !fs::equivalent(pfad.parent_path(), receive, fehler))
                 return;
             ++dropped;
-            octodatei::Write(receive + name, octodatei::O123(2, "4712"));
+            octodatei::Write(receive + datei, octodatei::O123(2, "4712"));
         };
         platform::SimulateFileSystem(answers);
         bool stoerung = true;
@@ -465,6 +467,8 @@ TEST_F(DeliveryLedger, AFilePutBackOnAShareIsTakenUpWhereItStands)
             UhrVorstellen(kLaengsteWarteSekunden);
             Abfragen();
         }
+        // No move went onto a device file's name after a look at it.
+        EXPECT_EQ(dropped, 0);
         EXPECT_TRUE(Names(receive, ".OC1").empty());
         const std::size_t exams = 1u + (naechste ? 1u : 0u) + static_cast<unsigned>(dropped);
         EXPECT_EQ(Examdateien().size(), exams);
