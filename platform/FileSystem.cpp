@@ -100,6 +100,13 @@ bool StatFolder(const std::string& path, bool& isFolder)
     }
     return false;
 }
+
+// The program's form of the name of a folder entry: false where 1252 cannot hold it or where it
+// holds a backslash, which the program reads as a folder separator.
+bool NameFromFileSystem(const char* bytes, std::string& name)
+{
+    return PathFromFileSystem(bytes, name) && name.find('\\') == std::string::npos;
+}
 }  // namespace
 
 bool HasWildcard(const std::string& text)
@@ -148,7 +155,7 @@ std::vector<DirEntry> FindEntries(const std::string& folder, const std::string& 
     while (const dirent* entry = ::readdir(dir)) {
         // A name 1252 cannot hold is none the program can work with: the listing leaves it out.
         std::string name;
-        if (!PathFromFileSystem(entry->d_name, name) || name == "." || name == "..")
+        if (!NameFromFileSystem(entry->d_name, name) || name == "." || name == "..")
             continue;
         if (wildcard ? !WildcardMatch(pattern, name) : UpperText(name) != upperPattern)
             continue;
@@ -187,12 +194,14 @@ std::string CarryableName(const std::string& bytes)
             const char first = parts.isEmpty() ? '?' : UnicodeToCp1252(parts.at(0).unicode());
             held = first != '?' && static_cast<unsigned char>(first) >= 0x20 && first != '/' ? first : '_';
         }
-        name += c == U'?' ? '?' : held;
+        // A backslash is a folder separator to the program: never part of a name.
+        name += c == U'?' ? '?' : held == '\\' ? '_' : held;
     }
     return name;
 }
 
-std::vector<std::string> GiveCarryableNames(const std::string& folder, const std::string& pattern)
+std::vector<std::string> GiveCarryableNames(const std::string& folder, const std::string& pattern,
+                                            const std::string& ownMark)
 {
     std::vector<std::string> given;
     const std::string base = WithSlash(folder);
@@ -208,24 +217,30 @@ std::vector<std::string> GiveCarryableNames(const std::string& folder, const std
     std::vector<std::string> odd;
     while (const dirent* entry = ::readdir(dir)) {
         std::string name;
-        if (!PathFromFileSystem(entry->d_name, name) && WildcardMatch(pattern, CarryableName(entry->d_name)))
+        if (!NameFromFileSystem(entry->d_name, name) && WildcardMatch(pattern, CarryableName(entry->d_name)))
             odd.emplace_back(entry->d_name);
     }
     for (const std::string& bytes : odd) {
         struct stat info {};
         if (::fstatat(fd, bytes.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
-        const std::string carryable = CarryableName(bytes);
+        std::string carryable = CarryableName(bytes);
         bool moved = false;
         int fehler = 0;
+        MoveTarget target = MoveTarget::AnyonesName;
         for (int n = 1; n <= 100 && !moved; ++n) {
             const std::string name = n == 1 ? carryable : NameWithNumber(carryable, n);
-            if (RenameNoReplace(fd, bytes.c_str(), fd, PathOnFileSystem(name).c_str()) == 0) {
+            if (RenameNoReplace(fd, bytes.c_str(), fd, PathOnFileSystem(name).c_str(), target) == 0) {
                 moved = true;
-                qWarning("Renamed %s to %s: code page 1252 cannot hold its name",
+                qWarning("Renamed %s to %s: the program cannot carry its name",
                          (PathOnFileSystem(base) + bytes).c_str(), PathOnFileSystem(base + name).c_str());
                 given.push_back(base + name);
-            } else if ((fehler = errno) != EEXIST) {
+            } else if ((fehler = errno) == ENOTSUP && target == MoveTarget::AnyonesName && !ownMark.empty()) {
+                // Only a name of the program's own is safe from a file arriving at it meanwhile.
+                carryable = ownMark + carryable;
+                target = MoveTarget::OwnName;
+                n = 0;
+            } else if (fehler != EEXIST) {
                 break;
             }
         }

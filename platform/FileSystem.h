@@ -32,12 +32,17 @@ bool HasWildcard(const std::string& text);
 std::vector<DirEntry> FindEntries(const std::string& folder, const std::string& pattern);
 
 // Gives each plain file of `folder` whose name code page 1252 cannot hold (no UTF-8, or a
-// character 1252 lacks: "Łódź.pdi", "😀.pdi") and that would match `pattern` a name it can hold,
-// so that the program can work with it: each such character becomes its letter without the mark
-// where 1252 has that ("ź" -> "z", "Ł" -> "L"), '_' else, and the first free name of that (_2,
-// _3 ...) is taken, never replacing an entry. Each renaming is told in the log; a file that
-// cannot be renamed is told once in the log and on screen (TellNameRefused). The new names.
-std::vector<std::string> GiveCarryableNames(const std::string& folder, const std::string& pattern);
+// character 1252 lacks: "Łódź.pdi", "😀.pdi", or a backslash, which the program reads as a folder
+// separator: "a\b.pdi", "a＼b.pdi") and that would match `pattern` a name it can hold, so that the
+// program can work with it: each such character becomes its letter without the mark where 1252
+// has that ("ź" -> "z", "Ł" -> "L") and is no backslash, '_' else, and the first free name of that (_2,
+// _3 ...) is taken, never replacing an entry. Where the file system cannot rename without
+// replacing a file that arrives meanwhile (RenameNoReplace), the name is `ownMark` + that name, a
+// name of the program's own no other writer takes (none without a mark). Each renaming is told in
+// the log; a file that cannot be renamed is told once in the log and on screen (TellNameRefused).
+// The new names.
+std::vector<std::string> GiveCarryableNames(const std::string& folder, const std::string& pattern,
+                                            const std::string& ownMark = std::string());
 // The name 1252 can hold that GiveCarryableNames gives the file system's name `bytes`.
 std::string CarryableName(const std::string& bytes);
 

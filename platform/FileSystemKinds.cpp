@@ -238,7 +238,7 @@ bool SetModeWhereKept(int fd, mode_t mode, const std::string& path)
     return true;
 }
 
-int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const char* toName)
+int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const char* toName, MoveTarget target)
 {
     if (RenameFlagsCall(fromFolder, fromName, toFolder, toName, RENAME_NOREPLACE) == 0)
         return 0;
@@ -264,7 +264,13 @@ int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const ch
     }
     if (errno == EEXIST)
         return -1;
-    // No hard links either: the rename goes where nothing stands. No empty file of the program's
+    // No hard links either: nothing keeps a file that arrives at the name between a look and the
+    // rename. A name others write is not taken this way.
+    if (target != MoveTarget::OwnName) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    // A name of the program's own: the rename goes where nothing stands. No empty file of the program's
     // own holds the name first: a mount that keeps the files written through it in a cache of its
     // own until it sends them (rclone) takes that empty file for the one at the name after the
     // rename, and sends it over the file renamed, whose bytes are then lost.
@@ -275,6 +281,8 @@ int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const ch
     }
     if (errno != ENOENT)
         return -1;
+    if (const auto afterLook = Profile().afterLook)
+        afterLook(toFolder, toName);
     return RenameCall(fromFolder, fromName, toFolder, toName);
 }
 

@@ -18,11 +18,25 @@ class BelowWorkFolder;
 // no modes (EPERM for a file of the user's own, ENOSYS, EOPNOTSUPP).
 bool SetModeWhereKept(int fd, mode_t mode, const std::string& path);
 
+// Who gives the name a move goes to.
+enum class MoveTarget {
+    // A name only the program gives (its claimed "^" names, its work and recovered names, its own
+    // files): no perimeter writes there.
+    OwnName,
+    // A name others write too (a device file's name, which a perimeter may write at any moment).
+    AnyonesName,
+};
+
 // Puts the file `fromName` in `fromFolder` under `toName` in `toFolder` only while that name is
 // free: renameat2 with RENAME_NOREPLACE, else a hard link and the old name removed (an old name
-// that cannot be removed takes the link back: the move failed, the file stands at one name), else a
-// plain rename once the name is found free. -1 with errno (EEXIST when the name is taken).
-int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const char* toName);
+// that cannot be removed takes the link back: the move failed, the file stands at one name), else,
+// for a name of the program's own only, a plain rename once the name is found free. A file system
+// with neither (an SMB share through smbnetfs or rclone) cannot keep a file that arrives between
+// that look and the rename (smbnetfs even removes it with the rename), so there a move to a name
+// others write is refused with ENOTSUP and the file stays where it is. -1 with errno (EEXIST when
+// the name is taken).
+int RenameNoReplace(int fromFolder, const char* fromName, int toFolder, const char* toName,
+                    MoveTarget target = MoveTarget::OwnName);
 
 // A rename of the file open as `fd`, from `from` to `to`, made by `attempt` (0 when done, -1 and errno when
 // not). A share that refuses to rename a file the process holds open (smbnetfs answers EBUSY) gets a second
@@ -68,6 +82,9 @@ struct FileSystemProfile {
     // and an unnamed file (O_TMPFILE): EPERM and EOPNOTSUPP (rclone's mount in its default mode, without
     // its write cache; a new file may still be made and written in sequence).
     int readWriteOpens = 0;
+    // Called where a rename found its name free and is about to take it: a test drops a file at the
+    // name there, as a perimeter may.
+    std::function<void(int toFolder, const char* toName)> afterLook;
 };
 // The error the test profile answers a rename or removal of `name` in `folder` with (0: none).
 int OpenFileRefused(int folder, const char* name);

@@ -62,14 +62,13 @@ bool MoveToFreeName(const std::string& source, const std::string& target, std::s
     return MoveOpenFileToFreeName(-1, source, target, given);
 }
 
-bool RenameIfFree(const std::string& source, const std::string& target)
+bool RenameIfFree(const std::string& source, const std::string& target, MoveTarget who)
 {
-    std::string given;
     const BelowWorkFolder from(source);
     const BelowWorkFolder to(target);
     if (!from.Ok() || !to.Ok())
         return false;
-    return RenameNoReplace(from.Folder(), from.Name(), to.Folder(), to.Name()) == 0;
+    return RenameNoReplace(from.Folder(), from.Name(), to.Folder(), to.Name(), who) == 0;
 }
 
 bool RenameOver(const std::string& source, const std::string& target)

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/FileSystemKinds.h"
+
 namespace platform {
 
 // `name` with "_<n>" put before its extension (the last '.' of the file name, not a leading
@@ -17,8 +19,10 @@ std::string NameWithNumber(const std::string& name, int n);
 // failure `source` stays where it was.
 bool MoveToFreeName(const std::string& source, const std::string& target, std::string& given);
 // Renames `source` to `target` only while nothing has that name (never replacing, never through a
-// link on the way of either below a work folder). True when done.
-bool RenameIfFree(const std::string& source, const std::string& target);
+// link on the way of either below a work folder). A name others write (`AnyonesName`) is taken only
+// where the file system itself refuses to replace (RenameNoReplace: else false with ENOTSUP). True
+// when done.
+bool RenameIfFree(const std::string& source, const std::string& target, MoveTarget who = MoveTarget::OwnName);
 // Renames `source` to `target`, replacing the entry there (the entry itself, never what a link
 // there points at; never through a link on the way below a work folder). True when done.
 bool RenameOver(const std::string& source, const std::string& target);

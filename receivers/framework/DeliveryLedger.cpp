@@ -109,6 +109,13 @@ std::string NameDekodiert(const std::string& text)
     return name;
 }
 
+// A name an entry may hold: a device file's name in the folder, never a path (an entry of another
+// account naming "../../x" would make the program look at or beside "x").
+bool SchlichterName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 bool StandLesen(const std::string& wort, Stand& stand)
 {
     if (wort == kKopiert)
@@ -160,15 +167,19 @@ Gelesen EintragLesen(const std::string& pfad, const std::string& inhalt)
             continue;
         const std::string rest = zeile.substr(blank + 1);
         const std::size_t zweiter = rest.find(' ');
+        // A name that is no plain name is no name of a device file: nothing.
         if (eigen && zweiter != std::string::npos && zweiter + 1 < rest.size()) {
-            gelesen.eigen[NameDekodiert(rest.substr(zweiter + 1))] = {stand, rest.substr(0, zweiter)};
+            if (const std::string name = NameDekodiert(rest.substr(zweiter + 1)); SchlichterName(name))
+                gelesen.eigen[name] = {stand, rest.substr(0, zweiter)};
             continue;
         }
         // Whatever form the line has: the name as the older entries wrote it (the rest of the line),
         // and as this one does (after the stamp).
-        gelesen.fremd[rest] = stand;
+        if (SchlichterName(rest))
+            gelesen.fremd[rest] = stand;
         if (zweiter != std::string::npos)
-            gelesen.fremd[NameDekodiert(rest.substr(zweiter + 1))] = stand;
+            if (const std::string name = NameDekodiert(rest.substr(zweiter + 1)); SchlichterName(name))
+                gelesen.fremd[name] = stand;
     }
     return gelesen;
 }
@@ -202,6 +213,19 @@ bool BuchVerstellt(const String_class& ordner)
     return true;
 }
 
+// An entry that cannot be written (something of another account at its name, a full disk): told
+// while its notice stands (anew once it was closed). The program keeps the state in memory meanwhile.
+constexpr const char* kTextNichtSchreibbar = "The ledger of the received device files cannot be written:";
+
+bool NichtGeschrieben(const std::string& pfad)
+{
+    if (!MessageDialog_class::NoticeStands(0, kTextNichtSchreibbar))
+        MessageDialog_class::WarningStanding(
+            0, std::string(kTextNichtSchreibbar) + "\n\n" + pfad +
+                   "\n\nExams of device files taken up again may be filed twice. Remove what stands there.");
+    return false;
+}
+
 bool EintragSchreiben(const String_class& ordner, const std::string& kennung, const std::string& pfad,
                       const Namen& namen, bool fremdDa)
 {
@@ -212,7 +236,7 @@ bool EintragSchreiben(const String_class& ordner, const std::string& kennung, co
         if (fremdDa)
             return true;
         int fehler = 0;
-        return platform::RemoveFile(pfad, fehler) || fehler == ENOENT;
+        return platform::RemoveFile(pfad, fehler) || fehler == ENOENT || NichtGeschrieben(pfad);
     }
     const std::string buch = platform::PathOnDisk(BuchOrdner(ordner));
     if (BuchVerstellt(ordner) || (!platform::IsFolder(buch) && !platform::CreateFolder(buch)))
@@ -224,12 +248,14 @@ bool EintragSchreiben(const String_class& ordner, const std::string& kennung, co
                                 : vermerk.stand == Stand::SicherungFolgt ? kSicherungFolgt
                                                                          : kAbgeliefert) +
                     " " + vermerk.stempel + " " + NameKodiert(name) + "\r\n";
-    return platform::ReplaceFileAtomically(pfad, text, kEintragRechte);
+    return platform::ReplaceFileAtomically(pfad, text, kEintragRechte) || NichtGeschrieben(pfad);
 }
 
 // Whether the device file of the name still stands in the folder, as found or in work.
 bool DateiSteht(const String_class& ordner, const std::string& name)
 {
+    if (!SchlichterName(name))
+        return false;
     String_class pfad = ordner;
     pfad.AddBackslash();
     return platform::EntryExists(platform::PathOnDisk(pfad + name)) ||
@@ -274,10 +300,12 @@ Stand Lesen(const String_class& ordner, const std::string& kennung, const String
         else if (static_cast<int>(eintrag->second.stand) > static_cast<int>(stand))
             stand = eintrag->second.stand;
     }
-    // Such an entry, or one the program did not write, or a ledger that cannot be kept: the exam
-    // may be there already, or may not.
+    // Such an entry, or one the program did not write, or one that stands but cannot be read (another
+    // account's folder or file at its name), or a ledger that cannot be kept: the exam may be there
+    // already, or may not.
     if (zweifel && stand == Stand::Neu)
-        *zweifel = anderer || gelesen.fremd.count(name) > 0 || BuchVerstellt(ordner);
+        *zweifel = anderer || gelesen.fremd.count(name) > 0 || (!gelesen.da && platform::EntryExists(pfad)) ||
+                   BuchVerstellt(ordner);
     return stand;
 }
 

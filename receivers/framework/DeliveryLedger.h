@@ -44,11 +44,13 @@ enum class Stand {
 std::string Kennung(const String_class& pfad);
 // What the ledger of the folder `ordner` says of the device file `name` (without a folder, its
 // name as found, never the "^" work name) of that identity. `zweifel`, when given, is set when the
-// answer is Neu but an entry that does not count names the file, or the ledger cannot be kept (then
-// told): its exam may be there already.
+// answer is Neu but an entry that does not count names the file, or something that cannot be read
+// stands at the entry's name, or the ledger cannot be kept (then told): its exam may be there
+// already. Entries name plain names only: any other name in one is nothing.
 Stand Lesen(const String_class& ordner, const std::string& kennung, const String_class& name,
             bool* zweifel = nullptr);
-// Enters the state of a device file; true when it stands on the disk.
+// Enters the state of a device file; true when it stands on the disk, else told on screen while the
+// notice stands.
 bool Schreiben(const String_class& ordner, const std::string& kennung, const String_class& name, Stand stand);
 // The device file got the name `neu` in place of `alt`.
 void Umbenennen(const String_class& ordner, const std::string& kennung, const String_class& alt,

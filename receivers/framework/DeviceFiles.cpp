@@ -130,13 +130,19 @@ void WarteUmbenennen(const std::string& kennung, const String_class& alt, const 
     Wartende()[WarteSchluessel(kennung, neu)] = zeit;
 }
 
-// Whether the device file waits still; a new file never does.
-bool WartetNoch(const String_class& datei)
+// Whether the device file `datei` (found under the name of `gefunden`) waits still; a new file never
+// does.
+bool WartetNoch(const String_class& datei, const String_class& gefunden)
 {
     if (Wartende().empty())
         return false;
-    const auto warte = Wartende().find(WarteSchluessel(lieferbuch::Kennung(datei), datei));
+    const auto warte = Wartende().find(WarteSchluessel(lieferbuch::Kennung(datei), gefunden));
     return warte != Wartende().end() && platform::MonotonicMilliseconds() < warte->second.ab;
+}
+
+bool WartetNoch(const String_class& datei)
+{
+    return WartetNoch(datei, datei);
 }
 
 // Exams delivered since the program started: a delivery ends every wait.
@@ -419,12 +425,22 @@ std::vector<String_class> DateienDesMusters(const String_class& muster)
 // The device files of the pattern; a device file whose name the program cannot carry (no 1252
 // form: "Łódź.pdi", "😀.pdi", a byte that is no UTF-8) is first given one it can, so that its exam
 // is received (or, where it cannot be renamed, told on screen), never left without a word.
-std::vector<String_class> GeraeteDateienDesMusters(const String_class& muster)
+// Where `aufnehmen` is set (the receive folder) and the file system cannot rename without replacing,
+// such a file gets its carryable name with the "^" mark of the program's work names and is taken up
+// under it where it stands (as a file put back is).
+std::vector<String_class> GeraeteDateienDesMusters(const String_class& muster, bool aufnehmen = false)
 {
     const std::string text = muster;
     const std::size_t cut = text.rfind('/');
     if (cut != std::string::npos)
-        platform::GiveCarryableNames(text.substr(0, cut + 1), text.substr(cut + 1));
+        for (const std::string& neu : platform::GiveCarryableNames(
+                 text.substr(0, cut + 1), text.substr(cut + 1), aufnehmen ? "^" : "")) {
+            const String_class inArbeit = neu;
+            const String_class name = inArbeit.FileNameOfPath();
+            if (!name.empty() && name[0] == '^')
+                Zurueckgestellt()[inArbeit] = {inArbeit.FolderOfPath() + GefundenerName(inArbeit),
+                                               lieferbuch::Kennung(inArbeit)};
+        }
     return DateienDesMusters(muster);
 }
 
@@ -442,16 +458,28 @@ int DateiLoeschen(const String_class& pfad)
     return datei.Loeschen(0) ? 1 : 0;
 }
 
-int DateiUmbenennenFrei(const String_class& alt, const String_class& neu)
+namespace {
+int UmbenennenFrei(const String_class& alt, const String_class& neu, platform::MoveTarget ziel)
 {
     // The name in any letter case counts as taken; the move itself never replaces what came to the
     // name meanwhile (a new file of the perimeter). Why it failed stays in errno for the caller (a
-    // share that refuses to rename an open file).
+    // share that refuses to rename an open file, one that cannot rename without replacing).
     if (DateiVorhanden(neu)) {
         errno = EEXIST;
         return 0;
     }
-    return platform::RenameIfFree(platform::PathOnDisk(alt), neu) ? 1 : 0;
+    return platform::RenameIfFree(platform::PathOnDisk(alt), neu, ziel) ? 1 : 0;
+}
+}  // namespace
+
+int DateiUmbenennenFrei(const String_class& alt, const String_class& neu)
+{
+    // A "^" work name is the program's own; any other is a device file's name, which a perimeter
+    // may write at any moment.
+    const String_class name = neu.FileNameOfPath();
+    return UmbenennenFrei(
+        alt, neu,
+        !name.empty() && name[0] == '^' ? platform::MoveTarget::OwnName : platform::MoveTarget::AnyonesName);
 }
 
 int DateiAnfangLesen(const String_class& pfad, void* puffer, int groesse)
@@ -606,12 +634,16 @@ void Zurueckstellen(const String_class& inArbeit, const String_class& gefunden, 
     }
     // A new file of the same name may have come meanwhile: then a free name beside it. The move
     // never replaces a file (one the perimeter writes at that moment takes the name first).
+    // Where the file system cannot rename without replacing, it stays under its work name and is taken
+    // up there (DateienInArbeitNehmen).
     for (int versuch = 0; versuch < 3; ++versuch) {
         const String_class frei = FreierDateiName(gefunden);
         if (InArbeitUmbenennen(inArbeit, frei)) {
             ZurueckGestellt(inArbeit, gefunden, kennung, frei);
             return;
         }
+        if (errno == ENOTSUP)
+            break;
     }
     Zurueckgestellt()[inArbeit] = {gefunden, kennung};
 }
@@ -688,10 +720,28 @@ void FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName, std::functi
                                           });
 }
 
+namespace {
+// The conversion of the device file `inArbeit` (its work name; `gefunden` the name it was found
+// under) under its claim.
+void Umwandeln(
+    platform::FileClaim& anspruch, const String_class& inArbeit, const String_class& gefunden,
+    const std::function<void(const String_class& inArbeit, const String_class& gefunden)>& umwandeln)
+{
+    struct InArbeit {
+        platform::FileClaim* const vorher;
+        ~InArbeit() { ArbeitsAnspruch() = vorher; }
+    } const inArbeitGenommen{std::exchange(ArbeitsAnspruch(), &anspruch)};
+    umwandeln(inArbeit, gefunden);
+}
+}  // namespace
+
 void DateienInArbeitNehmen(
     const String_class& muster,
     const std::function<void(const String_class& inArbeit, const String_class& gefunden)>& umwandeln)
 {
+    // Files put back whose names the file system cannot give back without a risk of replacing a new
+    // file of the perimeter: taken up where they stand once their wait is over.
+    std::vector<std::pair<String_class, String_class>> anOrt;
     for (auto it = Zurueckgestellt().begin(); it != Zurueckgestellt().end();) {
         const String_class inArbeit = it->first;
         const String_class gefunden = it->second.first;
@@ -700,6 +750,9 @@ void DateienInArbeitNehmen(
             it = Zurueckgestellt().erase(it);
         } else if (DateiUmbenennenFrei(inArbeit, frei)) {
             ZurueckGestellt(inArbeit, gefunden, it->second.second, frei);
+            it = Zurueckgestellt().erase(it);
+        } else if (errno == ENOTSUP && !WartetNoch(inArbeit, gefunden)) {
+            anOrt.emplace_back(inArbeit, gefunden);
             it = Zurueckgestellt().erase(it);
         } else {
             ++it;
@@ -750,17 +803,18 @@ void DateienInArbeitNehmen(
             return;
         }
         BelegteNamen().erase(inArbeit);
-        struct InArbeit {
-            platform::FileClaim* const vorher;
-            ~InArbeit() { ArbeitsAnspruch() = vorher; }
-        } const inArbeitGenommen{std::exchange(ArbeitsAnspruch(), &anspruch)};
-        umwandeln(inArbeit, datei);
+        Umwandeln(anspruch, inArbeit, datei, umwandeln);
     };
+    for (const auto& [inArbeit, gefunden] : anOrt) {
+        platform::FileClaim anspruch;
+        if (anspruch.Take(platform::PathOnDisk(inArbeit)))
+            Umwandeln(anspruch, inArbeit, gefunden, umwandeln);
+    }
     // The files put back wait; once an exam went in at this poll, the trouble is over and they
     // follow at once.
     std::vector<String_class> wartend;
     const int ablieferungenVorher = Ablieferungen();
-    for (const String_class& datei : GeraeteDateienDesMusters(muster)) {
+    for (const String_class& datei : GeraeteDateienDesMusters(muster, true)) {
         const String_class name = datei.FileNameOfPath();
         if (name.empty() || name[0] == '^')
             continue;
@@ -797,28 +851,38 @@ std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& ve
                 return DateiUmbenennenFrei(aktuell, neu) == 1;
             });
         };
+        bool anOrt = false;
         while (!name.empty() && name[0] == '^') {
             name.erase(0, 1);
             if (umbenennen(ordner + name)) {
                 aktuell = ordner + name;
                 continue;
             }
+            const bool verweigert = errno == ENOTSUP;
             const String_class ersatz = ordner + "x" + name;
-            if (umbenennen(ersatz)) {
+            if (!verweigert && umbenennen(ersatz)) {
                 aktuell = ersatz;
                 name = "x" + name;
                 continue;
             }
+            // The file system cannot give it a name others write without a risk of replacing a new
+            // file of the perimeter: the file is taken up where it stands, as a file put back is.
+            if (verweigert || errno == ENOTSUP) {
+                anOrt = true;
+                Zurueckgestellt()[aktuell] = {ordner + name, lieferbuch::Kennung(aktuell)};
+                break;
+            }
             MessageDialog_class::WarningStanding(0, "Cannot rename the file\n\n" + ersatz);
             break;
         }
-        if (aktuell == datei)
+        if (aktuell == datei && !anOrt)
             continue;
         // Under another name than the one it was taken under, its entry in the ledger goes along.
         const String_class genommen = GefundenerName(datei);
-        if (aktuell.FileNameOfPath() != genommen)
-            lieferbuch::Umbenennen(ordner, lieferbuch::Kennung(aktuell), genommen, aktuell.FileNameOfPath());
-        zurueck.push_back(aktuell);
+        const String_class jetzt = anOrt ? ordner + name : aktuell;
+        if (jetzt.FileNameOfPath() != genommen)
+            lieferbuch::Umbenennen(ordner, lieferbuch::Kennung(aktuell), genommen, jetzt.FileNameOfPath());
+        zurueck.push_back(jetzt);
     }
     return zurueck;
 }
@@ -879,7 +943,7 @@ bool SicherungDemGeraetUeberlassen(const String_class& geschrieben, const String
     const String_class markiert =
         FreierDateiName(stamm + GfRohdatFile_klasse::kSicherungFolgtMarke + "." + endung);
     // Taken by an import meanwhile, it is filed as it is.
-    return DateiUmbenennenFrei(geschrieben, markiert) == 1;
+    return UmbenennenFrei(geschrieben, markiert, platform::MoveTarget::OwnName) == 1;
 }
 
 // The exam's copy for the backup database, written as "<report name>.backup-gftemp" for the import

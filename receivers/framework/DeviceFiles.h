@@ -29,7 +29,9 @@ int DateiVorhanden(const String_class& pfad);
 int DateiKopieren(const String_class& quelle, const String_class& ziel);
 // 1 when deleted.
 int DateiLoeschen(const String_class& pfad);
-// Renames a file unless the new name is taken; 1 when renamed.
+// Renames a file unless the new name is taken; 1 when renamed. A name without the "^" mark is a
+// device file's name, which a perimeter may write at any moment: where the file system cannot
+// rename without a risk of replacing such a file, it is not taken (0, errno ENOTSUP).
 int DateiUmbenennenFrei(const String_class& alt, const String_class& neu);
 // Reads up to `groesse` bytes from the start of the file into `puffer`; the number read (0 for a
 // file that is empty or cannot be read).
@@ -66,7 +68,8 @@ void FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName, std::functi
 String_class UnlesbaresExam(GFRohdaten_klasse& roh);
 // A write, copy or rename of the program's own failed for the device file `inArbeit` (its "^"
 // name; `gefunden` its name as found): the file itself is good, so it is kept whole, gets its
-// name back (a free one beside it when a new file took the name meanwhile) and is taken up again
+// name back (a free one beside it when a new file took the name meanwhile; where the file system
+// cannot give it back safely it keeps its "^" name and is taken up there) and is taken up again
 // at a later poll (ExamAbliefern says when) until its exam goes in. `was`
 // names the step that failed. The user is told once, until an exam goes in again
 // (ZurueckstellenErledigt), unless `melden` is false because the step told its own trouble (the
@@ -104,8 +107,10 @@ void DateienInArbeitNehmen(
     const std::function<void(const String_class& inArbeit, const String_class& gefunden)>& umwandeln);
 // Files folder + "*." + extension whose names begin with "^" get their own names back, unless a
 // process that still runs claims them (it converts them now); a name taken meanwhile is never
-// replaced (the file is then named "x" + its name). The paths the files
-// have now: their conversion was interrupted, and their exams may have been delivered already.
+// replaced (the file is then named "x" + its name). Where the file system cannot give such a name
+// back without that risk (DateiUmbenennenFrei), the file keeps its "^" name and is taken up there at
+// the next poll. The paths the files have now (for one taken up where it stands, the name it was
+// found under): their conversion was interrupted, and their exams may have been delivered already.
 std::vector<String_class> MarkierteDateienZurueckbenennen(const String_class& verzeichnis,
                                                           const String_class& endung);
 // Writes the exam of a device file as the exam file `ziel` ("<folder><report name>.gftemp"); 0

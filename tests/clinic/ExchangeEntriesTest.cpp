@@ -46,12 +46,15 @@ const EntryRow kRows[] = {
     {"ADeviceFileOfTwoGiB", Planted::Huge, false},
 };
 
-// Names (the file system's bytes) 1252 cannot hold.
+// Names (the file system's bytes) the program cannot carry as they are: 1252 cannot hold them or they hold a
+// backslash.
 const char* const kOddStems[] = {
     "\xc5\x81\xc3\xb3\x64\xc5\xba",                      // Łódź
     "\xce\xa3\xcf\x80\xcf\x8d\xcf\x81\xce\xbf\xcf\x82",  // Σπύρος
     "\xf0\x9f\x98\x80",                                  // an emoji
     "a\xff",                                             // no UTF-8
+    "x\xef\xbc\xbcy",                                    // a full-width backslash
+    "d\\e",                                              // a backslash, a folder separator to the program
 };
 
 // Puts what another account of the group leaves at `path`: a named pipe or a socket nobody serves.

@@ -359,3 +359,78 @@ TEST(FileSystemKinds, AMoveThroughALinkWhoseOldNameStaysIsTakenBack)
     platform::ForgetWorkFolders();
     platform::SimulateFileSystem({});
 }
+
+// A perimeter may write a device file's name at any moment, also between a rename's look at the name
+// and the rename itself (the seam drops its file there). On every file system the program meets, a
+// move onto such a name never replaces that file: where the file system has neither rename flags nor
+// hard links the move is refused (ENOTSUP) and the file stays where it is; a carryable name there is
+// one of the program's own ("^" + the name), which no perimeter writes.
+TEST(FileSystemKinds, AMoveNeverReplacesAPerimetersFileArrivingAtItsName)
+{
+    struct Row {
+        const char* name;
+        platform::FileSystemProfile answers;
+        bool atomic;  // the file system itself refuses to replace
+    };
+    const std::vector<Row> rows = {
+        {"local disk", {}, true},
+        {"bindfs (no rename flags)", {0, 0, EINVAL, 0}, true},
+        {"kernel FAT", {EPERM, EPERM, EINVAL, 0}, false},
+        {"SMB share through smbnetfs", {0, EPERM, EINVAL, 0, EBUSY}, false},
+        {"SMB share through rclone", {0, EIO, EINVAL, 0, 0, 0, true}, false},
+    };
+    int run = 0;
+    for (Row row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string w = testenv::FreshDir("arriving-" + std::to_string(++run));
+        platform::AddWorkFolder(w);
+        int dropped = 0;
+        row.answers.afterLook = [&](int folder, const char* name) {
+            // A perimeter writes its own names only, never the program's "^" names.
+            if (name[0] == '^')
+                return;
+            const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "new exam", 8), 8);
+            ::close(fd);
+            ++dropped;
+        };
+        platform::SimulateFileSystem(row.answers);
+
+        // The put-back of a claimed file.
+        ASSERT_TRUE(platform::ReplaceFileAtomically(w + "/^X.OC1", "claimed"));
+        const bool moved =
+            platform::RenameIfFree(w + "/^X.OC1", w + "/X.OC1", platform::MoveTarget::AnyonesName);
+        const int fehler = errno;
+        EXPECT_EQ(moved, row.atomic);
+        EXPECT_EQ(Read(w + (moved ? "/X.OC1" : "/^X.OC1")), "claimed");
+        if (!moved) {
+            EXPECT_EQ(fehler, ENOTSUP);
+            EXPECT_EQ(Read(w + "/X.OC1"), dropped ? "new exam" : "(none)");
+        }
+
+        // A carryable name ("Łódź.OC1").
+        std::ofstream(w + "/\xc5\x81\xc3\xb3\x64\xc5\xba.OC1") << "odd";
+        const std::vector<std::string> given = platform::GiveCarryableNames(w, "*.OC1", "^");
+        ASSERT_EQ(given.size(), 1u);
+        EXPECT_EQ(given[0], w + (row.atomic ? "/L\xF3"
+                                              "dz.OC1"
+                                            : "/^L\xF3"
+                                              "dz.OC1"));
+        EXPECT_EQ(Read(given[0]), "odd");
+        EXPECT_EQ(dropped, 0);  // nothing went onto a perimeter's name after a look
+        // Without a mark of its own such a file is only refused there, never moved over a new one.
+        std::ofstream(w + "/\xce\xa3.OC1") << "greek";
+        const std::vector<std::string> plain = platform::GiveCarryableNames(w, "*.OC1");
+        EXPECT_EQ(plain.size(), row.atomic ? 1u : 0u);
+        EXPECT_TRUE(fs::exists(w + (row.atomic ? "/_.OC1" : "/\xce\xa3.OC1")));
+
+        // The program's own names take the look and the rename where nothing else is offered.
+        ASSERT_TRUE(platform::ReplaceFileAtomically(w + "/a.part", "own"));
+        std::string at;
+        EXPECT_TRUE(platform::MoveToFreeName(w + "/a.part", w + "/^a.gftemp", at));
+        EXPECT_EQ(Read(at), "own");
+        platform::SimulateFileSystem({});
+        platform::ForgetWorkFolders();
+    }
+}

@@ -22,6 +22,7 @@
 #include "core/RefusalNotices.h"
 #include "core/System.h"
 #include "platform/FileSystem.h"
+#include "platform/FileSystemKinds.h"
 #include "receivers/framework/DeliveryLedger.h"
 #include "receivers/framework/DeviceFiles.h"
 #include "receivers/framework/ModuleState.h"
@@ -407,6 +408,122 @@ TEST_F(DeliveryLedger, ALedgerThatIsNoFolderIsToldAndCostsNoExam)
         gesagt += r.textId == kTextNotAFolder && r.text.find("Ledger") != std::string::npos ? 1 : 0;
     EXPECT_EQ(gesagt, 1);  // told while its notice stands
     MessageDialog_class::CloseStanding();
+}
+
+// A device file put back on a file system that cannot rename without replacing (a share through
+// smbnetfs or rclone) stays under its work name and is taken up there, at the next poll and after a
+// restart: a new file of the perimeter at its name (dropped between any look at that name and a
+// rename) is never replaced, and each exam goes in once.
+TEST_F(DeliveryLedger, AFilePutBackOnAShareIsTakenUpWhereItStands)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    const struct {
+        const char* name;
+        platform::FileSystemProfile answers;
+        bool neuStart;
+    } rows[] = {
+        {"rclone", {0, EIO, EINVAL, 0, 0, 0, true}, false},
+        {"rclone, restarted", {0, EIO, EINVAL, 0, 0, 0, true}, true},
+        {"smbnetfs", {0, EPERM, EINVAL, 0, EBUSY}, false},
+        {"local disk", {}, true},
+        {"local disk, not restarted", {}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EmpfangsStoerungenVergessen();
+        fs::remove_all(receive);
+        fs::create_directories(receive);
+        fs::remove_all(backup);
+        fs::create_directories(backup);
+        platform::FileSystemProfile answers = row.answers;
+        int dropped = 0;
+        answers.afterLook = [&](int folder, const char* name) {
+            // The name, from a folder's descriptor or from the current folder.
+            const fs::path pfad =
+                name[0] == '/' ? fs::path(name) : fs::path("/proc/self/fd/" + std::to_string(folder)) / name;
+            const std::string datei = pfad.filename().string();
+            std::error_code fehler;
+            if (datei[0] == '^' || pfad.extension() != ".OC1" || dropped > 0 ||
+                !fs::equivalent(pfad.parent_path(), receive, fehler))
+                return;
+            ++dropped;
+            octodatei::Write(receive + datei, octodatei::O123(2, "4712"));
+        };
+        platform::SimulateFileSystem(answers);
+        bool stoerung = true;
+        SchreibFehlerSetzen([&](const char* s) { return stoerung && std::string(s) == "backup copy"; });
+        octodatei::Write(Geraetedatei(), octodatei::O123());
+        abholung = std::make_unique<Abholung>();
+        Abfragen();
+        ASSERT_EQ(Examdateien().size(), 1u);
+        // The perimeter's next file under the same name.
+        const bool naechste = !fs::exists(Geraetedatei());
+        if (naechste)
+            octodatei::Write(Geraetedatei(), octodatei::O123(2, "4713"));
+        stoerung = false;
+        if (row.neuStart)
+            NeuStart();
+        for (int poll = 0; poll < 3; ++poll) {
+            UhrVorstellen(kLaengsteWarteSekunden);
+            Abfragen();
+        }
+        // No move went onto a device file's name after a look at it.
+        EXPECT_EQ(dropped, 0);
+        EXPECT_TRUE(Names(receive, ".OC1").empty());
+        const std::size_t exams = 1u + (naechste ? 1u : 0u) + static_cast<unsigned>(dropped);
+        EXPECT_EQ(Examdateien().size(), exams);
+        EXPECT_EQ(Names(backup).size(), exams);
+        platform::SimulateFileSystem({});
+        SchreibFehlerSetzen(nullptr);
+    }
+    MessageDialog_class::CloseStanding();
+}
+
+// Something that stands at an entry's name but cannot be read or written (another account's folder):
+// the write that fails is told on screen, and after a restart the exam goes to the import as
+// recovered, never as a new one.
+TEST_F(DeliveryLedger, AnEntryThatCannotBeWrittenIsToldAndCostsNoDouble)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    octodatei::Write(Geraetedatei(), octodatei::O123());
+    ASSERT_TRUE(fs::create_directories(Eintrag() + "/inside"));
+    if (OtherAccount::Da())
+        ASSERT_EQ(::chown(Eintrag().c_str(), OtherAccount::kUid, OtherAccount::kGid), 0);
+    bool stoerung = true;
+    SchreibFehlerSetzen([&](const char* s) { return stoerung && std::string(s) == "backup copy"; });
+    Abfragen();
+    ASSERT_TRUE(fs::exists(Geraetedatei()));
+    ASSERT_EQ(Examdateien().size(), 1u);
+    int gesagt = 0;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        gesagt += r.text.find("ledger") != std::string::npos && r.text.find(Eintrag()) != std::string::npos;
+    EXPECT_GE(gesagt, 1) << "the ledger's failed write is not told";
+    fs::remove(receive + Examdateien()[0]);  // filed by the import
+    stoerung = false;
+    NeuStart();
+    UhrVorstellen(kLaengsteWarteSekunden);
+    Abfragen();
+    EXPECT_FALSE(fs::exists(Geraetedatei()));
+    ASSERT_EQ(Examdateien().size(), 1u);
+    EXPECT_NE(Examdateien()[0].find(GfRohdatFile_klasse::kWiederMarke), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(Eintrag()));
+    MessageDialog_class::CloseStanding();
+}
+
+// An entry naming a path ("../keep/a.OC1") names nothing: the program looks neither at it nor beside
+// it (no notice of what stands there), and the entry goes with the files it names as plain names.
+TEST_F(DeliveryLedger, AnEntryNamingAPathNamesNothing)
+{
+    const std::string keep = fs::path(receive).parent_path().parent_path().string() + "/keep/";
+    fs::create_directories(keep);
+    std::ofstream(keep + kDatei) << "not a device file of the folder";
+    std::ofstream(keep + "^" + kDatei) << "nor this";
+    fs::create_directories(receive + "Ledger");
+    FremdeDatei(receive + "Ledger/0123", "ledger 0123\r\ncopied 1 ../keep/a.OC1\r\ncopied ../keep/a.OC1\r\n");
+    Abfragen();
+    EXPECT_FALSE(fs::exists(receive + "Ledger/0123"));
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    EXPECT_TRUE(fs::exists(keep + kDatei));
 }
 
 // A damaged device file copied into "ErrorFiles" whose removal failed goes at a later poll, as a

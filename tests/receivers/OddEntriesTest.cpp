@@ -54,6 +54,8 @@ TEST(OddEntries, OddNamesAreReceivedAndAPipeOrASocketHoldsNothingUp)
         "\xce\xa3\xcf\x80\xcf\x8d\xcf\x81\xce\xbf\xcf\x82.OC1",  // Σπύρος
         "\xf0\x9f\x98\x80.OC1",                                  // an emoji
         "a\xff.OC1",                                             // no UTF-8
+        "x\xef\xbc\xbcy.OC1",                                    // a full-width backslash
+        "d\\e.OC1",                                              // a backslash
         "plain.OC1",
     };
     int id = 4711;
@@ -64,7 +66,7 @@ TEST(OddEntries, OddNamesAreReceivedAndAPipeOrASocketHoldsNothingUp)
 
     for (int poll = 0; poll < 2; ++poll)
         import.Abfragen();
-    EXPECT_EQ(empfangstest::Names(in, ".gftemp").size(), 5u);
+    EXPECT_EQ(empfangstest::Names(in, ".gftemp").size(), 7u);
     EXPECT_TRUE(empfangstest::Names(in, ".OC1").empty());
     EXPECT_EQ(KindAt(in + "pipe.OC1"), static_cast<mode_t>(S_IFIFO));
     EXPECT_EQ(KindAt(in + "sock.OC1"), static_cast<mode_t>(S_IFSOCK));
@@ -73,11 +75,14 @@ TEST(OddEntries, OddNamesAreReceivedAndAPipeOrASocketHoldsNothingUp)
         EXPECT_TRUE(platform::PathFromFileSystem(entry, asProgram)) << entry;
         EXPECT_NE(entry[0], '^') << entry;
     }
+    // No name keeps a backslash, which the program would take for a folder of its own.
+    for (const auto& entry : fs::recursive_directory_iterator(in))
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
 
     // The pipe and the socket still there, a later exam goes in at the next poll.
     octodatei::Write(in + "later.OC1", octodatei::O123(2, "4799"));
     import.Abfragen();
-    EXPECT_EQ(empfangstest::Names(in, ".gftemp").size(), 6u);
+    EXPECT_EQ(empfangstest::Names(in, ".gftemp").size(), 8u);
     EXPECT_TRUE(empfangstest::Names(in, ".OC1").empty());
     empfangstest::EmpfangZuruecksetzen();
 }
