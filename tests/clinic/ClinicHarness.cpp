@@ -207,6 +207,10 @@ void ClinicFixture::RunRow(const Row& row)
         EXPECT_TRUE(clinic.Told()) << "the trouble is not told at its end; on the screen:\n"
                                    << clinic.Screen();
     }
+    if (row.flags & kShareHangs) {
+        EXPECT_LT(slowestAnswerMs, kAnswerCeilingMs)
+            << "the window did not answer while the share hung (slowest answer " << slowestAnswerMs << " ms)";
+    }
     clinic.TroubleEnds();
 
     // Without a restart.
@@ -216,7 +220,7 @@ void ClinicFixture::RunRow(const Row& row)
     // exam waits as its device file (for its backup copy) and as its exam (for the database), two
     // files (neither multiplies). With the exchange folder on a share that goes away, every exam
     // waits there at once when it comes back, and each one is both for a moment as it is taken up.
-    const bool shareAway = (row.flags & (kShareAway | kClientEnds)) != 0;
+    const bool shareAway = (row.flags & (kShareAway | kClientEnds | kShareHangs)) != 0;
     const bool backupAndDataAway = shareAway && (row.onShare & kDataFolder) && (row.onShare & kBackupFolder);
     const bool exchangeAway = shareAway && (row.onShare & kExchangeFolder);
     const int perExam = (row.flags & kRemovalsFail) || backupAndDataAway || exchangeAway ? 2 : 1;

@@ -42,6 +42,9 @@ const Row kShareRows[] = {
      kDataAndBackup},
     {"DataAndBackupOnSmbnetfsClientEnds", "", 9, kTold | kClientEnds, Client::Smbnetfs, kDataAndBackup},
     {"DataAndBackupOnRcloneClientEnds", "", 9, kTold | kClientEnds, Client::Rclone, kDataAndBackup},
+    // The server stops for twenty seconds (minutes of the programs' clock): the window answers
+    // throughout, tells the folder that does not answer, and files every exam once after.
+    {"DataAndBackupOnSmbnetfsServerHangs", "", 20, kTold | kShareHangs, Client::Smbnetfs, kDataAndBackup},
 };
 
 class ShareRow : public ClinicFixture, public ::testing::WithParamInterface<Row> {};
