@@ -634,7 +634,7 @@ TEST_F(ImportPass, TheNoticesOfABackupFolderAwayGoOnceItIsBack)
     Schreiben(exchange, "two", 2);
     scripts->ImportRoutine();
     EXPECT_EQ(db->EintragAnzahl(), 2);
-    EXPECT_EQ(Eintraege(BackupPhf()), 1) << "the second exam's copy";
+    EXPECT_EQ(Eintraege(BackupPhf()), 2) << "both exams' copies";
     EXPECT_EQ(MessageDialog_class::StandingNotices(), 0) << "still standing after the folder is back; told:\n"
                                                          << told;
 }
