@@ -1,6 +1,6 @@
 // The folders of the idle tick, tested on the tick's worker (app/TickWorker.h) before the tick
-// works in them: the exchange folders by their write test, whose answers the tick then uses
-// (core/FolderAnswers.h), the backup folder and the open databases' folders by a look into them.
+// works in them: the exchange folders, the backup folder and the open databases' folders by their
+// write tests, whose answers the tick then uses (core/FolderAnswers.h).
 // A folder whose test has not come back within a moment holds up the worker alone: the tick
 // leaves its work for later, and once the test has hung for a few seconds a standing notice
 // names the folder, taken down when the folders answer again.
@@ -29,7 +29,7 @@ constexpr int kAntwortetNichtText = 55290;
 
 struct Ordner {
     std::string pfad;
-    bool schreibtest;  // the write test, else a look into the folder
+    bool schreibtest;  // the write test, else a look into the folder (which a client's cache may answer)
 };
 
 std::string OrdnerVon(const std::string& pfad)
@@ -61,10 +61,12 @@ std::vector<Ordner> TickOrdner()
         dazu(std::string(sonder), true);
     }
     dazu(std::string(System_klasse::ExchangeVerzeichnis()), true);
-    dazu(std::string(optionen->BackupVerzeichnis()), false);
+    // A look into a folder may be answered from the client's cache: a write test reaches the
+    // server.
+    dazu(std::string(optionen->BackupVerzeichnis()), true);
     for (Datenbank_klasse* datenbank : Datenbank_klasse::OffeneDatenbanken())
         if (datenbank)
-            dazu(OrdnerVon(std::string(datenbank->PathName())), false);
+            dazu(OrdnerVon(std::string(datenbank->PathName())), true);
     return ordner;
 }
 }  // namespace

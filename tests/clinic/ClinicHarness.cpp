@@ -184,6 +184,11 @@ void ClinicFixture::RunRow(const Row& row)
     }
     clinic.StartMain();
     ASSERT_TRUE(clinic.StartsReceiving(20000)) << "nobody receives";
+    if (row.flags & kShareHangs) {
+        // The start is over (the database of its command line open) once the window answers.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clinic.WindowAnswerMs(1000) < 1000; }, 20000))
+            << "the window never answered";
+    }
     clinic.TroubleStarts();
     const int firstPart = agentFirst ? kExams / 2 : kExams;
     for (int n = 0; n < firstPart; ++n)
