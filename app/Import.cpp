@@ -41,6 +41,7 @@
 #include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
 #include "core/MemoryManager.h"
+#include "core/NoticeName.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
@@ -569,7 +570,7 @@ int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFi
     }
     if (!geblieben.empty())
         MessageDialog_class::WarningStanding(
-            kNichtLoeschbarText, "\n\nFile name:   " + geblieben +
+            kNichtLoeschbarText, "\n\nFile name:   " + NameImHinweis(geblieben) +
                                      "\n\nIts exam is in the database; the file is deleted by a later "
                                      "import.\n\nCheck write permission in the EXCHANGE DIRECTORY !");
     return geblieben.empty() ? 1 : 0;
@@ -722,7 +723,7 @@ int SkriptHandler_klasse::Durchlauf()
         if (!abgelegt.empty()) {
             std::string liste;
             for (const std::string& pfad : abgelegt)
-                liste += "\n" + pfad;
+                liste += "\n" + NameImHinweis(pfad);
             MessageDialog_class::WarningStanding(kAbgelegtText, "\n" + liste);
         }
         // Every file of this pass is where it belongs: the claims go, and a file the pass took
@@ -840,7 +841,8 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
             })) {
             aktiv = OhneEndung(pfad) + kAktiv;
             if (!umbenennenGewarnt)
-                MessageDialog_class::WarningStanding(0, "Cannot rename this file:\n\n" + aktiv);
+                MessageDialog_class::WarningStanding(0,
+                                                     "Cannot rename this file:\n\n" + NameImHinweis(aktiv));
             umbenennenGewarnt = true;
             continue;
         }
@@ -855,7 +857,7 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
     if (!unlesbar.empty()) {
         std::string liste;
         for (const std::string& pfad : unlesbar)
-            liste += "\n" + pfad;
+            liste += "\n" + NameImHinweis(pfad);
         MessageDialog_class::InformationStanding(0, "File unreadable\n" + liste);
     }
     QWidget* aktivesKind = AktivesKind();

@@ -9,6 +9,7 @@
 
 #include "app/ImportNotices.h"
 #include "app/ScriptHandler.h"
+#include "core/NoticeName.h"
 #include "core/Options.h"
 #include "core/System.h"
 #include "database/ProductDatabase.h"
@@ -55,6 +56,13 @@ void WiederErreichbar(const String_class& datenbank)
     if (UnerreichbarGemeldet().erase(datenbank) == 0)
         return;
     MessageDialog_class::TakeBackStanding(0, UnerreichbarText(datenbank));
+}
+
+// The texts of the warnings that the backup is not working which may still stand.
+std::set<std::string>& SicherungGemeldet()
+{
+    static std::set<std::string> gemeldet;  // GUI thread only
+    return gemeldet;
 }
 
 // The run mode of a backup step for the life of the object.
@@ -119,12 +127,19 @@ String_class SkriptHandler_klasse::ImportBackupVorbereiten(const String_class& t
         const std::time_t jetzt = std::time(nullptr);
         if (zuletzt == 0 || jetzt < zuletzt || jetzt - zuletzt >= kWarnAbstand) {
             zuletzt = jetzt;
-            MessageDialog_class::WarningStanding(
-                0, "The IMPORT-BACKUP is not working. Reason: the Backup-File...\n\n     " + name +
-                       "\n\n...could not be opened properly with write permission. Please check everything.");
+            const std::string text = "The IMPORT-BACKUP is not working. Reason: the Backup-File...\n\n     " +
+                                     NameImHinweis(std::string(name)) +
+                                     "\n\n...could not be opened properly with write permission. Please "
+                                     "check everything.";
+            MessageDialog_class::WarningStanding(0, text);
+            SicherungGemeldet().insert(text);
         }
         return String_class();
     }
+    // The backup works again: what told it did not is over.
+    for (const std::string& text : SicherungGemeldet())
+        MessageDialog_class::TakeBackStanding(0, text);
+    SicherungGemeldet().clear();
     return gesperrt ? String_class() : name;
 }
 

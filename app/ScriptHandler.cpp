@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <string>
+#include <utility>
 
 #include "app/DatabaseServices.h"
 #include "app/DatabaseWindows.h"
@@ -94,8 +95,12 @@ SkriptHandler_klasse::~SkriptHandler_klasse()
 int SkriptHandler_klasse::TimerAbgelaufen(void*)
 {
     timer_->Stop(kTimerName);
-    if (!inTick_) {
+    // The tick works on the shared folders only once they answered its worker: a share that
+    // hangs holds up the worker, never the window.
+    std::map<std::string, OrdnerAntworten_klasse::Antwort> antworten;
+    if (!inTick_ && OrdnerBefragen(antworten)) {
         inTick_ = true;
+        const OrdnerAntworten_klasse tickAntworten(std::move(antworten));
         // A database of the command line that could not be reached at the start is tried again.
         if (TorvaleApplikation_klasse* app = TorvaleApplikation_klasse::Instance())
             app->WartendeDatenbankOeffnen();

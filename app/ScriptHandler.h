@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FolderAnswers.h"
 #include "core/StringClass.h"
 #include "core/Timer.h"
 #include "core/Velmorin.h"
@@ -111,6 +112,15 @@ private:
     void FehlerProtokollieren(int code, int line, const char* function = "InternesEreignis");
     // Binds the receivers the start-up left to another program once that one stopped.
     void EmpfangNachholen();
+    // The tick's folders (the exchange folders, the backup folder, the open databases' folders)
+    // tested on the tick's worker (TickFolders.cpp): true, with the answers of their write tests,
+    // when the worker came back; false when it did not within a moment: a folder that does not
+    // answer is told while it lasts, and the tick leaves its work for later.
+    bool OrdnerBefragen(std::map<std::string, OrdnerAntworten_klasse::Antwort>& antworten);
+    void OrdnerHaengenMelden();
+    struct OrdnerBefragung;
+    std::shared_ptr<OrdnerBefragung> befragung_;  // a test that had not come back at its tick
+    std::string haengtGemeldet_;
     // The series display of the database, the pending second display chosen when none is.
     void SerieZeigen(class DatabaseServices_class* services, class QObject* database);
     // The external events of the active database's displays (and the shutdown notice); false for

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/MessageService.h"
+#include "core/NoticeName.h"
 #include "platform/WorkFolders.h"
 
 namespace {
@@ -12,8 +13,9 @@ void Tell(platform::Refusal what, const std::string& path)
     const int text = what == platform::Refusal::Link       ? kTextFolderRefused
                      : what == platform::Refusal::NotAFile ? kTextNotAFileRefused
                                                            : kTextNameRefused;
-    // Paths of the program are texts of code page 1252 as they stand.
-    MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, text, path);
+    // Paths of the program are texts of code page 1252 as they stand; whatever another account
+    // named there is shown on one line.
+    MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, text, NameImHinweis(path));
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
+#include <cerrno>
 #include <string>
 
+#include "core/FolderAnswers.h"
 #include "core/System.h"
 #include "platform/FileSystem.h"
 #include "platform/Root.h"
@@ -106,6 +108,11 @@ int System_klasse::VerzeichnisBeschreibbar(const String_class& verzeichnis)
     String_class folder = verzeichnis;
     if (folder.Trim().empty())
         return 0;
+    // A folder the tick's worker tested just now is not tested again on the GUI thread.
+    if (const OrdnerAntworten_klasse::Antwort* antwort = OrdnerAntworten_klasse::Gefunden(folder)) {
+        errno = antwort->fehler;
+        return antwort->beschreibbar;
+    }
     return platform::CanCreateFileIn(WithSlash(folder)) ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "core/MessageService.h"
+#include "core/NoticeName.h"
 
 namespace {
 String_class AfterLastBackslash(const std::string& path)
@@ -38,7 +39,10 @@ int Velmorin_klasse::MeldungAnzeigen(int textId, const String_class& text1, cons
     if (textId == 55000 || (textId >= 55002 && textId <= 55004)) {
         extra = text1;
     } else {
-        for (const String_class* text : {&text1, &text2, &text3, &text4}) {
+        // The file errors name their file second.
+        const bool dateifehler = textId >= 55005 && textId <= 55013;
+        const String_class name = dateifehler ? String_class(NameImHinweis(std::string(text2))) : text2;
+        for (const String_class* text : {&text1, &name, &text3, &text4}) {
             if (!text->empty())
                 extra += "\n\n" + *text;
         }

@@ -45,6 +45,7 @@ constexpr int kFremdeRecordsNurGelesen = 55114;
 constexpr int kLesbareEintraege = 55115;
 constexpr int kFrageErsetzen = 55117;
 constexpr int kMeldungFremdOffen = 55118;
+constexpr int kWenigerEintraegeText = 55291;
 constexpr int kJa = 6;
 
 bool Vorhanden(const String_class& pfad)
@@ -332,6 +333,8 @@ void VelmorinDatenbank_klasse::StandLesen()
     PhdDatei.Oeffnen("");
     Status.Eintraege = PhdDatei.EintragAnzahl();
     Status.Reserve = PhfDatei.RecordAnzahl() - Status.Eintraege;
+    if (PhdDatei.Datei() && Status.Eintraege >= 0)
+        gezaehlteEintraege_ = Status.Eintraege;
 }
 
 int VelmorinDatenbank_klasse::Initialisieren()
@@ -650,6 +653,7 @@ bool VelmorinDatenbank_klasse::DateienWiederAnbinden()
     };
     if (!Geoeffnet || (antwortet(PhfDatei) && antwortet(PhdDatei)))
         return Geoeffnet != 0;
+    const int vorher = gezaehlteEintraege_;
     // What is left of the old opens goes quietly: its streams cannot be written out any more.
     PhdDatei.FehlerAnzeigen() = 0;
     PhfDatei.FehlerAnzeigen() = 0;
@@ -663,6 +667,13 @@ bool VelmorinDatenbank_klasse::DateienWiederAnbinden()
         VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
         return false;
     ZaehlerAktualisieren();
+    // Fewer entries than this program counted: what it wrote last did not reach the server (a
+    // mount's write cache that was lost with its client). Nobody may be at the computer: the
+    // notice stands.
+    if (vorher > 0 && gezaehlteEintraege_ >= 0 && gezaehlteEintraege_ < vorher)
+        MessageDialog_class::WarningStanding(
+            kWenigerEintraegeText, "\n\n" + std::string(Datenbankpfad) + "\n\n" + std::to_string(vorher) +
+                                       " -> " + std::to_string(gezaehlteEintraege_));
     return PhfDatei.Datei() && PhdDatei.Datei();
 }
 

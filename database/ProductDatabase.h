@@ -185,4 +185,7 @@ private:
     int AuswahlLadenRueckruf(void*) { return AuswahlLaden(); }
     int ZeilenHookRueckruf(void* wert) { return ZeilenHook(wert); }
     int letzteFundzeile_ = -1;
+    // The entries the directory held when it was last read (StandLesen), -1 before: a pair opened
+    // again after its share went away that holds fewer is told.
+    int gezaehlteEintraege_ = -1;
 };

@@ -38,6 +38,34 @@ constexpr int kTextButton2 = 502;
 constexpr int kTextButton3 = 503;
 constexpr int kTextYes = 506;
 constexpr int kTextNo = 507;
+
+// A notice fits the screen whatever its text holds (a name another account chose, a long list):
+// at most kZeilen lines of at most kZeichen characters are shown, a longer one cut ("...").
+constexpr std::size_t kZeilen = 40;
+constexpr std::size_t kZeichen = 300;
+
+std::string AufDemSchirm(const std::string& text)
+{
+    std::string gezeigt;
+    std::size_t zeilen = 0;
+    for (std::size_t anfang = 0; anfang <= text.size();) {
+        std::size_t ende = text.find('\n', anfang);
+        if (ende == std::string::npos)
+            ende = text.size();
+        if (++zeilen > kZeilen) {
+            gezeigt += "...";
+            break;
+        }
+        std::string zeile = text.substr(anfang, ende - anfang);
+        if (zeile.size() > kZeichen)
+            zeile = zeile.substr(0, kZeichen) + "...";
+        gezeigt += zeile;
+        if (ende < text.size())
+            gezeigt += '\n';
+        anfang = ende + 1;
+    }
+    return gezeigt;
+}
 constexpr int kTextHelp = 512;
 constexpr int kTitleQuestion = 531;
 constexpr int kTitleWarning = 532;
@@ -191,7 +219,7 @@ public:
             if (!owner_.buttonTexts_[i].empty())
                 buttons_[i]->setText(WindowText(owner_.buttonTexts_[i]));
         }
-        ui_.messageText->setText(WindowText(owner_.MessageText));
+        ui_.messageText->setText(WindowText(AufDemSchirm(owner_.MessageText)));
         ui_.iconLabel->setPixmap(SystemIcon(owner_.iconId_).pixmap(32, 32));
         if (!owner_.layoutDone_)
             Arrange();

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/NoticeName.h"
 #include "core/RefusalNotices.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -200,16 +201,33 @@ Namen EigeneNamen(const std::string& pfad, const Gelesen& gelesen)
     return namen;
 }
 
+// The texts of the notices that tell a ledger is no folder, by the ledger they tell of.
+std::map<std::string, std::string>& VerstelltGemeldet()
+{
+    static std::map<std::string, std::string> gemeldet;  // GUI thread only
+    return gemeldet;
+}
+
 // Something else than a folder at the ledger's name (a file, a pipe): told while it stands (anew
-// once its notice was closed), and the ledger is not kept there.
+// once its notice was closed), and the ledger is not kept there. The notice goes once a folder
+// (or nothing) stands there again.
 bool BuchVerstellt(const String_class& ordner)
 {
     const String_class buch = BuchOrdner(ordner);
     const std::string aufDisk = platform::PathOnDisk(buch);
-    if (platform::IsFolder(aufDisk) || !platform::EntryExists(aufDisk))
+    if (platform::IsFolder(aufDisk) || !platform::EntryExists(aufDisk)) {
+        const auto gemeldet = VerstelltGemeldet().find(aufDisk);
+        if (gemeldet != VerstelltGemeldet().end()) {
+            MessageDialog_class::TakeBackStanding(kTextNotAFolder, gemeldet->second);
+            VerstelltGemeldet().erase(gemeldet);
+        }
         return false;
-    if (!MessageDialog_class::NoticeStands(kTextNotAFolder, ""))
-        MessageDialog_class::WarningStanding(kTextNotAFolder, "\n\n" + std::string(buch));
+    }
+    if (!MessageDialog_class::NoticeStands(kTextNotAFolder, "")) {
+        const std::string text = "\n\n" + NameImHinweis(std::string(buch));
+        MessageDialog_class::WarningStanding(kTextNotAFolder, text);
+        VerstelltGemeldet()[aufDisk] = text;
+    }
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -29,6 +30,7 @@
 #include "app/InstallationCheck.h"
 #include "app/Placement.h"
 #include "app/ScriptHandler.h"
+#include "app/TickWorker.h"
 #include "app/TorvaleApplication.h"
 #include "app/WindowOperations.h"
 #include "core/Options.h"
@@ -44,6 +46,7 @@
 #include "displays/manager/DisplayContainer.h"
 #include "displays/manager/DisplayManager.h"
 #include "drawing/print/PrinterObject.h"
+#include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/FileVersion.h"
 #include "platform/LocalMessages.h"
@@ -345,6 +348,53 @@ TEST_F(Started, TheIdleTickNeverOverlapsItself)
     EXPECT_EQ(passes, 1);
     EXPECT_EQ(activeDuringPass, 0);
     EXPECT_TRUE(scripts->Timer()->Active());
+}
+
+// A share that hangs holds up the tick's worker, never the GUI thread: the tick leaves its work
+// (no pass) while the worker has not come back, tells the folder the worker is stuck at once that
+// lasts, and works again, the notice taken down, once the worker is free.
+TEST_F(Started, TheIdleTickLeavesItsWorkWhileAFolderDoesNotAnswer)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55290);
+    ASSERT_TRUE(Start(""));
+    SkriptHandler_klasse* scripts = app->SkriptHandler();
+    int passes = 0;
+    scripts->Import = [&] { ++passes; };
+    scripts->TimerAbgelaufen(nullptr);
+    ASSERT_EQ(passes, 1) << "the folders answer: the tick works";
+
+    platform::SetFixedLocalTime({2026, 3, 2, 10, 0, 0, 0});
+    // The worker stuck at a share's folder, as in a call the hanging server never answers.
+    TickWorker_klasse& worker = TickWorker_klasse::Programm();
+    auto los = std::make_shared<std::promise<void>>();
+    std::shared_future<void> frei = los->get_future().share();
+    const std::string ordner = "/mnt/praxis/exchange/";
+    ASSERT_EQ(worker.Ausfuehren(
+                  [frei, &worker, ordner] {
+                      worker.Stelle(ordner);
+                      frei.wait();
+                  },
+                  50),
+              TickWorker_klasse::Ergebnis::Laeuft);
+    testenv::Dialogs().ClearShown();
+    for (int second : {3, 6, 9, 12, 15, 18}) {
+        platform::SetFixedLocalTime({2026, 3, 2, 10, 0, second, 0});
+        scripts->TimerAbgelaufen(nullptr);
+        EXPECT_TRUE(scripts->Timer()->Active());
+    }
+    EXPECT_EQ(passes, 1) << "the tick worked while its folders did not answer";
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u) << "told once while it lasts";
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55290);
+    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(ordner), std::string::npos)
+        << testenv::Dialogs().Shown()[0].text;
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 1);
+
+    los->set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.Woran().empty() && worker.HaengtSeitMs() == 0; }, 5000));
+    scripts->TimerAbgelaufen(nullptr);
+    EXPECT_EQ(passes, 2) << "the folders answer again: the tick works";
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 0) << "the notice stands after the folder answered";
+    platform::ClearFixedLocalTime();
 }
 
 TEST_F(Started, SigtermEndsTheProgramThroughTheOrdinaryExit)

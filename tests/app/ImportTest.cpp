@@ -655,6 +655,34 @@ TEST_F(ImportPass, ABackupThatCannotBeMadeIsWarnedAboutAndTheImportGoesOn)
     EXPECT_TRUE(Mit(exchange, "gftemp").empty());
 }
 
+// The notices of a backup folder that cannot be used stand while it lasts and go once the backup
+// is written there again: none stands after the folder is back.
+TEST_F(ImportPass, TheNoticesOfABackupFolderAwayGoOnceItIsBack)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string folder = testenv::ShortDir("awayfolder") + "/away/";
+    fs::remove_all(folder);
+    OptionenSetzen(5, 2, folder);
+    testenv::Dialogs().ClearShown();
+    Schreiben(exchange, "one", 1);
+    scripts->ImportRoutine();
+    ASSERT_EQ(db->EintragAnzahl(), 1);
+    std::string told;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        told += std::to_string(r.textId) + " " + r.text.substr(0, 40) + "\n";
+    EXPECT_NE(told.find("IMPORT-BACKUP"), std::string::npos) << told;
+    EXPECT_GE(MessageDialog_class::StandingNotices(), 1) << told;
+
+    fs::create_directories(folder);
+    Schreiben(exchange, "two", 2);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 2);
+    EXPECT_EQ(Eintraege(BackupPhf()), 2) << "both exams' copies";
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 0) << "still standing after the folder is back; told:\n"
+                                                         << told;
+}
+
 TEST_F(ImportPass, ExamsTheDatabaseRefusesAreSetAsideNeverDeleted)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);

@@ -185,6 +185,11 @@ void ClinicFixture::RunRow(const Row& row)
             << "the main program's window never showed; on the screen:\n"
             << clinic.Screen();
     }
+    if (row.flags & kShareHangs) {
+        // The start is over (the database of its command line open) once the window answers.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clinic.WindowAnswerMs(1000) < 1000; }, 20000))
+            << "the window never answered";
+    }
     clinic.TroubleStarts();
     const int firstPart = agentFirst ? kExams / 2 : kExams;
     for (int n = 0; n < firstPart; ++n)
@@ -208,6 +213,10 @@ void ClinicFixture::RunRow(const Row& row)
         EXPECT_TRUE(Told(clinic)) << "the trouble is not told while it lasts; on the screen:\n"
                                   << clinic.Screen();
     }
+    if (row.flags & kShareHangs) {
+        EXPECT_LT(slowestAnswerMs, kAnswerCeilingMs)
+            << "the window did not answer while the share hung (slowest answer " << slowestAnswerMs << " ms)";
+    }
     clinic.TroubleEnds();
 
     // Without a restart.
@@ -218,7 +227,7 @@ void ClinicFixture::RunRow(const Row& row)
     // exam waits as its device file (for its backup copy) and as its exam (for the database), two
     // files (neither multiplies). With the exchange folder on a share that goes away, every exam
     // waits there at once when it comes back, and each one is both for a moment as it is taken up.
-    const bool shareAway = (row.flags & (kShareAway | kClientEnds)) != 0;
+    const bool shareAway = (row.flags & (kShareAway | kClientEnds | kShareHangs)) != 0;
     const bool backupAndDataAway = shareAway && (row.onShare & kDataFolder) && (row.onShare & kBackupFolder);
     const bool exchangeAway = shareAway && (row.onShare & kExchangeFolder);
     const int perExam = (row.flags & kRemovalsFail) || backupAndDataAway || exchangeAway ? 2 : 1;

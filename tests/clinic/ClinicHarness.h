@@ -30,6 +30,7 @@
 #include "core/System.h"
 #include "database/ProductDatabase.h"
 #include "formats/HfaRecord.h"
+#include "platform/LocalMessages.h"
 #include "platform/QtPath.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/clinic/SambaShare.h"
@@ -67,6 +68,9 @@ enum Flags : unsigned {
     // The share's client process dies while mounted (names and open files below it fail) and is
     // mounted again at the trouble's end: the files open on the dead mount stay dead.
     kClientEnds = 256,
+    // The share's server stops (SIGSTOP) and goes on at the trouble's end: every call that reaches
+    // it hangs meanwhile. The main program's window is asked all along how fast it answers.
+    kShareHangs = 512,
 };
 
 // The folders a row puts on its Samba share.
@@ -234,6 +238,9 @@ public:
         if (row_.flags & kClientEnds) {
             EXPECT_TRUE(share->ClientEnds()) << "the share's client did not end";
         }
+        if (row_.flags & kShareHangs) {
+            EXPECT_TRUE(share->Hangs(true)) << "the share's server did not stop";
+        }
         if (mounted) {
             std::ofstream filler(data_ + "filler", std::ios::binary);
             const std::string block(4096, 'x');
@@ -248,6 +255,9 @@ public:
             fs::remove(data_ + "filler");
         if (row_.flags & (kShareAway | kClientEnds)) {
             EXPECT_TRUE(share->Back()) << "the share was not mounted again: " << share->problem;
+        }
+        if (row_.flags & kShareHangs) {
+            EXPECT_TRUE(share->Hangs(false)) << "the share's server did not go on";
         }
     }
 
@@ -314,6 +324,20 @@ public:
         return Within([&] { return System_klasse::PollingAktiv(exchange_) == 1; });
     }
 
+    // Whether the row asks the main program's window how fast it answers.
+    bool AsksTheWindow() const { return row_.flags & kShareHangs; }
+    // How long the main program's window (its GUI thread reads the messages) took to answer a
+    // message, in milliseconds; `ceilingMs` or more when it did not answer within that.
+    int64_t WindowAnswerMs(int ceilingMs) const
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Within([&] {
+            return platform::SendWindowMessage("Velmorin Shell", {"Velmorin clinic: are you there", 0, 0, ""},
+                                               ceilingMs);
+        });
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    }
     // True when a standing notice of the main program is on its screen.
     bool Told() const { return Contains(TextOf(Trace("main")), "MessageDialogWindow"); }
     std::string Screen() const { return TextOf(Trace("main")); }
@@ -479,6 +503,8 @@ protected:
             clinic.SendOverTheLine();
             CountWaiting(clinic);
             LookForModals(clinic);
+            if (clinic.AsksTheWindow())
+                slowestAnswerMs = std::max(slowestAnswerMs, clinic.WindowAnswerMs(kAnswerCeilingMs));
             QTest::qWait(200);
         }
     }
@@ -581,6 +607,10 @@ protected:
         std::vector<std::string> names;
     };
     std::vector<Look> looks;
+    // The window is taken to hang when it does not answer a message within this (a generous
+    // ceiling for a loaded machine; a GUI thread held up by a share waits for tens of seconds).
+    static constexpr int kAnswerCeilingMs = 3000;
+    int64_t slowestAnswerMs = 0;
     int mostWaiting = 0;
     std::vector<std::string> mostWaitingNames;  // what waited when mostWaiting was seen
     std::optional<std::chrono::steady_clock::time_point> modalSince;

@@ -9,12 +9,14 @@
 
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/QtPath.h"
 #include "tests/clinic/ClinicHarness.h"
@@ -280,6 +282,45 @@ bool SambaShare::Back()
     Unmount();
     EndClient(SIGTERM);
     return Mount();
+}
+
+}  // namespace clinic
+
+namespace clinic {
+
+bool SambaShare::Hangs(bool stopped)
+{
+    if (!server_ || server_->state() == QProcess::NotRunning)
+        return false;
+    // The server and every process below it (one a connection, its helpers), by their parents.
+    std::vector<pid_t> all{static_cast<pid_t>(server_->processId())};
+    for (bool more = true; more;) {
+        more = false;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const std::string stat = TextOf(it->path().string() + "/stat");
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            std::istringstream rest(stat.substr(close + 1));
+            std::string state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            const pid_t pid = static_cast<pid_t>(std::stol(name));
+            if (std::find(all.begin(), all.end(), parent) != all.end() &&
+                std::find(all.begin(), all.end(), pid) == all.end()) {
+                all.push_back(pid);
+                more = true;
+            }
+        }
+    }
+    bool ok = true;
+    for (const pid_t pid : all)
+        ok = ::kill(pid, stopped ? SIGSTOP : SIGCONT) == 0 && ok;
+    return ok;
 }
 
 }  // namespace clinic

@@ -50,6 +50,9 @@ public:
     // Mounted again by a new client (the dead mount, if any, taken away first); the files the
     // programs held open on the old mount stay dead.
     bool Back();
+    // The server stops (SIGSTOP to each of its processes) or goes on (SIGCONT): while it stands,
+    // every call below the mount that reaches it waits, as with a server that hangs.
+    bool Hangs(bool stopped);
 
 private:
     bool StartServer();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/RefusalNotices.h"
@@ -41,21 +42,42 @@ TEST(RefusalNotices, ARefusedFolderIsToldOnScreenOnceForTheFolder)
 }
 
 // A named pipe another account put at a name in a shared folder is told on screen once, with its
-// own text, however often the program comes across it.
+// own text, however often the program comes across it. The name is whatever that account chose:
+// shown on one line (its control characters as visible escapes) and cut in its middle when long,
+// so that the notice fits a screen.
 TEST(RefusalNotices, APipeInASharedFolderIsToldOnScreenOnce)
 {
+    struct Fall {
+        const char* wie;
+        std::string name;
+        std::string gezeigt;  // a part of the text shown
+    };
+    const Fall faelle[] = {
+        {"a plain name", "x.pdi", "x.pdi"},
+        {"240 line feeds", "a" + std::string(240, '\n') + ".pdi", "a\\n\\n\\n"},
+        {"an escape and a tab", "b\x1B[2J\tc.pdi", "b\\x1B[2J\\tc.pdi"},
+        {"250 letters", std::string(246, 'd') + ".pdi", "ddd...ddd"},
+    };
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, kTextNotAFileRefused);
-    TellRefusalsOnScreen(true);
-    const std::string w = testenv::FreshDir("pipe-notice");
-    platform::AddWorkFolder(w);
-    ASSERT_EQ(::mkfifo((w + "/x.pdi").c_str(), 0666), 0);
-    for (int i = 0; i < 3; ++i) {
-        std::string bytes;
-        EXPECT_FALSE(platform::ReadWholeFile(w + "/x.pdi", bytes));
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.wie);
+        testenv::Dialogs().ClearShown();
+        TellRefusalsOnScreen(true);
+        const std::string w = testenv::FreshDir("pipe-notice");
+        platform::AddWorkFolder(w);
+        ASSERT_EQ(::mkfifo((w + "/" + fall.name).c_str(), 0666), 0);
+        for (int i = 0; i < 3; ++i) {
+            std::string bytes;
+            EXPECT_FALSE(platform::ReadWholeFile(w + "/" + fall.name, bytes));
+        }
+        TellRefusalsOnScreen(false);
+        const auto& shown = testenv::Dialogs().Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].textId, kTextNotAFileRefused);
+        EXPECT_NE(shown[0].text.find(fall.gezeigt), std::string::npos) << shown[0].text;
+        EXPECT_LE(std::count(shown[0].text.begin(), shown[0].text.end(), '\n'), 4) << shown[0].text;
+        EXPECT_LE(shown[0].text.size(), 600u) << shown[0].text;
+        for (const char c : shown[0].text)
+            EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << shown[0].text;
     }
-    TellRefusalsOnScreen(false);
-    const auto& shown = testenv::Dialogs().Shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].textId, kTextNotAFileRefused);
-    EXPECT_NE(shown[0].text.find("x.pdi"), std::string::npos) << shown[0].text;
 }

@@ -536,3 +536,56 @@ TEST(Lifecycle, NoticesThatOnlyInformStandAndHoldUpNothing)
     }
     MessageDialog_class::CloseStanding();
 }
+
+// A pair that comes back from its share (its descriptors went with the client) is opened again;
+// one that holds fewer exams than the program had filed into it (a mount's write cache lost with
+// its client: the server kept an older pair) is told with the counts, one that holds them all is
+// taken up without a word.
+TEST(Lifecycle, APairThatComesBackFromItsShareWithFewerExamsIsTold)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55291);
+    struct Fall {
+        const char* name;
+        bool aelter;  // the server holds the pair from before the last two exams
+    };
+    for (const Fall& fall :
+         {Fall{"the server kept an older pair", true}, Fall{"the pair came back whole", false}}) {
+        SCOPED_TRACE(fall.name);
+        const std::string ordner = testenv::FreshDir("share-back");
+        const std::string basis = ordner + "/db";
+        const std::string alt = ordner + "/alt";
+        PaarMitExams(basis, {{"Adam, A", 0}, {"Berg, B", 1}});
+        for (const char* endung : {".phf", ".phd"})
+            fs::copy_file(basis + endung, alt + endung);
+        Host host;
+        VelmorinDatenbank_klasse db;
+        db.TestlisteSetzen(&host);
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        ExamTabelle neue;
+        neue.Dazu(Exam("Chen, C", 2));
+        neue.Dazu(Exam("Dorn, D", 3));
+        ASSERT_EQ(db.RohdatenEinfuegen(&neue.tabelle, 0, 0, 1), 2);
+        ASSERT_EQ(db.PhdDatei.EintragAnzahl(), 4);
+        testenv::Dialogs().ClearShown();
+
+        // The client goes: the descriptors answer no more, and the server's pair is there again.
+        if (fall.aelter)
+            for (const char* endung : {".phf", ".phd"})
+                fs::rename(alt + endung, basis + endung);
+        ::close(db.PhfDatei.Datei()->Descriptor());
+        ::close(db.PhdDatei.Datei()->Descriptor());
+        EXPECT_TRUE(db.DateienWiederAnbinden());
+        EXPECT_EQ(db.PhdDatei.EintragAnzahl(), fall.aelter ? 2 : 4);
+        std::vector<DialogRequest> gesagt;
+        for (const DialogRequest& r : testenv::Dialogs().Shown())
+            if (r.textId == 55291)
+                gesagt.push_back(r);
+        ASSERT_EQ(gesagt.size(), fall.aelter ? 1u : 0u);
+        if (fall.aelter) {
+            EXPECT_NE(gesagt[0].text.find("4 -> 2"), std::string::npos) << gesagt[0].text;
+            EXPECT_NE(gesagt[0].text.find(basis), std::string::npos) << gesagt[0].text;
+        }
+        db.Schliessen();
+        MessageDialog_class::CloseStanding();
+    }
+}

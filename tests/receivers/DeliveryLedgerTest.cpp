@@ -407,6 +407,15 @@ TEST_F(DeliveryLedger, ALedgerThatIsNoFolderIsToldAndCostsNoExam)
     for (const DialogRequest& r : testenv::Dialogs().Shown())
         gesagt += r.textId == kTextNotAFolder && r.text.find("Ledger") != std::string::npos ? 1 : 0;
     EXPECT_EQ(gesagt, 1);  // told while its notice stands
+    ASSERT_TRUE(MessageDialog_class::NoticeStands(kTextNotAFolder, ""));
+
+    // Once nothing else stands there, the ledger is kept there again and the notice goes.
+    fs::remove(receive + "Ledger");
+    octodatei::Write(Geraetedatei(), octodatei::O123());
+    Abfragen();
+    EXPECT_TRUE(fs::is_directory(receive + "Ledger"));
+    EXPECT_FALSE(MessageDialog_class::NoticeStands(kTextNotAFolder, ""))
+        << "the notice stays after its trouble";
     MessageDialog_class::CloseStanding();
 }
 

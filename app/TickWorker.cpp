@@ -1,0 +1,98 @@
+#include "app/TickWorker.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/Clock.h"
+
+namespace {
+int64_t JetztMs()
+{
+    return platform::MonotonicMilliseconds();
+}
+}  // namespace
+
+// Shared with the thread, which may outlive the worker object (the process ends under a call
+// that hangs).
+struct TickWorker_klasse::Zustand {
+    std::mutex sperre;
+    std::condition_variable signal;
+    std::function<void()> arbeit;
+    bool laeuft = false;  // a work was handed over and has not come back
+    bool ende = false;
+    int64_t seitMs = 0;
+    std::string woran;
+};
+
+TickWorker_klasse& TickWorker_klasse::Programm()
+{
+    static TickWorker_klasse* worker = new TickWorker_klasse();
+    return *worker;
+}
+
+TickWorker_klasse::TickWorker_klasse() : zustand_(std::make_shared<Zustand>())
+{
+    std::thread([zustand = zustand_] {
+        std::unique_lock<std::mutex> sperre(zustand->sperre);
+        for (;;) {
+            zustand->signal.wait(sperre, [&] { return zustand->ende || zustand->arbeit; });
+            if (zustand->ende)
+                return;
+            std::function<void()> arbeit = std::move(zustand->arbeit);
+            zustand->arbeit = nullptr;
+            sperre.unlock();
+            try {
+                arbeit();
+            } catch (...) {
+            }
+            arbeit = nullptr;
+            sperre.lock();
+            zustand->laeuft = false;
+            zustand->woran.clear();
+            zustand->signal.notify_all();
+        }
+    }).detach();
+}
+
+TickWorker_klasse::~TickWorker_klasse()
+{
+    std::lock_guard<std::mutex> sperre(zustand_->sperre);
+    zustand_->ende = true;
+    zustand_->signal.notify_all();
+}
+
+TickWorker_klasse::Ergebnis TickWorker_klasse::Ausfuehren(std::function<void()> arbeit, int wartenMs)
+{
+    std::unique_lock<std::mutex> sperre(zustand_->sperre);
+    if (zustand_->laeuft)
+        return Ergebnis::Besetzt;
+    zustand_->arbeit = std::move(arbeit);
+    zustand_->laeuft = true;
+    zustand_->seitMs = JetztMs();
+    zustand_->woran.clear();
+    zustand_->signal.notify_all();
+    const bool fertig = zustand_->signal.wait_for(sperre, std::chrono::milliseconds(wartenMs),
+                                                  [&] { return !zustand_->laeuft; });
+    return fertig ? Ergebnis::Fertig : Ergebnis::Laeuft;
+}
+
+void TickWorker_klasse::Stelle(const std::string& woran)
+{
+    std::lock_guard<std::mutex> sperre(zustand_->sperre);
+    zustand_->woran = woran;
+}
+
+std::string TickWorker_klasse::Woran() const
+{
+    std::lock_guard<std::mutex> sperre(zustand_->sperre);
+    return zustand_->laeuft ? zustand_->woran : std::string();
+}
+
+int64_t TickWorker_klasse::HaengtSeitMs() const
+{
+    std::lock_guard<std::mutex> sperre(zustand_->sperre);
+    return zustand_->laeuft ? JetztMs() - zustand_->seitMs : 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// A name as a notice shows it. Names come from the shared folders, where anybody may put
+// anything: a control character (a line feed, an escape) is shown as a visible escape ("\n",
+// "\x1B"), so that a name stays one line of its notice, and a name longer than kLaengsterName
+// characters is cut in its middle ("..."), its beginning and its end (the extension) kept.
+// Every name (a file's or a folder's path) that goes into the text of a notice goes through it.
+#include <cstddef>
+#include <string>
+
+constexpr std::size_t kLaengsterName = 200;
+
+std::string NameImHinweis(const std::string& name);
