@@ -11,6 +11,7 @@
 #include "app/ScriptHandler.h"
 #include "core/Options.h"
 #include "core/System.h"
+#include "database/Document.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "platform/Clock.h"
@@ -97,6 +98,8 @@ String_class SkriptHandler_klasse::ImportBackupVorbereiten(const String_class& t
     {
         StillerSchritt still;
         VelmorinDatenbank_klasse datenbank;
+        // A file an earlier version set aside and did not put back yet counts as standing.
+        KeptFilesPutBack(name);
         if (platform::Exists(name)) {
             offen = datenbank.Oeffnen(name) == 1;
         } else if (datenbank.Neu() == 1) {
