@@ -755,9 +755,11 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             std::string phdBytes;
             const bool frei = paarjournal::Zurueckspielen(ziel) >= 0 &&
                               paarjournal::Pruefen(ziel) == paarjournal::Stand::Keiner;
-            erfolg = frei && platform::ReadWholeFile(platform::DescriptorPath(phdClaim.Descriptor()), phdBytes);
+            erfolg =
+                frei && platform::ReadWholeFile(platform::DescriptorPath(phdClaim.Descriptor()), phdBytes);
             formats::SchreibSchritt("ersetzen-phd-bereit");
-            erfolg = erfolg && platform::ReadWholeFile(platform::DescriptorPath(phfClaim.Descriptor()), phfBytes);
+            erfolg =
+                erfolg && platform::ReadWholeFile(platform::DescriptorPath(phfClaim.Descriptor()), phfBytes);
             formats::SchreibSchritt("ersetzen-phf-bereit");
             // Another program may have opened the database since it was asked about.
             if (erfolg && (AnderesProgrammHaeltFest(pfad) || AnderesProgrammHaeltFest(neuPhd))) {

@@ -97,7 +97,8 @@ bool Lesen(const Paar& paar, Inhalt& inhalt, bool& ganz)
         return true;
     std::size_t p = bytes.size() - 8;
     int32_t summe = 0;
-    if (!I32Lesen(bytes, p, summe) || static_cast<uint32_t>(summe) != Pruefsumme(bytes.data(), bytes.size() - 8))
+    if (!I32Lesen(bytes, p, summe) ||
+        static_cast<uint32_t>(summe) != Pruefsumme(bytes.data(), bytes.size() - 8))
         return true;
     const std::size_t ende = bytes.size() - 8;
     p = 4;
@@ -105,7 +106,8 @@ bool Lesen(const Paar& paar, Inhalt& inhalt, bool& ganz)
     int32_t rechnerLaenge = 0;
     int32_t anzahl = 0;
     if (!I32Lesen(bytes, p, version) || version != kVersion || !I32Lesen(bytes, p, inhalt.prozess) ||
-        !I32Lesen(bytes, p, rechnerLaenge) || rechnerLaenge < 0 || p + static_cast<std::size_t>(rechnerLaenge) > ende)
+        !I32Lesen(bytes, p, rechnerLaenge) || rechnerLaenge < 0 ||
+        p + static_cast<std::size_t>(rechnerLaenge) > ende)
         return true;
     inhalt.rechner.assign(bytes, p, static_cast<std::size_t>(rechnerLaenge));
     p += static_cast<std::size_t>(rechnerLaenge);
@@ -173,7 +175,8 @@ bool LebenderEigner(const Paar& paar, const Inhalt& inhalt)
 // Opens a plain file of the pair for writing in place, never through a link and never making it.
 int ZumSchreiben(const std::string& pfad)
 {
-    const int fd = platform::BelowWorkFolder(platform::PathOnDisk(pfad)).Open(O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        platform::BelowWorkFolder(platform::PathOnDisk(pfad)).Open(O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};
     if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
         ::close(fd);

@@ -51,11 +51,11 @@ bool Entfernen(const Paar& paar);
 
 // What stands beside the pair.
 enum class Stand {
-    Keiner,      // no journal
-    Eigener,     // a whole journal of a change still running: of this process, or of another
-                 // process that runs on this computer
-    Verwaist,    // a whole journal no running change owns: to be played back
-    Unfertig,    // a journal cut short: nothing in place was changed yet
+    Keiner,    // no journal
+    Eigener,   // a whole journal of a change still running: of this process, or of another
+               // process that runs on this computer
+    Verwaist,  // a whole journal no running change owns: to be played back
+    Unfertig,  // a journal cut short: nothing in place was changed yet
 };
 Stand Pruefen(const Paar& paar);
 

@@ -479,9 +479,10 @@ bool PHD_File_klasse::AenderungOffen(const String_class& name)
 
 bool PHD_File_klasse::AenderungNachholen()
 {
-    if (!markeGeleert_ || stapel_ || !datei_)
+    if (stapel_ || !datei_)
         return !markeGeleert_;
-    // Only while the journal is still the emptied one: a whole one is a later change's.
+    // Only an emptied journal (a commit whose removal failed, of a batch or of a rewrite): a
+    // whole one is a change's that runs or that an open plays back.
     if (paarjournal::Pruefen(Paar()) == paarjournal::Stand::Unfertig)
         paarjournal::Entfernen(Paar());
     markeGeleert_ = paarjournal::Pruefen(Paar()) == paarjournal::Stand::Unfertig;

@@ -251,9 +251,9 @@ public:
     // stands that no running process owns (a journal emptied after a batch whose journal could
     // not be removed among them): a writable open of the database settles it.
     static bool AenderungOffen(const String_class& name);
-    // For a directory that stays open: removes the journal its own batch left emptied at its
-    // end (its removal failed) now, outside a batch. True when none stands any more. The import
-    // calls it at every pass (every few seconds) for each database it holds open.
+    // For a directory that stays open: removes an emptied journal (a commit whose removal
+    // failed) now, outside a batch. True when none stands any more. The import calls it at
+    // every pass (every few seconds) for each database it holds open.
     bool AenderungNachholen();
 
     // --- Sort order (PhdSort.cpp) ------------------------------------------------------------

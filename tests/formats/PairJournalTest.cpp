@@ -31,7 +31,8 @@ struct Boden {
     platform::FileSystemProfile antworten;
 };
 // The share: no hard links or rename flags, renames and removals of files held open refused.
-const Boden kBoeden[] = {{"local disk", {}}, {"share refusing changes of open files", {0, EPERM, EINVAL, 0, EBUSY}}};
+const Boden kBoeden[] = {{"local disk", {}},
+                         {"share refusing changes of open files", {0, EPERM, EINVAL, 0, EBUSY}}};
 
 int gZiel = 0;
 int gZaehler = 0;
@@ -191,7 +192,8 @@ TEST(PairJournal, ACutJournalChangesNothingAndAWholeOnePutsTheOldPairBack)
     std::string verdorben = ganz;
     verdorben[verdorben.size() / 2] ^= 1;
     schreiben(paarjournal::Name(paar), verdorben);
-    EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Unfertig) << "a byte changed fails the checksum";
+    EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Unfertig)
+        << "a byte changed fails the checksum";
 
     // Written by a change of this process that still runs: an open leaves it alone and waits,
     // the change's own undo plays it back.
