@@ -283,7 +283,7 @@ bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, const std
     const std::string name = Name(paar);
     // Made new: a whole journal that stands is a change not yet played back, never overwritten;
     // an emptied or cut one (whose removal failed) is written over.
-    int fd = platform::CreateNewFile(name, 0644);
+    int fd = platform::CreateNewFile(name, 0666);
     if (fd < 0 && errno == EEXIST && Pruefen(paar) == Stand::Unfertig)
         fd = platform::OpenFixedName(name, false, true);
     if (fd < 0)

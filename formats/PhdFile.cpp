@@ -321,6 +321,15 @@ int PHD_File_klasse::VerzeichnisErsetzen(std::string& bytes)
     if (bytes.size() < static_cast<std::size_t>(kS) || bytes.size() % kS != 0)
         return -1;
     AnzahlEintragen(bytes);
+    // A directory that already holds these bytes (a sort of one in order, an empty one) is left
+    // as it is: nothing to journal or write.
+    std::string jetzt;
+    if (datei_ && !Schreibgeschuetzt() && AllesLesen(jetzt) && jetzt == bytes &&
+        datei_->Length() == static_cast<int64_t>(bytes.size())) {
+        std::memcpy(kopfAbbild_, bytes.data(), kS);
+        KopfLesen(kopfAbbild_, header_);
+        return 0;
+    }
 
     index_.Verwerfen();
     if (datei_)
