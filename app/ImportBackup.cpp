@@ -12,6 +12,7 @@
 #include "core/NoticeName.h"
 #include "core/Options.h"
 #include "core/System.h"
+#include "database/Document.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "platform/Clock.h"
@@ -105,6 +106,8 @@ String_class SkriptHandler_klasse::ImportBackupVorbereiten(const String_class& t
     {
         StillerSchritt still;
         VelmorinDatenbank_klasse datenbank;
+        // A file an earlier version set aside and did not put back yet counts as standing.
+        KeptFilesPutBack(name);
         if (platform::Exists(name)) {
             offen = datenbank.Oeffnen(name) == 1;
         } else if (datenbank.Neu() == 1) {

@@ -609,6 +609,8 @@ void TorvaleApplikation_klasse::WartendeDatenbankOeffnen()
         return;
     const String_class phf =
         wartendeDatenbank_.FolderOfPath() + wartendeDatenbank_.FileTitleOfPath() + ".phf";
+    // A file an earlier version set aside and did not put back yet counts as standing.
+    KeptFilesPutBack(phf);
     const bool stand = platform::Exists(phf);
     if (stand && DatenbankStillOeffnen(wartendeDatenbank_)) {
         wartendeDatenbank_.clear();

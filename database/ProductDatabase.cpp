@@ -13,10 +13,12 @@
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
+#include "database/Document.h"
 #include "database/PracticeLink.h"
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
 #include "formats/PairCommit.h"
+#include "formats/PairJournal.h"
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileClaim.h"
@@ -47,6 +49,9 @@ constexpr int kFrageErsetzen = 55117;
 constexpr int kMeldungFremdOffen = 55118;
 constexpr int kWenigerEintraegeText = 55291;
 constexpr int kJa = 6;
+// How long an open waits while another program's change of the pair stands (its journal), before
+// it gives up: a batch of exams is committed within that.
+constexpr int kJournalWartenMs = 5000;
 
 bool Vorhanden(const String_class& pfad)
 {
@@ -478,11 +483,20 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
             if (paarcommit::AktuelleNamen(phf, phd, phfLesen, phdLesen))
                 Schreibgeschuetzt = 1;
         }
+        // A change in place that a stop or a failure left is played back before the pair is
+        // read (formats/PairJournal.h). A reader that must not write waits while another program
+        // changes the pair, and never reads it half changed.
+        const paarjournal::Paar paar{phf, phd};
+        if (!Schreibgeschuetzt)
+            paarjournal::Zurueckspielen(paar);
+        const bool ganz = paarjournal::Abwarten(paar, kJournalWartenMs);
+        if (!ganz)
+            qWarning("%s is being changed by another program (its journal stands)", std::string(phd).c_str());
         PhdDatei.NameSetzen(phdLesen);
         PhfDatei.NameSetzen(phfLesen);
         PhfDatei.NurLesenSetzen(Schreibgeschuetzt);
         PhdDatei.NurLesenSetzen(Schreibgeschuetzt);
-        if (PhfDatei.Oeffnen(phfLesen) == 0) {
+        if (ganz && PhfDatei.Oeffnen(phfLesen) == 0) {
             const int geoeffnet = PhdDatei.Oeffnen(phdLesen);
             bool beschaedigt = false;
             bool gesperrt = false;
@@ -663,6 +677,8 @@ bool VelmorinDatenbank_klasse::DateienWiederAnbinden()
     PhfDatei.FehlerAnzeigen() = 1;
     // Opened again only once its folder answers and the exam file stands there; the open settles
     // what a write cut off left (a batch, a pair's commit) and rebuilds a directory that went.
+    if (!Datenbankpfad.empty())
+        KeptFilesPutBack(Datenbankpfad);
     if (Datenbankpfad.empty() || !Vorhanden(Datenbankpfad) ||
         VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
         return false;
@@ -834,18 +850,21 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
                     platform::RemoveTempFile(std::string(neuPhd));
             }
         } else if (erfolg) {
-            // The pair under the new name is replaced as one step: the copies become its new
-            // files and are committed together, so a stop or a failure anywhere leaves the old
-            // pair or the new pair, each whole (formats/PairCommit.h). A replacement of that pair
-            // that a stop left half done is finished first.
-            const std::string phfZiel = std::string(pfad);
-            const std::string phdZiel = std::string(neuPhd);
-            const bool frei = paarcommit::Abschliessen(phfZiel, phdZiel) >= 0;
-            erfolg = frei &&
-                     platform::RenameIntoPlace(phdClaim.Descriptor(), tempPhd, paarcommit::NeuName(phdZiel));
+            // The pair under the new name is replaced as one step: the copies' bytes are written
+            // into its files in place under its journal (formats/PairJournal.h), so a stop or a
+            // failure anywhere leaves the old pair or the new pair, each whole, and nothing is
+            // renamed that another program may hold open. A change of that pair that a stop left
+            // is played back first.
+            const paarjournal::Paar ziel{std::string(pfad), std::string(neuPhd)};
+            std::string phfBytes;
+            std::string phdBytes;
+            const bool frei = paarjournal::Zurueckspielen(ziel) >= 0 &&
+                              paarjournal::Pruefen(ziel) == paarjournal::Stand::Keiner;
+            erfolg =
+                frei && platform::ReadWholeFile(platform::DescriptorPath(phdClaim.Descriptor()), phdBytes);
             formats::SchreibSchritt("ersetzen-phd-bereit");
-            erfolg = erfolg &&
-                     platform::RenameIntoPlace(phfClaim.Descriptor(), tempPhf, paarcommit::NeuName(phfZiel));
+            erfolg =
+                erfolg && platform::ReadWholeFile(platform::DescriptorPath(phfClaim.Descriptor()), phfBytes);
             formats::SchreibSchritt("ersetzen-phf-bereit");
             // Another program may have opened the database since it was asked about.
             if (erfolg && (AnderesProgrammHaeltFest(pfad) || AnderesProgrammHaeltFest(neuPhd))) {
@@ -853,16 +872,8 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
                 erfolg = false;
                 gemeldet = true;
             }
-            // After the mark the new pair stands, even when a rename still failed: the next
-            // open finishes it.
-            // A commit that did not put the new pair in place is a failure, unless finishing it
-            // now does.
-            if (erfolg) {
-                const int uebernommen = paarcommit::Uebernehmen(phfZiel, phdZiel);
-                erfolg = uebernommen == 0 ||
-                         (uebernommen == -2 && paarcommit::Abschliessen(phfZiel, phdZiel) == 1);
-            } else if (frei)
-                paarcommit::Verwerfen(phfZiel, phdZiel);
+            if (erfolg)
+                erfolg = paarjournal::ErsetzenImPlatz(ziel, &phfBytes, &phdBytes) == 0;
         }
         if (!tempPhf.empty())
             platform::RemoveTempFile(tempPhf);

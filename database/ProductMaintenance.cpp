@@ -20,7 +20,7 @@
 #include "database/CaptureLock.h"
 #include "database/ProductDatabase.h"
 #include "database/TestListLink.h"
-#include "formats/PairCommit.h"
+#include "formats/PairJournal.h"
 #include "formats/WorkNotice.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -239,16 +239,14 @@ int VelmorinDatenbank_klasse::PaarKomprimieren()
 
     const std::string phfName = PhfDatei.DateiName();
     const std::string phdName = PhdDatei.DateiName();
-    if (!paarcommit::NeuSchreiben(phfName, phf) || !paarcommit::NeuSchreiben(phdName, phd)) {
-        paarcommit::Verwerfen(phfName, phdName);
-        return -1;
-    }
     PhdDatei.Schliessen();
     PhfDatei.Schliessen();
-    const int uebergeben = paarcommit::Uebernehmen(phfName, phdName);
+    // Both files are rewritten in place under the pair's journal (formats/PairJournal.h): a stop
+    // leaves a journal the next open plays back, a failure puts the old pair back at once.
+    const int ersetzt = paarjournal::ErsetzenImPlatz({phfName, phdName}, &phf, &phd);
     PhfDatei.Oeffnen(String_class());
     PhdDatei.Oeffnen(String_class());
-    if (uebergeben == -1)
+    if (ersetzt != 0)
         return -1;
     return PhdDatei.Datei() && PhfDatei.Datei() ? 0 : 1;
 }

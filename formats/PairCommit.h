@@ -1,6 +1,8 @@
 #pragma once
-// Replacing both files of an exam database (".phf" and ".phd") as one step, so that a stop at
-// any moment leaves either the old pair or the new pair, never one old file beside one new one.
+// How earlier versions replaced both files of an exam database (".phf" and ".phd") as one step.
+// The program now changes the pair in place under its rollback journal (formats/PairJournal.h)
+// and writes none of these files; an open still finishes or clears what such a replacement left
+// on an installed clinic's disk (Abschliessen, AktuelleNamen), so that no exam is lost.
 //
 // The new files are written completely beside the old ones ("<file>.new", synced), then the
 // commit mark "<base>.commit" (formats/CommitMark.h, kind "paar") is written: from that moment the new pair

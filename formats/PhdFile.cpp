@@ -16,6 +16,7 @@
 
 #include "core/Options.h"
 #include "formats/CommitMark.h"
+#include "formats/PairJournal.h"
 #include "formats/PhfFile.h"
 #include "formats/PhfRecord.h"
 #include "formats/WriteSteps.h"
@@ -320,12 +321,24 @@ int PHD_File_klasse::VerzeichnisErsetzen(std::string& bytes)
     if (bytes.size() < static_cast<std::size_t>(kS) || bytes.size() % kS != 0)
         return -1;
     AnzahlEintragen(bytes);
+    // A directory that already holds these bytes (a sort of one in order, an empty one) is left
+    // as it is: nothing to journal or write.
+    std::string jetzt;
+    if (datei_ && !Schreibgeschuetzt() && AllesLesen(jetzt) && jetzt == bytes &&
+        datei_->Length() == static_cast<int64_t>(bytes.size())) {
+        std::memcpy(kopfAbbild_, bytes.data(), kS);
+        KopfLesen(kopfAbbild_, header_);
+        return 0;
+    }
 
-    const std::string pfad = platform::PathOnDisk(dateiName_);
     index_.Verwerfen();
+    if (datei_)
+        datei_->Flush();
     File_klasse::Schliessen();
     formats::SchreibSchritt("phd-ersetzen-vorher");
-    const bool ersetzt = platform::ReplaceFileAtomically(pfad, bytes);
+    // Rewritten in place under the pair's journal (formats/PairJournal.h): never renamed, so a
+    // program that holds the directory open stops nothing.
+    const bool ersetzt = paarjournal::ErsetzenImPlatz(Paar(), nullptr, &bytes) == 0;
     formats::SchreibSchritt("phd-ersetzen-nachher");
     File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
     if (!ersetzt) {
@@ -341,72 +354,60 @@ int PHD_File_klasse::VerzeichnisErsetzen(std::string& bytes)
 
 namespace {
 
+// The mark and the working copy of a batch of earlier versions, which an open still settles (a
+// batch now changes the pair in place under its rollback journal, formats/PairJournal.h).
 constexpr const char* kStapelMarke = "insert";
 
-// The working copy of a batch: one fixed name beside the directory, so that the mark can name it
-// before it exists (not the ".new" of a replaced pair, formats/PairCommit.h, which an open
-// clears away).
 std::string StapelKopie(const std::string& pfad)
 {
     return pfad + ".batch";
 }
 
+// The whole file open as `datei` as it is on the disk now; false when it cannot be read.
+bool DateiLesen(platform::SharedFile& datei, std::string& bytes)
+{
+    const int64_t laenge = datei.Flush() == 0 ? datei.Length() : -1;
+    if (laenge < 0)
+        return false;
+    bytes.assign(static_cast<std::size_t>(laenge), '\0');
+    const bool ok = datei.Seek(0, SEEK_SET) == 0 && datei.Read(bytes.data(), bytes.size()) == bytes.size();
+    datei.ClearError();
+    datei.Seek(0, SEEK_SET);
+    return ok;
+}
+
 }  // namespace
+
+paarjournal::Paar PHD_File_klasse::Paar() const
+{
+    return {partner_ ? std::string(partner_->DateiName()) : std::string(), std::string(dateiName_)};
+}
 
 int PHD_File_klasse::StapelBeginnen()
 {
     if (stapel_ || !datei_ || Schreibgeschuetzt() || !partner_ || !partner_->Datei())
         return -1;
-    // The copy takes the whole entries of the directory as it is on the disk now.
-    const int64_t laenge = datei_->Flush() == 0 ? datei_->Length() / kS * kS : -1;
-    if (laenge < kS)
+    // The lengths the files have on the disk now, whatever another view of them says: the new
+    // exam records are numbered from there, and a batch undone cuts the exam file back to it.
+    std::string verzeichnis;
+    if (!DateiLesen(*datei_, verzeichnis) || verzeichnis.size() < static_cast<std::size_t>(kS))
         return -1;
-    const int64_t phfLaenge = partner_->Datei()->Length();
+    Zurueckspulen();
+    platform::SharedFile* phf = partner_->Datei();
+    const int64_t phfLaenge = phf->Flush() == 0 ? phf->Length() : -1;
     if (phfLaenge < 0)
         return -1;
-    const std::string pfad = platform::PathOnDisk(dateiName_);
-    const std::string kopie = StapelKopie(pfad);
-    // The mark first: from here on a stop leaves something an open settles.
-    if (!formats::MarkeSchreiben(pfad, {kStapelMarke, std::to_string(::getpid()), std::to_string(phfLaenge)}))
+    // The journal first: the whole directory as it is (the inserts move its later entries) and
+    // the exam file's length (a batch only appends exam records). From here on a stop leaves
+    // something every open plays back.
+    if (!paarjournal::Schreiben(Paar(), phfLaenge, static_cast<int64_t>(verzeichnis.size()),
+                                {{1, 0, verzeichnis}}))
         return -1;
-    const auto aufgeben = [&] {
-        stapelKopie_.Release();
-        platform::RemoveTempFile(kopie);
-        formats::MarkeEntfernen(pfad);
-        return -1;
-    };
-    // The copy is made new, never through a link another user of the database folder put at its
-    // name (a copy or a link left there goes first), and filled, cut and given the directory's
-    // permissions through its descriptor only; the directory is read through its own open.
-    platform::RemoveTempFile(kopie);
-    struct stat verzeichnis {};
-    if (::fstat(datei_->Descriptor(), &verzeichnis) != 0)
-        return aufgeben();
-    const int fd = platform::CreateNewFile(kopie, 0600);
-    if (fd < 0 || !stapelKopie_.Adopt(fd))
-        return aufgeben();
-    if (!platform::SetModeWhereKept(stapelKopie_.Descriptor(), verzeichnis.st_mode & 0777, kopie) ||
-        !platform::CopyFileInto(platform::DescriptorPath(datei_->Descriptor()), stapelKopie_.Descriptor()) ||
-        ::ftruncate(stapelKopie_.Descriptor(), static_cast<off_t>(laenge)) != 0)
-        return aufgeben();
-    struct stat kopiert {};
-    if (::fstat(stapelKopie_.Descriptor(), &kopiert) != 0 || kopiert.st_size != static_cast<off_t>(laenge))
-        return aufgeben();
-    echterName_ = dateiName_;
     stapelPhfLaenge_ = phfLaenge;
-    File_klasse::Schliessen();
-    dateiName_ = kopie;
-    if (File_klasse::DeskriptorOeffnen(stapelKopie_.Descriptor(), "r+b") != 0 || !datei_) {
-        dateiName_ = echterName_;
-        File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
-        return aufgeben();
-    }
     stapel_ = true;
     stapelGescheitert_ = false;
-    markeGeleert_ = false;  // the batch's own mark took its place
+    markeGeleert_ = false;
     wartend_.clear();
-    // The copy holds what the directory holds: the index goes on with it.
-    IndexStempeln();
     return 0;
 }
 
@@ -426,44 +427,35 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
         ok = partner_->Datei()->Commit() == 0;
     if (ok)
         ok = datei_->Commit() == 0;
-    const std::string kopie = dateiName_;
-    File_klasse::Schliessen();
-    dateiName_ = echterName_;
-    const std::string pfad = platform::PathOnDisk(dateiName_);
     formats::SchreibSchritt("phd-stapel-vorher");
-    // Once renamed, the new directory is in place whatever follows.
-    // Renamed only as the copy written: one another user swapped for a link never takes the
-    // directory's place.
+    // Removing the journal commits the batch.
     if (ok)
-        ok = platform::RenameIntoPlace(stapelKopie_.Descriptor(), kopie, pfad);
-    stapelKopie_.Release();
-    if (ok) {
-        platform::SyncFolderOf(pfad);
-    } else {
-        // Undone: the copy goes, and so do the exam records it would have listed.
+        ok = paarjournal::Entfernen(Paar());
+    if (!ok) {
+        // Undone: the journal's old bytes go back into both files, which are then read anew.
         index_.Verwerfen();
-        platform::RemoveTempFile(kopie);
-        if (partner_ && partner_->Datei() && partner_->Datei()->SetLength(stapelPhfLaenge_) == 0)
-            partner_->Datei()->Commit();
+        if (datei_)
+            datei_->Flush();
+        if (partner_ && partner_->Datei())
+            partner_->Datei()->Flush();
+        File_klasse::Schliessen();
+        paarjournal::Zurueckspielen(Paar(), true);
+        if (partner_ && partner_->Datei())
+            partner_->Datei()->Seek(0, SEEK_SET);
+        File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
     }
     formats::SchreibSchritt("phd-stapel-nachher");
-    // A mark that cannot be removed after the copy took the directory's place must not undo the
-    // batch at the next open: the old directory may still stand under the copy's name (its removal
-    // failed as well), which the open would take for a copy never put in place. Emptied, the mark
-    // says nothing was written, and the open clears both.
-    if (!formats::MarkeEntfernen(pfad) && ok)
-        markeGeleert_ = formats::MarkeSchreiben(pfad, {});
-    File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
+    // An emptied journal whose name could not be removed goes at a later try (AenderungNachholen).
+    markeGeleert_ = paarjournal::Pruefen(Paar()) == paarjournal::Stand::Unfertig;
     if (datei_ && File_klasse::RecordLesen(0, kopfAbbild_) == 0)
         KopfLesen(kopfAbbild_, header_);
-    // The directory is now the copy the index was kept with.
-    if (ok)
-        IndexStempeln();
+    Zurueckspulen();
     if (!ok) {
         if (FehlerAnzeigen())
             Velmorin_klasse::FehlerMelden(-1, "StapelBeenden", kQuelle, 1330);
         return -1;
     }
+    IndexStempeln();
     return datei_ ? 0 : -1;
 }
 
@@ -484,20 +476,25 @@ bool MarkeOhneEigner(const std::string& pfad, std::vector<std::string>& marke)
 
 bool PHD_File_klasse::AenderungOffen(const String_class& name)
 {
+    if (name.empty())
+        return false;
     std::vector<std::string> marke;
-    return !name.empty() && MarkeOhneEigner(platform::PathOnDisk(name), marke);
+    // The exam file's name matters only for playing back; the journal is named by the directory.
+    const paarjournal::Paar paar{std::string(), std::string(name)};
+    const paarjournal::Stand stand = paarjournal::Pruefen(paar);
+    return MarkeOhneEigner(platform::PathOnDisk(name), marke) || stand == paarjournal::Stand::Verwaist ||
+           stand == paarjournal::Stand::Unfertig;
 }
 
 bool PHD_File_klasse::AenderungNachholen()
 {
-    if (!markeGeleert_ || stapel_ || !datei_)
+    if (stapel_ || !datei_)
         return !markeGeleert_;
-    // Only while the mark still says nothing: one with lines is a later change's.
-    const std::string pfad = platform::PathOnDisk(dateiName_);
-    std::vector<std::string> marke;
-    if (formats::MarkeLesen(pfad, marke) && marke.empty())
-        AenderungAbschliessen();
-    markeGeleert_ = formats::MarkeLesen(pfad, marke) && marke.empty();
+    // Only an emptied journal (a commit whose removal failed, of a batch or of a rewrite): a
+    // whole one is a change's that runs or that an open plays back.
+    if (paarjournal::Pruefen(Paar()) == paarjournal::Stand::Unfertig)
+        paarjournal::Entfernen(Paar());
+    markeGeleert_ = paarjournal::Pruefen(Paar()) == paarjournal::Stand::Unfertig;
     return !markeGeleert_;
 }
 
@@ -505,10 +502,16 @@ void PHD_File_klasse::AenderungAbschliessen()
 {
     if (Schreibgeschuetzt() || !partner_ || !partner_->Datei() || partner_->NurLesen())
         return;
+    // A change in place that a stop or a failure left: the journal's old bytes go back.
+    if (paarjournal::Zurueckspielen(Paar()) != 0) {
+        partner_->Datei()->Flush();
+        partner_->Datei()->Seek(0, SEEK_SET);
+    }
     const std::string pfad = platform::PathOnDisk(dateiName_);
     std::vector<std::string> marke;
     if (!MarkeOhneEigner(pfad, marke))
         return;
+    // A batch of an earlier version (its mark and working copy).
     if (marke.empty() || marke[0] == kStapelMarke) {
         const std::string kopie = StapelKopie(pfad);
         if (marke.size() < 3) {

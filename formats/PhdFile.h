@@ -19,9 +19,10 @@
 // any other year is written as 200.
 //
 // Writing safely: every change of more than one entry (inserting, deleting, sorting, rebuilding,
-// a new patient) writes the whole new directory beside the old one and renames it into place,
-// with the header count equal to the entries written. A directory is therefore either the old or
-// the new one, never a mixture, whenever the program stops.
+// a new patient) rewrites the whole directory in place under the pair's rollback journal
+// (formats/PairJournal.h), with the header count equal to the entries written. A directory is
+// therefore either the old or the new one, never a mixture, once the next open has played back
+// what a stop left.
 //
 // Results are 0 for success and negative for failure unless said otherwise. One object is used
 // by one thread (the GUI thread) at a time; the current entry is scratch state of the object.
@@ -36,6 +37,7 @@
 #include "core/Table.h"
 #include "core/Velmorin.h"
 #include "core/Zeit.h"
+#include "formats/PairJournal.h"
 #include "formats/PhdIndex.h"
 #include "platform/FileClaim.h"
 
@@ -223,17 +225,18 @@ public:
     int UngueltigMarkieren();
 
     // --- One commit for many inserts ----------------------------------------------------------
-    // From StapelBeginnen to StapelBeenden the directory works on a copy beside the file: the
-    // inserts are held back (read from memory at their places meanwhile) and written into the
-    // copy in one go, so the later entries move once for the whole batch (StapelNachtragen).
-    // StapelBeenden(1) writes them and the count, makes the partner's exam records durable
-    // first, then the copy, renames it over the directory and makes the rename durable;
-    // StapelBeenden(0) drops the copy. A stop at any moment leaves the old directory or the new one. 0 or -1
-    // (StapelBeginnen: no batch, the directory works as before).
-    // StapelBeginnen first leaves a commit mark (formats/CommitMark.h) with the exam file's
-    // length; StapelBeenden removes it. A batch whose process stopped before the copy was
-    // renamed is undone by the next writable open: the exam file is cut back to that length
-    // and the copy removed, so no exam record is left that no entry lists.
+    // From StapelBeginnen to StapelBeenden the inserts into the directory are held back (read from
+    // memory at their places meanwhile) and written in one go, so the later entries move once for
+    // the whole batch (StapelNachtragen). The pair is changed in place under its rollback journal
+    // (formats/PairJournal.h): StapelBeginnen writes the whole directory and the exam file's
+    // length as they are on the disk into the journal (the exam records of the batch are
+    // numbered from that length and only appended); StapelBeenden(1) writes the held-back
+    // entries and the count, makes the exam file durable, then the directory, and removes the
+    // journal, which commits the batch; StapelBeenden(0), or a commit that failed, plays the
+    // journal back: both files are as they were. A stop at any moment leaves a journal that the
+    // next open plays back, or the committed pair. Nothing is renamed or removed but the journal,
+    // so another program that holds the pair open never stops a batch. 0 or -1 (StapelBeginnen:
+    // no batch, the directory works as before).
     int StapelBeginnen();
     int StapelBeenden(int uebernehmen);
     // Writes the entries a batch held back into the copy; this happens before anything reads
@@ -241,15 +244,16 @@ public:
     // copy could not be written (the batch is then not committed).
     int StapelNachtragen();
     bool ImStapel() const { return stapel_; }
-    // Settles a change the commit mark announces and no running process owns (Oeffnen calls
-    // it when the directory and its partner are open for writing).
+    // Plays back a journal no running process owns, and settles a commit mark of an earlier
+    // version (Oeffnen calls it when the directory and its partner are open for writing).
     void AenderungAbschliessen();
-    // True when beside the directory `name` (as a database names it) a commit mark stands that
-    // no running process owns (one emptied after a batch whose mark could not be removed among
-    // them): a writable open of the database settles it.
+    // True when beside the directory `name` (as a database names it) a journal or a commit mark
+    // stands that no running process owns (a journal emptied after a batch whose journal could
+    // not be removed among them): a writable open of the database settles it.
     static bool AenderungOffen(const String_class& name);
-    // For a directory that stays open: settles the mark its own batch left emptied at its end
-    // (its removal failed) now, outside a batch. True when no such mark stands any more.
+    // For a directory that stays open: removes an emptied journal (a commit whose removal
+    // failed) now, outside a batch. True when none stands any more. The import calls it at
+    // every pass (every few seconds) for each database it holds open.
     bool AenderungNachholen();
 
     // --- Sort order (PhdSort.cpp) ------------------------------------------------------------
@@ -292,6 +296,8 @@ private:
     int VerzeichnisErsetzen(std::string& bytes);
     // The database is write-protected, or the file could only be opened for reading.
     bool Schreibgeschuetzt() const { return nurLesen_ || nurLesenGewuenscht_; }
+    // The pair as the journal names it (this directory and its exam file).
+    paarjournal::Paar Paar() const;
     // Encodes a header into `satz` (57 bytes).
     static void KopfKodieren(const PhdHeader_klasse& kopf, uint8_t* satz);
     // The look-up of EintragSuchen through the index: false when the index cannot answer for
@@ -313,11 +319,7 @@ private:
     PhdRecord_klasse eintrag_;
     uint8_t kopfAbbild_[phd::kSatzGroesse] = {};
     bool stapel_ = false;
-    int64_t stapelPhfLaenge_ = 0;
-    String_class echterName_;
-    // The batch copy, made new and reached only through this descriptor until it is renamed into
-    // the directory's place (the database folder may be shared).
-    platform::FileClaim stapelKopie_;
+    int64_t stapelPhfLaenge_ = 0;  // the exam file's length on the disk when the batch began
     PhdIndex_klasse index_;
     // A batch's held-back entries, by their places in the directory as it now reads (ascending).
     struct Wartend {
@@ -326,5 +328,5 @@ private:
     };
     std::vector<Wartend> wartend_;
     bool stapelGescheitert_ = false;  // held-back entries could not be written into the copy
-    bool markeGeleert_ = false;       // a batch's mark stood emptied at its end (removal failed)
+    bool markeGeleert_ = false;       // a batch's journal stood emptied at its end (removal failed)
 };

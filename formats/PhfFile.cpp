@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/MemoryManager.h"
+#include "formats/PairJournal.h"
 #include "formats/PhdFile.h"
 #include "formats/PhdSort.h"
 #include "formats/PhfConvert.h"
@@ -498,10 +499,16 @@ int PHF_File_klasse::PatientdatenSetzen(const String_class& name, const Datum_kl
     // leaves a directory that is rebuilt from the exam file on the next open.
     if (partner_)
         partner_->UngueltigMarkieren();
-    const std::string pfad = platform::PathOnDisk(dateiName_);
+    if (partner_ && partner_->Datei())
+        partner_->Datei()->Flush();
+    if (datei_)
+        datei_->Flush();
     File_klasse::Schliessen();
     formats::SchreibSchritt("phf-ersetzen-vorher");
-    const bool ersetzt = platform::ReplaceFileAtomically(pfad, bytes);
+    // Rewritten in place under the pair's journal (formats/PairJournal.h), never renamed.
+    const paarjournal::Paar paar{std::string(dateiName_),
+                                 partner_ ? std::string(partner_->DateiName()) : std::string()};
+    const bool ersetzt = paarjournal::ErsetzenImPlatz(paar, &bytes, nullptr) == 0;
     formats::SchreibSchritt("phf-ersetzen-nachher");
     File_klasse::Oeffnen("r+b");
     if (!ersetzt)

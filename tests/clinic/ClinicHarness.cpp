@@ -123,7 +123,8 @@ bool Leftover(const std::string& name)
 {
     return Contains(name, "gftemp") || Contains(name, ".gfactiv") || name[0] == '^' ||
            Contains(name, "TestTestTest-") || Contains(name, ".recovered") || Contains(name, "~velmorin-") ||
-           EndsWith(name, ".batch") || EndsWith(name, ".commit") || EndsWith(name, ".new");
+           EndsWith(name, ".batch") || EndsWith(name, ".commit") || EndsWith(name, ".new") ||
+           EndsWith(name, "-journal");
 }
 
 std::vector<std::string> NamesBelow(const std::string& folder, bool (*which)(const std::string&))
@@ -222,6 +223,10 @@ void ClinicFixture::RunRow(const Row& row)
     // Without a restart.
     EXPECT_TRUE(Settle(clinic)) << "exams still wait " << kCeilingSeconds
                                 << " seconds after the trouble ended";
+    // A database journal whose removal failed goes at the program's next try: the open
+    // database's at the import's next pass, the backup's within 10 seconds after that (the README
+    // states the bound); what still stands then is told by the checks below.
+    WaitForNoLeftovers(clinic, kLeftoverBoundSeconds);
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
     // Removals that fail, or a share that takes the backup and the data folder away at once: an
     // exam waits as its device file (for its backup copy) and as its exam (for the database), two

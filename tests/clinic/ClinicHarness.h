@@ -544,6 +544,21 @@ protected:
             return now - quiet > std::chrono::seconds(3);
         });
     }
+    // Waits at most `seconds` until no work of an unfinished step is left (Clinic::Leftovers).
+    bool WaitForNoLeftovers(Clinic& clinic, int seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!clinic.Leftovers().empty()) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            LookForModals(clinic);
+            QTest::qWait(200);
+        }
+        return true;
+    }
+    // The bound in which the program removes a journal whose removal failed once removals work
+    // again (an import pass, then the backup's 10 seconds), with room for a loaded machine.
+    static constexpr int kLeftoverBoundSeconds = 60;
     // Each mark in exactly one of the names, and no other name.
     static void ExpectEachOnce(const std::vector<std::string>& names, const std::vector<std::string>& marks,
                                const char* where)

@@ -32,7 +32,8 @@ const Row kRows[] = {
     {"DataFolderFull", "create ENOSPC {data}", 12, kTold},
     {"DataFolderFullOverARestart", "create ENOSPC {data}", 16, kTold | kRestart},
     {"DataFolderWritesFail", "create,write ENOSPC {data}", 12, kTold},
-    {"DataRenameFailsForManyPolls", "rename EIO {data}", 12, kTold},
+    // The database is changed in place, never renamed: renames that fail there hold nothing up.
+    {"DataRenameFailsForManyPolls", "rename EIO {data}", 12, 0},
     {"DataDiskReallyFull", "", 12, kTold | kSmallDisk},
     {"DataFolderCannotBeOpened", "open ENOENT {data}", 10, kTold},
     {"DataFolderOpenFull", "open ENOSPC {data}", 10, kTold},

@@ -81,6 +81,7 @@ std::multiset<std::string> Pruefen(const std::string& phf)
     EXPECT_FALSE(Vorhanden(basis + ".commit"));
     EXPECT_FALSE(Vorhanden(phf + ".new"));
     EXPECT_FALSE(Vorhanden(basis + ".phd.new"));
+    EXPECT_FALSE(Vorhanden(basis + ".phd-journal"));
     return std::multiset<std::string>(namen.begin(), namen.end());
 }
 

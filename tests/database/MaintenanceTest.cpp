@@ -110,6 +110,7 @@ TEST(Maintenance, CompressDropsTheUnlistedRecordsAndKeepsEveryExamWithItsPatient
     p.Stimmig();
     EXPECT_FALSE(Vorhanden(p.basis + ".commit"));
     EXPECT_FALSE(Vorhanden(p.basis + ".phf.new"));
+    EXPECT_FALSE(Vorhanden(p.basis + ".phd-journal"));
 
     // Nothing left to compress: told so, nothing written.
     const std::string phf = DateiInhalt(p.basis + ".phf");
@@ -276,8 +277,8 @@ TEST(Maintenance, ACompressionThatCannotWriteLeavesTheDatabaseAsItWas)
     p.Unlisten({0});
     const std::string phf = DateiInhalt(p.basis + ".phf");
     const std::string phd = DateiInhalt(p.basis + ".phd");
-    // The new exam file cannot be made (as on a full disk).
-    fs::create_directory(p.basis + ".phf.new");
+    // The journal cannot be made (as on a full disk): nothing in place may change.
+    fs::create_directory(p.basis + ".phd-journal");
     testenv::Dialogs().Answer(kJa);
     EXPECT_EQ(p.db->Komprimieren(1, 1), -1);
     EXPECT_EQ(testenv::Dialogs().Shown().back().textId, 55110);
@@ -286,7 +287,7 @@ TEST(Maintenance, ACompressionThatCannotWriteLeavesTheDatabaseAsItWas)
     EXPECT_FALSE(Vorhanden(p.basis + ".phd.new"));
     EXPECT_FALSE(Vorhanden(p.basis + ".commit"));
     EXPECT_EQ(Namen(*p.db), (std::vector<std::string>{"Berg, B", "Chen, C"}));
-    fs::remove(p.basis + ".phf.new");
+    fs::remove(p.basis + ".phd-journal");
 }
 
 TEST(Maintenance, ADatabaseWithReserveInItsTitleCompressesWhileAnotherReaderHasItOpen)

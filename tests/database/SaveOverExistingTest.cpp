@@ -181,6 +181,7 @@ TEST(SaveOverExisting, AReplacementStoppedAtAnyStepLeavesOneWholePair)
             for (const std::string& datei : Dateien(ordner)) {
                 EXPECT_EQ(datei.find(".new"), std::string::npos) << datei;
                 EXPECT_EQ(datei.find(".commit"), std::string::npos) << datei;
+                EXPECT_EQ(datei.find("-journal"), std::string::npos) << datei;
             }
         }
         EXPECT_TRUE(zuEnde) << "the save did not end within the steps tried";

@@ -275,8 +275,8 @@ TEST(CrashSafety, AFullDiskLeavesNoTornRecord)
     EXPECT_TRUE(phdtest::Konsistent(db));
 }
 
-// A directory that cannot be replaced (its new copy taken away before the rename, as a full or
-// failing disk does) with no batch to go through (something stands at the batch copy's name):
+// A directory that cannot be changed (something that is no journal stands at the pair's journal
+// name, so neither a batch nor a rewrite can begin; a rename of a new copy fails as well):
 // the insert counts every exam as a write failure and leaves no record behind in the exam file,
 // however often it is tried; once the directory can be written, one try files each exam once.
 TEST(CrashSafety, AFailedDirectoryWriteLeavesNoRecordBehind)
@@ -284,7 +284,7 @@ TEST(CrashSafety, AFailedDirectoryWriteLeavesNoRecordBehind)
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string ordner = FrischeDatenbank("kein-verzeichnis");
     const auto vorher = std::filesystem::file_size(ordner + "/db.phf");
-    std::filesystem::create_directories(ordner + "/db.phd.batch/stuck");
+    std::filesystem::create_directories(ordner + "/db.phd-journal/stuck");
     Datenbank db(ordner);
     ASSERT_EQ(db.Oeffnen(0), 0);
     // As the import, which tells of a failed write itself.
@@ -317,7 +317,7 @@ TEST(CrashSafety, AFailedDirectoryWriteLeavesNoRecordBehind)
         EXPECT_EQ(std::filesystem::file_size(ordner + "/db.phf"), vorher);
     }
     platform::SetRenameSeam({});
-    std::filesystem::remove_all(ordner + "/db.phd.batch");
+    std::filesystem::remove_all(ordner + "/db.phd-journal");
     EXPECT_GE(einfuegen(), 0);
     EXPECT_EQ(db.phf.SchreibFehler(), 0);
     db.phd.Schliessen();

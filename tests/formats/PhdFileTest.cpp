@@ -322,9 +322,8 @@ void StapelOhneEntfernen(Datenbank& db, const std::string& ordner)
 }
 }  // namespace
 
-// A batch that went in place while no file of the folder could be removed (the old directory
-// stays under the copy's name, the mark stays): the next open must not take the old directory
-// for a copy never put in place and cut the exam file back, but clear both.
+// A batch committed while no file of the folder could be removed (the journal stays, emptied):
+// the next open must not undo the batch and cut the exam file back, but remove the journal.
 TEST(PhdFile, ABatchInPlaceWhoseLeftoversCannotBeRemovedIsKeptAtTheNextOpen)
 {
     const std::string ordner = testenv::FreshDir("phd-stapel-bleibt");
@@ -335,24 +334,21 @@ TEST(PhdFile, ABatchInPlaceWhoseLeftoversCannotBeRemovedIsKeptAtTheNextOpen)
     platform::ClearFileFaults();
     const auto danach = DateiLesen(db.phdPfad);
     const auto phfLaenge = std::filesystem::file_size(db.phfPfad);
-    ASSERT_TRUE(std::filesystem::exists(db.phdPfad + ".batch"));
-    // The mark names no batch left to undo.
-    std::ifstream marke(db.phdPfad + ".commit");
-    std::string zeile;
-    EXPECT_FALSE(std::getline(marke, zeile) && zeile == "insert");
+    // The journal could not go: emptied, it names nothing left to undo.
+    ASSERT_TRUE(std::filesystem::exists(db.phdPfad + "-journal"));
+    EXPECT_EQ(std::filesystem::file_size(db.phdPfad + "-journal"), 0u);
 
     Datenbank wieder(ordner);
     wieder.phf.Oeffnen(wieder.phfPfad);
     ASSERT_EQ(wieder.phd.Oeffnen(String_class()), 0);
     EXPECT_EQ(DateiLesen(wieder.phdPfad), danach);
     EXPECT_EQ(std::filesystem::file_size(wieder.phfPfad), phfLaenge);
-    EXPECT_FALSE(std::filesystem::exists(db.phdPfad + ".batch"));
-    EXPECT_FALSE(std::filesystem::exists(db.phdPfad + ".commit"));
+    EXPECT_FALSE(std::filesystem::exists(db.phdPfad + "-journal"));
 }
 
 // The same with the database staying open (the data database of a running program): once
-// removals work again, a later poll settles the emptied mark and the old directory beside it;
-// while they fail, both stay and the directory is the new one.
+// removals work again, a later poll removes the emptied journal; while they fail, it stays and
+// the directory is the new one.
 TEST(PhdFile, ABatchsLeftoversAreSettledLaterWhileTheDatabaseStaysOpen)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);  // the batch dropped at the end
@@ -370,8 +366,7 @@ TEST(PhdFile, ABatchsLeftoversAreSettledLaterWhileTheDatabaseStaysOpen)
 
     EXPECT_TRUE(db.phd.AenderungNachholen());
     EXPECT_FALSE(PHD_File_klasse::AenderungOffen(db.phdPfad));
-    EXPECT_FALSE(std::filesystem::exists(db.phdPfad + ".batch"));
-    EXPECT_FALSE(std::filesystem::exists(db.phdPfad + ".commit"));
+    EXPECT_FALSE(std::filesystem::exists(db.phdPfad + "-journal"));
     EXPECT_EQ(DateiLesen(db.phdPfad), danach);
     EXPECT_EQ(std::filesystem::file_size(db.phfPfad), phfLaenge);
     EXPECT_EQ(db.phd.EintragAnzahl(), eintraege + 1);
@@ -379,7 +374,7 @@ TEST(PhdFile, ABatchsLeftoversAreSettledLaterWhileTheDatabaseStaysOpen)
     ASSERT_EQ(db.phd.StapelBeginnen(), 0);
     EXPECT_FALSE(PHD_File_klasse::AenderungOffen(db.phdPfad));
     EXPECT_TRUE(db.phd.AenderungNachholen());
-    EXPECT_TRUE(std::filesystem::exists(db.phdPfad + ".commit"));
+    EXPECT_TRUE(std::filesystem::exists(db.phdPfad + "-journal"));
     EXPECT_EQ(db.phd.StapelBeenden(0), -1);
 }
 

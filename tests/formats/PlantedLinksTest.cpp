@@ -82,7 +82,7 @@ TEST(PlantedLinks, NoWriteInASharedFolderFollowsALinkPlantedAtItsNames)
              return formats::MarkeSchreiben(folder + "db.phd", {"insert", "1"}) &&
                     Plain(folder + "db.phd.commit");
          }},
-        {"directory batch", {"db.phd.batch", "db.phd.commit"}, true, Batch},
+        {"directory batch", {"db.phd-journal"}, true, Batch},
         {"replaced pair",
          {"db.phf.new", "db.phd.new", "db.commit"},
          true,
