@@ -19,6 +19,11 @@ foreach(_test IN ITEMS
         EndToEnd.AfterATakeoverTheExamsAreFiledUnderAnUnansweredChangedByAnotherProgramNotice
         ReceivingFaults.EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFailsOnTheWay
         SingleInstance.ASecondStartHandsItsCommandLineThenItsFileToTheRunningInstanceAndEnds
-        SingleInstance.MultiAndRestartedInstancesStartFullyAndADeadInstanceStopsNoStart)
+        SingleInstance.MultiAndRestartedInstancesStartFullyAndADeadInstanceStopsNoStart
+        TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneDatabaseExamsArriveAtBoth
+        TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneFilesWhileTheOtherViews
+        TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneExchangeFolderOnTheShare
+        TwoComputers/TwoComputerRow.NoExamLostOrDoubled/WriterKilledWhileItFiles
+        TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceiverKilledWhileItReceives)
   set_tests_properties(${_test} PROPERTIES TIMEOUT ${VELMORIN_LONG_TEST_LIMIT})
 endforeach()
