@@ -48,7 +48,8 @@ inline std::string Upper(std::string text)
 }
 
 // The entries of a database and its exam records, read from a copy of its files (the pair and
-// whatever stands beside it of the pair's own, a journal as well) as the program reads them.
+// whatever stands beside it of the pair's own, a journal as well, but not the writer's claim,
+// which says who writes and not what the database holds) as the program reads them.
 struct Entries {
     std::vector<std::string> patients;  // one line each; an entry that cannot be read says so
     long records = 0;                   // exam records of the exam file
@@ -276,7 +277,8 @@ public:
         const std::string copy = testenv::FreshDir("two-read");
         std::error_code ec;
         for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
-            if (Upper(it->path().filename().string()).rfind("CLINIC.", 0) == 0) {
+            if (const std::string file = Upper(it->path().filename().string());
+                file.rfind("CLINIC.", 0) == 0 && !EndsWith(file, ".WRITER")) {
                 std::error_code copied;
                 fs::copy_file(it->path(), fs::path(copy) / it->path().filename(), copied);
             }

@@ -162,6 +162,9 @@ TEST_P(TwoComputerRow, NoExamLostOrDoubled)
 {
     const TwoRow& row = GetParam();
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    // A copy of a database read while a program changes it may not open (its journal stands):
+    // the reads that decide are made with the programs ended.
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     if (const std::string why = SambaShare::Unavailable(Client::Smbnetfs); !why.empty())
         GTEST_SKIP() << "no Samba share through smbnetfs: " << why;
     if (const std::string why = NoNamespaces(); !why.empty())
