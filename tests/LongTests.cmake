@@ -20,10 +20,10 @@ foreach(_test IN ITEMS
         ReceivingFaults.EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFailsOnTheWay
         SingleInstance.ASecondStartHandsItsCommandLineThenItsFileToTheRunningInstanceAndEnds
         SingleInstance.MultiAndRestartedInstancesStartFullyAndADeadInstanceStopsNoStart
-        TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneDatabaseExamsArriveAtBoth
-        TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneFilesWhileTheOtherViews
-        TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneExchangeFolderOnTheShare
-        TwoComputers/TwoComputerRow.NoExamLostOrDoubled/WriterKilledWhileItFiles
-        TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceiverKilledWhileItReceives)
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneDatabaseExamsArriveAtBoth  # GetParam() = OneDatabaseExamsArriveAtBoth"
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneFilesWhileTheOtherViews  # GetParam() = OneFilesWhileTheOtherViews"
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneExchangeFolderOnTheShare  # GetParam() = OneExchangeFolderOnTheShare"
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/WriterKilledWhileItFiles  # GetParam() = WriterKilledWhileItFiles"
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceiverKilledWhileItReceives  # GetParam() = ReceiverKilledWhileItReceives")
   set_tests_properties(${_test} PROPERTIES TIMEOUT ${VELMORIN_LONG_TEST_LIMIT})
 endforeach()
