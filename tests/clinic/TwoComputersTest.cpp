@@ -296,6 +296,9 @@ void TwoComputerRow::RowOnOneDatabase(const TwoRow& row, Computer& a, Computer& 
         << Counted(b.Read(phf), examsB) << "\n"
         << Joined(b.WaitingFiles()) << Screens(a, b);
     EXPECT_TRUE(b.Running()) << "the other computer's program ended";
+    EXPECT_TRUE(Until(30, [&] { return a.WaitingFiles().empty(); }))
+        << "left in the writer's exchange folder while it ran:\n"
+        << Joined(a.WaitingFiles());
     EXPECT_TRUE(a.Stop()) << "the writer's program did not end";
     EXPECT_TRUE(b.Stop()) << "the other computer's program did not end";
     {
@@ -410,6 +413,10 @@ void TwoComputerRow::RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Comp
     // Every exam once, all by the first computer.
     EXPECT_TRUE(Until(40, [&] { return AllOnce(a.Read(a.LocalDatabase()), exams); }))
         << "not all filed by the receiving computer:" << counted(exams) << Screens(a, b);
+    // The work files of the exams filed go before the programs end.
+    EXPECT_TRUE(Until(30, [&] { return NamesBelow(exchange, Waiting).empty(); }))
+        << "left in the exchange folder while the programs ran:\n"
+        << Joined(NamesBelow(exchange, Waiting));
     EXPECT_TRUE(a.Stop()) << "the receiver's program did not end";
     EXPECT_TRUE(b.Stop()) << "the second computer's program did not end";
     const Entries entriesA = a.Read(a.LocalDatabase());
