@@ -19,6 +19,11 @@ foreach(_test IN ITEMS
         EndToEnd.AfterATakeoverTheExamsAreFiledUnderAnUnansweredChangedByAnotherProgramNotice
         ReceivingFaults.EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFailsOnTheWay
         SingleInstance.ASecondStartHandsItsCommandLineThenItsFileToTheRunningInstanceAndEnds
-        SingleInstance.MultiAndRestartedInstancesStartFullyAndADeadInstanceStopsNoStart)
+        SingleInstance.MultiAndRestartedInstancesStartFullyAndADeadInstanceStopsNoStart
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneDatabaseExamsArriveAtBoth  # GetParam() = OneDatabaseExamsArriveAtBoth"
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneFilesWhileTheOtherViews  # GetParam() = OneFilesWhileTheOtherViews"
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneExchangeFolderOnTheShare  # GetParam() = OneExchangeFolderOnTheShare"
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/WriterKilledWhileItFiles  # GetParam() = WriterKilledWhileItFiles"
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceiverKilledWhileItReceives  # GetParam() = ReceiverKilledWhileItReceives")
   set_tests_properties(${_test} PROPERTIES TIMEOUT ${VELMORIN_LONG_TEST_LIMIT})
 endforeach()

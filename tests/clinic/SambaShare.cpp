@@ -114,6 +114,18 @@ SambaShare::SambaShare(Client client) : client_(client)
 
 SambaShare::~SambaShare()
 {
+    for (auto& [point, client] : computers_) {
+        while (MountedAt(point) && ::umount2(point.c_str(), MNT_DETACH) == 0) {
+        }
+        if (client->state() != QProcess::NotRunning) {
+            client->terminate();
+            if (!client->waitForFinished(5000)) {
+                client->kill();
+                client->waitForFinished(5000);
+            }
+        }
+    }
+    computers_.clear();
     Unmount();
     EndClient(SIGTERM);
     Unmount();
@@ -251,6 +263,40 @@ bool SambaShare::Mount()
         return false;
     }
     return true;
+}
+
+std::string SambaShare::MountFor(char computer)
+{
+    if (!problem.empty())
+        return "";
+    const std::string name = std::string(1, computer);
+    const std::string home = folder_ + "/home-" + name;
+    const std::string point = folder_ + "/" + name;
+    fs::create_directories(home + "/.smb");
+    fs::create_directories(point);
+    std::ofstream(home + "/.smb/smb.conf") << "[global]\n";
+    const std::string conf = home + "/.smb/smbnetfs.conf";
+    std::ofstream(conf) << "auth \"clinic-" << name << "\" \"\"\nsmb_query_browsers \"false\"\n";
+    ::chmod(conf.c_str(), 0600);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", platform::QtPath(home));
+    const QString inNamespace = "--net=/proc/" + QString::number(server_->processId()) + "/ns/net";
+    computers_.emplace_back(
+        point, Run({Program("nsenter"), inNamespace, Program("smbnetfs"), "-f", platform::QtPath(point)},
+                   environment));
+    const std::string root = point + "/127.0.0.1/share/";
+    if (!problem.empty())
+        return "";
+    if (!Until(std::chrono::seconds(20), [&] {
+            std::error_code ec;
+            fs::directory_iterator listing(root, ec);
+            return MountedAt(point) && !ec;
+        })) {
+        problem = "smbnetfs does not mount the share for computer " + name + "; its output:\n" +
+                  TextOf(folder_ + "/log/output.log");
+        return "";
+    }
+    return root;
 }
 
 void SambaShare::EndClient(int signal)

@@ -54,6 +54,12 @@ public:
     // every call below the mount that reaches it waits, as with a server that hangs.
     bool Hangs(bool stopped);
 
+    // The share mounted once more through smbnetfs, as another computer of the clinic mounts it:
+    // a client of its own logged in with an account of its own ("clinic-<computer>", a guest to
+    // the server) from a home of its own, at a mount point of its own. The share's root as that
+    // mount shows it (as Root()), or "" with `problem` set. The mount goes with the object.
+    std::string MountFor(char computer);
+
 private:
     bool StartServer();
     bool Mount();
@@ -67,6 +73,8 @@ private:
     std::string mount_;   // the mount point
     std::unique_ptr<QProcess> server_, client_process_;
     bool mounted_ = false;
+    // The other computers' mounts: mount point and client.
+    std::vector<std::pair<std::string, std::unique_ptr<QProcess>>> computers_;
 };
 
 }  // namespace clinic

@@ -1,11 +1,13 @@
 // Loaded into the main program by a test (LD_PRELOAD) to see its screen from outside: each time a
-// window shows or hides, the file that $VELMORIN_WINDOW_TRACE names is written anew with the
-// windows on the screen, one line each: the class of the widget, a tab, its title, and for a modal
-// window a tab and "modal".
+// window shows, hides or changes its title, the file that $VELMORIN_WINDOW_TRACE names is written
+// anew with the windows on the screen, one line each: the class of the widget, a tab, its title,
+// and for a modal window a tab and "modal"; a window inside the main window (a database, a
+// display) follows with a tab and "inner".
 #include <cxxabi.h>
 
 #include <QApplication>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QSaveFile>
 #include <QWidget>
 #include <cstdlib>
@@ -29,8 +31,10 @@ public:
 
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && object->isWidgetType() &&
-            static_cast<QWidget*>(object)->isWindow())
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowTitleChange) &&
+            object->isWidgetType() &&
+            (static_cast<QWidget*>(object)->isWindow() || qobject_cast<QMdiSubWindow*>(object)))
             Write();
         return false;
     }
@@ -42,9 +46,13 @@ private:
         if (!file.open(QIODevice::WriteOnly))
             return;
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
+            if (window->isVisible()) {
                 file.write(ClassName(*window) + '\t' + window->windowTitle().toUtf8() +
                            (window->windowModality() != Qt::NonModal ? "\tmodal\n" : "\n"));
+                for (QMdiSubWindow* inner : window->findChildren<QMdiSubWindow*>())
+                    if (inner->isVisible())
+                        file.write(ClassName(*inner) + '\t' + inner->windowTitle().toUtf8() + "\tinner\n");
+            }
         file.commit();
     }
 

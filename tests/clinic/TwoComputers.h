@@ -1,0 +1,318 @@
+// Two computers of a clinic on one share: each computer is a mount of its own of the row's Samba
+// share (smbnetfs, an account and home of its own, SambaShare::MountFor) and an installation of its
+// own (drive root, home, configuration, backup folder, and a local exchange folder unless the row
+// puts it on the share), and its main program runs in a PID and UTS namespace of its own with a
+// computer name of its own, so that neither program sees the other's processes or computer name;
+// what the two have in common is what the share gives every client. The test reads the share's
+// files on the server, never through a mount, so that it holds nothing open that a client sees.
+#pragma once
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Options.h"
+#include "database/ProductDatabase.h"
+#include "platform/QtPath.h"
+#include "tests/app/ImportFiles.h"
+#include "tests/clinic/ClinicHarness.h"
+#include "tests/support/TestEnv.h"
+
+namespace clinic {
+
+// Seconds after which a database claim that nobody keeps alive gives way to another computer, in
+// the share's time ($VELMORIN_CLAIM_SECONDS; a clinic's default is longer).
+constexpr int kClaimSeconds = 10;
+
+// The device file of exam n: one kind after the other.
+inline const Kind& KindOf(int n)
+{
+    return kKinds[static_cast<std::size_t>(n) % 3];
+}
+
+inline std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// The entries of a database and its exam records, read from a copy of its files (the pair and
+// whatever stands beside it of the pair's own, a journal as well, but not the writer's claim,
+// which says who writes and not what the database holds) as the program reads them.
+struct Entries {
+    std::vector<std::string> patients;  // one line each; an entry that cannot be read says so
+    long records = 0;                   // exam records of the exam file
+    bool opens = false;
+
+    // How many entries show the exam of `mark`.
+    int Count(const std::string& mark) const
+    {
+        return static_cast<int>(std::count_if(patients.begin(), patients.end(), [&](const std::string& name) {
+            return Contains(Upper(name), mark);
+        }));
+    }
+};
+
+// True while exam n waits in the exchange folder `folder`: its device file, or a converted exam
+// or one being filed that holds its name.
+inline bool WaitsIn(const std::string& folder, int n)
+{
+    for (const std::string& path : NamesBelow(folder, Waiting)) {
+        const std::string file = fs::path(path).filename().string();
+        if (file.rfind("exam" + std::to_string(n) + ".", 0) == 0 ||
+            Contains(Upper(TextOf(path)), KindOf(n).mark(n)))
+            return true;
+    }
+    return false;
+}
+
+class Computer {
+public:
+    // `letter` names the computer ("praxis-<letter>"); `database` is the exam file it opens on
+    // the share through its own mount, or "" for a local one of its own (LocalDatabase());
+    // `sharedExchange` its exchange folder on the share through its mount, or "" for a local one.
+    Computer(char letter, const std::string& database, const std::string& sharedExchange)
+        : name(std::string("praxis-") + letter),
+          folder_(testenv::FreshDir(std::string("computer-") + letter)),
+          database_(database.empty() ? folder_ + "/data/clinic.phf" : database)
+    {
+        for (const char* sub : {"drive", "home", "config", "data", "runtime"})
+            fs::create_directories(folder_ + "/" + sub);
+        fs::permissions(folder_ + "/runtime", fs::perms::owner_all);
+        backup_ = testenv::ShortDir(std::string("bak-") + letter) + "/";
+        made = Within([&] {
+            importtest::EmpfangEinstellen({{5, kKinds[0].device}, {6, kKinds[1].device}}, 0);
+            Optionen_klasse options;
+            options.Einlesen();
+            options.Daten.SetBackupSwitch(1);
+            if (!options.Daten.SetBackupFolder(backup_))
+                return false;
+            options.Daten.SetStartCommandFlag(0);
+            options.Daten.SetViewingMode(0);
+            options.Daten.SetNoDoubleExams(0);  // a double shows
+            if (!sharedExchange.empty()) {
+                options.Daten.SetUseSpecialFolder(1);
+                if (!options.Daten.SetSpecialFolder(sharedExchange))
+                    return false;
+            }
+            options.Setzen();
+            exchange_ = sharedExchange.empty() ? std::string(options.AustauschVerzeichnis()) : sharedExchange;
+            fs::create_directories(exchange_);
+            return true;
+        });
+    }
+    ~Computer() { Kill(); }
+    Computer(const Computer&) = delete;
+    Computer& operator=(const Computer&) = delete;
+
+    const std::string name;  // the computer's name
+    bool made = false;
+
+    template <typename Step>
+    auto Within(Step step) const -> decltype(step())
+    {
+        const std::string saved[] = {std::getenv("VELMORIN_ROOT"), std::getenv("XDG_CONFIG_HOME"),
+                                     std::getenv("HOME")};
+        setenv("VELMORIN_ROOT", (folder_ + "/drive").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+        setenv("HOME", (folder_ + "/home").c_str(), 1);
+        auto result = step();
+        setenv("VELMORIN_ROOT", saved[0].c_str(), 1);
+        setenv("XDG_CONFIG_HOME", saved[1].c_str(), 1);
+        setenv("HOME", saved[2].c_str(), 1);
+        return result;
+    }
+
+    // An empty database "clinic.phf" made in `folder` (a local one, or the share's on the server),
+    // as a clinic moves its database there.
+    bool MakeDatabase(const std::string& folder) const
+    {
+        const std::string local = folder_ + "/data/";
+        return Within([&] {
+            VelmorinDatenbank_klasse db;
+            String_class path = local + "clinic.phf";
+            const bool made = db.Neu() == 1 && db.Speichern(path, 0) == 1;
+            db.Schliessen();
+            std::error_code ec;
+            if (made && fs::path(folder) != fs::path(local))
+                for (const char* file : {"clinic.phf", "clinic.phd"})
+                    fs::copy_file(local + file, folder + file, fs::copy_options::overwrite_existing, ec);
+            return made && !ec;
+        });
+    }
+
+    // The main program starts with its database, in namespaces of its own:
+    //   unshare --pid --fork --uts --mount-proc --kill-child sh -c 'hostname NAME && Torvale ...; exit'
+    // (the shell stays the namespace's first process, the program an ordinary one beneath it).
+    void Start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The window trace goes into the program alone, not into unshare, the shell or hostname.
+        environment.insert("VELMORIN_TRACE_PRELOAD", WINDOW_TRACE_LIBRARY);
+        environment.insert("VELMORIN_WINDOW_TRACE", platform::QtPath(Trace()));
+        if (testenv::kAddressSanitizer)
+            environment.insert("ASAN_OPTIONS",
+                               environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        environment.insert("VELMORIN_ROOT", platform::QtPath(folder_ + "/drive"));
+        environment.insert("HOME", platform::QtPath(folder_ + "/home"));
+        environment.insert("XDG_CONFIG_HOME", platform::QtPath(folder_ + "/config"));
+        environment.insert("XDG_RUNTIME_DIR", platform::QtPath(folder_ + "/runtime"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("VELMORIN_CLOCK_SPEED", QString::number(kClockSpeed));
+        environment.insert("VELMORIN_CLAIM_SECONDS", QString::number(kClaimSeconds));
+        std::error_code ec;
+        fs::remove(Trace(), ec);
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessEnvironment(environment);
+        process_->setProcessChannelMode(QProcess::ForwardedChannels);
+        process_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        process_->start(Unshare(),
+                        {"--pid", "--fork", "--uts", "--mount-proc", "--kill-child", "/bin/sh", "-c",
+                         "hostname \"$0\" && LD_PRELOAD=\"$VELMORIN_TRACE_PRELOAD\" \"$@\"; exit $?",
+                         QString::fromStdString(name), QCoreApplication::applicationDirPath() + "/Torvale",
+                         "/__MULTI__", platform::QtPath(database_)});
+        EXPECT_TRUE(process_->waitForStarted(5000)) << name << ": unshare does not start";
+    }
+    // The main program's process id as the test's namespace numbers it, 0 while none runs.
+    pid_t ProgramId() const
+    {
+        if (!process_ || process_->state() != QProcess::Running)
+            return 0;
+        std::vector<pid_t> below = {static_cast<pid_t>(process_->processId())};
+        while (!below.empty()) {
+            const pid_t pid = below.back();
+            below.pop_back();
+            if (Contains(TextOf("/proc/" + std::to_string(pid) + "/comm"), "Torvale"))
+                return pid;
+            std::istringstream children(
+                TextOf("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+            for (pid_t child; children >> child;)
+                below.push_back(child);
+        }
+        return 0;
+    }
+    bool Running() const { return ProgramId() != 0; }
+    // Ended as a session ends it; false when it took longer than fifteen seconds.
+    bool Stop()
+    {
+        if (!process_ || process_->state() == QProcess::NotRunning)
+            return true;
+        if (const pid_t pid = ProgramId())
+            ::kill(pid, SIGTERM);
+        if (process_->waitForFinished(15000))
+            return true;
+        Kill();
+        return false;
+    }
+    // The computer dies: its program is killed at once.
+    void Kill()
+    {
+        if (!process_ || process_->state() == QProcess::NotRunning)
+            return;
+        if (const pid_t pid = ProgramId())
+            ::kill(pid, SIGKILL);
+        if (!process_->waitForFinished(10000)) {
+            process_->kill();
+            process_->waitForFinished(5000);
+        }
+    }
+
+    // Exam n's device file arrives in `folder` (this computer's exchange folder when empty):
+    // written beside, then renamed, as a copy over a share ends.
+    void Arrives(int n, std::string folder = std::string()) const
+    {
+        if (folder.empty())
+            folder = exchange_;
+        const std::string file = folder + "exam" + std::to_string(n);
+        std::ofstream(file + ".part", std::ios::binary) << KindOf(n).file(n);
+        fs::rename(file + ".part", file + KindOf(n).ending);
+    }
+    bool Waits(int n) const { return WaitsIn(exchange_, n); }
+    std::vector<std::string> WaitingFiles() const { return NamesBelow(exchange_, Waiting); }
+
+    // The windows on the program's screen (tests/app/plugin/WindowTrace.cpp).
+    std::string Screen() const { return TextOf(Trace()); }
+    // A standing notice on its screen.
+    bool Told() const { return Contains(Screen(), "MessageDialogWindow"); }
+    // The title of its database's window, "" while none shows.
+    std::string DatabaseTitle() const
+    {
+        std::istringstream lines(Screen());
+        for (std::string line; std::getline(lines, line);)
+            if (EndsWith(line, "\tinner") && Contains(Upper(line), "CLINIC.PH")) {
+                line = line.substr(line.find('\t') + 1);
+                return line.substr(0, line.rfind('\t'));
+            }
+        return "";
+    }
+    // A database window marked write-protected: its title begins with the mark in brackets.
+    bool DatabaseReadOnly() const { return DatabaseTitle().rfind("[", 0) == 0; }
+    // The modal windows on its screen.
+    std::string Modals() const
+    {
+        std::string modals;
+        std::istringstream lines(Screen());
+        for (std::string line; std::getline(lines, line);)
+            if (EndsWith(line, "\tmodal"))
+                modals += name + ": " + line + "\n";
+        return modals;
+    }
+
+    // The entries of the database whose exam file is `phf` (read on the server, or a local one).
+    Entries Read(const std::string& phf) const
+    {
+        Entries entries;
+        const fs::path from = fs::path(phf).parent_path();
+        const std::string copy = testenv::FreshDir("two-read");
+        std::error_code ec;
+        for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
+            if (const std::string file = Upper(it->path().filename().string());
+                file.rfind("CLINIC.", 0) == 0 && !EndsWith(file, ".WRITER")) {
+                std::error_code copied;
+                fs::copy_file(it->path(), fs::path(copy) / it->path().filename(), copied);
+            }
+        std::error_code sized;
+        entries.records = static_cast<long>(fs::file_size(phf, sized) / 1280);
+        Within([&] {
+            VelmorinDatenbank_klasse db;
+            if (!(entries.opens = db.Oeffnen(copy + "/" + fs::path(phf).filename().string()) == 1))
+                return 0;
+            for (int i = 0; i < db.EintragAnzahl(); ++i) {
+                GFRohdaten_klasse exam;
+                entries.patients.push_back(db.RohdatenNachIndexLesen(i, exam)
+                                               ? std::string(exam.PatientDaten()->patientName)
+                                               : "(entry " + std::to_string(i) + " cannot be read)");
+            }
+            db.Schliessen();
+            return 0;
+        });
+        return entries;
+    }
+    std::string LocalDatabase() const { return folder_ + "/data/clinic.phf"; }
+    std::string LocalData() const { return folder_ + "/data/"; }
+
+private:
+    static QString Unshare()
+    {
+        QString found = QStandardPaths::findExecutable("unshare");
+        return found.isEmpty() ? QStandardPaths::findExecutable("unshare", {"/usr/bin", "/bin", "/usr/sbin"})
+                               : found;
+    }
+    std::string Trace() const { return folder_ + "/windows"; }
+
+    std::string folder_, database_, backup_, exchange_;
+    std::unique_ptr<QProcess> process_;
+};
+
+}  // namespace clinic

@@ -1,0 +1,435 @@
+// Two computers of the clinic on one share (tests/clinic/TwoComputers.h): two smbnetfs mounts of the
+// row's own Samba share, each program in namespaces of its own, nobody answering. What decides
+// between the two programs can only be what the share decides for every client.
+//
+// - One database on the share, exams arriving at both computers (each its own local exchange
+//   folder): the first program holds the database, the other opens it write-protected; the
+//   writer's exams are filed once each, the other's are each filed once or wait (told on screen)
+//   until that computer opens the database again after the writer closed it.
+// - One computer files while the other only views the database: all of its exams are filed.
+// - One exchange folder on the share for both: one program receives, the other's title names the
+//   receiving computer, every exam is filed once, all by the one.
+// - A computer killed while it files into the database or while it receives: the other goes on;
+//   once the dead one's claim or stamp has aged on the share, the other takes over.
+//
+// Whatever happens, no exam is lost or doubled, every entry of a database can be read, and after
+// the programs ended the share's data folder holds the database and nothing else.
+// A row that cannot have its share here (no root, no /dev/fuse, a program missing) says why and is
+// skipped.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <chrono>
+
+#include "tests/clinic/SambaShare.h"
+#include "tests/clinic/TwoComputers.h"
+
+namespace {
+
+using namespace clinic;
+
+enum class Fall {
+    ExamsAtBoth,        // one database on the share
+    OneViews,           // one database on the share, the second computer only looks
+    OneExchangeFolder,  // one exchange folder on the share, a database each
+    WriterKilled,       // one database on the share, its writer killed while it files
+    ReceiverKilled,     // one exchange folder on the share, its receiver killed while it takes exams up
+};
+
+struct TwoRow {
+    const char* name;
+    Fall fall;
+    int examsA;  // exams that arrive at the first computer (or in the shared exchange folder)
+    int examsB;  // exams that arrive at the second one
+};
+
+void PrintTo(const TwoRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const TwoRow kTwoRows[] = {
+    {"OneDatabaseExamsArriveAtBoth", Fall::ExamsAtBoth, 4, 4},
+    {"OneFilesWhileTheOtherViews", Fall::OneViews, 10, 0},
+    {"OneExchangeFolderOnTheShare", Fall::OneExchangeFolder, 6, 0},
+    {"WriterKilledWhileItFiles", Fall::WriterKilled, 5, 3},
+    {"ReceiverKilledWhileItReceives", Fall::ReceiverKilled, 7, 0},
+};
+
+// The second computer's exams are numbered from here (names of their own).
+constexpr int kFirstOfB = 20;
+
+bool SharedDatabase(Fall fall)
+{
+    return fall == Fall::ExamsAtBoth || fall == Fall::OneViews || fall == Fall::WriterKilled;
+}
+
+// Why programs cannot run in namespaces of their own here, else "".
+std::string NoNamespaces()
+{
+    QProcess probe;
+    probe.start("unshare",
+                {"--pid", "--fork", "--uts", "--mount-proc", "--kill-child", "hostname", "praxis-x"});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return "no PID and UTS namespaces of their own for the programs (unshare --pid --uts --mount-proc)";
+    return "";
+}
+
+class TwoComputerRow : public ::testing::TestWithParam<TwoRow> {
+protected:
+    // Waits for `state` with the test's event loop running, looking four times a second (a look
+    // may read a database), at most `seconds`.
+    template <typename State>
+    static bool Until(int seconds, State state)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!state()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QTest::qWait(250);
+        }
+        return true;
+    }
+    static std::string Screens(const Computer& a, const Computer& b)
+    {
+        return a.name + "'s screen:\n" + a.Screen() + b.name + "'s screen:\n" + b.Screen();
+    }
+    // The database's window shows on the computer's screen.
+    static bool Opens(const Computer& computer)
+    {
+        return Until(40, [&] { return !computer.DatabaseTitle().empty(); });
+    }
+    // Entries of `entries` that belong to none of the exams.
+    static std::vector<std::string> Strangers(const Entries& entries, const std::vector<int>& exams)
+    {
+        std::vector<std::string> strangers;
+        for (const std::string& patient : entries.patients)
+            if (std::none_of(exams.begin(), exams.end(),
+                             [&](int n) { return Contains(Upper(patient), KindOf(n).mark(n)); }))
+                strangers.push_back(patient);
+        return strangers;
+    }
+    // Every entry can be read, none is a stranger, the exam file holds a header record and at
+    // most two records an entry.
+    static void ExpectSound(const Entries& entries, const std::vector<int>& exams, const char* which)
+    {
+        SCOPED_TRACE(which);
+        ASSERT_TRUE(entries.opens) << "the database does not open";
+        EXPECT_EQ(Strangers(entries, exams), std::vector<std::string>{})
+            << "entries that are no exam of the row, or cannot be read:\n"
+            << Joined(entries.patients);
+        EXPECT_LE(entries.records, 1 + 2 * static_cast<long>(entries.patients.size()))
+            << "exam records of the database";
+    }
+    // The files of the share's data folder other than the database's pair (with the programs
+    // ended: no kept, new, journal or claim file stands).
+    static std::vector<std::string> BesideThePair(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name != "clinic.phf" && name != "clinic.phd")
+                names.push_back(name);
+        }
+        return names;
+    }
+    static std::vector<int> Range(int from, int count)
+    {
+        std::vector<int> exams;
+        for (int n = from; n < from + count; ++n)
+            exams.push_back(n);
+        return exams;
+    }
+    static std::string Counted(const Entries& entries, const std::vector<int>& exams)
+    {
+        std::string text;
+        for (int n : exams)
+            text += " " + KindOf(n).mark(n) + "x" + std::to_string(entries.Count(KindOf(n).mark(n)));
+        return text;
+    }
+    static bool AllOnce(const Entries& entries, const std::vector<int>& exams)
+    {
+        return std::all_of(exams.begin(), exams.end(),
+                           [&](int n) { return entries.Count(KindOf(n).mark(n)) == 1; });
+    }
+
+    void RowOnOneDatabase(const TwoRow& row, Computer& a, Computer& b, const std::string& data);
+    void RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Computer& b, const std::string& exchange);
+};
+
+TEST_P(TwoComputerRow, NoExamLostOrDoubled)
+{
+    const TwoRow& row = GetParam();
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    // A copy of a database read while a program changes it may not open (its journal stands):
+    // the reads that decide are made with the programs ended.
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    if (const std::string why = SambaShare::Unavailable(Client::Smbnetfs); !why.empty())
+        GTEST_SKIP() << "no Samba share through smbnetfs: " << why;
+    if (const std::string why = NoNamespaces(); !why.empty())
+        GTEST_SKIP() << why;
+    SambaShare share(Client::Smbnetfs);
+    ASSERT_TRUE(share.Ok()) << share.problem;
+    const std::string rootA = share.MountFor('a');
+    const std::string rootB = rootA.empty() ? "" : share.MountFor('b');
+    ASSERT_FALSE(rootB.empty()) << share.problem;
+    const std::string data = share.ServerRoot() + "data/";
+    const std::string exchange = share.ServerRoot() + "exch/";
+    fs::create_directories(data);
+    fs::create_directories(exchange);
+
+    const bool sharedDatabase = SharedDatabase(row.fall);
+    Computer a('a', sharedDatabase ? rootA + "data/clinic.phf" : "", sharedDatabase ? "" : rootA + "exch/");
+    Computer b('b', sharedDatabase ? rootB + "data/clinic.phf" : "", sharedDatabase ? "" : rootB + "exch/");
+    ASSERT_TRUE(a.made && b.made);
+    if (sharedDatabase) {
+        ASSERT_TRUE(a.MakeDatabase(data));
+        RowOnOneDatabase(row, a, b, data);
+    } else {
+        ASSERT_TRUE(a.MakeDatabase(a.LocalData()) && b.MakeDatabase(b.LocalData()));
+        RowOnOneExchangeFolder(row, a, b, exchange);
+    }
+}
+
+void TwoComputerRow::RowOnOneDatabase(const TwoRow& row, Computer& a, Computer& b, const std::string& data)
+{
+    const std::string phf = data + "clinic.phf";
+    const std::vector<int> examsA = Range(0, row.examsA);
+    const std::vector<int> examsB = Range(kFirstOfB, row.examsB);
+    std::vector<int> all = examsA;
+    all.insert(all.end(), examsB.begin(), examsB.end());
+
+    // The first computer opens the database, then the second.
+    a.Start();
+    ASSERT_TRUE(Opens(a)) << "the database's window never showed\n" << Screens(a, b);
+    b.Start();
+    ASSERT_TRUE(Opens(b)) << "the database's window never showed\n" << Screens(a, b);
+    EXPECT_FALSE(a.DatabaseReadOnly()) << "the first to open it does not hold it: " << a.DatabaseTitle();
+    EXPECT_TRUE(b.DatabaseReadOnly()) << "the second opened it for writing too: " << b.DatabaseTitle();
+
+    // The exams arrive at both, in turn.
+    for (std::size_t i = 0; i < std::max(examsA.size(), examsB.size()); ++i) {
+        if (i < examsA.size())
+            a.Arrives(examsA[i]);
+        if (i < examsB.size())
+            b.Arrives(examsB[i]);
+    }
+
+    if (row.fall == Fall::WriterKilled) {
+        // The writer dies in the middle of its work: at the first sight of a commit beside the
+        // pair (a journal, a kept or new file), else as soon as one of its exams is filed.
+        std::string when;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto lastRead = std::chrono::steady_clock::now();
+        while (when.empty() && std::chrono::steady_clock::now() < end) {
+            for (const std::string& name : BesideThePair(data))
+                if (Leftover(name) || Contains(name, "journal")) {
+                    when = "while " + name + " stood beside the pair";
+                    break;
+                }
+            if (when.empty() &&
+                std::chrono::steady_clock::now() - lastRead > std::chrono::milliseconds(300)) {
+                const Entries entries = b.Read(phf);
+                if (std::any_of(examsA.begin(), examsA.end(),
+                                [&](int n) { return entries.Count(KindOf(n).mark(n)) > 0; }))
+                    when = "after its first exam was filed";
+                lastRead = std::chrono::steady_clock::now();
+            }
+            QTest::qWait(2);
+        }
+        ASSERT_FALSE(when.empty()) << "the writer filed nothing in 60 seconds\n" << Screens(a, b);
+        a.Kill();
+        SCOPED_TRACE("the writer killed " + when);
+        // The other goes on, and takes the database over once the dead writer's claim has aged:
+        // it is opened again until it opens for writing.
+        EXPECT_FALSE(Until(5, [&] { return !b.Running(); })) << "the other computer's program ended\n"
+                                                             << Screens(a, b);
+        bool writes = false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kClaimSeconds * 6);
+        while (!writes && std::chrono::steady_clock::now() < giveUp) {
+            EXPECT_TRUE(b.Stop()) << "the other computer's program did not end";
+            b.Start();
+            writes = Opens(b) && !b.DatabaseReadOnly();
+            if (!writes)
+                QTest::qWait(2000);
+        }
+        ASSERT_TRUE(writes) << "the dead writer's database never opened for writing again: "
+                            << b.DatabaseTitle() << "\n"
+                            << Screens(a, b);
+        EXPECT_TRUE(Until(60, [&] { return AllOnce(b.Read(phf), examsB); }))
+            << "the exams of the computer that took over are not filed:" << Counted(b.Read(phf), examsB)
+            << "\n"
+            << Screens(a, b);
+        EXPECT_TRUE(b.Stop()) << "the program did not end";
+        const Entries entries = b.Read(phf);
+        ExpectSound(entries, all, "after the takeover");
+        // The dead writer's exams: each filed once, or waiting in its exchange folder.
+        for (int n : examsA)
+            EXPECT_TRUE(entries.Count(KindOf(n).mark(n)) == 1 ||
+                        (entries.Count(KindOf(n).mark(n)) == 0 && a.Waits(n)))
+                << "exam " << n << " of the dead writer: filed x" << entries.Count(KindOf(n).mark(n))
+                << ", waiting " << a.Waits(n) << "; its exchange folder:\n"
+                << Joined(a.WaitingFiles());
+        EXPECT_EQ(BesideThePair(data), std::vector<std::string>{}) << "beside the database";
+        return;
+    }
+
+    // The writer's exams are filed once each while the other computer has the database open.
+    EXPECT_TRUE(Until(row.fall == Fall::OneViews ? 90 : 60, [&] { return AllOnce(b.Read(phf), examsA); }))
+        << "the writer's exams:" << Counted(b.Read(phf), examsA) << "\n"
+        << Screens(a, b);
+    // The other's exams are filed once or wait, told on its screen.
+    EXPECT_TRUE(Until(30,
+                      [&] {
+                          const Entries entries = b.Read(phf);
+                          bool waits = false;
+                          for (int n : examsB) {
+                              const int filed = entries.Count(KindOf(n).mark(n));
+                              if (filed > 1 || (filed == 0 && !b.Waits(n)))
+                                  return false;
+                              waits = waits || filed == 0;
+                          }
+                          return !waits || b.Told();
+                      }))
+        << "the other computer's exams are neither filed once nor waiting with a notice:"
+        << Counted(b.Read(phf), examsB) << "\n"
+        << Joined(b.WaitingFiles()) << Screens(a, b);
+    EXPECT_TRUE(b.Running()) << "the other computer's program ended";
+    EXPECT_TRUE(Until(30, [&] { return a.WaitingFiles().empty(); }))
+        << "left in the writer's exchange folder while it ran:\n"
+        << Joined(a.WaitingFiles());
+    EXPECT_TRUE(a.Stop()) << "the writer's program did not end";
+    EXPECT_TRUE(b.Stop()) << "the other computer's program did not end";
+    {
+        const Entries entries = b.Read(phf);
+        ExpectSound(entries, all, "with both programs ended");
+        EXPECT_TRUE(AllOnce(entries, examsA)) << "the writer's exams:" << Counted(entries, examsA);
+        for (int n : examsB)
+            EXPECT_TRUE(entries.Count(KindOf(n).mark(n)) == 1 ||
+                        (entries.Count(KindOf(n).mark(n)) == 0 && b.Waits(n)))
+                << "exam " << n << " of the other computer: filed x" << entries.Count(KindOf(n).mark(n))
+                << ", waiting " << b.Waits(n);
+        EXPECT_EQ(a.WaitingFiles(), std::vector<std::string>{}) << "left in the writer's exchange folder";
+    }
+    if (!examsB.empty()) {
+        // The other computer opens the database again, alone now: its exams are filed.
+        b.Start();
+        EXPECT_TRUE(Until(60, [&] { return AllOnce(b.Read(phf), all); }))
+            << "opened again alone:" << Counted(b.Read(phf), all) << "\n"
+            << Screens(a, b);
+        EXPECT_TRUE(b.Stop()) << "the program did not end";
+        EXPECT_EQ(b.WaitingFiles(), std::vector<std::string>{}) << "left in its exchange folder";
+    }
+    const Entries entries = b.Read(phf);
+    ExpectSound(entries, all, "at the end");
+    EXPECT_TRUE(AllOnce(entries, all)) << "at the end:" << Counted(entries, all);
+    EXPECT_EQ(BesideThePair(data), std::vector<std::string>{}) << "beside the database";
+}
+
+void TwoComputerRow::RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Computer& b,
+                                            const std::string& exchange)
+{
+    const std::vector<int> exams = Range(0, row.examsA);
+    const std::vector<int> first = {0, 1};  // filed by the first computer before the second starts
+    const std::vector<int> middle = Range(2, row.fall == Fall::ReceiverKilled ? 3 : row.examsA - 2);
+    const std::vector<int> last =
+        row.fall == Fall::ReceiverKilled ? Range(5, row.examsA - 5) : std::vector<int>{};
+    // Filed in either database: the count of each exam across both.
+    const auto filed = [&](int n) {
+        return a.Read(a.LocalDatabase()).Count(KindOf(n).mark(n)) +
+               b.Read(b.LocalDatabase()).Count(KindOf(n).mark(n));
+    };
+    const auto counted = [&](const std::vector<int>& which) {
+        return "\n  " + a.name + ":" + Counted(a.Read(a.LocalDatabase()), which) + "\n  " + b.name + ":" +
+               Counted(b.Read(b.LocalDatabase()), which) + "\n";
+    };
+
+    // The first computer receives, then the second starts.
+    a.Start();
+    ASSERT_TRUE(Opens(a)) << "the database's window never showed\n" << Screens(a, b);
+    for (int n : first)
+        a.Arrives(n, exchange);
+    ASSERT_TRUE(Until(40, [&] { return AllOnce(a.Read(a.LocalDatabase()), first); }))
+        << "the first computer does not receive:" << counted(first) << Screens(a, b);
+    b.Start();
+    ASSERT_TRUE(Opens(b)) << "the database's window never showed\n" << Screens(a, b);
+    EXPECT_TRUE(Until(30, [&] { return Contains(b.Screen(), a.name); }))
+        << "the second computer's title does not name the receiving one\n"
+        << Screens(a, b);
+
+    for (int n : middle)
+        a.Arrives(n, exchange);
+    if (row.fall == Fall::ReceiverKilled) {
+        // The receiver dies as it takes the exams up (a device file gone or a work file there),
+        // else once one of them is filed; then more exams arrive.
+        std::string when;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto lastRead = std::chrono::steady_clock::now();
+        while (when.empty() && std::chrono::steady_clock::now() < end) {
+            for (int n : middle)
+                if (!fs::exists(exchange + "exam" + std::to_string(n) + KindOf(n).ending))
+                    when = "as it took exam " + std::to_string(n) + " up";
+            if (when.empty() &&
+                std::chrono::steady_clock::now() - lastRead > std::chrono::milliseconds(300)) {
+                if (std::any_of(middle.begin(), middle.end(), [&](int n) { return filed(n) > 0; }))
+                    when = "after one of the exams was filed";
+                lastRead = std::chrono::steady_clock::now();
+            }
+            QTest::qWait(2);
+        }
+        ASSERT_FALSE(when.empty()) << "nobody took the exams up in 60 seconds\n" << Screens(a, b);
+        a.Kill();
+        SCOPED_TRACE("the receiver killed " + when);
+        for (int n : last)
+            a.Arrives(n, exchange);
+        // The other computer takes over once the dead one's stamp has aged (thirty seconds).
+        EXPECT_TRUE(Until(
+            90, [&] { return std::all_of(last.begin(), last.end(), [&](int n) { return filed(n) == 1; }); }))
+            << "the exams that came after the receiver died are not filed once:" << counted(last)
+            << Screens(a, b);
+        EXPECT_TRUE(Until(30,
+                          [&] {
+                              return std::all_of(middle.begin(), middle.end(), [&](int n) {
+                                  return filed(n) == 1 || (filed(n) == 0 && WaitsIn(exchange, n));
+                              });
+                          }))
+            << "the exams taken up as the receiver died are neither filed once nor waiting:"
+            << counted(middle) << Joined(NamesBelow(exchange, Waiting));
+        EXPECT_TRUE(b.Stop()) << "the program did not end";
+        const Entries entriesA = a.Read(a.LocalDatabase());
+        const Entries entriesB = b.Read(b.LocalDatabase());
+        ExpectSound(entriesA, exams, "the dead receiver's database");
+        ExpectSound(entriesB, exams, "the database of the computer that took over");
+        EXPECT_TRUE(AllOnce(entriesA, first))
+            << "filed before the second computer started:" << counted(first);
+        EXPECT_TRUE(AllOnce(entriesB, last)) << "filed after the takeover:" << counted(last);
+        for (int n : exams)
+            EXPECT_TRUE(filed(n) == 1 || (filed(n) == 0 && WaitsIn(exchange, n)))
+                << "exam " << n << " filed x" << filed(n) << ", waiting " << WaitsIn(exchange, n);
+        return;
+    }
+
+    // Every exam once, all by the first computer.
+    EXPECT_TRUE(Until(40, [&] { return AllOnce(a.Read(a.LocalDatabase()), exams); }))
+        << "not all filed by the receiving computer:" << counted(exams) << Screens(a, b);
+    // The work files of the exams filed go before the programs end.
+    EXPECT_TRUE(Until(30, [&] { return NamesBelow(exchange, Waiting).empty(); }))
+        << "left in the exchange folder while the programs ran:\n"
+        << Joined(NamesBelow(exchange, Waiting));
+    EXPECT_TRUE(a.Stop()) << "the receiver's program did not end";
+    EXPECT_TRUE(b.Stop()) << "the second computer's program did not end";
+    const Entries entriesA = a.Read(a.LocalDatabase());
+    const Entries entriesB = b.Read(b.LocalDatabase());
+    ExpectSound(entriesA, exams, "the receiver's database");
+    EXPECT_TRUE(AllOnce(entriesA, exams)) << "more than one receiver:" << counted(exams);
+    EXPECT_EQ(entriesB.patients, std::vector<std::string>{}) << "the second computer received too";
+    EXPECT_EQ(NamesBelow(exchange, Waiting), std::vector<std::string>{}) << "left in the exchange folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoComputers, TwoComputerRow, ::testing::ValuesIn(kTwoRows),
+                         [](const ::testing::TestParamInfo<TwoRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
