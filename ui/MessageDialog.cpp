@@ -42,7 +42,7 @@ constexpr int kTextNo = 507;
 // A notice fits the screen whatever its text holds (a name another account chose, a long list):
 // at most kZeilen lines of at most kZeichen characters are shown, a longer one cut ("...").
 constexpr std::size_t kZeilen = 40;
-constexpr std::size_t kZeichen = 300;
+constexpr std::size_t kZeichen = 1200;
 
 std::string AufDemSchirm(const std::string& text)
 {
