@@ -291,6 +291,16 @@ void VelmorinDatenbank_klasse::SchreiberAufgeben()
     schreiber_.reset();
 }
 
+void VelmorinDatenbank_klasse::LeiseSchliessen()
+{
+    PhdDatei.FehlerAnzeigen() = 0;
+    PhfDatei.FehlerAnzeigen() = 0;
+    PhdDatei.Schliessen();
+    PhfDatei.Schliessen();
+    PhdDatei.FehlerAnzeigen() = 1;
+    PhfDatei.FehlerAnzeigen() = 1;
+}
+
 bool VelmorinDatenbank_klasse::SchreiberPruefen()
 {
     if (!Geoeffnet || NeueDatenbank || Basispfad.empty() || Datenbankpfad.empty())
@@ -312,12 +322,7 @@ bool VelmorinDatenbank_klasse::SchreiberPruefen()
     }
     // Opened again as any database is after its files went (DateienWiederAnbinden): quietly, the
     // open taking the claim or finding it another's.
-    PhdDatei.FehlerAnzeigen() = 0;
-    PhfDatei.FehlerAnzeigen() = 0;
-    PhdDatei.Schliessen();
-    PhfDatei.Schliessen();
-    PhdDatei.FehlerAnzeigen() = 1;
-    PhfDatei.FehlerAnzeigen() = 1;
+    LeiseSchliessen();
     if (!Vorhanden(Datenbankpfad) || VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
         return false;
     ZaehlerAktualisieren();
@@ -669,12 +674,7 @@ bool VelmorinDatenbank_klasse::DateienWiederAnbinden()
         return Geoeffnet != 0;
     const int vorher = gezaehlteEintraege_;
     // What is left of the old opens goes quietly: its streams cannot be written out any more.
-    PhdDatei.FehlerAnzeigen() = 0;
-    PhfDatei.FehlerAnzeigen() = 0;
-    PhdDatei.Schliessen();
-    PhfDatei.Schliessen();
-    PhdDatei.FehlerAnzeigen() = 1;
-    PhfDatei.FehlerAnzeigen() = 1;
+    LeiseSchliessen();
     // Opened again only once its folder answers and the exam file stands there; the open settles
     // what a write cut off left (a batch, a pair's commit) and rebuilds a directory that went.
     if (!Datenbankpfad.empty())

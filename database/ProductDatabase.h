@@ -150,6 +150,9 @@ public:
     int NachsortierungenGezaehlt = 0;
 
 private:
+    // Closes both files without telling what their streams could not write out any more (their
+    // folder went, or they are opened again at once).
+    void LeiseSchliessen();
     // Both files can be opened for writing by this program alone (with sharing for a database
     // whose title holds "Reserve").
     bool DateienFrei();

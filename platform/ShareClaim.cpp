@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileFaults.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/FixedNameFile.h"
 #include "platform/Machine.h"
 #include "platform/ShareClock.h"
@@ -133,12 +135,43 @@ std::string ProgramName()
     return program_invocation_short_name ? std::string(program_invocation_short_name) : std::string();
 }
 
-bool ProcessRuns(long pid)
+// The claims this process holds now, by their bytes: one of its own it holds no more (its
+// removal failed, a share that refused it for a while) is a leftover, not a claim.
+struct HeldHere {
+    std::mutex lock;
+    std::multiset<std::string> claims;
+};
+
+HeldHere& Own()
 {
+    static HeldHere* own = new HeldHere;  // used by the holders' threads, which are never joined
+    return *own;
+}
+
+void NoteHeld(const std::string& bytes, bool held)
+{
+    HeldHere& own = Own();
+    const std::lock_guard<std::mutex> guard(own.lock);
+    if (held)
+        own.claims.insert(bytes);
+    else if (const auto at = own.claims.find(bytes); at != own.claims.end())
+        own.claims.erase(at);
+}
+
+bool IsHeldHere(const std::string& bytes)
+{
+    HeldHere& own = Own();
+    const std::lock_guard<std::mutex> guard(own.lock);
+    return own.claims.count(bytes) != 0;
+}
+
+bool ProcessRuns(const Found& found)
+{
+    const long pid = found.holder.pid;
     if (pid <= 0)
         return false;
     if (pid == static_cast<long>(::getpid()))
-        return true;
+        return IsHeldHere(found.bytes);
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
@@ -146,8 +179,7 @@ bool ProcessRuns(long pid)
 // own (the id may have been given anew since a restart of the computer): the age decides then.
 bool Alive(const std::string& path, const Found& found, const std::string& computer)
 {
-    if (found.parsed && !computer.empty() && found.computerLine == Line(computer) &&
-        !ProcessRuns(found.holder.pid))
+    if (found.parsed && !computer.empty() && found.computerLine == Line(computer) && !ProcessRuns(found))
         return false;
     int64_t age = 0;
     if (!AgeOnShare(path, age))
@@ -163,17 +195,15 @@ bool Rename(const std::string& from, const std::string& to)
            calls::Renameat(von.Folder(), von.Name(), nach.Folder(), nach.Name()) == 0;
 }
 
-// Makes the claim `bytes` at `path` again, when nothing has the name.
-void PutBack(const std::string& path, const std::string& bytes)
+// Moves the file set aside at `aside` back to `path`, as that very file (a claim just made there
+// is written through its maker's descriptor, which follows the file), when nothing has the name;
+// else it goes: the claim at the name now is the newer one.
+void PutBack(const std::string& aside, const std::string& path)
 {
-    const int fd = CreateNewFile(path, 0644);
-    if (fd < 0)
-        return;
-    const bool ok = calls::Write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-                    calls::Fsync(fd) == 0;
-    ::close(fd);
-    if (!ok)
-        RemoveTempFile(path);
+    const BelowWorkFolder von(aside);
+    const BelowWorkFolder nach(path);
+    if (!von.Ok() || !nach.Ok() || RenameNoReplace(von.Folder(), von.Name(), nach.Folder(), nach.Name()) != 0)
+        RemoveTempFile(aside);
 }
 
 // Takes the claim `found` at `path` over, as the only program that can: true when it is gone and
@@ -190,8 +220,7 @@ bool TakeOver(const std::string& path, const Found& found)
     }
     // Not the claim judged: its holder wrote it meanwhile, or another program made a new claim
     // between the look and the rename. It is put back under its name, as it was.
-    PutBack(path, moved.bytes);
-    RemoveTempFile(aside);
+    PutBack(aside, path);
     return false;
 }
 
@@ -206,8 +235,9 @@ void TakeAwayNoClaim(const std::string& path)
     const BelowWorkFolder entry(aside);
     Found moved;
     if (entry.Ok() && entry.Stat(at, false) && S_ISREG(at.st_mode) && ReadClaim(aside, moved))
-        PutBack(path, moved.bytes);
-    RemoveTempFile(aside);
+        PutBack(aside, path);
+    else
+        RemoveTempFile(aside);
 }
 
 enum class Kept { Yes, Lost, Unknown };
@@ -272,6 +302,7 @@ void Keep(std::shared_ptr<ShareClaim::State> state)
         guard.lock();
         state->held = false;
     }
+    NoteHeld(state->bytes, false);
     state->done = true;
     state->wake.notify_all();
 }
@@ -313,6 +344,16 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
     Release();
     const std::string bytes = Line(computer_) + "\n" + Line(program.empty() ? ProgramName() : program) +
                               "\n" + std::to_string(::getpid()) + "\n" + RandomLetters(16) + "\n";
+    const auto hold = [&] {
+        path_ = path;
+        state_ = std::make_shared<State>();
+        state_->path = path;
+        state_->bytes = bytes;
+        state_->held = true;
+        NoteHeld(bytes, true);
+        std::thread(Keep, state_).detach();
+        return Result::Taken;
+    };
     for (int attempt = 0; attempt < 4; ++attempt) {
         const int fd = CreateNewFile(path, 0644);
         if (fd >= 0) {
@@ -326,13 +367,15 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
                 errno = error;
                 return Result::Unusable;
             }
-            path_ = path;
-            state_ = std::make_shared<State>();
-            state_->path = path;
-            state_->bytes = bytes;
-            state_->held = true;
-            std::thread(Keep, state_).detach();
-            return Result::Taken;
+            // A taker that judged the claim before this one was made may have set it aside in
+            // the meantime (and put it back): the claim is this program's only while its name
+            // holds these bytes.
+            Found made;
+            if (!ReadClaim(path, made) || made.bytes != bytes) {
+                RemoveOwn(path, bytes);
+                continue;
+            }
+            return hold();
         }
         if (errno != EEXIST)
             return Result::Unusable;
@@ -350,6 +393,9 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
             }
             return Result::Unusable;
         }
+        // The claim made at an earlier attempt of this call, which a taker set aside and put back.
+        if (found.bytes == bytes)
+            return hold();
         if (Alive(path, found, computer_)) {
             if (holder)
                 *holder = found.holder;

@@ -118,6 +118,23 @@ std::string TextOf(const std::string& path);
 
 // The installation of one row: drive root, home and configuration of its own, the exchange, data
 // and backup folders, the rule file, and the programs started in it.
+// Runs `step` in this process as the installation below `folder` would: its root, its private
+// config folder and its home in the environment for the step's time.
+template <typename Step>
+auto WithinInstallation(const std::string& folder, Step step) -> decltype(step())
+{
+    const std::string saved[] = {std::getenv("VELMORIN_ROOT"), std::getenv("XDG_CONFIG_HOME"),
+                                 std::getenv("HOME")};
+    setenv("VELMORIN_ROOT", (folder + "/drive").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    setenv("HOME", (folder + "/home").c_str(), 1);
+    auto result = step();
+    setenv("VELMORIN_ROOT", saved[0].c_str(), 1);
+    setenv("XDG_CONFIG_HOME", saved[1].c_str(), 1);
+    setenv("HOME", saved[2].c_str(), 1);
+    return result;
+}
+
 class Clinic {
 public:
     explicit Clinic(const Row& row) : row_(row), folder_(testenv::FreshDir("clinic"))
@@ -208,16 +225,7 @@ public:
     template <typename Step>
     auto Within(Step step) const -> decltype(step())
     {
-        const std::string saved[] = {std::getenv("VELMORIN_ROOT"), std::getenv("XDG_CONFIG_HOME"),
-                                     std::getenv("HOME")};
-        setenv("VELMORIN_ROOT", (folder_ + "/drive").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-        setenv("HOME", (folder_ + "/home").c_str(), 1);
-        auto result = step();
-        setenv("VELMORIN_ROOT", saved[0].c_str(), 1);
-        setenv("XDG_CONFIG_HOME", saved[1].c_str(), 1);
-        setenv("HOME", saved[2].c_str(), 1);
-        return result;
+        return WithinInstallation(folder_, step);
     }
 
     // The trouble starts: the row's rules, the folders put in.

@@ -122,16 +122,7 @@ public:
     template <typename Step>
     auto Within(Step step) const -> decltype(step())
     {
-        const std::string saved[] = {std::getenv("VELMORIN_ROOT"), std::getenv("XDG_CONFIG_HOME"),
-                                     std::getenv("HOME")};
-        setenv("VELMORIN_ROOT", (folder_ + "/drive").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-        setenv("HOME", (folder_ + "/home").c_str(), 1);
-        auto result = step();
-        setenv("VELMORIN_ROOT", saved[0].c_str(), 1);
-        setenv("XDG_CONFIG_HOME", saved[1].c_str(), 1);
-        setenv("HOME", saved[2].c_str(), 1);
-        return result;
+        return WithinInstallation(folder_, step);
     }
 
     // An empty database "clinic.phf" made in `folder` (a local one, or the share's on the server),
