@@ -56,7 +56,9 @@ protected:
     }
     void TearDown() override
     {
-        platform::DropLiveMark(folder_);
+        // Ends the refreshing of a stamp this test wrote, too: the next test's fresh folder has
+        // the same name, and a stamp it puts there must stay as it put it.
+        System_klasse::PollingStempelLoeschen(folder_);
         platform::ClearFixedLocalTime();
     }
 
