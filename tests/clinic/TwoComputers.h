@@ -116,7 +116,7 @@ public:
     Computer(const Computer&) = delete;
     Computer& operator=(const Computer&) = delete;
 
-    const std::string name;  // the computer's name
+    const std::string name;  // the computer's host name (ASCII)
     bool made = false;
 
     template <typename Step>
@@ -168,11 +168,12 @@ public:
         process_->setProcessEnvironment(environment);
         process_->setProcessChannelMode(QProcess::ForwardedChannels);
         process_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        process_->start(Unshare(),
-                        {"--pid", "--fork", "--uts", "--mount-proc", "--kill-child", "/bin/sh", "-c",
-                         "hostname \"$0\" && LD_PRELOAD=\"$VELMORIN_TRACE_PRELOAD\" \"$@\"; exit $?",
-                         QString::fromStdString(name), QCoreApplication::applicationDirPath() + "/Torvale",
-                         "/__MULTI__", platform::QtPath(database_)});
+        process_->start(
+            Unshare(),
+            {"--pid", "--fork", "--uts", "--mount-proc", "--kill-child", "/bin/sh", "-c",
+             "hostname \"$0\" && LD_PRELOAD=\"$VELMORIN_TRACE_PRELOAD\" \"$@\"; exit $?",
+             QString::fromLatin1(name.c_str()), QCoreApplication::applicationDirPath() + "/Torvale",
+             "/__MULTI__", platform::QtPath(database_)});
         EXPECT_TRUE(process_->waitForStarted(5000)) << name << ": unshare does not start";
     }
     // The main program's process id as the test's namespace numbers it, 0 while none runs.
