@@ -356,11 +356,11 @@ public:
         static const char* const kBeginnings[] = {"The backup folder", "The new file cannot be used.",
                                                   "The IMPORT-BACKUP is not working."};
         std::vector<std::string> notices;
-        std::istringstream lines(Screen());
+        std::istringstream lines(TextOf(Trace("main") + "-texts"));
         for (std::string line; std::getline(lines, line);)
             for (const char* beginning : kBeginnings)
-                if (line.rfind(std::string("\ttext\t") + beginning, 0) == 0)
-                    notices.push_back(line.substr(6));
+                if (line.rfind(beginning, 0) == 0)
+                    notices.push_back(line);
         return notices;
     }
     // True once the main program's window is on its screen: its start, the receivers' too, is through.

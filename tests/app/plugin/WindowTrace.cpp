@@ -2,8 +2,8 @@
 // window shows, hides or changes its title, the file that $VELMORIN_WINDOW_TRACE names is written
 // anew with the windows on the screen, one line each: the class of the widget, a tab, its title,
 // and for a modal window a tab and "modal"; a window inside the main window (a database, a
-// display) follows with a tab and "inner", the text of a message dialog with a tab, "text", a tab
-// and the text on one line (a line break as "\n").
+// display) follows with a tab and "inner". The texts of the message dialogs on the screen go to
+// the file of that name with "-texts" added, one line each (a line break as "\n").
 #include <cxxabi.h>
 
 #include <QApplication>
@@ -49,22 +49,21 @@ private:
     void Write() const
     {
         QSaveFile file(path_);
-        if (!file.open(QIODevice::WriteOnly))
+        QSaveFile texts(path_ + "-texts");
+        if (!file.open(QIODevice::WriteOnly) || !texts.open(QIODevice::WriteOnly))
             return;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible()) {
                 file.write(ClassName(*window) + '\t' + window->windowTitle().toUtf8() +
                            (window->windowModality() != Qt::NonModal ? "\tmodal\n" : "\n"));
                 if (const auto* text = window->findChild<QLabel*>("messageText"))
-                    file.write(
-                        "\ttext\t" +
-                        text->text().toUtf8().replace('\t', ' ').replace('\r', ' ').replace("\n", "\\n") +
-                        '\n');
+                    texts.write(text->text().toUtf8().replace('\r', ' ').replace("\n", "\\n") + '\n');
                 for (QMdiSubWindow* inner : window->findChildren<QMdiSubWindow*>())
                     if (inner->isVisible())
                         file.write(ClassName(*inner) + '\t' + inner->windowTitle().toUtf8() + "\tinner\n");
             }
         file.commit();
+        texts.commit();
     }
 
     QString path_;
