@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "platform/FileVersion.h"
 #include "platform/Machine.h"
 #include "platform/Root.h"
+#include "platform/SerialPort.h"
 #include "platform/SerialPorts.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/ForkedChild.h"
@@ -83,6 +85,7 @@ protected:
         platform::SetDeviceFolder("");
         ReceiverInstanz_klasse::Pluginordner().clear();
         unsetenv("FAKE_RECEIVER_MODE");
+        unsetenv("FAKE_RECEIVER_PORTS");
         System_klasse::PollingStempelLoeschen(System_klasse::ExchangeVerzeichnis());
     }
     std::string dev;
@@ -509,6 +512,56 @@ TEST_F(Binding, WithTheAgentOptionAndNoAutomaticStartThePortsComeBackWhenTheAgen
         EXPECT_EQ(manager.BindenNachholen(), 0);
         manager.Freigeben();
     }
+}
+
+// Another program of this computer (the agent) still holds COM1's device while this program
+// binds: its stamp no longer tells that it receives (gone, or stale after a share that hung), so
+// the file port binds here and COM1 cannot be had. Once that program lets the device go, the
+// next tick binds COM1 here, once, and leaves the file port's binding as it is.
+TEST_F(Binding, AComPortHeldByAnotherProgramIsTakenOverOnceItIsFree)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 55188);
+    setenv("FAKE_RECEIVER_PORTS", dev.c_str(), 1);
+    Configure({{1, 2}, {5, 2}});
+    const std::string line = dev + "/ttyS0";
+    testenv::ForkedChild holder([&](const testenv::ForkedChild::Lines& report) {
+        const int fd = ::open(line.c_str(), O_RDWR | O_CLOEXEC);
+        const char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+        report.Report(&held, 1);
+        testenv::ForkedChild::Lines::WaitToBeKilled();
+        return 0;
+    });
+    char held = 0;
+    ASSERT_TRUE(holder.Read(&held, 1));
+    ASSERT_EQ(held, 1);
+
+    ReceiverManager_klasse manager;
+    EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), -1);
+    EXPECT_EQ(manager.GeraeteTyp(1), ReceiverManager_klasse::kKeinGeraet);
+    EXPECT_EQ(manager.GeraeteTyp(5), 2);
+    EXPECT_EQ(Log(), "init 1\ninit 0\nreset 7 0\n");
+    // While it holds the device, the ticks bind nothing and load nothing.
+    EXPECT_EQ(manager.BindenNachholen(), 0);
+    EXPECT_EQ(manager.BindenNachholen(), 0);
+    EXPECT_EQ(Log(), "init 1\ninit 0\nreset 7 0\n");
+
+    holder.Kill();
+    EXPECT_EQ(manager.BindenNachholen(), 1);
+    EXPECT_EQ(manager.GeraeteTyp(1), 2);
+    EXPECT_EQ(manager.GeraeteTyp(5), 2);
+    EXPECT_EQ(Stored().BoundDevice(1), 2);
+    EXPECT_EQ(Stored().BoundDevice(5), 2);
+    EXPECT_EQ(Stored().ReceiverActivation(), 1);
+    EXPECT_TRUE(fs::exists(Stamp()));
+    EXPECT_EQ(manager.BindenNachholen(), 0);
+    // COM1 opened once more, the file port never again.
+    EXPECT_EQ(Log(), "init 1\ninit 0\nreset 7 0\ninit 1\nreset 11 0\n");
+    EXPECT_FALSE(platform::SerialDeviceHeldElsewhere(line + ".missing"));
+    EXPECT_TRUE(platform::SerialDeviceHeldElsewhere(line));  // this program holds it now
+    manager.Freigeben();
+    EXPECT_FALSE(platform::SerialDeviceHeldElsewhere(line));
+    unsetenv("FAKE_RECEIVER_PORTS");
 }
 
 TEST_F(Binding, OneFailingPortOfTwoGivesMinusTheSuccesses)
