@@ -304,6 +304,36 @@ int16_t ReceiverManager_klasse::BindenNachholen()
     return PortsBinden(mode);
 }
 
+int ReceiverManager_klasse::EmpfangAbgeben()
+{
+    if (bindungen_.IsEmpty())
+        return 0;
+    const String_class austausch = Austausch();
+    if (!System_klasse::PollingStempelAbgegeben(austausch))
+        return 0;
+    ReceivingScope_klasse empfang("receiving given up");
+    // The other program's stamp and the bound ports of the options record stay as they are: the
+    // agent of this computer that took over keeps its own fields there.
+    AlleEntladen();
+    System_klasse::PollingStempelAufgeben(austausch);
+    String_class programm;
+    String_class computer;
+    System_klasse::PollingEmpfaengerLesen(austausch, programm, computer);
+    qWarning("Receivers: %s of %s receives from %s now; this program's ports are unbound", programm.c_str(),
+             computer.c_str(), austausch.c_str());
+    OptionenZugriff optionen;
+    const int agentUsed = optionen->Daten.AgentUsed();
+    if (bindeModus_ == kAgentModus) {
+        MessageKleinerDialog_class::Warning(agentUsed ? kAgentEmpfaengtNichtText : kAnderesProgrammText, "",
+                                            0, "", 0, 0);
+        return 1;
+    }
+    if (!agentUsed)
+        MessageKleinerDialog_class::InformationTimed(kAktivText, "", 5, 1, 0, "");
+    nachholenModus_ = bindeModus_;
+    return 1;
+}
+
 int16_t ReceiverManager_klasse::BesetztePortsNachholen()
 {
     // The port's device decides between the programs: its holder keeps it for itself until it
@@ -336,6 +366,7 @@ int16_t ReceiverManager_klasse::BesetztePortsNachholen()
 int16_t ReceiverManager_klasse::PortsBinden(int mode)
 {
     ReceivingScope_klasse empfang("port binding");
+    bindeModus_ = mode;
     PortsZuruecksetzen();
     FelderSpeichern([mode](OptionsRecord& daten) { daten.SetReceiverActivation(mode); });
     int versuche = 0;

@@ -54,6 +54,14 @@ void Configure(std::initializer_list<std::pair<int, int>> ports, int agentUsed =
     importtest::EmpfangEinstellen(ports, agentUsed);
 }
 
+std::string TextOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 std::string Log()
 {
     std::ifstream in(testenv::TempRoot() + "/fake.log");
@@ -486,6 +494,80 @@ TEST_F(Binding, AnotherComputersReceiverIsSeenByItsStampsAgeOnTheShare)
     EXPECT_EQ(manager.BindenNachholen(), 0);
     manager.Freigeben();
     resources.FreeLanguageLibrary(1);
+}
+
+// This program's share hung for longer than a stamp stays fresh, and another computer's program
+// took the receiving over: its stamp stands where this program's stood. This program steps back
+// as a start that finds another receiver does: it unbinds its ports, leaves that stamp and tells
+// it; the main program binds again only once that stamp went stale, the agent (which ends) never.
+TEST_F(Binding, AProgramWhoseStampAnotherTookOverStepsBack)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32870);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32874);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32875);
+    struct Beat {
+        Beat() { System_klasse::PollingStempelTaktSetzen(10); }
+        ~Beat() { System_klasse::PollingStempelTaktSetzen(0); }
+    } beat;
+    const std::string other = "145075\r\nTorvale\r\nEXAMROOM\r\n4711\r\n";
+    const auto takeOver = [&](int64_t age) {
+        std::ofstream(Stamp() + ".new", std::ios::binary) << other;
+        fs::rename(Stamp() + ".new", Stamp());
+        const timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+        utimensat(AT_FDCWD, Stamp().c_str(), times, 0);
+    };
+    const struct {
+        const char* what;
+        int mode;  // 1 the main program, 0 the agent
+        int agentUsed;
+        int told;  // the text id of what it says
+        bool bindsAgain;
+    } rows[] = {
+        {"the main program", 1, 0, 32870, true},
+        {"the agent", 0, 0, 32875, false},
+        {"the agent, with the agent option", 0, 1, 32874, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        testenv::Dialogs().ClearShown();
+        fs::remove(testenv::TempRoot() + "/fake.log");
+        Configure({{5, 2}}, row.agentUsed);
+        ReceiverManager_klasse manager;
+        ASSERT_EQ(manager.EmpfaengerAktivieren(row.mode, 1), 1);
+        EXPECT_EQ(manager.EmpfangAbgeben(), 0);  // its own stamp stands
+        takeOver(2);
+        bool abgegeben = false;
+        for (int i = 0; i < 500 && !abgegeben; ++i) {
+            abgegeben = manager.EmpfangAbgeben() == 1;
+            if (!abgegeben)
+                usleep(10000);
+        }
+        ASSERT_TRUE(abgegeben) << "never stepped back";
+        EXPECT_EQ(manager.ModuleGeladen(), 0);
+        EXPECT_EQ(manager.GeraeteTyp(5), ReceiverManager_klasse::kKeinGeraet);
+        EXPECT_EQ(Log(), "init 0\nreset 7 0\nexit 7\n");
+        usleep(50000);  // beats that would have written
+        EXPECT_EQ(TextOf(Stamp()), other);
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, row.told);
+        EXPECT_EQ(manager.EmpfangAbgeben(), 0);  // once
+        EXPECT_EQ(manager.AgentAktiv(), 1);
+
+        // The ticks bind nothing while that stamp is fresh; once it is 30 s old on the share, the
+        // main program binds again, once, and its own stamp stands.
+        EXPECT_EQ(manager.BindenNachholen(), 0);
+        takeOver(33);
+        EXPECT_EQ(manager.BindenNachholen(), row.bindsAgain ? 1 : 0);
+        EXPECT_EQ(manager.GeraeteTyp(5), row.bindsAgain ? 2 : ReceiverManager_klasse::kKeinGeraet);
+        if (row.bindsAgain) {
+            const std::string own = TextOf(Stamp());
+            EXPECT_NE(own.find("\r\n" + std::to_string(getpid()) + "\r\n"), std::string::npos) << own;
+            EXPECT_EQ(manager.BindenNachholen(), 0);
+            EXPECT_EQ(manager.EmpfangAbgeben(), 0);
+        }
+        manager.Freigeben();
+        fs::remove(Stamp());
+    }
 }
 
 TEST_F(Binding, WithTheAgentOptionAndNoAutomaticStartThePortsComeBackWhenTheAgentEnds)
