@@ -364,7 +364,14 @@ void System_klasse::PollingStempelTaktSetzen(int millisekunden)
 
 int System_klasse::PollingStempelAbgegeben(const String_class& verzeichnis)
 {
-    return Auffrischer().Abgegeben(verzeichnis) ? 1 : 0;
+    if (Auffrischer().Abgegeben(verzeichnis))
+        return 1;
+    // Looked at now as well: the beat may be held up by another folder's share.
+    if (!Auffrischer().Schreibt(verzeichnis) ||
+        !NenntAnderenSchreiber(platform::PathOnDisk(verzeichnis + kStempelName)))
+        return 0;
+    Auffrischer().Abgeben(verzeichnis);
+    return 1;
 }
 
 void System_klasse::PollingStempelAufgeben(const String_class& verzeichnis)

@@ -664,8 +664,9 @@ TEST_F(PollingStampTest, AWriterStepsBackFromAStampAnotherProgramPutInPlaceOfIts
         if (row.byThePoll) {
             EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 0);
         }
-        EXPECT_TRUE(waitFor([&] { return System_klasse::PollingStempelAbgegeben(folder_) == 1; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));  // beats that would have written
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // beats that would have written
+        EXPECT_EQ(Content(), other);
+        EXPECT_EQ(System_klasse::PollingStempelAbgegeben(folder_), 1);
         EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 0);
         EXPECT_EQ(Content(), other);
         EXPECT_TRUE(testenv::Dialogs().Shown().empty());
