@@ -1,9 +1,10 @@
 // The folders of the idle tick, tested on the tick's worker (app/TickWorker.h) before the tick
 // works in them: the exchange folders, the backup folder and the open databases' folders by their
 // write tests, whose answers the tick then uses (core/FolderAnswers.h), and the open databases'
-// files by a look at their descriptors. A share whose server stopped may still answer a new name
-// (with an error) while every call on a file open there waits: the pass looks at those files on
-// the GUI thread only once the worker's look came back.
+// files by a look at their descriptors and at the names the pass looks at first (the pair's
+// journal). A share whose server stopped may still answer a new name (with an error) while calls
+// on the files there wait: the pass works on those files on the GUI thread only once the worker's
+// looks came back.
 // A folder whose test has not come back within a moment holds up the worker alone: the tick
 // leaves its work for later, and once the test has hung for a few seconds a standing notice
 // names the folder, taken down when the folders answer again.
@@ -23,6 +24,7 @@
 #include "database/Database.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "formats/PairJournal.h"
 #include "platform/FileSystem.h"
 #include "platform/WorkFolders.h"
 
@@ -78,25 +80,31 @@ std::vector<Ordner> TickOrdner()
     return ordner;
 }
 
-// An open database file: its descriptor, and its name for the notice.
-struct OffeneDatei {
-    int deskriptor;
-    std::string pfad;
+// An open database: the descriptors of its files, its pair's names, and its folder for the notice.
+struct OffeneDatenbank {
+    std::vector<int> deskriptoren;
+    paarjournal::Paar paar;
+    std::string ordner;
 };
 
-std::vector<OffeneDatei> OffeneDateien()
+std::vector<OffeneDatenbank> OffeneDatenbanken()
 {
-    std::vector<OffeneDatei> dateien;
+    std::vector<OffeneDatenbank> offene;
     for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken()) {
         auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
         if (!datenbank || !datenbank->Geoeffnet)
             continue;
+        OffeneDatenbank eine;
+        eine.paar = {std::string(datenbank->PhfDatei.DateiName()),
+                     std::string(datenbank->PhdDatei.DateiName())};
+        eine.ordner = OrdnerVon(eine.paar.phf);
         for (File_klasse* datei : {static_cast<File_klasse*>(&datenbank->PhfDatei),
                                    static_cast<File_klasse*>(&datenbank->PhdDatei)})
             if (datei->Datei() && datei->Datei()->Descriptor() >= 0)
-                dateien.push_back({datei->Datei()->Descriptor(), OrdnerVon(std::string(datei->DateiName()))});
+                eine.deskriptoren.push_back(datei->Datei()->Descriptor());
+        offene.push_back(std::move(eine));
     }
-    return dateien;
+    return offene;
 }
 }  // namespace
 
@@ -104,7 +112,7 @@ struct SkriptHandler_klasse::OrdnerBefragung {
     std::vector<Ordner> ordner;
     // Only looked at: a descriptor the GUI thread closed meanwhile (its number given again) costs
     // a look at another file, never a change.
-    std::vector<OffeneDatei> dateien;
+    std::vector<OffeneDatenbank> datenbanken;
     std::map<std::string, OrdnerAntworten_klasse::Antwort> antworten;
     std::atomic<bool> fertig{false};
 };
@@ -116,7 +124,7 @@ bool SkriptHandler_klasse::OrdnerBefragen(std::map<std::string, OrdnerAntworten_
     if (!befragung) {
         befragung = std::make_shared<OrdnerBefragung>();
         befragung->ordner = TickOrdner();
-        befragung->dateien = OffeneDateien();
+        befragung->datenbanken = OffeneDatenbanken();
         const TickWorker_klasse::Ergebnis ergebnis = worker.Ausfuehren(
             [befragung, &worker] {
                 for (const Ordner& ordner : befragung->ordner) {
@@ -127,10 +135,13 @@ bool SkriptHandler_klasse::OrdnerBefragen(std::map<std::string, OrdnerAntworten_
                     else
                         platform::FindEntries(schluessel, "*.~velmorin-look");
                 }
-                for (const OffeneDatei& datei : befragung->dateien) {
-                    worker.Stelle(datei.pfad);
+                for (const OffeneDatenbank& datenbank : befragung->datenbanken) {
+                    worker.Stelle(datenbank.ordner);
                     struct stat info {};
-                    ::fstat(datei.deskriptor, &info);
+                    for (int deskriptor : datenbank.deskriptoren)
+                        ::fstat(deskriptor, &info);
+                    if (!datenbank.paar.phf.empty() || !datenbank.paar.phd.empty())
+                        platform::Exists(paarjournal::Name(datenbank.paar));
                 }
                 befragung->fertig = true;
             },
