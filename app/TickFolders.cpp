@@ -1,9 +1,15 @@
 // The folders of the idle tick, tested on the tick's worker (app/TickWorker.h) before the tick
 // works in them: the exchange folders, the backup folder and the open databases' folders by their
-// write tests, whose answers the tick then uses (core/FolderAnswers.h).
+// write tests, whose answers the tick then uses (core/FolderAnswers.h), and the open databases'
+// files by a look at their descriptors and at the names the pass looks at first (the pair's
+// journal). A share whose server stopped may still answer a new name (with an error) while calls
+// on the files there wait: the pass works on those files on the GUI thread only once the worker's
+// looks came back.
 // A folder whose test has not come back within a moment holds up the worker alone: the tick
 // leaves its work for later, and once the test has hung for a few seconds a standing notice
 // names the folder, taken down when the folders answer again.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <set>
 #include <string>
@@ -16,13 +22,17 @@
 #include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "database/Database.h"
+#include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "formats/PairJournal.h"
 #include "platform/FileSystem.h"
 #include "platform/WorkFolders.h"
 
 namespace {
-// How long the GUI thread waits for the worker at a tick.
-constexpr int kWartenMs = 700;
+// How long the GUI thread waits for the worker at a tick: a share that hangs costs the window no
+// more than this once (later ticks find the worker busy), within the second a menu may take. Tests
+// that come back later are used at the next tick.
+constexpr int kWartenMs = 250;
 // How long a test hangs before the folder is told not to answer (the program's stopwatch).
 constexpr int64_t kMeldenMs = 10000;
 constexpr int kAntwortetNichtText = 55290;
@@ -69,10 +79,40 @@ std::vector<Ordner> TickOrdner()
             dazu(OrdnerVon(std::string(datenbank->PathName())), true);
     return ordner;
 }
+
+// An open database: the descriptors of its files, its pair's names, and its folder for the notice.
+struct OffeneDatenbank {
+    std::vector<int> deskriptoren;
+    paarjournal::Paar paar;
+    std::string ordner;
+};
+
+std::vector<OffeneDatenbank> OffeneDatenbanken()
+{
+    std::vector<OffeneDatenbank> offene;
+    for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken()) {
+        auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
+        if (!datenbank || !datenbank->Geoeffnet)
+            continue;
+        OffeneDatenbank eine;
+        eine.paar = {std::string(datenbank->PhfDatei.DateiName()),
+                     std::string(datenbank->PhdDatei.DateiName())};
+        eine.ordner = OrdnerVon(eine.paar.phf);
+        for (File_klasse* datei : {static_cast<File_klasse*>(&datenbank->PhfDatei),
+                                   static_cast<File_klasse*>(&datenbank->PhdDatei)})
+            if (datei->Datei() && datei->Datei()->Descriptor() >= 0)
+                eine.deskriptoren.push_back(datei->Datei()->Descriptor());
+        offene.push_back(std::move(eine));
+    }
+    return offene;
+}
 }  // namespace
 
 struct SkriptHandler_klasse::OrdnerBefragung {
     std::vector<Ordner> ordner;
+    // Only looked at: a descriptor the GUI thread closed meanwhile (its number given again) costs
+    // a look at another file, never a change.
+    std::vector<OffeneDatenbank> datenbanken;
     std::map<std::string, OrdnerAntworten_klasse::Antwort> antworten;
     std::atomic<bool> fertig{false};
 };
@@ -84,6 +124,7 @@ bool SkriptHandler_klasse::OrdnerBefragen(std::map<std::string, OrdnerAntworten_
     if (!befragung) {
         befragung = std::make_shared<OrdnerBefragung>();
         befragung->ordner = TickOrdner();
+        befragung->datenbanken = OffeneDatenbanken();
         const TickWorker_klasse::Ergebnis ergebnis = worker.Ausfuehren(
             [befragung, &worker] {
                 for (const Ordner& ordner : befragung->ordner) {
@@ -93,6 +134,14 @@ bool SkriptHandler_klasse::OrdnerBefragen(std::map<std::string, OrdnerAntworten_
                         befragung->antworten[schluessel] = OrdnerAntworten_klasse::Testen(ordner.pfad);
                     else
                         platform::FindEntries(schluessel, "*.~velmorin-look");
+                }
+                for (const OffeneDatenbank& datenbank : befragung->datenbanken) {
+                    worker.Stelle(datenbank.ordner);
+                    struct stat info {};
+                    for (int deskriptor : datenbank.deskriptoren)
+                        ::fstat(deskriptor, &info);
+                    if (!datenbank.paar.phf.empty() || !datenbank.paar.phd.empty())
+                        platform::Exists(paarjournal::Name(datenbank.paar));
                 }
                 befragung->fertig = true;
             },

@@ -649,9 +649,9 @@ protected:
         std::vector<std::string> names;
     };
     std::vector<Look> looks;
-    // The window is taken to hang when it does not answer a message within this (a generous
-    // ceiling for a loaded machine; a GUI thread held up by a share waits for tens of seconds).
-    static constexpr int kAnswerCeilingMs = 3000;
+    // The window is taken to hang when it does not answer a message within this: a second, what
+    // a user bears at a menu (a GUI thread held up by a share waits for tens of seconds).
+    static constexpr int kAnswerCeilingMs = 1000;
     int64_t slowestAnswerMs = 0;
     int mostWaiting = 0;
     std::vector<std::string> mostWaitingNames;  // what waited when mostWaiting was seen

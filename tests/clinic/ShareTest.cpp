@@ -47,11 +47,8 @@ const Row kShareRows[] = {
     {"DataAndBackupOnRcloneClientEnds", "", 9, kTold | kClientEnds, Client::Rclone, kDataAndBackup},
 };
 
-// The server stops for twenty seconds (minutes of the programs' clock): the window answers
-// throughout, tells the folder that does not answer, and files every exam once after. Left out of
-// the runs (run it with --gtest_also_run_disabled_tests) until the import pass's own calls leave
-// the GUI thread too: the folders' test on the tick's worker comes back, and the pass then still
-// waits on the share (the open database's files looked at by DateienWiederAnbinden).
+// The server stops for twenty seconds (minutes of the programs' clock): the window answers within
+// a second throughout, tells the folder that does not answer, and files every exam once after.
 const Row kHangingShareRows[] = {
     {"DataOnSmbnetfsServerHangs", "", 20, kTold | kShareHangs, Client::Smbnetfs, kDataFolder},
 };
@@ -67,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Shares, ShareRow, ::testing::ValuesIn(kShareRows),
                          [](const ::testing::TestParamInfo<Row>& info) {
                              return std::string(info.param.name);
                          });
-INSTANTIATE_TEST_SUITE_P(DISABLED_SharesThatHang, ShareRow, ::testing::ValuesIn(kHangingShareRows),
+INSTANTIATE_TEST_SUITE_P(SharesThatHang, ShareRow, ::testing::ValuesIn(kHangingShareRows),
                          [](const ::testing::TestParamInfo<Row>& info) {
                              return std::string(info.param.name);
                          });
