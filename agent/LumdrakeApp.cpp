@@ -109,7 +109,8 @@ bool LumdrakeApp_class::InitInstance()
     SetMainWindow(nullptr);
     dialog_ = nullptr;
 
-    if (!sitzungEnde_)
+    // Given up to another program, the agent has said why already.
+    if (!sitzungEnde_ && !dialog.EmpfangAbgegeben)
         MessageKleinerDialog_class::Warning(kEndeText, "", 0, "", 0, 0);
     return false;
 }

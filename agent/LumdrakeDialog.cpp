@@ -225,6 +225,12 @@ int LumdrakeDialog_klasse::RefreshTimerAbgelaufen(void*)
     Minimieren();
     if (empfaenger_)
         empfaenger_->AustauschOrdnerPruefen();
+    if (empfaenger_ && empfaenger_->EmpfangAbgeben()) {
+        // Another program took the receiving over: the agent ends, as a start that finds one does.
+        EmpfangAbgegeben = 1;
+        SitzungBeenden();
+        return 1;
+    }
     WartendeDatenLesen();
     DatenZeigen();
     if (aktualisierung_)

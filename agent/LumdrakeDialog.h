@@ -8,7 +8,8 @@
 // "_WaitingDataTimer" (5000 ms) brings the window to the front while exams wait (on the first
 // tick that finds them, then on every fourth), minimises it while nothing waits (when wanted)
 // and saves its placement. Both do nothing while one of the program's message dialogs is open.
-// Closing the window asks whether the agent is to end; only "yes" ends it. GUI thread only.
+// Closing the window asks whether the agent is to end; only "yes" ends it. Another program that
+// took the receiving over ends it too (ReceiverManager_klasse::EmpfangAbgeben). GUI thread only.
 #include <QDialog>
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,8 @@ public:
 
     // The window's state as the handlers see it.
     String_class Titel;
+    // 1 once another program took the receiving over and the window ended for it.
+    int EmpfangAbgegeben = 0;
     int MinimiertGesehen = 0;
     int DatenWarten = 0;
     String_class PortListe;

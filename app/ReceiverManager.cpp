@@ -283,6 +283,8 @@ int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
 
 int16_t ReceiverManager_klasse::BindenNachholen()
 {
+    if (!wartendePorts_.empty())
+        return BesetztePortsNachholen();
     if (!nachholenModus_ || !bindungen_.IsEmpty())
         return 0;
     // The takeover runs on a timer with nobody at the computer: its notices, the held ones too,
@@ -302,9 +304,69 @@ int16_t ReceiverManager_klasse::BindenNachholen()
     return PortsBinden(mode);
 }
 
+int ReceiverManager_klasse::EmpfangAbgeben()
+{
+    if (bindungen_.IsEmpty())
+        return 0;
+    const String_class austausch = Austausch();
+    if (!System_klasse::PollingStempelAbgegeben(austausch))
+        return 0;
+    ReceivingScope_klasse empfang("receiving given up");
+    // The other program's stamp and the bound ports of the options record stay as they are: the
+    // agent of this computer that took over keeps its own fields there.
+    AlleEntladen();
+    System_klasse::PollingStempelAufgeben(austausch);
+    String_class programm;
+    String_class computer;
+    System_klasse::PollingEmpfaengerLesen(austausch, programm, computer);
+    qWarning("Receivers: %s of %s receives from %s now; this program's ports are unbound", programm.c_str(),
+             computer.c_str(), austausch.c_str());
+    OptionenZugriff optionen;
+    const int agentUsed = optionen->Daten.AgentUsed();
+    if (bindeModus_ == kAgentModus) {
+        MessageKleinerDialog_class::Warning(agentUsed ? kAgentEmpfaengtNichtText : kAnderesProgrammText, "",
+                                            0, "", 0, 0);
+        return 1;
+    }
+    if (!agentUsed)
+        MessageKleinerDialog_class::InformationTimed(kAktivText, "", 5, 1, 0, "");
+    nachholenModus_ = bindeModus_;
+    return 1;
+}
+
+int16_t ReceiverManager_klasse::BesetztePortsNachholen()
+{
+    // The port's device decides between the programs: its holder keeps it for itself until it
+    // closes it, and of two that reach for it then only one opens it.
+    ReceivingScope_klasse empfang("port takeover");
+    // With nothing bound here, a program whose stamp is fresh receives: the ports are its own.
+    if (bindungen_.IsEmpty() && PollingAktuell())
+        return 0;
+    GehalteneMeldungen meldungen;
+    int16_t gebunden = 0;
+    for (auto port = wartendePorts_.begin(); port != wartendePorts_.end();) {
+        const std::string geraet = platform::SerialDevicePath(port->first);
+        if (platform::SerialDeviceHeldElsewhere(geraet)) {
+            ++port;
+            continue;
+        }
+        const int16_t nummer = port->first;
+        const int typ = port->second;
+        port = wartendePorts_.erase(port);
+        if (PortVerbinden(nummer, typ, 0)) {
+            ++gebunden;
+            qInfo("Receivers: COM%d (%s) is free again and bound here", nummer, geraet.c_str());
+        } else if (platform::SerialDeviceHeldElsewhere(geraet)) {
+            wartendePorts_[nummer] = typ;  // another program was quicker: it waits again
+        }
+    }
+    return gebunden;
+}
+
 int16_t ReceiverManager_klasse::PortsBinden(int mode)
 {
     ReceivingScope_klasse empfang("port binding");
+    bindeModus_ = mode;
     PortsZuruecksetzen();
     FelderSpeichern([mode](OptionsRecord& daten) { daten.SetReceiverActivation(mode); });
     int versuche = 0;
@@ -320,6 +382,8 @@ int16_t ReceiverManager_klasse::PortsBinden(int mode)
             ++erfolge;
         else if (GeraetFehlt(port))
             ++fehlend;
+        else if (port <= 4 && platform::SerialDeviceHeldElsewhere(platform::SerialDevicePath(port)))
+            wartendePorts_[port] = typ;  // bound here once the program that holds it lets it go
     }
     const int16_t ergebnis = static_cast<int16_t>(erfolge == versuche ? erfolge : -erfolge);
     // A missing device has had its own message, which names it; the general notice is for the
@@ -333,6 +397,7 @@ int16_t ReceiverManager_klasse::PortsBinden(int mode)
 int ReceiverManager_klasse::PortVerbinden(int16_t port, int deviceType, int showReport)
 {
     const bool hatteBindungen = !bindungen_.IsEmpty();
+    wartendePorts_.erase(port);  // what is asked for now replaces a wait for the device
     if (ReceiverInstanz_klasse* alt = Bindung(port)) {
         alt->Entladen();
         bindungen_.Remove(port);
@@ -526,6 +591,7 @@ int ReceiverManager_klasse::AgentAktiv() const
 
 void ReceiverManager_klasse::AlleEntladen()
 {
+    wartendePorts_.clear();
     while (!bindungen_.IsEmpty()) {
         Table_class::Pos pos = bindungen_.GetStartPosition();
         int32_t port = 0;
@@ -550,6 +616,7 @@ void ReceiverManager_klasse::PortsZuruecksetzen()
 
 void ReceiverManager_klasse::Freigeben()
 {
+    wartendePorts_.clear();
     if (bindungen_.IsEmpty())
         return;
     AlleEntladen();

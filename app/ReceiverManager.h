@@ -51,7 +51,18 @@ public:
     // is gone or went stale), binds the configured ports now, once; the program's idle tick
     // calls it. The number bound as by EmpfaengerAktivieren, 0
     // while nothing is to be done.
+    // A COM port the binding could not have because another program held its device (the agent
+    // that still had it) is bound here on the first tick after that program let it go, without
+    // touching the ports bound already; the number bound so.
     int16_t BindenNachholen();
+    // While this program receives: when another program's polling stamp took the place of this
+    // program's in the exchange folder (that program took the receiving over while this one's
+    // stamp could not be written there, a share that hung), this program steps back as a start
+    // that finds another receiver does: it unbinds its ports, leaves that stamp as it stands and
+    // tells it (the main program 32870, not with the agent option, and binds again once that
+    // stamp went, BindenNachholen; the agent 32874 with the agent option, else 32875). 1 when it
+    // stepped back (the agent then ends); the main program's tick and the agent's call it.
+    int EmpfangAbgeben();
     // While this program receives: when the exchange folder of the options cannot be used (a
     // share away, a folder gone), the receiving and the import go on in the default exchange
     // folder; a notice that stands names the folder, the error and where the exams go, once, and
@@ -102,6 +113,8 @@ private:
     ReceiverInstanz_klasse* Bindung(int16_t port) const;
     // Binds every configured port in this program under the activation mode.
     int16_t PortsBinden(int mode);
+    // Binds the ports of wartendePorts_ whose device is free again; the number bound.
+    int16_t BesetztePortsNachholen();
     // Warns that the device of COM port `port` is missing, unless that was said of this device.
     void FehlendesGeraetMelden(int16_t port);
     // Notes what an attempt at the binding lock found: held by another program with no stamp
@@ -111,6 +124,11 @@ private:
     Table_class bindungen_;
     // The mode to bind with once the other receiver's stamp is stale; 0 while none waits.
     int nachholenModus_ = 0;
+    // The activation mode of the last binding of the configured ports.
+    int bindeModus_ = 1;
+    // The COM ports the binding could not have because another program held their device: port
+    // -> device type, bound once it is free; cleared when all is unbound or bound anew.
+    std::map<int16_t, int> wartendePorts_;
     // The missing device told of per port, until it is found there again.
     std::map<int16_t, std::string> fehlendGemeldet_;
     // Since when the binding lock has been found held with no stamp; whether that was reported.

@@ -123,7 +123,8 @@ void SkriptHandler_klasse::EmpfangNachholen()
     receivers->AustauschOrdnerPruefen();
     // The title also tells when the binding lock hangs, and when it is free again.
     const bool haengtVorher = receivers->SperreHaengt();
-    if (receivers->BindenNachholen() == 0 && receivers->SperreHaengt() == haengtVorher)
+    const int abgegeben = receivers->EmpfangAbgeben();
+    if (receivers->BindenNachholen() == 0 && !abgegeben && receivers->SperreHaengt() == haengtVorher)
         return;
     if (ProgrammFenster_klasse* window = ProgramWindow()) {
         window->TitelAktualisieren();

@@ -26,6 +26,7 @@
 #include "core/System.h"
 #include "core/Zeit.h"
 #include "platform/AtomicFile.h"
+#include "platform/ErrorOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/LiveMark.h"
 #include "platform/Machine.h"
@@ -108,6 +109,37 @@ bool ProzessEndete(int64_t prozess)
     return kill(static_cast<pid_t>(prozess), 0) != 0 && errno == ESRCH;
 }
 
+// Whether the stamp at `pfad` names a program other than this process: another computer, or a
+// process of this computer other than this one. A stamp that cannot be read, or one that names no
+// computer (an earlier version's), names none. Any thread.
+bool NenntAnderenSchreiber(const std::string& pfad)
+{
+    std::string text;
+    if (!platform::ReadPlainFile(pfad, 1024, text))
+        return false;
+    std::string zeilen[4];
+    std::size_t anfang = 0;
+    for (int n = 0; n < 4 && anfang <= text.size(); ++n) {
+        std::size_t ende = text.find('\n', anfang);
+        if (ende == std::string::npos)
+            ende = text.size();
+        std::string zeile = text.substr(anfang, ende - anfang);
+        const std::size_t erstes = zeile.find_first_not_of(" \t\r");
+        const std::size_t letztes = zeile.find_last_not_of(" \t\r");
+        zeilen[n] = erstes == std::string::npos ? std::string() : zeile.substr(erstes, letztes - erstes + 1);
+        anfang = ende + 1;
+    }
+    const std::string& computer = zeilen[2];
+    if (computer.empty())
+        return false;
+    if (!DieserComputer(String_class(computer)))
+        return true;
+    const std::string& nummer = zeilen[3];
+    if (nummer.empty() || nummer.size() >= 12 || nummer.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::stoll(nummer) != static_cast<int64_t>(getpid());
+}
+
 class StempelAuffrischer;
 StempelAuffrischer& Auffrischer();
 
@@ -138,6 +170,7 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock_);
         ordner_.insert(ordner);
+        abgegeben_.erase(ordner);
         if (!faden_)
             faden_ = std::make_unique<std::thread>([this] { Laufen(); });
     }
@@ -148,6 +181,30 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock_);
         ordner_.erase(ordner);
+        abgegeben_.erase(ordner);
+    }
+    // Whether this process wrote its stamp in the folder (and has not deleted it since).
+    bool Schreibt(const std::string& ordner)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return ordner_.count(ordner) != 0 || abgegeben_.count(ordner) != 0;
+    }
+    // Another program's stamp stands where this process wrote its own: the folder is not
+    // written any more and counts as given up until the process deletes or writes its stamp.
+    void Abgeben(const std::string& ordner)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (ordner_.erase(ordner) == 0 && abgegeben_.count(ordner) != 0)
+            return;
+        abgegeben_.insert(ordner);
+        const std::string zeile = "Receivers: another program's polling stamp stands in " + ordner +
+                                  ": this program stops writing its own";
+        platform::WriteErrorLineRaw(zeile.c_str());
+    }
+    bool Abgegeben(const std::string& ordner)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return abgegeben_.count(ordner) != 0;
     }
     // Wakes the thread, so that a changed beat holds at once.
     void Wecken() { wecken_.notify_all(); }
@@ -163,12 +220,20 @@ private:
                 break;
             // The files are written without the lock, which the GUI thread and the fork handler
             // take: a share that hangs holds up only this thread. A stamp is only ever rewritten
-            // where it stands, never made again: one deleted meanwhile stays deleted.
+            // where it stands, never made again: one deleted meanwhile stays deleted. One that
+            // names another program now is that program's, which took the receiving over while
+            // this process's writes did not reach the folder (a share that hung for longer than
+            // a stamp stays fresh): it is left to it. Another program that writes between the
+            // look and the rewrite finds this one's stamp at its own next look and steps back.
             const std::set<std::string> ordner = ordner_;
             guard.unlock();
-            for (const std::string& verzeichnis : ordner)
-                System_klasse::PollingStempelAuffrischen(platform::PathOnDisk(verzeichnis + kStempelName),
-                                                         StempelText());
+            for (const std::string& verzeichnis : ordner) {
+                const std::string pfad = platform::PathOnDisk(verzeichnis + kStempelName);
+                if (NenntAnderenSchreiber(pfad))
+                    Abgeben(verzeichnis);
+                else
+                    System_klasse::PollingStempelAuffrischen(pfad, StempelText());
+            }
             guard.lock();
         }
     }
@@ -177,12 +242,15 @@ private:
     {
         (void)faden_.release();  // names a thread of the parent; never joined here
         ordner_.clear();
+        abgegeben_.clear();
         lock_.unlock();
     }
 
     std::mutex lock_;
     std::condition_variable wecken_;
     std::set<std::string> ordner_;
+    // The folders where another program's stamp took the place of this process's.
+    std::set<std::string> abgegeben_;
     bool ende_ = false;
     std::unique_ptr<std::thread> faden_;
 };
@@ -246,9 +314,16 @@ bool (*System_klasse::PollingStempelErstellen)(const std::string& pfad,
 int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
 {
     ReceivingScope_klasse empfang("polling stamp");
+    const String_class pfad = verzeichnis + kStempelName;
+    // Where this process wrote its stamp before and another program's stands now, that program
+    // took the receiving over: its stamp stays, and this process writes no more there until it
+    // binds again after that stamp went (the receiver manager looks, PollingStempelAbgegeben).
+    if (Auffrischer().Schreibt(verzeichnis) && NenntAnderenSchreiber(platform::PathOnDisk(pfad))) {
+        Auffrischer().Abgeben(verzeichnis);
+        return 0;
+    }
     // The writer marks the folder while it lives, so that its stamp dies with it.
     platform::HoldLiveMark(verzeichnis);
-    const String_class pfad = verzeichnis + kStempelName;
     // A write-protected stamp is replaced as well.
     platform::SetWritable(platform::PathOnDisk(pfad));
     errno = 0;
@@ -285,6 +360,36 @@ void System_klasse::PollingStempelTaktSetzen(int millisekunden)
 {
     g_taktMs = millisekunden > 0 ? millisekunden : kStandardTaktMs;
     Auffrischer().Wecken();
+}
+
+int System_klasse::PollingStempelAbgegeben(const String_class& verzeichnis)
+{
+    if (Auffrischer().Abgegeben(verzeichnis))
+        return 1;
+    // Looked at now as well: the beat may be held up by another folder's share.
+    if (!Auffrischer().Schreibt(verzeichnis) ||
+        !NenntAnderenSchreiber(platform::PathOnDisk(verzeichnis + kStempelName)))
+        return 0;
+    Auffrischer().Abgeben(verzeichnis);
+    return 1;
+}
+
+void System_klasse::PollingStempelAufgeben(const String_class& verzeichnis)
+{
+    Auffrischer().Abgeben(verzeichnis);
+    Auffrischer().Entlassen(verzeichnis);
+    const String_class pfad = verzeichnis + kStempelName;
+    String_class programm;
+    String_class computer;
+    int64_t prozess = 0;
+    // A stamp of this very process (a poll that wrote it after the other program's stamp went)
+    // would stand for a receiver that is no more.
+    if (SchreiberLesen(pfad, programm, computer, prozess) && DieserComputer(computer) &&
+        prozess == static_cast<int64_t>(getpid())) {
+        int fehler = 0;
+        platform::RemoveFile(pfad, fehler);
+    }
+    platform::DropLiveMark(verzeichnis);
 }
 
 int System_klasse::PollingStempelLoeschen(const String_class& verzeichnis)

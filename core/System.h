@@ -104,6 +104,17 @@ public:
     // Test seam: the writing of the whole stamp file (made or replaced) by
     // PollingStempelSchreiben; a test puts a writer there that fails.
     static bool (*PollingStempelErstellen)(const std::string& pfad, const std::string& text);
+    // 1 when this process wrote its stamp in the folder and then found another program's stamp
+    // there in its place (that program took the receiving over while this one's writes did not
+    // reach the folder, a share that hung), at its beat, at a poll or at this call, which looks at
+    // the stamp itself: from then on neither the beat nor a poll writes over it
+    // (PollingStempelSchreiben answers 0 without a notice), until the process deletes its stamp or
+    // writes one where that stamp went.
+    static int PollingStempelAbgegeben(const String_class& verzeichnis);
+    // The receiving in the folder is given up to the program whose stamp stands there: this
+    // process ends its writing and its mark on the folder and leaves that stamp as it is (only a
+    // stamp of this very process goes).
+    static void PollingStempelAufgeben(const String_class& verzeichnis);
     // Deletes the stamp (a missing one is no error) and ends this process's writing of it;
     // always 1.
     static int PollingStempelLoeschen(const String_class& verzeichnis);

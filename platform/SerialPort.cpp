@@ -162,6 +162,16 @@ bool SerialPort::Open(const std::string& path)
     return true;
 }
 
+bool SerialDeviceHeldElsewhere(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY;  // TIOCEXCL of its holder
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // gives back the lock taken here, if any
+    return held;
+}
+
 bool SerialPort::IsOpen() const
 {
     std::lock_guard<std::mutex> guard(lock_);

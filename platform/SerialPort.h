@@ -40,6 +40,12 @@ std::string SerialDevicePath(int port);
 // map, in place of the port's former entry. True when stored.
 bool AssignSerialDevice(int port, const std::string& path);
 
+// True when another opener holds the device of `path` for itself as SerialPort::Open does (a
+// program that receives on it, in this process or another): the device is there and would be
+// free once that opener closes it. False when it is free, missing or cannot be opened for any
+// other reason. Looking does not keep the device.
+bool SerialDeviceHeldElsewhere(const std::string& path);
+
 class SerialPort {
 public:
     // Bits of ModemLines.

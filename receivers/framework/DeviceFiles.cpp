@@ -9,6 +9,7 @@
 
 #include "core/File.h"
 #include "core/FileError.h"
+#include "core/NoticeName.h"
 #include "core/Options.h"
 #include "core/System.h"
 #include "platform/AtomicFile.h"
@@ -548,6 +549,17 @@ void DateienVerschieben(const String_class& quelle, const String_class& ziel, co
     }
 }
 
+namespace {
+// The notice that the backup folder cannot be reached.
+std::string OrdnerWegText(const String_class& ordner)
+{
+    return "The backup folder\n\n     " + NameImHinweis(std::string(ordner)) +
+           "\n\ncannot be reached (a network share or a disk that went away). The received exams are "
+           "filed all the same; their device files wait and are copied there as soon as it can be "
+           "reached again; nothing needs to be done then.";
+}
+}  // namespace
+
 int KopienAblegen(const String_class& inArbeit, const String_class& reportName, const String_class& endung)
 {
     Optionen_klasse ersatz;
@@ -561,17 +573,32 @@ int KopienAblegen(const String_class& inArbeit, const String_class& reportName, 
         const String_class kopie = FreierDateiName(backup + reportName + "." + endung);
         gesichert = !SchrittFaellt("backup copy") && datei.Kopieren(kopie, 0) == 1 ? 1 : 0;
         // A backup folder out of reach (a share not mounted) fails every exam's copy: told once,
-        // in a notice that stands, and again only after a copy was written there once more. The
-        // exam is filed all the same; its device file waits for the copy and is taken up again
-        // at a later poll (DateiZurueckstellen).
-        int& gemeldet = BackupFehlerGemeldet();
-        const int textId = FileError_klasse::MeldungsId(kFileErrorNewFileUnusable);
+        // in a notice that stands, as the folder's trouble (the files are not to blame), and told
+        // again only when it was closed while the trouble lasts. The exam is filed all the same; its
+        // device file waits for the copy and is taken up again at a later poll
+        // (DateiZurueckstellen). Once a copy is written there again, the notice goes.
+        BackupFehlerMeldung& gemeldet = BackupFehlerGemeldet();
         if (gesichert) {
-            gemeldet = 0;
-        } else if (!gemeldet || !MessageDialog_class::NoticeStands(textId, "")) {
-            // Closed while the trouble lasts, it is told anew.
-            gemeldet = 1;
-            MessageDialog_class::WarningStanding(textId, "\n\n" + kopie);
+            if (!gemeldet.text.empty())
+                MessageDialog_class::TakeBackStanding(gemeldet.textId, gemeldet.text);
+            gemeldet = BackupFehlerMeldung();
+        } else {
+            BackupFehlerMeldung jetzt;
+            if (!platform::IsFolder(platform::PathOnDisk(backup))) {
+                jetzt.text = OrdnerWegText(backup);
+            } else {
+                jetzt.textId = FileError_klasse::MeldungsId(kFileErrorNewFileUnusable);
+                jetzt.text = "\n\n" + NameImHinweis(std::string(kopie));
+            }
+            const bool steht = !gemeldet.text.empty() && gemeldet.textId == jetzt.textId &&
+                               MessageDialog_class::NoticeStands(jetzt.textId, jetzt.text);
+            if (!steht) {
+                // The other trouble's notice (the folder back, a copy failing there) is over.
+                if (!gemeldet.text.empty())
+                    MessageDialog_class::TakeBackStanding(gemeldet.textId, gemeldet.text);
+                MessageDialog_class::WarningStanding(jetzt.textId, jetzt.text);
+                gemeldet = jetzt;
+            }
         }
     }
     DateiKopieren(inArbeit, System_klasse::LogVerzeichnis() + "LastRawdata." + endung + ".bak");

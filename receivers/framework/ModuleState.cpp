@@ -7,7 +7,7 @@ struct ModulZustand {
     std::mutex verzeichnisSperre;
     String_class empfangsVerzeichnis;
     int importFehlerAnzahl = 0;
-    int backupFehlerGemeldet = 0;
+    BackupFehlerMeldung backupFehlerGemeldet;
     Optionen_klasse* optionen = nullptr;
 };
 
@@ -45,7 +45,7 @@ int& ImportFehlerAnzahl()
     return Zustand().importFehlerAnzahl;
 }
 
-int& BackupFehlerGemeldet()
+BackupFehlerMeldung& BackupFehlerGemeldet()
 {
     return Zustand().backupFehlerGemeldet;
 }

@@ -11,6 +11,7 @@
 // GUI thread through platform::PostToGuiThread and are never waited for.
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "core/StringClass.h"
 
@@ -30,8 +31,14 @@ void EmpfangsVerzeichnisSetzen(const String_class& verzeichnis);
 // Device files whose conversion failed since the last error-report prompt.
 int& ImportFehlerAnzahl();
 
-// Whether the failed backup copy of a device file has been told, and not written since (1).
-int& BackupFehlerGemeldet();
+// The notice of a failed backup copy of a device file that was told and may still stand (its text
+// id and extra text; an empty text when none was told since a copy was written): taken down once
+// a copy is written there again.
+struct BackupFehlerMeldung {
+    int textId = 0;
+    std::string text;
+};
+BackupFehlerMeldung& BackupFehlerGemeldet();
 
 // The module's options; null while the application object has none.
 Optionen_klasse* ModulOptionen();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "platform/FileVersion.h"
 #include "platform/Machine.h"
 #include "platform/Root.h"
+#include "platform/SerialPort.h"
 #include "platform/SerialPorts.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/ForkedChild.h"
@@ -50,6 +52,14 @@ OptionsRecord Stored()
 void Configure(std::initializer_list<std::pair<int, int>> ports, int agentUsed = 0)
 {
     importtest::EmpfangEinstellen(ports, agentUsed);
+}
+
+std::string TextOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string Log()
@@ -83,6 +93,7 @@ protected:
         platform::SetDeviceFolder("");
         ReceiverInstanz_klasse::Pluginordner().clear();
         unsetenv("FAKE_RECEIVER_MODE");
+        unsetenv("FAKE_RECEIVER_PORTS");
         System_klasse::PollingStempelLoeschen(System_klasse::ExchangeVerzeichnis());
     }
     std::string dev;
@@ -485,6 +496,80 @@ TEST_F(Binding, AnotherComputersReceiverIsSeenByItsStampsAgeOnTheShare)
     resources.FreeLanguageLibrary(1);
 }
 
+// This program's share hung for longer than a stamp stays fresh, and another computer's program
+// took the receiving over: its stamp stands where this program's stood. This program steps back
+// as a start that finds another receiver does: it unbinds its ports, leaves that stamp and tells
+// it; the main program binds again only once that stamp went stale, the agent (which ends) never.
+TEST_F(Binding, AProgramWhoseStampAnotherTookOverStepsBack)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32870);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32874);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32875);
+    struct Beat {
+        Beat() { System_klasse::PollingStempelTaktSetzen(10); }
+        ~Beat() { System_klasse::PollingStempelTaktSetzen(0); }
+    } beat;
+    const std::string other = "145075\r\nTorvale\r\nEXAMROOM\r\n4711\r\n";
+    const auto takeOver = [&](int64_t age) {
+        std::ofstream(Stamp() + ".new", std::ios::binary) << other;
+        fs::rename(Stamp() + ".new", Stamp());
+        const timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+        utimensat(AT_FDCWD, Stamp().c_str(), times, 0);
+    };
+    const struct {
+        const char* what;
+        int mode;  // 1 the main program, 0 the agent
+        int agentUsed;
+        int told;  // the text id of what it says
+        bool bindsAgain;
+    } rows[] = {
+        {"the main program", 1, 0, 32870, true},
+        {"the agent", 0, 0, 32875, false},
+        {"the agent, with the agent option", 0, 1, 32874, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        testenv::Dialogs().ClearShown();
+        fs::remove(testenv::TempRoot() + "/fake.log");
+        Configure({{5, 2}}, row.agentUsed);
+        ReceiverManager_klasse manager;
+        ASSERT_EQ(manager.EmpfaengerAktivieren(row.mode, 1), 1);
+        EXPECT_EQ(manager.EmpfangAbgeben(), 0);  // its own stamp stands
+        takeOver(2);
+        bool abgegeben = false;
+        for (int i = 0; i < 500 && !abgegeben; ++i) {
+            abgegeben = manager.EmpfangAbgeben() == 1;
+            if (!abgegeben)
+                usleep(10000);
+        }
+        ASSERT_TRUE(abgegeben) << "never stepped back";
+        EXPECT_EQ(manager.ModuleGeladen(), 0);
+        EXPECT_EQ(manager.GeraeteTyp(5), ReceiverManager_klasse::kKeinGeraet);
+        EXPECT_EQ(Log(), "init 0\nreset 7 0\nexit 7\n");
+        usleep(50000);  // beats that would have written
+        EXPECT_EQ(TextOf(Stamp()), other);
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, row.told);
+        EXPECT_EQ(manager.EmpfangAbgeben(), 0);  // once
+        EXPECT_EQ(manager.AgentAktiv(), 1);
+
+        // The ticks bind nothing while that stamp is fresh; once it is 30 s old on the share, the
+        // main program binds again, once, and its own stamp stands.
+        EXPECT_EQ(manager.BindenNachholen(), 0);
+        takeOver(33);
+        EXPECT_EQ(manager.BindenNachholen(), row.bindsAgain ? 1 : 0);
+        EXPECT_EQ(manager.GeraeteTyp(5), row.bindsAgain ? 2 : ReceiverManager_klasse::kKeinGeraet);
+        if (row.bindsAgain) {
+            const std::string own = TextOf(Stamp());
+            EXPECT_NE(own.find("\r\n" + std::to_string(getpid()) + "\r\n"), std::string::npos) << own;
+            EXPECT_EQ(manager.BindenNachholen(), 0);
+            EXPECT_EQ(manager.EmpfangAbgeben(), 0);
+        }
+        manager.Freigeben();
+        fs::remove(Stamp());
+    }
+}
+
 TEST_F(Binding, WithTheAgentOptionAndNoAutomaticStartThePortsComeBackWhenTheAgentEnds)
 {
     Configure({{5, 2}}, 1);
@@ -509,6 +594,56 @@ TEST_F(Binding, WithTheAgentOptionAndNoAutomaticStartThePortsComeBackWhenTheAgen
         EXPECT_EQ(manager.BindenNachholen(), 0);
         manager.Freigeben();
     }
+}
+
+// Another program of this computer (the agent) still holds COM1's device while this program
+// binds: its stamp no longer tells that it receives (gone, or stale after a share that hung), so
+// the file port binds here and COM1 cannot be had. Once that program lets the device go, the
+// next tick binds COM1 here, once, and leaves the file port's binding as it is.
+TEST_F(Binding, AComPortHeldByAnotherProgramIsTakenOverOnceItIsFree)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 55188);
+    setenv("FAKE_RECEIVER_PORTS", dev.c_str(), 1);
+    Configure({{1, 2}, {5, 2}});
+    const std::string line = dev + "/ttyS0";
+    testenv::ForkedChild holder([&](const testenv::ForkedChild::Lines& report) {
+        const int fd = ::open(line.c_str(), O_RDWR | O_CLOEXEC);
+        const char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+        report.Report(&held, 1);
+        testenv::ForkedChild::Lines::WaitToBeKilled();
+        return 0;
+    });
+    char held = 0;
+    ASSERT_TRUE(holder.Read(&held, 1));
+    ASSERT_EQ(held, 1);
+
+    ReceiverManager_klasse manager;
+    EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), -1);
+    EXPECT_EQ(manager.GeraeteTyp(1), ReceiverManager_klasse::kKeinGeraet);
+    EXPECT_EQ(manager.GeraeteTyp(5), 2);
+    EXPECT_EQ(Log(), "init 1\ninit 0\nreset 7 0\n");
+    // While it holds the device, the ticks bind nothing and load nothing.
+    EXPECT_EQ(manager.BindenNachholen(), 0);
+    EXPECT_EQ(manager.BindenNachholen(), 0);
+    EXPECT_EQ(Log(), "init 1\ninit 0\nreset 7 0\n");
+
+    holder.Kill();
+    EXPECT_EQ(manager.BindenNachholen(), 1);
+    EXPECT_EQ(manager.GeraeteTyp(1), 2);
+    EXPECT_EQ(manager.GeraeteTyp(5), 2);
+    EXPECT_EQ(Stored().BoundDevice(1), 2);
+    EXPECT_EQ(Stored().BoundDevice(5), 2);
+    EXPECT_EQ(Stored().ReceiverActivation(), 1);
+    EXPECT_TRUE(fs::exists(Stamp()));
+    EXPECT_EQ(manager.BindenNachholen(), 0);
+    // COM1 opened once more, the file port never again.
+    EXPECT_EQ(Log(), "init 1\ninit 0\nreset 7 0\ninit 1\nreset 11 0\n");
+    EXPECT_FALSE(platform::SerialDeviceHeldElsewhere(line + ".missing"));
+    EXPECT_TRUE(platform::SerialDeviceHeldElsewhere(line));  // this program holds it now
+    manager.Freigeben();
+    EXPECT_FALSE(platform::SerialDeviceHeldElsewhere(line));
+    unsetenv("FAKE_RECEIVER_PORTS");
 }
 
 TEST_F(Binding, OneFailingPortOfTwoGivesMinusTheSuccesses)

@@ -227,6 +227,9 @@ void ClinicFixture::RunRow(const Row& row)
     // database's at the import's next pass, the backup's within 10 seconds after that (the README
     // states the bound); what still stands then is told by the checks below.
     WaitForNoLeftovers(clinic, kLeftoverBoundSeconds);
+    // Every exam is copied into the backup folder again: what told it could not be is over.
+    EXPECT_TRUE(NoticesGone(clinic)) << "notices of the trouble stand after it ended:\n"
+                                     << Joined(clinic.NoticesOfTheTrouble());
     ASSERT_TRUE(clinic.StopMain()) << "the main program did not end";
     // Removals that fail, or a share that takes the backup and the data folder away at once: an
     // exam waits as its device file (for its backup copy) and as its exam (for the database), two

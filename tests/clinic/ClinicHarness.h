@@ -349,6 +349,20 @@ public:
     // True when a standing notice of the main program is on its screen.
     bool Told() const { return Contains(TextOf(Trace("main")), "MessageDialogWindow"); }
     std::string Screen() const { return TextOf(Trace("main")); }
+    // The texts of the main program's standing notices that tell a trouble of the folders, which
+    // is over once the folder answers again: the backup folder, a copy into it, the import backup.
+    std::vector<std::string> NoticesOfTheTrouble() const
+    {
+        static const char* const kBeginnings[] = {"The backup folder", "The new file cannot be used.",
+                                                  "The IMPORT-BACKUP is not working."};
+        std::vector<std::string> notices;
+        std::istringstream lines(TextOf(Trace("main") + "-texts"));
+        for (std::string line; std::getline(lines, line);)
+            for (const char* beginning : kBeginnings)
+                if (line.rfind(beginning, 0) == 0)
+                    notices.push_back(line);
+        return notices;
+    }
     // True once the main program's window is on its screen: its start, the receivers' too, is through.
     bool MainUp() const { return Contains(Screen(), "ProgrammFenster_klasse\t"); }
     // The modal windows on the screens of the programs now, the agent's status window aside.
@@ -540,6 +554,11 @@ protected:
     bool Told(Clinic& clinic)
     {
         return WatchUntil(clinic, [&] { return clinic.Told(); });
+    }
+    // Until no notice of the trouble stands on the main program's screen, watching as Watch.
+    bool NoticesGone(Clinic& clinic)
+    {
+        return WatchUntil(clinic, [&] { return clinic.NoticesOfTheTrouble().empty(); });
     }
     // Until nothing waits in the exchange folder for three seconds, watching as Watch.
     bool Settle(Clinic& clinic)

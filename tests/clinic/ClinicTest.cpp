@@ -6,8 +6,9 @@
 // clock. Each row of the table is one test; after the trouble, without a restart and after one, every exam is
 // in the database once and in the backup once, nothing else is, no work is left behind, the exchange folder
 // never held more than one waiting file per exam for longer than two import ticks, a trouble that lasts was
-// told while it lasted, and no modal window waited for an answer (one that closes itself within seconds, as
-// the timed notices do, is let be; the agent's status window is its program).
+// told while it lasted, a notice of the backup folder's trouble is gone once it ended, and no modal window
+// waited for an answer (one that closes itself within seconds, as the timed notices do, is let be; the
+// agent's status window is its program).
 //
 // A row is one line of kRows; its rule text names the folders as {exchange}, {data} and {backup}.
 #include <gtest/gtest.h>

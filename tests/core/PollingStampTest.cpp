@@ -610,3 +610,77 @@ TEST_F(PollingStampTest, AnotherComputersStampIsFreshByItsAgeOnTheShareAlone)
         platform::DropLiveMark(folder_);
     }
 }
+
+// A writer whose share hung for longer than a stamp stays fresh finds, once the share is back,
+// the stamp of the program that took the receiving over in place of its own: neither its beat nor
+// its next poll writes over it (the other program's receiving stays the only one), the process
+// is told (PollingStempelAbgegeben), and giving up leaves that stamp as it stands. A stamp that
+// names this process, or nobody (an earlier version's), is rewritten as before. Once the other
+// stamp went, the next write is this process's own again.
+TEST_F(PollingStampTest, AWriterStepsBackFromAStampAnotherProgramPutInPlaceOfItsOwn)
+{
+    struct Beat {
+        Beat() { System_klasse::PollingStempelTaktSetzen(10); }
+        ~Beat() { System_klasse::PollingStempelTaktSetzen(0); }
+    } beat;
+    platform::ClearFixedLocalTime();
+    const std::string here = platform::ComputerName();
+    const std::string self = std::to_string(getpid());
+    const struct {
+        const char* what;
+        std::string writer;  // the lines after the time
+        bool byThePoll;      // the poll finds it first, else the beat
+        bool stepsBack;
+    } rows[] = {
+        {"another computer's, found by the beat", "Torvale\r\nEXAMROOM\r\n4711\r\n", false, true},
+        {"another computer's, found by a poll", "Torvale\r\nEXAMROOM\r\n4711\r\n", true, true},
+        {"the agent of this computer, found by the beat",
+         "Lumdrake\r\n" + here + "\r\n" + std::to_string(getppid()) + "\r\n", false, true},
+        {"the agent of this computer, found by a poll",
+         "Lumdrake\r\n" + here + "\r\n" + std::to_string(getppid()) + "\r\n", true, true},
+        {"this process's own", "Torvale\r\n" + here + "\r\n" + self + "\r\n", false, false},
+        {"an earlier version's, naming nobody", "", false, false},
+    };
+    const auto waitFor = [](const std::function<bool()>& state) {
+        for (int i = 0; i < 500 && !state(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return state();
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
+        EXPECT_EQ(System_klasse::PollingStempelAbgegeben(folder_), 0);
+        // The other program's stamp replaces this one's, as its writer puts a whole file in place.
+        const std::string other = "101010\r\n" + row.writer;
+        std::ofstream(stamp_ + ".other", std::ios::binary) << other;
+        fs::rename(stamp_ + ".other", stamp_);
+        if (!row.stepsBack) {
+            EXPECT_TRUE(waitFor([&] { return Content() != other; })) << "never rewritten";
+            EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
+            EXPECT_EQ(System_klasse::PollingStempelAbgegeben(folder_), 0);
+            System_klasse::PollingStempelLoeschen(folder_);
+            continue;
+        }
+        if (row.byThePoll) {
+            EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // beats that would have written
+        EXPECT_EQ(Content(), other);
+        EXPECT_EQ(System_klasse::PollingStempelAbgegeben(folder_), 1);
+        EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 0);
+        EXPECT_EQ(Content(), other);
+        EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+
+        // Given up: the other stamp stays; this process's own stamp would have gone.
+        System_klasse::PollingStempelAufgeben(folder_);
+        EXPECT_EQ(System_klasse::PollingStempelAbgegeben(folder_), 0);
+        EXPECT_EQ(Content(), other);
+        // Once the other stamp went, a write is this process's own again, and kept fresh.
+        fs::remove(stamp_);
+        EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
+        EXPECT_NE(Content().find("\r\n" + self + "\r\n"), std::string::npos) << Content();
+        System_klasse::PollingStempelAufgeben(folder_);
+        EXPECT_FALSE(fs::exists(stamp_)) << "this process's own stamp stayed after it gave up";
+        System_klasse::PollingStempelLoeschen(folder_);
+    }
+}

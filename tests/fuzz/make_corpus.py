@@ -212,3 +212,9 @@ write("ShareClaim", "odd.txt", b"\n\n-1\n\n" + bytes(range(256)) + b"\n999999999
 write("DeliveryLedger", "delivered.txt", b"delivered a.OC1\r\ncopied b.OC1\r\ndelivered-backup-later c.pdi\r\n")
 write("DeliveryLedger", "odd_lines.txt", b"delivered\r\n \r\ncopied  \r\nunknown x\ndelivered a.OC1\rcopied a.OC1")
 write("DeliveryLedger", "binary.txt", bytes(range(256)) + b"\ncopied \x00\xff.OC1\n")
+
+# Polling stamps: another computer's, a process of this one, an earlier version's, broken ones.
+write("PollingStamp", "other_computer.txt", b"145075\r\nTorvale\r\nEXAMROOM\r\n4711\r\n")
+write("PollingStamp", "same_computer.txt", b"145075\r\nLumdrake\r\nlocalhost\r\n1\r\n")
+write("PollingStamp", "earlier.txt", b"145075\r\n")
+write("PollingStamp", "odd.txt", b"\r\n\r\n \t\r\n99999999999999999999999\n" + bytes(range(256)) + b"\n-1\n")

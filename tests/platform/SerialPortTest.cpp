@@ -46,8 +46,12 @@ TEST(SerialPort, OpensATerminalForItselfAlone)
 
     SerialPort other;
     EXPECT_FALSE(other.Open(peer.SlavePath()));
+    // Held by an opener: seen so, and looking takes nothing from it; free once it closed.
+    EXPECT_TRUE(platform::SerialDeviceHeldElsewhere(peer.SlavePath()));
+    EXPECT_TRUE(port.IsOpen());
     EXPECT_TRUE(port.Close());
     EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(platform::SerialDeviceHeldElsewhere(peer.SlavePath()));
     EXPECT_TRUE(other.Open(peer.SlavePath()));
 
     const std::string plain = testenv::FreshDir("serial-open") + "/not-a-terminal";
@@ -55,6 +59,7 @@ TEST(SerialPort, OpensATerminalForItselfAlone)
     SerialPort third;
     EXPECT_FALSE(third.Open(plain));
     EXPECT_FALSE(third.Open(plain + ".missing"));
+    EXPECT_FALSE(platform::SerialDeviceHeldElsewhere(plain + ".missing"));
     EXPECT_TRUE(third.Close());  // closing what is not open is no failure
 }
 

@@ -10,6 +10,7 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "formats/OctopusConversion.h"
+#include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/OctopusLink.h"
@@ -305,15 +306,16 @@ TEST_F(OctopusImport, BackupCopyBeforeTheDeviceFileGoes)
 
 // A backup folder out of reach (a share not mounted) fails every exam's copy: the exams are
 // delivered all the same, their device files wait under their names for the copy, the failure
-// is told once, and told again only after a copy was written there once more.
+// is told once as the folder's, its notice goes once a copy was written there again, and the
+// next failure is told anew.
 TEST_F(OctopusImport, AMissingBackupFolderIsToldOnceAndTheExamsAreFiledAllTheSame)
 {
-    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55010);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
     const std::string backup = testenv::ShortDir("bk") + "/share/";
     auto gemeldet = [] {
         int anzahl = 0;
         for (const DialogRequest& r : testenv::Dialogs().Shown())
-            anzahl += r.textId == 55010 ? 1 : 0;
+            anzahl += r.textId == 0 && r.text.rfind("The backup folder\n\n", 0) == 0 ? 1 : 0;
         return anzahl;
     };
     BackupSetzen(1, backup);
@@ -324,6 +326,8 @@ TEST_F(OctopusImport, AMissingBackupFolderIsToldOnceAndTheExamsAreFiledAllTheSam
     EXPECT_EQ(Names(receive, ".gftemp").size(), 3u);
     EXPECT_EQ(Names(receive, ".OC1"), (std::vector<std::string>{"a.OC1", "b.OC1", "c.OC1"}));
     EXPECT_EQ(gemeldet(), 1);
+    EXPECT_TRUE(MessageDialog_class::NoticeStands(0, "The backup folder"));
+    EXPECT_FALSE(MessageDialog_class::NoticeStands(55010, ""));  // no new file was to blame
 
     // The share is back: the waiting copies are written at the next poll, no exam twice; gone
     // again, the next failure is told once more.
@@ -334,11 +338,63 @@ TEST_F(OctopusImport, AMissingBackupFolderIsToldOnceAndTheExamsAreFiledAllTheSam
     EXPECT_TRUE(Names(receive, ".OC1").empty());
     EXPECT_EQ(Names(receive, ".gftemp").size(), 4u);
     EXPECT_EQ(gemeldet(), 1);
+    EXPECT_FALSE(MessageDialog_class::NoticeStands(0, "The backup folder"));
     fs::remove_all(backup);
     octodatei::Write(receive + "e.OC1", octodatei::O123());
     import.Abfragen();
     EXPECT_EQ(gemeldet(), 2);
     EXPECT_EQ(Names(receive, ".gftemp").size(), 5u);
+}
+
+// Each notice of a backup copy tells what failed and goes once that is over: the folder away
+// (the folder's notice), the folder there but the copy failing in it (the file's, 55010), the
+// copies written again (none stands). A notice closed while its trouble lasts is told anew.
+TEST_F(OctopusImport, EachBackupNoticeTellsWhatFailedAndGoesOnceItIsOver)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
+    const std::string backup = testenv::ShortDir("bk") + "/share/";
+    const std::string failingCopies = "create EIO " + fs::weakly_canonical(backup).string();
+    BackupSetzen(1, backup);
+    const struct {
+        const char* name;
+        bool folderThere;
+        bool copiesFail;
+        bool closedBefore;  // the user closed the standing notices before the poll
+        bool told;          // a notice shows at the poll
+        bool folderNotice;  // standing after the poll
+        bool fileNotice;
+    } steps[] = {
+        {"folder away", false, false, false, true, true, false},
+        {"folder still away", false, false, false, false, true, false},
+        {"folder away, its notice closed", false, false, true, true, true, false},
+        {"folder back, copies fail there", true, true, false, true, false, true},
+        {"copies still fail", true, true, false, false, false, true},
+        {"copies fail, the notice closed", true, true, true, true, false, true},
+        {"copies written again", true, false, false, false, false, false},
+        {"folder away once more", false, false, false, true, true, false},
+        {"folder back", true, false, false, false, false, false},
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.folderThere)
+            fs::create_directories(backup);
+        else
+            fs::remove_all(backup);
+        ASSERT_TRUE(platform::SetFileFaults(step.copiesFail ? failingCopies : ""));
+        if (step.closedBefore)
+            MessageDialog_class::CloseStanding();
+        testenv::Dialogs().ClearShown();
+        octodatei::Write(receive + "n" + std::to_string(++n) + ".OC1", octodatei::O123());
+        import.Abfragen();
+        EXPECT_EQ(testenv::Dialogs().Shown().size(), step.told ? 1u : 0u);
+        EXPECT_EQ(MessageDialog_class::NoticeStands(0, "The backup folder"), step.folderNotice);
+        EXPECT_EQ(MessageDialog_class::NoticeStands(55010, ""), step.fileNotice);
+    }
+    platform::ClearFileFaults();
+    MessageDialog_class::CloseStanding();
+    // Every exam delivered once.
+    EXPECT_EQ(Names(receive, ".gftemp").size(), static_cast<std::size_t>(n));
 }
 
 // The program stopped after the exam of a device file was delivered but before the device file

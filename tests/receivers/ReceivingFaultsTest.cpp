@@ -204,6 +204,9 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
             // Each kind of notice stands once, however often it was told.
             for (const auto& [art, anzahl] : StehendeArten())
                 EXPECT_EQ(anzahl, 1) << art;
+            if (f.wartet) {
+                EXPECT_EQ(StehendeArten().count("The backup folder"), 1u);  // told as the folder's
+            }
             f.aufheben(p);
             if (f.wartet) {
                 // The fault gone, the waiting files go at a later poll, their exams not twice.
@@ -213,6 +216,12 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
                 EXPECT_EQ(wartend(), 0u);
                 EXPECT_EQ(Names(austausch, ".gftemp").size(), erwartet);
                 EXPECT_EQ(Names(share).size(), p.gut.size());
+                // The copies written there again: the notice that told the folder away is gone.
+                const auto weg = [] { return StehendeArten().count("The backup folder") == 0; };
+                const auto geschrieben = Clock::now();
+                while (!weg() && Clock::now() - geschrieben < std::chrono::seconds(30))
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                EXPECT_TRUE(weg());
                 BackupSetzen(0, "");
                 fs::remove_all(share);
             }

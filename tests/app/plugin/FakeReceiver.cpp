@@ -1,11 +1,18 @@
 // A stand-in receiver plug-in for the loader tests: the three exports on 32-bit integers, each
 // call written as a line into the file $FAKE_RECEIVER_LOG. $FAKE_RECEIVER_MODE "init0" makes
-// InitSpecialInstance fail, "reset0" makes Reset fail. It carries the version mark the build
-// gives it, as every module of the system does.
+// InitSpecialInstance fail, "reset0" makes Reset fail. With $FAKE_RECEIVER_PORTS naming a
+// device folder, a COM port's instance (10 + the port) holds "ttyS<port-1>" there for itself, as
+// a serial receiver holds its line, and is refused while another opener holds it. It carries the
+// version mark the build gives it, as every module of the system does.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -24,12 +31,28 @@ bool Mode(const char* mode)
     const char* value = std::getenv("FAKE_RECEIVER_MODE");
     return value && std::strcmp(value, mode) == 0;
 }
+
+// The devices the COM ports' instances hold: instance -> descriptor.
+std::map<int32_t, int> g_lines;
 }  // namespace
 
 FAKE_EXPORT int32_t InitSpecialInstance(int32_t port)
 {
     Log("init " + std::to_string(port));
-    return Mode("init0") ? 0 : 7;
+    if (Mode("init0"))
+        return 0;
+    const char* folder = std::getenv("FAKE_RECEIVER_PORTS");
+    if (!folder || port < 1)
+        return 7;
+    const std::string device = std::string(folder) + "/ttyS" + std::to_string(port - 1);
+    const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    g_lines[10 + port] = fd;
+    return 10 + port;
 }
 
 FAKE_EXPORT int32_t Reset(int32_t handle, int32_t report)
@@ -41,5 +64,10 @@ FAKE_EXPORT int32_t Reset(int32_t handle, int32_t report)
 FAKE_EXPORT int32_t ExitSpecialInstance(int32_t handle)
 {
     Log("exit " + std::to_string(handle));
+    const auto line = g_lines.find(handle);
+    if (line != g_lines.end()) {
+        ::close(line->second);
+        g_lines.erase(line);
+    }
     return 1;
 }

@@ -2,11 +2,13 @@
 // window shows, hides or changes its title, the file that $VELMORIN_WINDOW_TRACE names is written
 // anew with the windows on the screen, one line each: the class of the widget, a tab, its title,
 // and for a modal window a tab and "modal"; a window inside the main window (a database, a
-// display) follows with a tab and "inner".
+// display) follows with a tab and "inner". The texts of the message dialogs on the screen go to
+// the file of that name with "-texts" added, one line each (a line break as "\n").
 #include <cxxabi.h>
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QSaveFile>
 #include <QWidget>
@@ -34,8 +36,12 @@ public:
         const QEvent::Type type = event->type();
         if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowTitleChange) &&
             object->isWidgetType() &&
-            (static_cast<QWidget*>(object)->isWindow() || qobject_cast<QMdiSubWindow*>(object)))
+            (static_cast<QWidget*>(object)->isWindow() || qobject_cast<QMdiSubWindow*>(object))) {
             Write();
+            // A dialog sets its text after its title: written again once that is done too.
+            QMetaObject::invokeMethod(
+                this, [this] { Write(); }, Qt::QueuedConnection);
+        }
         return false;
     }
 
@@ -43,17 +49,21 @@ private:
     void Write() const
     {
         QSaveFile file(path_);
-        if (!file.open(QIODevice::WriteOnly))
+        QSaveFile texts(path_ + "-texts");
+        if (!file.open(QIODevice::WriteOnly) || !texts.open(QIODevice::WriteOnly))
             return;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible()) {
                 file.write(ClassName(*window) + '\t' + window->windowTitle().toUtf8() +
                            (window->windowModality() != Qt::NonModal ? "\tmodal\n" : "\n"));
+                if (const auto* text = window->findChild<QLabel*>("messageText"))
+                    texts.write(text->text().toUtf8().replace('\r', ' ').replace("\n", "\\n") + '\n');
                 for (QMdiSubWindow* inner : window->findChildren<QMdiSubWindow*>())
                     if (inner->isVisible())
                         file.write(ClassName(*inner) + '\t' + inner->windowTitle().toUtf8() + "\tinner\n");
             }
         file.commit();
+        texts.commit();
     }
 
     QString path_;
