@@ -795,8 +795,12 @@ int File_klasse::ZeileLesen(int n, char* puffer, int puffergroesse)
             if (datei_->Seek(0, SEEK_SET) == 0)
                 gelesen = datei_->Read(textpuffer_.get(), static_cast<std::size_t>(dateilaenge));
             textlaenge_ = static_cast<int64_t>(gelesen);
-            if (datei_->ErrorIndicator())
-                Velmorin_klasse::FehlerMelden(-1, "ZeileLesen", kQuelle, 2224);
+            // A failed read (a share that fails it) is the read's error: told only while
+            // FehlerAnzeigen is set, as every other read of the file tells it.
+            if (datei_->ErrorIndicator()) {
+                fehler_.Setzen(-1, datei_->ErrorIndicator(), kFileErrorRead);
+                DateiFehlerMelden({kFileErrorRead}, "ZeileLesen", -1, 2224);
+            }
             datei_->Seek(0, SEEK_SET);
             datei_->ClearError();
             textpuffer_[static_cast<std::size_t>(dateilaenge)] = '\0';

@@ -8,9 +8,12 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/ScriptHandler.h"
@@ -44,9 +47,20 @@ public:
     }
     ~OwnMountNamespace()
     {
-        // Back into the namespace of the other threads, in the working folder it had.
-        if (entered_ && (::setns(original_, CLONE_NEWNS) != 0 || ::fchdir(folder_) != 0))
-            ADD_FAILURE() << "the test thread cannot go back to the program's mount namespace";
+        // Back into the namespace of the other threads, in the working folder it had. A thread
+        // started here (a claim's keeper told to end) shares the test thread's file system
+        // state until it has ended, and the way back waits for that.
+        if (entered_) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            int back = ::setns(original_, CLONE_NEWNS);
+            while (back != 0 && errno == EINVAL && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                back = ::setns(original_, CLONE_NEWNS);
+            }
+            if (back != 0 || ::fchdir(folder_) != 0)
+                ADD_FAILURE() << "the test thread cannot go back to the program's mount namespace: "
+                              << std::strerror(errno) << " (" << ThreadCount() << " threads)";
+        }
         for (int fd : {original_, folder_})
             if (fd >= 0)
                 ::close(fd);
@@ -57,6 +71,15 @@ public:
     bool Ok() const { return ok_; }
 
 private:
+    static std::size_t ThreadCount()
+    {
+        std::error_code ec;
+        std::size_t n = 0;
+        for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+            ++n;
+        return n;
+    }
+
     int original_ = -1;
     int folder_ = -1;
     bool entered_ = false;

@@ -235,10 +235,17 @@ void ClinicFixture::RunRow(const Row& row)
     // exam waits as its device file (for its backup copy) and as its exam (for the database), two
     // files (neither multiplies). With the exchange folder on a share that goes away, every exam
     // waits there at once when it comes back, and each one is both for a moment as it is taken up.
+    // Two programs receiving in turns while the backup copies fail: the other program's import may
+    // take an exam file in the moment between its write and the mark that leaves its backup copy
+    // to the device file; it files the exam and keeps that copy waiting itself, beside the device
+    // file that waits for its own.
     const bool shareAway = (row.flags & (kShareAway | kClientEnds | kShareHangs)) != 0;
     const bool backupAndDataAway = shareAway && (row.onShare & kDataFolder) && (row.onShare & kBackupFolder);
     const bool exchangeAway = shareAway && (row.onShare & kExchangeFolder);
-    const int perExam = (row.flags & kRemovalsFail) || backupAndDataAway || exchangeAway ? 2 : 1;
+    const bool turnsWhileBackupFails =
+        (row.flags & kAgentFirst) && std::string(row.rules).find("{backup}") != std::string::npos;
+    const int perExam =
+        (row.flags & kRemovalsFail) || backupAndDataAway || exchangeAway || turnsWhileBackupFails ? 2 : 1;
     EXPECT_LE(mostWaiting, perExam * kExams * static_cast<int>(std::size(kKinds)))
         << "waiting files in the exchange folder, for six seconds:\n"
         << Joined(mostWaitingNames);

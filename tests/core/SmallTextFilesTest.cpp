@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/File.h"
 #include "core/System.h"
 #include "platform/FileFaults.h"
 #include "tests/support/TestEnv.h"
@@ -73,6 +74,27 @@ TEST(SmallTextFiles, FirstLine)
     EXPECT_EQ(System_klasse::ErsteZeileLesen(dir + "c.txt"), "");
     Schreiben(dir + "d.txt", std::string(300, 'x') + "\r\n");
     EXPECT_EQ(System_klasse::ErsteZeileLesen(dir + "d.txt"), std::string(255, 'x'));
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
+
+// A file whose read fails (a share that fails it; here an attribute of the system that refuses
+// to be read) reads as empty for these readers without a serious error on the screen: they run
+// while receiving, where nobody is there to answer. Its reader learns of it as of a failed read.
+TEST(SmallTextFiles, AFirstLineWhoseReadFailsIsEmptyWithoutAWord)
+{
+    const std::string unreadable = "/sys/class/net/lo/speed";
+    std::ifstream probe(unreadable);
+    std::string line;
+    if (!probe.is_open() || std::getline(probe, line))
+        GTEST_SKIP() << unreadable << " is not there or reads here";
+    EXPECT_EQ(System_klasse::ErsteZeileLesen(unreadable), "");
+    File_klasse datei;
+    datei.NameSetzen(unreadable);
+    datei.FehlerAnzeigen() = 0;
+    ASSERT_EQ(datei.TextOeffnen("rt"), 0);
+    char zeile[64] = {};
+    EXPECT_EQ(datei.ZeileLesen(0, zeile, sizeof zeile), 32);
+    EXPECT_EQ(datei.Fehler().Art, kFileErrorRead);
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }
 
