@@ -22,7 +22,7 @@ clinicdir=$(mktemp -d)
 # In a session of its own, so that a stop of this script ends that build whole.
 setsid nice -n 19 scripts/fuzz.sh --build-only >"$fuzzlog" 2>&1 &
 fuzzbuild=$!
-trap 'kill -- -"$fuzzbuild" 2>/dev/null; rm -rf "$fuzzlog" "$clinicdir"' EXIT
+trap 'kill -- -"$fuzzbuild" 2>/dev/null || true; rm -rf "$fuzzlog" "$clinicdir"' EXIT
 # The clinic suite's rows (label clinic) mostly wait for the real programs they start: they run
 # beside the other tests, each set as many at once as there are cores.
 export QT_QPA_PLATFORM=offscreen
