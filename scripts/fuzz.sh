@@ -4,12 +4,20 @@
 # then fuzzes each target for the given time. Every target runs; the script fails when any
 # found something, and the input that caused it is kept in <build>/fuzz-findings/.
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
+#   scripts/fuzz.sh --build-only   builds the targets and runs none
 # New inputs a run finds go to <build>/fuzz-corpus/<Name>/ (not into the source tree); the runs
 # each target did go to <build>/fuzz-runs.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Compiles through ccache when it is there: a second build of the same sources is quick.
 command -v ccache >/dev/null && export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
+# The common headers are precompiled (VELMORIN_PCH): ccache takes such compiles only when told to.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+  build_only=1
+  shift
+fi
 seconds=${1:-60}
 shift || true
 build=${FUZZ_BUILD_DIR:-build-fuzz}
@@ -17,6 +25,7 @@ jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_FUZZ="-O1 -gline-tables-only" -DVELMORIN_FUZZ=ON -DVELMORIN_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzz -j"$jobs"
+[ "$build_only" = 1 ] && exit 0
 build=$(cd "$build" && pwd)  # the targets work in a folder of their own: paths given to them are whole
 
 targets=("$@")

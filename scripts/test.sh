@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # Compiles through ccache when it is there: a second build of the same sources is quick.
 command -v ccache >/dev/null && export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
+# The common headers are precompiled (VELMORIN_PCH): ccache takes such compiles only when told to.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 scripts/deps.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -12,7 +14,27 @@ cmake --build "$build" -j"$(nproc)"
 # the steps that generate files (language bundles, picture, help pages), which must make theirs.
 cmake -S . -B "$build-makefiles" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_TESTS=OFF >/dev/null
 cmake --build "$build-makefiles" --target language_bundles help_pages -j"$(nproc)" -- --no-print-directory >/dev/null
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# The fuzz targets (their own build, scripts/fuzz.sh) are built meanwhile at the lowest priority:
+# the tests spend much of their time waiting for the programs they start, and the compiler takes
+# the cores they leave idle.
+fuzzlog=$(mktemp)
+clinicdir=$(mktemp -d)
+# In a session of its own, so that a stop of this script ends that build whole.
+setsid nice -n 19 scripts/fuzz.sh --build-only >"$fuzzlog" 2>&1 &
+fuzzbuild=$!
+trap 'kill -- -"$fuzzbuild" 2>/dev/null || true; rm -rf "$fuzzlog" "$clinicdir"' EXIT
+# The clinic suite's rows (label clinic) mostly wait for the real programs they start: they run
+# beside the other tests, each set as many at once as there are cores.
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" -L clinic --output-on-failure -j"$(nproc)" >"$clinicdir/log" 2>&1 &
+clinic=$!
+others=0
+ctest --test-dir "$build" -LE clinic --output-on-failure -j"$(nproc)" || others=$?
+clinicrc=0
+wait "$clinic" || clinicrc=$?
+echo "== the clinic suite:"
+if [ "$clinicrc" != 0 ]; then cat "$clinicdir/log"; else grep -E "tests passed|Total Test time|Not Run|Disabled" "$clinicdir/log"; fi
+[ "$others" = 0 ] && [ "$clinicrc" = 0 ] || exit 1
 # The tests of each program also pass together in one process, in an order of its own: every
 # program runs whole once more, its tests shuffled, under a long temporary folder. The order is
 # the same on every run (WHOLE_SEED picks another; tests/support/run_whole_programs.sh for more
@@ -20,4 +42,5 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(npr
 tests/support/run_whole_programs.sh "$build" --gtest_shuffle --gtest_random_seed="${WHOLE_SEED:-1}"
 # Every fuzz target replays its seeds and runs briefly (FUZZ_SECONDS each; scripts/fuzz.sh for
 # a longer run).
+wait "$fuzzbuild" || { cat "$fuzzlog"; echo "the fuzz targets did not build" >&2; exit 1; }
 scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
