@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "formats/PairJournal.h"
 #include "formats/PhdFile.h"
@@ -54,14 +55,19 @@ int DreiEinfuegen(Datenbank& db, char erster = 'A')
     Table_class bloecke;
     if (db.phf.RohdatenLesen(auswahl, &bloecke, nullptr) != 0)
         return -1;
+    // The blocks read stay ours, stored or not.
+    std::vector<void*> eigene;
     Table_class::Pos pos = bloecke.GetStartPosition();
     while (pos) {
         int32_t k = 0;
         void* block = nullptr;
         bloecke.GetNextAssoc(pos, k, block);
         static_cast<uint8_t*>(block)[rohblock::kPatientName] = static_cast<uint8_t>(erster + k);
+        eigene.push_back(block);
     }
     const int ergebnis = db.phf.RohdatenEinfuegen(bloecke, 1, 1, 0);
+    for (void* block : eigene)
+        GFRohdaten_klasse::SpeicherVerwalter().Free(block);
     return ergebnis >= 0 && db.phf.SchreibFehler() == 0 ? 0 : -1;
 }
 

@@ -402,6 +402,8 @@ TEST_F(DeliveryLedger, ALedgerThatIsNoFolderIsToldAndCostsNoExam)
         EXPECT_FALSE(fs::exists(Geraetedatei()));
         EXPECT_EQ(Examdateien().size(), 1u);
         EXPECT_NE(Examdateien()[0].find(GfRohdatFile_klasse::kWiederMarke), std::string::npos);
+        // The fault's flag ends with this round; the polls below write without faults.
+        SchreibFehlerSetzen(nullptr);
     }
     int gesagt = 0;
     for (const DialogRequest& r : testenv::Dialogs().Shown())
