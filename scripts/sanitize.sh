@@ -6,8 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # Compiles through ccache when it is there: a second build of the same sources is quick.
 command -v ccache >/dev/null && export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
-# The common headers are precompiled (VELMORIN_PCH): ccache takes such compiles only when told to.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 build=${SANITIZE_BUILD_DIR:-build-sanitize}
 jobs=${JOBS:-$(nproc)}
 # GCC's sanitizer runtimes are shared libraries, so the plug-ins (linked with --no-undefined)
