@@ -586,6 +586,18 @@ protected:
     // The bound in which the program removes a journal whose removal failed once removals work
     // again (an import pass, then the backup's 10 seconds), with room for a loaded machine.
     static constexpr int kLeftoverBoundSeconds = 60;
+    // Whether each mark is in exactly one of the names, and no other name is.
+    static bool EachOnce(const std::vector<std::string>& names, const std::vector<std::string>& marks)
+    {
+        if (names.size() != marks.size())
+            return false;
+        return std::all_of(marks.begin(), marks.end(), [&](const std::string& mark) {
+            return std::count_if(names.begin(), names.end(), [&](std::string name) {
+                       std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+                       return Contains(name, mark);
+                   }) == 1;
+        });
+    }
     // Each mark in exactly one of the names, and no other name.
     static void ExpectEachOnce(const std::vector<std::string>& names, const std::vector<std::string>& marks,
                                const char* where)

@@ -161,7 +161,13 @@ TEST_P(LedgerClinic, NoEntryCostsAnExam)
         case Fall::StaleEntriesAndTheSameExamsAgain:
             // The delivered device files could not be removed; the program ends, the leftovers are
             // removed by hand and the exams deleted from the database; the perimeter exports them
-            // again.
+            // again. The first arrival is filed whole before that: an exam still on its way when
+            // the program ends (its record read from the line, its file not yet taken up) is filed
+            // at the next start, into the emptied database, beside its second arrival.
+            EXPECT_TRUE(
+                WatchUntil(clinic, [&] { return EachOnce(clinic.Patients(clinic.Database()), expected); }))
+                << "the first arrival was not filed whole; in the database:\n"
+                << Joined(clinic.Patients(clinic.Database()));
             EXPECT_TRUE(clinic.StopMain()) << "the main program did not end";
             for (const std::string& name :
                  NamesBelow(exchange, [](const std::string& n) { return n[0] == '^'; }))
