@@ -66,6 +66,14 @@ std::string StempelText()
 
 // The stamp's lines after the time: program, computer and process of its writer (each empty
 // when the stamp does not name it). False when the stamp cannot be read.
+// The process number of a stamp's fourth line; 0 when it holds none.
+int64_t ProzessNummer(const std::string& nummer)
+{
+    if (nummer.empty() || nummer.size() >= 12 || nummer.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoll(nummer);
+}
+
 bool SchreiberLesen(const String_class& pfad, String_class& programm, String_class& computer,
                     int64_t& prozess)
 {
@@ -86,9 +94,7 @@ bool SchreiberLesen(const String_class& pfad, String_class& programm, String_cla
     datei.Schliessen();
     programm = zeilen[1];
     computer = zeilen[2];
-    const std::string nummer = zeilen[3];
-    if (!nummer.empty() && nummer.size() < 12 && nummer.find_first_not_of("0123456789") == std::string::npos)
-        prozess = std::stoll(nummer);
+    prozess = ProzessNummer(zeilen[3]);
     return true;
 }
 
@@ -134,10 +140,8 @@ bool NenntAnderenSchreiber(const std::string& pfad)
         return false;
     if (!DieserComputer(String_class(computer)))
         return true;
-    const std::string& nummer = zeilen[3];
-    if (nummer.empty() || nummer.size() >= 12 || nummer.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    return std::stoll(nummer) != static_cast<int64_t>(getpid());
+    const int64_t prozess = ProzessNummer(zeilen[3]);
+    return prozess != 0 && prozess != static_cast<int64_t>(getpid());
 }
 
 class StempelAuffrischer;
