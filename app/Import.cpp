@@ -15,7 +15,10 @@
 // the screen without holding up the program, so later passes go on importing the other files.
 // A file is deleted only once its exam is in a database. A file taken by a program that ended in
 // the middle of a pass comes back marked as recovered; its exam is looked up in the target before
-// it is inserted, so that it is never filed twice.
+// it is inserted, so that it is never filed twice. A file that comes back under the name it waited
+// under, with the bytes of an exam this program filed from there lately, is a share's echo of a
+// file the pass removed while the share was still sending it (rclone's write cache): it goes
+// unfiled.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,9 +29,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -241,6 +246,46 @@ std::string ErsteDatei(const std::string& ordner, const char* muster, const std:
         return eintrag.name;
     }
     return std::string();
+}
+
+// The files this program's passes filed lately: the name each waited under and its bytes' sum.
+// A share with a write cache sends a file written through it some seconds after its writer
+// closed it; a file the pass removes while it is being sent is put back by the share under its
+// name once the sending ends. The exam of such a file is in the database already: the file goes
+// unfiled. Kept in memory for a bound far over a write cache's delay; an echo after a restart
+// costs a double, never an exam.
+struct Abgelegt {
+    std::string pfad;
+    uint64_t summe = 0;
+    std::chrono::steady_clock::time_point wann;
+};
+constexpr auto kEchoFrist = std::chrono::minutes(30);
+constexpr std::size_t kEchoHoechstens = 4096;
+
+std::deque<Abgelegt>& Abgelegte()
+{
+    static std::deque<Abgelegt> abgelegte;
+    const auto jetzt = std::chrono::steady_clock::now();
+    while (!abgelegte.empty() &&
+           (abgelegte.size() > kEchoHoechstens || jetzt - abgelegte.front().wann > kEchoFrist))
+        abgelegte.pop_front();
+    return abgelegte;
+}
+
+// FNV-1a over the bytes.
+uint64_t Summe(const std::vector<uint8_t>& bytes)
+{
+    uint64_t summe = 1469598103934665603ULL;
+    for (const uint8_t byte : bytes)
+        summe = (summe ^ byte) * 1099511628211ULL;
+    return summe;
+}
+
+bool Echo(const std::string& pfad, uint64_t summe)
+{
+    const std::deque<Abgelegt>& abgelegte = Abgelegte();
+    return std::any_of(abgelegte.begin(), abgelegte.end(),
+                       [&](const Abgelegt& a) { return a.summe == summe && a.pfad == pfad; });
 }
 
 // The bytes of a file of exactly one raw exam block.
@@ -497,7 +542,7 @@ void AllesHinzufuegen(Table_class& ziel, const Table_class& quelle)
 }
 
 // The exam of a raw exam file, read and checked as the import takes it.
-bool ExamLesen(const std::string& pfad, GFRohdaten_klasse& exam)
+bool ExamLesen(const std::string& pfad, GFRohdaten_klasse& exam, uint64_t& summe)
 {
     // A receiver names its exam file after the exam; one without a name (".gftemp") came from a
     // conversion that read no exam and is never filed.
@@ -506,8 +551,10 @@ bool ExamLesen(const std::string& pfad, GFRohdaten_klasse& exam)
         return false;
     std::vector<uint8_t> bytes;
     GfRohdatFile_klasse datei;
-    return BlockLesen(pfad, bytes) && ImportBlockPruefen(bytes.data(), bytes.size()) &&
-           datei.Lesen(exam, pfad) == 0;
+    if (!BlockLesen(pfad, bytes) || !ImportBlockPruefen(bytes.data(), bytes.size()))
+        return false;
+    summe = Summe(bytes);
+    return datei.Lesen(exam, pfad) == 0;
 }
 }  // namespace
 
@@ -707,6 +754,18 @@ int SkriptHandler_klasse::Durchlauf()
             if (v == verbleib.end() || v->second != Verbleib::Loeschen)
                 Verbleiben(eintrag, v == verbleib.end() ? Verbleib::Zurueck : v->second, abgelegt);
         }
+        // The files of the exams filed are remembered by the name they waited under, for a share
+        // that puts one back.
+        for (const auto& [schluessel, eintrag] : eintraege_) {
+            const auto v = verbleib.find(schluessel);
+            const auto her = herkunft_.find(eintrag.pfad);
+            if (v != verbleib.end() &&
+                (v->second == Verbleib::Loeschen || v->second == Verbleib::Sicherung) &&
+                her != herkunft_.end())
+                Abgelegte().push_back(
+                    {her->second.first, her->second.second, std::chrono::steady_clock::now()});
+        }
+        herkunft_.clear();
         // Only the files to delete are still under their taken name.
         Table_class loeschen;
         Table_class behalten;
@@ -822,9 +881,18 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
         gesehen.insert(name);
         const std::string pfad = ordner + name;
         GFRohdaten_klasse exam;
-        if (!ExamLesen(pfad, exam)) {
+        uint64_t summe = 0;
+        if (!ExamLesen(pfad, exam, summe)) {
             unlesbar.push_back(pfad);
             Beiseitelegen(pfad);
+            continue;
+        }
+        if (Echo(pfad, summe)) {
+            platform::FileClaim anspruch;
+            if (anspruch.Take(pfad) &&
+                anspruch.Change(pfad, [&](std::string&) { return platform::RemoveTempFile(pfad); }))
+                qInfo("Import: %s came back with the bytes of an exam filed from it; removed unfiled",
+                      pfad.c_str());
             continue;
         }
         // Claimed before it is renamed, so that no other program ever meets it taken and
@@ -850,6 +918,7 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
         if (!anspruch.Held())
             continue;
         ansprueche_[aktiv] = std::move(anspruch);
+        herkunft_[aktiv] = {pfad, summe};
         PufferListeEintragEinfuegen(exam, gesammelt, aktiv);
         if (gesammelt.GetCount() > kMehrAls)
             break;
@@ -1095,7 +1164,8 @@ void SkriptHandler_klasse::WartendeSicherungenSchreiben()
     std::vector<std::pair<void*, std::string>> gelesen;
     for (const std::string& pfad : dateien) {
         GFRohdaten_klasse exam;
-        if (!ExamLesen(pfad, exam)) {
+        uint64_t summe = 0;
+        if (!ExamLesen(pfad, exam, summe)) {
             std::string vergeben;
             platform::MoveToFreeName(pfad, OhneEndung(pfad) + kFehlerEndung, vergeben);
             continue;

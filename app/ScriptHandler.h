@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/FolderAnswers.h"
@@ -156,6 +157,8 @@ private:
     void ErledigteEntfernen();
 
     std::map<int32_t, ImportEintrag> eintraege_;
+    // The taken files' names as they waited, and their bytes' sums, by taken name.
+    std::map<std::string, std::pair<std::string, uint64_t>> herkunft_;
     // The claims on the files this pass took (by their "gfactiv" path), held until the pass has
     // put each file where it belongs.
     std::map<std::string, platform::FileClaim> ansprueche_;

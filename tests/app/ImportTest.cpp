@@ -863,3 +863,43 @@ TEST_F(ImportPass, AnExamWithoutAPatientNameAsksForThePatientFirst)
     EXPECT_EQ(db->EintragAnzahl(), 4);
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }
+
+// A share with a write cache puts back a file the pass removed while it was still sending it:
+// the file under the name it waited under, with the bytes of the exam filed from it, goes unfiled
+// even where doubles are let in; another file under that name, or those bytes under another
+// name, is an exam of its own.
+TEST_F(ImportPass, AFileTheShareBringsBackAfterItsExamWasFiledGoesUnfiled)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
+    {
+        Optionen_klasse optionen;
+        optionen.Einlesen();
+        optionen.Daten.SetNoDoubleExams(0);
+        optionen.Setzen();
+        options->Einlesen();
+    }
+    const std::string pfad = Schreiben(exchange, "echo", 5);
+    ASSERT_FALSE(pfad.empty());
+    std::ifstream gelesen(pfad, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(gelesen)), std::istreambuf_iterator<char>());
+    scripts->ImportRoutine();
+    ASSERT_EQ(db->EintragAnzahl(), 1);
+
+    std::ofstream(pfad, std::ios::binary) << bytes;
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 1) << "the echo was filed";
+    EXPECT_FALSE(fs::exists(pfad));
+    EXPECT_TRUE(Mit(exchange, ".error-gftemp").empty());
+
+    const std::string anderer = exchange + "other.gftemp";
+    std::ofstream(anderer, std::ios::binary) << bytes;
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 2) << "the same bytes under another name are a double the options let in";
+
+    const std::string neuer = Schreiben(exchange, "echo", 6);
+    ASSERT_EQ(neuer, pfad);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 3) << "another exam under the name is an exam of its own";
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+}

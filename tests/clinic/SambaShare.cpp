@@ -247,6 +247,10 @@ bool SambaShare::Mount()
         if (client_ == Client::Rclone)
             arguments << "--vfs-cache-mode"
                       << "writes"
+                      // Files are sent while the programs work on them: one removed in the middle
+                      // of its sending comes back.
+                      << "--vfs-write-back"
+                      << "2s"
                       << "--cache-dir" << platform::QtPath(folder_ + "/rclone-cache");
         client_process_ = Run(QStringList{Program("nsenter")} + arguments, environment);
     }
