@@ -1,5 +1,9 @@
 #include "tests/clinic/ClinicHarness.h"
 
+#include <chrono>
+#include <system_error>
+#include <thread>
+
 namespace clinic {
 
 void PrintTo(const Row& row, std::ostream* out)
@@ -129,13 +133,25 @@ bool Leftover(const std::string& name)
 
 std::vector<std::string> NamesBelow(const std::string& folder, bool (*which)(const std::string&))
 {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (which(it->path().filename().string()))
-            names.push_back(it->path().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    // A share's client that is reconnecting refuses a listing for a moment: it is tried again,
+    // and a folder that cannot be listed then is named among the names, never taken for an empty
+    // one. A folder of another account that cannot be read is passed.
+    for (int attempt = 1;; ++attempt) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec),
+             last;
+             !ec && it != last; it.increment(ec))
+            if (which(it->path().filename().string()))
+                names.push_back(it->path().string());
+        if (!ec || ec == std::errc::no_such_file_or_directory) {
+            std::sort(names.begin(), names.end());
+            return names;
+        }
+        if (attempt == 3)
+            return {"(" + folder + " cannot be listed: " + ec.message() + ")"};
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
 }
 
 std::string Joined(const std::vector<std::string>& lines)
@@ -247,7 +263,7 @@ void ClinicFixture::RunRow(const Row& row)
     const int perExam =
         (row.flags & kRemovalsFail) || backupAndDataAway || exchangeAway || turnsWhileBackupFails ? 2 : 1;
     EXPECT_LE(mostWaiting, perExam * kExams * static_cast<int>(std::size(kKinds)))
-        << "waiting files in the exchange folder, for six seconds:\n"
+        << "waiting files in the exchange folder, for six seconds (times the build's time factor):\n"
         << Joined(mostWaitingNames);
     ExpectFiledOnce(clinic, expected, "without a restart");
 

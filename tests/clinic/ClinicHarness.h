@@ -636,10 +636,10 @@ protected:
     // seconds (whatever the looks' pace), two ticks of the import, is noted with the names seen
     // then, so that a file in passing is not: a device file beside its converted exam until an
     // import takes the exam, at the latest the pass after the one running when it came, however
-    // long a pass takes on a loaded machine.
+    // long a pass takes on a loaded machine (and that many times longer in a slower build).
     void CountWaiting(const Clinic& clinic)
     {
-        constexpr auto kStood = std::chrono::seconds(6);
+        constexpr auto kStood = std::chrono::seconds(6 * VELMORIN_TEST_TIME_FACTOR);
         const auto now = std::chrono::steady_clock::now();
         looks.push_back({now, clinic.WaitingNames()});
         // The oldest look kept is the last one at least that old.

@@ -117,7 +117,8 @@ TEST(BrisaultPlugin, LoadRunAndUnloadCleanly)
     while (fs::exists(exchange + "dropped.hfa") && Clock::now() - dropped < std::chrono::seconds(10))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(fs::exists(exchange + "dropped.hfa"));
-    EXPECT_GE(CountExams(exchange), received + 1);
+    // The poll runs beside the window: the file is taken before its exam is written.
+    EXPECT_TRUE(WaitForExams(exchange, received + 1, 10));
     EXPECT_EQ(peer.ReceiveAll(100), "");
 
     const auto stop = Clock::now();

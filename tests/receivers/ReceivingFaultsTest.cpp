@@ -198,7 +198,12 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
                     anzahl += fs::exists(austausch + std::to_string(runde) + gut.name) ? 1 : 0;
                 return anzahl;
             };
-            EXPECT_EQ(wartend(), f.wartet ? p.gut.size() : 0u);
+            // The poll runs beside the window: the last file taken may still be on its way back.
+            const std::size_t sollWarten = f.wartet ? p.gut.size() : 0u;
+            const auto gestellt = Clock::now();
+            while (wartend() != sollWarten && Clock::now() - gestellt < std::chrono::seconds(30))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            EXPECT_EQ(wartend(), sollWarten);
             EXPECT_TRUE(wache.gesehen.empty()) << wache.gesehen.front();
             wache.gesehen.clear();
             // Each kind of notice stands once, however often it was told.
@@ -211,7 +216,8 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
             if (f.wartet) {
                 // The fault gone, the waiting files go at a later poll, their exams not twice.
                 const auto zurueck = Clock::now();
-                while (wartend() > 0 && Clock::now() - zurueck < std::chrono::seconds(30))
+                while ((wartend() > 0 || Names(share).size() < p.gut.size()) &&
+                       Clock::now() - zurueck < std::chrono::seconds(30))
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                 EXPECT_EQ(wartend(), 0u);
                 EXPECT_EQ(Names(austausch, ".gftemp").size(), erwartet);
