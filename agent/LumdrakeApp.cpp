@@ -10,6 +10,7 @@
 #include "core/MemoryManager.h"
 #include "core/Options.h"
 #include "core/System.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalMessages.h"
 #include "platform/Root.h"
@@ -158,5 +159,6 @@ int LumdrakeApp_class::ExitInstance()
     instanz_.reset();
     empfang_.reset();
     platform::RemoveLeftTestFiles();
+    platform::RemoveOwnLeftTemps();
     return 0;
 }

@@ -441,6 +441,7 @@ int TorvaleApplikation_klasse::ExitInstance()
     // Normally gone with the message loop; a start that ended early may leave it.
     delete mainWindow_.data();
     platform::RemoveLeftTestFiles();
+    platform::RemoveOwnLeftTemps();
     return Beendigungscode;
 }
 

@@ -92,7 +92,7 @@ void RemoveOwnTemp(const BelowWorkFolder& at, const std::string& path)
         RemoveLater(path);
 }
 
-void RemovePendingTemps()
+void RemovePendingTemps(const std::string& onlyIn = std::string())
 {
     Pending& pending = PendingRemovals();
     std::map<std::string, std::pair<dev_t, ino_t>> files;
@@ -101,6 +101,13 @@ void RemovePendingTemps()
         files = pending.files;
     }
     for (const auto& [path, id] : files) {
+        if (!onlyIn.empty()) {
+            std::string in = path.substr(0, path.find_last_of('/'));
+            while (in.size() > 1 && in.back() == '/')
+                in.pop_back();
+            if (in != onlyIn)
+                continue;
+        }
         const BelowWorkFolder at(path);
         struct stat info {};
         // Gone, or another file now: nothing of the own left there. A file a live writer claims
@@ -560,6 +567,14 @@ bool CopyDescriptorInto(int from, int fd)
 std::string DescriptorPath(int fd)
 {
     return "/proc/self/fd/" + std::to_string(fd);
+}
+
+void RemoveOwnLeftTemps(const std::string& folder)
+{
+    std::string in = folder;
+    while (in.size() > 1 && in.back() == '/')
+        in.pop_back();
+    RemovePendingTemps(in);
 }
 
 bool RemoveTempFile(const std::string& path)

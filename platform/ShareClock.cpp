@@ -51,6 +51,8 @@ bool Probe(const std::string& folder, int64_t& shareTime)
     static thread_local std::mt19937 random(std::random_device{}());
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
+    // A probe of an earlier call that the share did not let go goes first.
+    RemoveOwnLeftTemps(folder);
     for (int attempt = 0; attempt < 10; ++attempt) {
         std::string name = folder + "/RxClock" + kTempMark;
         for (int i = 0; i < 6; ++i)

@@ -15,6 +15,7 @@
 #include "core/System.h"
 #include "core/Table.h"
 #include "core/Timer.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/ModuleUnload.h"
 #include "platform/ProcessWideLock.h"
@@ -127,6 +128,7 @@ int ReceiverModul_class::ExitInstance()
     MessageKleinerDialog_class::CloseStanding();
     TellRefusalsOnScreen(false);
     platform::RemoveLeftTestFiles();
+    platform::RemoveOwnLeftTemps();
     // Nothing the event loop still holds may refer to the module's code once it is unloaded.
     platform::FinishQueuedWorkNow();
     return 1;

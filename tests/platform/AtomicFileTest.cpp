@@ -17,6 +17,7 @@
 #include "platform/FileClaim.h"
 #include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
+#include "platform/ShareClock.h"
 #include "tests/platform/LinkSwapper.h"
 #include "tests/support/TestEnv.h"
 
@@ -309,4 +310,35 @@ TEST(AtomicFile, AnOwnTemporaryWhoseRemovalFailedGoesAtTheNextWrite)
     EXPECT_EQ(temporaries(), std::set<std::string>{live});
     writer.Release();
     EXPECT_TRUE(platform::RemoveTempFile(live));
+}
+
+// The probe of a folder's time on its share leaves nothing there: one whose removal the share
+// refused goes at the next probe of that folder, and as the program ends (RemoveOwnLeftTemps).
+TEST(AtomicFile, AProbeOfTheSharesTimeThatCouldNotBeRemovedGoesAtTheNextProbe)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = testenv::FreshDir("clock-probe");
+    const auto probes = [&] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            count += platform::IsTempName(entry.path().filename().string()) ? 1 : 0;
+        return count;
+    };
+    platform::ForgetShareClocks();
+    ASSERT_TRUE(platform::SetFileFaults("remove EIO count=1 " + fs::canonical(folder).string()));
+    EXPECT_GT(platform::ShareNow(folder), 0);
+    platform::ClearFileFaults();
+    ASSERT_EQ(probes(), 1);
+    platform::ForgetShareClocks();
+    EXPECT_GT(platform::ShareNow(folder), 0);
+    EXPECT_EQ(probes(), 0);
+
+    ASSERT_TRUE(platform::SetFileFaults("remove EIO count=1 " + fs::canonical(folder).string()));
+    platform::ForgetShareClocks();
+    platform::ShareNow(folder);
+    platform::ClearFileFaults();
+    ASSERT_EQ(probes(), 1);
+    platform::RemoveOwnLeftTemps();
+    EXPECT_EQ(probes(), 0);
+    platform::ForgetShareClocks();
 }
