@@ -135,8 +135,10 @@ std::vector<std::string> NamesBelow(const std::string& folder, bool (*which)(con
 {
     // A share's client that is reconnecting refuses a listing for a moment: it is tried again,
     // and a folder that cannot be listed then is named among the names, never taken for an empty
-    // one. A folder of another account that cannot be read is passed.
+    // one. A listing that failed after a long wait (a server that does not answer) is not tried
+    // again. A folder of another account that cannot be read is passed.
     for (int attempt = 1;; ++attempt) {
+        const auto began = std::chrono::steady_clock::now();
         std::vector<std::string> names;
         std::error_code ec;
         for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec),
@@ -148,7 +150,7 @@ std::vector<std::string> NamesBelow(const std::string& folder, bool (*which)(con
             std::sort(names.begin(), names.end());
             return names;
         }
-        if (attempt == 3)
+        if (attempt == 3 || std::chrono::steady_clock::now() - began > std::chrono::seconds(1))
             return {"(" + folder + " cannot be listed: " + ec.message() + ")"};
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
