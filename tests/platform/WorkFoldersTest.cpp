@@ -121,6 +121,11 @@ const std::vector<Row>& Rows()
          [](const std::string& d, const std::string&) { platform::PutBackKeptFile(d + "/victim.txt"); }},
         {"RemoveTempFile",
          [](const std::string& d, const std::string&) { platform::RemoveTempFile(d + "/victim.txt"); }},
+        {"RemoveOwnLeftTemps",
+         [](const std::string& d, const std::string&) {
+             platform::RemoveOwnLeftTemps(d);
+             platform::RemoveOwnLeftTemps();
+         }},
         {"ReplaceFileAtomically",
          [](const std::string& d, const std::string&) {
              platform::ReplaceFileAtomically(d + "/victim.txt", "new");
