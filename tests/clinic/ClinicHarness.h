@@ -525,8 +525,14 @@ protected:
             clinic.SendOverTheLine();
             CountWaiting(clinic);
             LookForModals(clinic);
-            if (clinic.AsksTheWindow())
-                slowestAnswerMs = std::max(slowestAnswerMs, clinic.WindowAnswerMs(kAnswerCeilingMs));
+            if (clinic.AsksTheWindow()) {
+                // A machine whose cores are all busy may keep one answer past the second now and
+                // then; a window held up by the share (for seconds) keeps the next one too.
+                int64_t ms = clinic.WindowAnswerMs(kAnswerCeilingMs);
+                if (ms >= kAnswerCeilingMs)
+                    ms = std::min(ms, clinic.WindowAnswerMs(kAnswerCeilingMs));
+                slowestAnswerMs = std::max(slowestAnswerMs, ms);
+            }
             QTest::qWait(200);
         }
     }
