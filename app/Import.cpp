@@ -17,8 +17,8 @@
 // the middle of a pass comes back marked as recovered; its exam is looked up in the target before
 // it is inserted, so that it is never filed twice. A file that comes back under the name it waited
 // under, with the bytes of an exam this program filed from there lately, is a share's echo of a
-// file the pass removed while the share was still sending it (rclone's write cache): it goes
-// unfiled.
+// file the pass removed while the share was still sending it (rclone's write cache): it is taken
+// as a recovered one, filed only when the target does not hold its exam.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,8 +252,8 @@ std::string ErsteDatei(const std::string& ordner, const char* muster, const std:
 // A share with a write cache sends a file written through it some seconds after its writer
 // closed it; a file the pass removes while it is being sent is put back by the share under its
 // name once the sending ends. The exam of such a file is in the database already: the file goes
-// unfiled. Kept in memory for a bound far over a write cache's delay; an echo after a restart
-// costs a double, never an exam.
+// unfiled when the target holds it. Kept in memory for a bound far over a write cache's delay; an
+// echo after a restart costs a double, never an exam.
 struct Abgelegt {
     std::string pfad;
     uint64_t summe = 0;
@@ -887,14 +887,6 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
             Beiseitelegen(pfad);
             continue;
         }
-        if (Echo(pfad, summe)) {
-            platform::FileClaim anspruch;
-            if (anspruch.Take(pfad) &&
-                anspruch.Change(pfad, [&](std::string&) { return platform::RemoveTempFile(pfad); }))
-                qInfo("Import: %s came back with the bytes of an exam filed from it; removed unfiled",
-                      pfad.c_str());
-            continue;
-        }
         // Claimed before it is renamed, so that no other program ever meets it taken and
         // unclaimed; one that another program is taking right now is left to it. A work name
         // that something else holds (another account's link or file) is left to it: the file
@@ -920,6 +912,14 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
         ansprueche_[aktiv] = std::move(anspruch);
         herkunft_[aktiv] = {pfad, summe};
         PufferListeEintragEinfuegen(exam, gesammelt, aktiv);
+        // A share's echo of a file whose exam was filed from it is taken as a recovered one: filed
+        // only when the target does not hold its exam (any more).
+        if (Echo(pfad, summe))
+            for (auto& [schluessel, eintrag] : eintraege_)
+                if (eintrag.pfad == aktiv) {
+                    eintrag.wiederhergestellt = true;
+                    qInfo("Import: %s came back with the bytes of an exam filed from it", pfad.c_str());
+                }
         if (gesammelt.GetCount() > kMehrAls)
             break;
     }

@@ -866,8 +866,8 @@ TEST_F(ImportPass, AnExamWithoutAPatientNameAsksForThePatientFirst)
 
 // A share with a write cache puts back a file the pass removed while it was still sending it:
 // the file under the name it waited under, with the bytes of the exam filed from it, goes unfiled
-// even where doubles are let in; another file under that name, or those bytes under another
-// name, is an exam of its own.
+// while the target holds its exam, even where doubles are let in; another file under that name,
+// or those bytes under another name, is an exam of its own.
 TEST_F(ImportPass, AFileTheShareBringsBackAfterItsExamWasFiledGoesUnfiled)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
@@ -902,4 +902,13 @@ TEST_F(ImportPass, AFileTheShareBringsBackAfterItsExamWasFiledGoesUnfiled)
     scripts->ImportRoutine();
     EXPECT_EQ(db->EintragAnzahl(), 3) << "another exam under the name is an exam of its own";
     EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+
+    // Back into a target that does not hold its exam (another database now), it is filed there.
+    db->Schliessen();
+    target = testenv::FreshDir("other-target") + "/exams.phf";
+    Oeffnen();
+    std::ofstream(pfad, std::ios::binary) << bytes;
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 1) << "an exam the target does not hold was not filed";
+    EXPECT_FALSE(fs::exists(pfad));
 }
