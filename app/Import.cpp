@@ -33,7 +33,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -248,29 +247,8 @@ std::string ErsteDatei(const std::string& ordner, const char* muster, const std:
     return std::string();
 }
 
-// The files this program's passes filed lately: the name each waited under and its bytes' sum.
-// A share with a write cache sends a file written through it some seconds after its writer
-// closed it; a file the pass removes while it is being sent is put back by the share under its
-// name once the sending ends. The exam of such a file is in the database already: the file goes
-// unfiled when the target holds it. Kept in memory for a bound far over a write cache's delay; an
-// echo after a restart costs a double, never an exam.
-struct Abgelegt {
-    std::string pfad;
-    uint64_t summe = 0;
-    std::chrono::steady_clock::time_point wann;
-};
 constexpr auto kEchoFrist = std::chrono::minutes(30);
 constexpr std::size_t kEchoHoechstens = 4096;
-
-std::deque<Abgelegt>& Abgelegte()
-{
-    static std::deque<Abgelegt> abgelegte;
-    const auto jetzt = std::chrono::steady_clock::now();
-    while (!abgelegte.empty() &&
-           (abgelegte.size() > kEchoHoechstens || jetzt - abgelegte.front().wann > kEchoFrist))
-        abgelegte.pop_front();
-    return abgelegte;
-}
 
 // FNV-1a over the bytes.
 uint64_t Summe(const std::vector<uint8_t>& bytes)
@@ -279,13 +257,6 @@ uint64_t Summe(const std::vector<uint8_t>& bytes)
     for (const uint8_t byte : bytes)
         summe = (summe ^ byte) * 1099511628211ULL;
     return summe;
-}
-
-bool Echo(const std::string& pfad, uint64_t summe)
-{
-    const std::deque<Abgelegt>& abgelegte = Abgelegte();
-    return std::any_of(abgelegte.begin(), abgelegte.end(),
-                       [&](const Abgelegt& a) { return a.summe == summe && a.pfad == pfad; });
 }
 
 // The bytes of a file of exactly one raw exam block.
@@ -542,7 +513,7 @@ void AllesHinzufuegen(Table_class& ziel, const Table_class& quelle)
 }
 
 // The exam of a raw exam file, read and checked as the import takes it.
-bool ExamLesen(const std::string& pfad, GFRohdaten_klasse& exam, uint64_t& summe)
+bool ExamLesen(const std::string& pfad, GFRohdaten_klasse& exam, uint64_t* summe = nullptr)
 {
     // A receiver names its exam file after the exam; one without a name (".gftemp") came from a
     // conversion that read no exam and is never filed.
@@ -553,37 +524,49 @@ bool ExamLesen(const std::string& pfad, GFRohdaten_klasse& exam, uint64_t& summe
     GfRohdatFile_klasse datei;
     if (!BlockLesen(pfad, bytes) || !ImportBlockPruefen(bytes.data(), bytes.size()))
         return false;
-    summe = Summe(bytes);
+    if (summe)
+        *summe = Summe(bytes);
     return datei.Lesen(exam, pfad) == 0;
 }
 }  // namespace
 
-int SkriptHandler_klasse::PufferListeEintragEinfuegen(GFRohdaten_klasse& exam, Table_class& table,
-                                                      String_class path)
+bool SkriptHandler_klasse::Echo(const std::string& pfad, uint64_t summe)
+{
+    const auto jetzt = std::chrono::steady_clock::now();
+    while (!zuletztAbgelegt_.empty() &&
+           (zuletztAbgelegt_.size() > kEchoHoechstens || jetzt - zuletztAbgelegt_.front().wann > kEchoFrist))
+        zuletztAbgelegt_.pop_front();
+    return std::any_of(zuletztAbgelegt_.begin(), zuletztAbgelegt_.end(),
+                       [&](const Abgelegt& a) { return a.summe == summe && a.pfad == pfad; });
+}
+
+SkriptHandler_klasse::ImportEintrag* SkriptHandler_klasse::PufferListeEintragEinfuegen(
+    GFRohdaten_klasse& exam, Table_class& table, String_class path)
 {
     try {
         exam.FormatSetzen(1);
         if (!exam.Kopf())
-            return 0;
+            return nullptr;
         MemoryManager_klasse& speicher = GFRohdaten_klasse::SpeicherVerwalter();
         int32_t handle = 0;
         uint8_t* block = BlockAnlegen(exam, path, handle);
         if (!block) {
             FehlerMelden(-1, "PufferListeEintragEinfuegen", kQuelle, 2210);
-            return 0;
+            return nullptr;
         }
         if (table.GetAt(handle)) {
             FehlerMelden(-2, "PufferListeEintragEinfuegen", kQuelle, 2231);
             speicher.Free(block);
-            return 0;
+            return nullptr;
         }
         void* wert = block;
         table.Add(handle, wert);
-        eintraege_[handle] = ImportEintrag{block, path, path.find(kWiederMarke) != std::string::npos};
-        return 1;
+        ImportEintrag& eintrag = eintraege_[handle];
+        eintrag = ImportEintrag{block, path, path.find(kWiederMarke) != std::string::npos};
+        return &eintrag;
     } catch (...) {
         FehlerMelden(-4, "PufferListeEintragEinfuegen", kQuelle, 2240);
-        return 0;
+        return nullptr;
     }
 }
 
@@ -758,14 +741,12 @@ int SkriptHandler_klasse::Durchlauf()
         // that puts one back.
         for (const auto& [schluessel, eintrag] : eintraege_) {
             const auto v = verbleib.find(schluessel);
-            const auto her = herkunft_.find(eintrag.pfad);
             if (v != verbleib.end() &&
                 (v->second == Verbleib::Loeschen || v->second == Verbleib::Sicherung) &&
-                her != herkunft_.end())
-                Abgelegte().push_back(
-                    {her->second.first, her->second.second, std::chrono::steady_clock::now()});
+                !eintrag.wartend.empty())
+                zuletztAbgelegt_.push_back(
+                    {eintrag.wartend, eintrag.summe, std::chrono::steady_clock::now()});
         }
-        herkunft_.clear();
         // Only the files to delete are still under their taken name.
         Table_class loeschen;
         Table_class behalten;
@@ -882,7 +863,7 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
         const std::string pfad = ordner + name;
         GFRohdaten_klasse exam;
         uint64_t summe = 0;
-        if (!ExamLesen(pfad, exam, summe)) {
+        if (!ExamLesen(pfad, exam, &summe)) {
             unlesbar.push_back(pfad);
             Beiseitelegen(pfad);
             continue;
@@ -910,16 +891,16 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
         if (!anspruch.Held())
             continue;
         ansprueche_[aktiv] = std::move(anspruch);
-        herkunft_[aktiv] = {pfad, summe};
-        PufferListeEintragEinfuegen(exam, gesammelt, aktiv);
-        // A share's echo of a file whose exam was filed from it is taken as a recovered one: filed
-        // only when the target does not hold its exam (any more).
-        if (Echo(pfad, summe))
-            for (auto& [schluessel, eintrag] : eintraege_)
-                if (eintrag.pfad == aktiv) {
-                    eintrag.wiederhergestellt = true;
-                    qInfo("Import: %s came back with the bytes of an exam filed from it", pfad.c_str());
-                }
+        if (ImportEintrag* eintrag = PufferListeEintragEinfuegen(exam, gesammelt, aktiv)) {
+            eintrag->wartend = pfad;
+            eintrag->summe = summe;
+            // A share's echo of a file whose exam was filed from it is taken as a recovered one:
+            // filed only when the target does not hold its exam (any more).
+            if (Echo(pfad, summe)) {
+                eintrag->wiederhergestellt = true;
+                qInfo("Import: %s came back with the bytes of an exam filed from it", pfad.c_str());
+            }
+        }
         if (gesammelt.GetCount() > kMehrAls)
             break;
     }
@@ -1164,8 +1145,7 @@ void SkriptHandler_klasse::WartendeSicherungenSchreiben()
     std::vector<std::pair<void*, std::string>> gelesen;
     for (const std::string& pfad : dateien) {
         GFRohdaten_klasse exam;
-        uint64_t summe = 0;
-        if (!ExamLesen(pfad, exam, summe)) {
+        if (!ExamLesen(pfad, exam)) {
             std::string vergeben;
             platform::MoveToFreeName(pfad, OhneEndung(pfad) + kFehlerEndung, vergeben);
             continue;

@@ -5,12 +5,13 @@
 // end and starts the timer again, so a long pass delays the next tick and never overlaps it.
 // An unknown or action-less code is logged (error -11), never shown in a dialog.
 // GUI thread only.
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/FolderAnswers.h"
@@ -76,9 +77,6 @@ public:
     // --- Import of received exam files (Import.cpp, ImportBackup.cpp) -------------------------
     // One import pass over the "gftemp" files of the exchange folder; the result is ignored.
     int ImportRoutine();
-    // Enters a copy of the exam's block into the table under the block's handle, the file's
-    // path kept beside it; 1 when entered.
-    int PufferListeEintragEinfuegen(GFRohdaten_klasse& exam, Table_class& table, String_class path);
     // Empties the table and frees its blocks; with `deleteFiles` the files of its entries are
     // deleted (one that stays becomes ".error-gftemp", warning 55073). 1 when no file stayed.
     int ImportPufferFreigeben(Table_class& table, int deleteFiles);
@@ -132,8 +130,29 @@ private:
     struct ImportEintrag {
         void* block = nullptr;
         std::string pfad;
-        bool wiederhergestellt = false;  // came back after a pass that did not end
+        // Came back after a pass that did not end, or as a share's echo of a file filed lately.
+        bool wiederhergestellt = false;
+        std::string wartend;  // the file's path as it waited ("gftemp")
+        uint64_t summe = 0;   // the sum of the file's bytes
     };
+    // Enters a copy of the exam's block into the table under the block's handle, the file's
+    // path kept beside it; the entry, or null when nothing was entered.
+    ImportEintrag* PufferListeEintragEinfuegen(GFRohdaten_klasse& exam, Table_class& table,
+                                               String_class path);
+    // The exam files whose exams the passes filed lately: the path each waited under, the sum of
+    // its bytes, and when. A share with a write cache sends a file written through it some
+    // seconds after its writer closed it, and puts a file removed during the sending back under
+    // its name once the sending ends: such a file is taken as a recovered one (filed only when
+    // the target does not hold its exam). Kept for a bound far over a write cache's delay; an
+    // echo after a restart costs a double, never an exam.
+    struct Abgelegt {
+        std::string pfad;
+        uint64_t summe = 0;
+        std::chrono::steady_clock::time_point wann;
+    };
+    std::deque<Abgelegt> zuletztAbgelegt_;
+    // True when the file of `pfad` with bytes of the sum `summe` was filed lately.
+    bool Echo(const std::string& pfad, uint64_t summe);
     // What a pass does with a taken file at its end: deleted, back to waiting, set aside, or
     // kept as ".backup-gftemp" (its exam is in the database, its backup copy not yet written).
     enum class Verbleib { Loeschen, Zurueck, Fehler, Sicherung };
@@ -157,8 +176,6 @@ private:
     void ErledigteEntfernen();
 
     std::map<int32_t, ImportEintrag> eintraege_;
-    // The taken files' names as they waited, and their bytes' sums, by taken name.
-    std::map<std::string, std::pair<std::string, uint64_t>> herkunft_;
     // The claims on the files this pass took (by their "gfactiv" path), held until the pass has
     // put each file where it belongs.
     std::map<std::string, platform::FileClaim> ansprueche_;

@@ -64,8 +64,6 @@ std::string StempelText()
            "\r\n";
 }
 
-// The stamp's lines after the time: program, computer and process of its writer (each empty
-// when the stamp does not name it). False when the stamp cannot be read.
 // The process number of a stamp's fourth line; 0 when it holds none.
 int64_t ProzessNummer(const std::string& nummer)
 {
@@ -74,6 +72,8 @@ int64_t ProzessNummer(const std::string& nummer)
     return std::stoll(nummer);
 }
 
+// The stamp's lines after the time: program, computer and process of its writer (each empty
+// when the stamp does not name it). False when the stamp cannot be read.
 bool SchreiberLesen(const String_class& pfad, String_class& programm, String_class& computer,
                     int64_t& prozess)
 {

@@ -92,6 +92,16 @@ void RemoveOwnTemp(const BelowWorkFolder& at, const std::string& path)
         RemoveLater(path);
 }
 
+// The folder of a path, or a folder's path, without trailing slashes.
+std::string FolderWithoutSlash(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+// Tries again to remove the own temporaries whose removal failed; those in `onlyIn` (a folder
+// without a trailing slash) only when it is given.
 void RemovePendingTemps(const std::string& onlyIn = std::string())
 {
     Pending& pending = PendingRemovals();
@@ -101,13 +111,8 @@ void RemovePendingTemps(const std::string& onlyIn = std::string())
         files = pending.files;
     }
     for (const auto& [path, id] : files) {
-        if (!onlyIn.empty()) {
-            std::string in = path.substr(0, path.find_last_of('/'));
-            while (in.size() > 1 && in.back() == '/')
-                in.pop_back();
-            if (in != onlyIn)
-                continue;
-        }
+        if (!onlyIn.empty() && FolderWithoutSlash(path.substr(0, path.find_last_of('/'))) != onlyIn)
+            continue;
         const BelowWorkFolder at(path);
         struct stat info {};
         // Gone, or another file now: nothing of the own left there. A file a live writer claims
@@ -571,10 +576,7 @@ std::string DescriptorPath(int fd)
 
 void RemoveOwnLeftTemps(const std::string& folder)
 {
-    std::string in = folder;
-    while (in.size() > 1 && in.back() == '/')
-        in.pop_back();
-    RemovePendingTemps(in);
+    RemovePendingTemps(FolderWithoutSlash(folder));
 }
 
 bool RemoveTempFile(const std::string& path)

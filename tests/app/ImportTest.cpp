@@ -57,6 +57,7 @@ protected:
         OptionenSetzen(5, 2, backup);
         options = std::make_unique<Optionen_klasse>();
         options->Einlesen();
+        keineDoppelten = options->Daten.NoDoubleExams();
         Laufmodi::Programm().Optionen = options.get();
         target = testenv::FreshDir("target") + "/exams.phf";
         Oeffnen();
@@ -72,6 +73,9 @@ protected:
         Aufraeumen(exchange);
         Laufmodi::Programm().NurLesen = 0;
         Laufmodi::Programm().Optionen = nullptr;
+        // "No double exams" as the test found it.
+        options->Daten.SetNoDoubleExams(keineDoppelten);
+        options->Setzen();
         options.reset();
     }
     void Oeffnen()
@@ -97,6 +101,7 @@ protected:
     std::string backup;
     std::string target;
     std::unique_ptr<Optionen_klasse> options;
+    uint8_t keineDoppelten = 0;
     std::unique_ptr<VelmorinDatenbank_klasse> db;
     std::unique_ptr<SkriptHandler_klasse> scripts;
 };
@@ -872,13 +877,8 @@ TEST_F(ImportPass, AFileTheShareBringsBackAfterItsExamWasFiledGoesUnfiled)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
-    {
-        Optionen_klasse optionen;
-        optionen.Einlesen();
-        optionen.Daten.SetNoDoubleExams(0);
-        optionen.Setzen();
-        options->Einlesen();
-    }
+    options->Daten.SetNoDoubleExams(0);
+    options->Setzen();
     const std::string pfad = Schreiben(exchange, "echo", 5);
     ASSERT_FALSE(pfad.empty());
     std::ifstream gelesen(pfad, std::ios::binary);

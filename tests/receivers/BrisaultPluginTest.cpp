@@ -117,7 +117,7 @@ TEST(BrisaultPlugin, LoadRunAndUnloadCleanly)
     while (fs::exists(exchange + "dropped.hfa") && Clock::now() - dropped < std::chrono::seconds(10))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(fs::exists(exchange + "dropped.hfa"));
-    // The poll runs beside the window: the file is taken before its exam is written.
+    // The file is taken before its exam is written.
     EXPECT_TRUE(WaitForExams(exchange, received + 1, 10));
     EXPECT_EQ(peer.ReceiveAll(100), "");
 

@@ -198,7 +198,7 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
                     anzahl += fs::exists(austausch + std::to_string(runde) + gut.name) ? 1 : 0;
                 return anzahl;
             };
-            // The poll runs beside the window: the last file taken may still be on its way back.
+            // The last file taken may still be on its way back to waiting.
             const std::size_t sollWarten = f.wartet ? p.gut.size() : 0u;
             const auto gestellt = Clock::now();
             while (wartend() != sollWarten && Clock::now() - gestellt < std::chrono::seconds(30))
