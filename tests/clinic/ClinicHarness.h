@@ -507,6 +507,15 @@ protected:
     // A modal window that stands for more than ten seconds waits for somebody: noted.
     void LookForModals(const Clinic& clinic)
     {
+        // A share's client that ended by itself leaves every name below its mount failing: the
+        // row cannot come to its end, so it says so at once, with the client's last words.
+        if (clinic.share && !clientEndTold) {
+            const std::string ended = clinic.share->EndedByItself();
+            if (!ended.empty()) {
+                clientEndTold = true;
+                ADD_FAILURE() << ended;
+            }
+        }
         const std::string modals = clinic.Modals();
         const auto now = std::chrono::steady_clock::now();
         if (modals.empty())
@@ -517,6 +526,7 @@ protected:
                  waitingModals.find(modals) == std::string::npos)
             waitingModals += modals;
     }
+    bool clientEndTold = false;
     // Runs the test's event loop for `ms`, noting the most waiting files seen meanwhile.
     void Watch(Clinic& clinic, int ms)
     {

@@ -1,5 +1,6 @@
 #include "tests/clinic/SambaShare.h"
 
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -114,6 +115,9 @@ SambaShare::SambaShare(Client client) : client_(client)
 
 SambaShare::~SambaShare()
 {
+    // A row that failed shows the end of what the server and the client printed.
+    if (::testing::Test::HasFailure() && !folder_.empty())
+        std::fprintf(stderr, "the end of the share's output:\n%s\n", OutputTail().c_str());
     for (auto& [point, client] : computers_) {
         while (MountedAt(point) && ::umount2(point.c_str(), MNT_DETACH) == 0) {
         }
@@ -247,13 +251,13 @@ bool SambaShare::Mount()
         if (client_ == Client::Rclone)
             arguments << "--vfs-cache-mode"
                       << "writes"
-                      // Files are sent while the programs work on them: one removed in the middle
-                      // of its sending comes back.
-                      << "--vfs-write-back"
-                      << "2s"
+                      // Sent five seconds after they are closed (rclone's default). A shorter
+                      // wait makes rclone 1.60 send the polling stamp while it is written
+                      // again, which ends that version's client ("sizes differ", then a crash).
                       << "--cache-dir" << platform::QtPath(folder_ + "/rclone-cache");
         client_process_ = Run(QStringList{Program("nsenter")} + arguments, environment);
     }
+    ending_ = false;
     if (!problem.empty())
         return false;
     // Mounted once the share's root lists (smbnetfs shows the host's folder before it reached it).
@@ -303,10 +307,25 @@ std::string SambaShare::MountFor(char computer)
     return root;
 }
 
+std::string SambaShare::EndedByItself() const
+{
+    if (ending_ || !client_process_ || client_process_->state() != QProcess::NotRunning)
+        return "";
+    return std::string("the share's client ") + ClientName(client_) + " ended by itself; its output ends:\n" +
+           OutputTail();
+}
+
+std::string SambaShare::OutputTail() const
+{
+    const std::string log = TextOf(folder_ + "/log/output.log");
+    return log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+}
+
 void SambaShare::EndClient(int signal)
 {
     if (!client_process_ || client_process_->state() == QProcess::NotRunning)
         return;
+    ending_ = true;
     ::kill(static_cast<pid_t>(client_process_->processId()), signal);
     if (!client_process_->waitForFinished(5000)) {
         client_process_->kill();

@@ -54,6 +54,10 @@ public:
     // every call below the mount that reaches it waits, as with a server that hangs.
     bool Hangs(bool stopped);
 
+    // When the client ended without being asked to (a crash of its own): what it printed last;
+    // else "".
+    std::string EndedByItself() const;
+
     // The share mounted once more through smbnetfs, as another computer of the clinic mounts it:
     // a client of its own logged in with an account of its own ("clinic-<computer>", a guest to
     // the server) from a home of its own, at a mount point of its own. The share's root as that
@@ -66,6 +70,8 @@ private:
     // Every mount at the mount point taken away (lazily: the programs may hold files there).
     void Unmount();
     void EndClient(int signal);
+    // The last few thousand characters the server and the client printed.
+    std::string OutputTail() const;
     std::unique_ptr<QProcess> Run(const QStringList& command, const QProcessEnvironment& environment);
 
     Client client_;
@@ -73,6 +79,7 @@ private:
     std::string mount_;   // the mount point
     std::unique_ptr<QProcess> server_, client_process_;
     bool mounted_ = false;
+    bool ending_ = false;  // the client is being ended on purpose
     // The other computers' mounts: mount point and client.
     std::vector<std::pair<std::string, std::unique_ptr<QProcess>>> computers_;
 };
