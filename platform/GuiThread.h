@@ -14,4 +14,8 @@ bool IsGuiThread();
 // False when there is no application object: the task is then dropped.
 bool PostToGuiThread(std::function<void()> task);
 
+// Drops the tasks this copy of the code queued that have not run yet (a plug-in's exit: nothing it
+// queued runs after it). GUI thread.
+void DropQueuedForGuiThread();
+
 }  // namespace platform
