@@ -4,8 +4,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "app/ReceiverManager.h"
@@ -32,6 +34,9 @@ constexpr int kDatenWartenText = 32864;
 constexpr int kWartendeText = 32865;
 constexpr int kJa = 6;
 constexpr int kBlinkMs = 100;
+// How long a handler waits for the look into the exchange folder: a share that hangs costs the
+// window no more than this once (later looks find the worker busy).
+constexpr int kAntwortMs = 250;
 constexpr int kSymbol = 998;
 constexpr int kProgrammSymbol = 294;
 constexpr const char* kMinimierenText = "MINIMIZING";
@@ -193,7 +198,8 @@ void LumdrakeDialog_klasse::OnInitDialog()
     optionen_.Einlesen();
     if (empfaenger_)
         PortListe = empfaenger_->PortListeText();
-    WartendeDatenLesen();
+    if (AustauschAntwortet())
+        WartendeDatenLesen();
     AutoMinimierenKnopf = AutoMinimierenOption() ? 1 : 0;
     DatenZeigen();
     Minimieren();
@@ -223,6 +229,11 @@ int LumdrakeDialog_klasse::RefreshTimerAbgelaufen(void*)
     if (aktualisierung_)
         aktualisierung_->Stop(kAktualisierungsName);
     Minimieren();
+    if (!AustauschAntwortet()) {
+        if (aktualisierung_)
+            aktualisierung_->Start(kAktualisierungMs, kAktualisierungsName);
+        return 1;
+    }
     if (empfaenger_)
         empfaenger_->AustauschOrdnerPruefen();
     if (empfaenger_ && empfaenger_->EmpfangAbgeben()) {
@@ -245,7 +256,9 @@ int LumdrakeDialog_klasse::WaitingDataTimerAbgelaufen(void*)
     ReceivingScope_klasse empfang("agent waiting exams");
     if (warten_)
         warten_->Stop(kWarteName);
-    if (WartendeDatenPruefen()) {
+    if (!AustauschAntwortet()) {
+        // What waits there is looked at again at the next tick.
+    } else if (WartendeDatenPruefen()) {
         if (DatenWarten == 0) {
             DatenWarten = 1;
             PopUpZaehler() = 1;
@@ -263,6 +276,26 @@ int LumdrakeDialog_klasse::WaitingDataTimerAbgelaufen(void*)
     if (warten_)
         warten_->Start(kWarteMs, kWarteName);
     return 1;
+}
+
+bool LumdrakeDialog_klasse::AustauschAntwortet()
+{
+    const std::string ordner(Austausch());
+    TickWorker_klasse& worker = TickWorker_klasse::Programm();
+    auto zurueck = std::make_shared<std::atomic<bool>>(false);
+    worker.Ausfuehren(
+        [ordner, zurueck, &worker] {
+            worker.Stelle(ordner);
+            platform::FindEntries(ordner, "*.gftemp");
+            *zurueck = true;
+        },
+        kAntwortMs);
+    if (!*zurueck) {
+        haengtMeldung_.Melden();
+        return false;
+    }
+    haengtMeldung_.Zuruecknehmen();
+    return true;
 }
 
 void LumdrakeDialog_klasse::NachVorne()

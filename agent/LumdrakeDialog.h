@@ -9,11 +9,13 @@
 // tick that finds them, then on every fourth), minimises it while nothing waits (when wanted)
 // and saves its placement. Both do nothing while one of the program's message dialogs is open.
 // Closing the window asks whether the agent is to end; only "yes" ends it. Another program that
-// took the receiving over ends it too (ReceiverManager_klasse::EmpfangAbgeben). GUI thread only.
+// took the receiving over ends it too (ReceiverManager_klasse::EmpfangAbgeben). GUI thread only;
+// the handlers work in the exchange folder only once it answered a look on the program's worker.
 #include <QDialog>
 #include <cstdint>
 #include <memory>
 
+#include "app/TickWorker.h"
 #include "core/StringClass.h"
 #include "core/Velmorin.h"
 
@@ -105,6 +107,10 @@ private:
     void PlatzierungLesen();
     void PlatzierungSpeichern();
     void StatusSetzen(const String_class& text);
+    // Whether the exchange folder answered a look on the program's worker within a moment: only
+    // then do the handlers work there, so that a share that hangs holds up the worker, never the
+    // window. A folder that does not answer is told while it lasts.
+    bool AustauschAntwortet();
 
     Optionen_klasse& optionen_;
     ReceiverManager_klasse* empfaenger_;
@@ -112,4 +118,5 @@ private:
     std::unique_ptr<Timer_class> aktualisierung_;
     std::unique_ptr<Timer_class> warten_;
     int blinkFolge_ = 0;
+    OrdnerHaengtMeldung_klasse haengtMeldung_;
 };

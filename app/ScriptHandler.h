@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TickWorker.h"
 #include "core/FolderAnswers.h"
 #include "core/StringClass.h"
 #include "core/Timer.h"
@@ -116,10 +117,9 @@ private:
     // when the worker came back; false when it did not within a moment: a folder that does not
     // answer is told while it lasts, and the tick leaves its work for later.
     bool OrdnerBefragen(std::map<std::string, OrdnerAntworten_klasse::Antwort>& antworten);
-    void OrdnerHaengenMelden();
     struct OrdnerBefragung;
     std::shared_ptr<OrdnerBefragung> befragung_;  // a test that had not come back at its tick
-    std::string haengtGemeldet_;
+    OrdnerHaengtMeldung_klasse haengtMeldung_;    // the folder that does not answer, told
     // The series display of the database, the pending second display chosen when none is.
     void SerieZeigen(class DatabaseServices_class* services, class QObject* database);
     // The external events of the active database's displays (and the shutdown notice); false for

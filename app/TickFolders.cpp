@@ -33,9 +33,6 @@ namespace {
 // more than this once (later ticks find the worker busy), within the second a menu may take. Tests
 // that come back later are used at the next tick.
 constexpr int kWartenMs = 250;
-// How long a test hangs before the folder is told not to answer (the program's stopwatch).
-constexpr int64_t kMeldenMs = 10000;
-constexpr int kAntwortetNichtText = 55290;
 
 struct Ordner {
     std::string pfad;
@@ -147,7 +144,7 @@ bool SkriptHandler_klasse::OrdnerBefragen(std::map<std::string, OrdnerAntworten_
             },
             kWartenMs);
         if (ergebnis == TickWorker_klasse::Ergebnis::Besetzt) {
-            OrdnerHaengenMelden();
+            haengtMeldung_.Melden();
             return false;
         }
     }
@@ -155,33 +152,11 @@ bool SkriptHandler_klasse::OrdnerBefragen(std::map<std::string, OrdnerAntworten_
     // answers are one tick old.
     if (!befragung->fertig) {
         befragung_ = befragung;
-        OrdnerHaengenMelden();
+        haengtMeldung_.Melden();
         return false;
     }
     befragung_.reset();
     antworten = std::move(befragung->antworten);
-    if (!haengtGemeldet_.empty()) {
-        MessageService_class::TakeBackWarningStanding(MessageService_class::Build::Normal,
-                                                      kAntwortetNichtText, haengtGemeldet_);
-        haengtGemeldet_.clear();
-    }
+    haengtMeldung_.Zuruecknehmen();
     return true;
-}
-
-void SkriptHandler_klasse::OrdnerHaengenMelden()
-{
-    TickWorker_klasse& worker = TickWorker_klasse::Programm();
-    const std::string woran = worker.Woran();
-    if (worker.HaengtSeitMs() < kMeldenMs || woran.empty())
-        return;
-    const std::string text = "\n\n" + woran;
-    if (text == haengtGemeldet_)
-        return;
-    // Nobody may be at the computer: the notice stands without holding anything up.
-    ReceivingScope_klasse empfang("folder test");
-    if (!haengtGemeldet_.empty())
-        MessageService_class::TakeBackWarningStanding(MessageService_class::Build::Normal,
-                                                      kAntwortetNichtText, haengtGemeldet_);
-    haengtGemeldet_ = text;
-    MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, kAntwortetNichtText, text);
 }

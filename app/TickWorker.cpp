@@ -6,9 +6,15 @@
 #include <thread>
 #include <utility>
 
+#include "core/MessageService.h"
+#include "core/ReceivingScope.h"
 #include "platform/Clock.h"
 
 namespace {
+// How long a work hangs before its folder is told not to answer (the program's stopwatch).
+constexpr int64_t kMeldenMs = 10000;
+constexpr int kAntwortetNichtText = 55290;
+
 int64_t JetztMs()
 {
     return platform::MonotonicMilliseconds();
@@ -95,4 +101,29 @@ int64_t TickWorker_klasse::HaengtSeitMs() const
 {
     std::lock_guard<std::mutex> sperre(zustand_->sperre);
     return zustand_->laeuft ? JetztMs() - zustand_->seitMs : 0;
+}
+
+void OrdnerHaengtMeldung_klasse::Melden()
+{
+    TickWorker_klasse& worker = TickWorker_klasse::Programm();
+    const std::string woran = worker.Woran();
+    if (worker.HaengtSeitMs() < kMeldenMs || woran.empty())
+        return;
+    const std::string text = "\n\n" + woran;
+    if (text == gemeldet_)
+        return;
+    // Nobody may be at the computer: the notice stands without holding anything up.
+    ReceivingScope_klasse empfang("folder test");
+    Zuruecknehmen();
+    gemeldet_ = text;
+    MessageService_class::ShowWarningStanding(MessageService_class::Build::Normal, kAntwortetNichtText, text);
+}
+
+void OrdnerHaengtMeldung_klasse::Zuruecknehmen()
+{
+    if (gemeldet_.empty())
+        return;
+    MessageService_class::TakeBackWarningStanding(MessageService_class::Build::Normal, kAntwortetNichtText,
+                                                  gemeldet_);
+    gemeldet_.clear();
 }

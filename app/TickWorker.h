@@ -40,3 +40,17 @@ private:
     struct Zustand;
     std::shared_ptr<Zustand> zustand_;
 };
+
+// The standing notice of a folder a work of the program's worker hangs on: shown once the work
+// has not come back for ten seconds (naming what it is at), taken down when the folders answer
+// again. GUI thread.
+class OrdnerHaengtMeldung_klasse {
+public:
+    // Shows the notice, or the one of another folder in place of the one standing.
+    void Melden();
+    // Takes the notice down, if one stands.
+    void Zuruecknehmen();
+
+private:
+    std::string gemeldet_;
+};

@@ -11,17 +11,22 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 
 #include "agent/LumdrakeDialog.h"
 #include "app/ReceiverInstance.h"
 #include "app/ReceiverManager.h"
+#include "app/TickWorker.h"
 #include "core/Options.h"
 #include "core/Registry.h"
 #include "core/System.h"
 #include "platform/ByteOrder.h"
+#include "platform/Clock.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestEnv.h"
+#include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
 
 namespace fs = std::filesystem;
@@ -125,6 +130,46 @@ TEST_F(StatusWindow, WaitingExamsBringTheWindowForwardOnTheFirstAndEveryFourthTi
     const int before = dialog->NachVorneGeholt;
     dialog->WaitingDataTimerAbgelaufen(nullptr);
     EXPECT_EQ(dialog->NachVorneGeholt, before + 1);
+}
+
+// The exchange folder on a share that hangs: the handlers leave it while the program's worker is
+// stuck there (the window goes on), tell it once it lasts, and work again, the notice taken down,
+// once the worker is free.
+TEST_F(StatusWindow, TheHandlersLeaveTheExchangeFolderWhileItDoesNotAnswer)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55290);
+    Waiting("exam", 1, 6);
+    TickWorker_klasse& worker = TickWorker_klasse::Programm();
+    auto los = std::make_shared<std::promise<void>>();
+    std::shared_future<void> frei = los->get_future().share();
+    ASSERT_EQ(worker.Ausfuehren(
+                  [frei, &worker, this] {
+                      worker.Stelle(exchange);
+                      frei.wait();
+                  },
+                  50),
+              TickWorker_klasse::Ergebnis::Laeuft);
+    testenv::Dialogs().ClearShown();
+    const String_class before = dialog->WarteAnzahlText;
+    for (int second : {0, 5, 10, 15}) {
+        platform::SetFixedLocalTime({2026, 3, 2, 10, 0, second, 0});
+        dialog->RefreshTimerAbgelaufen(nullptr);
+        dialog->WaitingDataTimerAbgelaufen(nullptr);
+    }
+    EXPECT_EQ(dialog->WarteAnzahlText, before) << "the refresh looked into the folder";
+    EXPECT_EQ(dialog->DatenWarten, 0) << "the waiting tick looked into the folder";
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u) << "told once while it lasts";
+    EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(exchange), std::string::npos)
+        << testenv::Dialogs().Shown()[0].text;
+
+    los->set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.Woran().empty() && worker.HaengtSeitMs() == 0; }, 5000));
+    dialog->RefreshTimerAbgelaufen(nullptr);
+    dialog->WaitingDataTimerAbgelaufen(nullptr);
+    EXPECT_EQ(dialog->WarteAnzahlText, "1 " + Text(32865));
+    EXPECT_EQ(dialog->DatenWarten, 1);
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 0) << "the notice stands after the folder answered";
+    platform::ClearFixedLocalTime();
 }
 
 TEST_F(StatusWindow, TheCountShowsEveryFileAndTheListAtMostSevenReadableExams)
