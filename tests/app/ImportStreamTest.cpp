@@ -2,7 +2,8 @@
 // program is killed (kill -9) again and again at random moments: after the last restart every
 // exam is in the database and in the month's backup exactly once, and no received file is left. The importing
 // program is a child process running import passes into its open database; the test writes the exam files as
-// a receiver does and kills the child.
+// a receiver does and kills the child. The last importer runs until the backup copies waiting
+// are written too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include "app/ScriptHandler.h"
 #include "core/System.h"
 #include "database/ProductDatabase.h"
+#include "platform/ShareClaim.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
 
@@ -43,7 +45,8 @@ int Anzahl()
             scripts.Timer()->Stop(SkriptHandler_klasse::kTimerName);
             for (;;) {
                 scripts.ImportRoutine();
-                if (fs::exists(done) && Mit(exchange, ".gftemp").empty() && Mit(exchange, ".gfactiv").empty())
+                if (fs::exists(done) && Mit(exchange, ".gftemp").empty() &&
+                    Mit(exchange, ".gfactiv").empty() && Mit(exchange, ".backup-gftemp").empty())
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
@@ -52,6 +55,16 @@ int Anzahl()
         }
     }
     ::_exit(result);
+}
+
+std::string Namen(const fs::path& ordner)
+{
+    std::string namen;
+    std::error_code ec;
+    for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec))
+        namen += "  " + it->path().filename().string() + " (" +
+                 std::to_string(it->is_regular_file() ? it->file_size() : 0) + ")\n";
+    return namen;
 }
 
 pid_t StartImporter(const std::string& phf, const std::string& exchange, const std::string& done)
@@ -67,6 +80,14 @@ pid_t StartImporter(const std::string& phf, const std::string& exchange, const s
 TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    // A kill between the making of a database's writer claim and its first write leaves a claim
+    // that names nobody: the next importer finds the database written by an unknown program (told,
+    // the exams wait) until the claim is old enough to be taken over, here after three seconds.
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    struct KurzeAnsprueche {
+        KurzeAnsprueche() { platform::ShareClaim::SetLimitSeconds(3); }
+        ~KurzeAnsprueche() { platform::ShareClaim::SetLimitSeconds(0); }
+    } kurz;
     const std::string exchange = System_klasse::ExchangeVerzeichnis();
     fs::create_directories(exchange);
     Aufraeumen(exchange);
@@ -111,7 +132,7 @@ TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
     const pid_t last = StartImporter(phf, exchange, done);
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 3000 && !ended; ++i) {
+    for (int i = 0; i < 6000 && !ended; ++i) {
         ended = ::waitpid(last, &status, WNOHANG) == last;
         if (!ended)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -136,7 +157,9 @@ TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
     options.Einlesen();
     VelmorinDatenbank_klasse backup;
     ASSERT_EQ(backup.Oeffnen(options.BackupImportDateiname()), 1);
-    EXPECT_EQ(Patienten(backup), expected);
+    EXPECT_EQ(Patienten(backup), expected)
+        << "the backup folder holds:\n"
+        << Namen(fs::path(std::string(options.BackupImportDateiname())).parent_path());
     backup.Schliessen();
     EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
     EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
