@@ -103,6 +103,7 @@ String_class SkriptHandler_klasse::ImportBackupVorbereiten(const String_class& t
 
     bool offen = false;
     bool gesperrt = false;
+    bool andererSchreibt = false;
     {
         StillerSchritt still;
         VelmorinDatenbank_klasse datenbank;
@@ -118,9 +119,17 @@ String_class SkriptHandler_klasse::ImportBackupVorbereiten(const String_class& t
                 System_klasse::SchreibschutzSetzen((stamm + ".phd").c_str());
             }
         }
-        if (offen)
+        if (offen) {
             gesperrt = datenbank.IstSchreibgeschuetzt() != 0;
+            andererSchreibt = datenbank.SchreiberFehlt();
+        }
         datenbank.Schliessen();
+    }
+    if (offen && andererSchreibt) {
+        // Another program writes the backup (or no writer claim can be made beside it) for now:
+        // the copies wait for a later pass, without a warning of their own.
+        sicherungGescheitert_ = true;
+        return String_class();
     }
     if (!offen) {
         // The import goes on without its backup (the copies wait for a later pass): the warning
@@ -155,8 +164,10 @@ int SkriptHandler_klasse::ImportBackupSchreiben(const String_class& name, Table_
     // A failed write is told by the import, once in a while, not by the files for every exam.
     datenbank.PhfDatei.FehlerAnzeigen() = 0;
     datenbank.PhdDatei.FehlerAnzeigen() = 0;
-    const int ergebnis = datenbank.RohdatenEinfuegen(&table, 0, 0, 1);
-    const bool geschrieben = ergebnis >= 0 && datenbank.PhfDatei.SchreibFehler() == 0;
+    // Opened for reading only (another program writes it, or it came back damaged), the backup
+    // takes nothing: the copies wait, they are not taken for written.
+    const int ergebnis = datenbank.IstSchreibgeschuetzt() ? 0 : datenbank.RohdatenEinfuegen(&table, 0, 0, 1);
+    const bool geschrieben = ergebnis > 0 && datenbank.PhfDatei.SchreibFehler() == 0;
     datenbank.Schliessen();
     return geschrieben ? 1 : 0;
 }

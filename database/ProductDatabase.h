@@ -138,6 +138,9 @@ public:
     // The writer claim: the computer of the program that writes the database while this one
     // opened it write-protected for that reason ("" otherwise).
     const std::string& FremderSchreiber() const { return fremderSchreiber_; }
+    // True while the database is open write-protected because its writer claim could not be
+    // taken (another program holds it, or none can be made there): a passing state.
+    bool SchreiberFehlt() const { return schreiberFehlt_; }
     // Opens the database again when its writer claim changed hands: when the other program gave
     // it up (it closed the database, or its computer died), so that this one writes it now, and
     // when this one's claim was taken over (it hung longer than the claim's limit), so that it

@@ -127,12 +127,13 @@ TEST(ImportStream, KilledAtRandomMomentsTheProgramLosesNoExamAndFilesNoneTwice)
         ASSERT_LT(Clock::now() - start, std::chrono::seconds(kExams / 4)) << "after " << written << " exams";
     }
 
-    // The last start runs until everything is imported.
+    // The last start runs until everything is imported: a file a killed start left set aside or
+    // a claim it left may hold the backup copies up for a minute.
     std::ofstream(done) << "";
     const pid_t last = StartImporter(phf, exchange, done);
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 6000 && !ended; ++i) {
+    for (int i = 0; i < 12000 && !ended; ++i) {
         ended = ::waitpid(last, &status, WNOHANG) == last;
         if (!ended)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

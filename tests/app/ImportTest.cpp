@@ -480,6 +480,36 @@ TEST_F(ImportPass, ExamsWaitWhileAnotherComputerWritesTheDatabaseAndAreFiledOnce
     EXPECT_EQ(anderer.Take(basis + ".phd.writer", "Torvale"), platform::ShareClaim::Result::Held);
 }
 
+// Another computer writes the month's backup (it holds its writer claim): the exams go into the
+// target and their copies wait, none taken for written; once it gave the backup up, a later pass
+// writes each copy once.
+TEST_F(ImportPass, BackupCopiesWaitWhileAnotherComputerWritesTheBackup)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    Schreiben(exchange, "first", 1);
+    scripts->ImportRoutine();
+    ASSERT_EQ(Eintraege(BackupPhf()), 1);
+    const std::string phf = BackupPhf();
+    platform::ShareClaim anderer("EXAMROOM");
+    ASSERT_EQ(anderer.Take(phf.substr(0, phf.size() - 4) + ".phd.writer", "Torvale"),
+              platform::ShareClaim::Result::Taken);
+    Schreiben(exchange, "a", 2);
+    Schreiben(exchange, "b", 3);
+    for (int pass = 0; pass < 2; ++pass)
+        scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 3);
+    EXPECT_EQ(Mit(exchange, ".backup-gftemp").size(), 2u) << "the copies did not wait";
+
+    anderer.Release();
+    platform::SetFixedLocalTime({2026, 12, 15, 10, 0, 0, 0});
+    scripts->ImportRoutine();
+    platform::SetFixedLocalTime({2026, 12, 15, 10, 0, 30, 0});
+    scripts->ImportRoutine();
+    platform::ClearFixedLocalTime();
+    EXPECT_TRUE(Mit(exchange, ".backup-gftemp").empty());
+    EXPECT_EQ(Eintraege(BackupPhf()), 3);
+}
+
 // The database's folder goes away for a few passes while it is open (a share gone: its folder
 // cannot be opened, or every call in it fails): the exams wait with a notice that stands and no
 // window that waits, and the first pass after the folder is back files every one of them once,
