@@ -44,7 +44,7 @@ using namespace importtest;
 namespace {
 
 // Far more than a binding takes, far less than a wait for a lock would.
-constexpr auto kEinBlinzeln = std::chrono::milliseconds(1000);
+constexpr auto kEinBlinzeln = std::chrono::milliseconds(1000 * VELMORIN_TEST_TIME_FACTOR);
 
 struct OhneLocks {
     OhneLocks() { platform::SimulateLockFailure(ENOLCK); }

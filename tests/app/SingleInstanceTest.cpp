@@ -135,7 +135,7 @@ TEST(SingleInstance, ASecondStartHandsItsCommandLineThenItsFileToTheRunningInsta
 
     qint64 elapsed = 0;
     EXPECT_EQ(installation.Run({platform::QtPath(named)}, 5000, &elapsed), 0);
-    EXPECT_LT(elapsed, 1000) << "the second start ends at once";
+    EXPECT_LT(elapsed, 1000 * VELMORIN_TEST_TIME_FACTOR) << "the second start ends at once";
     QThread::msleep(3000);  // the standard database's notice stands for 2 s
 
     EXPECT_EQ(installation.Run({"/COMMAND:CLOSE_APP"}, 5000), 0);

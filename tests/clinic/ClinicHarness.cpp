@@ -206,7 +206,9 @@ void ClinicFixture::RunRow(const Row& row)
     }
     if (row.flags & kShareHangs) {
         // The start is over (the database of its command line open) once the window answers.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return clinic.WindowAnswerMs(1000) < 1000; }, 20000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return clinic.WindowAnswerMs(kAnswerCeilingMs) < kAnswerCeilingMs; },
+                            20000 * VELMORIN_TEST_TIME_FACTOR))
             << "the window never answered";
     }
     clinic.TroubleStarts();

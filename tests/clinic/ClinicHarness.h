@@ -678,8 +678,9 @@ protected:
     };
     std::vector<Look> looks;
     // The window is taken to hang when it does not answer a message within this: a second, what
-    // a user bears at a menu (a GUI thread held up by a share waits for tens of seconds).
-    static constexpr int kAnswerCeilingMs = 1000;
+    // a user bears at a menu (a GUI thread held up by a share waits for tens of seconds), times
+    // the build's time factor.
+    static constexpr int kAnswerCeilingMs = 1000 * VELMORIN_TEST_TIME_FACTOR;
     int64_t slowestAnswerMs = 0;
     int mostWaiting = 0;
     std::vector<std::string> mostWaitingNames;  // what waited when mostWaiting was seen
