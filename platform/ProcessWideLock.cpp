@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QVariant>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace platform {
 
 std::mutex& ProcessWideLock(const char* name)
@@ -15,6 +19,11 @@ std::mutex& ProcessWideLock(const char* name)
     if (da.isValid())
         return *static_cast<std::mutex*>(da.value<void*>());
     auto* neu = new std::mutex;
+#if defined(__SANITIZE_ADDRESS__)
+    // Never freed, on purpose: no copy of this code may free it, since any copy may be unloaded
+    // before the others are done with it.
+    __lsan_ignore_object(neu);
+#endif
     app->setProperty(name, QVariant::fromValue(static_cast<void*>(neu)));
     return *neu;
 }
