@@ -64,7 +64,6 @@
 #include "platform/FileSystem.h"
 #include "platform/FreeName.h"
 #include "platform/Machine.h"
-#include "platform/ProcessWideLock.h"
 #include "platform/ShareClock.h"
 #include "platform/WorkFolders.h"
 #include "shell/ProgramWindow.h"
@@ -694,13 +693,6 @@ int SkriptHandler_klasse::ImportRoutine()
             fenster->ToolbarZustandAktualisieren();
     letzteEmpfaengerAntwort_ = konfiguriert;
     if (!konfiguriert || importLaeuft_)
-        return 0;
-    // The receiver plug-ins poll on threads of their own: a pass waits for no poll (the window
-    // would), it is left to the next tick while one runs, whose exam file may not have its
-    // marks yet.
-    std::unique_lock<std::mutex> keinAbruf(platform::ProcessWideLock(platform::kReceiverPollsLock),
-                                           std::try_to_lock);
-    if (!keinAbruf.owns_lock())
         return 0;
     // Whatever the pass meets is told in notices that stand: nobody may be at the computer.
     ReceivingScope_klasse empfang("import pass");

@@ -1,11 +1,9 @@
 #include "receivers/framework/ReceiverModule.h"
 
 #include <QtGlobal>
-#include <chrono>
 #include <cstdint>
 #include <new>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "core/HandlerLink.h"
@@ -20,7 +18,6 @@
 #include "platform/FileSystem.h"
 #include "platform/GuiThread.h"
 #include "platform/ModuleUnload.h"
-#include "platform/ProcessWideLock.h"
 #include "receivers/framework/DeviceFiles.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/ReceiverControl.h"
@@ -43,7 +40,6 @@ ReceiverModul_class::~ReceiverModul_class()
 {
     if (initialisiert_)
         ExitInstance();
-    AbfrageAbwarten();
 }
 
 int ReceiverModul_class::InitInstance()
@@ -84,10 +80,9 @@ int ReceiverModul_class::InitInstance()
     GFRohdaten_klasse::SpeicherVerwalterSetzen(speicher_.get());
 
     controls_ = std::make_unique<Table_class>(0);
-    abfrageSperre_ = &platform::ProcessWideLock(platform::kReceiverPollsLock);
 
     timer_ = std::make_unique<Timer_class>();
-    timer_->SetHandler(HandlerLink_class(this, &ReceiverModul_class::Tick));
+    timer_->SetHandler(HandlerLink_class(this, &ReceiverModul_class::TimerAbgelaufen));
     timer_->Start(kAbfrageIntervallMs, "");
 
     bereit_ = speicher_ && controls_ ? 1 : 0;
@@ -96,10 +91,7 @@ int ReceiverModul_class::InitInstance()
 
 int ReceiverModul_class::ExitInstance()
 {
-    ++aenderungen_;
-    AbfrageAbwarten();
-    --aenderungen_;
-    // What the last polls handed to the window and has not been shown goes with the plug-in.
+    // What the plug-in's threads handed to the window and has not been shown goes with it.
     platform::DropQueuedForGuiThread();
     bereit_ = 0;
     initialisiert_ = 0;
@@ -157,7 +149,6 @@ int32_t ReceiverModul_class::ControlAnlegen(int32_t port)
     ReceivingScope_klasse empfang("making a port's receiver");
     if (!bereit_)
         return 0;
-    const Aenderung aenderung(*this);
     std::unique_ptr<ReceiverControl_class> control;
     try {
         control = NeuesControl();
@@ -184,7 +175,6 @@ int32_t ReceiverModul_class::ControlLoeschen(int32_t handle)
     ReceivingScope_klasse empfang("ending a port's receiver");
     if (!controls_ || handle == 0)
         return 0;
-    const Aenderung aenderung(*this);
     auto* control = static_cast<ReceiverControl_class*>(controls_->GetAt(handle));
     if (!control)
         return 0;
@@ -195,7 +185,6 @@ int32_t ReceiverModul_class::ControlLoeschen(int32_t handle)
 
 int32_t ReceiverModul_class::ControlOeffnen(int32_t handle, int32_t berichtZeigen)
 {
-    const Aenderung aenderung(*this);
     ReceiverControl_class* control = Control(handle);
     if (!control)
         return 0;
@@ -207,77 +196,12 @@ int32_t ReceiverModul_class::ControlOeffnen(int32_t handle, int32_t berichtZeige
     return control->SchnittstelleOeffnen(berichtZeigen);
 }
 
-ReceiverModul_class::Aenderung::Aenderung(ReceiverModul_class& modul) : modul_(modul)
-{
-    ++modul_.aenderungen_;
-    modul_.AbfrageAbwarten();
-}
-
-ReceiverModul_class::Aenderung::~Aenderung()
-{
-    --modul_.aenderungen_;
-}
-
-void ReceiverModul_class::AbfrageAbwarten()
-{
-    if (abfrage_.joinable())
-        abfrage_.join();
-}
-
-int ReceiverModul_class::Tick(void* sender)
-{
-    // The poll of an earlier tick still runs (a folder that does not answer): this tick starts
-    // none, and the window goes on.
-    if (abfrageLaeuft_ || aenderungen_ > 0)
-        return 1;
-    AbfrageAbwarten();
-    if (!weiterAbfragen_) {
-        if (timer_)
-            timer_->Stop(timerName_);
-        return 0;
-    }
-    abfrageLaeuft_ = true;
-    try {
-        abfrage_ = std::thread([this] {
-            weiterAbfragen_ = Abfrage() != 0;
-            abfrageLaeuft_ = false;
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: this tick polls where it runs.
-        abfrageLaeuft_ = false;
-        return TimerAbgelaufen(sender);
-    }
-    return 1;
-}
-
 int ReceiverModul_class::TimerAbgelaufen(void* /*sender*/)
 {
-    AbfrageAbwarten();
-    if (timer_)
-        timer_->Stop(timerName_);  // a long poll is never entered twice
-    const int wiederStarten = Abfrage();
-    weiterAbfragen_ = wiederStarten != 0;
-    if (wiederStarten && timer_)
-        timer_->Start(kAbfrageIntervallMs, timerName_);
-    return wiederStarten;
-}
-
-int ReceiverModul_class::Abfrage()
-{
-    // The polls of the process's plug-ins and the main program's import pass take turns. A poll
-    // waiting for its turn gives way to the host's change of the ports, which waits for it.
-    std::unique_lock<std::mutex> reihe;
-    if (abfrageSperre_) {
-        reihe = std::unique_lock<std::mutex>(*abfrageSperre_, std::try_to_lock);
-        while (!reihe.owns_lock()) {
-            if (aenderungen_ > 0)
-                return 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            reihe.try_lock();
-        }
-    }
     ReceivingScope_klasse empfang("plug-in poll");
     int wiederStarten = 1;
+    if (timer_)
+        timer_->Stop(timerName_);  // a long poll is never entered twice
     try {
         auto* control = controls_ ? static_cast<ReceiverControl_class*>(controls_->GetAnyEntry()) : nullptr;
         if (control && ersterTick_) {
@@ -292,6 +216,8 @@ int ReceiverModul_class::Abfrage()
     } catch (...) {
         wiederStarten = 1;  // a failed poll is tried again at the next tick
     }
+    if (wiederStarten && timer_)
+        timer_->Start(kAbfrageIntervallMs, timerName_);
     return wiederStarten;
 }
 
