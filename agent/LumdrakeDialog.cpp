@@ -4,10 +4,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "app/ReceiverManager.h"
@@ -282,15 +280,13 @@ bool LumdrakeDialog_klasse::AustauschAntwortet()
 {
     const std::string ordner(Austausch());
     TickWorker_klasse& worker = TickWorker_klasse::Programm();
-    auto zurueck = std::make_shared<std::atomic<bool>>(false);
-    worker.Ausfuehren(
-        [ordner, zurueck, &worker] {
+    const TickWorker_klasse::Ergebnis ergebnis = worker.Ausfuehren(
+        [ordner, &worker] {
             worker.Stelle(ordner);
             platform::FindEntries(ordner, "*.gftemp");
-            *zurueck = true;
         },
         kAntwortMs);
-    if (!*zurueck) {
+    if (ergebnis != TickWorker_klasse::Ergebnis::Fertig) {
         haengtMeldung_.Melden();
         return false;
     }

@@ -121,13 +121,16 @@ String_class SkriptHandler_klasse::ImportBackupVorbereiten(const String_class& t
         }
         if (offen) {
             gesperrt = datenbank.IstSchreibgeschuetzt() != 0;
-            andererSchreibt = datenbank.SchreiberFehlt();
+            andererSchreibt = !datenbank.FremderSchreiber().empty();
+            // No writer claim can be made beside it: it cannot be written, as one not opened.
+            if (datenbank.SchreiberFehlt() && !andererSchreibt)
+                offen = false;
         }
         datenbank.Schliessen();
     }
     if (offen && andererSchreibt) {
-        // Another program writes the backup (or no writer claim can be made beside it) for now:
-        // the copies wait for a later pass, without a warning of their own.
+        // Another program writes the backup for now: the copies wait for a later pass, without a
+        // warning of their own.
         sicherungGescheitert_ = true;
         return String_class();
     }

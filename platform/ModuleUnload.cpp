@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QThread>
 
+#include "platform/GuiThread.h"
+
 namespace platform {
 
 void FinishQueuedWorkNow()
@@ -11,7 +13,8 @@ void FinishQueuedWorkNow()
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
         return;
-    QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);  // the tasks of PostToGuiThread
+    // The tasks of PostToGuiThread go unrun: they would show windows of code about to go.
+    DropQueuedForGuiThread();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

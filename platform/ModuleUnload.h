@@ -8,9 +8,9 @@
 // away, so that none of that work outlives it.
 namespace platform {
 
-// On the GUI thread: runs the queued tasks, then deletes the objects whose deferred deletion
-// was requested at the current event loop level. Nothing happens without a Qt application
-// object or on another thread.
+// On the GUI thread: drops the tasks this copy queued that have not run, then deletes the objects
+// whose deferred deletion was requested at the current event loop level. Nothing happens without a Qt
+// application object or on another thread.
 void FinishQueuedWorkNow();
 
 }  // namespace platform

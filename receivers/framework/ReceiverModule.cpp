@@ -16,7 +16,6 @@
 #include "core/Timer.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
-#include "platform/GuiThread.h"
 #include "platform/ModuleUnload.h"
 #include "receivers/framework/DeviceFiles.h"
 #include "receivers/framework/ModuleState.h"
@@ -91,8 +90,6 @@ int ReceiverModul_class::InitInstance()
 
 int ReceiverModul_class::ExitInstance()
 {
-    // What the plug-in's threads handed to the window and has not been shown goes with it.
-    platform::DropQueuedForGuiThread();
     bereit_ = 0;
     initialisiert_ = 0;
     TellRefusalsOnScreen(false);
