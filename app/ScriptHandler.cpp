@@ -124,7 +124,13 @@ void SkriptHandler_klasse::EmpfangNachholen()
     // The title also tells when the binding lock hangs, and when it is free again.
     const bool haengtVorher = receivers->SperreHaengt();
     const int abgegeben = receivers->EmpfangAbgeben();
-    if (receivers->BindenNachholen() == 0 && !abgegeben && receivers->SperreHaengt() == haengtVorher)
+    const int gebunden = receivers->BindenNachholen();
+    // The title names who receives as the stamp tells it now: a stamp read while its writer
+    // rewrote it, or a receiver that another took over from, shows right at the next tick.
+    const std::string zusatz(receivers->TitelZusatz());
+    const bool zusatzAnders = zusatz != titelZusatz_;
+    titelZusatz_ = zusatz;
+    if (gebunden == 0 && !abgegeben && receivers->SperreHaengt() == haengtVorher && !zusatzAnders)
         return;
     if (ProgrammFenster_klasse* window = ProgramWindow()) {
         window->TitelAktualisieren();

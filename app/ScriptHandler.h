@@ -120,6 +120,7 @@ private:
     struct OrdnerBefragung;
     std::shared_ptr<OrdnerBefragung> befragung_;  // a test that had not come back at its tick
     OrdnerHaengtMeldung_klasse haengtMeldung_;    // the folder that does not answer, told
+    std::string titelZusatz_;                     // the receivers' part of the title at the last tick
     // The series display of the database, the pending second display chosen when none is.
     void SerieZeigen(class DatabaseServices_class* services, class QObject* database);
     // The external events of the active database's displays (and the shutdown notice); false for

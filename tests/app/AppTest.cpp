@@ -58,6 +58,7 @@
 #include "shell/Menu.h"
 #include "shell/ProgramWindow.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
 #include "ui/AboutBox.h"
 #include "ui/FormTexts.h"
@@ -395,6 +396,30 @@ TEST_F(Started, TheIdleTickLeavesItsWorkWhileAFolderDoesNotAnswer)
     EXPECT_EQ(passes, 2) << "the folders answer again: the tick works";
     EXPECT_EQ(MessageDialog_class::StandingNotices(), 0) << "the notice stands after the folder answered";
     platform::ClearFixedLocalTime();
+}
+
+// Another computer receives: the title names it as its stamp tells it at each tick, also when the
+// stamp changes hands without the receiving here changing (a stamp read while it was rewritten).
+TEST_F(Started, TheTitleNamesWhoReceivesAsTheStampTellsItAtEachTick)
+{
+    importtest::EmpfangEinstellen({{5, 2}}, 0);
+    const std::string stamp = System_klasse::ExchangeVerzeichnis() + "RxDLL_LastPolling.dat";
+    const auto stempel = [&](const char* computer) {
+        std::ofstream(stamp, std::ios::binary) << "145075\r\nTorvale\r\n" << computer << "\r\n";
+    };
+    stempel("EMPFANG-A");
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 4248);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32870);
+    ASSERT_TRUE(Start(""));
+    SkriptHandler_klasse* scripts = app->SkriptHandler();
+    scripts->Import = [] {};
+    for (const char* computer : {"EMPFANG-A", "EMPFANG-B"}) {
+        stempel(computer);
+        scripts->TimerAbgelaufen(nullptr);
+        const std::string title = app->Hauptfenster()->windowTitle().toStdString();
+        EXPECT_NE(title.find(computer), std::string::npos) << title;
+    }
+    std::filesystem::remove(stamp);
 }
 
 TEST_F(Started, SigtermEndsTheProgramThroughTheOrdinaryExit)

@@ -349,6 +349,17 @@ public:
     // True when a standing notice of the main program is on its screen.
     bool Told() const { return Contains(TextOf(Trace("main")), "MessageDialogWindow"); }
     std::string Screen() const { return TextOf(Trace("main")); }
+    // The texts of the notices on the screens of the programs now, a line each.
+    std::string NoticeTexts() const
+    {
+        std::string texts;
+        for (const char* program : {"main", "agent"}) {
+            std::istringstream lines(TextOf(Trace(program) + "-texts"));
+            for (std::string line; std::getline(lines, line);)
+                texts += std::string("  ") + program + ": " + line + "\n";
+        }
+        return texts;
+    }
     // The texts of the main program's standing notices that tell a trouble of the folders, which
     // is over once the folder answers again: the backup folder, a copy into it, the import backup.
     std::vector<std::string> NoticesOfTheTrouble() const
@@ -524,7 +535,7 @@ protected:
             modalSince = now;
         else if (now - *modalSince > std::chrono::seconds(10) &&
                  waitingModals.find(modals) == std::string::npos)
-            waitingModals += modals;
+            waitingModals += modals + "  the texts on the screens:\n" + clinic.NoticeTexts();
     }
     bool clientEndTold = false;
     // Runs the test's event loop for `ms`, noting the most waiting files seen meanwhile.

@@ -84,8 +84,12 @@ protected:
         struct stat info {};
         if (lstat(stamp_.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             return;
-        const timespec times[2] = {{static_cast<time_t>(time(nullptr) - age), 0},
-                                   {static_cast<time_t>(time(nullptr) - age), 0}};
+        // To the nanosecond: a write time cut to the whole second would be up to a second older,
+        // and a case 29 s old would read as 30 s on a slow build.
+        timespec jetzt{};
+        clock_gettime(CLOCK_REALTIME, &jetzt);
+        jetzt.tv_sec -= static_cast<time_t>(age);
+        const timespec times[2] = {jetzt, jetzt};
         ASSERT_EQ(utimensat(AT_FDCWD, stamp_.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
     }
 
