@@ -518,13 +518,17 @@ protected:
     // A modal window that stands for more than ten seconds waits for somebody: noted.
     void LookForModals(const Clinic& clinic)
     {
-        // A share's client that ended by itself leaves every name below its mount failing: the
-        // row cannot come to its end, so it says so at once, with the client's last words.
-        if (clinic.share && !clientEndTold) {
+        // A share's client that ended by itself (rclone 1.60's smb backend crashes now and then
+        // when a file is read while its upload goes on) leaves every name below its mount
+        // failing. It is mounted again, as a clinic's IT would, and the row goes on: the program
+        // must come through a client that ends, as in the rows that end it, with every exam once.
+        // A client that ends again and again, or cannot be mounted again, fails the row at once.
+        if (clinic.share) {
             const std::string ended = clinic.share->EndedByItself();
             if (!ended.empty()) {
-                clientEndTold = true;
-                ADD_FAILURE() << ended;
+                std::fprintf(stderr, "%s\n", ended.c_str());
+                if (++clientEnds > 2 || !clinic.share->Back())
+                    ADD_FAILURE() << ended << "\nnot mounted again: " << clinic.share->problem;
             }
         }
         const std::string modals = clinic.Modals();
@@ -537,7 +541,7 @@ protected:
                  waitingModals.find(modals) == std::string::npos)
             waitingModals += modals + "  the texts on the screens:\n" + clinic.NoticeTexts();
     }
-    bool clientEndTold = false;
+    int clientEnds = 0;  // the times the share's client ended by itself
     // Runs the test's event loop for `ms`, noting the most waiting files seen meanwhile.
     void Watch(Clinic& clinic, int ms)
     {
