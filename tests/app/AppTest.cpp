@@ -402,8 +402,20 @@ TEST_F(Started, TheIdleTickLeavesItsWorkWhileAFolderDoesNotAnswer)
 // stamp changes hands without the receiving here changing (a stamp read while it was rewritten).
 TEST_F(Started, TheTitleNamesWhoReceivesAsTheStampTellsItAtEachTick)
 {
+    // The options and the stamp go back as they were, also when the test fails on the way.
+    struct Zurueck {
+        Optionen_klasse optionen;
+        std::string stamp;
+        ~Zurueck()
+        {
+            std::filesystem::remove(stamp);
+            optionen.Setzen();
+        }
+    } zurueck;
+    zurueck.optionen.Einlesen();
+    zurueck.stamp = System_klasse::ExchangeVerzeichnis() + "RxDLL_LastPolling.dat";
+    const std::string& stamp = zurueck.stamp;
     importtest::EmpfangEinstellen({{5, 2}}, 0);
-    const std::string stamp = System_klasse::ExchangeVerzeichnis() + "RxDLL_LastPolling.dat";
     const auto stempel = [&](const char* computer) {
         std::ofstream(stamp, std::ios::binary) << "145075\r\nTorvale\r\n" << computer << "\r\n";
     };
@@ -419,7 +431,6 @@ TEST_F(Started, TheTitleNamesWhoReceivesAsTheStampTellsItAtEachTick)
         const std::string title = app->Hauptfenster()->windowTitle().toStdString();
         EXPECT_NE(title.find(computer), std::string::npos) << title;
     }
-    std::filesystem::remove(stamp);
 }
 
 TEST_F(Started, SigtermEndsTheProgramThroughTheOrdinaryExit)

@@ -523,11 +523,12 @@ protected:
         // failing. It is mounted again, as a clinic's IT would, and the row goes on: the program
         // must come through a client that ends, as in the rows that end it, with every exam once.
         // A client that ends again and again, or cannot be mounted again, fails the row at once.
-        if (clinic.share) {
+        if (clinic.share && !clientEndFailed) {
             const std::string ended = clinic.share->EndedByItself();
             if (!ended.empty()) {
                 std::fprintf(stderr, "%s\n", ended.c_str());
-                if (++clientEnds > 2 || !clinic.share->Back())
+                clientEndFailed = ++clientEnds > 2 || !clinic.share->Back();
+                if (clientEndFailed)
                     ADD_FAILURE() << ended << "\nnot mounted again: " << clinic.share->problem;
             }
         }
@@ -541,7 +542,8 @@ protected:
                  waitingModals.find(modals) == std::string::npos)
             waitingModals += modals + "  the texts on the screens:\n" + clinic.NoticeTexts();
     }
-    int clientEnds = 0;  // the times the share's client ended by itself
+    int clientEnds = 0;            // the times the share's client ended by itself
+    bool clientEndFailed = false;  // told once: it ended too often or did not mount again
     // Runs the test's event loop for `ms`, noting the most waiting files seen meanwhile.
     void Watch(Clinic& clinic, int ms)
     {
