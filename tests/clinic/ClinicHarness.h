@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -191,6 +192,12 @@ public:
             options.Setzen();
             exchange_ = sharedExchange.empty() ? std::string(options.AustauschVerzeichnis()) : sharedExchange;
             fs::create_directories(exchange_);
+            // While the options' folder cannot be used, what comes over a line is received into
+            // the installation's own exchange folder, and filed and copied from there.
+            ownExchange_ = System_klasse::ExchangeVerzeichnis();
+            std::error_code same;
+            if (fs::equivalent(ownExchange_, exchange_, same))
+                ownExchange_.clear();
             if (arrivals_.empty())
                 arrivals_ = exchange_;
             // A database for the share is made on the local disk and copied there, as a clinic
@@ -315,7 +322,14 @@ public:
     // The HFA records not sent yet.
     int LineWaiting() const { return static_cast<int>(lineWaiting_.size()); }
     int WaitingFiles() const { return static_cast<int>(WaitingNames().size()); }
-    std::vector<std::string> WaitingNames() const { return NamesBelow(exchange_, Waiting); }
+    std::vector<std::string> WaitingNames() const
+    {
+        std::vector<std::string> names = NamesBelow(exchange_, Waiting);
+        if (!ownExchange_.empty())
+            for (std::string& name : NamesBelow(ownExchange_, Waiting))
+                names.push_back(std::move(name));
+        return names;
+    }
     // Waits until a program receives, the line's records sent meanwhile.
     bool StartsReceiving(int ms = kCeilingSeconds * 1000)
     {
@@ -393,10 +407,11 @@ public:
     std::vector<std::string> Leftovers() const
     {
         std::vector<std::string> all;
-        for (const std::string& folder : {exchange_, data_, backup_})
-            for (const std::string& name : NamesBelow(folder, Leftover))
-                all.push_back(name);
-        for (const std::string& name : NamesBelow(exchange_, Waiting))
+        for (const std::string& folder : {exchange_, ownExchange_, data_, backup_})
+            if (!folder.empty())
+                for (const std::string& name : NamesBelow(folder, Leftover))
+                    all.push_back(name);
+        for (const std::string& name : WaitingNames())
             if (std::find(all.begin(), all.end(), name) == all.end())
                 all.push_back(name);
         return all;
@@ -504,6 +519,7 @@ private:
     int64_t portHolder_ = 0;
     std::chrono::steady_clock::time_point portHeldSince_;
     std::string folder_, exchange_, data_, backup_;
+    std::string ownExchange_;  // the installation's own exchange folder, when the options name another
     std::string arrivals_;  // where the device files arrive: the exchange folder, or its folder on the server
     std::unique_ptr<QProcess> main_, agent_;
 };
@@ -665,11 +681,12 @@ protected:
             << Joined(clinic.BackupDeviceFileNames());
     }
 
-    // The waiting files of the exchange folder: the least count of the looks of the last six
-    // seconds (whatever the looks' pace), two ticks of the import, is noted with the names seen
-    // then, so that a file in passing is not: a device file beside its converted exam until an
-    // import takes the exam, at the latest the pass after the one running when it came, however
-    // long a pass takes on a loaded machine (and that many times longer in a slower build).
+    // The waiting files of the exchange folder that stood six seconds, two ticks of the import: the
+    // names seen in every look of the last six seconds (whatever the looks' pace) are noted, so that
+    // a file in passing is not: a device file beside its converted exam while its poll copies it
+    // into the backup folder, or until an import takes the exam, at the latest the pass after the
+    // one running when it came, however long a poll or a pass takes on a loaded machine (and that
+    // many times longer in a slower build). A file that multiplies stands, and is counted.
     void CountWaiting(const Clinic& clinic)
     {
         constexpr auto kStood = std::chrono::seconds(6 * VELMORIN_TEST_TIME_FACTOR);
@@ -680,12 +697,19 @@ protected:
             looks.erase(looks.begin());
         if (now - looks.front().at < kStood)
             return;
-        const auto least = std::min_element(looks.begin(), looks.end(), [](const Look& a, const Look& b) {
-            return a.names.size() < b.names.size();
-        });
-        if (static_cast<int>(least->names.size()) > mostWaiting) {
-            mostWaiting = static_cast<int>(least->names.size());
-            mostWaitingNames = least->names;
+        std::vector<std::string> stood = looks.front().names;
+        std::sort(stood.begin(), stood.end());
+        for (auto look = looks.begin() + 1; look != looks.end() && !stood.empty(); ++look) {
+            std::vector<std::string> seen = look->names;
+            std::sort(seen.begin(), seen.end());
+            std::vector<std::string> both;
+            std::set_intersection(stood.begin(), stood.end(), seen.begin(), seen.end(),
+                                  std::back_inserter(both));
+            stood.swap(both);
+        }
+        if (static_cast<int>(stood.size()) > mostWaiting) {
+            mostWaiting = static_cast<int>(stood.size());
+            mostWaitingNames = stood;
         }
     }
 
