@@ -64,6 +64,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FreeName.h"
 #include "platform/Machine.h"
+#include "platform/ReceivingTurns.h"
 #include "platform/ShareClock.h"
 #include "platform/WorkFolders.h"
 #include "shell/ProgramWindow.h"
@@ -693,6 +694,13 @@ int SkriptHandler_klasse::ImportRoutine()
             fenster->ToolbarZustandAktualisieren();
     letzteEmpfaengerAntwort_ = konfiguriert;
     if (!konfiguriert || importLaeuft_)
+        return 0;
+    // The receiver plug-ins poll on threads of their own. The pass waits a moment for a poll under
+    // way (whose exam file may not have its marks yet), never longer: the window would. Left to the
+    // next tick, it has its turn then, since polls that have not begun wait for it.
+    std::unique_lock<std::mutex> keinAbruf =
+        platform::ReceivingTurns::OfProcess().PassTurn(std::chrono::milliseconds(200));
+    if (!keinAbruf.owns_lock())
         return 0;
     // Whatever the pass meets is told in notices that stand: nobody may be at the computer.
     ReceivingScope_klasse empfang("import pass");

@@ -338,7 +338,7 @@ int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
     // A receiver writes the stamp at every poll, so a failed write is tried again at the next
     // one. It is told once, with the folder and the error by its name, as a notice that holds
     // nobody up (the receiving goes on under it), and taken down once the stamp is written again.
-    static std::map<std::string, std::string> gemeldet;  // GUI thread only: folder -> text told
+    static std::map<std::string, std::string> gemeldet;  // one thread a copy (the polls): folder -> text
     const auto told = gemeldet.find(verzeichnis);
     if (geschrieben) {
         if (told != gemeldet.end()) {

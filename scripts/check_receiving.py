@@ -24,6 +24,12 @@ of the receivers, the agent or the import (app/Import*.cpp) reads a file through
 through ReadPlainFile with no bound of its own (std::numeric_limits<...>::max()). A device file is
 read within its kind's bound (receivers/framework/DeviceFileBounds.h), an exam file as one block.
 
+A shared folder that does not answer must never hold up a program's window: the plug-ins' polls,
+which look into the exchange folder, run on the module's poll thread (ReceiverModul_class::Tick
+starts each one there). The check fails when a timer of the receivers calls any other handler of
+the module, or when code of the receivers calls the poll's body (Abfrage, or TimerAbgelaufen,
+which polls on the caller's thread) outside the module's own file.
+
 Usage: check_receiving.py [source root]   (exit 1 and a line per offence when one is found)
 """
 import pathlib
@@ -134,9 +140,34 @@ def offences(root):
     return found
 
 
+# The poll's handlers and bodies, and the one file that may call them.
+POLL_HANDLER = re.compile(r"HandlerLink_class\s*\(\s*this\s*,\s*&\s*ReceiverModul_class\s*::\s*(\w+)\s*\)")
+# A call of the poll's body, or of the poll in the caller's thread (declarations are in headers).
+POLL_BODY = re.compile(r"((?<!int )\bAbfrage\s*\(\s*\)|\bTimerAbgelaufen\s*\()")
+POLL_RUNNER = "receivers/framework/ReceiverModule.cpp"
+
+
+def poll_offences(root):
+    found = []
+    for path in sorted((root / "receivers").rglob("*")):
+        if path.suffix not in (".cpp", ".h") or not path.is_file():
+            continue
+        rel = path.relative_to(root).as_posix()
+        code = code_only(path.read_text(errors="replace"))
+        for number, line in enumerate(code.splitlines(), 1):
+            handler = POLL_HANDLER.search(line)
+            if handler and handler.group(1) != "Tick":
+                found.append(f"{rel}:{number}: the polling timer calls {handler.group(1)} on the window's "
+                             "thread (use Tick, which polls on the module's poll thread)")
+            if POLL_BODY.search(line) and rel != POLL_RUNNER and path.suffix == ".cpp":
+                found.append(f"{rel}:{number}: a control's poll called outside the module's poll "
+                             f"({POLL_RUNNER}), where it runs beside the window")
+    return found
+
+
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
-    found = offences(root) + decision_offences(root)
+    found = offences(root) + decision_offences(root) + poll_offences(root)
     for line in found:
         print(line)
     return 1 if found else 0

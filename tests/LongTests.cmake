@@ -21,6 +21,7 @@ foreach(_test IN ITEMS
         ReceivingFaults.EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFailsOnTheWay
         SingleInstance.ASecondStartHandsItsCommandLineThenItsFileToTheRunningInstanceAndEnds
         SingleInstance.MultiAndRestartedInstancesStartFullyAndADeadInstanceStopsNoStart
+        "SharesThatHang/ShareRow.EveryExamOnceAfterTheTrouble/ExchangeOnSmbnetfsServerHangs  # GetParam() = ExchangeOnSmbnetfsServerHangs"
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneDatabaseExamsArriveAtBoth  # GetParam() = OneDatabaseExamsArriveAtBoth"
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneFilesWhileTheOtherViews  # GetParam() = OneFilesWhileTheOtherViews"
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneExchangeFolderOnTheShare  # GetParam() = OneExchangeFolderOnTheShare"

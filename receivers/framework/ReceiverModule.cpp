@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/HandlerLink.h"
@@ -17,6 +18,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/ModuleUnload.h"
+#include "platform/ReceivingTurns.h"
 #include "receivers/framework/DeviceFiles.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/framework/ReceiverControl.h"
@@ -39,6 +41,7 @@ ReceiverModul_class::~ReceiverModul_class()
 {
     if (initialisiert_)
         ExitInstance();
+    AbfrageAbwarten();
 }
 
 int ReceiverModul_class::InitInstance()
@@ -79,9 +82,10 @@ int ReceiverModul_class::InitInstance()
     GFRohdaten_klasse::SpeicherVerwalterSetzen(speicher_.get());
 
     controls_ = std::make_unique<Table_class>(0);
+    reihen_ = &platform::ReceivingTurns::OfProcess();
 
     timer_ = std::make_unique<Timer_class>();
-    timer_->SetHandler(HandlerLink_class(this, &ReceiverModul_class::TimerAbgelaufen));
+    timer_->SetHandler(HandlerLink_class(this, &ReceiverModul_class::Tick));
     timer_->Start(kAbfrageIntervallMs, "");
 
     bereit_ = speicher_ && controls_ ? 1 : 0;
@@ -90,6 +94,9 @@ int ReceiverModul_class::InitInstance()
 
 int ReceiverModul_class::ExitInstance()
 {
+    ++aenderungen_;
+    AbfrageAbwarten();
+    --aenderungen_;
     bereit_ = 0;
     initialisiert_ = 0;
     TellRefusalsOnScreen(false);
@@ -146,6 +153,7 @@ int32_t ReceiverModul_class::ControlAnlegen(int32_t port)
     ReceivingScope_klasse empfang("making a port's receiver");
     if (!bereit_)
         return 0;
+    const Aenderung aenderung(*this);
     std::unique_ptr<ReceiverControl_class> control;
     try {
         control = NeuesControl();
@@ -172,6 +180,7 @@ int32_t ReceiverModul_class::ControlLoeschen(int32_t handle)
     ReceivingScope_klasse empfang("ending a port's receiver");
     if (!controls_ || handle == 0)
         return 0;
+    const Aenderung aenderung(*this);
     auto* control = static_cast<ReceiverControl_class*>(controls_->GetAt(handle));
     if (!control)
         return 0;
@@ -182,6 +191,7 @@ int32_t ReceiverModul_class::ControlLoeschen(int32_t handle)
 
 int32_t ReceiverModul_class::ControlOeffnen(int32_t handle, int32_t berichtZeigen)
 {
+    const Aenderung aenderung(*this);
     ReceiverControl_class* control = Control(handle);
     if (!control)
         return 0;
@@ -193,12 +203,73 @@ int32_t ReceiverModul_class::ControlOeffnen(int32_t handle, int32_t berichtZeige
     return control->SchnittstelleOeffnen(berichtZeigen);
 }
 
+ReceiverModul_class::Aenderung::Aenderung(ReceiverModul_class& modul) : modul_(modul)
+{
+    ++modul_.aenderungen_;
+    modul_.AbfrageAbwarten();
+}
+
+ReceiverModul_class::Aenderung::~Aenderung()
+{
+    --modul_.aenderungen_;
+}
+
+void ReceiverModul_class::AbfrageAbwarten()
+{
+    if (abfrage_.joinable())
+        abfrage_.join();
+}
+
+int ReceiverModul_class::Tick(void* sender)
+{
+    // The poll of an earlier tick still runs (a folder that does not answer): this tick starts
+    // none, and the window goes on.
+    if (abfrageLaeuft_ || aenderungen_ > 0)
+        return 1;
+    AbfrageAbwarten();
+    if (!weiterAbfragen_) {
+        if (timer_)
+            timer_->Stop(timerName_);
+        return 0;
+    }
+    abfrageLaeuft_ = true;
+    try {
+        abfrage_ = std::thread([this] {
+            weiterAbfragen_ = Abfrage() != 0;
+            abfrageLaeuft_ = false;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: this tick polls where it runs.
+        abfrageLaeuft_ = false;
+        return TimerAbgelaufen(sender);
+    }
+    return 1;
+}
+
 int ReceiverModul_class::TimerAbgelaufen(void* /*sender*/)
 {
-    ReceivingScope_klasse empfang("plug-in poll");
-    int wiederStarten = 1;
+    AbfrageAbwarten();
     if (timer_)
         timer_->Stop(timerName_);  // a long poll is never entered twice
+    const int wiederStarten = Abfrage();
+    weiterAbfragen_ = wiederStarten != 0;
+    if (wiederStarten && timer_)
+        timer_->Start(kAbfrageIntervallMs, timerName_);
+    return wiederStarten;
+}
+
+int ReceiverModul_class::Abfrage()
+{
+    // The polls of the process's plug-ins and the main program's import pass take turns. A poll
+    // waiting for its turn gives way to the host's change of the ports, which waits for it.
+    std::unique_lock<std::mutex> reihe;
+    if (reihen_) {
+        reihe = reihen_->PollTurn([this] { return aenderungen_ > 0; });
+        if (!reihe.owns_lock())
+            return 1;
+    }
+    ReceivingScope_klasse empfang("plug-in poll");
+    int wiederStarten = 1;
     try {
         auto* control = controls_ ? static_cast<ReceiverControl_class*>(controls_->GetAnyEntry()) : nullptr;
         if (control && ersterTick_) {
@@ -213,8 +284,6 @@ int ReceiverModul_class::TimerAbgelaufen(void* /*sender*/)
     } catch (...) {
         wiederStarten = 1;  // a failed poll is tried again at the next tick
     }
-    if (wiederStarten && timer_)
-        timer_->Start(kAbfrageIntervallMs, timerName_);
     return wiederStarten;
 }
 

@@ -14,13 +14,23 @@
 // It owns the options, the memory manager, the control table and the 3000 ms polling timer whose
 // tick lets the device of one control (the first the table yields) look for device files.
 //
-// Everything here runs on the host's GUI thread; only the controls' workers run elsewhere, and
-// they touch neither the table nor the timer.
+// Everything here runs on the host's GUI thread except the polls: each tick of the timer starts
+// the poll on a thread of the module's own, so that a shared folder that does not answer holds up
+// the poll, never the host's window; a tick that finds the last poll still under way starts none.
+// The host's calls that change the controls (and the module's exit) wait for a poll under way
+// first, and no poll starts while one of them runs. The polls of all plug-ins of a process take
+// turns with each other and with the main program's import pass (platform::ReceivingTurns): they
+// write the same polling stamp and look at the same folders, as they did one after the other on
+// the window's thread. A pass left waiting has the next turn, and a poll waiting for its turn gives
+// way to the host's change. The controls' workers touch neither the table nor the timer.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "core/StringClass.h"
 #include "core/Velmorin.h"
+#include "platform/ReceivingTurns.h"
 
 class MemoryManager_klasse;
 class Optionen_klasse;
@@ -61,9 +71,17 @@ public:
     // control's SchnittstelleOeffnen (1 ready, 0 failed).
     int32_t ControlOeffnen(int32_t handle, int32_t berichtZeigen);
 
-    // The polling tick: the start-up clean-up of the first control's device once per load,
-    // then its poll; re-arms the timer unless the poll asks to stop. Returns the re-arm decision.
+    // A poll now, on the calling thread (after a poll under way ended): the start-up clean-up of
+    // the first control's device once per load, then its poll; re-arms the timer unless the poll
+    // asks to stop. Returns the re-arm decision.
     virtual int TimerAbgelaufen(void* sender);
+    // The timer's tick: starts a poll on the module's poll thread unless one is under way or the
+    // host is changing the controls; stops the timer once a poll asked to stop.
+    int Tick(void* sender);
+    // Waits until a poll under way has ended (GUI thread).
+    void AbfrageAbwarten();
+    // 1 while a poll runs on the poll thread.
+    int AbfrageLaeuft() const { return abfrageLaeuft_ ? 1 : 0; }
 
     // The control of a handle, or null.
     ReceiverControl_class* Control(int32_t handle);
@@ -82,6 +100,19 @@ protected:
 
 private:
     int32_t FreierHandle();
+    // One poll (the body of TimerAbgelaufen); the decision to go on polling.
+    int Abfrage();
+    // Held by the host's calls that change the controls: no poll starts meanwhile.
+    class Aenderung {
+    public:
+        explicit Aenderung(ReceiverModul_class& modul);
+        ~Aenderung();
+        Aenderung(const Aenderung&) = delete;
+        Aenderung& operator=(const Aenderung&) = delete;
+
+    private:
+        ReceiverModul_class& modul_;
+    };
 
     const char* speicherName_;
     const char* timerName_;
@@ -95,4 +126,9 @@ private:
     std::unique_ptr<MemoryManager_klasse> speicher_;
     std::unique_ptr<Table_class> controls_;
     std::unique_ptr<Timer_class> timer_;
+    std::thread abfrage_;
+    std::atomic<bool> abfrageLaeuft_{false};
+    std::atomic<bool> weiterAbfragen_{true};
+    std::atomic<int> aenderungen_{0};
+    platform::ReceivingTurns* reihen_ = nullptr;  // the process's turns of the polls and the import pass
 };

@@ -51,6 +51,7 @@ const Row kShareRows[] = {
 // a second throughout, tells the folder that does not answer, and files every exam once after.
 const Row kHangingShareRows[] = {
     {"DataOnSmbnetfsServerHangs", "", 20, kTold | kShareHangs, Client::Smbnetfs, kDataFolder},
+    {"ExchangeOnSmbnetfsServerHangs", "", 20, kTold | kShareHangs, Client::Smbnetfs, kExchangeFolder},
 };
 
 class ShareRow : public ClinicFixture, public ::testing::WithParamInterface<Row> {};

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The receiving check finds exam files and device-file copies written around the one road of a
-received exam, and passes that road, readers of exam files and mentions in comments or texts."""
+received exam, and passes that road, readers of exam files and mentions in comments or texts; it
+finds a plug-in poll run on the window's thread."""
 import os
 import subprocess
 import sys
@@ -40,6 +41,14 @@ CASES = [
     ("app/ImportBackup.cpp", "void f() { platform::ReadPlainFile(p, rohblock::kGroesse, b); }", False),
     ("agent/A.cpp", "// ReadWholeFile reads it all\nvoid f() { ReadPlainFile(p, kGroessteGeraeteDatei, b); }", False),
     ("app/FileTypes.cpp", "void f() { platform::ReadWholeFile(p, b); }", False),
+    # The plug-ins' polls run on the module's poll thread, never on the window's.
+    ("receivers/framework/ReceiverModule.cpp",
+     "void f() { t->SetHandler(HandlerLink_class(this, &ReceiverModul_class::Tick)); }", False),
+    ("receivers/framework/ReceiverModule.cpp",
+     "void f() { t->SetHandler(HandlerLink_class(this, &ReceiverModul_class::TimerAbgelaufen)); }", True),
+    ("receivers/framework/ReceiverModule.cpp", "int R::Tick() { return TimerAbgelaufen(s) + Abfrage(); }", False),
+    ("receivers/octopus/A.cpp", "void f() { modul.TimerAbgelaufen(nullptr); }", True),
+    ("receivers/hfa/A.cpp", "int f() { return import_->Abfragen(); }", False),
 ]
 
 
