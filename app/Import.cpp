@@ -696,11 +696,13 @@ int SkriptHandler_klasse::ImportRoutine()
     if (!konfiguriert || importLaeuft_)
         return 0;
     // The receiver plug-ins poll on threads of their own. The pass waits a moment for a poll under
-    // way (whose exam file may not have its marks yet), never longer: the window would. Left to the
-    // next tick, it has its turn then, since polls that have not begun wait for it.
+    // way (whose exam file may not have its marks yet), never longer: the window would. Left, it
+    // tries again within a tenth of a second, and has its turn once that poll ends, since polls
+    // that have not begun wait for it: the exams a poll wrote are filed right after it.
     std::unique_lock<std::mutex> keinAbruf =
         platform::ReceivingTurns::OfProcess().PassTurn(std::chrono::milliseconds(200));
-    if (!keinAbruf.owns_lock())
+    turnVerpasst_ = !keinAbruf.owns_lock();
+    if (turnVerpasst_)
         return 0;
     // Whatever the pass meets is told in notices that stand: nobody may be at the computer.
     ReceivingScope_klasse empfang("import pass");

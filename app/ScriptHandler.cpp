@@ -98,6 +98,7 @@ int SkriptHandler_klasse::TimerAbgelaufen(void*)
     // The tick works on the shared folders only once they answered its worker: a share that
     // hangs holds up the worker, never the window.
     std::map<std::string, OrdnerAntworten_klasse::Antwort> antworten;
+    turnVerpasst_ = false;
     if (!inTick_ && OrdnerBefragen(antworten)) {
         inTick_ = true;
         const OrdnerAntworten_klasse tickAntworten(std::move(antworten));
@@ -111,7 +112,7 @@ int SkriptHandler_klasse::TimerAbgelaufen(void*)
         EmpfangNachholen();
         inTick_ = false;
     }
-    timer_->Start(kIntervallMs, kTimerName);
+    timer_->Start(turnVerpasst_ ? kTurnNachholenMs : kIntervallMs, kTimerName);
     return 1;
 }
 

@@ -31,6 +31,8 @@ class VelmorinDatenbank_klasse;
 class SkriptHandler_klasse : public VelmorinLink_klasse {
 public:
     static constexpr int kIntervallMs = 3000;
+    // A pass left for a poll under way tries again this soon: polls that have not begun wait for it.
+    static constexpr int kTurnNachholenMs = 100;
     static constexpr const char* kTimerName = "_SkriptIdleTimer";
 
     SkriptHandler_klasse();
@@ -181,6 +183,7 @@ private:
     // put each file where it belongs.
     std::map<std::string, platform::FileClaim> ansprueche_;
     bool importLaeuft_ = false;
+    bool turnVerpasst_ = false;  // the last pass was left for a poll under way
     int letzteEmpfaengerAntwort_ = 0;
     int64_t letzteImportMeldung_ = 0;
     // The last backup step could not open or make the backup database that was wanted.
