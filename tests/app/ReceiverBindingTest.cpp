@@ -538,6 +538,11 @@ TEST_F(Binding, AProgramWhoseStampAnotherTookOverStepsBack)
         takeOver(2);
         bool abgegeben = false;
         for (int i = 0; i < 500 && !abgegeben; ++i) {
+            // A beat that looked just before the takeover rewrites this program's stamp over the
+            // other's; that program then finds this one receiving at its next look, as it must.
+            // The case is the other program's stamp standing: the takeover is made again.
+            if (TextOf(Stamp()) != other)
+                takeOver(2);
             abgegeben = manager.EmpfangAbgeben() == 1;
             if (!abgegeben)
                 usleep(10000);
