@@ -36,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "app/ImportCheck.h"
@@ -679,6 +680,9 @@ int SkriptHandler_klasse::VerwaisteDateienZurueckgeben()
 
 int SkriptHandler_klasse::ImportRoutine()
 {
+    // Whether the last pass was left for a poll under way (below); a pass that ends sooner is
+    // left for nothing.
+    const bool nachholen = std::exchange(turnVerpasst_, false);
     // Windows that only inform or ask about something else hold nothing up; a database changed
     // under a dialog is not filed into meanwhile.
     if (Zustand().NurLesenModus || Laufmodi::Programm().NurLesen ||
@@ -698,9 +702,10 @@ int SkriptHandler_klasse::ImportRoutine()
     // The receiver plug-ins poll on threads of their own. The pass waits a moment for a poll under
     // way (whose exam file may not have its marks yet), never longer: the window would. Left, it
     // tries again within a tenth of a second, and has its turn once that poll ends, since polls
-    // that have not begun wait for it: the exams a poll wrote are filed right after it.
+    // that have not begun wait for it: the exams a poll wrote are filed right after it. Those
+    // tries only look: the window does not wait at each of them through a long poll.
     std::unique_lock<std::mutex> keinAbruf =
-        platform::ReceivingTurns::OfProcess().PassTurn(std::chrono::milliseconds(200));
+        platform::ReceivingTurns::OfProcess().PassTurn(std::chrono::milliseconds(nachholen ? 0 : 200));
     turnVerpasst_ = !keinAbruf.owns_lock();
     if (turnVerpasst_)
         return 0;

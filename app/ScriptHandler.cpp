@@ -98,7 +98,6 @@ int SkriptHandler_klasse::TimerAbgelaufen(void*)
     // The tick works on the shared folders only once they answered its worker: a share that
     // hangs holds up the worker, never the window.
     std::map<std::string, OrdnerAntworten_klasse::Antwort> antworten;
-    turnVerpasst_ = false;
     if (!inTick_ && OrdnerBefragen(antworten)) {
         inTick_ = true;
         const OrdnerAntworten_klasse tickAntworten(std::move(antworten));
@@ -111,6 +110,8 @@ int SkriptHandler_klasse::TimerAbgelaufen(void*)
             ImportRoutine();
         EmpfangNachholen();
         inTick_ = false;
+    } else {
+        turnVerpasst_ = false;  // the next pass is an ordinary one
     }
     timer_->Start(turnVerpasst_ ? kTurnNachholenMs : kIntervallMs, kTimerName);
     return 1;
