@@ -1,8 +1,10 @@
 // One program per user and installation, with real processes of the program: a second start
 // hands its command line and its file over and ends; "/__MULTI__" and the restart mark start
 // further full instances; an instance that died leaves nothing that stops the next start.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -87,14 +89,10 @@ struct Installation {
         return process;
     }
     // Runs a start to its end; its exit code, -1 when it did not end in `ms`.
-    int Run(const QStringList& arguments, int ms, qint64* elapsed = nullptr) const
+    int Run(const QStringList& arguments, int ms) const
     {
-        QElapsedTimer clock;
-        clock.start();
         auto process = Start(arguments);
         const bool ended = process->waitForFinished(ms);
-        if (elapsed)
-            *elapsed = clock.elapsed();
         if (!ended) {
             process->kill();
             process->waitForFinished(5000);
@@ -104,6 +102,35 @@ struct Installation {
     }
     std::string folder;
 };
+
+// True when another open holds the file. An open database keeps its files open, and every open
+// of our programs registers itself with byte-range locks on the file; the look takes none itself,
+// so it never stands in the way of the instance's own open.
+bool HeldOpen(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms * VELMORIN_TEST_TIME_FACTOR)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
 
 int EndOf(QProcess& process, int ms = 10000)
 {
@@ -133,10 +160,11 @@ TEST(SingleInstance, ASecondStartHandsItsCommandLineThenItsFileToTheRunningInsta
     });
     std::ofstream(std::string(exchange.c_str()) + "TorvaleStandardDatabase.txt") << standard << "\n";
 
-    qint64 elapsed = 0;
-    EXPECT_EQ(installation.Run({platform::QtPath(named)}, 5000, &elapsed), 0);
-    EXPECT_LT(elapsed, 1000 * VELMORIN_TEST_TIME_FACTOR) << "the second start ends at once";
-    QThread::msleep(3000);  // the standard database's notice stands for 2 s
+    // The second start ends once the running instance took its messages, not once they ran: the
+    // standard database's notice stands for 2 s before the named file opens.
+    EXPECT_EQ(installation.Run({platform::QtPath(named)}, 5000 * VELMORIN_TEST_TIME_FACTOR), 0);
+    EXPECT_FALSE(HeldOpen(named)) << "the second start ended before the named file opened";
+    EXPECT_TRUE(WaitFor([&] { return HeldOpen(named); }, 10000)) << "the running instance opened it";
 
     EXPECT_EQ(installation.Run({"/COMMAND:CLOSE_APP"}, 5000), 0);
     EXPECT_EQ(EndOf(*first), 0);

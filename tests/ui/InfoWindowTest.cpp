@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -183,12 +182,15 @@ TEST_F(InfoWindowTest, AnzeigenOnAVisibleBoxReturnsAtOnce)
     StartInfo_klasse box(&owner_);
     box.ShowOnTop();
     ASSERT_TRUE(box.InfoWindow()->isVisible());
+    // Only a call that waited in an event loop of its own would reach the key.
     QObject guard;
-    QTimer::singleShot(2000, &guard, [&box] { box.HandleKey(nullptr, 27, 1, 0); });
-    QElapsedTimer clock;
-    clock.start();
+    bool keyed = false;
+    QTimer::singleShot(2000, &guard, [&box, &keyed] {
+        keyed = true;
+        box.HandleKey(nullptr, 27, 1, 0);
+    });
     box.Anzeigen();
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(keyed) << "returned only after the key closed the box";
 }
 
 TEST_F(InfoWindowTest, TheAboutBoxVersionLine)
