@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/System.h"
@@ -125,11 +127,26 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
     const std::string share = testenv::ShortDir("faults") + "share/";
     fs::create_directories(austausch);
     fs::create_directories(log);
+    // A plug-in polls on a thread of its own: a poll under way may write a name between its
+    // removal here and what takes its place, so each fault is set again until it stands.
+    auto bisEsSteht = [](const std::function<void()>& setzen, const std::function<bool()>& steht) {
+        for (int versuch = 0; versuch < 100; ++versuch) {
+            setzen();
+            if (steht())
+                return;
+        }
+        ADD_FAILURE() << "the fault did not stand";
+    };
     // A name the operation needs taken by a folder holding a file: no write or rename gets it.
-    auto versperren = [](const std::string& pfad) {
-        fs::remove_all(pfad);
-        fs::create_directories(pfad);
-        std::ofstream(pfad + "/keep") << "x";
+    auto versperren = [&](const std::string& pfad) {
+        bisEsSteht(
+            [&] {
+                std::error_code fehler;
+                fs::remove_all(pfad, fehler);
+                fs::create_directories(pfad, fehler);
+                std::ofstream(pfad + "/keep") << "x";
+            },
+            [&] { return fs::exists(pfad + "/keep"); });
     };
     const Fehler fehler[] = {
         {"the backup folder missing", false, true, [&](const PlugIn&) { BackupSetzen(1, share); },
@@ -152,8 +169,13 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
          }},
         {"the error report's copy failing", true, false,
          [&](const PlugIn&) {
-             fs::remove_all(log + "ErrorFiles");
-             std::ofstream(log + "ErrorFiles") << "not a folder";
+             bisEsSteht(
+                 [&] {
+                     std::error_code fehler;
+                     fs::remove_all(log + "ErrorFiles", fehler);
+                     std::ofstream(log + "ErrorFiles") << "not a folder";
+                 },
+                 [&] { return fs::is_regular_file(log + "ErrorFiles"); });
          },
          [&](const PlugIn&) { fs::remove_all(log + "ErrorFiles"); }},
         {"the report line failing", true, false,
@@ -173,6 +195,12 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
         ASSERT_TRUE(init && exit && reset);
         const int32_t datei = init(0);
         ASSERT_NE(datei, 0);
+        // A test that ends early still ends the module: its polls stop before the process ends.
+        bool beendet = false;
+        const auto ende = qScopeGuard([&, exit = exit] {
+            if (!beendet)
+                exit(datei);
+        });
         EXPECT_EQ(reset(datei, 0), 1);
 
         std::size_t erwartet = 0;
@@ -236,6 +264,7 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
         ProcessEventsFor(3500);  // one beat more: nothing was converted twice
         EXPECT_EQ(Names(austausch, ".gftemp").size(), erwartet);
         EXPECT_EQ(exit(datei), 1);
+        beendet = true;
         EXPECT_EQ(dlclose(library), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ProcessEventsFor(100);
