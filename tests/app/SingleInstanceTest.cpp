@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <cstdlib>
 #include <filesystem>
@@ -119,19 +120,6 @@ bool HeldOpen(const std::string& path)
     return held;
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms * VELMORIN_TEST_TIME_FACTOR)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 int EndOf(QProcess& process, int ms = 10000)
 {
     if (!process.waitForFinished(ms)) {
@@ -164,7 +152,8 @@ TEST(SingleInstance, ASecondStartHandsItsCommandLineThenItsFileToTheRunningInsta
     // standard database's notice stands for 2 s before the named file opens.
     EXPECT_EQ(installation.Run({platform::QtPath(named)}, 5000 * VELMORIN_TEST_TIME_FACTOR), 0);
     EXPECT_FALSE(HeldOpen(named)) << "the second start ended before the named file opened";
-    EXPECT_TRUE(WaitFor([&] { return HeldOpen(named); }, 10000)) << "the running instance opened it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return HeldOpen(named); }, 10000 * VELMORIN_TEST_TIME_FACTOR))
+        << "the running instance opened it";
 
     EXPECT_EQ(installation.Run({"/COMMAND:CLOSE_APP"}, 5000), 0);
     EXPECT_EQ(EndOf(*first), 0);
