@@ -17,6 +17,8 @@ packages=(
   # The clinic suite's network shares: a Samba server of its own on the loopback (in a network
   # namespace of its own), mounted through the FUSE clients clinics use.
   samba smbclient smbnetfs rclone fuse3 bindfs iproute2 util-linux
+  # A USB stick's FAT, mounted through FUSE.
+  fusefat dosfstools
 )
 missing=()
 for p in "${packages[@]}"; do
