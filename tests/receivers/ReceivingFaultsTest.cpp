@@ -196,11 +196,7 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
         const int32_t datei = init(0);
         ASSERT_NE(datei, 0);
         // A test that ends early still ends the module: its polls stop before the process ends.
-        bool beendet = false;
-        const auto ende = qScopeGuard([&, exit = exit] {
-            if (!beendet)
-                exit(datei);
-        });
+        auto ende = qScopeGuard([exit = exit, datei] { exit(datei); });
         EXPECT_EQ(reset(datei, 0), 1);
 
         std::size_t erwartet = 0;
@@ -263,8 +259,8 @@ TEST(ReceivingFaults, EveryGoodFileIsConvertedOnceWithinThirtySecondsWhateverFai
 
         ProcessEventsFor(3500);  // one beat more: nothing was converted twice
         EXPECT_EQ(Names(austausch, ".gftemp").size(), erwartet);
+        ende.dismiss();
         EXPECT_EQ(exit(datei), 1);
-        beendet = true;
         EXPECT_EQ(dlclose(library), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ProcessEventsFor(100);
