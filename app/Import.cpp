@@ -25,8 +25,10 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -132,7 +134,7 @@ std::string VermerkName()
 
 std::string& GesetzterVermerk()
 {
-    static std::string pfad;  // GUI thread only
+    static std::string pfad;  // the pass's only (on the tick's worker while the GUI thread waits)
     return pfad;
 }
 
@@ -158,7 +160,7 @@ void VermerkEntfernen()
 }
 
 // The files in work this program's pass took and gives back at its end: its own, whatever
-// another computer's pass does meanwhile. GUI thread only.
+// another computer's pass does meanwhile. The pass's only.
 std::set<std::string>& EigeneZurueck()
 {
     static std::set<std::string> pfade;
@@ -514,21 +516,30 @@ void AllesHinzufuegen(Table_class& ziel, const Table_class& quelle)
     quelle.ForEach([&](int32_t schluessel, void* wert) { ziel.Add(schluessel, wert); });
 }
 
-// The exam of a raw exam file, read and checked as the import takes it.
-bool ExamLesen(const std::string& pfad, GFRohdaten_klasse& exam, uint64_t* summe = nullptr)
+// The bytes of a raw exam file, read and checked as the import takes it (on the tick's worker:
+// nothing of the program's memory is touched).
+bool BlockHolen(const std::string& pfad, std::vector<uint8_t>& bytes)
 {
     // A receiver names its exam file after the exam; one without a name (".gftemp") came from a
     // conversion that read no exam and is never filed.
     const std::size_t schnitt = pfad.find_last_of("/\\");
     if (pfad.compare(schnitt == std::string::npos ? 0 : schnitt + 1, 1, ".") == 0)
         return false;
-    std::vector<uint8_t> bytes;
-    GfRohdatFile_klasse datei;
-    if (!BlockLesen(pfad, bytes) || !ImportBlockPruefen(bytes.data(), bytes.size()))
+    return BlockLesen(pfad, bytes) && ImportBlockPruefen(bytes.data(), bytes.size());
+}
+
+// The exam of a block BlockHolen gave (GUI thread: the exam's blocks are the memory manager's).
+bool ExamAusBlock(const std::vector<uint8_t>& bytes, GFRohdaten_klasse& exam)
+{
+    std::array<uint8_t, rohblock::kGroesse> block{};
+    if (bytes.size() != block.size())
         return false;
-    if (summe)
-        *summe = Summe(bytes);
-    return datei.Lesen(exam, pfad) == 0;
+    std::memcpy(block.data(), bytes.data(), block.size());
+    exam = block;
+    if (!exam.Kopf())
+        return false;
+    exam.FormatSetzen(2);
+    return exam.Block() != nullptr;
 }
 }  // namespace
 
@@ -574,7 +585,29 @@ SkriptHandler_klasse::ImportEintrag* SkriptHandler_klasse::PufferListeEintragEin
 
 int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFiles)
 {
+    std::vector<std::string> pfade;
+    if (deleteFiles)
+        table.ForEach([&](int32_t schluessel, void*) {
+            const auto eintrag = eintraege_.find(schluessel);
+            if (eintrag != eintraege_.end())
+                pfade.push_back(eintrag->second.pfad);
+        });
     std::string geblieben;
+    if (!pfade.empty())
+        ImAustausch(Austausch(), [&] {
+            for (const std::string& pfad : pfade) {
+                GenommeneAendern(ansprueche_, pfad,
+                                 [&](std::string&) { return platform::RemoveTempFile(pfad); });
+                if (DateiDa(pfad)) {
+                    geblieben = pfad;
+                    // Its exam is filed: marked so, it is never filed again, and a later pass deletes it.
+                    GenommeneAendern(ansprueche_, pfad, [&](std::string& nachher) {
+                        nachher = OhneEndung(pfad) + kErledigtEndung;
+                        return platform::RenameOver(pfad, nachher);
+                    });
+                }
+            }
+        });
     MemoryManager_klasse& speicher = GFRohdaten_klasse::SpeicherVerwalter();
     while (!table.IsEmpty()) {
         Table_class::Pos pos = table.GetStartPosition();
@@ -583,18 +616,6 @@ int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFi
         table.GetNextAssoc(pos, schluessel, wert);
         table.Remove(schluessel);
         const auto eintrag = eintraege_.find(schluessel);
-        if (deleteFiles && eintrag != eintraege_.end()) {
-            const std::string& pfad = eintrag->second.pfad;
-            GenommeneAendern(ansprueche_, pfad, [&](std::string&) { return platform::RemoveTempFile(pfad); });
-            if (DateiDa(pfad)) {
-                geblieben = pfad;
-                // Its exam is filed: marked so, it is never filed again, and a later pass deletes it.
-                GenommeneAendern(ansprueche_, pfad, [&](std::string& nachher) {
-                    nachher = OhneEndung(pfad) + kErledigtEndung;
-                    return platform::RenameOver(pfad, nachher);
-                });
-            }
-        }
         if (eintrag != eintraege_.end())
             eintraege_.erase(eintrag);
         if (wert)
@@ -642,7 +663,11 @@ void SkriptHandler_klasse::Verbleiben(const ImportEintrag& eintrag, Verbleib ver
 // program's own files go back.
 int SkriptHandler_klasse::VerwaisteDateienZurueckgeben()
 {
-    const std::string ordner = Austausch();
+    return VerwaisteZurueckgebenIn(Austausch());
+}
+
+int SkriptHandler_klasse::VerwaisteZurueckgebenIn(const std::string& ordner)
+{
     std::set<std::string> eigene;
     for (const auto& [schluessel, eintrag] : eintraege_)
         eigene.insert(eintrag.pfad);
@@ -682,14 +707,20 @@ int SkriptHandler_klasse::ImportRoutine()
 {
     // Whether the last pass was left for a poll under way (below); a pass that ends sooner is
     // left for nothing.
+    if (importLaeuft_)
+        return 0;  // a pass under way lets the window work while it waits for a share
     const bool nachholen = std::exchange(turnVerpasst_, false);
     // Windows that only inform or ask about something else hold nothing up; a database changed
     // under a dialog is not filed into meanwhile.
     if (Zustand().NurLesenModus || Laufmodi::Programm().NurLesen ||
         ReceivingScope_klasse::DatenbankArbeit::Laeuft() || SitzungVorbei())
         return 0;
-    if (Optionen_klasse* optionen = ProgrammOptionen())
-        optionen->Einlesen();
+    // The options file lies in the program's exchange folder: read on the worker.
+    if (Optionen_klasse* optionen = ProgrammOptionen()) {
+        Optionen_klasse::DateiStand datei;
+        ImAustausch(System_klasse::ExchangeVerzeichnis(), [&] { datei = optionen->DateiHolen(); });
+        optionen->Einlesen(datei);
+    }
     ReceiverManager_klasse* manager = ReceiverManager_klasse::Programm();
     const int konfiguriert =
         manager ? manager->EmpfaengerKonfiguriert() : ReceiverManager_klasse().EmpfaengerKonfiguriert();
@@ -697,7 +728,7 @@ int SkriptHandler_klasse::ImportRoutine()
         if (ProgrammFenster_klasse* fenster = Fenster())
             fenster->ToolbarZustandAktualisieren();
     letzteEmpfaengerAntwort_ = konfiguriert;
-    if (!konfiguriert || importLaeuft_)
+    if (!konfiguriert)
         return 0;
     // The receiver plug-ins poll on threads of their own. The pass waits a moment for a poll under
     // way (whose exam file may not have its marks yet), never longer: the window would. Left, it
@@ -716,9 +747,12 @@ int SkriptHandler_klasse::ImportRoutine()
     // (a share away), and their backup copies that wait, are filed and written from there once it
     // can be used again: a pass of their own follows.
     const std::string eigener = System_klasse::ExchangeVerzeichnis();
-    const bool auchEigener =
-        std::string(Austausch()) != eigener && (!ErsteDatei(eigener, kWartendMuster, {}).empty() ||
-                                                !ErsteDatei(eigener, kSicherungMuster, {}).empty());
+    bool auchEigener = false;
+    if (std::string(Austausch()) != eigener)
+        ImAustausch(eigener, [&] {
+            auchEigener = !ErsteDatei(eigener, kWartendMuster, {}).empty() ||
+                          !ErsteDatei(eigener, kSicherungMuster, {}).empty();
+        });
     const int ergebnis = Durchlauf();
     if (auchEigener && !SitzungVorbei()) {
         DurchgangsOrdner() = eigener;
@@ -731,10 +765,15 @@ int SkriptHandler_klasse::ImportRoutine()
 int SkriptHandler_klasse::Durchlauf()
 {
     importLaeuft_ = true;
+    // Whatever leaves the pass, the next one runs.
+    const auto laeuftNicht = qScopeGuard([this] { importLaeuft_ = false; });
+    const std::string ordner = Austausch();
 
     Table_class gesammelt;
     std::map<int32_t, Verbleib> verbleib;
     std::vector<std::string> abgelegt;
+    // Files taken whose exam the program could not take up: set aside at the end.
+    std::vector<std::string> unlesbarGenommen;
 
     // The common end: every block freed, every file of this pass where its fate puts it, and
     // every taken file no pass owns back to waiting.
@@ -747,11 +786,19 @@ int SkriptHandler_klasse::Durchlauf()
                 eintrag.pfad.find(GfRohdatFile_klasse::kSicherungFolgtMarke) != std::string::npos)
                 v->second = Verbleib::Loeschen;
         }
-        for (const auto& [schluessel, eintrag] : eintraege_) {
-            const auto v = verbleib.find(schluessel);
-            if (v == verbleib.end() || v->second != Verbleib::Loeschen)
-                Verbleiben(eintrag, v == verbleib.end() ? Verbleib::Zurueck : v->second, abgelegt);
-        }
+        // The files go where their fate puts them; calls towards the exchange folder.
+        ImAustausch(ordner, [&] {
+            for (const auto& [schluessel, eintrag] : eintraege_) {
+                const auto v = verbleib.find(schluessel);
+                if (v == verbleib.end() || v->second != Verbleib::Loeschen)
+                    Verbleiben(eintrag, v == verbleib.end() ? Verbleib::Zurueck : v->second, abgelegt);
+            }
+            for (const std::string& pfad : unlesbarGenommen)
+                GenommeneAendern(ansprueche_, pfad, [&](std::string& nachher) {
+                    nachher = OhneEndung(pfad) + kFehlerEndung;
+                    return Beiseitelegen(pfad);
+                });
+        });
         // The files of the exams filed are remembered by the name they waited under, for a share
         // that puts one back.
         for (const auto& [schluessel, eintrag] : eintraege_) {
@@ -783,23 +830,25 @@ int SkriptHandler_klasse::Durchlauf()
         }
         // Every file of this pass is where it belongs: the claims go, and a file the pass took
         // but could not enter goes back with the orphans.
-        for (const auto& [pfad, anspruch] : ansprueche_)
-            EigeneZurueck().insert(pfad);
-        ansprueche_.clear();
-        VermerkEntfernen();
-        VerwaisteDateienZurueckgeben();
-        EigeneZurueck().clear();
-        importLaeuft_ = false;
+        ImAustausch(ordner, [&] {
+            for (const auto& [pfad, anspruch] : ansprueche_)
+                EigeneZurueck().insert(pfad);
+            ansprueche_.clear();
+            VermerkEntfernen();
+            VerwaisteZurueckgebenIn(ordner);
+            EigeneZurueck().clear();
+        });
+        unlesbarGenommen.clear();
         return 0;
     };
 
     // Whatever goes wrong, the pass ends through the common end: no file stays taken and the
     // next tick runs again.
     try {
-        ErledigteEntfernen();
+        ImAustausch(ordner, [&] { ErledigteEntfernen(ordner); });
         AenderungenNachholen();
-        Durchgang(gesammelt, verbleib);
-        WartendeSicherungenSchreiben();
+        Durchgang(ordner, gesammelt, verbleib, unlesbarGenommen);
+        WartendeSicherungenSchreiben(ordner);
         return ende();
     } catch (...) {
         FehlerMelden(-2, "ImportRoutine", kQuelle, 2121);
@@ -850,10 +899,13 @@ void SkriptHandler_klasse::ReserveAblegen(InterfaceManager_klasse& link, Table_c
     MessageKleinerDialog_class::Information(kReserveMeldung, "", kReserveHilfe, "", 0, 0);
 }
 
-bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, Verbleib>& verbleib)
+bool SkriptHandler_klasse::Durchgang(const std::string& ordner, Table_class& gesammelt,
+                                     std::map<int32_t, Verbleib>& verbleib,
+                                     std::vector<std::string>& unlesbarGenommen)
 {
-    const std::string ordner = Austausch();
-    if (ErsteDatei(ordner, kWartendMuster, {}).empty()) {
+    bool leer = true;
+    ImAustausch(ordner, [&] { leer = ErsteDatei(ordner, kWartendMuster, {}).empty(); });
+    if (leer) {
         Taste(kGrau);
         FremdGeschriebenMelden(false);
         return true;
@@ -865,59 +917,76 @@ bool SkriptHandler_klasse::Durchgang(Table_class& gesammelt, std::map<int32_t, V
     if (!zielVorhanden)
         return true;
 
-    // Collect; the pass's record stands before the first file is taken.
-    VermerkSetzen(ordner);
-    std::set<std::string> gesehen;
-    std::vector<std::string> unlesbar;
-    bool umbenennenGewarnt = false;
-    for (;;) {
-        const std::string name = ErsteDatei(ordner, kWartendMuster, gesehen);
-        if (name.empty())
-            break;
-        gesehen.insert(name);
-        const std::string pfad = ordner + name;
-        GFRohdaten_klasse exam;
-        uint64_t summe = 0;
-        if (!ExamLesen(pfad, exam, &summe)) {
-            unlesbar.push_back(pfad);
-            Beiseitelegen(pfad);
-            continue;
-        }
-        // Claimed before it is renamed, so that no other program ever meets it taken and
-        // unclaimed; one that another program is taking right now is left to it. A work name
-        // that something else holds (another account's link or file) is left to it: the file
-        // goes into work under the first free name after it.
+    // Collect, on the tick's worker; the pass's record stands before the first file is taken.
+    struct Genommen {
+        std::string pfad;   // as it waited
+        std::string aktiv;  // in work
+        std::vector<uint8_t> bytes;
         platform::FileClaim anspruch;
-        if (!anspruch.Take(pfad))
-            continue;
-        std::string aktiv;
-        if (!anspruch.Change(pfad, [&](std::string& nachher) {
-                return platform::MoveToFreeName(pfad, OhneEndung(pfad) + kAktiv, aktiv) &&
-                       !(nachher = aktiv).empty();
-            })) {
-            aktiv = OhneEndung(pfad) + kAktiv;
-            if (!umbenennenGewarnt)
-                MessageDialog_class::WarningStanding(0,
-                                                     "Cannot rename this file:\n\n" + NameImHinweis(aktiv));
-            umbenennenGewarnt = true;
+    };
+    std::vector<Genommen> genommen;
+    std::vector<std::string> unlesbar;
+    std::string nichtUmbenannt;
+    ImAustausch(ordner, [&] {
+        VermerkSetzen(ordner);
+        std::set<std::string> gesehen;
+        for (;;) {
+            const std::string name = ErsteDatei(ordner, kWartendMuster, gesehen);
+            if (name.empty())
+                break;
+            gesehen.insert(name);
+            const std::string pfad = ordner + name;
+            std::vector<uint8_t> bytes;
+            if (!BlockHolen(pfad, bytes)) {
+                unlesbar.push_back(pfad);
+                Beiseitelegen(pfad);
+                continue;
+            }
+            // Claimed before it is renamed, so that no other program ever meets it taken and
+            // unclaimed; one that another program is taking right now is left to it. A work name
+            // that something else holds (another account's link or file) is left to it: the file
+            // goes into work under the first free name after it.
+            platform::FileClaim anspruch;
+            if (!anspruch.Take(pfad))
+                continue;
+            std::string aktiv;
+            if (!anspruch.Change(pfad, [&](std::string& nachher) {
+                    return platform::MoveToFreeName(pfad, OhneEndung(pfad) + kAktiv, aktiv) &&
+                           !(nachher = aktiv).empty();
+                })) {
+                if (nichtUmbenannt.empty())
+                    nichtUmbenannt = OhneEndung(pfad) + kAktiv;
+                continue;
+            }
+            // Claimed by another program in the moment the claim was away: the file is that one's.
+            if (!anspruch.Held())
+                continue;
+            genommen.push_back({pfad, aktiv, std::move(bytes), std::move(anspruch)});
+            if (static_cast<int>(genommen.size()) > kMehrAls)
+                break;
+        }
+    });
+    if (!nichtUmbenannt.empty())
+        MessageDialog_class::WarningStanding(0,
+                                             "Cannot rename this file:\n\n" + NameImHinweis(nichtUmbenannt));
+    for (Genommen& datei : genommen) {
+        ansprueche_[datei.aktiv] = std::move(datei.anspruch);
+        GFRohdaten_klasse exam;
+        if (!ExamAusBlock(datei.bytes, exam)) {
+            unlesbar.push_back(datei.pfad);
+            unlesbarGenommen.push_back(datei.aktiv);
             continue;
         }
-        // Claimed by another program in the moment the claim was away: the file is that one's.
-        if (!anspruch.Held())
-            continue;
-        ansprueche_[aktiv] = std::move(anspruch);
-        if (ImportEintrag* eintrag = PufferListeEintragEinfuegen(exam, gesammelt, aktiv)) {
-            eintrag->wartend = pfad;
-            eintrag->summe = summe;
+        if (ImportEintrag* eintrag = PufferListeEintragEinfuegen(exam, gesammelt, datei.aktiv)) {
+            eintrag->wartend = datei.pfad;
+            eintrag->summe = Summe(datei.bytes);
             // A share's echo of a file whose exam was filed from it is taken as a recovered one:
             // filed only when the target does not hold its exam (any more).
-            if (Echo(pfad, summe)) {
+            if (Echo(datei.pfad, eintrag->summe)) {
                 eintrag->wiederhergestellt = true;
-                qInfo("Import: %s came back with the bytes of an exam filed from it", pfad.c_str());
+                qInfo("Import: %s came back with the bytes of an exam filed from it", datei.pfad.c_str());
             }
         }
-        if (gesammelt.GetCount() > kMehrAls)
-            break;
     }
     if (!unlesbar.empty()) {
         std::string liste;
@@ -1123,27 +1192,27 @@ void SkriptHandler_klasse::SicherungSchreiben(const String_class& backup, Table_
         verbleib[schluessel] = Verbleib::Loeschen;
 }
 
-void SkriptHandler_klasse::ErledigteEntfernen()
+void SkriptHandler_klasse::ErledigteEntfernen(const std::string& ordner)
 {
-    const std::string ordner = Austausch();
     for (const platform::DirEntry& eintrag : platform::FindEntries(ordner, kErledigtMuster))
         if (!eintrag.isFolder)
             platform::RemoveTempFile(ordner + eintrag.name);
 }
 
-void SkriptHandler_klasse::WartendeSicherungenSchreiben()
+void SkriptHandler_klasse::WartendeSicherungenSchreiben(const std::string& ordner)
 {
     if (SitzungVorbei() || platform::MonotonicMilliseconds() < naechsteSicherung_)
         return;
-    const std::string ordner = Austausch();
     std::vector<std::string> dateien;
-    for (const platform::DirEntry& eintrag : platform::FindEntries(ordner, kSicherungMuster)) {
-        if (!eintrag.isFolder)
-            dateien.push_back(ordner + eintrag.name);
-        if (static_cast<int>(dateien.size()) > kMehrAls)
-            break;  // as many as a pass takes; the backup's duplicate check holds for them
-    }
-    if (dateien.empty())
+    ImAustausch(ordner, [&] {
+        for (const platform::DirEntry& eintrag : platform::FindEntries(ordner, kSicherungMuster)) {
+            if (!eintrag.isFolder)
+                dateien.push_back(ordner + eintrag.name);
+            if (static_cast<int>(dateien.size()) > kMehrAls)
+                break;  // as many as a pass takes; the backup's duplicate check holds for them
+        }
+    });
+    if (dateien.empty() || SitzungVorbei())
         return;
     // Not while the program has the backup database open: it is written through that window only.
     const String_class backup = ImportBackupVorbereiten(String_class());
@@ -1155,14 +1224,34 @@ void SkriptHandler_klasse::WartendeSicherungenSchreiben()
         return;
     }
 
+    // The files read on the worker; one that cannot be read is set aside.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> bloecke;
+    std::vector<std::string> fehlerhaft;
+    auto beiseite = [&] {
+        for (const std::string& pfad : fehlerhaft) {
+            std::string vergeben;
+            platform::MoveToFreeName(pfad, OhneEndung(pfad) + kFehlerEndung, vergeben);
+        }
+        fehlerhaft.clear();
+    };
+    ImAustausch(ordner, [&] {
+        for (const std::string& pfad : dateien) {
+            std::vector<uint8_t> bytes;
+            if (BlockHolen(pfad, bytes))
+                bloecke.emplace_back(pfad, std::move(bytes));
+            else
+                fehlerhaft.push_back(pfad);
+        }
+        beiseite();
+    });
+
     MemoryManager_klasse& speicher = GFRohdaten_klasse::SpeicherVerwalter();
     Table_class satz;
     std::vector<std::pair<void*, std::string>> gelesen;
-    for (const std::string& pfad : dateien) {
+    for (const auto& [pfad, bytes] : bloecke) {
         GFRohdaten_klasse exam;
-        if (!ExamLesen(pfad, exam)) {
-            std::string vergeben;
-            platform::MoveToFreeName(pfad, OhneEndung(pfad) + kFehlerEndung, vergeben);
+        if (!ExamAusBlock(bytes, exam)) {
+            fehlerhaft.push_back(pfad);
             continue;
         }
         exam.FormatSetzen(1);
@@ -1188,9 +1277,12 @@ void SkriptHandler_klasse::WartendeSicherungenSchreiben()
         SchreibfehlerMelden(backup, true);
     }
     // A copy is written once: the file goes only after the backup has it.
-    for (const auto& [block, pfad] : gelesen) {
+    ImAustausch(ordner, [&] {
         if (geschrieben)
-            platform::RemoveTempFile(pfad);
+            for (const auto& [block, pfad] : gelesen)
+                platform::RemoveTempFile(pfad);
+        beiseite();
+    });
+    for (const auto& [block, pfad] : gelesen)
         speicher.Free(block);
-    }
 }

@@ -3,6 +3,7 @@
 // time as they arrive from the main window's queue, and runs the 3000 ms idle tick that drives
 // the import of received exam files. The tick stops its timer, runs the import pass to its
 // end and starts the timer again, so a long pass delays the next tick and never overlaps it.
+// The pass's calls towards the exchange folder run on the tick's worker (ImAustausch).
 // An unknown or action-less code is logged (error -11), never shown in a dialog.
 // GUI thread only.
 #include <chrono>
@@ -119,6 +120,13 @@ private:
     // when the worker came back; false when it did not within a moment: a folder that does not
     // answer is told while it lasts, and the tick leaves its work for later.
     bool OrdnerBefragen(std::map<std::string, OrdnerAntworten_klasse::Antwort>& antworten);
+    // The one runner of the pass's calls towards the exchange folder (`ordner`, named in the notice):
+    // `arbeit` runs on the tick's worker while the GUI thread waits for it. When it has not come back
+    // within a moment (a share that stopped answering within the pass), the window answers
+    // meanwhile; the pass stays a receiving entry, so a window that would wait for the user is not
+    // opened then, and the folder that does not answer is told at once. An exception of `arbeit`
+    // comes back here. Off the GUI thread, or without an application object, `arbeit` runs in place.
+    void ImAustausch(const std::string& ordner, const std::function<void()>& arbeit);
     struct OrdnerBefragung;
     std::shared_ptr<OrdnerBefragung> befragung_;  // a test that had not come back at its tick
     OrdnerHaengtMeldung_klasse haengtMeldung_;    // the folder that does not answer, told
@@ -167,16 +175,21 @@ private:
     // The pass from the search for files to the import notice; the common end follows it.
     // One pass of ImportRoutine over the exchange folder (Austausch): collect, file, back up.
     int Durchlauf();
-    bool Durchgang(Table_class& gesammelt, std::map<int32_t, Verbleib>& verbleib);
+    // The files of `ordner` collected and their exams filed; a file taken whose exam could not be
+    // taken up is named in `unlesbarGenommen`.
+    bool Durchgang(const std::string& ordner, Table_class& gesammelt, std::map<int32_t, Verbleib>& verbleib,
+                   std::vector<std::string>& unlesbarGenommen);
     // Writes the set's exams that are in a database into the backup; until the write went
     // through they stand as `Verbleib::Sicherung`. An empty name writes nothing: the copies wait
     // when the backup was wanted but could not be opened.
     void SicherungSchreiben(const String_class& backup, Table_class& satz,
                             std::map<int32_t, Verbleib>& verbleib);
     // The backup copies kept waiting by earlier passes, written once the backup takes them.
-    void WartendeSicherungenSchreiben();
+    void WartendeSicherungenSchreiben(const std::string& ordner);
     // Deletes the files of filed exams that a pass could not delete (".filed-gftemp").
-    void ErledigteEntfernen();
+    void ErledigteEntfernen(const std::string& ordner);
+    // VerwaisteDateienZurueckgeben in the folder `ordner`.
+    int VerwaisteZurueckgebenIn(const std::string& ordner);
 
     std::map<int32_t, ImportEintrag> eintraege_;
     // The claims on the files this pass took (by their "gfactiv" path), held until the pass has

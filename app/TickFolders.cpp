@@ -10,9 +10,15 @@
 // names the folder, taken down when the folders answer again.
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <atomic>
+#include <chrono>
+#include <exception>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ScriptHandler.h"
@@ -27,12 +33,17 @@
 #include "formats/PairJournal.h"
 #include "platform/FileSystem.h"
 #include "platform/WorkFolders.h"
+#include "ui/ModalRun.h"
 
 namespace {
 // How long the GUI thread waits for the worker at a tick: a share that hangs costs the window no
 // more than this once (later ticks find the worker busy), within the second a menu may take. Tests
 // that come back later are used at the next tick.
 constexpr int kWartenMs = 250;
+// How long the GUI thread waits for a work of the pass before the window answers meanwhile, and
+// how often it looks whether the work came back then.
+constexpr int kPassWartenMs = 200;
+constexpr int kPassBlickMs = 20;
 
 struct Ordner {
     std::string pfad;
@@ -159,4 +170,61 @@ bool SkriptHandler_klasse::OrdnerBefragen(std::map<std::string, OrdnerAntworten_
     antworten = std::move(befragung->antworten);
     haengtMeldung_.Zuruecknehmen();
     return true;
+}
+
+void SkriptHandler_klasse::ImAustausch(const std::string& ordner, const std::function<void()>& arbeit)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        arbeit();
+        return;
+    }
+    struct Lauf {
+        std::atomic<bool> fertig{false};
+        std::exception_ptr fehler;
+    };
+    auto lauf = std::make_shared<Lauf>();
+    TickWorker_klasse& worker = TickWorker_klasse::Programm();
+    // `arbeit` is used by reference: this call returns only once the work came back.
+    auto aufgabe = [lauf, &arbeit, &worker, ordner] {
+        worker.Stelle(ordner);
+        try {
+            arbeit();
+        } catch (...) {
+            lauf->fehler = std::current_exception();
+        }
+        lauf->fertig = true;
+    };
+    const int abgelehntVorher = ReceivingScope_klasse::AbgelehnteLaeufe();
+    bool gewartet = false;
+    // The window answers while the GUI thread waits; a wait the program's end cut short (the loop
+    // returns at once then) goes on without it.
+    auto warten = [&](const std::function<bool()>& fertig) {
+        while (!fertig()) {
+            gewartet = true;
+            QElapsedTimer uhr;
+            uhr.start();
+            MitEreignissenWarten(kPassBlickMs);
+            if (uhr.elapsed() < kPassBlickMs / 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPassBlickMs));
+            haengtMeldung_.Melden(ReceivingScope_klasse::AbgelehnteLaeufe() != abgelehntVorher);
+        }
+    };
+    TickWorker_klasse::Ergebnis ergebnis = TickWorker_klasse::Ergebnis::Besetzt;
+    // The worker may still finish the work handed over before (its last steps after the
+    // answer), or a folder test of the tick that hangs.
+    for (int versuch = 0;
+         (ergebnis = worker.Ausfuehren(aufgabe, kPassWartenMs)) == TickWorker_klasse::Ergebnis::Besetzt;
+         ++versuch) {
+        if (versuch < 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else
+            warten([&] { return worker.HaengtSeitMs() == 0; });
+    }
+    if (ergebnis == TickWorker_klasse::Ergebnis::Laeuft)
+        warten([&] { return lauf->fertig.load(); });
+    if (gewartet)
+        haengtMeldung_.Zuruecknehmen();
+    if (lauf->fehler)
+        std::rethrow_exception(lauf->fehler);
 }

@@ -103,11 +103,11 @@ int64_t TickWorker_klasse::HaengtSeitMs() const
     return zustand_->laeuft ? JetztMs() - zustand_->seitMs : 0;
 }
 
-void OrdnerHaengtMeldung_klasse::Melden()
+void OrdnerHaengtMeldung_klasse::Melden(bool sofort)
 {
     TickWorker_klasse& worker = TickWorker_klasse::Programm();
     const std::string woran = worker.Woran();
-    if (worker.HaengtSeitMs() < kMeldenMs || woran.empty())
+    if ((!sofort && worker.HaengtSeitMs() < kMeldenMs) || woran.empty())
         return;
     const std::string text = "\n\n" + woran;
     if (text == gemeldet_)

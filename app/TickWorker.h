@@ -46,8 +46,9 @@ private:
 // again. GUI thread.
 class OrdnerHaengtMeldung_klasse {
 public:
-    // Shows the notice, or the one of another folder in place of the one standing.
-    void Melden();
+    // Shows the notice, or the one of another folder in place of the one standing; with `sofort`
+    // also before the ten seconds (the user asked for a window the wait kept closed).
+    void Melden(bool sofort = false);
     // Takes the notice down, if one stands.
     void Zuruecknehmen();
 

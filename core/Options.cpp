@@ -107,8 +107,13 @@ void Optionen_klasse::Laden(int leise)
 
 int Optionen_klasse::Einlesen()
 {
+    return Einlesen(DateiHolen());
+}
+
+int Optionen_klasse::Einlesen(const DateiStand& stand)
+{
     const int r = RegistryLesen();
-    int f = DateiLesen();
+    int f = DateiUebernehmen(stand);
     const std::string datei = optionenDatei_;
     if (dateiUnlesbar_) {
         // The shared options file stands but cannot be read: the record it gave last stands in
@@ -142,7 +147,7 @@ int Optionen_klasse::Einlesen()
 
     // With a readable options file the marker file alone decides whether the options are per
     // user; without one the registry copy's byte decides, and an existing marker forces it.
-    const int marker = IstBenutzerspezifisch();
+    const int marker = stand.marker ? 1 : 0;
     uint8_t benutzerspezifisch = DateiKopie.UserSpecific();
     if (marker)
         benutzerspezifisch = 1;
@@ -251,31 +256,42 @@ int Optionen_klasse::RegistrySchreiben()
     return 1;
 }
 
-int Optionen_klasse::DateiLesen()
+Optionen_klasse::DateiStand Optionen_klasse::DateiHolen() const
 {
-    dateiUnlesbar_ = false;
+    DateiStand stand;
+    stand.marker = IstBenutzerspezifisch() != 0;
     File_klasse datei;
     datei.NameSetzen(optionenDatei_);
     datei.RecordLaenge() = OptionsRecord::kSize;
     // Whatever another account or the share does to the file, its read shows nothing.
     datei.FehlerAnzeigen() = 0;
     if (datei.Existiert() == 0)
-        return 0;
+        return stand;
     if (datei.Oeffnen("rb") != 0) {
-        dateiUnlesbar_ = true;
-        return 0;
+        stand.ergebnis = -1;
+        return stand;
     }
-    OptionsRecord gelesen;
-    const int gelesenCode = datei.RecordLesen(0, gelesen.RawBytes());
+    const int gelesenCode = datei.RecordLesen(0, stand.record.RawBytes());
     datei.Schliessen();
     // A file shorter than a record is no options file (it is written anew); a read that fails
     // is a file that cannot be read.
-    dateiUnlesbar_ = gelesenCode != 0 && gelesenCode != -1;
-    if (gelesenCode != 0)
+    stand.ergebnis = gelesenCode == 0 ? 1 : (gelesenCode == -1 ? 0 : -1);
+    return stand;
+}
+
+int Optionen_klasse::DateiLesen()
+{
+    return DateiUebernehmen(DateiHolen());
+}
+
+int Optionen_klasse::DateiUebernehmen(const DateiStand& stand)
+{
+    dateiUnlesbar_ = stand.ergebnis < 0;
+    if (stand.ergebnis != 1)
         return 0;
-    dateiGelesen_ = gelesen;
-    DateiKopie = gelesen;
-    if (IstBenutzerspezifisch())
+    dateiGelesen_ = stand.record;
+    DateiKopie = stand.record;
+    if (stand.marker)
         DateiKopie.SetUserSpecific(1);
     return 1;
 }

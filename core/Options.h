@@ -55,6 +55,16 @@ public:
     // Reads both stores, merges them into the current record and writes the result back;
     // 1 when at least one store could be read, 0 when the defaults were taken (nothing written).
     int Einlesen();
+    // The options file as it stands: its record 0 and whether the marker file exists. Shows and
+    // changes nothing, so any thread may read it (the import's worker, where a share may hang).
+    struct DateiStand {
+        int ergebnis = 0;  // 1 read; 0 missing or shorter than a record; -1 there but unreadable
+        OptionsRecord record;
+        bool marker = false;
+    };
+    DateiStand DateiHolen() const;
+    // Einlesen with the options file as DateiHolen gave it.
+    int Einlesen(const DateiStand& datei);
     // Stamps the save date and writes both stores; 1 when at least one was written.
     int Setzen();
     // Saves a change of some fields without undoing what another process saved meanwhile: the
@@ -70,6 +80,8 @@ public:
     // in the shared exchange folder: a read that fails (a failing share, a link or an unreadable
     // copy another account put there) shows nothing, returns 0 and sets DateiUnlesbar.
     int DateiLesen();
+    // DateiLesen with the options file as DateiHolen gave it.
+    int DateiUebernehmen(const DateiStand& datei);
     // Whether the last DateiLesen met an options file it could not read. Einlesen then takes the
     // options file's record the program read last (else the user's own store), never writes the
     // file back, and tells it once in a standing notice until the file reads again.

@@ -5,6 +5,7 @@
 namespace {
 thread_local int t_tiefe = 0;
 thread_local const char* t_eingang = "";
+thread_local int t_abgelehnt = 0;
 int g_datenbankArbeit = 0;
 }  // namespace
 
@@ -32,10 +33,16 @@ const char* ReceivingScope_klasse::Eingang()
     return t_tiefe > 0 ? t_eingang : "";
 }
 
+int ReceivingScope_klasse::AbgelehnteLaeufe()
+{
+    return t_abgelehnt;
+}
+
 bool ReceivingScope_klasse::ModalLaufErlaubt(const std::string& was)
 {
     if (t_tiefe == 0)
         return true;
+    ++t_abgelehnt;
     if (ModalImEmpfang) {
         ModalImEmpfang(was, t_eingang);
     } else {

@@ -29,6 +29,9 @@ public:
     // scope. Inside it the run must not start (false): the handler is told, or without one the
     // error output.
     static bool ModalLaufErlaubt(const std::string& was);
+    // How many modal runs were refused on this thread so far (a wait that lets the window work
+    // tells the user why the window asked for did not open).
+    static int AbgelehnteLaeufe();
     // Told of a modal run refused inside the scope (dialog, entry); the test main fails the test.
     static void (*ModalImEmpfang)(const std::string& was, const std::string& eingang);
 

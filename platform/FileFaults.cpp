@@ -19,9 +19,12 @@
 namespace platform {
 namespace {
 
+// The error of a rule whose calls wait while it stands.
+constexpr int kHaengt = -1;
+
 struct Rule {
     unsigned calls = 0;
-    int error = 0;
+    int error = 0;  // an errno, or kHaengt
     std::string prefix;
     long left = -1;      // calls still to fail; -1: no count
     int64_t until = -1;  // the program's clock at the end; -1: no end
@@ -110,8 +113,8 @@ bool ParseRules(const std::string& text, std::vector<Rule>& rules)
             if (error == e.name)
                 rule.error = e.error;
         if (!rule.error)
-            rule.error = std::atoi(error.c_str());
-        if (rule.error <= 0)
+            rule.error = error == "HANG" ? kHaengt : std::atoi(error.c_str());
+        if (rule.error <= 0 && rule.error != kHaengt)
             return false;
         std::string word;
         while (words >> std::ws && words.peek() != '/' && words >> word) {
@@ -191,7 +194,8 @@ std::string PathAt(int folder, const char* name)
     return base == "/" ? base + name : base + "/" + name;
 }
 
-// True, with errno set, when a rule fails `call` on the path that `where` gives.
+// True, with errno set, when a rule fails `call` on the path that `where` gives. A call a HANG rule
+// matches waits here (the lock not held) until no such rule matches it any more.
 template <typename Where>
 bool Fails(unsigned call, Where where)
 {
@@ -199,26 +203,40 @@ bool Fails(unsigned call, Where where)
         return false;
     const int saved = errno;
     Faults& faults = State();
-    std::lock_guard<std::mutex> guard(faults.lock);
-    if (!faults.file.empty())
-        Reread(faults);
-    if (faults.rules.empty()) {
-        errno = saved;
-        return false;
+    std::string path;
+    for (;;) {
+        bool haengt = false;
+        {
+            std::lock_guard<std::mutex> guard(faults.lock);
+            if (!faults.file.empty())
+                Reread(faults);
+            if (faults.rules.empty()) {
+                errno = saved;
+                return false;
+            }
+            if (path.empty())
+                path = where();
+            const int64_t now = MonotonicMilliseconds();
+            for (Rule& rule : faults.rules) {
+                if (!(rule.calls & call) || rule.left == 0 || (rule.until >= 0 && now >= rule.until) ||
+                    path.compare(0, rule.prefix.size(), rule.prefix) != 0)
+                    continue;
+                if (rule.error == kHaengt) {
+                    haengt = true;
+                    break;
+                }
+                if (rule.left > 0)
+                    --rule.left;
+                errno = rule.error;
+                return true;
+            }
+        }
+        if (!haengt) {
+            errno = saved;
+            return false;
+        }
+        ::usleep(10000);
     }
-    const std::string path = where();
-    const int64_t now = MonotonicMilliseconds();
-    for (Rule& rule : faults.rules) {
-        if (!(rule.calls & call) || rule.left == 0 || (rule.until >= 0 && now >= rule.until) ||
-            path.compare(0, rule.prefix.size(), rule.prefix) != 0)
-            continue;
-        if (rule.left > 0)
-            --rule.left;
-        errno = rule.error;
-        return true;
-    }
-    errno = saved;
-    return false;
 }
 
 bool FailsAt(unsigned call, int folder, const char* name)

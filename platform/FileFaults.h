@@ -15,7 +15,9 @@
 //     CALLS ERROR [count=N] [ms=N] PATH
 //
 // CALLS is a comma list of open, create, write, rename, remove, mkdir, chmod, link, sync, or all;
-// ERROR an errno name (ENOSPC, EIO, EACCES, ENOENT, EROFS, EPERM, EDQUOT, ENOTCONN) or number;
+// ERROR an errno name (ENOSPC, EIO, EACCES, ENOENT, EROFS, EPERM, EDQUOT, ENOTCONN) or number, or
+// HANG: the call waits as on a share whose server stopped, as long as the rule stands, and is then
+// made (count does not apply to it);
 // PATH a path prefix, matched against the canonical path of the file (the rest of the line, spaces
 // included). count=N fails the first N matching calls, ms=N the calls of the next N milliseconds
 // of the program's clock (platform::MonotonicMilliseconds), both counted from when the rules were

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/ScriptHandler.h"
+#include "app/TickWorker.h"
 #include "core/Options.h"
 #include "core/System.h"
 #include "core/Timer.h"
@@ -92,6 +93,9 @@ protected:
     {
         // The backup folder goes into the options' short folder field.
         disk = testenv::ShortDir("full-disk");
+        // The pass's worker for the exchange folder (which is not on the disk that runs full)
+        // starts before: a thread started in the namespace would keep the test thread in it.
+        TickWorker_klasse::Programm();
         namespace_ = std::make_unique<OwnMountNamespace>();
         if (!namespace_->Ok() ||
             ::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k") != 0)

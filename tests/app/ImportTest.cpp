@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -161,6 +162,46 @@ TEST_F(ImportPass, APassTakesAtMostThirtyOneFiles)
     EXPECT_EQ(scripts->LetzteImportAnzahl, 1);
     EXPECT_EQ(db->EintragAnzahl(), 32);
     EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+}
+
+// A share that stops answering within a pass holds up the tick's worker, never the window: while
+// the pass's calls towards the exchange folder wait (its listing, the claims' renames, the removals
+// of filed exams' files), the GUI thread goes on answering, and every exam is filed once after.
+TEST_F(ImportPass, AShareThatHangsWithinAPassHoldsUpNoWindow)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    const std::string ordner = fs::canonical(exchange).string();
+    int n = 0;
+    for (const char* calls : {"open", "rename", "remove", "all"}) {
+        SCOPED_TRACE(calls);
+        const int vorher = db->EintragAnzahl();
+        for (int k = 0; k < 3; ++k, ++n)
+            ASSERT_FALSE(Schreiben(exchange, "exam" + std::to_string(n), n + 1).empty());
+        ASSERT_TRUE(platform::SetFileFaults(std::string(calls) + " HANG ms=2000 " + ordner));
+        // The GUI thread's answers: a timer of its own, and the longest gap between two of them.
+        QElapsedTimer uhr;
+        uhr.start();
+        qint64 zuletzt = 0;
+        qint64 laengste = 0;
+        QTimer blick;
+        blick.setInterval(20);
+        QObject::connect(&blick, &QTimer::timeout, [&] {
+            laengste = std::max(laengste, uhr.elapsed() - zuletzt);
+            zuletzt = uhr.elapsed();
+        });
+        blick.start();
+        scripts->ImportRoutine();
+        laengste = std::max(laengste, uhr.elapsed() - zuletzt);
+        blick.stop();
+        platform::ClearFileFaults();
+        EXPECT_GE(uhr.elapsed(), 1800) << "the pass never met the share's hang";
+        EXPECT_LT(laengste, 1000) << "the window waited for the share";
+        EXPECT_EQ(db->EintragAnzahl(), vorher + 3);
+        EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+        EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
+        EXPECT_TRUE(Mit(exchange, ".error-gftemp").empty());
+    }
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }
 
 TEST_F(ImportPass, UnreadableFilesAreSetAsideWithOneNoticeAndTheOthersGoOn)

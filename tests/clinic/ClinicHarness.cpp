@@ -204,7 +204,7 @@ void ClinicFixture::RunRow(const Row& row)
             << "the main program's window never showed; on the screen:\n"
             << clinic.Screen();
     }
-    if (row.flags & kShareHangs) {
+    if (row.flags & (kShareHangs | kWindowAsked)) {
         // The start is over (the database of its command line open) once the window answers.
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return clinic.WindowAnswerMs(kAnswerCeilingMs) < kAnswerCeilingMs; },
@@ -234,7 +234,7 @@ void ClinicFixture::RunRow(const Row& row)
         EXPECT_TRUE(Told(clinic)) << "the trouble is not told while it lasts; on the screen:\n"
                                   << clinic.Screen();
     }
-    if (row.flags & kShareHangs) {
+    if (row.flags & (kShareHangs | kWindowAsked)) {
         EXPECT_LT(slowestAnswerMs, kAnswerCeilingMs)
             << "the window did not answer while the share hung (slowest answer " << slowestAnswerMs << " ms)";
     }

@@ -72,6 +72,9 @@ enum Flags : unsigned {
     // The share's server stops (SIGSTOP) and goes on at the trouble's end: every call that reaches
     // it hangs meanwhile. The main program's window is asked all along how fast it answers.
     kShareHangs = 512,
+    // The main program's window is asked all along how fast it answers (a trouble that holds up
+    // the receiving's own calls, as a share that hangs does).
+    kWindowAsked = 1024,
 };
 
 // The folders a row puts on its Samba share.
@@ -347,7 +350,7 @@ public:
     }
 
     // Whether the row asks the main program's window how fast it answers.
-    bool AsksTheWindow() const { return row_.flags & kShareHangs; }
+    bool AsksTheWindow() const { return row_.flags & (kShareHangs | kWindowAsked); }
     // How long the main program's window (its GUI thread reads the messages) took to answer a
     // message, in milliseconds; `ceilingMs` or more when it did not answer within that.
     int64_t WindowAnswerMs(int ceilingMs) const

@@ -43,6 +43,9 @@ const Row kRows[] = {
     {"RemovalsFailWithEacces", "remove EACCES {exchange}\nremove EACCES {data}\nremove EACCES {backup}", 12,
      kRemovalsFail},
     {"AgentAndMainProgramTakeTurns", "all ENOENT {backup}", 16, kTold | kAgentFirst},
+    // The exchange folder stops answering in the middle of an import pass (at the record of the
+    // pass, which only the pass writes): the pass waits, the window goes on answering.
+    {"APassWaitsForTheExchangeFolder", "all HANG {exchange}/RxDLL_Import_", 20, kTold | kWindowAsked},
 };
 
 class ClinicRow : public ClinicFixture, public ::testing::WithParamInterface<Row> {};
