@@ -128,9 +128,11 @@ void SkriptHandler_klasse::EmpfangNachholen()
     const int abgegeben = receivers->EmpfangAbgeben();
     const int gebunden = receivers->BindenNachholen();
     // The title names who receives as the stamp tells it now: a stamp read while its writer
-    // rewrote it, or a receiver that another took over from, shows right at the next tick.
+    // rewrote it, or a receiver that another took over from, shows right at the next tick. So
+    // does a title another step wrote meanwhile from a stamp read in such a moment.
     const std::string zusatz(receivers->TitelZusatz());
-    const bool zusatzAnders = zusatz != titelZusatz_;
+    ProgrammFenster_klasse* fenster = ProgramWindow();
+    const bool zusatzAnders = zusatz != titelZusatz_ || (fenster && fenster->GezeigteEmpfaenger() != zusatz);
     titelZusatz_ = zusatz;
     if (gebunden == 0 && !abgegeben && receivers->SperreHaengt() == haengtVorher && !zusatzAnders)
         return;

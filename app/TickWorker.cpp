@@ -1,5 +1,7 @@
 #include "app/TickWorker.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -35,7 +37,14 @@ struct TickWorker_klasse::Zustand {
 
 TickWorker_klasse& TickWorker_klasse::Programm()
 {
-    static TickWorker_klasse* worker = new TickWorker_klasse();
+    // A child of fork() has no thread of its parent's worker (and perhaps its lock held): it makes
+    // a worker of its own; the parent's object is left as it is.
+    static TickWorker_klasse* worker = nullptr;
+    static pid_t prozess = 0;
+    if (!worker || prozess != ::getpid()) {
+        worker = new TickWorker_klasse();
+        prozess = ::getpid();
+    }
     return *worker;
 }
 

@@ -12,7 +12,7 @@
 class TickWorker_klasse {
 public:
     // The program's worker (made at the first call; its thread is never joined, since a call
-    // that hangs on a share may never return).
+    // that hangs on a share may never return). GUI thread.
     static TickWorker_klasse& Programm();
 
     enum class Ergebnis {

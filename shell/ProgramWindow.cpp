@@ -355,6 +355,7 @@ void ProgrammFenster_klasse::TitelAktualisieren()
         title += " *** " + hooks->LinkPatientText() + " - " + word;
     }
     const std::string receivers = hooks ? hooks->EmpfaengerTitel() : std::string();
+    gezeigteEmpfaenger_ = receivers;
     if (!receivers.empty() && !Zustand().NurLesenModus) {
         String_class word;
         word.LoadText(40100);

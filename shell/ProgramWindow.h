@@ -72,6 +72,8 @@ public:
     // W - 2), 40 pixels above the bottom, not above the top.
     static QRect NebenHilfeRechteck(int desktopWidth, int desktopHeight);
     virtual void TitelAktualisieren();
+    // The receivers' part of the title as the last TitelAktualisieren showed it.
+    const std::string& GezeigteEmpfaenger() const { return gezeigteEmpfaenger_; }
     int16_t Platzhalter() { return 0; }
 
     void ClientHintergrundZeichnen(const QRect& rect) override;
@@ -83,5 +85,6 @@ public:
     static const char* KeineDatenbankText();
 
 private:
+    std::string gezeigteEmpfaenger_;
     QSize lastUsable_;
 };

@@ -431,6 +431,15 @@ TEST_F(Started, TheTitleNamesWhoReceivesAsTheStampTellsItAtEachTick)
         const std::string title = app->Hauptfenster()->windowTitle().toStdString();
         EXPECT_NE(title.find(computer), std::string::npos) << title;
     }
+    // Another step (a window that came up) wrote the title from the stamp in the moment it named
+    // nobody: the next tick shows the receiver again, though the stamp names the same one as before.
+    std::ofstream(stamp, std::ios::binary) << "145075\r\n";
+    app->Hauptfenster()->TitelAktualisieren();
+    ASSERT_EQ(app->Hauptfenster()->windowTitle().toStdString().find("EMPFANG-B"), std::string::npos);
+    stempel("EMPFANG-B");
+    scripts->TimerAbgelaufen(nullptr);
+    const std::string title = app->Hauptfenster()->windowTitle().toStdString();
+    EXPECT_NE(title.find("EMPFANG-B"), std::string::npos) << title;
 }
 
 TEST_F(Started, SigtermEndsTheProgramThroughTheOrdinaryExit)

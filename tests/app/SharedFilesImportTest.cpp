@@ -8,14 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ScriptHandler.h"
+#include "app/TickWorker.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
@@ -35,6 +38,44 @@ using namespace importtest;
 using testenv::OtherAccount;
 
 namespace {
+
+// For its life, the calling thread and the tick's worker (where the pass's calls towards the
+// exchange folder run) open files as a user does: root's file override dropped on both.
+class AlsBenutzer {
+public:
+    AlsBenutzer()
+    {
+        AufDemWorker([] { AmWorker() = std::make_unique<testenv::OhneDateiVorrecht>(); });
+    }
+    ~AlsBenutzer()
+    {
+        AufDemWorker([] { AmWorker().reset(); });
+    }
+    AlsBenutzer(const AlsBenutzer&) = delete;
+    AlsBenutzer& operator=(const AlsBenutzer&) = delete;
+
+private:
+    static std::unique_ptr<testenv::OhneDateiVorrecht>& AmWorker()
+    {
+        thread_local std::unique_ptr<testenv::OhneDateiVorrecht> vorrecht;
+        return vorrecht;
+    }
+    static void AufDemWorker(const std::function<void()>& arbeit)
+    {
+        TickWorker_klasse& worker = TickWorker_klasse::Programm();
+        for (int versuch = 0; versuch < 1000; ++versuch) {
+            const TickWorker_klasse::Ergebnis ergebnis = worker.Ausfuehren(arbeit, 10000);
+            if (ergebnis != TickWorker_klasse::Ergebnis::Besetzt) {
+                EXPECT_EQ(ergebnis, TickWorker_klasse::Ergebnis::Fertig) << "the worker did not come back";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "the worker stayed busy";
+    }
+
+    testenv::OhneDateiVorrecht hier_;
+};
 constexpr int kOptionenUnlesbar = 55130;
 constexpr const char* kVictimText = "the other account's own bytes";
 
@@ -148,7 +189,7 @@ TEST_F(SharedFilesImport, AnOptionsFileAnotherAccountPlantedHoldsUpNoExam)
             Empfangen("opt", exam + 1, exam + 3);
             exam += 3;
             {
-                testenv::OhneDateiVorrecht alsBenutzer;
+                AlsBenutzer alsBenutzer;
                 scripts->ImportRoutine();
                 Empfangen("opt", exam + 1, exam + 1);
                 ++exam;
