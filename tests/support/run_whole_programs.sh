@@ -52,6 +52,8 @@ for program in "${programs[@]}"; do
     failed=$((failed + 1))
     echo "=== $name, run whole in one process, ended with $rc:"
     grep -E "^\[  FAILED  \]|^Note: Randomizing|^Repeating" "$base/logs/$name.log" | sort -u | tail -n 100
+    echo "--- what its failures said:"
+    grep -v "^This plugin does not support" "$base/logs/$name.log" | grep -E -A14 ": Failure$" | head -n 150
     echo "--- its end:"
     tail -n 60 "$base/logs/$name.log"
   fi
