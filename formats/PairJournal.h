@@ -16,10 +16,9 @@
 // a change in place and is simply removed. A reader that must not write waits while a journal
 // stands and refuses to open the pair when it stays (Abwarten).
 //
-// Layout (little endian, int32): "VJRN" | version 1 | pid of the writer | old exam file length |
-// old directory length | region count | per region: file (0 exam file, 1 directory) | offset |
-// length | the old bytes | then a checksum (FNV-1a, 32 bits, of all bytes before) | "VJND".
+// Layout: see PairJournal.cpp.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,32 +37,62 @@ struct Bereich {
     std::string alt;
 };
 
+// The writer of a pair in this process: the program part that holds the pair's writer claim
+// (database/ProductDatabase.h). Nothing is written into a pair, no journal written, played back
+// or removed, but under a writer set here whose claim still confirms on the share.
+struct Schreiber {
+    std::string anspruch;               // the token of the claim held (its file's own token)
+    std::function<bool()> bestaetigen;  // true while the claim on the share is still this one
+};
+// Set for as long as the claim is held; an empty `anspruch` takes it away.
+void SchreiberSetzen(const Paar& paar, const Schreiber& schreiber);
+
 // "<directory on disk>-journal".
 std::string Name(const Paar& paar);
 
-// Writes the journal for a change of the pair whose files now have the lengths given, with the
-// old regions, synced with its folder entry. False when it could not be written whole (none is
-// left then) or a journal already stands (it must be played back first).
-bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, const std::vector<Bereich>& bereiche);
+// Writes the journal for a change of the pair whose files now have the lengths given and will
+// have the new lengths given (-1: the file is not changed), with the old regions, synced with
+// its folder entry; the writer's claim is confirmed before. False when it could not be written
+// whole (none is left then), when a journal already stands that could not be settled first, or
+// when this process writes the pair under no claim or its claim was lost (errno ENOLCK).
+bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t neuPhfLaenge,
+               int64_t neuPhdLaenge, const std::vector<Bereich>& bereiche);
 
-// Removes the journal durably: the change is committed. True when it is gone.
+// Removes the journal durably: the change is committed. The writer's claim is confirmed before:
+// false (errno ENOLCK) when it was lost, and the journal is left to the claim's new holder.
 bool Entfernen(const Paar& paar);
 
 // What stands beside the pair.
 enum class Stand {
     Keiner,    // no journal
-    Eigener,   // a whole journal of a change still running: of this process, or of another
-               // process that runs on this computer
-    Verwaist,  // a whole journal no running change owns: to be played back
+    Eigener,   // a whole journal of a change that this process runs now
+    Verwaist,  // a whole journal of this pair that no running change owns: to be played back by
+               // the holder of the pair's claim
     Unfertig,  // a journal cut short: nothing in place was changed yet
+    Unlesbar,  // something stands that cannot be read now (an I/O error, no access): never
+               // removed; an open waits, says so, and tries again later
+    Fremd,     // no journal of this pair (another pair's, one whose regions or lengths do not
+               // check out, one too large, a folder): set aside and told, never played back
 };
 Stand Pruefen(const Paar& paar);
 
-// Plays back a whole journal no running change owns (a cut one is removed). 1 when a change was
-// undone, 0 when there was nothing to undo, -1 when the pair could not be put back (the journal
-// stays for a later open). `auchEigenen` also plays back one of a running process (its own
-// change that failed, undone by the process itself).
+// For the holder of the pair's claim: settles what stands beside the pair. A whole journal of
+// this pair is played back (one of another claim leaves the exam file no shorter than the length
+// it announced, so that what its writer still delivers late lands on no exam of the new holder);
+// a cut one is removed; a foreign one is set aside (BeiseiteGelegt says where). 1 when a change
+// was undone, 0 when there was nothing to undo (or it was set aside), -1 when the pair could not
+// be put back or the journal cannot be read now (it stays for a later try), -2 when this process
+// holds no confirmed claim of the pair. `auchEigenen` also plays back one of this process's own
+// running change (its change that failed, undone by itself).
 int Zurueckspielen(const Paar& paar, bool auchEigenen = false);
+
+// Where the last journal of this pair set aside went ("" none since the start).
+std::string BeiseiteGelegt(const Paar& paar);
+
+// For a pair made anew at its names (File > New, a Save As onto a name no pair has): a journal
+// left there by a pair that was deleted belongs to no pair and is set aside. True when no
+// journal stands at the name any more.
+bool NeuesPaar(const Paar& paar);
 
 // For a reader that must not write: waits at most `ms` milliseconds while a whole journal
 // stands. True when none stands (a cut one counts as none: the pair is unchanged).
@@ -71,8 +100,9 @@ bool Abwarten(const Paar& paar, int ms);
 
 // Replaces the content of the files of the pair whose new bytes are given (null: left as it is)
 // in place, under a journal of both whole old files: 0 when the new content is in place and
-// committed; -1 when nothing changed (the journal could not be written); -2 when a write failed
-// after the journal and the old pair was put back (or stays for the next open to put back).
+// committed; -1 when nothing changed (the journal could not be written, or no claim: errno
+// ENOLCK); -2 when a write failed after the journal and the old pair was put back (or stays for
+// the next open to put back).
 // The files must exist; the caller has them closed or flushed.
 int ErsetzenImPlatz(const Paar& paar, const std::string* neuPhf, const std::string* neuPhd);
 
