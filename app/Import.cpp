@@ -1065,9 +1065,11 @@ bool SkriptHandler_klasse::Durchgang(const std::string& ordner, Table_class& ges
                         [&](int32_t schluessel, void*) { verbleib[schluessel] = Verbleib::Sicherung; });
                 return true;
             }
-            // Exams a failed write kept out wait for a later pass; the notice names the folder.
+            // Exams a failed write kept out wait for a later pass; the notice names the folder. A
+            // target whose claim another computer took over meanwhile told that itself.
             if (schreibFehler > 0) {
-                SchreibfehlerMelden(zielName, false);
+                if (!Gueltig(ziel) || !ziel->SchreiberVerloren())
+                    SchreibfehlerMelden(zielName, false);
                 for (const auto& [schluessel, eintrag] : eintraege_)
                     if (!verbleib.count(schluessel) && !gesammelt.GetAt(schluessel))
                         verbleib[schluessel] = Verbleib::Zurueck;

@@ -92,7 +92,8 @@ void VelmorinDatenbank_klasse::LinkmodusPatientAuswaehlen(int fragen, int erzwin
     if (LinkGeburtsdatum.IstGueltig(-1, -1) &&
         static_cast<int32_t>(LinkGeburtsdatum.Gepackt) > static_cast<int32_t>(heute.Gepackt))
         LinkGeburtsdatum.Loeschen();
-    const int geschuetzt = IstSchreibgeschuetzt();
+    // Written only as the holder of the writer claim, confirmed on the share now.
+    const int geschuetzt = IstSchreibgeschuetzt() || !VorAenderung() ? 1 : 0;
     bool gestoppt = false;
     bool unterschied = false;
     bool angenommen = fragen == 0;
@@ -159,6 +160,7 @@ void VelmorinDatenbank_klasse::LinkmodusPatientAuswaehlen(int fragen, int erzwin
             PhdDatei.StatusLesen(nullptr, 1);
             PhfDatei.StatusLesen(nullptr, 1);
             Initialisieren();
+            PaarMerken();
         }
     }
     if (geschuetzt && gestoppt)
