@@ -930,13 +930,21 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         NeueDatenbank = warNeu;
         return 0;
     }
+    // The claim of the pair under the new name is this database's now (the open keeps it); the
+    // old pair's is kept until its generated pair is removed, or it is opened again.
+    std::shared_ptr<platform::ShareClaim> alterAnspruch;
     if (zielAnspruch.Gehalten()) {
-        // The claim of the pair under the new name is this database's now; the open keeps it.
-        SchreiberAufgeben();
+        SchreiberAbmelden();
+        PaarVergessen();
+        alterAnspruch = std::move(schreiber_);
         schreiber_ = zielAnspruch.Uebergeben();
         SchreiberAnmelden({std::string(pfad), std::string(neuPhd)});
     }
     if (!Oeffnen(pfad)) {
+        if (alterAnspruch) {
+            SchreiberAufgeben();
+            schreiber_ = std::move(alterAnspruch);
+        }
         // The copy is left for the user; the database stays what it was.
         WiederOeffnen(altPhf);
         NeueDatenbank = warNeu;
