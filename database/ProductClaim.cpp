@@ -108,6 +108,7 @@ void VelmorinDatenbank_klasse::SchreiberAufgeben()
 {
     SchreiberAbmelden();
     PaarVergessen();
+    paarBewacht_ = false;
     schreiber_.reset();
 }
 
@@ -256,7 +257,7 @@ void VelmorinDatenbank_klasse::PaarVergessen()
 void VelmorinDatenbank_klasse::PaarMerken()
 {
     PaarVergessen();
-    if (!schreiber_ || anspruchVerloren_ || Schreibgeschuetzt || IstSchreibgeschuetzt() ||
+    if (!paarBewacht_ || !schreiber_ || anspruchVerloren_ || Schreibgeschuetzt || IstSchreibgeschuetzt() ||
         !PhfDatei.Datei() || !PhdDatei.Datei())
         return;
     // What the streams still hold goes to the files first: the facts are those of the pair as
@@ -278,20 +279,25 @@ void VelmorinDatenbank_klasse::PaarMerken()
 
 bool VelmorinDatenbank_klasse::PaarPruefen()
 {
-    if (!paarGemerkt_ || !schreiber_ || anspruchVerloren_ || !PhfDatei.Datei() || !PhdDatei.Datei())
+    if (!schreiber_ || anspruchVerloren_ || !PhfDatei.Datei() || !PhdDatei.Datei())
         return true;
-    PhfDatei.Datei()->Flush();
-    PhdDatei.Datei()->Flush();
     const paarjournal::Paar paar{std::string(PhfDatei.DateiName()), std::string(PhdDatei.DateiName())};
+    // A whole journal that no change of this program owns (one of a writer that lost the claim,
+    // written late) is the holder's to settle; a cut one changed nothing.
     const paarjournal::Stand stand = paarjournal::Pruefen(paar);
-    // A journal no change of this program owns (a program that no longer holds the claim wrote
-    // it late) is the holder's to settle.
-    const bool journal = stand == paarjournal::Stand::Verwaist || stand == paarjournal::Stand::Unfertig ||
-                         stand == paarjournal::Stand::Fremd;
-    PaarFakten jetzt;
-    if (!journal && PaarFaktenLesen(jetzt) && jetzt == paarFakten_) {
-        paarUnganz_ = false;
-        return true;
+    const bool journal = stand == paarjournal::Stand::Verwaist || stand == paarjournal::Stand::Fremd;
+    if (!journal) {
+        if (!paarGemerkt_) {
+            paarUnganz_ = false;
+            return true;
+        }
+        PhfDatei.Datei()->Flush();
+        PhdDatei.Datei()->Flush();
+        PaarFakten jetzt;
+        if (PaarFaktenLesen(jetzt) && jetzt == paarFakten_) {
+            paarUnganz_ = false;
+            return true;
+        }
     }
     if (!schreiber_->Held() || !schreiber_->Confirm()) {
         if (!schreiber_->Held()) {
@@ -302,18 +308,22 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
         paarUnganz_ = true;
         return false;
     }
-    // The pair changed since this program's own last change, while it held the claim.
     PhdDatei.Schliessen();
     PhfDatei.Schliessen();
     if (journal) {
         paarjournal::Zurueckspielen(paar);
         BeiseiteGelegtMelden(paar);
+        paarBewacht_ = true;
     }
-    std::string verzeichnis;
-    const bool gleich =
-        platform::ReadPlainFile(platform::PathOnDisk(paar.phd), kGroesstesVerzeichnis, verzeichnis) &&
-        verzeichnis == paarVerzeichnis_;
+    // The pair changed since this program's own last change, while it held the claim.
+    bool gleich = true;
     bool ganz = true;
+    if (paarGemerkt_) {
+        std::string verzeichnis;
+        gleich =
+            platform::ReadPlainFile(platform::PathOnDisk(paar.phd), kGroesstesVerzeichnis, verzeichnis) &&
+            verzeichnis == paarVerzeichnis_;
+    }
     if (!gleich) {
         // Another program wrote the directory after this one's last commit: the one this program
         // committed goes back in its place, under the pair's journal.
@@ -357,7 +367,10 @@ bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ergebnis = paarjournal::Zurueckspielen(paar);
     }
-    BeiseiteGelegtMelden(paar);
+    // A change of another writer undone, or a journal set aside: that writer may still deliver
+    // writes it made before (its share answering late); from here on the pair is watched.
+    if (BeiseiteGelegtMelden(paar) || ergebnis == 1)
+        paarBewacht_ = true;
     if (ergebnis >= 0)
         return true;
     if (ergebnis == -2) {
@@ -418,16 +431,18 @@ bool VelmorinDatenbank_klasse::JournalAbwarten(const paarjournal::Paar& paar, St
     return false;
 }
 
-void VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paar)
+bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paar)
 {
     static std::set<std::string> gemeldet;
     const std::string wohin = paarjournal::BeiseiteGelegt(paar);
     if (wohin.empty() || !gemeldet.insert(wohin).second)
-        return;
+        return false;
     // Nobody may be at the computer: the notice stands.
     MessageDialog_class::WarningStanding(
         0, "A journal beside the database\n\n    " + platform::PathOnDisk(paar.phd) +
-               "\n\nbelonged to no change of it (a damaged one, another database's, or one left by a "
-               "database that was deleted). It was not played back; it was set aside as\n\n    " +
+               "\n\nbelonged to no change of it (a damaged one, another database's, one left by a "
+               "database that was deleted, or one that a program which no longer wrote the database "
+               "delivered late). It was not played back; it was set aside as\n\n    " +
                wohin);
+    return true;
 }

@@ -25,6 +25,7 @@
 #include "platform/FileShare.h"
 #include "platform/FileSystem.h"
 #include "platform/FixedNameFile.h"
+#include "platform/HolderIdentity.h"
 #include "platform/ShareClaim.h"
 #include "platform/WorkFolders.h"
 #include "ui/MessageDialog.h"
@@ -612,7 +613,13 @@ bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, i
     PhfDatei.Oeffnen(String_class());
     PhdDatei.NurLesenSetzen(1);
     PhdDatei.NameSetzen(ordner + "/" + std::string(phd.FileNameOfPath()));
-    if (PhdDatei.DirectorySortieren(Sortierung, 1) != 0 || PhdDatei.Oeffnen(String_class()) != 0)
+    // The directory in the scratch folder is this process's alone (no other program reaches the
+    // folder): it is written as its own writer, beside an exam file that is only read.
+    const paarjournal::Paar notPaar{std::string(PhfDatei.DateiName()), std::string(PhdDatei.DateiName())};
+    paarjournal::SchreiberSetzen(notPaar, {platform::OwnHolder().token, [] { return true; }});
+    const bool aufgebaut = PhdDatei.DirectorySortieren(Sortierung, 1) == 0;
+    paarjournal::SchreiberSetzen(notPaar, {});
+    if (!aufgebaut || PhdDatei.Oeffnen(String_class()) != 0)
         return false;
     meldung = kVerzeichnisNurGelesen;
     zusatz = gehalten > 0 ? zaehlung() : String_class();

@@ -215,15 +215,17 @@ private:
     bool JournalAbschliessen(const paarjournal::Paar& paar, String_class& grund);
     // For a reader that must not write: false when a change of the pair stands unfinished.
     bool JournalAbwarten(const paarjournal::Paar& paar, String_class& grund);
-    // Tells a journal that was set aside (once for each place it went to).
-    static void BeiseiteGelegtMelden(const paarjournal::Paar& paar);
+    // Tells a journal that was set aside (once for each place it went to); true when it told one.
+    static bool BeiseiteGelegtMelden(const paarjournal::Paar& paar);
 
     // The pair as this program left it after its own last change: the size and write time of
     // both files and the directory's bytes. A program whose claim was taken over while its share
-    // hung may still deliver writes it made before (its client carries them out late): the
-    // holder finds them by these facts before each change and at the tick, and puts back the
-    // directory it committed, so that every exam it listed stays listed; what the other wrote
-    // into the exam file stays unlisted reserve (that program reported nothing filed).
+    // hung may still deliver writes it made before (its client carries them out late): once the
+    // holder undid or set aside a journal of another writer (paarBewacht_), it finds them by these
+    // facts before each change and at the tick, and puts back the directory it committed, so that
+    // every exam it listed stays listed; what the other wrote into the exam file stays unlisted
+    // reserve (that program reported nothing filed). A journal of another writer that appears
+    // later is settled (set aside) the same way.
     struct PaarFakten {
         int64_t phfGroesse = -1;
         int64_t phfZeit = 0;
@@ -243,6 +245,7 @@ private:
     PaarFakten paarFakten_;
     std::string paarVerzeichnis_;
     bool paarGemerkt_ = false;
+    bool paarBewacht_ = false;
     // The pair could not be made whole: write-protected until a later look makes it whole.
     bool paarUnganz_ = false;
     // The change stamp and the counts of the status block from the files.

@@ -92,8 +92,7 @@ void VelmorinDatenbank_klasse::LinkmodusPatientAuswaehlen(int fragen, int erzwin
     if (LinkGeburtsdatum.IstGueltig(-1, -1) &&
         static_cast<int32_t>(LinkGeburtsdatum.Gepackt) > static_cast<int32_t>(heute.Gepackt))
         LinkGeburtsdatum.Loeschen();
-    // Written only as the holder of the writer claim, confirmed on the share now.
-    const int geschuetzt = IstSchreibgeschuetzt() || !VorAenderung() ? 1 : 0;
+    const int geschuetzt = IstSchreibgeschuetzt();
     bool gestoppt = false;
     bool unterschied = false;
     bool angenommen = fragen == 0;
@@ -149,6 +148,11 @@ void VelmorinDatenbank_klasse::LinkmodusPatientAuswaehlen(int fragen, int erzwin
 
     if (schreiben && (!unterschied || !gestoppt || angenommen)) {
         if (geschuetzt) {
+            if (unterschied)
+                LinkAuswahlLaeuft = 0;
+        } else if (!VorAenderung()) {
+            // Written only as the holder of the writer claim: one lost meanwhile writes nothing
+            // (the database told it).
             if (unterschied)
                 LinkAuswahlLaeuft = 0;
         } else {

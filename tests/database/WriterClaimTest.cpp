@@ -93,7 +93,8 @@ int BatchBis(const std::string& basis, const Exams& exams, const std::string& sc
     return 3;  // the batch went past the step
 }
 
-void GetoeteterBatch(const std::string& basis, const Exams& exams, const std::string& schritt = "journal-geschrieben")
+void GetoeteterBatch(const std::string& basis, const Exams& exams,
+                     const std::string& schritt = "journal-geschrieben")
 {
     testenv::ForkedChild kind(
         [&](const testenv::ForkedChild::Lines&) { return BatchBis(basis, exams, schritt, nullptr); });
@@ -136,7 +137,8 @@ std::string MitHalter(const std::string& journal, const std::string& zeile)
     const auto lesen = [&](std::size_t p) {
         uint32_t u = 0;
         for (int b = 0; b < 4; ++b)
-            u |= static_cast<uint32_t>(static_cast<uint8_t>(journal[p + static_cast<std::size_t>(b)])) << (8 * b);
+            u |= static_cast<uint32_t>(static_cast<uint8_t>(journal[p + static_cast<std::size_t>(b)]))
+                 << (8 * b);
         return u;
     };
     const auto anhaengen = [](std::string& bytes, uint32_t u) {
@@ -213,7 +215,8 @@ TEST(WriterClaim, SaveAsOntoADatabaseTakesItsClaimBeforeItsJournal)
             EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, kFremdOffen);
             EXPECT_EQ(DateiInhalt(other + ".phf"), phf);
             EXPECT_EQ(DateiInhalt(other + ".phd"), phd);
-            EXPECT_EQ(DateiInhalt(other + ".phd-journal"), journal) << "another program's running batch was touched";
+            EXPECT_EQ(DateiInhalt(other + ".phd-journal"), journal)
+                << "another program's running batch was touched";
             EXPECT_EQ(std::string(db.Datenbankpfad), ordner + "/Demo.phf");
             db.Schliessen();
             schreiber.reset();
@@ -296,6 +299,9 @@ TEST(WriterClaim, ABatchWhoseClaimWasTakenMeanwhileFilesNothing)
         ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
         ASSERT_EQ(db.IstSchreibgeschuetzt(), 0);
         testenv::Dialogs().ClearShown();
+        // As the import files: the files' own error messages silenced, the database tells.
+        db.PhfDatei.FehlerAnzeigen() = 0;
+        db.PhdDatei.FehlerAnzeigen() = 0;
         {
             const Haken haken(schritt, [&] {
                 // The taker removed the claim it found stale and made its own.
@@ -327,8 +333,8 @@ TEST(WriterClaim, ABatchWhoseClaimWasTakenMeanwhileFilesNothing)
         EXPECT_EQ(db.PhdDatei.EintragAnzahl(), 3) << "the batch that lost its claim stayed listed";
         Einfuegen(db, neu, 2);
         db.Schliessen();
-        EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Cohn, Carl", "Dorn, Dora",
-                                                             "Ernst, Emil"}));
+        EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Cohn, Carl",
+                                                             "Dorn, Dora", "Ernst, Emil"}));
         EXPECT_FALSE(fs::exists(basis + ".phd-journal"));
     }
 }
@@ -345,9 +351,11 @@ TEST(WriterClaim, AJournalNamingAnotherProcessNeverBlocksTheWriter)
     PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
     GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
     const std::string journal = basis + ".phd-journal";
+    const std::string vonEins = MitHalter(DateiInhalt(journal), ProzessEins());
     {
-        std::ofstream(journal, std::ios::binary | std::ios::trunc) << MitHalter(DateiInhalt(journal), ProzessEins());
+        std::ofstream(journal, std::ios::binary | std::ios::trunc) << vonEins;
     }
+    ASSERT_EQ(paarjournal::Pruefen({basis + ".phf", basis + ".phd"}), paarjournal::Stand::Verwaist);
     fs::remove(basis + ".phd.writer");  // the killed program's claim
 
     Laufmodi::Programm().NurLesen = 1;
@@ -441,8 +449,9 @@ TEST(WriterClaim, LateWritesOfAWriterThatLostTheClaimCostNoExam)
         else
             Einfuegen(db, {{"Fink, Fritz", 6}}, 1);
         EXPECT_FALSE(fs::exists(basis + ".phd-journal"));
-        if (fall.journal)
+        if (fall.journal) {
             EXPECT_TRUE(Gezeigt(paarjournal::BeiseiteGelegt({basis + ".phf", basis + ".phd"})));
+        }
         EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
         db.Schliessen();
         std::vector<std::string> erwartet = {"Alt, Anna", "Berg, Bert", "Dorn, Dora", "Ernst, Emil"};
