@@ -437,17 +437,9 @@ bool ShareClaim::LiveHolder(const std::string& path, Holder& holder, const std::
 {
     (void)computer;  // the computer's name only shows; who holds is told by the claim's identity
     Found found;
-    if (ReadClaim(path, found)) {
-        if (!Alive(path, found))
-            return false;
-        holder = found.holder;
-        return true;
-    }
-    // Something else at the name is held as long as it is seen renewed: nobody can write there.
-    struct stat at {};
-    if (LookAtName(path, errno, at) != AtName::Odd || WatchRenewal(path, LimitSeconds()) == Renewal::Stale)
+    if (!ReadClaim(path, found) || !Alive(path, found))
         return false;
-    holder = Holder{};
+    holder = found.holder;
     return true;
 }
 
@@ -524,11 +516,11 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
                     break;
             }
             // A folder, a file too long or one this program may not read: watched like a claim,
-            // by what it shows, and set aside once nobody renews it.
+            // by what it shows, and set aside once nobody renews it. Until then no claim can be
+            // made.
             if (WatchRenewal(path, LimitSeconds()) != Renewal::Stale) {
-                if (holder)
-                    *holder = Holder{};
-                return refuse(Result::Held, EEXIST);
+                const bool unreadable = readError == EACCES || readError == EPERM;
+                return refuse(Result::Unusable, S_ISDIR(at.st_mode) ? EISDIR : unreadable ? EACCES : EFBIG);
             }
             std::string left;
             if (SetEntryAside(path, at, left)) {
