@@ -84,7 +84,8 @@ Odd NoLockFileAt(const std::string& path, int readError, int64_t limit, std::str
     }
     std::string left;
     if (!SetEntryAside(path, at, left))
-        return Odd::Gone;  // another program moved it first: looked at again
+        // Another program moved it first, or something else came: looked at again.
+        return errno == ENOENT || errno == EAGAIN ? Odd::Gone : Odd::Failed;
     ForgetRenewal(path);
     told = EntryInWords(at, unreadable) + (left.empty() ? ", removed" : ", left as " + left);
     qWarning("%s stood at the lock file %s: it was set aside (%s)", EntryInWords(at, unreadable).c_str(),

@@ -523,14 +523,16 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
                 return refuse(Result::Unusable, S_ISDIR(at.st_mode) ? EISDIR : unreadable ? EACCES : EFBIG);
             }
             std::string left;
-            if (SetEntryAside(path, at, left)) {
-                ForgetRenewal(path);
-                const bool unreadable = readError == EACCES || readError == EPERM;
-                setAside_ = EntryInWords(at, unreadable) + (left.empty() ? ", removed" : ", left as " + left);
-                qWarning("%s stood at the writer claim %s and nobody renewed it: it was set aside (%s)",
-                         EntryInWords(at, unreadable).c_str(), path.c_str(),
-                         left.empty() ? "removed" : left.c_str());
+            if (!SetEntryAside(path, at, left)) {
+                if (errno == ENOENT || errno == EAGAIN)
+                    continue;  // another program moved it first, or something else came
+                return refuse(Result::Unusable, errno);
             }
+            ForgetRenewal(path);
+            const std::string words = EntryInWords(at, readError == EACCES || readError == EPERM);
+            setAside_ = words + (left.empty() ? ", removed" : ", left as " + left);
+            qWarning("%s stood at the writer claim %s and nobody renewed it: it was set aside (%s)",
+                     words.c_str(), path.c_str(), left.empty() ? "removed" : left.c_str());
             continue;
         }
         // The claim made at an earlier attempt of this call, which a taker set aside and put back.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileFaults.h"
 #include "platform/HolderIdentity.h"
 #include "platform/Machine.h"
 #include "platform/RenewalWatch.h"
@@ -275,6 +276,12 @@ TEST_F(ShareClaimTest, AHolderWhoseClaimWasTakenOverKnowsItAndLeavesTheNewOne)
 {
     platform::ShareClaim hung("FRONTDESK");
     ASSERT_EQ(hung.Take(path_, "Torvale"), platform::ShareClaim::Result::Taken);
+    EXPECT_TRUE(hung.Confirm());
+    // A share that does not answer now proves nothing: not confirmed, not lost either.
+    ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(path_).string()));
+    EXPECT_FALSE(hung.Confirm());
+    platform::ClearFileFaults();
+    EXPECT_FALSE(hung.Lost());
     EXPECT_TRUE(hung.Confirm());
     // While it hung, another computer judged it dead and took the claim.
     fs::remove(path_);
