@@ -1,6 +1,5 @@
 #include "formats/PhdFile.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -468,15 +467,12 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
 
 namespace {
 
-// The lines of the mark beside the directory `pfad` (on disk) when it stands and no running
-// process owns it: a change of a process that still runs is its own to finish.
+// The lines of the mark beside the directory `pfad` (on disk) when it stands. A mark of an earlier
+// version names its writer by a process id alone, which proves nothing (another computer, an id
+// given anew): the holder of the pair's writer claim settles it whoever wrote it.
 bool MarkeOhneEigner(const std::string& pfad, std::vector<std::string>& marke)
 {
-    if (!formats::MarkeLesen(pfad, marke))
-        return false;
-    const long prozess = marke.size() > 1 ? std::atol(marke[1].c_str()) : 0;
-    return !(prozess > 0 &&
-             (prozess == ::getpid() || ::kill(static_cast<pid_t>(prozess), 0) == 0 || errno == EPERM));
+    return formats::MarkeLesen(pfad, marke);
 }
 
 }  // namespace
