@@ -505,23 +505,6 @@ bool PHD_File_klasse::AenderungNachholen()
             // aside, the pair is not touched.
             paarjournal::Zurueckspielen(paar);
             break;
-        case paarjournal::Stand::Verwaist:
-            // A change of this claim's own whose undo failed (a share that went away meanwhile):
-            // played back now by the claim's holder, and both files are read anew.
-            if (Schreibgeschuetzt() || !partner_ || !partner_->Datei() || partner_->NurLesen() ||
-                !paarjournal::Bestaetigen(paar))
-                break;
-            index_.Verwerfen();
-            datei_->Flush();
-            partner_->Datei()->Flush();
-            File_klasse::Schliessen();
-            paarjournal::Zurueckspielen(paar);
-            partner_->Datei()->Seek(0, SEEK_SET);
-            File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
-            if (datei_ && File_klasse::RecordLesen(0, kopfAbbild_) == 0)
-                KopfLesen(kopfAbbild_, header_);
-            Zurueckspulen();
-            break;
         default:
             break;
     }
