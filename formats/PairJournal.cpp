@@ -287,7 +287,7 @@ public:
     bool I32(int32_t& wert)
     {
         char b[4];
-        if (p_ + 4 > ende_ || !q_.Lesen(p_, b, 4))
+        if (p_ + 4 > ende_ || !Lesen(p_, b, 4))
             return false;
         wert = I32Aus(b);
         p_ += 4;
@@ -299,7 +299,7 @@ public:
         if (!I32(n) || n < 0 || n > kTextGroesste || p_ + n > ende_)
             return false;
         text.assign(static_cast<std::size_t>(n), '\0');
-        if (n > 0 && !q_.Lesen(p_, text.data(), text.size()))
+        if (n > 0 && !Lesen(p_, text.data(), text.size()))
             return false;
         p_ += n;
         return true;
@@ -312,11 +312,21 @@ public:
         return true;
     }
     int64_t Stelle() const { return p_; }
+    // A field that does not check out makes the journal none of the pair's; one that could not be
+    // read now leaves it for a later look.
+    Befund Fremd() const { return lesefehler_ ? Befund::Unlesbar : Befund::Fremd; }
 
 private:
+    bool Lesen(int64_t bei, char* ziel, std::size_t n)
+    {
+        lesefehler_ = lesefehler_ || !q_.Lesen(bei, ziel, n);
+        return !lesefehler_;
+    }
+
     Quelle& q_;
     int64_t ende_;
     int64_t p_ = 4;
+    bool lesefehler_ = false;
 };
 
 bool GleicherName(const std::string& imJournal, const std::string& programm)
@@ -361,26 +371,26 @@ Befund Zerlegen(Quelle& q, int64_t groesse, const Paar& paar, Inhalt& inhalt)
     Felder f(q, groesse - 8);
     int32_t version = 0;
     if (!f.I32(version) || (version != kVersion && version != kVersionAlt))
-        return Befund::Fremd;
+        return f.Fremd();
     inhalt.version = version;
     int32_t werte[4] = {-1, -1, -1, -1};
     if (version == kVersion) {
         std::string phf;
         std::string phd;
         if (!f.Text(inhalt.halter) || !f.Text(inhalt.anspruch) || !f.Text(phf) || !f.Text(phd))
-            return Befund::Fremd;
+            return f.Fremd();
         if ((!paar.phf.empty() && !GleicherName(phf, paar.phf)) ||
             (!paar.phd.empty() && !GleicherName(phd, paar.phd)) || (paar.phf.empty() && paar.phd.empty()))
-            return Befund::Fremd;
+            return f.Fremd();
         for (int32_t& w : werte) {
             if (!f.I32(w))
-                return Befund::Fremd;
+                return f.Fremd();
         }
     } else {
         int32_t prozess = 0;
         std::string rechner;
         if (!f.I32(prozess) || !f.Text(rechner) || !f.I32(werte[0]) || !f.I32(werte[1]))
-            return Befund::Fremd;
+            return f.Fremd();
     }
     for (int d = 0; d < 2; ++d) {
         inhalt.alt[d] = werte[d];
@@ -388,11 +398,11 @@ Befund Zerlegen(Quelle& q, int64_t groesse, const Paar& paar, Inhalt& inhalt)
         // Lengths a file of the pair can have; a file not in the change announces nothing new.
         if (inhalt.alt[d] < -1 || inhalt.alt[d] > kGroesste[d] || inhalt.neu[d] < -1 ||
             inhalt.neu[d] > kGroesste[d] || (inhalt.alt[d] < 0 && inhalt.neu[d] >= 0))
-            return Befund::Fremd;
+            return f.Fremd();
     }
     int32_t anzahl = 0;
     if (!f.I32(anzahl) || anzahl < 0 || anzahl > kBereicheGroesste)
-        return Befund::Fremd;
+        return f.Fremd();
     int64_t summe[2] = {0, 0};
     for (int32_t i = 0; i < anzahl; ++i) {
         int32_t datei = 0;
@@ -400,16 +410,16 @@ Befund Zerlegen(Quelle& q, int64_t groesse, const Paar& paar, Inhalt& inhalt)
         int32_t laenge = 0;
         if (!f.I32(datei) || !f.I32(stelle) || !f.I32(laenge) || (datei != 0 && datei != 1) || stelle < 0 ||
             laenge < 0)
-            return Befund::Fremd;
+            return f.Fremd();
         // Old bytes lie inside the old file, and all of one file's together are no more than it.
         summe[datei] += laenge;
         if (int64_t{stelle} + laenge > inhalt.alt[datei] || summe[datei] > inhalt.alt[datei])
-            return Befund::Fremd;
+            return f.Fremd();
         inhalt.bereiche.push_back({datei, stelle, laenge, f.Stelle()});
         if (!f.Ueberspringen(laenge))
-            return Befund::Fremd;
+            return f.Fremd();
     }
-    return f.Stelle() == groesse - 8 ? Befund::Ganz : Befund::Fremd;
+    return f.Stelle() == groesse - 8 ? Befund::Ganz : f.Fremd();
 }
 
 // What stands at the journal's name now, as far as it can be known now.
@@ -453,7 +463,8 @@ Befund Lesen(const Paar& paar, Inhalt& inhalt, std::string* bytes = nullptr, Ken
         *kennung = KennungAus(info);
     if (!S_ISREG(info.st_mode) || info.st_size > kJournalGroesste)
         return Befund::Fremd;
-    const int fd = bei.Open(O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    // Never waiting in the open: a pipe may come to the name after the stat.
+    const int fd = bei.Open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
             return Befund::Keiner;

@@ -1,6 +1,5 @@
 #include "formats/PhdFile.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -468,15 +467,12 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
 
 namespace {
 
-// The lines of the mark beside the directory `pfad` (on disk) when it stands and no running
-// process owns it: a change of a process that still runs is its own to finish.
+// The lines of the mark beside the directory `pfad` (on disk) when it stands. A mark of an earlier
+// version names its writer by a process id alone, which proves nothing (another computer, an id
+// given anew): the holder of the pair's writer claim settles it whoever wrote it.
 bool MarkeOhneEigner(const std::string& pfad, std::vector<std::string>& marke)
 {
-    if (!formats::MarkeLesen(pfad, marke))
-        return false;
-    const long prozess = marke.size() > 1 ? std::atol(marke[1].c_str()) : 0;
-    return !(prozess > 0 &&
-             (prozess == ::getpid() || ::kill(static_cast<pid_t>(prozess), 0) == 0 || errno == EPERM));
+    return formats::MarkeLesen(pfad, marke);
 }
 
 }  // namespace
@@ -508,23 +504,6 @@ bool PHD_File_klasse::AenderungNachholen()
             // A late journal of a writer that lost the claim, or something else at the name: set
             // aside, the pair is not touched.
             paarjournal::Zurueckspielen(paar);
-            break;
-        case paarjournal::Stand::Verwaist:
-            // A change of this claim's own whose undo failed (a share that went away meanwhile):
-            // played back now by the claim's holder, and both files are read anew.
-            if (Schreibgeschuetzt() || !partner_ || !partner_->Datei() || partner_->NurLesen() ||
-                !paarjournal::Bestaetigen(paar))
-                break;
-            index_.Verwerfen();
-            datei_->Flush();
-            partner_->Datei()->Flush();
-            File_klasse::Schliessen();
-            paarjournal::Zurueckspielen(paar);
-            partner_->Datei()->Seek(0, SEEK_SET);
-            File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
-            if (datei_ && File_klasse::RecordLesen(0, kopfAbbild_) == 0)
-                KopfLesen(kopfAbbild_, header_);
-            Zurueckspulen();
             break;
         default:
             break;

@@ -590,3 +590,47 @@ TEST(PairJournal, ACutJournalChangesNothingAndAWholeOnePutsTheOldPairBack)
     EXPECT_EQ(Lesen(paar.phd), "old directory");
     EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Keiner);
 }
+
+// A batch whose writer claim is lost before its journal, once its journal is durable, or before
+// its commit reports none of its exams filed and writes nothing after it learned of the loss;
+// its journal is left to the claim's next holder, whose open plays it back: the directory as
+// before, the exam file as long as the batch announced (its records, or zeros where none came,
+// unlisted), which a rebuilt directory does not list as exams.
+TEST(PairJournal, ABatchWhoseClaimWasLostFilesNothingAndLeavesItsJournalToTheNextHolder)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    for (const int verloren : {1, 2, 3}) {
+        SCOPED_TRACE("the claim lost at confirmation " + std::to_string(verloren));
+        const std::string ordner = FrischeDatenbank("journal-verloren-" + std::to_string(verloren));
+        const auto laenge = std::filesystem::file_size(ordner + "/db.phf");
+        int fragen = 0;
+        {
+            Datenbank db(ordner);
+            ASSERT_EQ(db.Oeffnen(), 0);
+            db.phf.FehlerAnzeigen() = 0;
+            db.phd.FehlerAnzeigen() = 0;
+            paarjournal::SchreiberSetzen({db.phfPfad, db.phdPfad},
+                                         {kFremd, [&fragen, verloren] { return ++fragen < verloren; }});
+            EXPECT_EQ(DreiEinfuegen(db), -1);
+            EXPECT_EQ(db.phf.SchreibFehler(), 3) << "reported as not filed";
+        }
+        const std::string journal = ordner + "/db.phd-journal";
+        EXPECT_EQ(std::filesystem::exists(journal), verloren > 1);
+        EXPECT_EQ(std::filesystem::file_size(ordner + "/db.phf"),
+                  verloren < 3 ? laenge : laenge + 3 * phf::kSatzGroesse)
+            << "nothing written in place once the loss was known";
+
+        Datenbank wieder(ordner);
+        paarjournal::SchreiberSetzen({wieder.phfPfad, wieder.phdPfad}, {kUnser, [] { return true; }});
+        ASSERT_EQ(wieder.Oeffnen(), 0);
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        EXPECT_EQ(wieder.phd.EintragAnzahl(), 7);
+        EXPECT_EQ(wieder.phf.RecordAnzahl(), verloren > 1 ? 10 : 7) << "the announced records kept";
+        EXPECT_TRUE(phdtest::Konsistent(wieder));
+        wieder.phd.Schliessen();
+        std::filesystem::remove(wieder.phdPfad);
+        ASSERT_EQ(wieder.Oeffnen(), 0);
+        EXPECT_EQ(wieder.phd.EintragAnzahl(), verloren < 3 ? 7 : 10)
+            << "reserve records of zeros are no exams";
+    }
+}
