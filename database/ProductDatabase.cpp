@@ -537,7 +537,6 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
                                      0, "", 0, 0);
         return 0;
     }
-
     // What the open found (a directory rebuilt, damaged entries, opened write-protected) only
     // informs: it stands, so that an open on the way of the exams holds up nothing.
     if (meldung)
@@ -941,6 +940,7 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
     if (zielAnspruch.Gehalten()) {
         SchreiberAbmelden();
         PaarVergessen();
+        paarBewacht_ = false;
         alterAnspruch = std::move(schreiber_);
         schreiber_ = zielAnspruch.Uebergeben();
         SchreiberAnmelden({std::string(pfad), std::string(neuPhd)});
