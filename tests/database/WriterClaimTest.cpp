@@ -174,10 +174,6 @@ std::string ProzessEins()
     return platform::HolderLine(eins);
 }
 
-}  // namespace anspruchtest
-
-using namespace anspruchtest;
-
 // Save As onto a database whose journal stands: while another program holds its claim (its batch
 // paused right after its journal), refused and nothing of it touched; once that program is dead,
 // its journal is played back by the Save As as the claim's new holder and the pair replaced.
@@ -465,3 +461,5 @@ TEST(WriterClaim, LateWritesOfAWriterThatLostTheClaimCostNoExam)
         EXPECT_EQ(Gelistet(basis), erwartet);
     }
 }
+
+}  // namespace anspruchtest
