@@ -192,7 +192,7 @@ bool FremderDurchgang(const std::string& ordner)
         halterdatei::Inhalt inhalt;
         platform::HolderIdentity wer;
         if (halterdatei::Lesen(pfad, inhalt) && halterdatei::Halter(inhalt, wer)) {
-            const platform::HolderState zustand = platform::StateOf(wer);
+            const platform::HolderState zustand = halterdatei::Zustand(wer);
             if (zustand == platform::HolderState::Ended)
                 Wegnehmen(pfad);
             if (zustand != platform::HolderState::Unknown)

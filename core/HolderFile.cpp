@@ -67,10 +67,24 @@ bool Halter(const Inhalt& inhalt, platform::HolderIdentity& wer)
     return false;
 }
 
+bool DiesesProzesses(const platform::HolderIdentity& wer)
+{
+    const platform::HolderIdentity& ich = platform::OwnHolder();
+    if (!wer.token.empty() && wer.token == ich.token)
+        return true;
+    return !wer.boot.empty() && wer.boot == ich.boot && !wer.space.empty() && wer.space == ich.space &&
+           wer.pid == ich.pid && wer.started > 0 && wer.started == ich.started;
+}
+
+platform::HolderState Zustand(const platform::HolderIdentity& wer)
+{
+    return DiesesProzesses(wer) ? platform::HolderState::Self : platform::StateOf(wer);
+}
+
 bool VonDiesemProzess(const Inhalt& inhalt)
 {
     platform::HolderIdentity wer;
-    return Halter(inhalt, wer) && wer.token == platform::OwnHolder().token;
+    return Halter(inhalt, wer) && DiesesProzesses(wer);
 }
 
 }  // namespace halterdatei

@@ -112,14 +112,15 @@ bool DieserComputer(const String_class& computer)
 }
 
 // Whether the stamp read names a program other than this process. The identity decides: another
-// process's token, on this computer or on any other, whatever computer name and process number
-// stand beside it. A stamp of an earlier version (no identity) names another program when it
+// process, on this computer or on any other, whatever computer name and process number stand
+// beside it (a receiver plug-in of this process writes under an identity of this process too,
+// halterdatei::DiesesProzesses). A stamp of an earlier version (no identity) names another program when it
 // names another computer or another process of this one; one that names neither, or that is
 // met in the middle of a rewrite, names none.
 bool NenntAnderen(const Stempel& stempel)
 {
     if (stempel.hatHalter)
-        return stempel.halter.token != platform::OwnHolder().token;
+        return !halterdatei::DiesesProzesses(stempel.halter);
     if (stempel.inhalt.zeilen.size() < 3 || stempel.Computer().empty())
         return false;
     if (!DieserComputer(String_class(stempel.Computer())))
@@ -136,12 +137,11 @@ bool NenntAnderenSchreiber(const std::string& pfad)
     return StempelLesen(pfad, stempel) && NenntAnderen(stempel);
 }
 
-// Whether the stamp at `pfad` is this process's own (its identity's token).
+// Whether the stamp at `pfad` is this process's own (by its identity).
 bool EigenerStempel(const std::string& pfad)
 {
     Stempel stempel;
-    return StempelLesen(pfad, stempel) && stempel.hatHalter &&
-           stempel.halter.token == platform::OwnHolder().token;
+    return StempelLesen(pfad, stempel) && halterdatei::VonDiesemProzess(stempel.inhalt);
 }
 
 class StempelAuffrischer;
@@ -304,7 +304,7 @@ int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
     // share that cannot exchange two names would otherwise meet the name empty for a moment. A
     // stamp of another, or one that cannot be rewritten so, is replaced whole; a write-protected
     // one as well.
-    bool geschrieben = gelesen && stempel.hatHalter && stempel.halter.token == platform::OwnHolder().token &&
+    bool geschrieben = gelesen && stempel.hatHalter && halterdatei::DiesesProzesses(stempel.halter) &&
                        PollingStempelAuffrischen(aufDisk, text);
     if (!geschrieben) {
         platform::SetWritable(aufDisk);
@@ -411,7 +411,7 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
     // process runs decides at once, however old the stamp, so a long poll or a stalled GUI thread
     // hands its ports to nobody, and a crashed receiver's stamp goes at once.
     if (stempel.hatHalter) {
-        switch (platform::StateOf(stempel.halter)) {
+        switch (halterdatei::Zustand(stempel.halter)) {
             case platform::HolderState::Self:
             case platform::HolderState::Running:
                 return 1;
@@ -459,7 +459,7 @@ int System_klasse::PollingEmpfaengerLesen(const String_class& verzeichnis, Strin
     computer = String_class(stempel.Computer());
     if (dieserComputer) {
         if (stempel.hatHalter) {
-            const platform::HolderState wer = platform::StateOf(stempel.halter);
+            const platform::HolderState wer = halterdatei::Zustand(stempel.halter);
             *dieserComputer = wer == platform::HolderState::Self || wer == platform::HolderState::Running ||
                               wer == platform::HolderState::Ended;
         } else {
