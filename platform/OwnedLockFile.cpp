@@ -52,6 +52,47 @@ bool Left(const std::string& path, const std::string& content, int64_t limit)
     return WatchRenewal(path, limit) == Renewal::Stale;
 }
 
+// What stands at a lock file's name when no lock file could be read there (`readError`).
+enum class Odd {
+    Gone,      // nothing (given back meanwhile)
+    Waits,     // a folder, a file too long or one this program may not read, not left yet (errno)
+    SetAside,  // such a thing, left: set aside now (`told` says what it was)
+    Failed,    // not to be looked at now (errno)
+};
+
+Odd NoLockFileAt(const std::string& path, int readError, int64_t limit, std::string& told)
+{
+    struct stat at {};
+    const BelowWorkFolder entry(path);
+    if (!entry.Ok())
+        return Odd::Failed;
+    if (!entry.Stat(at, false))
+        return errno == ENOENT ? Odd::Gone : Odd::Failed;
+    const bool unreadable = S_ISREG(at.st_mode) && (readError == EACCES || readError == EPERM);
+    const bool odd = !S_ISREG(at.st_mode) || unreadable || static_cast<std::size_t>(at.st_size) > kMostRead;
+    if (!odd) {
+        errno = readError != 0 ? readError : EIO;
+        return Odd::Failed;  // a share that does not answer now
+    }
+    // No lock file of the program's: a link or a pipe another account put there goes at once (the
+    // entry itself); a folder, a file too long or one this program may not read once nobody is
+    // seen renewing it.
+    const bool noFile = !S_ISREG(at.st_mode) && !S_ISDIR(at.st_mode);
+    if (!noFile && WatchRenewal(path, limit) != Renewal::Stale) {
+        errno = S_ISDIR(at.st_mode) ? EISDIR : unreadable ? EACCES : EFBIG;
+        return Odd::Waits;
+    }
+    std::string left;
+    if (!SetEntryAside(path, at, left))
+        // Another program moved it first, or something else came: looked at again.
+        return errno == ENOENT || errno == EAGAIN ? Odd::Gone : Odd::Failed;
+    ForgetRenewal(path);
+    told = EntryInWords(at, unreadable) + (left.empty() ? ", removed" : ", left as " + left);
+    qWarning("%s stood at the lock file %s: it was set aside (%s)", EntryInWords(at, unreadable).c_str(),
+             path.c_str(), left.empty() ? "removed" : left.c_str());
+    return Odd::SetAside;
+}
+
 // Makes the lock file with `content`; 1 when made, 0 when one stands there, -1 when none can be
 // made (errno).
 int Create(const std::string& path, const std::string& content)
@@ -114,9 +155,9 @@ OwnedLockFile::Result OwnedLockFile::Take(const std::string& path, int64_t leftA
     setAside_.clear();
     const std::string content = ComputerName() + "\r\n" + std::to_string(static_cast<long long>(::getpid())) +
                                 "\r\n" + RandomToken() + "\r\n" + HolderLine(OwnHolder()) + "\r\n";
-    // Three rounds: the create; after something odd was set aside or a left lock file broken,
-    // the create again (once each).
-    for (int round = 0; round < 3; ++round) {
+    // Four rounds: the create; after something odd was set aside, a left breaker removed or a
+    // left lock file broken, the create again (once each).
+    for (int round = 0; round < 4; ++round) {
         const int made = Create(path, content);
         if (made > 0) {
             path_ = path;
@@ -128,40 +169,19 @@ OwnedLockFile::Result OwnedLockFile::Take(const std::string& path, int64_t leftA
 
         std::string found;
         if (!ReadPlainFile(path, kMostRead, found)) {
-            const int readError = errno;
-            struct stat at {};
-            const BelowWorkFolder entry(path);
-            if (!entry.Ok())
-                return Result::Unusable;
-            if (!entry.Stat(at, false)) {
-                if (errno == ENOENT)
+            std::string told;
+            switch (NoLockFileAt(path, errno, leftAfterSeconds, told)) {
+                case Odd::Gone:
                     continue;  // given back meanwhile
-                return Result::Unusable;
+                case Odd::Waits:
+                    // No lock file can be had until it gives way: the caller decides alone.
+                    return Result::Unusable;
+                case Odd::SetAside:
+                    setAside_ = told;
+                    continue;
+                case Odd::Failed:
+                    return Result::Unusable;
             }
-            const bool unreadable = S_ISREG(at.st_mode) && (readError == EACCES || readError == EPERM);
-            const bool odd =
-                !S_ISREG(at.st_mode) || unreadable || static_cast<std::size_t>(at.st_size) > kMostRead;
-            if (!odd) {
-                errno = readError != 0 ? readError : EIO;
-                return Result::Unusable;  // a share that does not answer now
-            }
-            // No lock file of the program's: a link or a pipe another account put there goes at
-            // once (the entry itself); a folder, a file too long or one this program may not read
-            // once nobody is seen renewing it.
-            const bool noFile = !S_ISREG(at.st_mode) && !S_ISDIR(at.st_mode);
-            if (!noFile && WatchRenewal(path, leftAfterSeconds) != Renewal::Stale) {
-                errno = EEXIST;
-                return Result::Held;
-            }
-            std::string left;
-            if (SetEntryAside(path, at, left)) {
-                ForgetRenewal(path);
-                setAside_ = EntryInWords(at, unreadable) + (left.empty() ? ", removed" : ", left as " + left);
-                qWarning("%s stood at the lock file %s: it was set aside (%s)",
-                         EntryInWords(at, unreadable).c_str(), path.c_str(),
-                         left.empty() ? "removed" : left.c_str());
-            }
-            continue;
         }
         if (!Left(path, found, leftAfterSeconds)) {
             errno = EEXIST;
@@ -174,12 +194,23 @@ OwnedLockFile::Result OwnedLockFile::Take(const std::string& path, int64_t leftA
         // which takes an instant) goes once it is left the same way.
         const std::string brecher = path + kBreakMark;
         const int gebrochen = Create(brecher, content);
-        if (gebrochen <= 0) {
+        if (gebrochen < 0) {
+            errno = EEXIST;
+            return Result::Held;
+        }
+        if (gebrochen == 0) {
+            // Another breaks it now; or a breaker stands that is left itself (or something else
+            // at its name): that goes, and the lock is looked at again.
             std::string breaker;
-            if (gebrochen == 0 && ReadPlainFile(brecher, kMostRead, breaker) &&
-                Left(brecher, breaker, leftAfterSeconds)) {
-                RemoveTempFile(brecher);
-                ForgetRenewal(brecher);
+            std::string told;
+            if (ReadPlainFile(brecher, kMostRead, breaker)) {
+                if (Left(brecher, breaker, leftAfterSeconds) && RemoveTempFile(brecher)) {
+                    ForgetRenewal(brecher);
+                    continue;
+                }
+            } else if (NoLockFileAt(brecher, errno, leftAfterSeconds, told) == Odd::SetAside) {
+                setAside_ = told;
+                continue;
             }
             errno = EEXIST;
             return Result::Held;

@@ -17,7 +17,7 @@
 // is no lock file of the program's is input: a link or a pipe is taken away at once (the entry,
 // never what it points at); a folder, a file too long or one this program may not read is
 // watched the same way and set aside once left (platform/EntryAside.h), which Take reports
-// (SetAside).
+// (SetAside); until then no lock file can be had there (Unusable: its callers decide alone).
 #include <cstdint>
 #include <string>
 
@@ -29,10 +29,11 @@ class OwnedLockFile {
 public:
     enum class Result {
         Taken,     // held here now
-        Held,      // another program (or another holder in this process) holds it, or something
-                   // else stands at its name that is not left yet
+        Held,      // another program (or another holder in this process) holds it
         Unusable,  // no lock file can be had there (no folder, no access, a share that does not
-                   // answer); errno says why
+                   // answer, or something else stands at its name that is not left yet: a folder,
+                   // EISDIR; a file too long, EFBIG; one this program may not read, EACCES);
+                   // errno says why
     };
 
     OwnedLockFile() = default;

@@ -437,17 +437,9 @@ bool ShareClaim::LiveHolder(const std::string& path, Holder& holder, const std::
 {
     (void)computer;  // the computer's name only shows; who holds is told by the claim's identity
     Found found;
-    if (ReadClaim(path, found)) {
-        if (!Alive(path, found))
-            return false;
-        holder = found.holder;
-        return true;
-    }
-    // Something else at the name is held as long as it is seen renewed: nobody can write there.
-    struct stat at {};
-    if (LookAtName(path, errno, at) != AtName::Odd || WatchRenewal(path, LimitSeconds()) == Renewal::Stale)
+    if (!ReadClaim(path, found) || !Alive(path, found))
         return false;
-    holder = Holder{};
+    holder = found.holder;
     return true;
 }
 
@@ -524,21 +516,23 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
                     break;
             }
             // A folder, a file too long or one this program may not read: watched like a claim,
-            // by what it shows, and set aside once nobody renews it.
+            // by what it shows, and set aside once nobody renews it. Until then no claim can be
+            // made.
             if (WatchRenewal(path, LimitSeconds()) != Renewal::Stale) {
-                if (holder)
-                    *holder = Holder{};
-                return refuse(Result::Held, EEXIST);
+                const bool unreadable = readError == EACCES || readError == EPERM;
+                return refuse(Result::Unusable, S_ISDIR(at.st_mode) ? EISDIR : unreadable ? EACCES : EFBIG);
             }
             std::string left;
-            if (SetEntryAside(path, at, left)) {
-                ForgetRenewal(path);
-                const bool unreadable = readError == EACCES || readError == EPERM;
-                setAside_ = EntryInWords(at, unreadable) + (left.empty() ? ", removed" : ", left as " + left);
-                qWarning("%s stood at the writer claim %s and nobody renewed it: it was set aside (%s)",
-                         EntryInWords(at, unreadable).c_str(), path.c_str(),
-                         left.empty() ? "removed" : left.c_str());
+            if (!SetEntryAside(path, at, left)) {
+                if (errno == ENOENT || errno == EAGAIN)
+                    continue;  // another program moved it first, or something else came
+                return refuse(Result::Unusable, errno);
             }
+            ForgetRenewal(path);
+            const std::string words = EntryInWords(at, readError == EACCES || readError == EPERM);
+            setAside_ = words + (left.empty() ? ", removed" : ", left as " + left);
+            qWarning("%s stood at the writer claim %s and nobody renewed it: it was set aside (%s)",
+                     words.c_str(), path.c_str(), left.empty() ? "removed" : left.c_str());
             continue;
         }
         // The claim made at an earlier attempt of this call, which a taker set aside and put back.

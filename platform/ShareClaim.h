@@ -28,7 +28,7 @@
 // - What stands at the name and is no claim: a link or a pipe goes at once (the entry itself); a
 //   folder, a file longer than a claim or one this program may not read (another account's, kept
 //   to itself) is watched the same way and set aside once stale (platform/EntryAside.h), which
-//   Take reports (SetAside).
+//   Take reports (SetAside); until then no claim can be made there (Unusable).
 // - The holder removes the claim when it gives it up, once it has checked that the file still
 //   is its own; a holder that finds its claim gone or another's has lost it (Lost()).
 //
@@ -50,8 +50,9 @@ public:
     enum class Result {
         Taken,     // this object holds the claim now
         Held,      // another program (or another object of this one) keeps it alive: `Holder` says who
-                   // (nobody named when something else stands at the name, not stale yet)
-        Unusable,  // no claim can be made there (no folder, no access, a folder read-only): errno
+        Unusable,  // no claim can be made there (no folder, no access, a folder read-only, or
+                   // something else at its name that is not stale yet: a folder, EISDIR; a file too
+                   // long, EFBIG; one this program may not read, EACCES): errno
     };
 
     // `computer` stands for this computer's name (platform/Machine.h ComputerName when empty), so
@@ -88,10 +89,9 @@ public:
     const std::string& SetAside() const { return setAside_; }
     const std::string& Path() const { return path_; }
 
-    // Who holds the claim at `path` and keeps it alive; false when no living claim stands there.
-    // Something else at the name that is not stale yet (a folder, a file too long or unreadable)
-    // counts as held, by nobody named. `computer` is no longer needed (the claim's identity
-    // tells); kept for the callers.
+    // Who holds the claim at `path` and keeps it alive; false when no living claim stands there
+    // (nor when something else stands at its name, which names nobody). `computer` is no longer
+    // needed (the claim's identity tells who holds it); kept for the callers.
     static bool LiveHolder(const std::string& path, Holder& holder,
                            const std::string& computer = std::string());
 

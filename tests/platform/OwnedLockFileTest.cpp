@@ -112,7 +112,7 @@ TEST_F(OwnedLock, WhatStandsAtItsNameDecides)
         const char* what;
         std::function<void()> put;
         int64_t age;  // seconds on the share (-1: a time in the year 2100)
-        R result;     // and Taken once it stayed unchanged for the bound
+        R result;     // and Taken once it stayed unchanged for the bound (Unusable: the caller decides alone)
         const char* told = "";
         bool needsRoot = false;
     } rows[] = {
@@ -135,12 +135,12 @@ TEST_F(OwnedLock, WhatStandsAtItsNameDecides)
         {"naming nobody, 5 s old", put(""), 5, R::Held},
         {"naming nobody, an earlier version's, a day old", put(""), 86400, R::Taken},
         {"another computer's with a time in the year 2100", put("EXAMROOM\r\n17\r\nq1\r\n"), -1, R::Held},
-        {"a folder", [&] { fs::create_directory(lock_); }, 0, R::Held, "a folder, removed"},
-        {"a file too long for a lock file", put(std::string(5000, 'x')), 0, R::Held,
+        {"a folder", [&] { fs::create_directory(lock_); }, 0, R::Unusable, "a folder, removed"},
+        {"a file too long for a lock file", put(std::string(5000, 'x')), 0, R::Unusable,
          "a file of 5000 bytes, removed"},
         {"another account's file kept to itself",
          [&] { ASSERT_TRUE(testenv::OtherAccount::PrivateFile(lock_, "EXAMROOM\r\n17\r\nq1\r\n")); }, 0,
-         R::Held, "a file this program may not read, removed", true},
+         R::Unusable, "a file this program may not read, removed", true},
         {"a link", [&] { fs::create_symlink(folder_ + "/elsewhere", lock_); }, 0, R::Taken,
          "a link, removed"},
     };
@@ -166,7 +166,7 @@ TEST_F(OwnedLock, WhatStandsAtItsNameDecides)
             return lock.Take(lock_, 30);
         };
         EXPECT_EQ(take(), row.result);
-        if (row.result == R::Held) {
+        if (row.result != R::Taken) {
             if (fs::is_regular_file(fs::symlink_status(lock_))) {
                 EXPECT_EQ(Content(), before);  // left as it was
             }
@@ -190,6 +190,50 @@ TEST_F(OwnedLock, WhatStandsAtItsNameDecides)
         EXPECT_FALSE(fs::exists(folder_ + "/elsewhere"));
     }
     umask(mask);
+}
+
+// A lock file left where a breaker also stands, left by a program that ended while it broke it,
+// or something else at the breaker's name: that gives way the same way, and the lock is taken.
+TEST_F(OwnedLock, WhatStandsAtTheBreakersNameGivesWayToo)
+{
+    using R = OwnedLockFile::Result;
+    const pid_t ended = Ended();
+    const std::string breaker = lock_ + ".breaking";
+    const struct {
+        const char* what;
+        std::function<void()> put;
+        R result;  // and Taken once it stayed unchanged for the bound
+        const char* told;
+    } rows[] = {
+        {"a breaker whose process ended",
+         [&] {
+             std::ofstream(breaker) << "RECEPTION\r\n"
+                                    << ended << "\r\nq9\r\n"
+                                    << IdentityOf(ended) << "\r\n";
+         },
+         R::Taken, ""},
+        {"a breaker of another computer, fresh",
+         [&] { std::ofstream(breaker) << "EXAMROOM\r\n17\r\nq9\r\n"; }, R::Held, ""},
+        {"a folder", [&] { fs::create_directory(breaker); }, R::Held, "a folder, removed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(breaker);
+        fs::remove_all(lock_);
+        platform::ForgetAllRenewals();
+        std::ofstream(lock_) << "EXAMROOM\r\n17\r\nq1\r\n";
+        MakeOld(40);
+        row.put();
+        OwnedLockFile lock;
+        EXPECT_EQ(lock.Take(lock_, 30), row.result);
+        if (row.result == R::Held) {
+            watched_ += std::chrono::seconds(31);
+            EXPECT_EQ(lock.Take(lock_, 30), R::Taken) << "never given way";
+        }
+        EXPECT_EQ(lock.SetAside(), row.told);
+        lock.Release();
+        EXPECT_EQ(Names().size(), 0u) << testing::PrintToString(Names());
+    }
 }
 
 // Given back, it goes only while it is the one taken here: one another program took after it

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileFaults.h"
 #include "platform/HolderIdentity.h"
 #include "platform/Machine.h"
 #include "platform/RenewalWatch.h"
@@ -276,6 +277,12 @@ TEST_F(ShareClaimTest, AHolderWhoseClaimWasTakenOverKnowsItAndLeavesTheNewOne)
     platform::ShareClaim hung("FRONTDESK");
     ASSERT_EQ(hung.Take(path_, "Torvale"), platform::ShareClaim::Result::Taken);
     EXPECT_TRUE(hung.Confirm());
+    // A share that does not answer now proves nothing: not confirmed, not lost either.
+    ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(path_).string()));
+    EXPECT_FALSE(hung.Confirm());
+    platform::ClearFileFaults();
+    EXPECT_FALSE(hung.Lost());
+    EXPECT_TRUE(hung.Confirm());
     // While it hung, another computer judged it dead and took the claim.
     fs::remove(path_);
     platform::ShareClaim taker("EXAMROOM");
@@ -383,31 +390,32 @@ TEST_F(ShareClaimTest, TheClaimIsTheGroupsAndChangesAtEveryRenewal)
 }
 
 // What stands at the name and is no claim of this size or that this program may read (a folder,
-// a file too long, another account's file kept to itself) holds only while it is seen to change;
-// then it is set aside, the program is told, and the claim is made.
+// a file too long, another account's file kept to itself) keeps a claim from being made only
+// while it is seen to change; then it is set aside, the program is told, and the claim is made.
 TEST_F(ShareClaimTest, SomethingOddAtTheNameIsSetAsideOnceNobodyRenewsIt)
 {
     const struct {
         const char* what;
         std::function<void()> put;
+        int error;  // while it is not stale
         const char* told;
         bool left;  // stays beside under a temporary name
         bool needsRoot;
     } rows[] = {
-        {"an empty folder", [&] { fs::create_directory(path_); }, "a folder, removed", false, false},
+        {"an empty folder", [&] { fs::create_directory(path_); }, EISDIR, "a folder, removed", false, false},
         {"a folder with a file in it",
          [&] {
              fs::create_directory(path_);
              Write(path_ + "/theirs", "x");
          },
-         "a folder, left as ", true, false},
-        {"a file too long for a claim", [&] { Write(path_, std::string(3000, 'x')); },
+         EISDIR, "a folder, left as ", true, false},
+        {"a file too long for a claim", [&] { Write(path_, std::string(3000, 'x')); }, EFBIG,
          "a file of 3000 bytes, removed", false, false},
-        {"a sparse file of 2 GiB", [&] { fs::resize_file((std::ofstream(path_), path_), 2LL << 30); },
+        {"a sparse file of 2 GiB", [&] { fs::resize_file((std::ofstream(path_), path_), 2LL << 30); }, EFBIG,
          "a file of 2147483648 bytes, removed", false, false},
         {"another account's file kept to itself",
          [&] { ASSERT_TRUE(testenv::OtherAccount::PrivateFile(path_, "EXAMROOM\nTorvale\n7\nabc\n")); },
-         "a file this program may not read, removed", false, true},
+         EACCES, "a file this program may not read, removed", false, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -422,12 +430,11 @@ TEST_F(ShareClaimTest, SomethingOddAtTheNameIsSetAsideOnceNobodyRenewsIt)
         testenv::OhneDateiVorrecht asAUser;
         platform::ShareClaim claim("FRONTDESK");
         platform::ShareClaim::Holder holder;
-        EXPECT_EQ(claim.Take(path_, "Torvale", &holder), platform::ShareClaim::Result::Held);
-        EXPECT_EQ(holder.computer, "");
+        EXPECT_EQ(claim.Take(path_, "Torvale", &holder), platform::ShareClaim::Result::Unusable);
+        EXPECT_EQ(errno, row.error);
         EXPECT_EQ(claim.SetAside(), "");
-        EXPECT_TRUE(platform::ShareClaim::LiveHolder(path_, holder));
+        EXPECT_FALSE(platform::ShareClaim::LiveHolder(path_, holder)) << "it names nobody";
         BeyondTheLimit();
-        EXPECT_FALSE(platform::ShareClaim::LiveHolder(path_, holder));
         ASSERT_EQ(claim.Take(path_, "Torvale"), platform::ShareClaim::Result::Taken);
         EXPECT_EQ(claim.SetAside().rfind(row.told, 0), 0u) << claim.SetAside();
         EXPECT_TRUE(claim.Confirm());
