@@ -1,6 +1,7 @@
 // The polling stamp: how the main program, the agent and the receiver plug-ins learn whether
 // some process is receiving right now.
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include "core/System.h"
 #include "core/Zeit.h"
 #include "platform/AtomicFile.h"
+#include "platform/EntryAside.h"
 #include "platform/ErrorOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/HolderIdentity.h"
@@ -32,6 +34,7 @@
 #include "platform/Machine.h"
 #include "platform/RenewalWatch.h"
 #include "platform/Root.h"
+#include "platform/WorkFolders.h"
 
 namespace {
 const char* const kStempelName = "RxDLL_LastPolling.dat";
@@ -273,6 +276,26 @@ void VeraltetenEntfernen(const String_class& verzeichnis)
     platform::ForgetRenewal(platform::PathOnDisk(verzeichnis + kStempelName));
 }
 
+// Sets what stands at the stamp's name and is no stamp that can be read (a link, a folder, a file
+// far too large or one only another account may read) aside, once it counts as left: a receiver
+// that binds then writes its stamp there. Said on the error output.
+void FremdesBeiseite(const std::string& pfad)
+{
+    struct stat an {};
+    if (!platform::BelowWorkFolder(pfad).Stat(an, false))
+        return;
+    std::string geblieben;
+    if (platform::SetEntryAside(pfad, an, geblieben)) {
+        const bool unlesbar =
+            S_ISREG(an.st_mode) && static_cast<std::size_t>(an.st_size) <= halterdatei::kGroessteDatei;
+        const std::string zeile = "Receivers: " + platform::EntryInWords(an, unlesbar) +
+                                  " stood at the polling stamp " + pfad + ": it was set aside (" +
+                                  (geblieben.empty() ? std::string("removed") : geblieben) + ")";
+        platform::WriteErrorLineRaw(zeile.c_str());
+    }
+    platform::ForgetRenewal(pfad);
+}
+
 }  // namespace
 
 bool (*System_klasse::PollingStempelAuffrischen)(const std::string& pfad,
@@ -393,13 +416,10 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
         // no living process of this computer marks the folder it goes at once, and whoever binds
         // writes a stamp of its own; else it holds for as long as it is seen renewed.
         const int lebt = platform::LiveMarkHeld(verzeichnis);
-        if (lebt == 0) {
-            VeraltetenEntfernen(verzeichnis);
-            return 0;
-        }
-        const platform::Renewal erneuert = platform::WatchRenewal(aufDisk, kVeraltetNachSekunden);
+        const platform::Renewal erneuert =
+            lebt == 0 ? platform::Renewal::Stale : platform::WatchRenewal(aufDisk, kVeraltetNachSekunden);
         if (erneuert == platform::Renewal::Stale)
-            VeraltetenEntfernen(verzeichnis);
+            FremdesBeiseite(aufDisk);
         return erneuert == platform::Renewal::Renewed && lebt == 1 ? 1 : 0;
     }
     // Blank, or met while a receiver makes it anew: nobody is known to receive, and it is left

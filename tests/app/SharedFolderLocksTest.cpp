@@ -1,9 +1,8 @@
 // The exchange folder where locks fail or cannot be had: a share without a lock service still
 // imports and binds (the program works there as the only one), and whatever stands at the
-// binding lock file's name (a folder, a dangling link, another user's unreadable file) gives way
-// (a link at once, the others once seen unchanged for the lock's limit), is reported once and
-// makes nothing where a link points. Another program's
-// notice nobody answers holds no binding lock, and a holder that stopped is reported.
+// binding lock file's name (a folder, a dangling link, another user's unreadable file) binds the
+// ports at once, goes once it is left, is reported once and makes nothing where a link points. Another
+// program's notice nobody answers holds no binding lock, and a holder that stopped is reported.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <signal.h>
@@ -156,22 +155,23 @@ TEST_F(SharedFolderLocks, WithoutALockServiceTheExamsAreImportedAndThePortsBound
     manager.Freigeben();
 }
 
-// What stands at the binding lock's name and is no lock file: a link goes at once, so the ports
-// bind at once; a folder or another user's file this program may not read holds the binding up
-// only until it was seen unchanged for the lock's limit (30 s, as this program watches it), then
-// it is set aside and the next tick binds. Either is reported once, and nothing is made where a
-// link points.
-TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameGivesWayAndIsReportedOnce)
+// What stands at the binding lock's name and is no lock file binds the ports at once (the program
+// decides alone while no lock file can be had there) and makes nothing where a link points. A
+// link goes at once; a folder or another user's file this program may not read is set aside
+// once it was seen unchanged for the lock's limit (30 s, as this program watches it), and the
+// lock is taken again from then on. Each is reported once: that no lock file can be had, and
+// what was set aside.
+TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameBindsAtOnceAndGoesOnceLeft)
 {
     const std::string lock = exchange + "RxDLL_Binding.lck";
     const std::string elsewhere = testenv::FreshDir("lock-elsewhere") + "/target";
     const struct {
         const char* what;
         std::function<void()> put;
-        bool atOnce;
+        int reports;
     } faelle[] = {
-        {"a folder", [&] { fs::create_directory(lock); }, false},
-        {"a dangling link", [&] { fs::create_symlink(elsewhere, lock); }, true},
+        {"a folder", [&] { fs::create_directory(lock); }, 2},
+        {"a dangling link", [&] { fs::create_symlink(elsewhere, lock); }, 1},
         {"another user's unreadable file",
          [&] {
              std::ofstream(lock) << "";
@@ -179,7 +179,7 @@ TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameGivesWayAndIsReportedOn
                  ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
              ASSERT_EQ(chmod(lock.c_str(), 0), 0);
          },
-         false},
+         2},
     };
     EmpfangEinstellen({{5, 2}}, 0);
     for (const auto& fall : faelle) {
@@ -189,29 +189,17 @@ TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameGivesWayAndIsReportedOn
         fall.put();
         Meldungen meldungen;
         OhneDateiVorrecht alsBenutzer;
-        {
+        for (int start = 0; start < 3; ++start) {
             ReceiverManager_klasse manager;
             const auto [gebunden, dauer] = Binden(manager);
+            EXPECT_EQ(gebunden, 1);
             EXPECT_LT(dauer, kEinBlinzeln);
-            if (fall.atOnce) {
-                EXPECT_EQ(gebunden, 1);
-            } else {
-                EXPECT_EQ(gebunden, 0);
-                uhr.Vor(20);
-                EXPECT_EQ(manager.BindenNachholen(), 0);
-                uhr.Vor(11);
-                EXPECT_EQ(manager.BindenNachholen(), 1);
-            }
-            EXPECT_EQ(manager.GeraeteTyp(5), 2);
             manager.Freigeben();
+            uhr.Vor(31);
         }
-        // Nothing stands there any more: the next start binds at once.
-        ReceiverManager_klasse zweiter;
-        const auto [gebunden, dauer] = Binden(zweiter);
-        EXPECT_EQ(gebunden, 1);
-        EXPECT_LT(dauer, kEinBlinzeln);
-        zweiter.Freigeben();
-        EXPECT_EQ(meldungen.Mit("RxDLL_Binding.lck"), 1) << testing::PrintToString(meldungen.texte);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+        EXPECT_EQ(meldungen.Mit("RxDLL_Binding.lck"), fall.reports)
+            << testing::PrintToString(meldungen.texte);
         EXPECT_FALSE(fs::exists(elsewhere));
     }
 }

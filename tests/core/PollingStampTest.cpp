@@ -674,6 +674,51 @@ TEST_F(PollingStampTest, AStampAnotherAccountPlantedHoldsNobodyUpAndGoesWithoutA
     System_klasse::PollingStempelLoeschen(folder_);
 }
 
+// What stands at the stamp's name and is no stamp to read (a folder, one with a file in it, a file
+// of 2 GiB) names nobody. Where no living process of this computer marks the folder it is set
+// aside at once; where one does, once it was seen unchanged for 30 s. Either way the name is free
+// then, and the next write puts a stamp there.
+TEST_F(PollingStampTest, AnOddEntryAtTheStampsNameIsSetAsideAndAStampWrittenThere)
+{
+    const struct {
+        const char* what;
+        std::function<void()> put;
+    } rows[] = {
+        {"a folder", [&] { fs::create_directory(stamp_); }},
+        {"a folder with a file in it",
+         [&] {
+             fs::create_directory(stamp_);
+             std::ofstream(stamp_ + "/inside") << "145075\r\n";
+         }},
+        {"a file of 2 GiB",
+         [&] {
+             std::ofstream(stamp_, std::ios::binary) << "145075\r\n";
+             fs::resize_file(stamp_, 2ull << 30);
+         }},
+    };
+    for (const auto& row : rows) {
+        for (const bool writerLives : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (writerLives ? ", a writer marks the folder" : ""));
+            Erneuerungsuhr uhr;
+            row.put();
+            if (writerLives) {
+                ASSERT_TRUE(platform::HoldLiveMark(folder_));
+                EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);
+                uhr.Vor(31);
+            }
+            EXPECT_EQ(System_klasse::PollingAktiv(folder_), 0);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(stamp_)));
+            EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stamp_)));
+            EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);
+            System_klasse::PollingStempelLoeschen(folder_);
+            platform::DropLiveMark(folder_);
+            for (const auto& left : fs::directory_iterator(folder_))
+                fs::remove_all(left.path());
+        }
+    }
+}
+
 // A writer whose share hung for longer than a stamp stays fresh finds, once the share is back,
 // the stamp of the program that took the receiving over in place of its own: neither its beat nor
 // its next poll writes over it (the other program's receiving stays the only one), the process
