@@ -23,8 +23,6 @@ ALLOWED = ("platform/HolderIdentity.cpp", "platform/RenewalWatch.cpp", "platform
 # each still does ("kill", "age"). Emptied when they are; a file listed here fails again as soon
 # as it does anything else.
 STILL_MOVING = {
-    "core/PollingStamp.cpp": {"kill", "age"},  # the polling stamp
-    "app/Import.cpp": {"age"},  # the import pass's record
     "formats/PairJournal.cpp": {"kill"},  # the pair's journal
     "formats/PhdFile.cpp": {"kill"},  # the directory's change mark
 }
