@@ -434,9 +434,13 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     if (ok)
         ok = datei_->Commit() == 0;
     formats::SchreibSchritt("phd-stapel-vorher");
-    // Removing the journal commits the batch.
-    if (ok)
+    // Removing the journal commits the batch. A claim another program took meanwhile commits
+    // nothing: the batch is its caller's to report (it files nothing), not a serious error.
+    bool anspruchVerloren = false;
+    if (ok) {
         ok = paarjournal::Entfernen(Paar());
+        anspruchVerloren = !ok && errno == ENOLCK;
+    }
     if (!ok) {
         // Undone: the journal's old bytes go back into both files, which are then read anew.
         index_.Verwerfen();
@@ -457,7 +461,7 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
         KopfLesen(kopfAbbild_, header_);
     Zurueckspulen();
     if (!ok) {
-        if (FehlerAnzeigen())
+        if (FehlerAnzeigen() && !anspruchVerloren)
             Velmorin_klasse::FehlerMelden(-1, "StapelBeenden", kQuelle, 1330);
         return -1;
     }
