@@ -319,6 +319,10 @@ int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
     // computer knows by the mark that the stamp's writer runs.
     platform::HoldLiveMark(verzeichnis);
     const std::string text = StempelText();
+    // Temporaries of this process whose removal failed (a disk that refused removals for a while)
+    // are tried again at every poll, as at every temporary the process makes: the stamp is
+    // rewritten in place and makes none.
+    platform::RemoveOwnLeftTemps();
     errno = 0;
     // This process's own stamp is rewritten where it stands, as its beat does: a reader on a
     // share that cannot exchange two names would otherwise meet the name empty for a moment. A
