@@ -67,8 +67,8 @@ struct Pending {
 };
 Pending& PendingRemovals()
 {
-    static Pending pending;
-    return pending;
+    static Pending* pending = new Pending;  // used by threads that may outlive static destruction
+    return *pending;
 }
 
 // Called right after a removal of the own temporary `path` failed (errno as it left it): the file
