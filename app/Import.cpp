@@ -29,7 +29,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -43,6 +42,7 @@
 
 #include "app/ImportCheck.h"
 #include "app/ImportNotices.h"
+#include "app/ImportRecord.h"
 #include "app/InterfaceManager.h"
 #include "app/ReceiverManager.h"
 #include "app/ScriptHandler.h"
@@ -66,9 +66,7 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/FreeName.h"
-#include "platform/Machine.h"
 #include "platform/ReceivingTurns.h"
-#include "platform/ShareClock.h"
 #include "platform/WorkFolders.h"
 #include "shell/ProgramWindow.h"
 #include "ui/Application.h"
@@ -110,54 +108,9 @@ constexpr int kNotizAbstand = 30;
 constexpr int kSchreibNotizAbstand = 300;       // seconds between two notices of a database not written
 constexpr int64_t kSicherungAbstandMs = 60000;  // between two tries of a backup that failed
 
-// While a pass holds files taken into work, a record in the pass's folder names its computer
-// ("RxDLL_Import_<computer>.dat"). A claim on a file in work (platform/FileClaim.h) is seen by
-// every program of the same computer, but not by another computer that shares the folder: there
-// a file in work looks the same as one a program that ended left taken. So while a record of
-// another computer stands that is younger on the share than this bound, no file in work is taken
-// for left; a record older than that was left by a computer that died in its pass (its files
-// then wait this long, and are filed once), or belongs to a pass held up that long (a dialog
-// nobody answers), whose files may then be filed twice, never lost.
-constexpr int64_t kFremderDurchgangSekunden = 30 * 60;
-constexpr const char* kDurchgangVermerk = "RxDLL_Import_";
-constexpr const char* kDurchgangVermerkMuster = "RxDLL_Import_*.dat";
-
-// The record of this computer's passes: its name, and where it stands while a pass holds files.
-std::string VermerkName()
-{
-    std::string computer = platform::ComputerName();
-    for (char& c : computer)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
-            c = '_';
-    return std::string(kDurchgangVermerk) + computer + ".dat";
-}
-
-std::string& GesetzterVermerk()
-{
-    static std::string pfad;  // the pass's only (on the tick's worker while the GUI thread waits)
-    return pfad;
-}
-
-void VermerkSetzen(const std::string& ordner)
-{
-    const std::string pfad = ordner + VermerkName();
-    if (!platform::ReplaceFileAtomically(pfad, platform::ComputerName() + "\r\n" +
-                                                   std::to_string(static_cast<long long>(getpid())) + "\r\n"))
-        qWarning(
-            "Import: the record of the pass %s cannot be written (%s); another computer may take the "
-            "files of this pass for left",
-            pfad.c_str(), std::strerror(errno));
-    GesetzterVermerk() = pfad;
-}
-
-void VermerkEntfernen()
-{
-    if (GesetzterVermerk().empty())
-        return;
-    int fehler = 0;
-    platform::RemoveFile(GesetzterVermerk(), fehler);
-    GesetzterVermerk().clear();
-}
+// While a pass holds files taken into work, its record stands in the pass's folder
+// (app/ImportRecord.h): another computer, which cannot see this computer's claims on them, leaves
+// them alone while it sees the record renewed.
 
 // The files in work this program's pass took and gives back at its end: its own, whatever
 // another computer's pass does meanwhile. The pass's only.
@@ -165,21 +118,6 @@ std::set<std::string>& EigeneZurueck()
 {
     static std::set<std::string> pfade;
     return pfade;
-}
-
-// Whether a pass of another computer may hold files in `ordner` now: its record stands and is
-// younger on the share than the bound.
-bool FremderDurchgang(const std::string& ordner)
-{
-    const std::string eigener = VermerkName();
-    for (const platform::DirEntry& datei : platform::FindEntries(ordner, kDurchgangVermerkMuster)) {
-        if (datei.isFolder || platform::WildcardMatch(eigener, datei.name))
-            continue;
-        int64_t alter = 0;
-        if (platform::AgeOnShare(ordner + datei.name, alter) && alter < kFremderDurchgangSekunden)
-            return true;
-    }
-    return false;
 }
 
 Optionen_klasse* ProgrammOptionen()
@@ -676,7 +614,7 @@ int SkriptHandler_klasse::VerwaisteZurueckgebenIn(const std::string& ordner)
     // a pass writes its record before it takes a file, so a file listed here that another
     // computer took has its record standing.
     const std::vector<platform::DirEntry> aktive = platform::FindEntries(ordner, kAktivMuster);
-    const bool fremd = !aktive.empty() && FremderDurchgang(ordner);
+    const bool fremd = !aktive.empty() && durchgangsvermerk::FremderDurchgang(ordner);
     for (const platform::DirEntry& datei : aktive) {
         const std::string pfad = ordner + datei.name;
         if (datei.isFolder || eigene.count(pfad) || ansprueche_.count(pfad))
@@ -834,7 +772,7 @@ int SkriptHandler_klasse::Durchlauf()
             for (const auto& [pfad, anspruch] : ansprueche_)
                 EigeneZurueck().insert(pfad);
             ansprueche_.clear();
-            VermerkEntfernen();
+            durchgangsvermerk::Entfernen();
             VerwaisteZurueckgebenIn(ordner);
             EigeneZurueck().clear();
         });
@@ -928,7 +866,7 @@ bool SkriptHandler_klasse::Durchgang(const std::string& ordner, Table_class& ges
     std::vector<std::string> unlesbar;
     std::string nichtUmbenannt;
     ImAustausch(ordner, [&] {
-        VermerkSetzen(ordner);
+        durchgangsvermerk::Setzen(ordner);
         std::set<std::string> gesehen;
         for (;;) {
             const std::string name = ErsteDatei(ordner, kWartendMuster, gesehen);
@@ -1065,9 +1003,11 @@ bool SkriptHandler_klasse::Durchgang(const std::string& ordner, Table_class& ges
                         [&](int32_t schluessel, void*) { verbleib[schluessel] = Verbleib::Sicherung; });
                 return true;
             }
-            // Exams a failed write kept out wait for a later pass; the notice names the folder.
+            // Exams a failed write kept out wait for a later pass; the notice names the folder. A
+            // target whose claim another computer took over meanwhile told that itself.
             if (schreibFehler > 0) {
-                SchreibfehlerMelden(zielName, false);
+                if (!Gueltig(ziel) || !ziel->SchreiberVerloren())
+                    SchreibfehlerMelden(zielName, false);
                 for (const auto& [schluessel, eintrag] : eintraege_)
                     if (!verbleib.count(schluessel) && !gesammelt.GetAt(schluessel))
                         verbleib[schluessel] = Verbleib::Zurueck;

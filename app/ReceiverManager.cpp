@@ -16,7 +16,6 @@
 #include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "platform/FileSystem.h"
-#include "platform/Machine.h"
 #include "platform/OwnedLockFile.h"
 #include "platform/SerialPort.h"
 #include "platform/StartProgram.h"
@@ -160,6 +159,30 @@ private:
 
     platform::OwnedLockFile sperre_;
 };
+
+// Who receives in an exchange folder, as its stamp names it. A stamp met in the middle of its
+// rewrite (or while its writer puts it anew in place) tells nothing: what the last whole read
+// named stands for it, so that neither the title nor the log ever names nobody for a moment.
+struct Empfaenger {
+    int benannt = -1;  // as PollingEmpfaengerLesen: 1 named, 0 a whole stamp naming nobody, -1 unknown
+    String_class programm;
+    String_class computer;
+    bool hier = false;  // the writer is a process of this computer
+};
+
+Empfaenger EmpfaengerLesen(const String_class& austausch)
+{
+    static std::map<std::string, Empfaenger> zuletzt;  // GUI thread only
+    Empfaenger gelesen;
+    gelesen.benannt =
+        System_klasse::PollingEmpfaengerLesen(austausch, gelesen.programm, gelesen.computer, &gelesen.hier);
+    if (gelesen.benannt >= 0) {
+        zuletzt[std::string(austausch)] = gelesen;
+        return gelesen;
+    }
+    const auto bekannt = zuletzt.find(std::string(austausch));
+    return bekannt != zuletzt.end() ? bekannt->second : gelesen;
+}
 
 int GebundenerTyp(int port)
 {
@@ -316,11 +339,14 @@ int ReceiverManager_klasse::EmpfangAbgeben()
     // agent of this computer that took over keeps its own fields there.
     AlleEntladen();
     System_klasse::PollingStempelAufgeben(austausch);
-    String_class programm;
-    String_class computer;
-    System_klasse::PollingEmpfaengerLesen(austausch, programm, computer);
-    qWarning("Receivers: %s of %s receives from %s now; this program's ports are unbound", programm.c_str(),
-             computer.c_str(), austausch.c_str());
+    const Empfaenger empfaenger = EmpfaengerLesen(austausch);
+    if (empfaenger.benannt == 1)
+        qWarning("Receivers: %s of %s receives from %s now; this program's ports are unbound",
+                 empfaenger.programm.c_str(),
+                 empfaenger.computer.IsBlank() ? "?" : empfaenger.computer.c_str(), austausch.c_str());
+    else
+        qWarning("Receivers: another program receives from %s now; this program's ports are unbound",
+                 austausch.c_str());
     OptionenZugriff optionen;
     const int agentUsed = optionen->Daten.AgentUsed();
     if (bindeModus_ == kAgentModus) {
@@ -566,21 +592,19 @@ String_class ReceiverManager_klasse::PortListeText() const
 
 String_class ReceiverManager_klasse::EmpfaengerText() const
 {
-    // The stamp names the program that receives and its computer; the agent of this computer
+    // The stamp names the program that receives and its computer; the agent of this computer (by
+    // the identity its stamp names, not by the computer's name, which another computer may share)
     // keeps its short note, and a stamp that names nobody (an earlier version's) is taken for it.
-    String_class programm;
-    String_class computer;
+    const Empfaenger empfaenger = EmpfaengerLesen(Austausch());
     String_class text;
-    const int benannt = System_klasse::PollingEmpfaengerLesen(Austausch(), programm, computer);
     const auto gross = [](String_class wert) { return std::string(wert.ToUpper(1)); };
-    if (!benannt || (gross(programm) == "LUMDRAKE" &&
-                     (computer.IsBlank() || gross(computer) == gross(platform::ComputerName())))) {
+    if (empfaenger.benannt != 1 || (gross(empfaenger.programm) == "LUMDRAKE" && empfaenger.hier)) {
         text.LoadText(kAgentAktivText);
         return text;
     }
     text.LoadText(kEmpfaengerAktivText);
-    text.Replace("%1", programm, 1, 1);
-    text.Replace("%2", computer.IsBlank() ? String_class("?") : computer, 1, 1);
+    text.Replace("%1", empfaenger.programm, 1, 1);
+    text.Replace("%2", empfaenger.computer.IsBlank() ? String_class("?") : empfaenger.computer, 1, 1);
     return text;
 }
 

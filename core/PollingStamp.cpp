@@ -1,7 +1,7 @@
 // The polling stamp: how the main program, the agent and the receiver plug-ins learn whether
 // some process is receiving right now.
 #include <pthread.h>
-#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,29 +19,32 @@
 #include <system_error>
 #include <thread>
 
-#include "core/File.h"
 #include "core/FileError.h"
+#include "core/HolderFile.h"
 #include "core/MessageService.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "core/Zeit.h"
 #include "platform/AtomicFile.h"
+#include "platform/EntryAside.h"
 #include "platform/ErrorOutput.h"
 #include "platform/FileSystem.h"
+#include "platform/HolderIdentity.h"
 #include "platform/LiveMark.h"
 #include "platform/Machine.h"
+#include "platform/RenewalWatch.h"
 #include "platform/Root.h"
-#include "platform/ShareClock.h"
+#include "platform/WorkFolders.h"
 
 namespace {
 const char* const kStempelName = "RxDLL_LastPolling.dat";
 
-// A stamp this many seconds old, by its content or by the file's last write, is stale.
+// A stamp of a writer that cannot be seen running from here, unchanged for this many seconds as
+// this program watches it (or that old on the share), is stale.
 constexpr int64_t kVeraltetNachSekunden = 30;
-constexpr int kSekundenProTag = 24 * 60 * 60;
 
 // How often a process that wrote a stamp rewrites it on its own: well inside the 30 s after
-// which a reader that cannot see the writer's mark finds it stale.
+// which a reader that cannot see the writer run finds it stale.
 constexpr int kStandardTaktMs = 10000;
 std::atomic<int> g_taktMs{kStandardTaktMs};
 
@@ -53,15 +56,16 @@ std::string EmpfaengerProgramm()
 
 // The stamp's text: the time number of now, in the line form of TextDateiSchreiben. A reader
 // takes the first line; the two after it name the program that receives and its computer, so
-// that another program can say who receives, and the fourth its process, so that a program of
-// the same computer can tell at once that the writer ended.
+// that another program can say who receives, the fourth its process, and the fifth the identity
+// of that very process (platform/HolderIdentity.h), by which every program tells this process's
+// stamp from any other's, on whatever computer and under whatever computer name.
 std::string StempelText()
 {
     Zeit_klasse jetzt;
     jetzt.Jetzt();
     return std::string(String_class(static_cast<int>(jetzt.Zeitnummer(1)))) + "\r\n" + EmpfaengerProgramm() +
            "\r\n" + platform::ComputerName() + "\r\n" + std::to_string(static_cast<long long>(getpid())) +
-           "\r\n";
+           "\r\n" + platform::HolderLine(platform::OwnHolder()) + "\r\n";
 }
 
 // The process number of a stamp's fourth line; 0 when it holds none.
@@ -72,76 +76,75 @@ int64_t ProzessNummer(const std::string& nummer)
     return std::stoll(nummer);
 }
 
-// The stamp's lines after the time: program, computer and process of its writer (each empty
-// when the stamp does not name it). False when the stamp cannot be read.
-bool SchreiberLesen(const String_class& pfad, String_class& programm, String_class& computer,
-                    int64_t& prozess)
-{
-    programm = String_class();
-    computer = String_class();
-    prozess = 0;
-    File_klasse datei;
-    datei.NameSetzen(pfad);
-    datei.FehlerAnzeigen() = 0;  // a stamp that cannot be read names nobody, without a word
-    if (!datei.Existiert() || datei.TextOeffnen("rt") != 0)
-        return false;
-    char zeile[256] = {};
-    String_class zeilen[4];
-    for (int n = 0; n < 4 && datei.ZeileLesen(n, zeile, sizeof zeile) >= 0; ++n) {
-        zeilen[n] = String_class(zeile);
-        zeilen[n].Trim();
+// A stamp as read: its complete lines (a stamp met in the middle of a rewrite has its last line
+// cut, or none), and its writer's identity where it names one (a stamp of an earlier version
+// names none).
+struct Stempel {
+    halterdatei::Inhalt inhalt;
+    bool hatHalter = false;
+    platform::HolderIdentity halter;
+
+    const std::string& Zeile(std::size_t n) const
+    {
+        static const std::string leer;
+        return n < inhalt.zeilen.size() ? inhalt.zeilen[n] : leer;
     }
-    datei.Schliessen();
-    programm = zeilen[1];
-    computer = zeilen[2];
-    prozess = ProzessNummer(zeilen[3]);
+    const std::string& Programm() const { return Zeile(1); }
+    const std::string& Computer() const { return Zeile(2); }
+    int64_t Prozess() const { return ProzessNummer(Zeile(3)); }
+};
+
+// Reads the stamp at `pfad` (never through a link, and no more than a stamp holds); false when
+// no plain file that this process may read stands there.
+bool StempelLesen(const std::string& pfad, Stempel& stempel)
+{
+    stempel = Stempel();
+    if (!halterdatei::Lesen(pfad, stempel.inhalt))
+        return false;
+    stempel.hatHalter = halterdatei::Halter(stempel.inhalt, stempel.halter);
     return true;
 }
 
 // Whether a computer name of a stamp is this computer's (names are compared as Windows does,
-// without regard to case).
+// without regard to case). It decides nothing about who holds the stamp: it only chooses how a
+// title names the receiver, and serves for a stamp of an earlier version, which names no more.
 bool DieserComputer(const String_class& computer)
 {
     const auto gross = [](String_class wert) { return std::string(wert.ToUpper(1)); };
     return gross(computer) == gross(String_class(platform::ComputerName()));
 }
 
-// Whether the process of this computer a stamp names has ended (a process that runs, or one
-// this program may not look at, has not).
-bool ProzessEndete(int64_t prozess)
+// Whether the stamp read names a program other than this process. The identity decides: another
+// process, on this computer or on any other, whatever computer name and process number stand
+// beside it (a receiver plug-in of this process writes under an identity of this process too,
+// halterdatei::DiesesProzesses). A stamp of an earlier version (no identity) names another program when it
+// names another computer or another process of this one; one that names neither, or that is
+// met in the middle of a rewrite, names none.
+bool NenntAnderen(const Stempel& stempel)
 {
-    if (prozess <= 0 || prozess == static_cast<int64_t>(getpid()))
+    if (stempel.hatHalter)
+        return !halterdatei::DiesesProzesses(stempel.halter);
+    if (stempel.inhalt.zeilen.size() < 3 || stempel.Computer().empty())
         return false;
-    return kill(static_cast<pid_t>(prozess), 0) != 0 && errno == ESRCH;
+    if (!DieserComputer(String_class(stempel.Computer())))
+        return true;
+    const int64_t prozess = stempel.Prozess();
+    return prozess != 0 && prozess != static_cast<int64_t>(getpid());
 }
 
-// Whether the stamp at `pfad` names a program other than this process: another computer, or a
-// process of this computer other than this one. A stamp that cannot be read, or one that names no
-// computer (an earlier version's), names none. Any thread.
+// Whether the stamp at `pfad` names a program other than this process (NenntAnderen). A stamp
+// that cannot be read names none. Any thread.
 bool NenntAnderenSchreiber(const std::string& pfad)
 {
-    std::string text;
-    if (!platform::ReadPlainFile(pfad, 1024, text))
-        return false;
-    std::string zeilen[4];
-    std::size_t anfang = 0;
-    for (int n = 0; n < 4 && anfang <= text.size(); ++n) {
-        std::size_t ende = text.find('\n', anfang);
-        if (ende == std::string::npos)
-            ende = text.size();
-        std::string zeile = text.substr(anfang, ende - anfang);
-        const std::size_t erstes = zeile.find_first_not_of(" \t\r");
-        const std::size_t letztes = zeile.find_last_not_of(" \t\r");
-        zeilen[n] = erstes == std::string::npos ? std::string() : zeile.substr(erstes, letztes - erstes + 1);
-        anfang = ende + 1;
-    }
-    const std::string& computer = zeilen[2];
-    if (computer.empty())
-        return false;
-    if (!DieserComputer(String_class(computer)))
-        return true;
-    const int64_t prozess = ProzessNummer(zeilen[3]);
-    return prozess != 0 && prozess != static_cast<int64_t>(getpid());
+    Stempel stempel;
+    return StempelLesen(pfad, stempel) && NenntAnderen(stempel);
+}
+
+// Whether the stamp at `pfad` is this process's own (by its identity).
+bool EigenerStempel(const std::string& pfad)
+{
+    Stempel stempel;
+    return StempelLesen(pfad, stempel) && halterdatei::VonDiesemProzess(stempel.inhalt);
 }
 
 class StempelAuffrischer;
@@ -265,46 +268,32 @@ StempelAuffrischer& Auffrischer()
     return auffrischer;
 }
 
-// The minute or second whose hundredth part of the time number is `teil`; -1 when none is.
-int AusHundertstelTeil(int teil)
+// Takes the stale stamp at `pfad` away, as a deletion by PollingStempelLoeschen (a missing
+// one, or one that cannot be removed, stays as it is).
+void VeraltetenEntfernen(const String_class& verzeichnis)
 {
-    for (int wert = 0; wert < 60; ++wert) {
-        if (wert * 100 / 60 == teil)
-            return wert;
+    System_klasse::PollingStempelLoeschen(verzeichnis);
+    platform::ForgetRenewal(platform::PathOnDisk(verzeichnis + kStempelName));
+}
+
+// Sets what stands at the stamp's name and is no stamp that can be read (a link, a folder, a file
+// far too large or one only another account may read) aside, once it counts as left: a receiver
+// that binds then writes its stamp there. Said on the error output.
+void FremdesBeiseite(const std::string& pfad)
+{
+    struct stat an {};
+    if (!platform::BelowWorkFolder(pfad).Stat(an, false))
+        return;
+    std::string geblieben;
+    if (platform::SetEntryAside(pfad, an, geblieben)) {
+        const bool unlesbar =
+            S_ISREG(an.st_mode) && static_cast<std::size_t>(an.st_size) <= halterdatei::kGroessteDatei;
+        const std::string zeile = "Receivers: " + platform::EntryInWords(an, unlesbar) +
+                                  " stood at the polling stamp " + pfad + ": it was set aside (" +
+                                  (geblieben.empty() ? std::string("removed") : geblieben) + ")";
+        platform::WriteErrorLineRaw(zeile.c_str());
     }
-    return -1;
-}
-
-// Seconds of the day that a time number with seconds stands for; -1 when no time of day gives
-// that number.
-int SekundenDesTages(int32_t zeitnummer)
-{
-    if (zeitnummer < 0)
-        return -1;
-    const int stunde = zeitnummer / 10000;
-    const int minute = AusHundertstelTeil(zeitnummer / 100 % 100);
-    const int sekunde = AusHundertstelTeil(zeitnummer % 100);
-    if (stunde > 23 || minute < 0 || sekunde < 0)
-        return -1;
-    return stunde * 3600 + minute * 60 + sekunde;
-}
-
-int SekundenDesTages(Zeit_klasse zeit)
-{
-    return zeit.Stunde(-1) * 3600 + zeit.Minute(-1) * 60 + zeit.Sekunde(-1);
-}
-
-// Whether the entry at `pfad` is a plain file this account can open for reading (no message).
-bool Lesbar(const String_class& pfad)
-{
-    if (!platform::IsPlainFile(platform::PathOnDisk(pfad)))
-        return false;
-    File_klasse datei;
-    datei.NameSetzen(pfad);
-    datei.FehlerAnzeigen() = 0;
-    const bool offen = datei.Oeffnen("rt") == 0;
-    datei.Schliessen();
-    return offen;
+    platform::ForgetRenewal(pfad);
 }
 
 }  // namespace
@@ -313,25 +302,38 @@ bool (*System_klasse::PollingStempelAuffrischen)(const std::string& pfad,
                                                  const std::string& text) = platform::RewriteFileInPlace;
 
 bool (*System_klasse::PollingStempelErstellen)(const std::string& pfad,
-                                               const std::string& text) = platform::ReplaceFileAtomically;
+                                               const std::string& text) = halterdatei::Ersetzen;
 
 int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
 {
     ReceivingScope_klasse empfang("polling stamp");
     const String_class pfad = verzeichnis + kStempelName;
+    const std::string aufDisk = platform::PathOnDisk(pfad);
     // Where this process wrote its stamp before and another program's stands now, that program
     // took the receiving over: its stamp stays, and this process writes no more there until it
     // binds again after that stamp went (the receiver manager looks, PollingStempelAbgegeben).
-    if (Auffrischer().Schreibt(verzeichnis) && NenntAnderenSchreiber(platform::PathOnDisk(pfad))) {
+    Stempel stempel;
+    const bool gelesen = StempelLesen(aufDisk, stempel);
+    if (Auffrischer().Schreibt(verzeichnis) && gelesen && NenntAnderen(stempel)) {
         Auffrischer().Abgeben(verzeichnis);
         return 0;
     }
-    // The writer marks the folder while it lives, so that its stamp dies with it.
+    // The writer marks the folder while it lives: a program of an earlier version on this
+    // computer knows by the mark that the stamp's writer runs.
     platform::HoldLiveMark(verzeichnis);
-    // A write-protected stamp is replaced as well.
-    platform::SetWritable(platform::PathOnDisk(pfad));
+    const std::string text = StempelText();
     errno = 0;
-    const bool geschrieben = PollingStempelErstellen(platform::PathOnDisk(pfad), StempelText());
+    // This process's own stamp is rewritten where it stands, as its beat does: a reader on a
+    // share that cannot exchange two names would otherwise meet the name empty for a moment. A
+    // stamp of another, or one that cannot be rewritten so, is replaced whole; a write-protected
+    // one as well.
+    bool geschrieben = gelesen && stempel.hatHalter && halterdatei::DiesesProzesses(stempel.halter) &&
+                       PollingStempelAuffrischen(aufDisk, text);
+    if (!geschrieben) {
+        platform::SetWritable(aufDisk);
+        errno = 0;
+        geschrieben = PollingStempelErstellen(aufDisk, text);
+    }
     const int fehler = errno;
     Auffrischer().Aufnehmen(verzeichnis);
 
@@ -382,14 +384,10 @@ void System_klasse::PollingStempelAufgeben(const String_class& verzeichnis)
 {
     Auffrischer().Abgeben(verzeichnis);
     Auffrischer().Entlassen(verzeichnis);
-    const String_class pfad = verzeichnis + kStempelName;
-    String_class programm;
-    String_class computer;
-    int64_t prozess = 0;
+    const std::string pfad = platform::PathOnDisk(verzeichnis + kStempelName);
     // A stamp of this very process (a poll that wrote it after the other program's stamp went)
     // would stand for a receiver that is no more.
-    if (SchreiberLesen(pfad, programm, computer, prozess) && DieserComputer(computer) &&
-        prozess == static_cast<int64_t>(getpid())) {
+    if (EigenerStempel(pfad)) {
         int fehler = 0;
         platform::RemoveFile(pfad, fehler);
     }
@@ -408,86 +406,85 @@ int System_klasse::PollingStempelLoeschen(const String_class& verzeichnis)
 int System_klasse::PollingAktiv(const String_class& verzeichnis)
 {
     const String_class pfad = verzeichnis + kStempelName;
-    const String_class zeile = ErsteZeileLesen(pfad);
-    if (zeile.IsBlank()) {
-        // Missing, or met while a receiver recreates it: nobody is known to receive. A stamp
-        // that stands but cannot be read (a link, live or dangling, or an unreadable copy another
-        // account put there, a failing share) counts by its writer's live mark alone; without a
-        // living writer it goes, and whoever binds writes a stamp of its own.
-        if (!DateiVorhanden(pfad.c_str()) || Lesbar(pfad))
-            return 0;
+    const std::string aufDisk = platform::PathOnDisk(pfad);
+    if (!platform::EntryExists(aufDisk))
+        return 0;  // nobody is known to receive
+    Stempel stempel;
+    if (!StempelLesen(aufDisk, stempel)) {
+        // A stamp that stands but cannot be read (a link, live or dangling, a copy only another
+        // account may read, a folder, a file far too large, a failing share) names nobody. Where
+        // no living process of this computer marks the folder it goes at once, and whoever binds
+        // writes a stamp of its own; else it holds for as long as it is seen renewed.
         const int lebt = platform::LiveMarkHeld(verzeichnis);
-        if (lebt == 1)
+        const platform::Renewal erneuert =
+            lebt == 0 ? platform::Renewal::Stale : platform::WatchRenewal(aufDisk, kVeraltetNachSekunden);
+        if (erneuert == platform::Renewal::Stale)
+            FremdesBeiseite(aufDisk);
+        return erneuert == platform::Renewal::Renewed && lebt == 1 ? 1 : 0;
+    }
+    // Blank, or met while a receiver makes it anew: nobody is known to receive, and it is left
+    // in place.
+    if (stempel.Zeile(0).empty())
+        return 0;
+
+    // Its writer on this computer (the same boot and process namespace): whether that very
+    // process runs decides at once, however old the stamp, so a long poll or a stalled GUI thread
+    // hands its ports to nobody, and a crashed receiver's stamp goes at once.
+    if (stempel.hatHalter) {
+        switch (halterdatei::Zustand(stempel.halter)) {
+            case platform::HolderState::Self:
+            case platform::HolderState::Running:
+                return 1;
+            case platform::HolderState::Ended:
+                VeraltetenEntfernen(verzeichnis);
+                return 0;
+            case platform::HolderState::Unknown:
+                break;
+        }
+    }
+    // Another computer's receiver (or a container's, or one of the same computer name), or a
+    // stamp that names no writer: its processes cannot be seen from here and its clock may go
+    // otherwise. It receives while it is seen rewriting its stamp; one unchanged for 30 s as this
+    // program watches it, or older than that in the share's own time, is stale, whatever time it
+    // holds (one in the future too), and is taken over.
+    switch (platform::WatchRenewal(aufDisk, kVeraltetNachSekunden)) {
+        case platform::Renewal::Renewed:
             return 1;
-        if (lebt == 0)
-            PollingStempelLoeschen(verzeichnis);
-        return 0;
+        case platform::Renewal::Stale:
+            VeraltetenEntfernen(verzeichnis);
+            return 0;
+        case platform::Renewal::Missing:
+            break;
     }
-
-    // The stamp's age in the share's own time: the computers of a clinic need not agree on the
-    // time, so a stamp another computer wrote is never judged by this computer's clock.
-    int64_t alter = 0;
-    if (!platform::AgeOnShare(pfad, alter))
-        return 0;  // gone since the line was read
-    String_class programm;
-    String_class computer;
-    int64_t prozess = 0;
-    SchreiberLesen(pfad, programm, computer, prozess);
-
-    if (!computer.IsBlank() && !DieserComputer(computer)) {
-        // Another computer's receiver: neither its marks nor its processes can be seen from here
-        // (a lock taken through one mount of a share does not reach another), and its clock may
-        // go otherwise. It receives while it rewrites its stamp, that is while the stamp is less
-        // than 30 s old on the share; a receiver whose computer died is taken over after that.
-        if (alter < kVeraltetNachSekunden)
-            return 1;
-        int fehler = 0;
-        platform::RemoveFile(pfad, fehler);  // a stamp held open there stays; it is stale all the same
-        return 0;
-    }
-
-    // A writer of this computer (or an earlier version's stamp, which names none) marks the
-    // folder while it runs: a stamp that nobody living marks, or whose process ended, was left by
-    // a process that ended (a crash, a kill) and is stale at once; one whose writer lives is never
-    // stale by its age alone (a long poll, a stalled GUI thread).
-    if (!computer.IsBlank() && ProzessEndete(prozess)) {
-        PollingStempelLoeschen(verzeichnis);
-        return 0;
-    }
-    const int markiert = platform::LiveMarkHeld(verzeichnis);
-    if (markiert == 1)
-        return 1;
-
-    Zeit_klasse jetzt;
-    jetzt.Jetzt();
-    const int stempel = SekundenDesTages(zeile.ToInt());
-    // Without a living writer, or with a number no time of day writes, it is stale; when the
-    // mark cannot be examined, its age decides: the time it holds, written by this computer's
-    // clock, and its age on the share.
-    bool veraltet = markiert == 0 || stempel < 0;
-    if (!veraltet) {
-        int inhaltsAlter = SekundenDesTages(jetzt) - stempel;
-        if (inhaltsAlter < 0)
-            inhaltsAlter += kSekundenProTag;  // written before midnight
-        veraltet = inhaltsAlter >= kVeraltetNachSekunden;
-    }
-    // The stamp holds no date: a stamp left from another day at the same time of day is told
-    // by its age.
-    if (alter >= kVeraltetNachSekunden)
-        veraltet = true;
-
-    if (veraltet) {
-        PollingStempelLoeschen(verzeichnis);
-        return 0;
-    }
-    return 1;
+    return 0;
 }
 
 int System_klasse::PollingEmpfaengerLesen(const String_class& verzeichnis, String_class& programm,
-                                          String_class& computer)
+                                          String_class& computer, bool* dieserComputer)
 {
-    int64_t prozess = 0;
-    if (!SchreiberLesen(verzeichnis + kStempelName, programm, computer, prozess))
+    programm = String_class();
+    computer = String_class();
+    if (dieserComputer)
+        *dieserComputer = false;
+    Stempel stempel;
+    if (!StempelLesen(platform::PathOnDisk(verzeichnis + kStempelName), stempel))
+        return -1;
+    // A stamp cut in the middle of a rewrite tells nothing; one whole that names no program (an
+    // earlier version's, which holds the time alone) names nobody.
+    if (!stempel.inhalt.ganz)
+        return -1;
+    if (stempel.Programm().empty())
         return 0;
-    return programm.IsBlank() ? 0 : 1;
+    programm = String_class(stempel.Programm());
+    computer = String_class(stempel.Computer());
+    if (dieserComputer) {
+        if (stempel.hatHalter) {
+            const platform::HolderState wer = halterdatei::Zustand(stempel.halter);
+            *dieserComputer = wer == platform::HolderState::Self || wer == platform::HolderState::Running ||
+                              wer == platform::HolderState::Ended;
+        } else {
+            *dieserComputer = computer.IsBlank() || DieserComputer(computer);
+        }
+    }
+    return 1;
 }

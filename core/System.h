@@ -92,24 +92,28 @@ public:
 
     // --- Polling stamp and receiver activity ---------------------------------------------------
     // The stamp "RxDLL_LastPolling.dat" in the given folder (the exchange folder of the options,
-    // ending with '/') holds one line: the time number (Zeit_klasse::Zeitnummer with seconds) of
-    // its last writing. A receiver rewrites it after every poll, and its process keeps it fresh
-    // in between (PollingStempelTaktSetzen), so a long poll never lets it age.
-    // Writes the stamp with the time number of now; 1 when written. The writing process marks the
-    // folder for as long as it runs (platform/LiveMark.h) or until it deletes the stamp. A stamp
-    // that cannot be written (0) is told once, in a notice that stands without holding up the
-    // caller, and is written again at the next call; it is told again only after a write
-    // succeeded.
+    // ending with '/'): its first line holds the time number (Zeit_klasse::Zeitnummer with
+    // seconds) of its last writing; the lines after it name the program that receives, its
+    // computer (for titles and notices), its process, and the identity of that very process
+    // (platform/HolderIdentity.h), which alone decides whose stamp it is. A receiver rewrites it
+    // after every poll, and its process keeps it fresh in between (PollingStempelTaktSetzen), so
+    // a long poll never lets it age.
+    // Writes the stamp with the time number of now; 1 when written. This process's own stamp is
+    // rewritten where it stands; another is replaced whole by a file of the group's mode (0660,
+    // whatever the umask). The writing process also marks the folder for as long as it runs
+    // (platform/LiveMark.h) or until it deletes the stamp. A stamp that cannot be written (0) is
+    // told once, in a notice that stands without holding up the caller, and is written again at
+    // the next call; it is told again only after a write succeeded.
     static int PollingStempelSchreiben(const String_class& verzeichnis);
     // Test seam: the writing of the whole stamp file (made or replaced) by
     // PollingStempelSchreiben; a test puts a writer there that fails.
     static bool (*PollingStempelErstellen)(const std::string& pfad, const std::string& text);
     // 1 when this process wrote its stamp in the folder and then found another program's stamp
-    // there in its place (that program took the receiving over while this one's writes did not
-    // reach the folder, a share that hung), at its beat, at a poll or at this call, which looks at
-    // the stamp itself: from then on neither the beat nor a poll writes over it
-    // (PollingStempelSchreiben answers 0 without a notice), until the process deletes its stamp or
-    // writes one where that stamp went.
+    // there in its place (another identity: a program of any computer, of this computer's name
+    // too, that took the receiving over while this one's writes did not reach the folder, a share
+    // that hung), at its beat, at a poll or at this call, which looks at the stamp itself: from
+    // then on neither the beat nor a poll writes over it (PollingStempelSchreiben answers 0
+    // without a notice), until the process deletes its stamp or writes one where that stamp went.
     static int PollingStempelAbgegeben(const String_class& verzeichnis);
     // The receiving in the folder is given up to the program whose stamp stands there: this
     // process ends its writing and its mark on the folder and leaves that stamp as it is (only a
@@ -118,21 +122,25 @@ public:
     // Deletes the stamp (a missing one is no error) and ends this process's writing of it;
     // always 1.
     static int PollingStempelLoeschen(const String_class& verzeichnis);
-    // 1 while some process receives. A stamp that names another computer is fresh while it is
-    // less than 30 s old in the share's own time (platform/ShareClock.h): no lock or process of
-    // that computer can be seen from here. One of this computer: a process that wrote a stamp
-    // there still runs (its mark is held); such a stamp is never stale by its age alone. A stamp
-    // whose process ended, or that nobody living marks, was left by a process that ended and is
-    // stale at once. When the mark cannot be examined, the stamp's age decides: its time is less
-    // than 30 s before now (a time later than now counts from the day before) and the file is
-    // less than 30 s old on the share.
+    // 1 while some process receives. A stamp whose writer is this process, or another process
+    // of this computer (the same boot and process namespace) that runs, is fresh at any age; one
+    // whose process ended is stale at once. Any other (another computer's, one of a container or
+    // of a computer of the same name, or a stamp that names no writer) is fresh while it is seen
+    // renewed: unchanged for 30 s as this program watches it, or older than that in the share's
+    // own time (platform/RenewalWatch.h), it is stale, whatever time it holds. A stamp that cannot
+    // be read is stale at once where no living process of this computer marks the folder, else
+    // it counts while it is seen renewed.
     // A stale stamp is deleted (0); a missing or blank one answers 0 and is left in place.
     static int PollingAktiv(const String_class& verzeichnis);
     // The program that wrote the stamp in `verzeichnis` and its computer, as the stamp's second
-    // and third lines name them (the fourth names its process); 0 (both empty) when the stamp names none (a
-    // missing stamp, or one of an earlier version, which holds the time alone).
+    // and third lines name them: 1 when it names a program; 0 (both empty) when a whole stamp
+    // names none (one of an earlier version, which holds the time alone); -1 (both empty) when
+    // none could be read whole: missing, unreadable, or met in the middle of a rewrite, which
+    // tells nothing about who receives. `dieserComputer`, when given, says whether the writer is
+    // a process of this computer (by its identity; by the computer's name only for a stamp that
+    // names no identity).
     static int PollingEmpfaengerLesen(const String_class& verzeichnis, String_class& programm,
-                                      String_class& computer);
+                                      String_class& computer, bool* dieserComputer = nullptr);
     // Test seam: the interval of the stamp's own writing (milliseconds; 0 gives back the
     // standard of 10 s). While a process has written a stamp it rewrites it on a thread of its
     // own at this interval, however long its polls or its GUI thread take, until it deletes it.

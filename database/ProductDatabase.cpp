@@ -25,6 +25,7 @@
 #include "platform/FileShare.h"
 #include "platform/FileSystem.h"
 #include "platform/FixedNameFile.h"
+#include "platform/HolderIdentity.h"
 #include "platform/ShareClaim.h"
 #include "platform/WorkFolders.h"
 #include "ui/MessageDialog.h"
@@ -49,9 +50,6 @@ constexpr int kFrageErsetzen = 55117;
 constexpr int kMeldungFremdOffen = 55118;
 constexpr int kWenigerEintraegeText = 55291;
 constexpr int kJa = 6;
-// How long an open waits while another program's change of the pair stands (its journal), before
-// it gives up: a batch of exams is committed within that.
-constexpr int kJournalWartenMs = 5000;
 
 bool Vorhanden(const String_class& pfad)
 {
@@ -99,14 +97,15 @@ String_class ExamDateiName(const String_class& pfad)
 // True when another program (of this user or another user of a shared folder) has the file
 // open, or a live process claims it. Every open of our programs registers itself on the file,
 // so a test open that denies all others fails on any of them.
-bool AnderesProgrammHaeltFest(const String_class& pfad)
+bool AnderesProgrammHaeltFest(const String_class& pfad, bool anspruchPruefen = true)
 {
     const std::string datei = platform::PathOnDisk(pfad);
     if (platform::FileClaimed(datei) == 1)
         return true;
-    // A program on any computer that writes the database holds its writer claim.
+    // A program on any computer that writes the database holds its writer claim (unless this
+    // program holds it already).
     platform::ShareClaim::Holder schreiber;
-    if (pfad.ExtensionOfPath() == "phd" &&
+    if (anspruchPruefen && pfad.ExtensionOfPath() == "phd" &&
         platform::ShareClaim::LiveHolder(VelmorinDatenbank_klasse::SchreiberAnspruch(pfad), schreiber))
         return true;
     errno = 0;
@@ -200,6 +199,52 @@ private:
     bool frei_ = false;
 };
 
+// The writer claim of the pair a Save As writes under a name of the user's, held from the moment
+// the name is settled until the pair is open under it or the Save As gave up; its holder is the
+// journal's writer of that pair meanwhile (formats/PairJournal.h).
+class ZielAnspruch {
+public:
+    ZielAnspruch() = default;
+    ~ZielAnspruch() { Freigeben(); }
+    ZielAnspruch(const ZielAnspruch&) = delete;
+    ZielAnspruch& operator=(const ZielAnspruch&) = delete;
+
+    platform::ShareClaim::Result Nehmen(const std::string& anspruch, platform::ShareClaim::Holder& halter)
+    {
+        Freigeben();
+        auto claim = std::make_shared<platform::ShareClaim>();
+        const platform::ShareClaim::Result ergebnis = claim->Take(anspruch, std::string(), &halter);
+        if (ergebnis == platform::ShareClaim::Result::Taken)
+            claim_ = std::move(claim);
+        return ergebnis;
+    }
+    void Anmelden(const paarjournal::Paar& paar)
+    {
+        if (!claim_)
+            return;
+        paarjournal::SchreiberSetzen(paar, VelmorinDatenbank_klasse::JournalSchreiber(claim_));
+        paar_ = paar;
+    }
+    // The claim for the database that opens the pair (it makes itself the pair's writer).
+    std::shared_ptr<platform::ShareClaim> Uebergeben()
+    {
+        paar_ = {};
+        return std::move(claim_);
+    }
+    void Freigeben()
+    {
+        if (!paar_.phd.empty())
+            paarjournal::SchreiberSetzen(paar_, {});
+        paar_ = {};
+        claim_.reset();
+    }
+    bool Gehalten() const { return claim_ != nullptr; }
+
+private:
+    std::shared_ptr<platform::ShareClaim> claim_;
+    paarjournal::Paar paar_;
+};
+
 // Copies `von` to a fresh file beside `nach`, claimed in `claim`; the temporary name, "" on
 // failure.
 std::string Kopie(const String_class& von, const String_class& nach, platform::FileClaim& claim)
@@ -253,44 +298,6 @@ VelmorinDatenbank_klasse::~VelmorinDatenbank_klasse()
     NotOrdnerEntfernen();
 }
 
-// --- The writer claim --------------------------------------------------------------------------
-
-std::string VelmorinDatenbank_klasse::SchreiberAnspruch(const String_class& phd)
-{
-    return platform::PathOnDisk(phd) + ".writer";
-}
-
-bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
-{
-    const std::string anspruch = SchreiberAnspruch(phd);
-    fremderSchreiber_.clear();
-    schreiberFehlt_ = false;
-    if (schreiber_ && schreiber_->Held() && schreiber_->Path() == anspruch)
-        return true;
-    SchreiberAufgeben();
-    auto claim = std::make_unique<platform::ShareClaim>();
-    platform::ShareClaim::Holder halter;
-    switch (claim->Take(anspruch, std::string(), &halter)) {
-        case platform::ShareClaim::Result::Taken:
-            schreiber_ = std::move(claim);
-            return true;
-        case platform::ShareClaim::Result::Held:
-            fremderSchreiber_ = halter.computer.empty() ? std::string("?") : halter.computer;
-            break;
-        case platform::ShareClaim::Result::Unusable:
-            // No claim can be made beside it (a full disk, a folder that takes no new file): nothing
-            // decides who writes, so nobody does until one can be made.
-            break;
-    }
-    schreiberFehlt_ = true;
-    return false;
-}
-
-void VelmorinDatenbank_klasse::SchreiberAufgeben()
-{
-    schreiber_.reset();
-}
-
 void VelmorinDatenbank_klasse::LeiseSchliessen()
 {
     PhdDatei.FehlerAnzeigen() = 0;
@@ -299,34 +306,6 @@ void VelmorinDatenbank_klasse::LeiseSchliessen()
     PhfDatei.Schliessen();
     PhdDatei.FehlerAnzeigen() = 1;
     PhfDatei.FehlerAnzeigen() = 1;
-}
-
-bool VelmorinDatenbank_klasse::SchreiberPruefen()
-{
-    if (!Geoeffnet || NeueDatenbank || Basispfad.empty() || Datenbankpfad.empty())
-        return false;
-    const bool verloren = schreiber_ && schreiber_->Lost();
-    if (!verloren) {
-        if (!schreiberFehlt_)
-            return false;
-        // Taken here as soon as it is free: the open below keeps it.
-        auto claim = std::make_unique<platform::ShareClaim>();
-        platform::ShareClaim::Holder halter;
-        const platform::ShareClaim::Result ergebnis =
-            claim->Take(SchreiberAnspruch(Basispfad + ".phd"), std::string(), &halter);
-        if (ergebnis == platform::ShareClaim::Result::Held && !halter.computer.empty())
-            fremderSchreiber_ = halter.computer;
-        if (ergebnis != platform::ShareClaim::Result::Taken)
-            return false;
-        schreiber_ = std::move(claim);
-    }
-    // Opened again as any database is after its files went (DateienWiederAnbinden): quietly, the
-    // open taking the claim or finding it another's.
-    LeiseSchliessen();
-    if (!Vorhanden(Datenbankpfad) || VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
-        return false;
-    ZaehlerAktualisieren();
-    return true;
 }
 
 // --- Lifecycle ---------------------------------------------------------------------------------
@@ -422,8 +401,28 @@ int VelmorinDatenbank_klasse::Neu()
         return 0;
     };
     // Written only as the holder of its writer claim, as every database.
-    if (!SchreiberNehmen(Basispfad + ".phd"))
+    if (!SchreiberNehmen(Basispfad + ".phd")) {
+        MessageDialog_class::Warning(0,
+                                     "A new database cannot be made as\n\n    " + Datenbankpfad +
+                                         "\n\nsince its writer claim cannot be taken (another program holds "
+                                         "it, or no file can be made in the folder).",
+                                     0, "", 0, 0);
         return 0;
+    }
+    // A journal that a database deleted under this name left belongs to no pair: it is set aside
+    // (and told), never played back into the new one.
+    const paarjournal::Paar paar{std::string(Datenbankpfad), std::string(Basispfad + ".phd")};
+    const bool ohneJournal = paarjournal::NeuesPaar(paar);
+    BeiseiteGelegtMelden(paar);
+    if (!ohneJournal) {
+        SchreiberAufgeben();
+        MessageDialog_class::Warning(0,
+                                     "A new database cannot be made as\n\n    " + Datenbankpfad +
+                                         "\n\nsince a journal left beside that name\n\n    " +
+                                         paarjournal::Name(paar) + "\n\ncannot be set aside now.",
+                                     0, "", 0, 0);
+        return 0;
+    }
     if (PhfDatei.Neu(Datenbankpfad, 0) != 0 || PhdDatei.Neu(Basispfad + ".phd", 0, 0, 0) != 0 ||
         PhdDatei.DirectorySortieren(0, 0) != 0)
         return verwerfen();
@@ -444,6 +443,7 @@ int VelmorinDatenbank_klasse::Neu()
         return verwerfen();
     Datenbank_klasse::Neu();
     Sortierung = PhdDatei.Header().SortModus;
+    PaarMerken();
     return 1;
 }
 
@@ -455,6 +455,8 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     bool linkDatenbank = false;
     int meldung = 0;
     String_class zusatz;
+    // Why the pair is not opened, when the plain notice does not say it.
+    String_class grund;
     KeptFilesPutBack(pfad);
     if (Vorhanden(pfad)) {
         Basispfad = Basis(pfad);
@@ -470,6 +472,9 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
         PraxisLink_klasse* link = PraxisLink_klasse::Aktiv();
         linkDatenbank = link && link->IstLinkDatenbank(this);
         Schreibgeschuetzt = Laufmodi::Programm().NurLesen ? 1 : 0;
+        anspruchVerloren_ = false;
+        paarUnganz_ = false;
+        PaarVergessen();
         // Of all the programs on all computers only the holder of the writer claim writes the
         // database; it is taken before anything is written (the settling below included).
         if (Schreibgeschuetzt) {
@@ -488,15 +493,14 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
             if (paarcommit::AktuelleNamen(phf, phd, phfLesen, phdLesen))
                 Schreibgeschuetzt = 1;
         }
-        // A change in place that a stop or a failure left is played back before the pair is
-        // read (formats/PairJournal.h). A reader that must not write waits while another program
-        // changes the pair, and never reads it half changed.
+        // A change in place that a stop or a failure left is played back by the claim's holder
+        // before the pair is read (formats/PairJournal.h). A reader that must not write waits
+        // while another program changes the pair, and never reads it half changed.
         const paarjournal::Paar paar{phf, phd};
-        if (!Schreibgeschuetzt)
-            paarjournal::Zurueckspielen(paar);
-        const bool ganz = paarjournal::Abwarten(paar, kJournalWartenMs);
+        const bool ganz = Schreibgeschuetzt ? JournalAbwarten(paar, grund) : JournalAbschliessen(paar, grund);
         if (!ganz)
-            qWarning("%s is being changed by another program (its journal stands)", std::string(phd).c_str());
+            qWarning("%s is not opened: a change of it stands unfinished (its journal)",
+                     std::string(phd).c_str());
         PhdDatei.NameSetzen(phdLesen);
         PhfDatei.NameSetzen(phfLesen);
         PhfDatei.NurLesenSetzen(Schreibgeschuetzt);
@@ -527,14 +531,15 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     }
     if (!erfolg) {
         SchreiberAufgeben();
-        MessageDialog_class::Warning(
-            0,
-            "The database \n\n" + Basispfad +
-                "\n\ncould not be opened. Check for missing files, readonly flags or "
-                "shared file conflicts.",
-            0, "", 0, 0);
+        MessageDialog_class::Warning(0,
+                                     "The database \n\n" + Basispfad + "\n\ncould not be opened. " +
+                                         (grund.empty() ? String_class("Check for missing files, readonly "
+                                                                       "flags or shared file conflicts.")
+                                                        : grund),
+                                     0, "", 0, 0);
         return 0;
     }
+
     // What the open found (a directory rebuilt, damaged entries, opened write-protected) only
     // informs: it stands, so that an open on the way of the exams holds up nothing.
     if (meldung)
@@ -543,6 +548,9 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     Sortierung = PhdDatei.Header().SortModus;
     if (linkDatenbank && PraxisLink_klasse::Aktiv())
         PraxisLink_klasse::Aktiv()->LinkmodusPatientSetzen(this);
+    // The pair as the holder reads it now is the one it watches for late writes of others.
+    if (!Schreibgeschuetzt)
+        PaarMerken();
     return 1;
 }
 
@@ -605,7 +613,13 @@ bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, i
     PhfDatei.Oeffnen(String_class());
     PhdDatei.NurLesenSetzen(1);
     PhdDatei.NameSetzen(ordner + "/" + std::string(phd.FileNameOfPath()));
-    if (PhdDatei.DirectorySortieren(Sortierung, 1) != 0 || PhdDatei.Oeffnen(String_class()) != 0)
+    // The directory in the scratch folder is this process's alone (no other program reaches the
+    // folder): it is written as its own writer, beside an exam file that is only read.
+    const paarjournal::Paar notPaar{std::string(PhfDatei.DateiName()), std::string(PhdDatei.DateiName())};
+    paarjournal::SchreiberSetzen(notPaar, {platform::OwnHolder().token, [] { return true; }});
+    const bool aufgebaut = PhdDatei.DirectorySortieren(Sortierung, 1) == 0;
+    paarjournal::SchreiberSetzen(notPaar, {});
+    if (!aufgebaut || PhdDatei.Oeffnen(String_class()) != 0)
         return false;
     meldung = kVerzeichnisNurGelesen;
     zusatz = gehalten > 0 ? zaehlung() : String_class();
@@ -722,6 +736,7 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
     bool gemeldet = false;
     String_class neuPhd;
     std::unique_ptr<ZielSperre> sperre;
+    ZielAnspruch zielAnspruch;
     // A window closed while its file dialog or question stood: nothing is written or reopened.
     const auto fensterWeg = [this] { return Rahmen && WindowCall_class::Wartet(Rahmen); };
     for (;;) {
@@ -748,6 +763,7 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         neuPhd.clear();
         ersetzen = false;
         sperre.reset();
+        zielAnspruch.Freigeben();
         if (DieselbeDatei(pfad, altPhf)) {
             // The database's own file under another spelling: the name on disk is kept.
             pfad = altPhf;
@@ -776,16 +792,35 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         for (const String_class& datei : {pfad, neuPhd})
             if (BelegtAufDisk(datei))
                 vorhanden.push_back(platform::PathOnDisk(datei));
-        if (vorhanden.empty())
-            break;
         // Never over a database that is open in this program: it would go on in files that no
         // longer have a name.
-        if (fehlerWennVorhanden == kVorhandenFehler || AnderswoOffen(pfad, this)) {
+        if (!vorhanden.empty() && (fehlerWennVorhanden == kVorhandenFehler || AnderswoOffen(pfad, this))) {
             erfolg = false;
             break;
         }
+        // The pair under the name is written only as the holder of its writer claim, taken before
+        // anything there is played back or written: never while another program, here or on
+        // another computer, writes a database of that name.
+        platform::ShareClaim::Holder halter;
+        const platform::ShareClaim::Result anspruch = zielAnspruch.Nehmen(SchreiberAnspruch(neuPhd), halter);
+        if (anspruch == platform::ShareClaim::Result::Held) {
+            MessageDialog_class::Warning(kMeldungFremdOffen, pfad, 0, "", 0, 0);
+            if (ausDialog) {
+                pfad.clear();
+                continue;
+            }
+            erfolg = false;
+            gemeldet = true;
+            break;
+        }
+        if (anspruch != platform::ShareClaim::Result::Taken) {
+            erfolg = false;
+            break;
+        }
+        if (vorhanden.empty())
+            break;
         // Nor under another program that has it open, here or on another computer.
-        if (AnderesProgrammHaeltFest(pfad) || AnderesProgrammHaeltFest(neuPhd)) {
+        if (AnderesProgrammHaeltFest(pfad, false) || AnderesProgrammHaeltFest(neuPhd, false)) {
             MessageDialog_class::Warning(kMeldungFremdOffen, pfad, 0, "", 0, 0);
             if (ausDialog) {
                 pfad.clear();
@@ -833,9 +868,17 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         // Only the copies made here go into place, never what another user of a shared folder
         // put under their names meanwhile.
         erfolg = !tempPhd.empty() && phfClaim.StandsFor(tempPhf) && phdClaim.StandsFor(tempPhd);
+        const paarjournal::Paar ziel{std::string(pfad), std::string(neuPhd)};
+        zielAnspruch.Anmelden(ziel);
         if (erfolg && !ersetzen) {
             // Nothing may have come under the new names since they were checked.
             erfolg = !BelegtAufDisk(pfad) && !BelegtAufDisk(neuPhd);
+            // A journal that a database deleted under this name left belongs to no pair: it is set
+            // aside (and told), never played back into the new one.
+            if (erfolg) {
+                erfolg = paarjournal::NeuesPaar(ziel);
+                BeiseiteGelegtMelden(ziel);
+            }
             // The directory first: the exam file, by which a database is opened, appears under
             // the new name only once its partner is there.
             if (erfolg)
@@ -854,12 +897,12 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             // into its files in place under its journal (formats/PairJournal.h), so a stop or a
             // failure anywhere leaves the old pair or the new pair, each whole, and nothing is
             // renamed that another program may hold open. A change of that pair that a stop left
-            // is played back first.
-            const paarjournal::Paar ziel{std::string(pfad), std::string(neuPhd)};
+            // is played back first, as the holder of its claim.
             std::string phfBytes;
             std::string phdBytes;
             const bool frei = paarjournal::Zurueckspielen(ziel) >= 0 &&
                               paarjournal::Pruefen(ziel) == paarjournal::Stand::Keiner;
+            BeiseiteGelegtMelden(ziel);
             erfolg =
                 frei && platform::ReadWholeFile(platform::DescriptorPath(phdClaim.Descriptor()), phdBytes);
             formats::SchreibSchritt("ersetzen-phd-bereit");
@@ -867,7 +910,8 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
                 erfolg && platform::ReadWholeFile(platform::DescriptorPath(phfClaim.Descriptor()), phfBytes);
             formats::SchreibSchritt("ersetzen-phf-bereit");
             // Another program may have opened the database since it was asked about.
-            if (erfolg && (AnderesProgrammHaeltFest(pfad) || AnderesProgrammHaeltFest(neuPhd))) {
+            if (erfolg &&
+                (AnderesProgrammHaeltFest(pfad, false) || AnderesProgrammHaeltFest(neuPhd, false))) {
                 MessageDialog_class::Warning(kMeldungFremdOffen, pfad, 0, "", 0, 0);
                 erfolg = false;
                 gemeldet = true;
@@ -887,12 +931,27 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
                                          pfad + "\n\nCheck the directory and more !",
                                      0, "", 0, 0);
     if (!erfolg) {
+        zielAnspruch.Freigeben();
         // Still the generated pair when it was one: it keeps asking for a name on closing.
         WiederOeffnen(altPhf);
         NeueDatenbank = warNeu;
         return 0;
     }
+    // The claim of the pair under the new name is this database's now (the open keeps it); the
+    // old pair's is kept until its generated pair is removed, or it is opened again.
+    std::shared_ptr<platform::ShareClaim> alterAnspruch;
+    if (zielAnspruch.Gehalten()) {
+        SchreiberAbmelden();
+        PaarVergessen();
+        alterAnspruch = std::move(schreiber_);
+        schreiber_ = zielAnspruch.Uebergeben();
+        SchreiberAnmelden({std::string(pfad), std::string(neuPhd)});
+    }
     if (!Oeffnen(pfad)) {
+        if (alterAnspruch) {
+            SchreiberAufgeben();
+            schreiber_ = std::move(alterAnspruch);
+        }
         // The copy is left for the user; the database stays what it was.
         WiederOeffnen(altPhf);
         NeueDatenbank = warNeu;
@@ -956,6 +1015,8 @@ int VelmorinDatenbank_klasse::Schliessen()
     SchreiberAufgeben();
     fremderSchreiber_.clear();
     schreiberFehlt_ = false;
+    anspruchVerloren_ = false;
+    paarUnganz_ = false;
     return Datenbank_klasse::Schliessen();
 }
 
@@ -963,7 +1024,8 @@ int VelmorinDatenbank_klasse::IstSchreibgeschuetzt()
 {
     // A writer whose claim another program took over (it hung past the claim's limit) writes
     // no more.
-    if (PhfDatei.NurLesen() || PhdDatei.NurLesen() || (schreiber_ && schreiber_->Lost()))
+    if (PhfDatei.NurLesen() || PhdDatei.NurLesen() || (schreiber_ && schreiber_->Lost()) ||
+        anspruchVerloren_ || paarUnganz_)
         return 1;
     return Status.Linkmodus ? Schreibgeschuetzt : 0;
 }

@@ -15,6 +15,10 @@
 // database's writer claim "<base>.phd.writer" (platform/ShareClaim.h) opens it for writing: every
 // writable open takes it first, and a database another program holds that way opens
 // write-protected (as one it holds by its sharing mode) until SchreiberPruefen finds it free.
+// Every change of the pair (filing, deleting, marking, sorting, compressing, repairing, a Save As
+// onto its names, a new pair) is made as the holder of its claim, confirmed on the share before;
+// a change whose claim was taken meanwhile stores nothing, and the database turns write-protected
+// and says so (ProductClaim.cpp).
 //
 // Exams (ProductExams.cpp): inserting a table of raw exams, reading selected exams, deleting
 // directory entries after confirmation, marking an exam. The list (ProductList.cpp): sorting,
@@ -26,6 +30,7 @@
 
 #include "core/HandlerLink.h"
 #include "database/Database.h"
+#include "formats/PairJournal.h"
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
 
@@ -144,10 +149,18 @@ public:
     // Opens the database again when its writer claim changed hands: when the other program gave
     // it up (it closed the database, or its computer died), so that this one writes it now, and
     // when this one's claim was taken over (it hung longer than the claim's limit), so that it
-    // writes no more. True when the database was opened again.
+    // writes no more. While it holds the claim it looks at its pair (PaarPruefen). True when the
+    // database was opened again.
     bool SchreiberPruefen();
+    // True once the claim this program held was found another's while the database stayed open:
+    // it is write-protected then (told on screen) until SchreiberPruefen opens it again.
+    bool SchreiberVerloren() const { return anspruchVerloren_; }
     // The name of the writer claim beside the directory `phd`.
     static std::string SchreiberAnspruch(const String_class& phd);
+    // The journal's writer of a pair under `claim` (formats/PairJournal.h): it confirms the claim
+    // on the share; a confirmation that finds it gone or another's sets `verloren`.
+    static paarjournal::Schreiber JournalSchreiber(const std::shared_ptr<platform::ShareClaim>& claim,
+                                                   const std::shared_ptr<bool>& verloren = nullptr);
 
     // The number of directory sorts run after an insert (for the insert's tests and reports).
     int NachsortierungenGezaehlt = 0;
@@ -173,14 +186,68 @@ private:
     // The directory rebuilt for a database that must not be written: a scratch folder of its
     // own, removed with the database.
     std::string notOrdner_;
-    // Takes the writer claim of the directory `phd` (kept when held already); false when
-    // another program holds it or none can be made.
+    // Takes the writer claim of the directory `phd` (kept when held already and still this
+    // program's on the share) and makes this database the writer of the pair for the journal
+    // (formats/PairJournal.h); false when another program holds it or none can be made.
     bool SchreiberNehmen(const String_class& phd);
     void SchreiberAufgeben();
-    std::unique_ptr<platform::ShareClaim> schreiber_;
+    // The journal's writer of the pair `paar` is this database's claim from now on; given up by
+    // SchreiberAbmelden (only the pair this object made its own).
+    void SchreiberAnmelden(const paarjournal::Paar& paar);
+    void SchreiberAbmelden();
+    // Before every change of the pair: the claim still this program's on the share (else the
+    // database turns write-protected and says so: false), and the pair as this program left it
+    // (PaarPruefen).
+    bool VorAenderung();
+    // The claim was found another's: nothing more is written, the journal's writer goes, the
+    // database is write-protected and the notice says that another computer took it over.
+    void AnspruchVerlorenMelden();
+    std::shared_ptr<platform::ShareClaim> schreiber_;
+    // Set by the journal's confirmation when it found the claim another's.
+    std::shared_ptr<bool> verlorenGesehen_;
+    paarjournal::Paar angemeldet_;
+    bool anspruchVerloren_ = false;
     std::string fremderSchreiber_;
     // Opened write-protected for want of the writer claim: SchreiberPruefen tries it again.
     bool schreiberFehlt_ = false;
+    // What stands beside the pair settled by its claim's holder at an open: false when the pair
+    // must not be read now (told in `grund`).
+    bool JournalAbschliessen(const paarjournal::Paar& paar, String_class& grund);
+    // For a reader that must not write: false when a change of the pair stands unfinished.
+    bool JournalAbwarten(const paarjournal::Paar& paar, String_class& grund);
+    // Tells a journal that was set aside (once for each place it went to); true when it told one.
+    static bool BeiseiteGelegtMelden(const paarjournal::Paar& paar);
+
+    // The pair as this program left it after its own last change: the size and write time of
+    // both files and the directory's bytes. A program whose claim was taken over while its share
+    // hung may still deliver writes it made before (its client carries them out late): once the
+    // holder undid or set aside a journal of another writer (paarBewacht_), it finds them by these
+    // facts before each change and at the tick, and puts back the directory it committed, so that
+    // every exam it listed stays listed; what the other wrote into the exam file stays unlisted
+    // reserve (that program reported nothing filed). A journal of another writer that appears
+    // later is settled (set aside) the same way.
+    struct PaarFakten {
+        int64_t phfGroesse = -1;
+        int64_t phfZeit = 0;
+        int64_t phdGroesse = -1;
+        int64_t phdZeit = 0;
+        bool operator==(const PaarFakten& b) const
+        {
+            return phfGroesse == b.phfGroesse && phfZeit == b.phfZeit && phdGroesse == b.phdGroesse &&
+                   phdZeit == b.phdZeit;
+        }
+    };
+    bool PaarFaktenLesen(PaarFakten& fakten);
+    void PaarMerken();
+    void PaarVergessen();
+    // False when the pair had to be made whole and could not be.
+    bool PaarPruefen();
+    PaarFakten paarFakten_;
+    std::string paarVerzeichnis_;
+    bool paarGemerkt_ = false;
+    bool paarBewacht_ = false;
+    // The pair could not be made whole: write-protected until a later look makes it whole.
+    bool paarUnganz_ = false;
     // The change stamp and the counts of the status block from the files.
     void StandLesen();
     // Opens the pair again after a failed save (the remembered ".phf" name).

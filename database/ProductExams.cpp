@@ -61,6 +61,10 @@ int VelmorinDatenbank_klasse::RohdatenEinfuegen(Table_class* exams, int ausImpor
         MessageDialog_class::Warning(55066, "", 0, "", 0, 0);
         return 0;
     }
+    // Written only as the holder of the writer claim, confirmed on the share now, into the pair
+    // as this program left it.
+    if (!VorAenderung())
+        return 0;
     const int direkt = anzahl < kDirektPlatzieren ? 1 : 0;
     const bool keineDoppelten = modi.Optionen && modi.Optionen->Daten.NoDoubleExams();
     const int duplikate = (ausImport && keineDoppelten) || (leise && anzahl < kLeiseDuplikatGrenze) ? 1 : 0;
@@ -73,6 +77,14 @@ int VelmorinDatenbank_klasse::RohdatenEinfuegen(Table_class* exams, int ausImpor
     if (r == 0)
         return 0;
     const int position = PhfDatei.RohdatenEinfuegen(*exams, direkt, duplikate, link);
+    if (verlorenGesehen_ && *verlorenGesehen_) {
+        // The claim was taken over while the batch ran (this computer or its share did not
+        // answer for a while): the journal found it another's before the batch was committed,
+        // and left the batch to the new holder to undo. Nothing counts as filed: the exams wait
+        // where they came from, and the database is written here no more.
+        AnspruchVerlorenMelden();
+        return 0;
+    }
     const int64_t s = exams->GetCount();
     if (position < -1) {
         // A caller that silenced the files' error messages tells of failed stores itself.
@@ -130,6 +142,7 @@ int VelmorinDatenbank_klasse::RohdatenEinfuegen(Table_class* exams, int ausImpor
                 testlisteFenster_->ZeileSichtbarMachen(position);
         }
     }
+    PaarMerken();
     return static_cast<int>(r);
 }
 
@@ -191,9 +204,13 @@ int VelmorinDatenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, 
         if (warten)
             hinweis = std::make_unique<WorkNotice_class>(kLoeschenTitel, kLoeschenText);
         Sperre sperre;
+        // The claim may have gone while the user was asked.
+        if (!VorAenderung())
+            return 0;
         ergebnis = PhdDatei.RecordLoeschen(bestaetigt) == 0 ? anzahl : -1;
         if (ergebnis >= 0)
             ZaehlerAktualisieren();
+        PaarMerken();
     }
     PhfDatei.StatusLesen(nullptr, 1);
     PhdDatei.StatusLesen(nullptr, 1);
@@ -230,6 +247,8 @@ int VelmorinDatenbank_klasse::RecordMarkieren(void* rohblock, int markieren)
     const Zeit_klasse zeit = exam.UntersuchungDaten()->examTime;
     // The exam is looked for among the records the directory lists: an unlisted (deleted)
     // record of the same exam must not take the mark.
+    if (!VorAenderung())
+        return 0;
     const int eintraege = PhdDatei.EintragAnzahl();
     Sperre sperre;
     for (int i = 0; i < eintraege; ++i) {
@@ -251,5 +270,6 @@ int VelmorinDatenbank_klasse::RecordMarkieren(void* rohblock, int markieren)
         }
     }
     PhfDatei.StatusLesen(nullptr, 1);
+    PaarMerken();
     return 0;
 }

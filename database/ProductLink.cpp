@@ -150,6 +150,11 @@ void VelmorinDatenbank_klasse::LinkmodusPatientAuswaehlen(int fragen, int erzwin
         if (geschuetzt) {
             if (unterschied)
                 LinkAuswahlLaeuft = 0;
+        } else if (!VorAenderung()) {
+            // Written only as the holder of the writer claim: one lost meanwhile writes nothing
+            // (the database told it).
+            if (unterschied)
+                LinkAuswahlLaeuft = 0;
         } else {
             Sperre sperre;
             if (unterschied)
@@ -159,6 +164,7 @@ void VelmorinDatenbank_klasse::LinkmodusPatientAuswaehlen(int fragen, int erzwin
             PhdDatei.StatusLesen(nullptr, 1);
             PhfDatei.StatusLesen(nullptr, 1);
             Initialisieren();
+            PaarMerken();
         }
     }
     if (geschuetzt && gestoppt)

@@ -25,12 +25,17 @@ int VelmorinDatenbank_klasse::Sortieren(int sortModus)
     if (sortModus == Sortierung)
         return 0;
     Datenbank_klasse::Sortieren(sortModus);
+    // A writable database writes its directory in the new order as the holder of its claim (one
+    // that lost it meanwhile sorts as a write-protected one).
+    if (!IstSchreibgeschuetzt())
+        VorAenderung();
     int ergebnis = PhfDatei.Oeffnen("");
     if (ergebnis == 0)
         ergebnis = PhdDatei.DirectorySortieren(sortModus, 1);
     Initialisieren();
     PhfDatei.StatusLesen(nullptr, 1);
     PhdDatei.StatusLesen(nullptr, 1);
+    PaarMerken();
     return ergebnis;
 }
 

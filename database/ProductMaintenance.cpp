@@ -135,6 +135,9 @@ int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
             MessageDialog_class::Warning(kSchreibgeschuetzt, "", 0, "", 0, 0);
         return 0;
     }
+    // Written only as the holder of the writer claim, into the pair as this program left it.
+    if (!VorAenderung())
+        return 0;
     // Files with nothing to compress are left open as they are (every close goes this way).
     const bool offen = PhdDatei.Datei() && PhfDatei.Datei();
     if (!offen || PhfDatei.RecordAnzahl() - PhdDatei.EintragAnzahl() >= 1) {
@@ -186,6 +189,7 @@ int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
     PhfDatei.StatusLesen(nullptr, 1);
     PhdDatei.StatusLesen(nullptr, 1);
     ZaehlerAktualisieren();
+    PaarMerken();
     return ergebnis;
 }
 
@@ -278,6 +282,9 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
     }
     if (fragen && (!Bestaetigen(String_class().LoadText(kReparierenFrage), 32818, true) ||
                    (Rahmen && WindowCall_class::Wartet(Rahmen))))
+        return 0;
+    // Written only as the holder of the writer claim (it may have gone while the user was asked).
+    if (!VorAenderung())
         return 0;
     if (!DateienFrei()) {
         if (fragen)

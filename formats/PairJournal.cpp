@@ -1,32 +1,173 @@
 #include "formats/PairJournal.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 
+#include "formats/PhdFile.h"
+#include "formats/PhfRecord.h"
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 #include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/FixedNameFile.h"
+#include "platform/FreeName.h"
+#include "platform/HolderIdentity.h"
 #include "platform/WorkFolders.h"
+
+// Layout (little endian, int32 throughout; a text is its length and its bytes):
+//
+//   version 2: "VJRN" | 2 | the writer's holder line (platform/HolderIdentity.h) | the token of the
+//   claim it wrote under | the exam file's name | the directory's name (both without folder) |
+//   old exam file length | old directory length | new exam file length | new directory length
+//   (-1: the file is not part of the change) | region count | per region: file (0 exam file,
+//   1 directory) | offset | length | the old bytes | then a checksum (FNV-1a, 32 bits, of all
+//   bytes before) | "VJND".
+//
+//   version 1 (earlier builds): "VJRN" | 1 | process id | computer name | old exam file length |
+//   old directory length | region count | regions as above | checksum | "VJND". It names no pair
+//   and no claim: played back as one of an unknown claim.
+//
+// A journal is read only after a stat shows a plain file within the largest one a pair can
+// have; it is checked streaming (checksum, end mark, then its fields), and only one that checks
+// out whole is read into memory to be played back.
 
 namespace paarjournal {
 namespace {
 
 constexpr char kAnfang[4] = {'V', 'J', 'R', 'N'};
 constexpr char kEnde[4] = {'V', 'J', 'N', 'D'};
-constexpr int32_t kVersion = 1;
-// A journal holds at most two whole files of a database and some regions.
-constexpr int64_t kGroesstes = int64_t{1} << 31;
+constexpr int32_t kVersionAlt = 1;
+constexpr int32_t kVersion = 2;
+
+// The largest files a pair can have: exam record numbers are 16 bits.
+constexpr int64_t kPhfGroesste = int64_t{phd::kMaxRecords} * phf::kSatzGroesse;
+constexpr int64_t kPhdGroesste = (int64_t{phd::kMaxRecords} + 1) * phd::kSatzGroesse;
+constexpr int64_t kGroesste[2] = {kPhfGroesste, kPhdGroesste};
+// A name or a holder line in the head of a journal.
+constexpr int32_t kTextGroesste = 1024;
+// Regions of one journal (a change writes one or two).
+constexpr int32_t kBereicheGroesste = 64;
+// The largest journal: its head and regions that lie inside the largest old files.
+constexpr int64_t kJournalGroesste =
+    4 * int64_t{kTextGroesste} + 12 * int64_t{kBereicheGroesste} + 1024 + kPhfGroesste + kPhdGroesste;
+
+// --- The writers of this process ---------------------------------------------------------------
+
+struct Paarstand {
+    Schreiber schreiber;
+    std::string geklaert;  // the claim under which what stood beside the pair was last settled
+    std::string beiseite;  // where the last journal set aside went
+    bool laeuft = false;   // a change of this process runs under the journal it wrote
+};
+struct Register {
+    std::mutex sperre;
+    std::map<std::string, Paarstand> paare;
+};
+Register& Alle()
+{
+    static Register* r = new Register;  // lives as long as the process
+    return *r;
+}
+
+std::string Basis(const std::string& pfad)
+{
+    const std::size_t strich = pfad.rfind('/');
+    return strich == std::string::npos ? pfad : pfad.substr(strich + 1);
+}
+
+// `pfad` with its extension (of its last name) replaced by `endung`.
+std::string MitEndung(const std::string& pfad, const char* endung)
+{
+    std::string ohne = pfad;
+    const std::size_t punkt = ohne.rfind('.');
+    const std::size_t strich = ohne.rfind('/');
+    if (punkt != std::string::npos && (strich == std::string::npos || punkt > strich))
+        ohne.resize(punkt);
+    return ohne + endung;
+}
+
+// The names of the pair as the program names them; the one not given has the other's title.
+std::string PhfName(const Paar& paar)
+{
+    return !paar.phf.empty() ? paar.phf : MitEndung(paar.phd, ".phf");
+}
+std::string PhdName(const Paar& paar)
+{
+    return !paar.phd.empty() ? paar.phd : MitEndung(paar.phf, ".phd");
+}
+
+std::string Gross(const std::string& text)
+{
+    std::string gross = text;
+    for (char& c : gross)
+        c = static_cast<char>(platform::Cp1252ToUpper(static_cast<unsigned char>(c)));
+    return gross;
+}
+
+// The pair as this process keeps it: its folder as named, its directory's name in any case.
+std::string Schluessel(const Paar& paar)
+{
+    const std::string phd = PhdName(paar);
+    const std::size_t strich = phd.rfind('/');
+    const std::string ordner = strich == std::string::npos ? std::string() : phd.substr(0, strich + 1);
+    return ordner + Gross(Basis(phd));
+}
+
+Paarstand Zustand(const Paar& paar)
+{
+    Register& r = Alle();
+    const std::lock_guard<std::mutex> g(r.sperre);
+    const auto it = r.paare.find(Schluessel(paar));
+    return it == r.paare.end() ? Paarstand{} : it->second;
+}
+
+template <typename F>
+void Aendern(const Paar& paar, F&& f)
+{
+    Register& r = Alle();
+    const std::lock_guard<std::mutex> g(r.sperre);
+    f(r.paare[Schluessel(paar)]);
+}
+
+void Laufend(const Paar& paar, bool ja)
+{
+    Aendern(paar, [ja](Paarstand& s) { s.laeuft = ja; });
+}
+
+// The claim this process writes the pair under, confirmed on the share now; "" and errno ENOLCK
+// when there is none or it was lost.
+std::string Bestaetigt(const Paar& paar)
+{
+    const Schreiber s = Zustand(paar).schreiber;
+    if (s.anspruch.empty() || !s.bestaetigen || !s.bestaetigen()) {
+        errno = ENOLCK;
+        return std::string();
+    }
+    return s.anspruch;
+}
+
+// Notes that nothing to be settled stands beside the pair under the claim `anspruch`.
+void Geklaert(const Paar& paar, const std::string& anspruch)
+{
+    Aendern(paar, [&anspruch](Paarstand& s) {
+        if (s.schreiber.anspruch == anspruch)
+            s.geklaert = anspruch;
+    });
+}
+
+// --- Bytes ----------------------------------------------------------------------------------
 
 void I32Anhaengen(std::string& bytes, int32_t wert)
 {
@@ -35,21 +176,23 @@ void I32Anhaengen(std::string& bytes, int32_t wert)
         bytes.push_back(static_cast<char>((u >> (8 * b)) & 0xFF));
 }
 
-bool I32Lesen(const std::string& bytes, std::size_t& p, int32_t& wert)
+void TextAnhaengen(std::string& bytes, const std::string& text)
 {
-    if (p + 4 > bytes.size())
-        return false;
-    uint32_t u = 0;
-    for (int b = 0; b < 4; ++b)
-        u |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[p + static_cast<std::size_t>(b)])) << (8 * b);
-    wert = static_cast<int32_t>(u);
-    p += 4;
-    return true;
+    I32Anhaengen(bytes, static_cast<int32_t>(text.size()));
+    bytes += text;
 }
 
-uint32_t Pruefsumme(const char* daten, std::size_t n)
+int32_t I32Aus(const char* b)
 {
-    uint32_t h = 2166136261u;
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << (8 * i);
+    return static_cast<int32_t>(u);
+}
+
+constexpr uint32_t kSummeAnfang = 2166136261u;
+uint32_t Summe(uint32_t h, const char* daten, std::size_t n)
+{
     for (std::size_t i = 0; i < n; ++i) {
         h ^= static_cast<uint8_t>(daten[i]);
         h *= 16777619u;
@@ -57,119 +200,367 @@ uint32_t Pruefsumme(const char* daten, std::size_t n)
     return h;
 }
 
-std::string Rechner()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return std::string();
-    return name;
-}
+// Where the bytes of a journal are read from: its file, or its bytes in memory.
+class Quelle {
+public:
+    virtual ~Quelle() = default;
+    // False when the bytes cannot be read (errno; EAGAIN when the file is shorter than its stat).
+    virtual bool Lesen(int64_t bei, char* ziel, std::size_t n) = 0;
+};
 
-const std::string& Pfad(const Paar& paar, int datei)
-{
-    return datei == 0 ? paar.phf : paar.phd;
-}
+class DateiQuelle : public Quelle {
+public:
+    explicit DateiQuelle(int fd) : fd_(fd) {}
+    bool Lesen(int64_t bei, char* ziel, std::size_t n) override
+    {
+        std::size_t fertig = 0;
+        while (fertig < n) {
+            const ssize_t r =
+                ::pread(fd_, ziel + fertig, n - fertig, static_cast<off_t>(bei) + static_cast<off_t>(fertig));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                return false;
+            if (r == 0) {
+                errno = EAGAIN;  // cut while it was read: another look later
+                return false;
+            }
+            fertig += static_cast<std::size_t>(r);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+class SpeicherQuelle : public Quelle {
+public:
+    explicit SpeicherQuelle(const std::string& bytes) : bytes_(bytes) {}
+    bool Lesen(int64_t bei, char* ziel, std::size_t n) override
+    {
+        if (bei < 0 || static_cast<uint64_t>(bei) + n > bytes_.size()) {
+            errno = EAGAIN;
+            return false;
+        }
+        std::memcpy(ziel, bytes_.data() + bei, n);
+        return true;
+    }
+
+private:
+    const std::string& bytes_;
+};
+
+// --- Reading ----------------------------------------------------------------------------------
+
+// What a look at the journal's name found.
+enum class Befund {
+    Keiner,    // nothing at the name
+    Unlesbar,  // something that cannot be read now
+    Fremd,     // no journal of this pair
+    Unfertig,  // a journal cut short (or emptied)
+    Ganz,      // a whole journal of this pair that checks out
+};
+
+struct Stueck {
+    int datei = 0;
+    int64_t stelle = 0;
+    int64_t laenge = 0;
+    int64_t imJournal = 0;  // where its old bytes stand in the journal
+};
 
 // A read journal.
 struct Inhalt {
-    int32_t prozess = 0;
-    std::string rechner;
-    int32_t phfLaenge = 0;
-    int32_t phdLaenge = 0;
-    std::vector<Bereich> bereiche;
+    int32_t version = 0;
+    std::string halter;    // the writer's holder line ("" version 1)
+    std::string anspruch;  // the claim it was written under ("" version 1: unknown)
+    int64_t alt[2] = {-1, -1};
+    int64_t neu[2] = {-1, -1};
+    std::vector<Stueck> bereiche;
 };
 
-// Reads the journal: false when none stands (or it is no plain file); `ganz` false when it was
-// cut short or does not check out.
-bool Lesen(const Paar& paar, Inhalt& inhalt, bool& ganz)
+// Reads the fields of a journal whose checksum and end mark are right; every field must lie before
+// the checksum.
+class Felder {
+public:
+    Felder(Quelle& q, int64_t ende) : q_(q), ende_(ende) {}
+    bool I32(int32_t& wert)
+    {
+        char b[4];
+        if (p_ + 4 > ende_ || !Lesen(p_, b, 4))
+            return false;
+        wert = I32Aus(b);
+        p_ += 4;
+        return true;
+    }
+    bool Text(std::string& text)
+    {
+        int32_t n = 0;
+        if (!I32(n) || n < 0 || n > kTextGroesste || p_ + n > ende_)
+            return false;
+        text.assign(static_cast<std::size_t>(n), '\0');
+        if (n > 0 && !Lesen(p_, text.data(), text.size()))
+            return false;
+        p_ += n;
+        return true;
+    }
+    bool Ueberspringen(int64_t n)
+    {
+        if (n < 0 || p_ + n > ende_)
+            return false;
+        p_ += n;
+        return true;
+    }
+    int64_t Stelle() const { return p_; }
+    // A field that does not check out makes the journal none of the pair's; one that could not be
+    // read now leaves it for a later look.
+    Befund Fremd() const { return lesefehler_ ? Befund::Unlesbar : Befund::Fremd; }
+
+private:
+    bool Lesen(int64_t bei, char* ziel, std::size_t n)
+    {
+        lesefehler_ = lesefehler_ || !q_.Lesen(bei, ziel, n);
+        return !lesefehler_;
+    }
+
+    Quelle& q_;
+    int64_t ende_;
+    int64_t p_ = 4;
+    bool lesefehler_ = false;
+};
+
+bool GleicherName(const std::string& imJournal, const std::string& programm)
 {
-    ganz = false;
-    std::string bytes;
+    return !imJournal.empty() && imJournal.find('/') == std::string::npos &&
+           Gross(imJournal) == Gross(Basis(programm));
+}
+
+// Checks the `groesse` bytes of a journal of the pair. A read error leaves Unlesbar.
+Befund Zerlegen(Quelle& q, int64_t groesse, const Paar& paar, Inhalt& inhalt)
+{
+    inhalt = Inhalt{};
+    if (groesse <= 0)
+        return Befund::Unfertig;  // emptied (a commit whose removal was refused) or cut at once
+    char kopf[8] = {};
+    const auto anfang = static_cast<std::size_t>(std::min<int64_t>(groesse, 4));
+    if (!q.Lesen(0, kopf, anfang))
+        return Befund::Unlesbar;
+    if (std::memcmp(kopf, kAnfang, anfang) != 0)
+        return Befund::Fremd;
+    if (groesse < 16)
+        return Befund::Unfertig;
+
+    // Whole: the end mark and the checksum of everything before it (read in pieces).
+    char schluss[8];
+    if (!q.Lesen(groesse - 8, schluss, 8))
+        return Befund::Unlesbar;
+    uint32_t h = kSummeAnfang;
+    std::string stueck(64 * 1024, '\0');
+    for (int64_t p = 0; p < groesse - 8;) {
+        const auto n =
+            static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(stueck.size()), groesse - 8 - p));
+        if (!q.Lesen(p, stueck.data(), n))
+            return Befund::Unlesbar;
+        h = Summe(h, stueck.data(), n);
+        p += static_cast<int64_t>(n);
+    }
+    if (std::memcmp(schluss + 4, kEnde, 4) != 0 || static_cast<uint32_t>(I32Aus(schluss)) != h)
+        return Befund::Unfertig;
+
+    // Whole: every field must check out, else it is none of this pair's.
+    Felder f(q, groesse - 8);
+    int32_t version = 0;
+    if (!f.I32(version) || (version != kVersion && version != kVersionAlt))
+        return f.Fremd();
+    inhalt.version = version;
+    int32_t werte[4] = {-1, -1, -1, -1};
+    if (version == kVersion) {
+        std::string phf;
+        std::string phd;
+        if (!f.Text(inhalt.halter) || !f.Text(inhalt.anspruch) || !f.Text(phf) || !f.Text(phd))
+            return f.Fremd();
+        if ((!paar.phf.empty() && !GleicherName(phf, paar.phf)) ||
+            (!paar.phd.empty() && !GleicherName(phd, paar.phd)) || (paar.phf.empty() && paar.phd.empty()))
+            return f.Fremd();
+        for (int32_t& w : werte) {
+            if (!f.I32(w))
+                return f.Fremd();
+        }
+    } else {
+        int32_t prozess = 0;
+        std::string rechner;
+        if (!f.I32(prozess) || !f.Text(rechner) || !f.I32(werte[0]) || !f.I32(werte[1]))
+            return f.Fremd();
+    }
+    for (int d = 0; d < 2; ++d) {
+        inhalt.alt[d] = werte[d];
+        inhalt.neu[d] = werte[2 + d];
+        // Lengths a file of the pair can have; a file not in the change announces nothing new.
+        if (inhalt.alt[d] < -1 || inhalt.alt[d] > kGroesste[d] || inhalt.neu[d] < -1 ||
+            inhalt.neu[d] > kGroesste[d] || (inhalt.alt[d] < 0 && inhalt.neu[d] >= 0))
+            return f.Fremd();
+    }
+    int32_t anzahl = 0;
+    if (!f.I32(anzahl) || anzahl < 0 || anzahl > kBereicheGroesste)
+        return f.Fremd();
+    int64_t summe[2] = {0, 0};
+    for (int32_t i = 0; i < anzahl; ++i) {
+        int32_t datei = 0;
+        int32_t stelle = 0;
+        int32_t laenge = 0;
+        if (!f.I32(datei) || !f.I32(stelle) || !f.I32(laenge) || (datei != 0 && datei != 1) || stelle < 0 ||
+            laenge < 0)
+            return f.Fremd();
+        // Old bytes lie inside the old file, and all of one file's together are no more than it.
+        summe[datei] += laenge;
+        if (int64_t{stelle} + laenge > inhalt.alt[datei] || summe[datei] > inhalt.alt[datei])
+            return f.Fremd();
+        inhalt.bereiche.push_back({datei, stelle, laenge, f.Stelle()});
+        if (!f.Ueberspringen(laenge))
+            return f.Fremd();
+    }
+    return f.Stelle() == groesse - 8 ? Befund::Ganz : f.Fremd();
+}
+
+// What stands at the journal's name now, as far as it can be known now.
+struct Kennung {
+    bool da = false;
+    dev_t geraet = 0;
+    ino_t knoten = 0;
+    off_t groesse = 0;
+    int64_t geaendert = 0;
+    int64_t status = 0;
+    bool operator==(const Kennung& k) const
+    {
+        return da == k.da && geraet == k.geraet && knoten == k.knoten && groesse == k.groesse &&
+               geaendert == k.geaendert && status == k.status;
+    }
+};
+Kennung KennungAus(const struct stat& info)
+{
+    Kennung k;
+    k.da = true;
+    k.geraet = info.st_dev;
+    k.knoten = info.st_ino;
+    k.groesse = info.st_size;
+    k.geaendert = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    k.status = int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
+    return k;
+}
+
+// Looks at the journal: a stat first, only a plain file within the largest journal is read.
+// `bytes` (when given) receives the whole journal when it is whole; `kennung` what stood.
+Befund Lesen(const Paar& paar, Inhalt& inhalt, std::string* bytes = nullptr, Kennung* kennung = nullptr)
+{
+    const std::string name = Name(paar);
+    const platform::BelowWorkFolder bei(name);
+    if (!bei.Ok())
+        return errno == ENOENT || errno == ENOTDIR ? Befund::Keiner : Befund::Unlesbar;
+    struct stat info {};
+    if (!bei.Stat(info, false))
+        return errno == ENOENT || errno == ENOTDIR ? Befund::Keiner : Befund::Unlesbar;
+    if (kennung)
+        *kennung = KennungAus(info);
+    if (!S_ISREG(info.st_mode) || info.st_size > kJournalGroesste)
+        return Befund::Fremd;
+    // Never waiting in the open: a pipe may come to the name after the stat.
+    const int fd = bei.Open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return Befund::Keiner;
+        // Something else came to the name meanwhile (a link, a pipe, a folder).
+        return errno == ELOOP || errno == ENXIO || errno == EISDIR ? Befund::Fremd : Befund::Unlesbar;
+    }
+    Befund befund = Befund::Unlesbar;
+    if (::fstat(fd, &info) == 0) {
+        if (kennung)
+            *kennung = KennungAus(info);
+        if (!S_ISREG(info.st_mode) || info.st_size > kJournalGroesste) {
+            befund = Befund::Fremd;
+        } else {
+            DateiQuelle q(fd);
+            befund = Zerlegen(q, info.st_size, paar, inhalt);
+            if (befund == Befund::Ganz && bytes) {
+                // Checked: now read whole, and checked again as it was read.
+                bytes->assign(static_cast<std::size_t>(info.st_size), '\0');
+                if (!q.Lesen(0, bytes->data(), bytes->size())) {
+                    befund = Befund::Unlesbar;
+                } else {
+                    SpeicherQuelle m(*bytes);
+                    befund = Zerlegen(m, info.st_size, paar, inhalt);
+                }
+                if (befund != Befund::Ganz)
+                    bytes->clear();
+            }
+        }
+    }
+    const int fehler = errno;
+    ::close(fd);
+    errno = fehler;
+    return befund;
+}
+
+std::string HalterToken(const Inhalt& inhalt)
+{
+    platform::HolderIdentity wer;
+    return platform::ParseHolderLine(inhalt.halter, wer) ? wer.token : std::string();
+}
+
+// What stands beside the pair for this process.
+paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inhalt)
+{
+    switch (befund) {
+        case Befund::Keiner:
+            return Stand::Keiner;
+        case Befund::Unlesbar:
+            return Stand::Unlesbar;
+        case Befund::Fremd:
+            return Stand::Fremd;
+        case Befund::Unfertig:
+            return Stand::Unfertig;
+        case Befund::Ganz:
+            break;
+    }
+    const Paarstand s = Zustand(paar);
+    const std::string& anspruch = s.schreiber.anspruch;
+    if (s.laeuft && !anspruch.empty() && inhalt.anspruch == anspruch &&
+        HalterToken(inhalt) == platform::OwnHolder().token)
+        return Stand::Eigener;
+    // Settled under the claim held, then written under another: a late journal of a writer that
+    // lost the claim, which never wrote in place under it (it confirms its claim after its journal).
+    if (!anspruch.empty() && s.geklaert == anspruch && inhalt.anspruch != anspruch)
+        return Stand::Fremd;
+    return Stand::Verwaist;
+}
+
+// --- Writing -------------------------------------------------------------------------------------
+
+// Puts what stands at the journal's name aside under a name of its own beside it; a link there
+// (another account's, pointing anywhere) is taken away, never followed, and told as the name it
+// stood at.
+bool BeiseiteLegen(const Paar& paar)
+{
     const std::string name = Name(paar);
     const platform::BelowWorkFolder bei(name);
     struct stat info {};
-    if (!bei.Stat(info, false))
-        return false;
-    if (!platform::ReadPlainFile(name, static_cast<std::size_t>(kGroesstes), bytes))
-        return true;  // there, but not a journal that can be read: nothing to play back
-    if (bytes.size() < 8 + 4 + 4 || std::memcmp(bytes.data(), kAnfang, 4) != 0 ||
-        std::memcmp(bytes.data() + bytes.size() - 4, kEnde, 4) != 0)
+    if (bei.Ok() && bei.Stat(info, false) && S_ISLNK(info.st_mode)) {
+        if (!bei.Unlink())
+            return false;
+        platform::SyncFolderOf(name);
+        Aendern(paar, [&name](Paarstand& s) { s.beiseite = name; });
         return true;
-    std::size_t p = bytes.size() - 8;
-    int32_t summe = 0;
-    if (!I32Lesen(bytes, p, summe) ||
-        static_cast<uint32_t>(summe) != Pruefsumme(bytes.data(), bytes.size() - 8))
-        return true;
-    const std::size_t ende = bytes.size() - 8;
-    p = 4;
-    int32_t version = 0;
-    int32_t rechnerLaenge = 0;
-    int32_t anzahl = 0;
-    if (!I32Lesen(bytes, p, version) || version != kVersion || !I32Lesen(bytes, p, inhalt.prozess) ||
-        !I32Lesen(bytes, p, rechnerLaenge) || rechnerLaenge < 0 ||
-        p + static_cast<std::size_t>(rechnerLaenge) > ende)
-        return true;
-    inhalt.rechner.assign(bytes, p, static_cast<std::size_t>(rechnerLaenge));
-    p += static_cast<std::size_t>(rechnerLaenge);
-    if (!I32Lesen(bytes, p, inhalt.phfLaenge) || !I32Lesen(bytes, p, inhalt.phdLaenge) ||
-        !I32Lesen(bytes, p, anzahl) || inhalt.phfLaenge < -1 || inhalt.phdLaenge < -1 || anzahl < 0)
-        return true;
-    for (int32_t i = 0; i < anzahl; ++i) {
-        Bereich b;
-        int32_t laenge = 0;
-        if (!I32Lesen(bytes, p, b.datei) || !I32Lesen(bytes, p, b.stelle) || !I32Lesen(bytes, p, laenge) ||
-            (b.datei != 0 && b.datei != 1) || b.stelle < 0 || laenge < 0 ||
-            p + static_cast<std::size_t>(laenge) > ende)
-            return true;
-        b.alt.assign(bytes, p, static_cast<std::size_t>(laenge));
-        p += static_cast<std::size_t>(laenge);
-        inhalt.bereiche.push_back(std::move(b));
     }
-    ganz = p == ende;
-    return true;
-}
-
-// The journals of changes this process runs now (written and neither committed nor undone).
-struct Laufende {
-    std::mutex sperre;
-    std::set<std::string> namen;
-};
-Laufende& EigeneLaufende()
-{
-    static Laufende laufende;
-    return laufende;
-}
-void Laufend(const std::string& name, bool ja)
-{
-    Laufende& l = EigeneLaufende();
-    const std::lock_guard<std::mutex> g(l.sperre);
-    if (ja)
-        l.namen.insert(name);
-    else
-        l.namen.erase(name);
-}
-bool Laeuft(const std::string& name)
-{
-    Laufende& l = EigeneLaufende();
-    const std::lock_guard<std::mutex> g(l.sperre);
-    return l.namen.count(name) != 0;
-}
-
-bool EigenerProzess(const Inhalt& inhalt)
-{
-    return inhalt.prozess == ::getpid() && inhalt.rechner == Rechner();
-}
-
-// True when the journal is of a change that still runs: one of this process that has not ended,
-// or one of another process that still runs on this computer. One of this process whose undo
-// failed (a share that went away meanwhile) is left to be played back.
-bool LebenderEigner(const Paar& paar, const Inhalt& inhalt)
-{
-    if (inhalt.prozess <= 0 || inhalt.rechner != Rechner())
+    char zeit[32] = {};
+    const std::time_t jetzt = std::time(nullptr);
+    struct tm t {};
+    if (::localtime_r(&jetzt, &t))
+        std::strftime(zeit, sizeof zeit, "%Y%m%d-%H%M%S", &t);
+    std::string gegeben;
+    if (!platform::MoveToFreeName(name, name + ".aside-" + zeit, gegeben))
         return false;
-    if (inhalt.prozess == ::getpid())
-        return Laeuft(Name(paar));
-    return ::kill(static_cast<pid_t>(inhalt.prozess), 0) == 0 || errno == EPERM;
+    platform::SyncFolderOf(name);
+    Aendern(paar, [&gegeben](Paarstand& s) { s.beiseite = gegeben; });
+    return true;
 }
 
 // Opens a plain file of the pair for writing in place, never through a link and never making it.
@@ -185,41 +576,54 @@ int ZumSchreiben(const std::string& pfad)
     return fd;
 }
 
-bool SchreibenBei(int fd, const std::string& bytes, int64_t stelle)
+bool SchreibenBei(int fd, const char* daten, std::size_t n, int64_t stelle)
 {
     std::size_t fertig = 0;
-    while (fertig < bytes.size()) {
-        const ssize_t n = platform::calls::Pwrite(fd, bytes.data() + fertig, bytes.size() - fertig,
+    while (fertig < n) {
+        const ssize_t r = platform::calls::Pwrite(fd, daten + fertig, n - fertig,
                                                   static_cast<off_t>(stelle + static_cast<int64_t>(fertig)));
-        if (n < 0 && errno == EINTR)
+        if (r < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (r <= 0)
             return false;
-        fertig += static_cast<std::size_t>(n);
+        fertig += static_cast<std::size_t>(r);
     }
     return true;
 }
 
-// Writes regions and lengths into the pair in place and syncs both files.
-bool InPlatzSchreiben(const Paar& paar, const std::vector<Bereich>& bereiche, const int64_t laenge[2])
+// Bytes to write at a place of one file of the pair.
+struct Schreibstueck {
+    int datei;
+    int64_t stelle;
+    const char* daten;
+    std::size_t n;
+};
+
+std::string DateiName(const Paar& paar, int datei)
+{
+    return datei == 0 ? PhfName(paar) : PhdName(paar);
+}
+
+// Writes the pieces and lengths (-1: kept) into the pair in place and syncs both files.
+bool InPlatzSchreiben(const Paar& paar, const std::vector<Schreibstueck>& stuecke, const int64_t laenge[2])
 {
     // Only the files the change touches are opened (a directory rewritten alone, beside an exam
     // file whose name it does not know).
     bool betroffen[2] = {laenge[0] >= 0, laenge[1] >= 0};
-    for (const Bereich& b : bereiche)
-        betroffen[b.datei] = true;
+    for (const Schreibstueck& s : stuecke)
+        betroffen[s.datei] = true;
     int fd[2] = {-1, -1};
     bool ok = true;
     for (int d = 0; d < 2; ++d) {
         if (betroffen[d]) {
-            fd[d] = ZumSchreiben(Pfad(paar, d));
+            fd[d] = ZumSchreiben(DateiName(paar, d));
             ok = ok && fd[d] >= 0;
         }
     }
-    for (const Bereich& b : bereiche) {
+    for (const Schreibstueck& s : stuecke) {
         if (!ok)
             break;
-        ok = SchreibenBei(fd[b.datei], b.alt, b.stelle);
+        ok = SchreibenBei(fd[s.datei], s.daten, s.n, s.stelle);
     }
     // The exam file before the directory, as everywhere: entries never number missing records.
     for (int d = 0; ok && d < 2; ++d) {
@@ -236,76 +640,159 @@ bool InPlatzSchreiben(const Paar& paar, const std::vector<Bereich>& bereiche, co
     return ok;
 }
 
-bool GanzLesen(const std::string& pfad, std::string& bytes)
+}  // namespace
+
+void SchreiberSetzen(const Paar& paar, const Schreiber& schreiber)
 {
-    return platform::ReadPlainFile(platform::PathOnDisk(pfad), static_cast<std::size_t>(kGroesstes), bytes);
+    Aendern(paar, [&schreiber](Paarstand& s) {
+        if (s.schreiber.anspruch != schreiber.anspruch)
+            s.geklaert.clear();
+        s.schreiber = schreiber.anspruch.empty() ? Schreiber{} : schreiber;
+    });
 }
 
-}  // namespace
+std::string GeklaertUnter(const Paar& paar)
+{
+    const Paarstand s = Zustand(paar);
+    return s.schreiber.anspruch.empty() ? std::string() : s.geklaert;
+}
+
+bool Bestaetigen(const Paar& paar)
+{
+    return !Bestaetigt(paar).empty();
+}
 
 std::string Name(const Paar& paar)
 {
-    if (!paar.phd.empty())
-        return platform::PathOnDisk(paar.phd) + "-journal";
     // An exam file alone: the directory beside it of the same title.
-    std::string phd = platform::PathOnDisk(paar.phf);
-    const std::size_t punkt = phd.rfind('.');
-    const std::size_t strich = phd.rfind('/');
-    if (punkt != std::string::npos && (strich == std::string::npos || punkt > strich))
-        phd.resize(punkt);
-    return phd + ".phd-journal";
+    return platform::PathOnDisk(PhdName(paar)) + "-journal";
 }
 
-bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, const std::vector<Bereich>& bereiche)
+bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t neuPhfLaenge,
+               int64_t neuPhdLaenge, const std::vector<Bereich>& bereiche)
 {
-    if (phfLaenge < -1 || phdLaenge < -1 || phfLaenge >= kGroesstes || phdLaenge >= kGroesstes)
+    const int64_t alt[2] = {phfLaenge, phdLaenge};
+    const int64_t neu[2] = {neuPhfLaenge, neuPhdLaenge};
+    int64_t summe[2] = {0, 0};
+    for (int d = 0; d < 2; ++d) {
+        if (alt[d] < -1 || alt[d] > kGroesste[d] || neu[d] < -1 || neu[d] > kGroesste[d] ||
+            (alt[d] < 0 && neu[d] >= 0)) {
+            errno = EFBIG;
+            return false;
+        }
+    }
+    if (bereiche.size() > static_cast<std::size_t>(kBereicheGroesste)) {
+        errno = EINVAL;
         return false;
+    }
+    for (const Bereich& b : bereiche) {
+        if (b.datei < 0 || b.datei > 1 || b.stelle < 0 ||
+            (summe[b.datei] += static_cast<int64_t>(b.alt.size())) > alt[b.datei] ||
+            b.stelle + static_cast<int64_t>(b.alt.size()) > alt[b.datei]) {
+            errno = EINVAL;
+            return false;
+        }
+    }
+    const std::string anspruch = Bestaetigt(paar);
+    if (anspruch.empty())
+        return false;
+
+    // What stands at the name is settled first, as far as that changes nothing in the pair: a cut
+    // journal is written over, a foreign one set aside. A whole one of this pair is a change that
+    // runs or that the claim's holder plays back first (Zurueckspielen).
+    const std::string name = Name(paar);
+    Inhalt stehend;
+    switch (Einordnen(paar, Lesen(paar, stehend), stehend)) {
+        case Stand::Keiner:
+        case Stand::Unfertig:
+            break;
+        case Stand::Fremd:
+            if (!BeiseiteLegen(paar))
+                return false;
+            break;
+        case Stand::Unlesbar:
+            return false;
+        case Stand::Eigener:
+        case Stand::Verwaist:
+            errno = EEXIST;
+            return false;
+    }
+
     std::string bytes(kAnfang, 4);
     I32Anhaengen(bytes, kVersion);
-    I32Anhaengen(bytes, static_cast<int32_t>(::getpid()));
-    const std::string rechner = Rechner();
-    I32Anhaengen(bytes, static_cast<int32_t>(rechner.size()));
-    bytes += rechner;
-    I32Anhaengen(bytes, static_cast<int32_t>(phfLaenge));
-    I32Anhaengen(bytes, static_cast<int32_t>(phdLaenge));
+    TextAnhaengen(bytes, platform::HolderLine(platform::OwnHolder()));
+    TextAnhaengen(bytes, anspruch);
+    TextAnhaengen(bytes, Basis(PhfName(paar)));
+    TextAnhaengen(bytes, Basis(PhdName(paar)));
+    for (const int64_t l : {phfLaenge, phdLaenge, neuPhfLaenge, neuPhdLaenge})
+        I32Anhaengen(bytes, static_cast<int32_t>(l));
     I32Anhaengen(bytes, static_cast<int32_t>(bereiche.size()));
     for (const Bereich& b : bereiche) {
-        if (static_cast<int64_t>(bytes.size() + b.alt.size()) >= kGroesstes)
-            return false;
         I32Anhaengen(bytes, b.datei);
         I32Anhaengen(bytes, b.stelle);
         I32Anhaengen(bytes, static_cast<int32_t>(b.alt.size()));
         bytes += b.alt;
     }
-    I32Anhaengen(bytes, static_cast<int32_t>(Pruefsumme(bytes.data(), bytes.size())));
+    I32Anhaengen(bytes, static_cast<int32_t>(Summe(kSummeAnfang, bytes.data(), bytes.size())));
     bytes.append(kEnde, 4);
 
-    const std::string name = Name(paar);
-    // Made new: a whole journal that stands is a change not yet played back, never overwritten;
-    // an emptied or cut one (whose removal failed) is written over.
+    // Made new: a whole journal that stands is never overwritten; a cut or emptied one (whose
+    // removal failed) is written over.
     int fd = platform::CreateNewFile(name, 0666);
-    if (fd < 0 && errno == EEXIST && Pruefen(paar) == Stand::Unfertig)
+    if (fd < 0 && errno == EEXIST) {
         fd = platform::OpenFixedName(name, false, true);
+        if (fd < 0 && platform::RemoveTempFile(name))
+            fd = platform::CreateNewFile(name, 0666);
+    }
     if (fd < 0)
         return false;
+    // Every program of the clinic's group reads it, whatever this one's umask.
+    platform::SetModeWhereKept(fd, 0660, name);
     bool ok = platform::WriteAllTo(fd, bytes) && platform::calls::Fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && platform::SyncFolderOf(name);
     formats::SchreibSchritt("journal-geschrieben");
-    if (!ok)
+    if (!ok) {
+        const int fehler = errno;
         platform::RemoveTempFile(name);
-    Laufend(name, ok);
-    return ok;
+        Laufend(paar, false);
+        errno = fehler;
+        return false;
+    }
+    // Still the claim's holder once the journal is durable, before the first byte in place: a
+    // writer whose claim was taken meanwhile leaves its journal to the new holder, which knows
+    // it for one that changed nothing in place.
+    if (Bestaetigt(paar) != anspruch) {
+        Laufend(paar, false);
+        errno = ENOLCK;
+        return false;
+    }
+    Laufend(paar, true);
+    Geklaert(paar, anspruch);
+    return true;
 }
 
 bool Entfernen(const Paar& paar)
 {
     const std::string name = Name(paar);
     formats::SchreibSchritt("journal-entfernen");
-    if (platform::RemoveTempFile(name) || errno == ENOENT) {
+    if (Bestaetigt(paar).empty()) {
+        // The change ends here: its journal is the claim's new holder's.
+        Laufend(paar, false);
+        errno = ENOLCK;
+        return false;
+    }
+    const bool laeuft = Zustand(paar).laeuft;
+    if (platform::RemoveTempFile(name)) {
         platform::SyncFolderOf(name);
-        Laufend(name, false);
+        Laufend(paar, false);
         return true;
+    }
+    if (errno == ENOENT) {
+        // The journal of a change that runs is gone: another took it away, perhaps played it
+        // back, so the change cannot count as committed.
+        Laufend(paar, false);
+        return !laeuft;
     }
     // The name cannot go now (a removal refused): emptied, the journal undoes nothing, which
     // commits as well; the empty file goes at a later try (the next change or open, or the
@@ -316,52 +803,115 @@ bool Entfernen(const Paar& paar)
     bool ok = platform::calls::Fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
-        Laufend(name, false);
+        Laufend(paar, false);
     return ok;
 }
 
 Stand Pruefen(const Paar& paar)
 {
     Inhalt inhalt;
-    bool ganz = false;
-    if (!Lesen(paar, inhalt, ganz))
-        return Stand::Keiner;
-    if (!ganz)
-        return Stand::Unfertig;
-    return LebenderEigner(paar, inhalt) ? Stand::Eigener : Stand::Verwaist;
+    const Befund befund = Lesen(paar, inhalt);
+    return Einordnen(paar, befund, inhalt);
 }
 
 int Zurueckspielen(const Paar& paar, bool auchEigenen)
 {
     if (auchEigenen)
-        Laufend(Name(paar), false);  // the change ends here, played back or not
+        Laufend(paar, false);  // the change ends here, played back or not
+    const std::string anspruch = Bestaetigt(paar);
+    if (anspruch.empty())
+        return -2;
     Inhalt inhalt;
-    bool ganz = false;
-    if (!Lesen(paar, inhalt, ganz))
-        return 0;
-    if (!ganz) {
-        // Cut short by a stop: the pair was not touched yet.
-        return Entfernen(paar) ? 0 : -1;
+    std::string bytes;
+    const Befund befund = Lesen(paar, inhalt, &bytes);
+    switch (Einordnen(paar, befund, inhalt)) {
+        case Stand::Keiner:
+            Geklaert(paar, anspruch);
+            return 0;
+        case Stand::Eigener:
+            return 0;  // a change of this process that runs
+        case Stand::Unlesbar:
+            return -1;  // stays for a later try
+        case Stand::Unfertig:
+            // Cut short by a stop: the pair was not touched yet.
+            if (!Entfernen(paar))
+                return -1;
+            Geklaert(paar, anspruch);
+            return 0;
+        case Stand::Fremd:
+            if (!BeiseiteLegen(paar))
+                return -1;
+            Geklaert(paar, anspruch);
+            return 0;
+        case Stand::Verwaist:
+            break;
     }
-    if (!auchEigenen && LebenderEigner(paar, inhalt))
-        return 0;
-    const int64_t laenge[2] = {inhalt.phfLaenge, inhalt.phdLaenge};
-    if (!InPlatzSchreiben(paar, inhalt.bereiche, laenge))
+    std::vector<Schreibstueck> stuecke;
+    for (const Stueck& s : inhalt.bereiche)
+        stuecke.push_back(
+            {s.datei, s.stelle, bytes.data() + s.imJournal, static_cast<std::size_t>(s.laenge)});
+    int64_t laenge[2] = {inhalt.alt[0], inhalt.alt[1]};
+    // A writer of another claim (ousted, or one that hangs) may still deliver writes it began:
+    // the exam file keeps the whole records it announced, so they land in reserve records that
+    // no later exam takes. The directory goes back to its old length.
+    if (inhalt.anspruch != anspruch && inhalt.neu[0] > inhalt.alt[0]) {
+        const int64_t s = phf::kSatzGroesse;
+        laenge[0] = std::min((inhalt.neu[0] + s - 1) / s * s, kPhfGroesste);
+    }
+    if (!InPlatzSchreiben(paar, stuecke, laenge))
         return -1;
     formats::SchreibSchritt("journal-zurueckgespielt");
-    return Entfernen(paar) ? 1 : -1;
+    if (!Entfernen(paar))
+        return -1;
+    Geklaert(paar, anspruch);
+    return 1;
+}
+
+std::string BeiseiteGelegt(const Paar& paar)
+{
+    return Zustand(paar).beiseite;
+}
+
+bool NeuesPaar(const Paar& paar)
+{
+    const std::string anspruch = Bestaetigt(paar);
+    if (anspruch.empty() || Zustand(paar).laeuft)
+        return false;
+    Inhalt inhalt;
+    if (Lesen(paar, inhalt) != Befund::Keiner && !BeiseiteLegen(paar))
+        return false;
+    Geklaert(paar, anspruch);
+    return true;
 }
 
 bool Abwarten(const Paar& paar, int ms)
 {
     const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        Inhalt inhalt;
-        bool ganz = false;
-        if (!Lesen(paar, inhalt, ganz) || !ganz)
-            return true;
-        // A change of this very process cannot end while it waits here.
-        if (EigenerProzess(inhalt) || std::chrono::steady_clock::now() >= bis)
+    Kennung gesehen;
+    Befund befund = Befund::Keiner;
+    Inhalt inhalt;
+    for (bool erstes = true;; erstes = false) {
+        // Read again only when what stands at the name changed.
+        Kennung jetzt;
+        struct stat info {};
+        const platform::BelowWorkFolder bei(Name(paar));
+        if (bei.Ok() && bei.Stat(info, false))
+            jetzt = KennungAus(info);
+        if (erstes || !jetzt.da || !(jetzt == gesehen) || befund == Befund::Unlesbar)
+            befund = Lesen(paar, inhalt, nullptr, &gesehen);
+        switch (Einordnen(paar, befund, inhalt)) {
+            case Stand::Keiner:
+            case Stand::Unfertig:
+            case Stand::Fremd:
+                return true;  // nothing that was or will be played back into the pair
+            case Stand::Eigener:
+                return false;  // a change of this very process cannot end while it waits here
+            case Stand::Unlesbar:
+            case Stand::Verwaist:
+                break;
+        }
+        // One of this process whose undo failed stays until it is played back.
+        if (HalterToken(inhalt) == platform::OwnHolder().token || std::chrono::steady_clock::now() >= bis)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -369,45 +919,59 @@ bool Abwarten(const Paar& paar, int ms)
 
 int ErsetzenImPlatz(const Paar& paar, const std::string* neuPhf, const std::string* neuPhd)
 {
+    if (Zustand(paar).schreiber.anspruch.empty()) {
+        errno = ENOLCK;
+        return -1;
+    }
     // The whole old content of each file replaced; a file not replaced keeps its length.
     std::vector<Bereich> alt;
     int64_t altLaenge[2] = {-1, -1};
+    int64_t neuLaenge[2] = {-1, -1};
     for (int d = 0; d < 2; ++d) {
-        if (!(d == 0 ? neuPhf : neuPhd))
+        const std::string* neu = d == 0 ? neuPhf : neuPhd;
+        if (!neu)
             continue;
+        if (static_cast<int64_t>(neu->size()) > kGroesste[d]) {
+            errno = EFBIG;
+            return -1;
+        }
+        neuLaenge[d] = static_cast<int64_t>(neu->size());
         Bereich b{d, 0, std::string()};
-        const std::string pfad = platform::PathOnDisk(Pfad(paar, d));
+        const std::string pfad = platform::PathOnDisk(DateiName(paar, d));
         struct stat info {};
         if (!platform::BelowWorkFolder(pfad).Stat(info, false) && errno == ENOENT) {
             // A file that is missing (a directory to be rebuilt) is made empty first: the journal
             // then cuts it back to nothing, which an open takes for a directory to rebuild.
+            if (!Bestaetigen(paar))
+                return -1;
             const int fd = platform::CreateNewFile(pfad, 0666);
             if (fd < 0 || ::close(fd) != 0)
                 return -1;
-        } else if (!GanzLesen(Pfad(paar, d), b.alt)) {
+        } else if (!platform::ReadPlainFile(pfad, static_cast<std::size_t>(kGroesste[d]), b.alt)) {
             return -1;
         }
         altLaenge[d] = static_cast<int64_t>(b.alt.size());
-        alt.push_back(std::move(b));
+        if (!b.alt.empty())
+            alt.push_back(std::move(b));
     }
     formats::SchreibSchritt("ersetzen-journal-vorher");
-    if (!Schreiben(paar, altLaenge[0], altLaenge[1], alt))
+    if (!Schreiben(paar, altLaenge[0], altLaenge[1], neuLaenge[0], neuLaenge[1], alt))
         return -1;
-    std::vector<Bereich> neu;
+    std::vector<Schreibstueck> neu;
     if (neuPhf)
-        neu.push_back({0, 0, *neuPhf});
+        neu.push_back({0, 0, neuPhf->data(), neuPhf->size()});
     if (neuPhd)
-        neu.push_back({1, 0, *neuPhd});
-    const int64_t laenge[2] = {neuPhf ? static_cast<int64_t>(neuPhf->size()) : -1,
-                               neuPhd ? static_cast<int64_t>(neuPhd->size()) : -1};
-    const bool geschrieben = InPlatzSchreiben(paar, neu, laenge);
+        neu.push_back({1, 0, neuPhd->data(), neuPhd->size()});
+    const bool geschrieben = InPlatzSchreiben(paar, neu, neuLaenge);
     formats::SchreibSchritt("ersetzen-im-platz");
     if (geschrieben && Entfernen(paar))
         return 0;
     // A write failed, or the journal stayed whole (the next open would undo the change): the old
     // pair goes back now, so that what the caller is told (a failure) is what stands. Where even
-    // that fails the journal stays for the next open.
+    // that fails (or the claim went to another, whose playback it is now) the journal stays.
+    const int fehler = errno;
     Zurueckspielen(paar, true);
+    errno = fehler;
     return -2;
 }
 

@@ -3,18 +3,41 @@
 // of the pair in place is preceded by a journal beside the directory ("<directory>-journal",
 // one name per database) that holds what the change overwrites: the old lengths of both files
 // and the old bytes of every region about to be written (for a whole rewrite, the whole old
-// files). The journal is written and synced before the first byte of the pair changes; the
-// pair is then written, cut and synced in place; removing the journal commits the change.
+// files), the new lengths the change gives them, the names of both files of the pair and the
+// writer claim it is written under (and the writer's identity, platform/HolderIdentity.h). The
+// journal is written and synced before the first byte of the pair changes; the pair is then
+// written, cut and synced in place; removing the journal commits the change.
 //
 // Nothing is ever renamed or removed but the journal itself, so another program that holds the
 // pair open (a second computer viewing the database on a share, which refuses renames and
 // removals of open files) never stops a change.
 //
-// Whoever opens the database for writing plays back a journal it finds (Zurueckspielen): the
-// old bytes are written back, both files cut to their old lengths and synced, and the journal
-// goes. A journal cut short by a stop (its end mark or checksum missing) was never followed by
-// a change in place and is simply removed. A reader that must not write waits while a journal
-// stands and refuses to open the pair when it stays (Abwarten).
+// The claim is the one key: only the program that holds the pair's writer claim
+// (platform/ShareClaim.h, taken by database/ProductDatabase) writes a journal, writes the pair,
+// plays a journal back, removes one or sets one aside. It registers the claim here for the pair
+// (SchreiberSetzen) for as long as it holds it; the writer confirms the claim on the share before
+// its journal is written, again once it is written and synced (before the first byte in place)
+// and before it is removed. A writer whose claim was taken meanwhile gets errno ENOLCK and leaves
+// its journal to the new holder.
+//
+// Right after it took the claim the holder settles what stands beside the pair (Zurueckspielen,
+// or NeuesPaar for a pair made anew): a whole journal of this pair is played back, one cut short
+// (its end mark or checksum missing: never followed by a change in place) is removed, anything
+// else at the name (another pair's journal, one whose lengths or regions do not check out, one
+// too large, a folder) is set aside under a name of its own beside it and told. From then on the
+// pair counts as settled under that claim (GeklaertUnter): a whole journal of another claim that
+// appears later is the late journal of a writer that lost the claim (a hung computer whose share
+// delivers its writes late); that writer never wrote in place under it, as it confirms its claim
+// after the journal, so it is set aside at the holder's next change or settling, never played back.
+//
+// A journal that cannot be read now (an I/O error, no access) is never removed nor taken for
+// none: the holder's open refuses or waits and tries again, a reader does not read the pair.
+// Reads are bounded: a stat first, and only a plain file within the largest journal that the
+// largest pair can need is read; it is checked streaming and read into memory only once it
+// checks out whole.
+//
+// A reader that must not write waits while a journal stands and refuses to open the pair when it
+// stays (Abwarten).
 //
 // Layout: see PairJournal.cpp.
 #include <cstdint>
@@ -44,65 +67,96 @@ struct Schreiber {
     std::string anspruch;               // the token of the claim held (its file's own token)
     std::function<bool()> bestaetigen;  // true while the claim on the share is still this one
 };
-// Set for as long as the claim is held; an empty `anspruch` takes it away.
+// Set for as long as the claim is held; an empty `anspruch` takes it away. The pair is known by
+// its directory's name (or the exam file's with ".phd"), the file name in any letter case.
 void SchreiberSetzen(const Paar& paar, const Schreiber& schreiber);
+
+// The token of the claim under which what stood beside the pair was last settled (a Zurueckspielen
+// or NeuesPaar that left nothing to settle, or a journal written since): "" while the pair was not
+// settled under the claim now registered. A whole journal of another claim found while it equals
+// the claim held is a late one (Pruefen says Fremd) and is set aside, never played back.
+std::string GeklaertUnter(const Paar& paar);
+
+// For a write into the pair outside a journal (a mark in place before a journaled change): true
+// when this process writes the pair under a registered writer whose claim confirms now; false
+// with errno ENOLCK otherwise.
+bool Bestaetigen(const Paar& paar);
 
 // "<directory on disk>-journal".
 std::string Name(const Paar& paar);
 
 // Writes the journal for a change of the pair whose files now have the lengths given and will
-// have the new lengths given (-1: the file is not changed), with the old regions, synced with
-// its folder entry; the writer's claim is confirmed before. False when it could not be written
-// whole (none is left then), when a journal already stands that could not be settled first, or
-// when this process writes the pair under no claim or its claim was lost (errno ENOLCK).
+// have the new lengths given (-1: the file is not part of the change; a file that grows by whole
+// records announces the most it can grow to), with the old regions, which must lie inside the old
+// lengths, synced with its folder entry and readable by the clinic's group. The writer's claim is
+// confirmed before and again once the journal is durable. A cut journal at the name is written
+// over, a foreign or late one set aside first. False when it could not be written whole (none is
+// left then); when a whole journal of this pair stands (errno EEXIST: a change of this process
+// that runs, or one that Zurueckspielen plays back first) or one that cannot be read now; when a
+// length is beyond what a pair can hold (EFBIG); or when this process writes the pair under no
+// claim or its claim was lost (ENOLCK: a journal written is left to the new holder).
 bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t neuPhfLaenge,
                int64_t neuPhdLaenge, const std::vector<Bereich>& bereiche);
 
 // Removes the journal durably: the change is committed. The writer's claim is confirmed before:
-// false (errno ENOLCK) when it was lost, and the journal is left to the claim's new holder.
+// false (errno ENOLCK) when it was lost, and the journal is left to the claim's new holder. False
+// as well when the journal of a change that runs is gone (another took it away: the change
+// cannot count as committed). Where the name cannot go now the journal is emptied, which commits
+// too (an emptied journal counts as cut; it goes at a later try).
 bool Entfernen(const Paar& paar);
 
 // What stands beside the pair.
 enum class Stand {
     Keiner,    // no journal
-    Eigener,   // a whole journal of a change that this process runs now
-    Verwaist,  // a whole journal of this pair that no running change owns: to be played back by
-               // the holder of the pair's claim
+    Eigener,   // a whole journal of a change that this process runs now (written by this process,
+               // under the claim registered now); no process id decides it
+    Verwaist,  // a whole journal of this pair that no running change of this process owns: to be
+               // played back by the holder of the pair's claim (one naming another process, one
+               // of another computer, one of an earlier build among them: none blocks)
     Unfertig,  // a journal cut short: nothing in place was changed yet
     Unlesbar,  // something stands that cannot be read now (an I/O error, no access): never
                // removed; an open waits, says so, and tries again later
     Fremd,     // no journal of this pair (another pair's, one whose regions or lengths do not
-               // check out, one too large, a folder): set aside and told, never played back
+               // check out, one too large, a folder or other entry), or for the claim's holder a
+               // late one of another claim (GeklaertUnter): set aside and told, never played back
 };
 Stand Pruefen(const Paar& paar);
 
-// For the holder of the pair's claim: settles what stands beside the pair. A whole journal of
-// this pair is played back (one of another claim leaves the exam file no shorter than the length
-// it announced, so that what its writer still delivers late lands on no exam of the new holder);
-// a cut one is removed; a foreign one is set aside (BeiseiteGelegt says where). 1 when a change
-// was undone, 0 when there was nothing to undo (or it was set aside), -1 when the pair could not
-// be put back or the journal cannot be read now (it stays for a later try), -2 when this process
-// holds no confirmed claim of the pair. `auchEigenen` also plays back one of this process's own
-// running change (its change that failed, undone by itself).
+// For the holder of the pair's claim: settles what stands beside the pair; the database calls it
+// right after it took the claim (and registered it), before it reads the pair. A whole journal of
+// this pair is played back: its old bytes written back, the directory cut to its old length, the
+// exam file to its old length, except that one of another claim whose exam file was to grow
+// leaves it as long as announced, in whole records (zeros where nothing came), so that what its
+// writer still delivers late lands in reserve records, on no exam of the new holder. A cut one is
+// removed; a foreign or late one is set aside (BeiseiteGelegt says where). 1 when a change was
+// undone, 0 when there was nothing to undo (or it was set aside), -1 when the pair could not be
+// put back or the journal cannot be read now (it stays for a later try), -2 when this process
+// holds no confirmed claim of the pair (errno ENOLCK; nothing is touched). `auchEigenen` also
+// plays back one of this process's own running change (its change that failed, undone by itself).
 int Zurueckspielen(const Paar& paar, bool auchEigenen = false);
 
-// Where the last journal of this pair set aside went ("" none since the start).
+// Where the last journal of this pair set aside went ("" none since the start): a name of its own
+// beside the journal's ("<journal>.aside-<date>-<time>", which nothing takes for a journal); the
+// journal's own name when what stood there was a link, which is taken away, never followed.
 std::string BeiseiteGelegt(const Paar& paar);
 
-// For a pair made anew at its names (File > New, a Save As onto a name no pair has): a journal
-// left there by a pair that was deleted belongs to no pair and is set aside. True when no
-// journal stands at the name any more.
+// For a pair made anew at its names (File > New, a Save As onto a name no pair has), by the
+// holder of the claim at those names: whatever stands at the journal's name (left by a pair that
+// was deleted) belongs to no pair and is set aside (BeiseiteGelegt). True when nothing stands
+// there any more; false (errno ENOLCK) without a confirmed claim.
 bool NeuesPaar(const Paar& paar);
 
-// For a reader that must not write: waits at most `ms` milliseconds while a whole journal
-// stands. True when none stands (a cut one counts as none: the pair is unchanged).
+// For a reader that must not write: waits at most `ms` milliseconds while a whole journal of this
+// pair stands or one that cannot be read. True when none stands (a cut or a foreign one counts as
+// none: the pair is as it was committed); false at once for one of this process.
 bool Abwarten(const Paar& paar, int ms);
 
 // Replaces the content of the files of the pair whose new bytes are given (null: left as it is)
 // in place, under a journal of both whole old files: 0 when the new content is in place and
-// committed; -1 when nothing changed (the journal could not be written, or no claim: errno
-// ENOLCK); -2 when a write failed after the journal and the old pair was put back (or stays for
-// the next open to put back).
+// committed; -1 when nothing changed (the journal could not be written, a file too large for a
+// pair, or no claim: errno ENOLCK); -2 when a write failed after the journal, or the claim was
+// lost before the commit, and the old pair was put back (or stays for the claim's holder to put
+// back).
 // The files must exist; the caller has them closed or flushed.
 int ErsetzenImPlatz(const Paar& paar, const std::string* neuPhf, const std::string* neuPhd);
 

@@ -1,6 +1,5 @@
 #include "formats/PhdFile.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -383,9 +382,9 @@ paarjournal::Paar PHD_File_klasse::Paar() const
     return {partner_ ? std::string(partner_->DateiName()) : std::string(), std::string(dateiName_)};
 }
 
-int PHD_File_klasse::StapelBeginnen()
+int PHD_File_klasse::StapelBeginnen(int neueRecords)
 {
-    if (stapel_ || !datei_ || Schreibgeschuetzt() || !partner_ || !partner_->Datei())
+    if (stapel_ || !datei_ || Schreibgeschuetzt() || !partner_ || !partner_->Datei() || neueRecords < 0)
         return -1;
     // The lengths the files have on the disk now, whatever another view of them says: the new
     // exam records are numbered from there, and a batch undone cuts the exam file back to it.
@@ -397,12 +396,19 @@ int PHD_File_klasse::StapelBeginnen()
     const int64_t phfLaenge = phf->Flush() == 0 ? phf->Length() : -1;
     if (phfLaenge < 0)
         return -1;
-    // The journal first: the whole directory as it is (the inserts move its later entries) and
-    // the exam file's length (a batch only appends exam records). From here on a stop leaves
-    // something every open plays back.
-    if (!paarjournal::Schreiben(Paar(), phfLaenge, static_cast<int64_t>(verzeichnis.size()),
+    // The journal first: the whole directory as it is (the inserts move its later entries), the
+    // exam file's length (a batch only appends exam records, from the last whole one on) and the
+    // lengths the batch can give both files at most. From here on a stop leaves something the
+    // claim's next holder plays back.
+    const int64_t satz = phf::kSatzGroesse;
+    const int64_t records = std::min<int64_t>(phfLaenge / satz + neueRecords, phd::kMaxRecords);
+    const int64_t neuPhf = std::max(phfLaenge, records * satz);
+    const int64_t neuPhd =
+        std::min<int64_t>(static_cast<int64_t>(verzeichnis.size()) + int64_t{neueRecords} * kS,
+                          (int64_t{phd::kMaxRecords} + 1) * kS);
+    if (!paarjournal::Schreiben(Paar(), phfLaenge, static_cast<int64_t>(verzeichnis.size()), neuPhf, neuPhd,
                                 {{1, 0, verzeichnis}}))
-        return -1;
+        return -2;
     stapelPhfLaenge_ = phfLaenge;
     stapel_ = true;
     stapelGescheitert_ = false;
@@ -461,15 +467,12 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
 
 namespace {
 
-// The lines of the mark beside the directory `pfad` (on disk) when it stands and no running
-// process owns it: a change of a process that still runs is its own to finish.
+// The lines of the mark beside the directory `pfad` (on disk) when it stands. A mark of an earlier
+// version names its writer by a process id alone, which proves nothing (another computer, an id
+// given anew): the holder of the pair's writer claim settles it whoever wrote it.
 bool MarkeOhneEigner(const std::string& pfad, std::vector<std::string>& marke)
 {
-    if (!formats::MarkeLesen(pfad, marke))
-        return false;
-    const long prozess = marke.size() > 1 ? std::atol(marke[1].c_str()) : 0;
-    return !(prozess > 0 &&
-             (prozess == ::getpid() || ::kill(static_cast<pid_t>(prozess), 0) == 0 || errno == EPERM));
+    return formats::MarkeLesen(pfad, marke);
 }
 
 }  // namespace
@@ -483,33 +486,63 @@ bool PHD_File_klasse::AenderungOffen(const String_class& name)
     const paarjournal::Paar paar{std::string(), std::string(name)};
     const paarjournal::Stand stand = paarjournal::Pruefen(paar);
     return MarkeOhneEigner(platform::PathOnDisk(name), marke) || stand == paarjournal::Stand::Verwaist ||
-           stand == paarjournal::Stand::Unfertig;
+           stand == paarjournal::Stand::Unfertig || stand == paarjournal::Stand::Fremd ||
+           stand == paarjournal::Stand::Unlesbar;
 }
 
 bool PHD_File_klasse::AenderungNachholen()
 {
     if (stapel_ || !datei_)
         return !markeGeleert_;
-    // Only an emptied journal (a commit whose removal failed, of a batch or of a rewrite): a
-    // whole one is a change's that runs or that an open plays back.
-    if (paarjournal::Pruefen(Paar()) == paarjournal::Stand::Unfertig)
-        paarjournal::Entfernen(Paar());
-    markeGeleert_ = paarjournal::Pruefen(Paar()) == paarjournal::Stand::Unfertig;
-    return !markeGeleert_;
+    const paarjournal::Paar paar = Paar();
+    switch (paarjournal::Pruefen(paar)) {
+        case paarjournal::Stand::Unfertig:
+            // An emptied journal (a commit whose removal failed, of a batch or of a rewrite).
+            paarjournal::Entfernen(paar);
+            break;
+        case paarjournal::Stand::Fremd:
+            // A late journal of a writer that lost the claim, or something else at the name: set
+            // aside, the pair is not touched.
+            paarjournal::Zurueckspielen(paar);
+            break;
+        case paarjournal::Stand::Verwaist:
+            // A change of this claim's own whose undo failed (a share that went away meanwhile):
+            // played back now by the claim's holder, and both files are read anew.
+            if (Schreibgeschuetzt() || !partner_ || !partner_->Datei() || partner_->NurLesen() ||
+                !paarjournal::Bestaetigen(paar))
+                break;
+            index_.Verwerfen();
+            datei_->Flush();
+            partner_->Datei()->Flush();
+            File_klasse::Schliessen();
+            paarjournal::Zurueckspielen(paar);
+            partner_->Datei()->Seek(0, SEEK_SET);
+            File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
+            if (datei_ && File_klasse::RecordLesen(0, kopfAbbild_) == 0)
+                KopfLesen(kopfAbbild_, header_);
+            Zurueckspulen();
+            break;
+        default:
+            break;
+    }
+    const paarjournal::Stand stand = paarjournal::Pruefen(paar);
+    markeGeleert_ = stand == paarjournal::Stand::Unfertig;
+    return stand == paarjournal::Stand::Keiner || stand == paarjournal::Stand::Eigener;
 }
 
 void PHD_File_klasse::AenderungAbschliessen()
 {
     if (Schreibgeschuetzt() || !partner_ || !partner_->Datei() || partner_->NurLesen())
         return;
-    // A change in place that a stop or a failure left: the journal's old bytes go back.
+    // A change in place that a stop or a failure left: the journal's old bytes go back (by the
+    // holder of the pair's claim only; anything else at the journal's name is set aside).
     if (paarjournal::Zurueckspielen(Paar()) != 0) {
         partner_->Datei()->Flush();
         partner_->Datei()->Seek(0, SEEK_SET);
     }
     const std::string pfad = platform::PathOnDisk(dateiName_);
     std::vector<std::string> marke;
-    if (!MarkeOhneEigner(pfad, marke))
+    if (!MarkeOhneEigner(pfad, marke) || !paarjournal::Bestaetigen(Paar()))
         return;
     // A batch of an earlier version (its mark and working copy).
     if (marke.empty() || marke[0] == kStapelMarke) {

@@ -230,30 +230,37 @@ public:
     // the whole batch (StapelNachtragen). The pair is changed in place under its rollback journal
     // (formats/PairJournal.h): StapelBeginnen writes the whole directory and the exam file's
     // length as they are on the disk into the journal (the exam records of the batch are
-    // numbered from that length and only appended); StapelBeenden(1) writes the held-back
+    // numbered from that length and only appended), with the lengths that `neueRecords` exam
+    // records (the most the batch appends) give both files; StapelBeenden(1) writes the held-back
     // entries and the count, makes the exam file durable, then the directory, and removes the
     // journal, which commits the batch; StapelBeenden(0), or a commit that failed, plays the
     // journal back: both files are as they were. A stop at any moment leaves a journal that the
     // next open plays back, or the committed pair. Nothing is renamed or removed but the journal,
     // so another program that holds the pair open never stops a batch. 0 or -1 (StapelBeginnen:
-    // no batch, the directory works as before).
-    int StapelBeginnen();
+    // no batch, the directory works as before); StapelBeginnen -2 when the journal could not be
+    // written (errno ENOLCK: the writer claim was lost), and nothing may be filed then.
+    int StapelBeginnen(int neueRecords);
     int StapelBeenden(int uebernehmen);
     // Writes the entries a batch held back into the copy; this happens before anything reads
     // the file as a whole or as records from outside, and before the commit. 0, or -1 when the
     // copy could not be written (the batch is then not committed).
     int StapelNachtragen();
     bool ImStapel() const { return stapel_; }
-    // Plays back a journal no running process owns, and settles a commit mark of an earlier
-    // version (Oeffnen calls it when the directory and its partner are open for writing).
+    // Settles what stands beside the pair for the holder of its writer claim (a journal played
+    // back or set aside, paarjournal::Zurueckspielen) and a commit mark of an earlier version
+    // (Oeffnen calls it when the directory and its partner are open for writing).
     void AenderungAbschliessen();
     // True when beside the directory `name` (as a database names it) a journal or a commit mark
-    // stands that no running process owns (a journal emptied after a batch whose journal could
-    // not be removed among them): a writable open of the database settles it.
+    // stands that no running change of this process owns (a journal emptied after a batch whose
+    // journal could not be removed, one that cannot be read now, something else at the journal's
+    // name among them): a writable open of the database settles it.
     static bool AenderungOffen(const String_class& name);
-    // For a directory that stays open: removes an emptied journal (a commit whose removal
-    // failed) now, outside a batch. True when none stands any more. The import calls it at
-    // every pass (every few seconds) for each database it holds open.
+    // For a directory that stays open, outside a batch: removes an emptied journal (a commit
+    // whose removal failed), sets aside a late journal of a writer that lost the claim (or
+    // anything else at the journal's name), and plays back one of this claim's own change whose
+    // undo failed (both files read anew), each only under the pair's confirmed writer claim. True
+    // when nothing stands any more but a change of this process that runs. The import calls it
+    // at every pass (every few seconds) for each database it holds open.
     bool AenderungNachholen();
 
     // --- Sort order (PhdSort.cpp) ------------------------------------------------------------

@@ -317,6 +317,10 @@ int PHD_File_klasse::DirectorySortieren_C(int sortModus, int fortschritt)
             ergebnis = -1;
             continue;
         }
+        // A reserve record of zeros (kept for a writer that lost the claim, whose late write
+        // never came) holds no exam: a rebuilt directory does not list it.
+        if (neuAufbauen && std::all_of(puffer.begin(), puffer.end(), [](uint8_t b) { return b == 0; }))
+            continue;
         SortierEintrag item;
         partner_->SortierEintragFuellen(item, puffer.data());
         item.Nummer = nummer;
@@ -338,7 +342,7 @@ int PHD_File_klasse::DirectorySortieren_C(int sortModus, int fortschritt)
         notiz->SetText(MitProzent(text, 90));
 
     // Nothing could be read although there were exams: the directory is left as it is.
-    if (items.empty() && !nummern.empty())
+    if (items.empty() && !nummern.empty() && ergebnis != 0)
         return -1;
 
     // The new directory: the header with the mode as given, then the entries in order.

@@ -299,7 +299,17 @@ int PHF_File_klasse::RohdatenEinfuegen(Table_class& bloecke, int sortiert, int d
     int letzter = -1;
     schreibFehler_ = 0;
     // All entries of the call go into the directory with one commit.
-    const bool stapel = partner_ && partner_->StapelBeginnen() == 0;
+    const int begonnen = partner_ ? partner_->StapelBeginnen(bloecke.GetCount()) : -1;
+    if (begonnen == -2) {
+        // No journal (the writer claim lost, or nothing can be written): nothing is filed.
+        const int fehler = errno;
+        const int anzahl = bloecke.GetCount();
+        bloecke.RemoveAll();
+        schreibFehler_ = anzahl;
+        errno = fehler;
+        return -(anzahl + 1);
+    }
+    const bool stapel = begonnen == 0;
     std::vector<int32_t> gespeichert;
     Table_class::Pos pos = bloecke.GetStartPosition();
     while (pos) {
@@ -495,6 +505,11 @@ int PHF_File_klasse::PatientdatenSetzen(const String_class& name, const Datum_kl
     if (!geaendert)
         return 0;
 
+    // The pair as the journal names it; nothing is written into it without its writer claim.
+    const paarjournal::Paar paar{std::string(dateiName_),
+                                 partner_ ? std::string(partner_->DateiName()) : std::string()};
+    if (!paarjournal::Bestaetigen(paar))
+        return Velmorin_klasse::FehlerMelden(-1, "PatientdatenSetzen", kQuelle, 1112);
     // A stop after the exam file is in place and before the directory has the new names
     // leaves a directory that is rebuilt from the exam file on the next open.
     if (partner_)
@@ -506,8 +521,6 @@ int PHF_File_klasse::PatientdatenSetzen(const String_class& name, const Datum_kl
     File_klasse::Schliessen();
     formats::SchreibSchritt("phf-ersetzen-vorher");
     // Rewritten in place under the pair's journal (formats/PairJournal.h), never renamed.
-    const paarjournal::Paar paar{std::string(dateiName_),
-                                 partner_ ? std::string(partner_->DateiName()) : std::string()};
     const bool ersetzt = paarjournal::ErsetzenImPlatz(paar, &bytes, nullptr) == 0;
     formats::SchreibSchritt("phf-ersetzen-nachher");
     File_klasse::Oeffnen("r+b");

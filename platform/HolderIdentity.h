@@ -34,6 +34,8 @@ bool ParseHolderLine(const std::string& line, HolderIdentity& identity);
 enum class HolderState {
     Self,     // this process (its token)
     Running,  // another process of this boot and PID namespace that runs: that very process
+              // (which proves no holder alive on its own: a hung holder runs, and any account
+              // can copy a running process's line into a file; whether it renews decides)
     Ended,    // of this boot and PID namespace, and that process is no more (its id free or
               // given to another process since)
     Unknown,  // another computer, container or boot: only whether it is seen renewing tells

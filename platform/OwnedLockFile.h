@@ -5,15 +5,23 @@
 // when the holder gives it back.
 //
 // A holder that ended without giving it back (a crash, a kill, a computer that died) leaves it
-// standing. It counts as left, and is broken, when it names this computer and a process that no
-// longer runs here (at once), or else once it is older, in the share's own time
-// (platform/ShareClock.h), than the bound its user gives. A file that names nobody (one an
-// earlier version left, or one met between its create and its first write) is judged by its age
-// alone. A left lock file is broken under a second one beside it ("<name>.breaking"), taken the
-// same way, so that of two programs breaking it only one can, and only while it is still the one
-// found left.
+// standing. It counts as left, and is broken, when this computer's boot shows that the process
+// it names (by its identity, platform/HolderIdentity.h) ended (at once), or else once it is no
+// longer seen renewed (platform/RenewalWatch.h): unchanged, as this program watches it, for the
+// bound its user gives, or that old in the share's own time (platform/ShareClock.h), whatever
+// time it carries and whatever process it names. The computer's name never decides. A left lock
+// file is broken under a second one beside it ("<name>.breaking"), taken the same way, so that of
+// two programs breaking it only one can, and only while it is still the one found left.
+//
+// The file is made with the group's mode (0660) whatever the umask. What stands at its name and
+// is no lock file of the program's is input: a link or a pipe is taken away at once (the entry,
+// never what it points at); a folder, a file too long or one this program may not read is
+// watched the same way and set aside once left (platform/EntryAside.h), which Take reports
+// (SetAside); until then no lock file can be had there (Unusable: its callers decide alone).
 #include <cstdint>
 #include <string>
+
+#include "platform/HolderIdentity.h"
 
 namespace platform {
 
@@ -22,8 +30,10 @@ public:
     enum class Result {
         Taken,     // held here now
         Held,      // another program (or another holder in this process) holds it
-        Unusable,  // no lock file can be had there (no folder, no access, or what stands at its
-                   // name is no plain file this program can read: a folder, a link); errno says why
+        Unusable,  // no lock file can be had there (no folder, no access, a share that does not
+                   // answer, or something else stands at its name that is not left yet: a folder,
+                   // EISDIR; a file too long, EFBIG; one this program may not read, EACCES);
+                   // errno says why
     };
 
     OwnedLockFile() = default;
@@ -31,24 +41,30 @@ public:
     OwnedLockFile(const OwnedLockFile&) = delete;
     OwnedLockFile& operator=(const OwnedLockFile&) = delete;
 
-    // Takes the lock file `path` (1252), breaking one left by a holder that ended (see above)
-    // once it is `leftAfterSeconds` old on the share.
+    // Takes the lock file `path` (1252), breaking one left by a holder that ended (see above):
+    // `leftAfterSeconds` is the bound of the renewal watch.
     Result Take(const std::string& path, int64_t leftAfterSeconds);
     // Removes the lock file when it is still the one taken here; nothing when none is held.
     void Release();
     bool Held() const { return !path_.empty(); }
+    // What stood at the name and was set aside by the last Take, in words for a notice ("a
+    // folder, left as <path>"); "" when nothing was.
+    const std::string& SetAside() const { return setAside_; }
 
     // The holder a lock file's content names; false when it names none.
     struct Holder {
         std::string computer;
         int64_t process = 0;
         std::string token;
+        HolderIdentity identity;  // where the holder runs (a file of an earlier version names none)
+        bool identified = false;
     };
     static bool ReadHolder(const std::string& content, Holder& holder);
 
 private:
     std::string path_;
     std::string content_;
+    std::string setAside_;
 };
 
 }  // namespace platform

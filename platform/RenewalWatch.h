@@ -11,8 +11,8 @@
 // (platform/ShareClock.h) is already over the limit is stale at once; a time in the future is no
 // age.
 //
-// Every judgement of another holder's life goes through here and platform/HolderIdentity.h.
-// Any thread.
+// Every judgement of another holder's life goes through here and platform/HolderIdentity.h
+// (scripts/check_holder_liveness.py keeps it so). Any thread.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -1,14 +1,16 @@
 #include "platform/ShareClaim.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QtGlobal>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -17,11 +19,13 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/EntryAside.h"
 #include "platform/FileFaults.h"
 #include "platform/FileSystemKinds.h"
 #include "platform/FixedNameFile.h"
+#include "platform/HolderIdentity.h"
 #include "platform/Machine.h"
-#include "platform/ShareClock.h"
+#include "platform/RenewalWatch.h"
 #include "platform/WorkFolders.h"
 
 namespace platform {
@@ -29,8 +33,13 @@ namespace platform {
 struct ShareClaim::State {
     std::mutex lock;
     std::condition_variable wake;
+    // One write of the claim at a time (the thread's and Refresh's), apart from `lock`, which a
+    // share that hangs in a write must not hold up.
+    std::mutex writing;
     std::string path;
-    std::string bytes;  // the claim as written
+    std::string token;  // this claim's own, as written in it
+    std::string lines;  // the claim's lines before its count of renewals
+    uint64_t renewals = 0;
     bool held = false;
     bool lost = false;
     bool stop = false;
@@ -68,6 +77,34 @@ std::string RandomLetters(int count)
     return letters;
 }
 
+// A claim's own token: 32 hex digits of the kernel's random source, which no other taking of any
+// program on any computer comes to.
+std::string NewToken()
+{
+    unsigned char bytes[16];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < sizeof bytes) {
+        std::random_device source;
+        for (unsigned char& byte : bytes)
+            byte = static_cast<unsigned char>(source());
+    }
+    static const char kDigits[] = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char byte : bytes) {
+        token += kDigits[byte >> 4];
+        token += kDigits[byte & 15];
+    }
+    return token;
+}
+
 // A line of the claim: no line break, no NUL, at most 259 characters.
 std::string Line(std::string text)
 {
@@ -91,21 +128,36 @@ std::vector<std::string> Lines(const std::string& bytes)
     return lines;
 }
 
+// The claim's bytes at its `renewals`th write: its lines, then the count, which changes the claim
+// at every write (a share whose times are coarse still shows it renewed).
+std::string ClaimBytes(const std::string& lines, uint64_t renewals)
+{
+    char count[24];
+    std::snprintf(count, sizeof count, "%012llu\n",
+                  static_cast<unsigned long long>(renewals % 1000000000000ULL));
+    return lines + count;
+}
+
 // A claim as found at its name.
 struct Found {
     std::string bytes;
     int64_t written = 0;  // nanoseconds since 1970, as the share stamped the last write
     ShareClaim::Holder holder;
-    std::string computerLine;  // as written
-    bool parsed = false;
+    std::string token;  // the claim's own ("" when it names none)
+    HolderIdentity identity;
+    bool identified = false;  // `identity` read from it
 };
 
-// Reads the claim at `path`; false when none stands there (or it is no plain file of our size).
+// Reads the claim at `path`; false when none stands there (or it is no plain file of our size,
+// or one this program may not read: errno).
 bool ReadClaim(const std::string& path, Found& found)
 {
     PlainFileFacts facts;
-    if (!ReadPlainFile(path, kMaxBytes, found.bytes, facts))
+    if (!ReadPlainFile(path, kMaxBytes, found.bytes, facts)) {
+        if (errno == 0)
+            errno = EFBIG;  // a plain file longer than any claim
         return false;
+    }
     found.written = facts.writeNanoseconds;
     const std::vector<std::string> lines = Lines(found.bytes);
     if (lines.size() >= 4) {
@@ -117,15 +169,17 @@ bool ReadClaim(const std::string& path, Found& found)
                     c = '?';
             return text;
         };
-        found.computerLine = lines[0];
         found.holder.computer = shown(lines[0]);
         found.holder.program = shown(lines[1]);
         char* end = nullptr;
         errno = 0;
         const long pid = std::strtol(lines[2].c_str(), &end, 10);
-        found.parsed = errno == 0 && end && *end == '\0' && !lines[2].empty() && pid > 0;
-        found.holder.pid = found.parsed ? pid : 0;
+        const bool number = errno == 0 && end && *end == '\0' && !lines[2].empty() && pid > 0;
+        found.holder.pid = number ? pid : 0;
+        found.token = lines[3];
     }
+    // The holder's identity (a claim of an earlier version names none).
+    found.identified = lines.size() >= 5 && ParseHolderLine(lines[4], found.identity);
     return true;
 }
 
@@ -135,11 +189,11 @@ std::string ProgramName()
     return program_invocation_short_name ? std::string(program_invocation_short_name) : std::string();
 }
 
-// The claims this process holds now, by their bytes: one of its own it holds no more (its
+// The claims this process holds now, by their tokens: one of its own it holds no more (its
 // removal failed, a share that refused it for a while) is a leftover, not a claim.
 struct HeldHere {
     std::mutex lock;
-    std::multiset<std::string> claims;
+    std::set<std::string> tokens;
 };
 
 HeldHere& Own()
@@ -148,43 +202,37 @@ HeldHere& Own()
     return *own;
 }
 
-void NoteHeld(const std::string& bytes, bool held)
+void NoteHeld(const std::string& token, bool held)
 {
     HeldHere& own = Own();
     const std::lock_guard<std::mutex> guard(own.lock);
     if (held)
-        own.claims.insert(bytes);
-    else if (const auto at = own.claims.find(bytes); at != own.claims.end())
-        own.claims.erase(at);
+        own.tokens.insert(token);
+    else
+        own.tokens.erase(token);
 }
 
-bool IsHeldHere(const std::string& bytes)
+bool IsHeldHere(const std::string& token)
 {
     HeldHere& own = Own();
     const std::lock_guard<std::mutex> guard(own.lock);
-    return own.claims.count(bytes) != 0;
+    return !token.empty() && own.tokens.count(token) != 0;
 }
 
-bool ProcessRuns(const Found& found)
+// Whether the claim found is kept alive by its holder: one of this process while an object of it
+// holds it; any other while it is seen renewed (platform/RenewalWatch.h), and not once this boot
+// shows its process ended. A process that runs is no proof on its own: the line naming it may
+// have been copied, or its holder hangs.
+bool Alive(const std::string& path, const Found& found)
 {
-    const long pid = found.holder.pid;
-    if (pid <= 0)
-        return false;
-    if (pid == static_cast<long>(::getpid()))
-        return IsHeldHere(found.bytes);
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
-// Whether the claim found is kept alive by its holder. A process id that runs is no proof on its
-// own (the id may have been given anew since a restart of the computer): the age decides then.
-bool Alive(const std::string& path, const Found& found, const std::string& computer)
-{
-    if (found.parsed && !computer.empty() && found.computerLine == Line(computer) && !ProcessRuns(found))
-        return false;
-    int64_t age = 0;
-    if (!AgeOnShare(path, age))
-        return true;  // gone meanwhile, or not to be judged: looked at again
-    return age <= ShareClaim::LimitSeconds();
+    if (found.identified) {
+        const HolderState state = StateOf(found.identity);
+        if (state == HolderState::Self)
+            return IsHeldHere(found.token);
+        if (state == HolderState::Ended)
+            return false;
+    }
+    return WatchRenewal(path, ShareClaim::LimitSeconds()) != Renewal::Stale;
 }
 
 bool Rename(const std::string& from, const std::string& to)
@@ -213,6 +261,7 @@ bool TakeOver(const std::string& path, const Found& found)
     const std::string aside = path + kTempMark + RandomLetters(6);
     if (!Rename(path, aside))
         return false;  // another program took it first (or the share refused: it is in use)
+    ForgetRenewal(path);
     Found moved;
     if (ReadClaim(aside, moved) && moved.bytes == found.bytes && moved.written == found.written) {
         RemoveTempFile(aside);
@@ -240,69 +289,123 @@ void TakeAwayNoClaim(const std::string& path)
         RemoveTempFile(aside);
 }
 
+// What stands at the name when no claim can be read there.
+enum class AtName {
+    Gone,     // nothing (given up meanwhile)
+    NoClaim,  // a link, a pipe, a device or a socket
+    Odd,      // a folder, a file longer than a claim, a file this program may not read
+    Failed,   // not to be looked at (errno)
+};
+
+AtName LookAtName(const std::string& path, int readError, struct stat& at)
+{
+    const BelowWorkFolder entry(path);
+    if (!entry.Ok())
+        return AtName::Failed;
+    if (!entry.Stat(at, false))
+        return errno == ENOENT ? AtName::Gone : AtName::Failed;
+    if (S_ISDIR(at.st_mode))
+        return AtName::Odd;
+    if (!S_ISREG(at.st_mode))
+        return AtName::NoClaim;
+    if (static_cast<std::size_t>(at.st_size) > kMaxBytes || readError == EACCES || readError == EPERM)
+        return AtName::Odd;
+    errno = readError;
+    return AtName::Failed;
+}
+
 enum class Kept { Yes, Lost, Unknown };
 
-// Writes the claim `bytes` at `path` again, when it still is that claim.
-Kept Rewrite(const std::string& path, const std::string& bytes)
+// Writes the claim of `state` at its name again, with its count one up, when the file there still
+// is that claim: read and written through one descriptor, so that a claim another program made at
+// the name meanwhile is never written over (a claim a taker set aside meanwhile is written where it
+// is: the taker then finds it renewed and puts it back).
+Kept Rewrite(ShareClaim::State& state)
 {
+    const std::lock_guard<std::mutex> writing(state.writing);
+    std::string path;
+    std::string token;
+    std::string bytes;
+    uint64_t renewals = 0;
+    {
+        const std::lock_guard<std::mutex> guard(state.lock);
+        path = state.path;
+        token = state.token;
+        renewals = state.renewals + 1;
+        bytes = ClaimBytes(state.lines, renewals);
+    }
     const BelowWorkFolder at(path);
     if (!at.Ok())
         return Kept::Unknown;
     const int fd = at.Open(O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? Kept::Lost : Kept::Unknown;
+        return errno == ENOENT || errno == EISDIR || errno == ELOOP || errno == ENXIO ? Kept::Lost
+                                                                                      : Kept::Unknown;
     std::string now(kMaxBytes + 1, '\0');
     const ssize_t n = ::pread(fd, now.data(), now.size(), 0);
     Kept kept = Kept::Unknown;
     if (n >= 0) {
         now.resize(static_cast<std::size_t>(n));
-        if (now != bytes)
+        const std::vector<std::string> lines = Lines(now);
+        if (lines.size() < 4 || lines[3] != token) {
             kept = Kept::Lost;
-        else if (calls::Pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
-                 calls::Fsync(fd) == 0)
+        } else if (calls::Pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+                   (now.size() <= bytes.size() ||
+                    calls::Ftruncate(fd, static_cast<off_t>(bytes.size())) == 0) &&
+                   calls::Fsync(fd) == 0) {
             kept = Kept::Yes;
+        }
     }
     ::close(fd);
+    if (kept == Kept::Yes) {
+        const std::lock_guard<std::mutex> guard(state.lock);
+        state.renewals = renewals;
+    }
     return kept;
 }
 
-// Removes the claim `bytes` at `path` when it still is that claim.
-void RemoveOwn(const std::string& path, const std::string& bytes)
+// Removes the claim of `token` at `path` when it still is that claim.
+void RemoveOwn(const std::string& path, const std::string& token)
 {
     Found found;
-    if (ReadClaim(path, found) && found.bytes == bytes)
+    if (ReadClaim(path, found) && found.token == token)
         RemoveTempFile(path);
+}
+
+void MarkLost(ShareClaim::State& state)
+{
+    const std::lock_guard<std::mutex> guard(state.lock);
+    if (state.held) {
+        state.lost = true;
+        state.held = false;
+    }
 }
 
 // The holder's thread: writes the claim again at every interval, and removes it at the end.
 void Keep(std::shared_ptr<ShareClaim::State> state)
 {
     std::unique_lock<std::mutex> guard(state->lock);
-    while (!state->stop) {
+    while (!state->stop && !state->lost) {
         const auto interval = std::chrono::seconds(std::max(1, ShareClaim::LimitSeconds() / 6));
         if (state->wake.wait_for(guard, interval, [&] { return state->stop; }))
             break;
-        const std::string path = state->path;
-        const std::string bytes = state->bytes;
-        guard.unlock();
-        const Kept kept = Rewrite(path, bytes);
-        guard.lock();
-        if (kept == Kept::Lost) {
-            state->lost = true;
-            state->held = false;
-        }
         if (state->lost)
             break;
+        guard.unlock();
+        const Kept kept = Rewrite(*state);
+        if (kept == Kept::Lost)
+            MarkLost(*state);
+        guard.lock();
     }
     if (state->held) {
         const std::string path = state->path;
-        const std::string bytes = state->bytes;
+        const std::string token = state->token;
         guard.unlock();
-        RemoveOwn(path, bytes);
+        RemoveOwn(path, token);
         guard.lock();
         state->held = false;
     }
-    NoteHeld(state->bytes, false);
+    NoteHeld(state->token, false);
     state->done = true;
     state->wake.notify_all();
 }
@@ -332,8 +435,9 @@ void ShareClaim::SetLimitSeconds(int seconds)
 
 bool ShareClaim::LiveHolder(const std::string& path, Holder& holder, const std::string& computer)
 {
+    (void)computer;  // the computer's name only shows; who holds is told by the claim's identity
     Found found;
-    if (!ReadClaim(path, found) || !Alive(path, found, computer.empty() ? ComputerName() : computer))
+    if (!ReadClaim(path, found) || !Alive(path, found))
         return false;
     holder = found.holder;
     return true;
@@ -342,21 +446,37 @@ bool ShareClaim::LiveHolder(const std::string& path, Holder& holder, const std::
 ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& program, Holder* holder)
 {
     Release();
-    const std::string bytes = Line(computer_) + "\n" + Line(program.empty() ? ProgramName() : program) +
-                              "\n" + std::to_string(::getpid()) + "\n" + RandomLetters(16) + "\n";
+    setAside_.clear();
+    const std::string token = NewToken();
+    const std::string lines = Line(computer_) + "\n" + Line(program.empty() ? ProgramName() : program) +
+                              "\n" + std::to_string(::getpid()) + "\n" + token + "\n" +
+                              HolderLine(OwnHolder()) + "\n";
+    const std::string bytes = ClaimBytes(lines, 0);
+    // Held here from before its file is made: another object of this process that meets it then
+    // takes it for a claim that is held, never for a leftover.
+    NoteHeld(token, true);
     const auto hold = [&] {
         path_ = path;
+        token_ = token;
         state_ = std::make_shared<State>();
         state_->path = path;
-        state_->bytes = bytes;
+        state_->token = token;
+        state_->lines = lines;
         state_->held = true;
-        NoteHeld(bytes, true);
+        ForgetRenewal(path);
         std::thread(Keep, state_).detach();
         return Result::Taken;
     };
+    const auto refuse = [&](Result result, int error) {
+        NoteHeld(token, false);
+        errno = error;
+        return result;
+    };
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const int fd = CreateNewFile(path, 0644);
+        const int fd = CreateNewFile(path, 0660);
         if (fd >= 0) {
+            // The group's mode whatever the umask: the other accounts of the clinic take it over.
+            (void)SetModeWhereKept(fd, 0660, path);
             const bool ok =
                 calls::Write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
                 calls::Fsync(fd) == 0;
@@ -364,42 +484,64 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
             ::close(fd);
             if (!ok) {
                 RemoveTempFile(path);
-                errno = error;
-                return Result::Unusable;
+                return refuse(Result::Unusable, error);
             }
             // A taker that judged the claim before this one was made may have set it aside in
             // the meantime (and put it back): the claim is this program's only while its name
-            // holds these bytes.
+            // holds this claim.
             Found made;
-            if (!ReadClaim(path, made) || made.bytes != bytes) {
-                RemoveOwn(path, bytes);
+            if (!ReadClaim(path, made) || made.token != token) {
+                RemoveOwn(path, token);
                 continue;
             }
             return hold();
         }
         if (errno != EEXIST)
-            return Result::Unusable;
+            return refuse(Result::Unusable, errno);
         Found found;
         if (!ReadClaim(path, found)) {
-            if (errno == ENOENT)
-                continue;  // given up meanwhile
-            // A link or anything else but a plain file that another account put at the name is
-            // no claim: it goes (the entry itself, never what a link points at).
             struct stat at {};
-            const BelowWorkFolder entry(path);
-            if (entry.Ok() && entry.Stat(at, false) && !S_ISREG(at.st_mode) && !S_ISDIR(at.st_mode)) {
-                TakeAwayNoClaim(path);
-                continue;
+            const int readError = errno;
+            switch (LookAtName(path, readError, at)) {
+                case AtName::Gone:
+                    continue;  // given up meanwhile
+                case AtName::NoClaim:
+                    // A link or a pipe that another account put at the name is no claim: it goes
+                    // (the entry itself, never what a link points at).
+                    TakeAwayNoClaim(path);
+                    continue;
+                case AtName::Failed:
+                    return refuse(Result::Unusable, errno);
+                case AtName::Odd:
+                    break;
             }
-            return Result::Unusable;
+            // A folder, a file too long or one this program may not read: watched like a claim,
+            // by what it shows, and set aside once nobody renews it. Until then no claim can be
+            // made.
+            if (WatchRenewal(path, LimitSeconds()) != Renewal::Stale) {
+                const bool unreadable = readError == EACCES || readError == EPERM;
+                return refuse(Result::Unusable, S_ISDIR(at.st_mode) ? EISDIR : unreadable ? EACCES : EFBIG);
+            }
+            std::string left;
+            if (!SetEntryAside(path, at, left)) {
+                if (errno == ENOENT || errno == EAGAIN)
+                    continue;  // another program moved it first, or something else came
+                return refuse(Result::Unusable, errno);
+            }
+            ForgetRenewal(path);
+            const std::string words = EntryInWords(at, readError == EACCES || readError == EPERM);
+            setAside_ = words + (left.empty() ? ", removed" : ", left as " + left);
+            qWarning("%s stood at the writer claim %s and nobody renewed it: it was set aside (%s)",
+                     words.c_str(), path.c_str(), left.empty() ? "removed" : left.c_str());
+            continue;
         }
         // The claim made at an earlier attempt of this call, which a taker set aside and put back.
-        if (found.bytes == bytes)
+        if (found.token == token)
             return hold();
-        if (Alive(path, found, computer_)) {
+        if (Alive(path, found)) {
             if (holder)
                 *holder = found.holder;
-            return Result::Held;
+            return refuse(Result::Held, EEXIST);
         }
         TakeOver(path, found);
     }
@@ -407,12 +549,12 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
     Found found;
     if (holder && ReadClaim(path, found))
         *holder = found.holder;
-    errno = EEXIST;
-    return Result::Held;
+    return refuse(Result::Held, EEXIST);
 }
 
 void ShareClaim::Release()
 {
+    token_.clear();
     if (!state_)
         return;
     std::shared_ptr<State> state = std::move(state_);
@@ -443,22 +585,34 @@ bool ShareClaim::Refresh()
 {
     if (!state_)
         return false;
-    std::string path;
-    std::string bytes;
     {
         std::lock_guard<std::mutex> guard(state_->lock);
         if (!state_->held || state_->lost)
             return false;
-        path = state_->path;
-        bytes = state_->bytes;
     }
-    const Kept kept = Rewrite(path, bytes);
-    std::lock_guard<std::mutex> guard(state_->lock);
-    if (kept == Kept::Lost) {
-        state_->lost = true;
-        state_->held = false;
+    if (Rewrite(*state_) == Kept::Lost)
+        MarkLost(*state_);
+    return !Lost();
+}
+
+bool ShareClaim::Confirm()
+{
+    if (!Held())
+        return false;
+    Found found;
+    if (ReadClaim(path_, found)) {
+        if (found.token == token_)
+            return true;
+        MarkLost(*state_);  // another's claim stands at the name
+        return false;
     }
-    return !state_->lost;
+    struct stat at {};
+    const AtName there = LookAtName(path_, errno, at);
+    // Gone, or something else stands there: the claim is no more. A share that does not answer
+    // now proves nothing either way.
+    if (there != AtName::Failed)
+        MarkLost(*state_);
+    return false;
 }
 
 }  // namespace platform

@@ -5,23 +5,34 @@
 // share itself decides, the same way for every client:
 //
 // - The claim is a small file, made with O_CREAT | O_EXCL: of several programs that make it at
-//   once exactly one succeeds. It holds four lines (code page 1252): the computer's name, the
-//   program's, its process id, and a token that tells this very claim from any later one.
+//   once exactly one succeeds; with the group's mode (0660) whatever the umask, since the other
+//   accounts of the clinic take it over. Its lines (code page 1252): the computer's name, the
+//   program's, its process id (these three only show who holds it), the claim's own token, which
+//   tells this very taking from any other, the holder's identity (platform/HolderIdentity.h) and
+//   a count of its writes.
 // - Its holder keeps it alive by writing it again every LimitSeconds() / 6 seconds, from a thread
-//   of its own (a share that hangs holds up that thread, never the caller); the share stamps each
-//   write with its own time.
-// - A claim whose last write is older than LimitSeconds() in the share's time
-//   (platform/ShareClock.h) belongs to a program whose computer died: it is taken over by a step
-//   only one program can win. The claim is renamed to a name of the taker's own; the one that
-//   renamed it checks that it is still the claim it judged (the same bytes, the same write time;
-//   else it puts it back), removes it and makes its own with O_EXCL. A claim of this computer
-//   whose process no longer runs is taken over at once the same way.
+//   of its own (a share that hangs holds up that thread, never the caller), the count one up at
+//   each write, so that it changes also on a share whose times are coarse. A write reads the file
+//   first through the descriptor it writes with and writes only while it still holds this claim's
+//   token: a claim another program took is never written over.
+// - Another program's claim is alive while it is seen renewed (platform/RenewalWatch.h, the limit
+//   LimitSeconds()): one unchanged for the limit as watched here, or older than the limit in the
+//   share's time (platform/ShareClock.h), is stale, whatever time it carries, whatever process it
+//   names, whoever wrote it; one whose holder this computer's boot shows ended (StateOf) is stale
+//   at once. The computer's name never decides: two computers of one name are two holders. A
+//   stale claim is taken over by a step only one program can win: it is renamed to a name of the
+//   taker's own; the one that renamed it checks that it is still the claim it judged (the same
+//   bytes, the same write time; else it puts it back), removes it and makes its own with O_EXCL.
+//   A claim of this very process is held while one of its objects holds it (by the claim's
+//   token); one it holds no more is a leftover and goes at once.
+// - What stands at the name and is no claim: a link or a pipe goes at once (the entry itself); a
+//   folder, a file longer than a claim or one this program may not read (another account's, kept
+//   to itself) is watched the same way and set aside once stale (platform/EntryAside.h), which
+//   Take reports (SetAside); until then no claim can be made there (Unusable).
 // - The holder removes the claim when it gives it up, once it has checked that the file still
 //   is its own; a holder that finds its claim gone or another's has lost it (Lost()).
 //
-// The file is never reached through a link below a work folder (platform/WorkFolders.h). What
-// another account wrote there is input: a claim that cannot be read counts as one nobody keeps
-// alive once it is old enough.
+// The file is never reached through a link below a work folder (platform/WorkFolders.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,7 +50,9 @@ public:
     enum class Result {
         Taken,     // this object holds the claim now
         Held,      // another program (or another object of this one) keeps it alive: `Holder` says who
-        Unusable,  // no claim can be made there (no folder, no access, a folder read-only): errno
+        Unusable,  // no claim can be made there (no folder, no access, a folder read-only, or
+                   // something else at its name that is not stale yet: a folder, EISDIR; a file too
+                   // long, EFBIG; one this program may not read, EACCES): errno
     };
 
     // `computer` stands for this computer's name (platform/Machine.h ComputerName when empty), so
@@ -62,14 +75,27 @@ public:
     bool Lost() const;
     // Writes the claim again now (the thread does so on its own); false when it was lost.
     bool Refresh();
+    // Reads the claim on the share now, on the caller's thread: true while it is still this
+    // object's (its token at the name). False when it is not held, and when the claim at the name
+    // is gone or another's, which also marks it lost; false alone when the share cannot be read
+    // now (no proof either way: the caller writes nothing on it, and asks again).
+    bool Confirm();
+    // This claim's own token, as written in it (32 hex digits; "" while none is held): a journal
+    // written under the claim names it.
+    const std::string& Token() const { return token_; }
+    // What stood at the claim's name and was set aside by the last Take, in words for a notice
+    // ("a folder, left as <path>", "a file this program may not read, removed"); "" when nothing
+    // was.
+    const std::string& SetAside() const { return setAside_; }
     const std::string& Path() const { return path_; }
 
-    // Who holds the claim at `path` and keeps it alive; false when no living claim stands there.
-    // `computer` as in the constructor.
+    // Who holds the claim at `path` and keeps it alive; false when no living claim stands there
+    // (nor when something else stands at its name, which names nobody). `computer` is no longer
+    // needed (the claim's identity tells who holds it); kept for the callers.
     static bool LiveHolder(const std::string& path, Holder& holder,
                            const std::string& computer = std::string());
 
-    // Seconds after its last write at which a claim gives way: 60, or $VELMORIN_CLAIM_SECONDS
+    // Seconds unchanged after which a claim gives way: 60, or $VELMORIN_CLAIM_SECONDS
     // (at least 3), which the tests of the real programs set to take over a dead computer's claim
     // sooner.
     static int LimitSeconds();
@@ -81,6 +107,8 @@ public:
 private:
     std::string computer_;
     std::string path_;
+    std::string token_;
+    std::string setAside_;
     std::shared_ptr<State> state_;
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -32,6 +33,10 @@ Offsets& Known()
 }
 
 constexpr auto kKeep = std::chrono::seconds(30);
+// Seconds a file's time may lie ahead of the share's present time as learnt here and still be
+// taken for one the share stamped just now: both are whole seconds, and the difference learnt is
+// up to half a minute old.
+constexpr int64_t kAheadAtMost = 5;
 
 int64_t LocalNow()
 {
@@ -110,6 +115,12 @@ bool AgeOnShare(const std::string& path, int64_t& seconds)
     if (!at.Ok() || !at.Stat(info, false) || !S_ISREG(info.st_mode))
         return false;
     const int64_t age = ShareNow(FolderOfPath(path)) - static_cast<int64_t>(info.st_mtime);
+    // A time ahead of the share's by more than the two clocks' rounding was not stamped by the
+    // share at a write: it tells no age (taken as "young" it would keep the file fresh for ever).
+    if (age < -kAheadAtMost) {
+        errno = ERANGE;
+        return false;
+    }
     seconds = age < 0 ? 0 : age;
     return true;
 }

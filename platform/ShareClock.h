@@ -20,7 +20,9 @@ namespace platform {
 // them); this computer's time when no probe can be written there.
 int64_t ShareNow(const std::string& folder);
 // Seconds since `path` was last written, in its share's time (never below zero); false when the
-// file cannot be examined (missing, or no plain file). A link is never followed below a work
+// file cannot be examined (missing, or no plain file), and when its time lies in the future
+// (more than the few seconds two clocks' rounding explains: errno ERANGE), which no write on the
+// share stamped and which therefore tells no age at all. A link is never followed below a work
 // folder.
 bool AgeOnShare(const std::string& path, int64_t& seconds);
 // Test seam: forget the differences learnt, so that the next call writes a probe again.

@@ -6,9 +6,15 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <thread>
 
+#include "app/ImportRecord.h"
 #include "app/ScriptHandler.h"
 #include "core/Options.h"
 #include "core/System.h"
@@ -17,6 +23,7 @@
 #include "database/RunModes.h"
 #include "platform/Machine.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/app/OtherHolders.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 
@@ -129,11 +136,15 @@ TEST(ImportTwoPrograms, AnExamTakenByAProgramWaitingInADialogStaysItsOwn)
     EXPECT_TRUE(Mit(exchange, "gftemp").empty());
 }
 
-// Two computers on one exchange folder ("RECEPTION" here, "EXAMROOM" there). A claim on a file in
-// work does not reach from one computer to the other, so an unclaimed "exam1.gfactiv" may be in a
-// pass there: it is left alone while that computer's pass record is younger on the share than
-// half an hour, and given back to wait, once, when the record is older (that computer died in
-// its pass) or when no other computer's pass runs (a program of this computer that ended).
+// Two computers on one exchange folder ("RECEPTION" here, "EXAMROOM" there, or a second
+// "RECEPTION" set up from the same image). A claim on a file in work does not reach from one
+// computer to the other, so an unclaimed "exam1.gfactiv" may be in a pass there: it is left alone
+// while that computer's pass record is seen renewed within half an hour, and given back to wait,
+// once, when the record is older than that on the share or was seen unchanged that long (that
+// computer died in its pass), whatever time it carries, or when no other computer's pass runs (a
+// program of this computer that ended). Records are told apart by the identity they name, never
+// by the computer's name: one of a computer of this name is another's, one of a process of this
+// computer that ended is left over and goes.
 TEST(ImportTwoComputers, AFileInWorkOnAnotherComputerIsLeftAloneWhileItsPassRuns)
 {
     struct Name {
@@ -150,18 +161,41 @@ TEST(ImportTwoComputers, AFileInWorkOnAnotherComputerIsLeftAloneWhileItsPassRuns
     SkriptHandler_klasse scripts;
     scripts.Timer()->Stop(SkriptHandler_klasse::kTimerName);
     const std::string exam = Bytes(1);
+    holdertest::Erneuerungsuhr uhr;
+    const auto recordOf = [](const platform::HolderIdentity& wer) {
+        return "RECEPTION\r\n" + std::to_string(wer.pid) + "\r\n" + platform::HolderLine(wer) + "\r\n1\r\n";
+    };
+    const platform::HolderIdentity zwilling = holdertest::Zwilling();
+    const platform::HolderIdentity beendet = holdertest::Beendet();
+    constexpr int64_t kFuture = -1;
 
     const struct {
         const char* what;
-        const char* record;  // the pass record standing, "" none
-        int64_t age;
+        std::string record;  // the pass record's name, "" none, "own" this program's own
+        std::string content;
+        int64_t age;  // on the share, kFuture: a time in the year 2100
+        int watched;  // seconds the record is then seen unchanged
         int givenBack;
+        bool recordStays;
     } rows[] = {
-        {"no pass of another computer", "", 0, 1},
-        {"another computer's pass, 10 s old", "RxDLL_Import_EXAMROOM.dat", 10, 0},
-        {"another computer's pass, 29 min old", "RxDLL_Import_EXAMROOM.dat", 29 * 60, 0},
-        {"another computer's pass, 31 min old", "RxDLL_Import_EXAMROOM.dat", 31 * 60, 1},
-        {"this computer's own record, 10 s old", "RxDLL_Import_reception.dat", 10, 1},
+        {"no pass of another computer", "", "", 0, 0, 1, false},
+        {"another computer's pass, 10 s old", "RxDLL_Import_EXAMROOM.dat", "EXAMROOM\r\n17\r\n", 10, 0, 0,
+         true},
+        {"another computer's pass, 29 min old", "RxDLL_Import_EXAMROOM.dat", "EXAMROOM\r\n17\r\n", 29 * 60, 0,
+         0, true},
+        {"another computer's pass, 31 min old", "RxDLL_Import_EXAMROOM.dat", "EXAMROOM\r\n17\r\n", 31 * 60, 0,
+         1, false},
+        {"another computer's pass, a time in the future", "RxDLL_Import_EXAMROOM.dat", "EXAMROOM\r\n17\r\n",
+         kFuture, 29 * 60, 0, true},
+        {"another computer's pass, a time in the future, unchanged for half an hour",
+         "RxDLL_Import_EXAMROOM.dat", "EXAMROOM\r\n17\r\n", kFuture, 31 * 60, 1, false},
+        {"a computer of this name, its pass", "RxDLL_Import_RECEPTION_5a5a5a5a.dat", recordOf(zwilling), 10,
+         0, 0, true},
+        {"a computer of this name, its pass unchanged for half an hour",
+         "RxDLL_Import_RECEPTION_5a5a5a5a.dat", recordOf(zwilling), 10, 31 * 60, 1, false},
+        {"a process of this computer that ended in its pass", "RxDLL_Import_RECEPTION_7c7c7c7c.dat",
+         recordOf(beendet), 10, 0, 1, false},
+        {"this program's own record", "own", "", 0, 0, 1, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -169,20 +203,73 @@ TEST(ImportTwoComputers, AFileInWorkOnAnotherComputerIsLeftAloneWhileItsPassRuns
         for (const std::string& left : Mit(exchange, ".dat"))
             if (left.rfind("RxDLL_Import_", 0) == 0)
                 fs::remove(exchange + left);
+        platform::ForgetAllRenewals();
         DateiSchreiben(exchange + "exam1.gfactiv", exam);
-        if (*row.record) {
-            const std::string record = exchange + row.record;
-            DateiSchreiben(record, "EXAMROOM\r\n17\r\n");
-            const timespec times[2] = {{time(nullptr) - row.age, 0}, {time(nullptr) - row.age, 0}};
+        std::string record;
+        if (row.record == "own") {
+            durchgangsvermerk::Setzen(exchange);
+            record = exchange + durchgangsvermerk::Name();
+        } else if (!row.record.empty()) {
+            record = exchange + row.record;
+            DateiSchreiben(record, row.content);
+            const time_t when = row.age == kFuture ? holdertest::kZukunft : time(nullptr) - row.age;
+            const timespec times[2] = {{when, 0}, {when, 0}};
             ASSERT_EQ(utimensat(AT_FDCWD, record.c_str(), times, 0), 0);
+        }
+        if (row.watched) {
+            EXPECT_EQ(scripts.VerwaisteDateienZurueckgeben(), 0);  // seen now
+            uhr.Vor(row.watched);
         }
         EXPECT_EQ(scripts.VerwaisteDateienZurueckgeben(), row.givenBack);
         EXPECT_EQ(scripts.VerwaisteDateienZurueckgeben(), 0);  // once
         EXPECT_EQ(Mit(exchange, ".gfactiv").size(), row.givenBack ? 0u : 1u);
         EXPECT_EQ(Mit(exchange, ".gftemp").size(), row.givenBack ? 1u : 0u);
-        if (*row.record)
-            fs::remove(exchange + row.record);
+        if (!record.empty())
+            EXPECT_EQ(fs::exists(record), row.recordStays);
+        if (row.record == "own")
+            durchgangsvermerk::Entfernen();
+        if (!record.empty())
+            fs::remove(record);
     }
     Aufraeumen(exchange);
     Laufmodi::Programm().Optionen = nullptr;
+}
+
+// A pass's record: named by this computer and the start of its identity's token, readable and
+// writable by the group whatever the umask, naming its identity, renewed while it stands (its
+// bytes change) and gone at the pass's end, never made again by a renewal under way.
+TEST(ImportTwoComputers, ThePassRecordIsRenewedWhileItStandsAndGoesAtTheEnd)
+{
+    const std::string folder = testenv::FreshDir("pass-record") + "/";
+    struct Beat {
+        Beat() { durchgangsvermerk::TaktSetzen(10); }
+        ~Beat() { durchgangsvermerk::TaktSetzen(0); }
+    } beat;
+    const std::string name = durchgangsvermerk::Name();
+    EXPECT_EQ(name.rfind("RxDLL_Import_", 0), 0u) << name;
+    EXPECT_NE(name.find(platform::OwnHolder().token.substr(0, 8)), std::string::npos) << name;
+    const mode_t umaskVorher = umask(077);
+    durchgangsvermerk::Setzen(folder);
+    umask(umaskVorher);
+    const std::string record = folder + name;
+    struct stat info {};
+    ASSERT_EQ(lstat(record.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0660u);
+    const auto text = [&] {
+        std::ifstream in(record, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string first = text();
+    EXPECT_NE(first.find(platform::HolderLine(platform::OwnHolder()) + "\r\n"), std::string::npos) << first;
+    bool renewed = false;
+    for (int i = 0; i < 500 && !renewed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        renewed = text() != first && !text().empty();
+    }
+    EXPECT_TRUE(renewed) << "never renewed";
+    EXPECT_FALSE(durchgangsvermerk::FremderDurchgang(folder));  // its own
+    durchgangsvermerk::Entfernen();
+    EXPECT_FALSE(fs::exists(record));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // beats that would have written
+    EXPECT_FALSE(fs::exists(record));
 }

@@ -26,6 +26,7 @@
 #include "platform/SerialPort.h"
 #include "platform/SerialPorts.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/app/OtherHolders.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 #include "ui/ResourceManager.h"
@@ -343,7 +344,15 @@ TEST_F(Binding, AFreshStampOfAnotherProcessBindsNothing)
             {"145075\r\n", " (Lumdrake active)"},            // an earlier version's names nobody
             {"145075\r\nLumdrake\r\n" + here + "\r\n", " (Lumdrake active)"},
             {"145075\r\nLumdrake\r\nRECEPTION\r\n", " (Lumdrake active on RECEPTION)"},
+            // The agent of a computer of this name is no agent of this computer.
+            {"145075\r\nLumdrake\r\n" + here + "\r\n" + std::to_string(getpid()) + "\r\n" +
+                 platform::HolderLine(holdertest::Zwilling()) + "\r\n",
+             " (Lumdrake active on " + here + ")"},
             {"145075\r\nTorvale\r\nRECEPTION\r\n", " (Torvale active on RECEPTION)"},
+            // Read in the middle of a rewrite, the stamp tells nothing: the title keeps the
+            // receiver it named, never nobody.
+            {"145075\r\nLumdrake\r\nEXAM", " (Torvale active on RECEPTION)"},
+            {"145075\r\nLu", " (Torvale active on RECEPTION)"},
         };
         for (const auto& c : cases) {
             if (!c.stamp.empty())
@@ -496,6 +505,46 @@ TEST_F(Binding, AnotherComputersReceiverIsSeenByItsStampsAgeOnTheShare)
     resources.FreeLanguageLibrary(1);
 }
 
+// Two computers of one name on one exchange folder (a clinic that set its computers up from one
+// image): the other one's receiver is known by the identity its stamp names, never by the computer
+// name and process id beside it, which may be this program's own. Its stamp binds nothing here and
+// the title names it; once nobody renews it, it gives way within 30 s as watched here, whatever
+// time it holds (the year 2100 too), and the next tick binds the ports, once.
+TEST_F(Binding, AComputerOfTheSameNameReceivesWhileItsStampIsSeenRenewed)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32870);
+    Configure({{5, 2}});
+    ResourceManager_klasse resources;
+    ASSERT_EQ(resources.LoadLanguageLibrary(9, "", 0), 1);
+    holdertest::Erneuerungsuhr uhr;
+    const std::string here = platform::ComputerName();
+    const std::string twin = "145075\r\nTorvale\r\n" + here + "\r\n" + std::to_string(getpid()) + "\r\n" +
+                             platform::HolderLine(holdertest::Zwilling()) + "\r\n";
+    for (const bool future : {false, true}) {
+        SCOPED_TRACE(future ? "a time in the year 2100" : "written a moment ago");
+        platform::ForgetAllRenewals();
+        std::ofstream(Stamp(), std::ios::binary) << twin;
+        if (future) {
+            const timespec times[2] = {{holdertest::kZukunft, 0}, {holdertest::kZukunft, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, Stamp().c_str(), times, 0), 0);
+        }
+        ReceiverManager_klasse manager;
+        EXPECT_EQ(manager.EmpfaengerAktivieren(1, 1), 0);
+        const std::string title = manager.TitelZusatz();
+        EXPECT_NE(title.find(" (Torvale active on " + here + ")"), std::string::npos) << title;
+        uhr.Vor(20);
+        EXPECT_EQ(manager.BindenNachholen(), 0);
+        EXPECT_EQ(TextOf(Stamp()), twin);
+        uhr.Vor(11);
+        EXPECT_EQ(manager.BindenNachholen(), 1);
+        EXPECT_EQ(manager.GeraeteTyp(5), 2);
+        EXPECT_NE(TextOf(Stamp()).find(platform::HolderLine(platform::OwnHolder())), std::string::npos);
+        EXPECT_EQ(manager.BindenNachholen(), 0);
+        manager.Freigeben();
+    }
+    resources.FreeLanguageLibrary(1);
+}
+
 // This program's share hung for longer than a stamp stays fresh, and another computer's program
 // took the receiving over: its stamp stands where this program's stood. This program steps back
 // as a start that finds another receiver does: it unbinds its ports, leaves that stamp and tells
@@ -509,11 +558,19 @@ TEST_F(Binding, AProgramWhoseStampAnotherTookOverStepsBack)
         Beat() { System_klasse::PollingStempelTaktSetzen(10); }
         ~Beat() { System_klasse::PollingStempelTaktSetzen(0); }
     } beat;
-    const std::string other = "145075\r\nTorvale\r\nEXAMROOM\r\n4711\r\n";
+    holdertest::Erneuerungsuhr uhr;
+    const std::string examroom = "145075\r\nTorvale\r\nEXAMROOM\r\n4711\r\n";
+    // A computer of this computer's name, whose stamp names this process's id too.
+    const std::string twin = "145075\r\nTorvale\r\n" + platform::ComputerName() + "\r\n" +
+                             std::to_string(getpid()) + "\r\n" +
+                             platform::HolderLine(holdertest::Zwilling()) + "\r\n";
+    constexpr int64_t kFuture = -1;
+    std::string other;
     const auto takeOver = [&](int64_t age) {
         std::ofstream(Stamp() + ".new", std::ios::binary) << other;
         fs::rename(Stamp() + ".new", Stamp());
-        const timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+        const time_t when = age == kFuture ? holdertest::kZukunft : time(nullptr) - age;
+        const timespec times[2] = {{when, 0}, {when, 0}};
         utimensat(AT_FDCWD, Stamp().c_str(), times, 0);
     };
     const struct {
@@ -522,27 +579,32 @@ TEST_F(Binding, AProgramWhoseStampAnotherTookOverStepsBack)
         int agentUsed;
         int told;  // the text id of what it says
         bool bindsAgain;
+        const std::string& stamp;
+        bool future;  // the stamp holds a time in the year 2100 and is never renewed
     } rows[] = {
-        {"the main program", 1, 0, 32870, true},
-        {"the agent", 0, 0, 32875, false},
-        {"the agent, with the agent option", 0, 1, 32874, false},
+        {"the main program", 1, 0, 32870, true, examroom, false},
+        {"the agent", 0, 0, 32875, false, examroom, false},
+        {"the agent, with the agent option", 0, 1, 32874, false, examroom, false},
+        {"the main program, a computer of its name, a time in the future", 1, 0, 32870, true, twin, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
+        other = row.stamp;
+        platform::ForgetAllRenewals();
         testenv::Dialogs().ClearShown();
         fs::remove(testenv::TempRoot() + "/fake.log");
         Configure({{5, 2}}, row.agentUsed);
         ReceiverManager_klasse manager;
         ASSERT_EQ(manager.EmpfaengerAktivieren(row.mode, 1), 1);
         EXPECT_EQ(manager.EmpfangAbgeben(), 0);  // its own stamp stands
-        takeOver(2);
+        takeOver(row.future ? kFuture : 2);
         bool abgegeben = false;
         for (int i = 0; i < 500 && !abgegeben; ++i) {
             // A beat that looked just before the takeover rewrites this program's stamp over the
             // other's; that program then finds this one receiving at its next look, as it must.
             // The case is the other program's stamp standing: the takeover is made again.
             if (TextOf(Stamp()) != other)
-                takeOver(2);
+                takeOver(row.future ? kFuture : 2);
             abgegeben = manager.EmpfangAbgeben() == 1;
             if (!abgegeben)
                 usleep(10000);
@@ -558,10 +620,14 @@ TEST_F(Binding, AProgramWhoseStampAnotherTookOverStepsBack)
         EXPECT_EQ(manager.EmpfangAbgeben(), 0);  // once
         EXPECT_EQ(manager.AgentAktiv(), 1);
 
-        // The ticks bind nothing while that stamp is fresh; once it is 30 s old on the share, the
-        // main program binds again, once, and its own stamp stands.
+        // The ticks bind nothing while that stamp is fresh; once it is 30 s old on the share, or
+        // was seen unchanged for 30 s, the main program binds again, once, and its own stamp
+        // stands.
         EXPECT_EQ(manager.BindenNachholen(), 0);
-        takeOver(33);
+        if (row.future)
+            uhr.Vor(31);
+        else
+            takeOver(33);
         EXPECT_EQ(manager.BindenNachholen(), row.bindsAgain ? 1 : 0);
         EXPECT_EQ(manager.GeraeteTyp(5), row.bindsAgain ? 2 : ReceiverManager_klasse::kKeinGeraet);
         if (row.bindsAgain) {

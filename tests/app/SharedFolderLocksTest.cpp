@@ -1,8 +1,8 @@
 // The exchange folder where locks fail or cannot be had: a share without a lock service still
 // imports and binds (the program works there as the only one), and whatever stands at the
 // binding lock file's name (a folder, a dangling link, another user's unreadable file) binds the
-// ports at once, is reported once and makes nothing where a link points. Another program's
-// notice nobody answers holds no binding lock, and a holder that stopped is reported.
+// ports at once, goes once it is left, is reported once and makes nothing where a link points. Another
+// program's notice nobody answers holds no binding lock, and a holder that stopped is reported.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <signal.h>
@@ -34,6 +34,7 @@
 #include "platform/OwnedLockFile.h"
 #include "platform/SerialPorts.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/app/OtherHolders.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/OtherAccount.h"
 #include "tests/support/TestEnv.h"
@@ -154,39 +155,51 @@ TEST_F(SharedFolderLocks, WithoutALockServiceTheExamsAreImportedAndThePortsBound
     manager.Freigeben();
 }
 
-TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameBindsAtOnceAndIsReportedOnce)
+// What stands at the binding lock's name and is no lock file binds the ports at once (the program
+// decides alone while no lock file can be had there) and makes nothing where a link points. A
+// link goes at once; a folder or another user's file this program may not read is set aside
+// once it was seen unchanged for the lock's limit (30 s, as this program watches it), and the
+// lock is taken again from then on. Each is reported once: that no lock file can be had, and
+// what was set aside.
+TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameBindsAtOnceAndGoesOnceLeft)
 {
     const std::string lock = exchange + "RxDLL_Binding.lck";
     const std::string elsewhere = testenv::FreshDir("lock-elsewhere") + "/target";
     const struct {
         const char* what;
         std::function<void()> put;
+        int reports;
     } faelle[] = {
-        {"a folder", [&] { fs::create_directory(lock); }},
-        {"a dangling link", [&] { fs::create_symlink(elsewhere, lock); }},
+        {"a folder", [&] { fs::create_directory(lock); }, 2},
+        {"a dangling link", [&] { fs::create_symlink(elsewhere, lock); }, 1},
         {"another user's unreadable file",
          [&] {
              std::ofstream(lock) << "";
              if (geteuid() == 0)
                  ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
              ASSERT_EQ(chmod(lock.c_str(), 0), 0);
-         }},
+         },
+         2},
     };
     EmpfangEinstellen({{5, 2}}, 0);
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.what);
+        holdertest::Erneuerungsuhr uhr;
         fs::remove_all(lock);
         fall.put();
         Meldungen meldungen;
         OhneDateiVorrecht alsBenutzer;
-        for (int start = 0; start < 2; ++start) {
+        for (int start = 0; start < 3; ++start) {
             ReceiverManager_klasse manager;
             const auto [gebunden, dauer] = Binden(manager);
             EXPECT_EQ(gebunden, 1);
             EXPECT_LT(dauer, kEinBlinzeln);
             manager.Freigeben();
+            uhr.Vor(31);
         }
-        EXPECT_EQ(meldungen.Mit("RxDLL_Binding.lck"), 1) << testing::PrintToString(meldungen.texte);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+        EXPECT_EQ(meldungen.Mit("RxDLL_Binding.lck"), fall.reports)
+            << testing::PrintToString(meldungen.texte);
         EXPECT_FALSE(fs::exists(elsewhere));
     }
 }

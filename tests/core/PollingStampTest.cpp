@@ -22,11 +22,14 @@
 #include "core/System.h"
 #include "core/Zeit.h"
 #include "platform/Clock.h"
+#include "platform/HolderIdentity.h"
 #include "platform/LiveMark.h"
 #include "platform/LockCalls.h"
 #include "platform/Machine.h"
+#include "platform/RenewalWatch.h"
 #include "platform/Root.h"
 #include "platform/WorkFolders.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/OtherAccount.h"
 #include "tests/support/TestEnv.h"
 #include "ui/DialogScript.h"
@@ -47,6 +50,79 @@ LocalDateTime Am25(int h, int m, int s)
     return {2026, 8, 25, h, m, s, 0};
 }
 
+// Identities of writers other than this process, as their stamps name them.
+// A process of this computer's name and this process's id, in another PID namespace (a second
+// computer set up from the same image, or a container).
+platform::HolderIdentity Zwilling()
+{
+    platform::HolderIdentity wer = platform::OwnHolder();
+    wer.token = "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a";
+    wer.space = wer.space == "4026531001" ? "4026531002" : "4026531001";
+    return wer;
+}
+// A process of another computer.
+platform::HolderIdentity Fern()
+{
+    platform::HolderIdentity wer;
+    wer.token = "6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b";
+    wer.boot = "0c0ffee0-0000-4000-8000-000000000001";
+    wer.space = "4026531836";
+    wer.pid = 4711;
+    wer.started = 1234;
+    return wer;
+}
+// The process `ended` of this computer, which ended.
+platform::HolderIdentity Beendet(pid_t ended)
+{
+    platform::HolderIdentity wer = platform::OwnHolder();
+    wer.token = "7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c";
+    wer.pid = ended;
+    return wer;
+}
+
+// A stamp's text: the first line, the program, its computer and its process, and the identity
+// line when one is given.
+std::string StempelText(const std::string& erste, const std::string& programm, const std::string& computer,
+                        int64_t prozess, const platform::HolderIdentity* wer)
+{
+    return erste + "\r\n" + programm + "\r\n" + computer + "\r\n" + std::to_string(prozess) + "\r\n" +
+           (wer ? platform::HolderLine(*wer) + "\r\n" : std::string());
+}
+
+// A process id that ran and ended (reaped).
+pid_t BeendeterProzess()
+{
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    return ended;
+}
+
+// The clock the renewal watch measures with, moved on by the test (no waiting).
+class Erneuerungsuhr {
+public:
+    Erneuerungsuhr()
+    {
+        platform::ForgetAllRenewals();
+        platform::SetRenewalClock([this] { return jetzt_; });
+    }
+    ~Erneuerungsuhr()
+    {
+        platform::SetRenewalClock({});
+        platform::ForgetAllRenewals();
+    }
+    Erneuerungsuhr(const Erneuerungsuhr&) = delete;
+    Erneuerungsuhr& operator=(const Erneuerungsuhr&) = delete;
+    void Vor(int sekunden) { jetzt_ += std::chrono::seconds(sekunden); }
+
+private:
+    std::chrono::steady_clock::time_point jetzt_ = std::chrono::steady_clock::now();
+};
+
+// 2100-01-01 00:00:00 UTC: a write time far in the future.
+constexpr time_t kZukunft = 4102444800;
+
 class PollingStampTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,6 +136,7 @@ protected:
         // the same name, and a stamp it puts there must stay as it put it.
         System_klasse::PollingStempelLoeschen(folder_);
         platform::ClearFixedLocalTime();
+        platform::ForgetAllRenewals();
     }
 
     // Calendar seconds of a local date and time, as the clock counts them.
@@ -131,12 +208,15 @@ protected:
     std::optional<int64_t> written_;
 };
 
-// The first line holds the time number; the three after it name the program, its computer and
-// its process.
+// The first line holds the time number; the four after it name the program, its computer, its
+// process and that process's identity. The process's own stamp is rewritten where it stands (a
+// reader never meets the name empty), and it is made readable and writable by the group whatever
+// the umask.
 TEST_F(PollingStampTest, WriterPutsTheTimeNumberOnTheFirstLineAndNamesItself)
 {
     const std::string self = "\r\n" + fs::path(platform::ProgramPath()).stem().string() + "\r\n" +
-                             platform::ComputerName() + "\r\n" + std::to_string(getpid()) + "\r\n";
+                             platform::ComputerName() + "\r\n" + std::to_string(getpid()) + "\r\n" +
+                             platform::HolderLine(platform::OwnHolder()) + "\r\n";
     struct Fall {
         LocalDateTime when;
         const char* content;
@@ -146,68 +226,141 @@ TEST_F(PollingStampTest, WriterPutsTheTimeNumberOnTheFirstLineAndNamesItself)
         {Am24(0, 0, 0), "0\r\n"},
         {Am24(23, 59, 59), "239898\r\n"},
     };
+    const mode_t umaskVorher = umask(077);
+    std::optional<ino_t> datei;
     for (const Fall& fall : faelle) {
         platform::SetFixedLocalTime(fall.when);
         EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
         EXPECT_EQ(Content(), std::string(fall.content).substr(0, std::strlen(fall.content) - 2) + self);
+        struct stat info {};
+        ASSERT_EQ(lstat(stamp_.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0660u);
+        EXPECT_EQ(info.st_ino, datei.value_or(info.st_ino)) << "replaced, not rewritten in place";
+        datei = info.st_ino;
     }
+    umask(umaskVorher);
     String_class programm;
     String_class computer;
-    EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(folder_, programm, computer), 1);
+    bool hier = false;
+    EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(folder_, programm, computer, &hier), 1);
     EXPECT_EQ(std::string(programm), fs::path(platform::ProgramPath()).stem().string());
     EXPECT_EQ(std::string(computer), platform::ComputerName());
+    EXPECT_TRUE(hier);
 
-    // A stamp of the time alone (an earlier version's) names nobody, and neither does a missing one.
-    std::ofstream(stamp_, std::ios::binary) << "145075\r\n";
-    EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(folder_, programm, computer), 0);
-    EXPECT_TRUE(programm.IsBlank());
-    fs::remove(stamp_);
-    EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(folder_, programm, computer), 0);
-}
-
-// A receiver polled at `written`; another process asks at `tested`. While the writer lives (it
-// holds its mark on the folder) its stamp is never stale by its age: a long poll or a stalled GUI
-// thread does not hand its ports to another program. Once nobody marks the folder, the same
-// stamps are stale at once.
-TEST_F(PollingStampTest, ALivingWritersStampIsFreshAtAnyAgeAndStaleOnceItEnded)
-{
-    struct Fall {
-        const char* what;
-        LocalDateTime written, tested;
-    } faelle[] = {
-        {"14 s", Am24(14, 30, 45), Am24(14, 30, 59)},
-        {"20 s over a minute", Am24(14, 30, 45), Am24(14, 31, 5)},
-        {"29 s", Am24(12, 0, 0), Am24(12, 0, 29)},
-        {"30 s", Am24(12, 0, 0), Am24(12, 0, 30)},
-        {"40 s over an hour", Am24(13, 59, 45), Am24(14, 0, 25)},
-        {"30 s over midnight", Am24(23, 59, 59), Am25(0, 0, 29)},
-        {"the same second", Am25(0, 0, 0), Am25(0, 0, 0)},
-        {"a day old at the same time of day", Am24(10, 0, 0), Am25(10, 0, 10)},
+    // Whom other stamps name. The computer's name only shows: a process of this computer is told
+    // by its identity (by the name only where a stamp of an earlier version names none). A stamp
+    // of the time alone (an earlier version's) names nobody; one met in the middle of a rewrite,
+    // or none, tells nothing.
+    const std::string here = platform::ComputerName();
+    const platform::HolderIdentity zwilling = Zwilling();
+    const struct {
+        std::string content;  // "" with `missing`: no stamp at all
+        int named;
+        const char* program;
+        std::string computer;
+        bool thisComputer;
+    } rows[] = {
+        {StempelText("145075", "Lumdrake", here, getpid(), &zwilling), 1, "Lumdrake", here, false},
+        {"145075\r\nLumdrake\r\n" + here + "\r\n", 1, "Lumdrake", here, true},
+        {"145075\r\nTorvale\r\nEXAMROOM\r\n", 1, "Torvale", "EXAMROOM", false},
+        {"145075\r\n", 0, "", "", false},
+        {"145075\r\nTorvale\r\nEXAM", -1, "", "", false},
+        {"145075\r\nTorv", -1, "", "", false},
+        {"", -1, "", "", false},
     };
-    for (const Fall& fall : faelle) {
-        SCOPED_TRACE(fall.what);
-        Poll(fall.written);
-        EXPECT_EQ(ActiveAt(fall.tested), 1);
-        EXPECT_TRUE(fs::exists(stamp_));
-        platform::DropLiveMark(folder_);
-        EXPECT_EQ(ActiveAt(fall.tested), 0);
-        EXPECT_FALSE(fs::exists(stamp_));  // a stale stamp is deleted
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.content);
+        std::ofstream(stamp_, std::ios::binary) << row.content;
+        hier = !row.thisComputer;
+        EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(folder_, programm, computer, &hier), row.named);
+        EXPECT_EQ(std::string(programm), row.program);
+        EXPECT_EQ(std::string(computer), row.computer);
+        EXPECT_EQ(hier, row.thisComputer);
     }
+    fs::remove(stamp_);
+    EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(folder_, programm, computer), -1);
+    EXPECT_TRUE(programm.IsBlank());
 }
 
-// Whatever the line holds, the writer's mark decides.
-TEST_F(PollingStampTest, AnyContentOfALivingWriterIsFreshAndOfAnEndedOneStale)
+// Whether the stamp's writer lives is told by the identity it names, never by the computer name
+// or the process id beside it: this process's stamp, and one of another process of this computer
+// (the same boot and PID namespace) that runs, are fresh at any age (a long poll, a stalled GUI
+// thread hand the ports to nobody); one of a process of this computer that ended is stale at once,
+// whatever its first line holds. Any other writer (another computer, a computer or container of
+// this computer's name, or a stamp of an earlier version that names no identity) receives while
+// its stamp is seen renewed: fresh when first seen, unless it is already 30 s old on the share.
+// The same with a share that gives no locks (no mark of any writer can be seen there). A stale
+// stamp is deleted.
+TEST_F(PollingStampTest, TheIdentityItNamesDecidesWhetherItsWriterLives)
 {
-    for (const char* content : {"145075\r\n", "150000\r\n", "  145075\r\n", "145075 and more\r\n", "abc\r\n",
-                                "999999\r\n", "140270\r\n", "-5\r\n"}) {
-        SCOPED_TRACE(std::string(content));
-        PutStamp(content, Am24(14, 0, 0));
-        EXPECT_EQ(ActiveAt(Am24(14, 30, 50)), 1);
-        EXPECT_EQ(Content(), content);
-        platform::DropLiveMark(folder_);
-        EXPECT_EQ(ActiveAt(Am24(14, 30, 50)), 0);
-        EXPECT_FALSE(fs::exists(stamp_));
+    platform::ClearFixedLocalTime();
+    testenv::ForkedChild lebend([](const testenv::ForkedChild::Lines& line) {
+        const std::string zeile = platform::HolderLine(platform::OwnHolder());
+        const uint32_t laenge = static_cast<uint32_t>(zeile.size());
+        line.Report(&laenge, sizeof laenge);
+        line.Report(zeile.data(), zeile.size());
+        testenv::ForkedChild::Lines::WaitToBeKilled();
+        return 0;
+    });
+    uint32_t laenge = 0;
+    ASSERT_TRUE(lebend.Read(&laenge, sizeof laenge));
+    std::string zeile(laenge, '\0');
+    ASSERT_TRUE(lebend.Read(zeile.data(), laenge));
+    platform::HolderIdentity laeuft;
+    ASSERT_TRUE(platform::ParseHolderLine(zeile, laeuft));
+    const platform::HolderIdentity ich = platform::OwnHolder();
+    const platform::HolderIdentity zwilling = Zwilling();
+    const platform::HolderIdentity fern = Fern();
+    const pid_t ended = BeendeterProzess();
+    const platform::HolderIdentity beendet = Beendet(ended);
+    const std::string here = platform::ComputerName();
+    const int64_t self = getpid();
+    constexpr int64_t kZukunftsAlter = -1;
+    const struct {
+        const char* what;
+        std::string content;
+        int64_t age;  // seconds on the share, kZukunftsAlter: a time in the year 2100
+        int active;
+    } rows[] = {
+        {"this process, a day old", StempelText("145075", "Torvale", here, self, &ich), 86400, 1},
+        {"this process under another computer's name",
+         StempelText("145075", "Torvale", "EXAMROOM", 4711, &ich), 86400, 1},
+        {"a process of this computer that runs, a day old",
+         StempelText("145075", "Lumdrake", here, lebend.Pid(), &laeuft), 86400, 1},
+        {"a process of this computer that ended, 3 s old",
+         StempelText("145075", "Torvale", here, ended, &beendet), 3, 0},
+        {"a process that ended, a first line no clock writes",
+         StempelText("abc", "Torvale", here, ended, &beendet), 3, 0},
+        {"this computer's name and process id in another PID namespace, 3 s old",
+         StempelText("145075", "Torvale", here, self, &zwilling), 3, 1},
+        {"the same, 35 s old", StempelText("145075", "Torvale", here, self, &zwilling), 35, 0},
+        {"another computer, 3 s old, its clock hours off",
+         StempelText("30000", "Torvale", "EXAMROOM", 4711, &fern), 3, 1},
+        {"another computer, a time in the future", StempelText("145075", "Torvale", "EXAMROOM", 4711, &fern),
+         kZukunftsAlter, 1},
+        {"another computer, 35 s old", StempelText("145075", "Torvale", "EXAMROOM", 4711, &fern), 35, 0},
+        {"another computer, a day old", StempelText("145075", "Torvale", "EXAMROOM", 4711, &fern), 86400, 0},
+        {"no identity, naming this computer and a process that ended, 3 s old",
+         StempelText("145075", "Torvale", here, ended, nullptr), 3, 1},
+        {"no identity, 35 s old", StempelText("145075", "Torvale", here, ended, nullptr), 35, 0},
+    };
+    for (const int sperren : {0, ENOLCK}) {
+        platform::SimulateLockFailure(sperren);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (sperren ? ", a share without locks" : ""));
+            platform::ForgetAllRenewals();
+            std::ofstream(stamp_, std::ios::binary) << row.content;
+            if (row.age == kZukunftsAlter) {
+                const timespec times[2] = {{kZukunft, 0}, {kZukunft, 0}};
+                ASSERT_EQ(utimensat(AT_FDCWD, stamp_.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+            } else {
+                MakeOld(row.age);
+            }
+            EXPECT_EQ(System_klasse::PollingAktiv(folder_), row.active);
+            EXPECT_EQ(fs::exists(stamp_), row.active == 1);
+        }
     }
+    platform::SimulateLockFailure(0);
 }
 
 // The writer rewrites its stamp on its own beat, not only after a poll: a poll that takes 40 s
@@ -318,93 +471,54 @@ TEST_F(PollingStampTest, DeletingEndsReceivingAndToleratesAMissingStamp)
     EXPECT_EQ(ActiveAt(Am24(14, 0, 1)), 0);
     EXPECT_EQ(System_klasse::PollingStempelLoeschen(folder_), 1);
 }
-// Where the writer's mark cannot be examined (a share whose file system gives no locks), the
-// stamp's own time decides: fresh for less than 30 s across minutes, hours and midnight, by the
-// time it holds and by the file's last write alike.
-class PollingStampWithoutLocks : public PollingStampTest {
-protected:
-    void SetUp() override
-    {
-        PollingStampTest::SetUp();
-        platform::SimulateLockFailure(ENOLCK);
-    }
-    void TearDown() override
-    {
-        platform::SimulateLockFailure(0);
-        PollingStampTest::TearDown();
-    }
-
-    // The stamp the writer leaves at `written`, as a file of its own (the writer's thread does
-    // not touch it).
-    void Written(const LocalDateTime& written)
-    {
-        Poll(written);
-        const std::string content = Content();
-        System_klasse::PollingStempelLoeschen(folder_);
-        std::ofstream(stamp_, std::ios::binary) << content;
-        SetWriteTime(written);
-    }
-};
-
-TEST_F(PollingStampWithoutLocks, FreshForLessThanThirtySecondsAcrossMinutesHoursAndMidnight)
+// A writer that cannot be seen running from here receives while it is seen rewriting its stamp:
+// unchanged for 30 s as this program watches it, the stamp gives way and goes, whatever time it
+// holds (the year 2100 too) and whatever computer name and process id it names; rewritten
+// meanwhile (its bytes or its time), it holds on for another 30 s.
+TEST_F(PollingStampTest, AStampNotSeenRenewedGivesWayWithinTheLimitWhateverTimeItHolds)
 {
-    EXPECT_EQ(platform::LiveMarkHeld(folder_), -1);
-    struct Fall {
+    Erneuerungsuhr uhr;
+    const platform::HolderIdentity zwilling = Zwilling();
+    const platform::HolderIdentity fern = Fern();
+    const std::string here = platform::ComputerName();
+    const struct {
         const char* what;
-        LocalDateTime written, tested;
-        int active;
-    } faelle[] = {
-        {"14 s", Am24(14, 30, 45), Am24(14, 30, 59), 1},
-        {"20 s over a minute", Am24(14, 30, 45), Am24(14, 31, 5), 1},
-        {"1 s over a minute", Am24(14, 1, 59), Am24(14, 2, 0), 1},
-        {"29 s", Am24(12, 0, 0), Am24(12, 0, 29), 1},
-        {"30 s", Am24(12, 0, 0), Am24(12, 0, 30), 0},
-        {"29 s over an hour", Am24(13, 59, 45), Am24(14, 0, 14), 1},
-        {"30 s over an hour", Am24(13, 59, 45), Am24(14, 0, 15), 0},
-        {"11 s over midnight", Am24(23, 59, 59), Am25(0, 0, 10), 1},
-        {"29 s over midnight", Am24(23, 59, 59), Am25(0, 0, 28), 1},
-        {"30 s over midnight", Am24(23, 59, 59), Am25(0, 0, 29), 0},
-        {"the same second", Am25(0, 0, 0), Am25(0, 0, 0), 1},
-        {"a day old at the same time of day", Am24(10, 0, 0), Am25(10, 0, 10), 0},
+        const platform::HolderIdentity* writer;
+        std::string computer;
+        bool future;
+        bool renewed;
+    } rows[] = {
+        {"another computer, a time in the future", &fern, "EXAMROOM", true, false},
+        {"another computer, a time in the future, rewritten", &fern, "EXAMROOM", true, true},
+        {"this computer's name and process id in another PID namespace", &zwilling, here, false, false},
+        {"the same, rewritten", &zwilling, here, false, true},
+        {"no identity, a time in the future", nullptr, "EXAMROOM", true, false},
     };
-    for (const Fall& fall : faelle) {
-        SCOPED_TRACE(fall.what);
-        Written(fall.written);
-        EXPECT_EQ(ActiveAt(fall.tested), fall.active);
-        // A stale stamp is deleted; a fresh one stays as it was.
-        EXPECT_EQ(fs::exists(stamp_), fall.active == 1);
-    }
-}
-
-// Content and write time judged apart: either one being 30 s old makes the stamp stale, and a
-// line no time of day writes is stale.
-TEST_F(PollingStampWithoutLocks, ContentAndWriteTimeEachDecide)
-{
-    struct Fall {
-        const char* content;
-        LocalDateTime written, tested;
-        int active;
-    } faelle[] = {
-        {"145075\r\n", Am24(14, 30, 45), Am24(14, 31, 14), 1},
-        {"145075\r\n", Am24(14, 30, 30), Am24(14, 30, 59), 1},  // written before the time it holds
-        {"145075\r\n", Am24(14, 30, 29), Am24(14, 30, 59), 0},  // file written 30 s ago
-        {"145045\r\n", Am24(14, 30, 45), Am24(14, 30, 57), 0},  // holds a time 30 s ago
-        {"150000\r\n", Am24(14, 0, 0), Am24(14, 0, 0), 0},      // later than now: from yesterday
-        {"  145075\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 1},
-        {"145075 and more\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 1},
-        {"abc\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},  // reads as 00:00:00
-        {"abc\r\n", Am25(0, 0, 5), Am25(0, 0, 10), 1},
-        {"999999\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},  // no time of day writes these
-        {"140270\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},
-        {"140270\r\n", Am25(0, 0, 1), Am25(0, 0, 5), 0},  // even just after midnight
-        {"-5\r\n", Am24(14, 30, 45), Am24(14, 30, 50), 0},
-    };
-    for (const Fall& fall : faelle) {
-        SCOPED_TRACE(std::string(fall.content));
-        std::ofstream(stamp_, std::ios::binary) << fall.content;
-        SetWriteTime(fall.written);
-        EXPECT_EQ(ActiveAt(fall.tested), fall.active);
-        EXPECT_EQ(fs::exists(stamp_), fall.active == 1);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        platform::ForgetAllRenewals();
+        const auto schreiben = [&](const char* erste) {
+            std::ofstream(stamp_, std::ios::binary)
+                << StempelText(erste, "Torvale", row.computer, getpid(), row.writer);
+            if (row.future) {
+                const timespec times[2] = {{kZukunft, 0}, {kZukunft, 0}};
+                ASSERT_EQ(utimensat(AT_FDCWD, stamp_.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+            }
+        };
+        schreiben("145075");
+        EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);
+        uhr.Vor(20);
+        if (row.renewed)
+            schreiben("145108");
+        EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);
+        uhr.Vor(11);
+        EXPECT_EQ(System_klasse::PollingAktiv(folder_), row.renewed ? 1 : 0);
+        EXPECT_EQ(fs::exists(stamp_), row.renewed);
+        if (row.renewed) {
+            uhr.Vor(20);
+            EXPECT_EQ(System_klasse::PollingAktiv(folder_), 0);
+            EXPECT_FALSE(fs::exists(stamp_));
+        }
     }
 }
 
@@ -560,66 +674,59 @@ TEST_F(PollingStampTest, AStampAnotherAccountPlantedHoldsNobodyUpAndGoesWithoutA
     System_klasse::PollingStempelLoeschen(folder_);
 }
 
-// Two computers of a clinic on one exchange folder ("RECEPTION" here, "EXAMROOM" there). A lock
-// taken there never reaches here, and its processes cannot be seen: another computer's stamp is
-// fresh for less than 30 s of its age on the share, whatever this computer's mark, the process
-// it names or the time of day its content holds (that computer's clock). A stamp of this
-// computer whose process ended is stale at once.
-TEST_F(PollingStampTest, AnotherComputersStampIsFreshByItsAgeOnTheShareAlone)
+// What stands at the stamp's name and is no stamp to read (a folder, one with a file in it, a file
+// of 2 GiB) names nobody. Where no living process of this computer marks the folder it is set
+// aside at once; where one does, once it was seen unchanged for 30 s. Either way the name is free
+// then, and the next write puts a stamp there.
+TEST_F(PollingStampTest, AnOddEntryAtTheStampsNameIsSetAsideAndAStampWrittenThere)
 {
-    struct Name {
-        Name() { platform::SetComputerNameForTests("RECEPTION"); }
-        ~Name() { platform::SetComputerNameForTests(""); }
-    } name;
-    platform::ClearFixedLocalTime();
-    const pid_t ended = fork();
-    ASSERT_GE(ended, 0);
-    if (ended == 0)
-        _exit(0);
-    waitpid(ended, nullptr, 0);
-    Zeit_klasse jetzt;
-    jetzt.Jetzt();
-    const std::string now = std::to_string(jetzt.Zeitnummer(1));
-    const std::string gone = std::to_string(ended);
     const struct {
         const char* what;
-        std::string content;
-        int64_t age;
-        bool markHeldHere;
-        int active;
+        std::function<void()> put;
     } rows[] = {
-        {"another computer's, 3 s old", now + "\r\nTorvale\r\nEXAMROOM\r\n" + gone + "\r\n", 3, false, 1},
-        {"another computer's, 25 s old", now + "\r\nTorvale\r\nEXAMROOM\r\n" + gone + "\r\n", 25, false, 1},
-        {"another computer's of an earlier version, 3 s old", now + "\r\nLumdrake\r\nEXAMROOM\r\n", 3, false,
-         1},
-        {"another computer's, its clock hours off", "30000\r\nTorvale\r\nEXAMROOM\r\n1\r\n", 3, false, 1},
-        {"another computer's, 35 s old", now + "\r\nTorvale\r\nEXAMROOM\r\n1\r\n", 35, false, 0},
-        {"another computer's, 35 s old, this computer marks", now + "\r\nTorvale\r\nEXAMROOM\r\n1\r\n", 35,
-         true, 0},
-        {"another computer's, a day old", now + "\r\nTorvale\r\nEXAMROOM\r\n1\r\n", 86400, false, 0},
-        {"this computer's, its process ended", now + "\r\nTorvale\r\nreception\r\n" + gone + "\r\n", 3, true,
-         0},
-        {"this computer's, its process runs",
-         now + "\r\nTorvale\r\nRECEPTION\r\n" + std::to_string(getppid()) + "\r\n", 3, true, 1},
+        {"a folder", [&] { fs::create_directory(stamp_); }},
+        {"a folder with a file in it",
+         [&] {
+             fs::create_directory(stamp_);
+             std::ofstream(stamp_ + "/inside") << "145075\r\n";
+         }},
+        {"a file of 2 GiB",
+         [&] {
+             std::ofstream(stamp_, std::ios::binary) << "145075\r\n";
+             fs::resize_file(stamp_, 2ull << 30);
+         }},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        std::ofstream(stamp_, std::ios::binary) << row.content;
-        MakeOld(row.age);
-        if (row.markHeldHere) {
-            ASSERT_TRUE(platform::HoldLiveMark(folder_));
+        for (const bool writerLives : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (writerLives ? ", a writer marks the folder" : ""));
+            Erneuerungsuhr uhr;
+            row.put();
+            if (writerLives) {
+                ASSERT_TRUE(platform::HoldLiveMark(folder_));
+                EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);
+                uhr.Vor(31);
+            }
+            EXPECT_EQ(System_klasse::PollingAktiv(folder_), 0);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(stamp_)));
+            EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stamp_)));
+            EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);
+            System_klasse::PollingStempelLoeschen(folder_);
+            platform::DropLiveMark(folder_);
+            for (const auto& left : fs::directory_iterator(folder_))
+                fs::remove_all(left.path());
         }
-        EXPECT_EQ(System_klasse::PollingAktiv(folder_), row.active);
-        EXPECT_EQ(fs::exists(stamp_), row.active == 1);  // a stale stamp goes
-        platform::DropLiveMark(folder_);
     }
 }
 
 // A writer whose share hung for longer than a stamp stays fresh finds, once the share is back,
 // the stamp of the program that took the receiving over in place of its own: neither its beat nor
 // its next poll writes over it (the other program's receiving stays the only one), the process
-// is told (PollingStempelAbgegeben), and giving up leaves that stamp as it stands. A stamp that
-// names this process, or nobody (an earlier version's), is rewritten as before. Once the other
+// is told (PollingStempelAbgegeben), and giving up leaves that stamp as it stands. Another program
+// is told by the identity its stamp names, also where it names this computer and this process's
+// id (a computer set up from the same image); a stamp of an earlier version, which names none, by
+// another computer or process. A stamp that names this process, or nobody (an earlier version's),
+// is rewritten as before. Once the other
 // stamp went, the next write is this process's own again.
 TEST_F(PollingStampTest, AWriterStepsBackFromAStampAnotherProgramPutInPlaceOfItsOwn)
 {
@@ -642,7 +749,16 @@ TEST_F(PollingStampTest, AWriterStepsBackFromAStampAnotherProgramPutInPlaceOfIts
          "Lumdrake\r\n" + here + "\r\n" + std::to_string(getppid()) + "\r\n", false, true},
         {"the agent of this computer, found by a poll",
          "Lumdrake\r\n" + here + "\r\n" + std::to_string(getppid()) + "\r\n", true, true},
+        {"another process of this computer's name and this process's id, found by the beat",
+         "Torvale\r\n" + here + "\r\n" + self + "\r\n" + platform::HolderLine(Zwilling()) + "\r\n", false,
+         true},
+        {"another process of this computer's name and this process's id, found by a poll",
+         "Torvale\r\n" + here + "\r\n" + self + "\r\n" + platform::HolderLine(Zwilling()) + "\r\n", true,
+         true},
         {"this process's own", "Torvale\r\n" + here + "\r\n" + self + "\r\n", false, false},
+        {"this process's identity under another computer's name and process id",
+         "Torvale\r\nEXAMROOM\r\n4711\r\n" + platform::HolderLine(platform::OwnHolder()) + "\r\n", false,
+         false},
         {"an earlier version's, naming nobody", "", false, false},
     };
     const auto waitFor = [](const std::function<bool()>& state) {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "database/ProductDatabase.h"
+#include "platform/FileFaults.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
@@ -158,10 +159,14 @@ TEST(Maintenance, CompressionAfterADeletionFollowsTheThreshold)
         SCOPED_TRACE(std::to_string(f.records) + " records, " + std::to_string(f.unlisted) + " unlisted");
         const std::string ordner = testenv::FreshDir("schwelle");
         const std::string basis = ordner + "/db";
-        // Records of no exam; the directory is rebuilt from them on opening.
+        // Records of no exam (not all zeros, which a rebuilt directory leaves unlisted as reserve);
+        // the directory is rebuilt from them on opening.
         {
-            std::ofstream(basis + ".phf", std::ios::binary)
-                << std::string(static_cast<std::size_t>(f.records) * 1280, '\0');
+            std::string satz(1280, '\0');
+            satz.back() = 1;
+            std::ofstream phf(basis + ".phf", std::ios::binary);
+            for (int r = 0; r < f.records; ++r)
+                phf << satz;
         }
         VelmorinDatenbank_klasse::HinweisMindestMs = 0;
         Host host;
@@ -278,7 +283,8 @@ TEST(Maintenance, ACompressionThatCannotWriteLeavesTheDatabaseAsItWas)
     const std::string phf = DateiInhalt(p.basis + ".phf");
     const std::string phd = DateiInhalt(p.basis + ".phd");
     // The journal cannot be made (as on a full disk): nothing in place may change.
-    fs::create_directory(p.basis + ".phd-journal");
+    ASSERT_TRUE(
+        platform::SetFileFaults("create ENOSPC " + fs::canonical(p.ordner).string() + "/db.phd-journal"));
     testenv::Dialogs().Answer(kJa);
     EXPECT_EQ(p.db->Komprimieren(1, 1), -1);
     EXPECT_EQ(testenv::Dialogs().Shown().back().textId, 55110);
@@ -287,7 +293,7 @@ TEST(Maintenance, ACompressionThatCannotWriteLeavesTheDatabaseAsItWas)
     EXPECT_FALSE(Vorhanden(p.basis + ".phd.new"));
     EXPECT_FALSE(Vorhanden(p.basis + ".commit"));
     EXPECT_EQ(Namen(*p.db), (std::vector<std::string>{"Berg, B", "Chen, C"}));
-    fs::remove(p.basis + ".phd-journal");
+    platform::ClearFileFaults();
 }
 
 TEST(Maintenance, ADatabaseWithReserveInItsTitleCompressesWhileAnotherReaderHasItOpen)

@@ -130,7 +130,11 @@ TEST(SaveCrash, AnInsertStoppedAtAnyStepIsWholeOrUndone)
         std::vector<std::string> namen = Namen(db);
         std::sort(namen.begin(), namen.end());
         EXPECT_TRUE(namen == vorher || namen == nachher) << ::testing::PrintToString(namen);
-        EXPECT_EQ(db.PhfDatei.RecordAnzahl(), db.EintragAnzahl());
+        // Records beyond the listed ones are the reserve an undone batch announced (where what
+        // its writer delivers late would land, formats/PairJournal.h): no entry numbers them.
+        EXPECT_GE(db.PhfDatei.RecordAnzahl(), db.EintragAnzahl());
+        for (int i = 0; i < db.EintragAnzahl(); ++i)
+            EXPECT_LT(db.PhdDatei.NummerLesen(i), db.EintragAnzahl()) << "entry " << i;
         db.Schliessen();
         std::vector<std::string> dateien;
         for (const auto& e : fs::directory_iterator(ordner))

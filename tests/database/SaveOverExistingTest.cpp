@@ -35,6 +35,14 @@ Paar Lesen(const std::string& basis)
     return {DateiInhalt(basis + ".phf"), DateiInhalt(basis + ".phd")};
 }
 
+// The pair `a` is `b`, but for whole exam records after b's exam file: the reserve that an undone
+// replacement announced (formats/PairJournal.h), which no entry numbers.
+bool BisAufReserve(const Paar& a, const Paar& b)
+{
+    return a.phd == b.phd && a.phf.size() >= b.phf.size() && a.phf.compare(0, b.phf.size(), b.phf) == 0 &&
+           (a.phf.size() - b.phf.size()) % 1280 == 0;
+}
+
 // The files in the folder; the writer claims that stand beside open databases (and the one a
 // killed program left) are no files of a database.
 std::vector<std::string> Dateien(const std::string& ordner)
@@ -173,7 +181,7 @@ TEST(SaveOverExisting, AReplacementStoppedAtAnyStepLeavesOneWholePair)
             db.PhdDatei.Schliessen();
             db.PhfDatei.Schliessen();
             const Paar danach = Lesen(ordner + "/Other");
-            EXPECT_TRUE(danach == vorher || danach == quelle) << ::testing::PrintToString(namen);
+            EXPECT_TRUE(BisAufReserve(danach, vorher) || danach == quelle) << ::testing::PrintToString(namen);
             EXPECT_TRUE(namen == alt || namen == neu) << ::testing::PrintToString(namen);
             if (zuEnde) {
                 EXPECT_TRUE(danach == quelle);

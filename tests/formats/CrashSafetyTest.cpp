@@ -19,6 +19,7 @@
 #include "formats/PhfFile.h"
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileFaults.h"
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
 #include "visualfield/RawExam.h"
@@ -275,16 +276,15 @@ TEST(CrashSafety, AFullDiskLeavesNoTornRecord)
     EXPECT_TRUE(phdtest::Konsistent(db));
 }
 
-// A directory that cannot be changed (something that is no journal stands at the pair's journal
-// name, so neither a batch nor a rewrite can begin; a rename of a new copy fails as well):
-// the insert counts every exam as a write failure and leaves no record behind in the exam file,
-// however often it is tried; once the directory can be written, one try files each exam once.
+// A directory that cannot be changed (the pair's journal cannot be made, so neither a batch nor
+// a rewrite can begin; a rename of a new copy fails as well): the insert counts every exam as a
+// write failure and leaves no record behind in the exam file, however often it is tried; once
+// the directory can be written, one try files each exam once.
 TEST(CrashSafety, AFailedDirectoryWriteLeavesNoRecordBehind)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string ordner = FrischeDatenbank("kein-verzeichnis");
     const auto vorher = std::filesystem::file_size(ordner + "/db.phf");
-    std::filesystem::create_directories(ordner + "/db.phd-journal/stuck");
     Datenbank db(ordner);
     ASSERT_EQ(db.Oeffnen(0), 0);
     // As the import, which tells of a failed write itself.
@@ -311,13 +311,15 @@ TEST(CrashSafety, AFailedDirectoryWriteLeavesNoRecordBehind)
         return ergebnis;
     };
     platform::SetRenameSeam({[](const std::string& temp) { platform::RemoveTempFile(temp); }, false});
+    ASSERT_TRUE(platform::SetFileFaults("create ENOSPC " + std::filesystem::canonical(ordner).string() +
+                                        "/db.phd-journal"));
     for (int versuch = 0; versuch < 3; ++versuch) {
         EXPECT_LT(einfuegen(), -1);
         EXPECT_EQ(db.phf.SchreibFehler(), 2);
         EXPECT_EQ(std::filesystem::file_size(ordner + "/db.phf"), vorher);
     }
+    platform::ClearFileFaults();
     platform::SetRenameSeam({});
-    std::filesystem::remove_all(ordner + "/db.phd-journal");
     EXPECT_GE(einfuegen(), 0);
     EXPECT_EQ(db.phf.SchreibFehler(), 0);
     db.phd.Schliessen();

@@ -1,9 +1,12 @@
 // The exam database changed in place under its rollback journal (formats/PairJournal.h): a stop at
 // any write step, on a local disk and on a share that refuses renames and removals of files held
 // open (smbnetfs), leaves a pair that the next open makes whole with every exam that was filed; a
-// second, read-only open of the database never stops a batch; a journal cut short changes nothing.
+// second, read-only open of the database never stops a batch; a journal cut short changes nothing;
+// the holder of the pair's claim settles whatever else stands at the journal's name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +20,11 @@
 #include "formats/PairJournal.h"
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
+#include "formats/PhfRecord.h"
 #include "formats/WriteSteps.h"
+#include "platform/FileFaults.h"
 #include "platform/FileSystemKinds.h"
+#include "platform/HolderIdentity.h"
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
 #include "visualfield/RawExam.h"
@@ -166,62 +172,465 @@ TEST(PairJournal, ASecondReadOnlyOpenDoesNotStopTheBatches)
     }
 }
 
+namespace {
+
+// Claims: the one this program holds, another program's (ousted, hung or dead).
+constexpr const char* kUnser = "0000000000000000000000000000000b";
+constexpr const char* kFremd = "0000000000000000000000000000000a";
+
+std::string Lesen(const std::string& pfad)
+{
+    std::ifstream datei(pfad, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(datei), {});
+}
+
+void Schreiben(const std::string& pfad, const std::string& inhalt)
+{
+    std::ofstream(pfad, std::ios::binary | std::ios::trunc) << inhalt;
+}
+
+std::string Satz(char zeichen)
+{
+    return std::string(phf::kSatzGroesse, zeichen);
+}
+
+void I32(std::string& bytes, int64_t wert)
+{
+    const auto u = static_cast<uint32_t>(static_cast<int32_t>(wert));
+    for (int b = 0; b < 4; ++b)
+        bytes.push_back(static_cast<char>((u >> (8 * b)) & 0xFF));
+}
+
+void Text(std::string& bytes, const std::string& text)
+{
+    I32(bytes, static_cast<int64_t>(text.size()));
+    bytes += text;
+}
+
+// A journal as a writer of another program leaves it: version 2 names the writer, its claim and
+// the pair; version 1 (an earlier build) the process and the computer.
+std::string Journal(int version, const std::string& halter, const std::string& anspruch,
+                    const std::string& phf, const std::string& phd, const int64_t alt[2],
+                    const int64_t neu[2], const std::vector<paarjournal::Bereich>& bereiche)
+{
+    std::string bytes = "VJRN";
+    I32(bytes, version);
+    if (version == 2) {
+        Text(bytes, halter);
+        Text(bytes, anspruch);
+        Text(bytes, phf);
+        Text(bytes, phd);
+        for (const int64_t l : {alt[0], alt[1], neu[0], neu[1]})
+            I32(bytes, l);
+    } else {
+        I32(bytes, std::atoll(halter.c_str()));
+        char rechner[256] = {};
+        ::gethostname(rechner, sizeof rechner - 1);
+        Text(bytes, rechner);
+        I32(bytes, alt[0]);
+        I32(bytes, alt[1]);
+    }
+    I32(bytes, static_cast<int64_t>(bereiche.size()));
+    for (const paarjournal::Bereich& b : bereiche) {
+        I32(bytes, b.datei);
+        I32(bytes, b.stelle);
+        Text(bytes, b.alt);
+    }
+    uint32_t h = 2166136261u;
+    for (const char c : bytes) {
+        h ^= static_cast<uint8_t>(c);
+        h *= 16777619u;
+    }
+    I32(bytes, static_cast<int32_t>(h));
+    return bytes + "VJND";
+}
+
+// A holder line of another process of this computer: process 1, or the one that started the tests.
+std::string AndererHalter(int64_t prozess)
+{
+    platform::HolderIdentity wer = platform::OwnHolder();
+    wer.token = "00000000000000000000000000000042";
+    wer.pid = prozess;
+    wer.started = 1;
+    return platform::HolderLine(wer);
+}
+
+int64_t GroessterSpeicherKb()
+{
+    struct rusage nutzung {};
+    ::getrusage(RUSAGE_SELF, &nutzung);
+    return nutzung.ru_maxrss;
+}
+
+// One pair in a folder of its own: two exam records and a directory, which a change of another
+// program turned into three records (the second changed) and a new directory.
+struct Fall {
+    explicit Fall(const std::string& name)
+        : ordner(testenv::FreshDir(name)), paar{ordner + "/db.phf", ordner + "/db.phd"}
+    {
+        Schreiben(paar.phf, altPhf);
+        Schreiben(paar.phd, altPhd);
+    }
+
+    void Halten(
+        const char* anspruch, std::function<bool()> bestaetigen = [] { return true; })
+    {
+        paarjournal::SchreiberSetzen(paar, {anspruch, std::move(bestaetigen)});
+    }
+    // The change of another program under its claim, written as far as its writer came; then
+    // this program holds the claim.
+    void FremdeAenderung()
+    {
+        const pid_t kind = ::fork();
+        if (kind == 0) {
+            Halten(kFremd);
+            if (!paarjournal::Schreiben(paar, 2 * phf::kSatzGroesse, 13, 3 * phf::kSatzGroesse, 15, bereiche))
+                ::_exit(1);
+            Gelassen();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // What this program's own claim would announce and keep for the same change.
+    std::string JournalBytes(int version, const std::string& halter, const char* anspruch,
+                             const std::string& phf = "DB.PHF", const std::string& phd = "db.phd") const
+    {
+        const int64_t alt[2] = {2 * phf::kSatzGroesse, 13};
+        const int64_t neu[2] = {3 * phf::kSatzGroesse, 15};
+        return Journal(version, halter, anspruch, phf, phd, alt, neu, bereiche);
+    }
+    void Gelassen()
+    {
+        Schreiben(paar.phf, neuPhf);
+        Schreiben(paar.phd, neuPhd);
+    }
+    std::string Name() const { return paarjournal::Name(paar); }
+
+    std::string ordner;
+    paarjournal::Paar paar;
+    const std::string altPhf = Satz('A') + Satz('B');
+    const std::string altPhd = "old directory";
+    const std::string neuPhf = Satz('A') + Satz('b') + Satz('C');
+    const std::string neuPhd = "new directory!!";
+    const std::vector<paarjournal::Bereich> bereiche{{0, phf::kSatzGroesse, Satz('B')},
+                                                     {1, 0, "old directory"}};
+    int64_t speicherVorher = 0;
+};
+
+enum class Danach {
+    Alt,       // the old bytes are back (the exam file as long as the row says)
+    Gelassen,  // the pair as the writer left it
+};
+
+struct Zeile {
+    const char* name;
+    std::function<void(Fall&)> pflanzen;  // the journal (or what stands at its name) and the pair
+    paarjournal::Stand stand;             // what Pruefen tells this program
+    bool abwarten;                        // what a reader's Abwarten(0) says
+    bool neuesPaar;                       // settled as a pair made anew, else by Zurueckspielen
+    int zurueck;                          // Zurueckspielen's result (NeuesPaar: 1 true, 0 false)
+    Danach danach;
+    int phfSaetze;                      // the exam file's length in records after it (Alt)
+    bool bleibt;                        // the journal stays at its name
+    bool beiseite;                      // set aside beside the pair and told
+    std::function<void(Fall&)> weiter;  // what the row checks beyond that
+};
+
+}  // namespace
+
+// What stands beside a pair when its claim's holder settles it, a row each: a whole journal of
+// this pair is played back whoever wrote it (no process id blocks it), leaving the exam file as
+// long as another claim's writer announced; one that cannot be read now is never removed; a
+// journal of another pair, a stale one beside a pair made anew, one whose lengths or regions
+// do not check out, one of 2 GiB and a folder are set aside and told, never played back; a late
+// journal of an ousted writer is set aside; nothing is written under a lost claim.
+TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
+{
+    using paarjournal::Stand;
+    const std::vector<Zeile> zeilen{
+        {"a whole journal of an ousted writer", [](Fall& f) { f.FremdeAenderung(); }, Stand::Verwaist, false,
+         false, 1, Danach::Alt, 3, false, false,
+         [](Fall& f) {
+             // This program files a record after the reserve; the ousted writer's late write of
+             // its third record lands in the reserve, on no record of this program's.
+             std::ofstream(f.paar.phf, std::ios::binary | std::ios::app) << Satz('N');
+             const int fd = ::open(f.paar.phf.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::pwrite(fd, Satz('C').data(), phf::kSatzGroesse, 2 * phf::kSatzGroesse),
+                       phf::kSatzGroesse);
+             ::close(fd);
+             EXPECT_EQ(Lesen(f.paar.phf), f.altPhf + Satz('C') + Satz('N'));
+         }},
+        {"a journal unreadable once",
+         [](Fall& f) {
+             f.FremdeAenderung();
+             const std::string name = std::filesystem::canonical(f.Name()).string();
+             ASSERT_TRUE(platform::SetFileFaults("open EIO count=3 " + name));
+         },
+         Stand::Unlesbar, false, false, -1, Danach::Gelassen, 0, true, false,
+         [](Fall& f) {
+             platform::ClearFileFaults();
+             EXPECT_EQ(paarjournal::Zurueckspielen(f.paar), 1) << "played back at the next try";
+             EXPECT_EQ(Lesen(f.paar.phf), f.altPhf + Satz('C')) << "its third record kept as reserve";
+             EXPECT_EQ(Lesen(f.paar.phd), f.altPhd);
+         }},
+        {"a journal of another pair",
+         [](Fall& f) {
+             Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd, "other.phf", "other.phd"));
+             f.Gelassen();
+         },
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true, nullptr},
+        {"a stale journal beside a pair made anew",
+         [](Fall& f) {
+             Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
+             f.Gelassen();
+         },
+         Stand::Verwaist, false, true, 1, Danach::Gelassen, 0, false, true, nullptr},
+        {"a journal naming process 1 (its writer came as far as the second record)",
+         [](Fall& f) {
+             Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
+             Schreiben(f.paar.phf, Satz('A') + Satz('b'));
+         },
+         Stand::Verwaist, false, false, 1, Danach::Alt, 3, false, false,
+         [](Fall& f) { EXPECT_EQ(Lesen(f.paar.phf), f.altPhf + std::string(phf::kSatzGroesse, '\0')); }},
+        {"an earlier build's journal naming a running process",
+         [](Fall& f) {
+             Schreiben(f.Name(), f.JournalBytes(1, std::to_string(::getppid()), ""));
+             f.Gelassen();
+         },
+         Stand::Verwaist, false, false, 1, Danach::Alt, 2, false, false, nullptr},
+        {"an earlier build's journal naming process 1",
+         [](Fall& f) {
+             Schreiben(f.Name(), f.JournalBytes(1, "1", ""));
+             f.Gelassen();
+         },
+         Stand::Verwaist, false, false, 1, Danach::Alt, 2, false, false, nullptr},
+        {"a sparse journal of 2 GiB",
+         [](Fall& f) {
+             Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
+             std::filesystem::resize_file(f.Name(), std::uintmax_t{1} << 31);
+             f.Gelassen();
+             f.speicherVorher = GroessterSpeicherKb();
+         },
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true,
+         [](Fall& f) {
+             EXPECT_LT(GroessterSpeicherKb() - f.speicherVorher, 64 * 1024) << "read whole";
+             EXPECT_EQ(std::filesystem::file_size(paarjournal::BeiseiteGelegt(f.paar)),
+                       std::uintmax_t{1} << 31);
+         }},
+        {"a region beyond the old length",
+         [](Fall& f) {
+             const int64_t alt[2] = {2 * phf::kSatzGroesse, 13};
+             const int64_t neu[2] = {-1, -1};
+             Schreiben(f.Name(), Journal(2, AndererHalter(1), kFremd, "db.phf", "db.phd", alt, neu,
+                                         {{1, 10, "old directory"}}));
+             f.Gelassen();
+         },
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true, nullptr},
+        {"an old length no pair has",
+         [](Fall& f) {
+             const int64_t alt[2] = {2 * phf::kSatzGroesse, 0x7fffffff};
+             const int64_t neu[2] = {-1, -1};
+             Schreiben(f.Name(), Journal(2, AndererHalter(1), kFremd, "db.phf", "db.phd", alt, neu,
+                                         {{1, 0x7ffffff0, "x"}}));
+             f.Gelassen();
+         },
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true,
+         [](Fall& f) { EXPECT_EQ(std::filesystem::file_size(f.paar.phd), f.neuPhd.size()); }},
+        {"a folder at the journal's name",
+         [](Fall& f) {
+             std::filesystem::create_directories(f.Name() + "/inside");
+             f.Gelassen();
+         },
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true,
+         [](Fall& f) {
+             EXPECT_TRUE(paarjournal::Schreiben(f.paar, 3 * phf::kSatzGroesse, 15, -1, -1, {}));
+             EXPECT_EQ(paarjournal::Zurueckspielen(f.paar, true), 1);
+         }},
+        {"a late journal of a writer that lost the claim",
+         [](Fall& f) {
+             // Written while this program took the claim and settled the pair; it arrives after.
+             const std::string spaet = f.JournalBytes(2, AndererHalter(1), kFremd);
+             EXPECT_EQ(paarjournal::Zurueckspielen(f.paar), 0);
+             EXPECT_EQ(paarjournal::GeklaertUnter(f.paar), kUnser);
+             Schreiben(f.Name(), spaet);
+         },
+         Stand::Fremd, true, false, 0, Danach::Alt, 2, false, true,
+         [](Fall& f) {
+             // At the holder's next change.
+             Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
+             const std::string vorher = paarjournal::BeiseiteGelegt(f.paar);
+             EXPECT_TRUE(paarjournal::Schreiben(f.paar, 2 * phf::kSatzGroesse, 13, -1, -1, {}));
+             EXPECT_NE(paarjournal::BeiseiteGelegt(f.paar), vorher);
+             EXPECT_TRUE(paarjournal::Entfernen(f.paar));
+             EXPECT_EQ(Lesen(f.paar.phf), f.altPhf);
+         }},
+        {"a write under a lost claim",
+         [](Fall& f) {
+             f.FremdeAenderung();
+             f.Halten(kUnser, [] { return false; });
+         },
+         Stand::Verwaist, false, false, -2, Danach::Gelassen, 0, true, false,
+         [](Fall& f) {
+             const std::string journal = Lesen(f.Name());
+             errno = 0;
+             EXPECT_FALSE(paarjournal::Entfernen(f.paar));
+             EXPECT_EQ(errno, ENOLCK);
+             const std::string neu = "rewritten";
+             EXPECT_EQ(paarjournal::ErsetzenImPlatz(f.paar, &neu, &neu), -1);
+             EXPECT_EQ(errno, ENOLCK);
+             EXPECT_FALSE(paarjournal::NeuesPaar(f.paar));
+             EXPECT_EQ(Lesen(f.Name()), journal) << "left to the claim's new holder";
+             EXPECT_EQ(Lesen(f.paar.phf), f.neuPhf);
+             // Lost after the journal is durable, before the first byte in place.
+             std::filesystem::remove(f.Name());
+             int fragen = 0;
+             f.Halten(kUnser, [&fragen] { return ++fragen == 1; });
+             EXPECT_EQ(paarjournal::ErsetzenImPlatz(f.paar, &neu, &neu), -1);
+             EXPECT_EQ(errno, ENOLCK);
+             EXPECT_EQ(fragen, 2);
+             EXPECT_EQ(Lesen(f.paar.phf), f.neuPhf);
+             EXPECT_EQ(paarjournal::Pruefen(f.paar), paarjournal::Stand::Verwaist) << "left whole";
+         }},
+    };
+    int nummer = 0;
+    for (const Zeile& z : zeilen) {
+        SCOPED_TRACE(z.name);
+        Fall f("journal-row-" + std::to_string(++nummer));
+        f.Halten(kUnser);
+        z.pflanzen(f);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_EQ(paarjournal::Pruefen(f.paar), z.stand);
+        EXPECT_EQ(paarjournal::Abwarten(f.paar, 0), z.abwarten);
+        const std::string beiseiteVorher = paarjournal::BeiseiteGelegt(f.paar);
+        if (z.neuesPaar)
+            EXPECT_EQ(paarjournal::NeuesPaar(f.paar) ? 1 : 0, z.zurueck);
+        else
+            EXPECT_EQ(paarjournal::Zurueckspielen(f.paar), z.zurueck);
+        if (z.danach == Danach::Alt) {
+            const std::string phf = Lesen(f.paar.phf);
+            EXPECT_EQ(phf.size(), static_cast<std::size_t>(z.phfSaetze) * phf::kSatzGroesse);
+            EXPECT_EQ(phf.substr(0, f.altPhf.size()), f.altPhf);
+            EXPECT_EQ(Lesen(f.paar.phd), f.altPhd);
+        } else {
+            EXPECT_EQ(Lesen(f.paar.phf), f.neuPhf);
+            EXPECT_EQ(Lesen(f.paar.phd), f.neuPhd);
+        }
+        EXPECT_EQ(std::filesystem::exists(f.Name()), z.bleibt);
+        const std::string beiseite = paarjournal::BeiseiteGelegt(f.paar);
+        if (z.beiseite) {
+            EXPECT_NE(beiseite, beiseiteVorher);
+            EXPECT_EQ(beiseite.rfind(f.Name() + ".aside-", 0), 0u) << beiseite;
+            EXPECT_TRUE(std::filesystem::exists(beiseite));
+        } else {
+            EXPECT_EQ(beiseite, beiseiteVorher);
+        }
+        if (z.weiter)
+            z.weiter(f);
+        platform::ClearFileFaults();
+    }
+}
+
 // A journal cut short anywhere (a stop while it was written) was never followed by a change: the
-// open removes it and the pair stays as it is; the whole journal puts the old bytes back.
+// holder removes it and the pair stays as it is; the whole journal puts the old bytes back. One
+// of a change of this process that runs is its own: an open leaves it, a reader does not wait.
 TEST(PairJournal, ACutJournalChangesNothingAndAWholeOnePutsTheOldPairBack)
 {
-    const std::string ordner = testenv::FreshDir("journal-schnitt");
-    const paarjournal::Paar paar{ordner + "/db.phf", ordner + "/db.phd"};
-    const auto schreiben = [](const std::string& pfad, const std::string& inhalt) {
-        std::ofstream(pfad, std::ios::binary | std::ios::trunc) << inhalt;
-    };
-    const auto lesen = [](const std::string& pfad) {
-        std::ifstream datei(pfad, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(datei), {});
-    };
-    schreiben(paar.phf, "old exams");
-    schreiben(paar.phd, "old directory");
-    ASSERT_TRUE(paarjournal::Schreiben(paar, 9, 13, {{0, 4, "exams"}, {1, 0, "old directory"}}));
-    const std::string ganz = lesen(paarjournal::Name(paar));
-    EXPECT_FALSE(paarjournal::Schreiben(paar, 9, 13, {})) << "a whole journal is never written over";
-    schreiben(paar.phf, "old EXAMS and a new record");
-    schreiben(paar.phd, "new");
+    Fall f("journal-schnitt");
+    const paarjournal::Paar& paar = f.paar;
+    f.Halten(kUnser);
+    Schreiben(paar.phf, "old exams");
+    Schreiben(paar.phd, "old directory");
+    ASSERT_TRUE(paarjournal::Schreiben(paar, 9, 13, 26, 3, {{0, 4, "exams"}, {1, 0, "old directory"}}));
+    const std::string ganz = Lesen(paarjournal::Name(paar));
+    EXPECT_FALSE(paarjournal::Schreiben(paar, 9, 13, 9, 13, {})) << "a whole journal is never written over";
+    Schreiben(paar.phf, "old EXAMS and a new record");
+    Schreiben(paar.phd, "new");
 
     for (const std::size_t laenge : {std::size_t{0}, std::size_t{3}, ganz.size() / 2, ganz.size() - 1}) {
         SCOPED_TRACE("journal cut at " + std::to_string(laenge));
-        schreiben(paarjournal::Name(paar), ganz.substr(0, laenge));
+        Schreiben(paarjournal::Name(paar), ganz.substr(0, laenge));
         EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Unfertig);
+        EXPECT_TRUE(paarjournal::Abwarten(paar, 0));
         EXPECT_EQ(paarjournal::Zurueckspielen(paar), 0);
         EXPECT_FALSE(std::filesystem::exists(paarjournal::Name(paar)));
-        EXPECT_EQ(lesen(paar.phd), "new");
+        EXPECT_EQ(Lesen(paar.phd), "new");
     }
     std::string verdorben = ganz;
     verdorben[verdorben.size() / 2] ^= 1;
-    schreiben(paarjournal::Name(paar), verdorben);
+    Schreiben(paarjournal::Name(paar), verdorben);
     EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Unfertig)
         << "a byte changed fails the checksum";
 
-    // Written by a change of this process that still runs: an open leaves it alone and waits,
-    // the change's own undo plays it back.
-    ASSERT_TRUE(paarjournal::Schreiben(paar, 9, 13, {{0, 4, "exams"}, {1, 0, "old directory"}}))
+    // Written by a change of this process that still runs: an open leaves it alone, a reader
+    // does not wait for it, the change's own undo plays it back.
+    ASSERT_TRUE(paarjournal::Schreiben(paar, 9, 13, 26, 3, {{0, 4, "exams"}, {1, 0, "old directory"}}))
         << "a cut journal is written over";
     EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Eigener);
     EXPECT_EQ(paarjournal::Zurueckspielen(paar), 0);
     EXPECT_FALSE(paarjournal::Abwarten(paar, 100));
     EXPECT_EQ(paarjournal::Zurueckspielen(paar, true), 1);
-    EXPECT_EQ(lesen(paar.phf), "old exams");
-    EXPECT_EQ(lesen(paar.phd), "old directory");
+    EXPECT_EQ(Lesen(paar.phf), "old exams");
+    EXPECT_EQ(Lesen(paar.phd), "old directory");
     EXPECT_FALSE(std::filesystem::exists(paarjournal::Name(paar)));
     EXPECT_TRUE(paarjournal::Abwarten(paar, 0));
 
-    // Left whole by a change of this process that ended without its undo (a share that went
-    // away meanwhile): any writable open plays it back.
-    schreiben(paarjournal::Name(paar), ganz);
-    schreiben(paar.phf, "old EXAMS and a new record");
-    schreiben(paar.phd, "new");
+    // Left whole by a change of this process under this claim that ended without its undo (a
+    // share that went away meanwhile): the holder plays it back, both files cut to their old
+    // lengths.
+    Schreiben(paarjournal::Name(paar), ganz);
+    Schreiben(paar.phf, "old EXAMS and a new record");
+    Schreiben(paar.phd, "new");
     EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Verwaist);
     EXPECT_EQ(paarjournal::Zurueckspielen(paar), 1);
-    EXPECT_EQ(lesen(paar.phf), "old exams");
-    EXPECT_EQ(lesen(paar.phd), "old directory");
+    EXPECT_EQ(Lesen(paar.phf), "old exams");
+    EXPECT_EQ(Lesen(paar.phd), "old directory");
     EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Keiner);
+}
+
+// A batch whose writer claim is lost before its journal, once its journal is durable, or before
+// its commit reports none of its exams filed and writes nothing after it learned of the loss;
+// its journal is left to the claim's next holder, whose open plays it back: the directory as
+// before, the exam file as long as the batch announced (its records, or zeros where none came,
+// unlisted), which a rebuilt directory does not list as exams.
+TEST(PairJournal, ABatchWhoseClaimWasLostFilesNothingAndLeavesItsJournalToTheNextHolder)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    for (const int verloren : {1, 2, 3}) {
+        SCOPED_TRACE("the claim lost at confirmation " + std::to_string(verloren));
+        const std::string ordner = FrischeDatenbank("journal-verloren-" + std::to_string(verloren));
+        const auto laenge = std::filesystem::file_size(ordner + "/db.phf");
+        int fragen = 0;
+        {
+            Datenbank db(ordner);
+            ASSERT_EQ(db.Oeffnen(), 0);
+            db.phf.FehlerAnzeigen() = 0;
+            db.phd.FehlerAnzeigen() = 0;
+            paarjournal::SchreiberSetzen({db.phfPfad, db.phdPfad},
+                                         {kFremd, [&fragen, verloren] { return ++fragen < verloren; }});
+            EXPECT_EQ(DreiEinfuegen(db), -1);
+            EXPECT_EQ(db.phf.SchreibFehler(), 3) << "reported as not filed";
+        }
+        const std::string journal = ordner + "/db.phd-journal";
+        EXPECT_EQ(std::filesystem::exists(journal), verloren > 1);
+        EXPECT_EQ(std::filesystem::file_size(ordner + "/db.phf"),
+                  verloren < 3 ? laenge : laenge + 3 * phf::kSatzGroesse)
+            << "nothing written in place once the loss was known";
+
+        Datenbank wieder(ordner);
+        paarjournal::SchreiberSetzen({wieder.phfPfad, wieder.phdPfad}, {kUnser, [] { return true; }});
+        ASSERT_EQ(wieder.Oeffnen(), 0);
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        EXPECT_EQ(wieder.phd.EintragAnzahl(), 7);
+        EXPECT_EQ(wieder.phf.RecordAnzahl(), verloren > 1 ? 10 : 7) << "the announced records kept";
+        EXPECT_TRUE(phdtest::Konsistent(wieder));
+        wieder.phd.Schliessen();
+        std::filesystem::remove(wieder.phdPfad);
+        ASSERT_EQ(wieder.Oeffnen(), 0);
+        EXPECT_EQ(wieder.phd.EintragAnzahl(), verloren < 3 ? 7 : 10)
+            << "reserve records of zeros are no exams";
+    }
 }

@@ -294,7 +294,7 @@ TEST(PhdFile, ABatchHoldsItsInsertsBackAndCommitsTheSameDirectory)
         db.Kopieren("patients.phf", "patients.phd");
         ASSERT_EQ(db.Oeffnen(), 0);
         const auto vorher = DateiLesen(db.phdPfad);
-        ASSERT_EQ(db.phd.StapelBeginnen(), 0);
+        ASSERT_EQ(db.phd.StapelBeginnen(0), 0);
         einfuegen(db);
         EXPECT_EQ(DateiLesen(db.phdPfad), vorher);
         ASSERT_EQ(db.phd.EintragAnzahl(), 11);
@@ -311,7 +311,7 @@ namespace {
 // A batch of one new entry ended while no file of the folder can be removed (the faults stay).
 void StapelOhneEntfernen(Datenbank& db, const std::string& ordner)
 {
-    ASSERT_EQ(db.phd.StapelBeginnen(), 0);
+    ASSERT_EQ(db.phd.StapelBeginnen(0), 0);
     PhdRecord_klasse& e = db.phd.Eintrag();
     e.Zuruecksetzen();
     e.Nummer = 0;
@@ -371,7 +371,7 @@ TEST(PhdFile, ABatchsLeftoversAreSettledLaterWhileTheDatabaseStaysOpen)
     EXPECT_EQ(std::filesystem::file_size(db.phfPfad), phfLaenge);
     EXPECT_EQ(db.phd.EintragAnzahl(), eintraege + 1);
     // The mark of a batch that runs is its own.
-    ASSERT_EQ(db.phd.StapelBeginnen(), 0);
+    ASSERT_EQ(db.phd.StapelBeginnen(0), 0);
     EXPECT_FALSE(PHD_File_klasse::AenderungOffen(db.phdPfad));
     EXPECT_TRUE(db.phd.AenderungNachholen());
     EXPECT_TRUE(std::filesystem::exists(db.phdPfad + "-journal"));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/PairJournal.h"
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
 #include "tests/support/TestEnv.h"
@@ -44,11 +45,16 @@ inline std::vector<uint8_t> EintragBytes(const std::vector<uint8_t>& datei, int 
                                 datei.begin() + static_cast<std::ptrdiff_t>(anfang + phd::kSatzGroesse));
 }
 
+// The claim the tests' databases are written under (the product database registers its own).
+inline constexpr const char* kAnspruch = "0123456789abcdef0123456789abcdef";
+
 // An exam database in a folder of its own: "<folder>/db.phf" and "<folder>/db.phd", linked and
-// set to code page 850 as the product database sets them.
+// set to code page 850 as the product database sets them, and written under a writer claim that
+// always confirms (kAnspruch).
 struct Datenbank {
     explicit Datenbank(const std::string& ordner) : phfPfad(ordner + "/db.phf"), phdPfad(ordner + "/db.phd")
     {
+        paarjournal::SchreiberSetzen({phfPfad, phdPfad}, {kAnspruch, [] { return true; }});
         phf.DatenbankSetzen(&phd);
         phd.DatenbankSetzen(&phf);
         phf.Codepage() = 850;

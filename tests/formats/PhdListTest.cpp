@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Options.h"
+#include "formats/PairJournal.h"
 #include "formats/PhdFile.h"
 #include "formats/PhdIndex.h"
 #include "formats/PhdList.h"
@@ -695,6 +696,7 @@ TEST_F(PhdListTest, RecordsFilternReturnsEveryRepeatOfTheExamBefore)
     phf.DatenbankSetzen(&phd);
     ASSERT_EQ(phf.Neu(ordner + "/d.phf", 0), 0);
     ASSERT_EQ(phd.Neu(ordner + "/d.phd", 0, 0, 0), 0);
+    paarjournal::SchreiberSetzen({ordner + "/d.phf", ordner + "/d.phd"}, {"claim", [] { return true; }});
 
     // A, A (seconds apart), B, A, then A again with the other eye.
     struct Exam {

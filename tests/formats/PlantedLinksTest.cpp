@@ -50,7 +50,7 @@ bool Batch(const std::string& folder)
 {
     phdtest::Datenbank db(folder.substr(0, folder.size() - 1));
     db.Kopieren("patients.phf", "patients.phd");
-    if (db.Oeffnen() != 0 || db.phd.StapelBeginnen() != 0)
+    if (db.Oeffnen() != 0 || db.phd.StapelBeginnen(0) != 0)
         return false;
     PhdRecord_klasse& entry = db.phd.Eintrag();
     entry.Zuruecksetzen();

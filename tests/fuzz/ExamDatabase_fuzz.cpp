@@ -2,13 +2,15 @@
 // the sort mode and the search texts, bytes 1 and 2 (low first) give the directory's length, the
 // directory follows and the exam file is the rest. The pair is opened as the database document
 // opens it (checked, and rebuilt when the directory cannot be trusted); then the entries are
-// listed page by page, searched, selected, read with their exam records, and sorted.
+// listed page by page, searched, selected, read with their exam records, and sorted, written
+// under a writer claim that always confirms.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "core/List.h"
 #include "core/StringClass.h"
+#include "formats/PairJournal.h"
 #include "formats/PhdFile.h"
 #include "formats/PhdList.h"
 #include "formats/PhfFile.h"
@@ -73,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string phdPath = fuzzenv::WorkFolder() + "db.phd";
     fuzzenv::WriteFile(phdPath, data + 3, phdLength);
     fuzzenv::WriteFile(phfPath, data + 3 + phdLength, size - 3 - phdLength);
+    paarjournal::SchreiberSetzen({phfPath, phdPath}, {"fuzz-claim", [] { return true; }});
 
     PHF_File_klasse phf(nullptr);
     PHD_File_klasse phd(nullptr);

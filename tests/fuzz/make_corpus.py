@@ -218,3 +218,43 @@ write("PollingStamp", "other_computer.txt", b"145075\r\nTorvale\r\nEXAMROOM\r\n4
 write("PollingStamp", "same_computer.txt", b"145075\r\nLumdrake\r\nlocalhost\r\n1\r\n")
 write("PollingStamp", "earlier.txt", b"145075\r\n")
 write("PollingStamp", "odd.txt", b"\r\n\r\n \t\r\n99999999999999999999999\n" + bytes(range(256)) + b"\n-1\n")
+
+# Journals beside a database (formats/PairJournal.h) of "db.phf" (3 records) and "db.phd" (4
+# records): byte 0 is the target's mode (bit 0: the checksum and end mark are added, bit 1: a
+# pair made anew, bit 2: settled before the journal came).
+def journal_body(version, alt, neu, regions, phf=b"db.phf", phd=b"db.phd", claim=b"0" * 32):
+    def i32(v):
+        return struct.pack("<i", v)
+    def text(t):
+        return i32(len(t)) + t
+    body = b"VJRN" + i32(version)
+    if version == 2:
+        holder = b"H1 " + b"4" * 32 + b" 0b8f2a1c-0000-4000-8000-000000000000 4026531836 1 1"
+        body += text(holder) + text(claim) + text(phf) + text(phd) + b"".join(i32(v) for v in alt + neu)
+    else:
+        body += i32(1) + text(b"FRONTDESK") + i32(alt[0]) + i32(alt[1])
+    body += i32(len(regions))
+    for f, at, old in regions:
+        body += i32(f) + i32(at) + text(old)
+    return body
+
+
+def checked(body):
+    h = 2166136261
+    for c in body:
+        h = ((h ^ c) * 16777619) & 0xFFFFFFFF
+    return body + struct.pack("<I", h) + b"VJND"
+
+
+batch = journal_body(2, [2 * 1280, 3 * 57], [5 * 1280, 5 * 57], [(1, 0, b"E" * 3 * 57)])
+write("PairJournal", "batch.bin", b"\x00" + checked(batch))
+write("PairJournal", "batch_body.bin", b"\x01" + batch)
+write("PairJournal", "late.bin", b"\x04" + checked(batch))
+write("PairJournal", "new_pair.bin", b"\x02" + checked(batch))
+write("PairJournal", "cut.bin", b"\x00" + checked(batch)[:40])
+write("PairJournal", "rewrite.bin", b"\x01" + journal_body(2, [3 * 1280, 4 * 57], [1280, 2 * 57],
+                                                           [(0, 0, b"R" * 3 * 1280), (1, 0, b"E" * 4 * 57)]))
+write("PairJournal", "other_pair.bin", b"\x01" + journal_body(2, [3 * 1280, 4 * 57], [-1, -1], [],
+                                                              phf=b"other.phf", phd=b"OTHER.PHD"))
+write("PairJournal", "outside.bin", b"\x01" + journal_body(2, [3 * 1280, 4 * 57], [-1, -1], [(1, 200, b"x" * 57)]))
+write("PairJournal", "earlier_build.bin", b"\x00" + checked(journal_body(1, [3 * 1280, 4 * 57], [], [(0, 1280, b"Q" * 1280)])))

@@ -1,6 +1,7 @@
 // The lock file taken by an exclusive create in a folder two computers share ("RECEPTION" here,
-// "EXAMROOM" there): what stands at its name decides whether it is held, left (and broken) or no
-// lock file at all; of many programs that reach for it at once, exactly one holds it.
+// "EXAMROOM" there): what stands at its name, and whether it is seen to change (on the watch's
+// clock, a seam here), decides whether it is held or left (and broken, or set aside); of many
+// programs that reach for it at once, exactly one holds it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,15 +9,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/HolderIdentity.h"
 #include "platform/Machine.h"
 #include "platform/OwnedLockFile.h"
+#include "platform/RenewalWatch.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -31,8 +38,14 @@ protected:
         platform::SetComputerNameForTests("RECEPTION");
         folder_ = testenv::FreshDir("OwnedLock");
         lock_ = folder_ + "/RxDLL_Binding.lck";
+        const auto start = std::chrono::steady_clock::now();
+        platform::SetRenewalClock([this, start] { return start + watched_; });
     }
-    void TearDown() override { platform::SetComputerNameForTests(""); }
+    void TearDown() override
+    {
+        platform::SetComputerNameForTests("");
+        platform::SetRenewalClock(nullptr);
+    }
 
     void MakeOld(int64_t age)
     {
@@ -61,8 +74,27 @@ protected:
         return child;
     }
 
+    // The identity line of process `pid` of this boot and namespace (its start time as /proc
+    // tells, plus `later` ticks).
+    static std::string IdentityOf(pid_t pid, int64_t later = 0)
+    {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        // (A process that ended has no entry: any start time then.)
+        std::istringstream fields(text.empty() ? std::string() : text.substr(text.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 22; ++i)
+            fields >> field;
+        platform::HolderIdentity identity = platform::OwnHolder();
+        identity.token = std::string(32, 'a');
+        identity.pid = pid;
+        identity.started = (field.empty() ? 1 : std::stoll(field)) + later;
+        return platform::HolderLine(identity);
+    }
+
     std::string folder_;
     std::string lock_;
+    std::chrono::seconds watched_{0};
 };
 
 }  // namespace
@@ -70,61 +102,137 @@ protected:
 TEST_F(OwnedLock, WhatStandsAtItsNameDecides)
 {
     using R = OwnedLockFile::Result;
-    const std::string gone = std::to_string(Ended());
+    const pid_t ended = Ended();
+    const std::string gone = std::to_string(ended);
     const std::string runs = std::to_string(getppid());
+    const auto put = [&](const std::string& text) {
+        return [this, text] { std::ofstream(lock_, std::ios::binary) << text; };
+    };
     const struct {
         const char* what;
         std::function<void()> put;
-        int64_t age;
-        R result;
+        int64_t age;  // seconds on the share (-1: a time in the year 2100)
+        R result;     // and Taken once it stayed unchanged for the bound (Unusable: the caller decides alone)
+        const char* told = "";
+        bool needsRoot = false;
     } rows[] = {
         {"nothing", [] {}, 0, R::Taken},
-        {"another computer's, 5 s old",
-         [&] { std::ofstream(lock_) << "EXAMROOM\r\n"
-                                    << gone << "\r\nq1\r\n"; }, 5, R::Held},
-        {"another computer's, 25 s old",
-         [&] { std::ofstream(lock_) << "EXAMROOM\r\n"
-                                    << gone << "\r\nq1\r\n"; }, 25, R::Held},
-        {"another computer's, 40 s old",
-         [&] { std::ofstream(lock_) << "EXAMROOM\r\n"
-                                    << gone << "\r\nq1\r\n"; }, 40, R::Taken},
-        {"this computer's, its process ended",
-         [&] { std::ofstream(lock_) << "reception\r\n"
-                                    << gone << "\r\nq1\r\n"; }, 1, R::Taken},
-        {"this computer's, its process runs",
-         [&] { std::ofstream(lock_) << "RECEPTION\r\n"
-                                    << runs << "\r\nq1\r\n"; }, 5, R::Held},
-        {"this computer's, its process runs, 40 s old",
-         [&] { std::ofstream(lock_) << "RECEPTION\r\n"
-                                    << runs << "\r\nq1\r\n"; }, 40, R::Taken},
-        {"naming nobody, 5 s old", [&] { std::ofstream(lock_) << ""; }, 5, R::Held},
-        {"naming nobody, an earlier version's, a day old", [&] { std::ofstream(lock_) << ""; }, 86400,
-         R::Taken},
-        {"a folder", [&] { fs::create_directory(lock_); }, 0, R::Unusable},
-        {"a link", [&] { fs::create_symlink(folder_ + "/elsewhere", lock_); }, 0, R::Unusable},
+        {"another computer's, 5 s old", put("EXAMROOM\r\n" + gone + "\r\nq1\r\n"), 5, R::Held},
+        {"another computer's, 25 s old", put("EXAMROOM\r\n" + gone + "\r\nq1\r\n"), 25, R::Held},
+        {"another computer's, 40 s old", put("EXAMROOM\r\n" + gone + "\r\nq1\r\n"), 40, R::Taken},
+        // The name decides nothing: another computer of this name, an earlier version's file.
+        {"this computer's name and a process that ended, no identity",
+         put("reception\r\n" + gone + "\r\nq1\r\n"), 1, R::Held},
+        {"this computer's process that ended",
+         put("RECEPTION\r\n" + gone + "\r\nq1\r\n" + IdentityOf(ended) + "\r\n"), 1, R::Taken},
+        {"its process id given to another process since",
+         put("RECEPTION\r\n" + runs + "\r\nq1\r\n" + IdentityOf(getppid(), 1) + "\r\n"), 1, R::Taken},
+        // A process that runs is no proof: it must be seen renewing (a copied line names one too).
+        {"this computer's process that runs",
+         put("RECEPTION\r\n" + runs + "\r\nq1\r\n" + IdentityOf(getppid()) + "\r\n"), 5, R::Held},
+        {"this computer's process that runs, 40 s old",
+         put("RECEPTION\r\n" + runs + "\r\nq1\r\n" + IdentityOf(getppid()) + "\r\n"), 40, R::Taken},
+        {"naming nobody, 5 s old", put(""), 5, R::Held},
+        {"naming nobody, an earlier version's, a day old", put(""), 86400, R::Taken},
+        {"another computer's with a time in the year 2100", put("EXAMROOM\r\n17\r\nq1\r\n"), -1, R::Held},
+        {"a folder", [&] { fs::create_directory(lock_); }, 0, R::Unusable, "a folder, removed"},
+        {"a file too long for a lock file", put(std::string(5000, 'x')), 0, R::Unusable,
+         "a file of 5000 bytes, removed"},
+        {"another account's file kept to itself",
+         [&] { ASSERT_TRUE(testenv::OtherAccount::PrivateFile(lock_, "EXAMROOM\r\n17\r\nq1\r\n")); }, 0,
+         R::Unusable, "a file this program may not read, removed", true},
+        {"a link", [&] { fs::create_symlink(folder_ + "/elsewhere", lock_); }, 0, R::Taken,
+         "a link, removed"},
     };
+    const mode_t mask = umask(077);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
+        if (row.needsRoot && !testenv::OtherAccount::Da()) {
+            std::cout << "skipped: " << row.what << " " << testenv::OtherAccount::kOhneRoot << "\n";
+            continue;
+        }
         fs::remove_all(lock_);
+        platform::ForgetAllRenewals();
         row.put();
         if (row.age > 0)
             MakeOld(row.age);
+        if (row.age < 0)
+            MakeOld(time(nullptr) - 4102444800);
         const std::string before = fs::is_regular_file(fs::symlink_status(lock_)) ? Content() : "";
         OwnedLockFile lock;
-        EXPECT_EQ(lock.Take(lock_, 30), row.result);
-        OwnedLockFile::Holder holder;
-        if (row.result == R::Taken) {
-            ASSERT_TRUE(OwnedLockFile::ReadHolder(Content(), holder));
-            EXPECT_EQ(holder.computer, "RECEPTION");
-            EXPECT_EQ(holder.process, getpid());
-            lock.Release();
-            EXPECT_FALSE(fs::exists(fs::symlink_status(lock_)));
-        } else if (row.result == R::Held) {
-            EXPECT_EQ(Content(), before);  // left as it was
+        // Taken as a program of a user would: without root's file override.
+        const auto take = [&] {
+            testenv::OhneDateiVorrecht asAUser;
+            return lock.Take(lock_, 30);
+        };
+        EXPECT_EQ(take(), row.result);
+        if (row.result != R::Taken) {
+            if (fs::is_regular_file(fs::symlink_status(lock_))) {
+                EXPECT_EQ(Content(), before);  // left as it was
+            }
+            watched_ += std::chrono::seconds(31);
+            EXPECT_EQ(take(), R::Taken) << "never given way";
         }
-        // Nothing is left beside it: a lock broken aside is gone.
-        EXPECT_LE(Names().size(), 1u) << testing::PrintToString(Names());
+        EXPECT_EQ(lock.SetAside(), row.told);
+        OwnedLockFile::Holder holder;
+        ASSERT_TRUE(OwnedLockFile::ReadHolder(Content(), holder));
+        EXPECT_EQ(holder.computer, "RECEPTION");
+        EXPECT_EQ(holder.process, getpid());
+        ASSERT_TRUE(holder.identified);
+        EXPECT_EQ(platform::StateOf(holder.identity), platform::HolderState::Self);
+        EXPECT_EQ(
+            fs::status(lock_).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
+        lock.Release();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lock_)));
+        // Nothing is left beside it: a lock broken or set aside is gone.
+        EXPECT_EQ(Names().size(), 0u) << testing::PrintToString(Names());
         EXPECT_FALSE(fs::exists(folder_ + "/elsewhere"));
+    }
+    umask(mask);
+}
+
+// A lock file left where a breaker also stands, left by a program that ended while it broke it,
+// or something else at the breaker's name: that gives way the same way, and the lock is taken.
+TEST_F(OwnedLock, WhatStandsAtTheBreakersNameGivesWayToo)
+{
+    using R = OwnedLockFile::Result;
+    const pid_t ended = Ended();
+    const std::string breaker = lock_ + ".breaking";
+    const struct {
+        const char* what;
+        std::function<void()> put;
+        R result;  // and Taken once it stayed unchanged for the bound
+        const char* told;
+    } rows[] = {
+        {"a breaker whose process ended",
+         [&] {
+             std::ofstream(breaker) << "RECEPTION\r\n"
+                                    << ended << "\r\nq9\r\n"
+                                    << IdentityOf(ended) << "\r\n";
+         },
+         R::Taken, ""},
+        {"a breaker of another computer, fresh",
+         [&] { std::ofstream(breaker) << "EXAMROOM\r\n17\r\nq9\r\n"; }, R::Held, ""},
+        {"a folder", [&] { fs::create_directory(breaker); }, R::Held, "a folder, removed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(breaker);
+        fs::remove_all(lock_);
+        platform::ForgetAllRenewals();
+        std::ofstream(lock_) << "EXAMROOM\r\n17\r\nq1\r\n";
+        MakeOld(40);
+        row.put();
+        OwnedLockFile lock;
+        EXPECT_EQ(lock.Take(lock_, 30), row.result);
+        if (row.result == R::Held) {
+            watched_ += std::chrono::seconds(31);
+            EXPECT_EQ(lock.Take(lock_, 30), R::Taken) << "never given way";
+        }
+        EXPECT_EQ(lock.SetAside(), row.told);
+        lock.Release();
+        EXPECT_EQ(Names().size(), 0u) << testing::PrintToString(Names());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/LocalMessages.h"
 #include "platform/LockCalls.h"
 #include "platform/OpenDocument.h"
+#include "platform/RenewalWatch.h"
 #include "platform/Root.h"
 #include "platform/WorkFolders.h"
 #include "tests/support/ProcessState.h"
@@ -35,6 +36,9 @@ const bool kSwitches = testenv::KeepAcrossTests([] {
         platform::SimulateFileSystem({});
         platform::SetRefusalTeller(nullptr);
         platform::ForgetFoldersWithoutModes();
+        // What a test's holders' files showed, and the clock it watched them by.
+        platform::SetRenewalClock(nullptr);
+        platform::ForgetAllRenewals();
     };
 });
 }  // namespace

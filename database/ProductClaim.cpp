@@ -1,0 +1,448 @@
+// The writer claim of a product database (platform/ShareClaim.h "<base>.phd.writer"): taking,
+// confirming and giving it up, the journal's writer of the pair while it is held
+// (formats/PairJournal.h), the journal settled by an open, and the holder's watch on its pair.
+//
+// Of all the programs on all the clinic's computers only the holder of a database's live claim
+// changes its pair, plays a journal back or removes one. Every change is made as its holder: the
+// claim is confirmed on the share before (VorAenderung), and the journal confirms it again
+// before it is written, once it is written and before it is removed. A change whose claim was
+// taken meanwhile (this computer or its share did not answer for longer than the claim's limit)
+// stores nothing: the database turns write-protected and says that another computer took it
+// over. GUI thread.
+#include <sys/stat.h>
+
+#include <QtGlobal>
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "core/ReceivingScope.h"
+#include "database/ProductDatabase.h"
+#include "database/TestListLink.h"
+#include "formats/PairJournal.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/ShareClaim.h"
+#include "platform/WorkFolders.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+
+// How long an open waits while another program's change of the pair stands (its journal), before
+// it gives up: a batch of exams is committed within that.
+constexpr int kJournalWartenMs = 5000;
+// How long the holder of the claim tries again a journal that cannot be read, before its open
+// gives up for now.
+constexpr int64_t kUnlesbarWartenMs = 1000;
+// The largest directory a database has: its header and an entry for every exam record.
+constexpr std::size_t kGroesstesVerzeichnis = std::size_t{phd::kMaxRecords + 1} * phd::kSatzGroesse;
+
+// Folder and title of a path (everything before its extension).
+String_class Basis(const String_class& pfad)
+{
+    return pfad.FolderOfPath() + pfad.FileTitleOfPath();
+}
+
+// The size and the write time (nanoseconds) of the plain file at the name, never through a link.
+bool Fakten(const String_class& name, int64_t& groesse, int64_t& zeit)
+{
+    struct stat info {};
+    if (name.empty() || !platform::BelowWorkFolder(platform::PathOnDisk(name)).Stat(info, false) ||
+        !S_ISREG(info.st_mode))
+        return false;
+    groesse = static_cast<int64_t>(info.st_size);
+    zeit = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
+}  // namespace
+
+// --- The claim ---------------------------------------------------------------------------------
+
+std::string VelmorinDatenbank_klasse::SchreiberAnspruch(const String_class& phd)
+{
+    return platform::PathOnDisk(phd) + ".writer";
+}
+
+bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
+{
+    const std::string anspruch = SchreiberAnspruch(phd);
+    const paarjournal::Paar paar{std::string(Basis(phd) + ".phf"), std::string(phd)};
+    fremderSchreiber_.clear();
+    schreiberFehlt_ = false;
+    anspruchVerloren_ = false;
+    // Kept unless the share shows it another's or gone now (a claim taken over while the share
+    // did not answer is found here before anything is written; a share that cannot be read now
+    // proves nothing, and the journal confirms again before it writes).
+    if (schreiber_ && schreiber_->Held() && schreiber_->Path() == anspruch) {
+        schreiber_->Confirm();
+        if (schreiber_->Held()) {
+            SchreiberAnmelden(paar);
+            return true;
+        }
+    }
+    SchreiberAufgeben();
+    auto claim = std::make_shared<platform::ShareClaim>();
+    platform::ShareClaim::Holder halter;
+    switch (claim->Take(anspruch, std::string(), &halter)) {
+        case platform::ShareClaim::Result::Taken:
+            schreiber_ = std::move(claim);
+            SchreiberAnmelden(paar);
+            return true;
+        case platform::ShareClaim::Result::Held:
+            fremderSchreiber_ = halter.computer.empty() ? std::string("?") : halter.computer;
+            break;
+        case platform::ShareClaim::Result::Unusable:
+            // No claim can be made beside it (a full disk, a folder that takes no new file): nothing
+            // decides who writes, so nobody does until one can be made.
+            break;
+    }
+    schreiberFehlt_ = true;
+    return false;
+}
+
+void VelmorinDatenbank_klasse::SchreiberAufgeben()
+{
+    SchreiberAbmelden();
+    PaarVergessen();
+    paarBewacht_ = false;
+    schreiber_.reset();
+}
+
+void VelmorinDatenbank_klasse::SchreiberAnmelden(const paarjournal::Paar& paar)
+{
+    if (!schreiber_)
+        return;
+    if (!angemeldet_.phd.empty() && angemeldet_.phd != paar.phd)
+        SchreiberAbmelden();
+    verlorenGesehen_ = std::make_shared<bool>(false);
+    paarjournal::SchreiberSetzen(paar, JournalSchreiber(schreiber_, verlorenGesehen_));
+    angemeldet_ = paar;
+}
+
+paarjournal::Schreiber VelmorinDatenbank_klasse::JournalSchreiber(
+    const std::shared_ptr<platform::ShareClaim>& claim, const std::shared_ptr<bool>& verloren)
+{
+    if (!claim)
+        return {};
+    // The journal confirms the claim on the share before it writes and before it commits; the
+    // claim object may go before the journal asks (a database closed meanwhile): then it is none.
+    // A share that cannot be read now proves nothing: the claim is not taken for lost then, but
+    // nothing is written either.
+    std::weak_ptr<platform::ShareClaim> schwach = claim;
+    return {claim->Token(), [schwach, verloren] {
+                const std::shared_ptr<platform::ShareClaim> c = schwach.lock();
+                const bool eigen = c && c->Held() && c->Confirm();
+                if (!eigen && verloren && (!c || !c->Held()))
+                    *verloren = true;
+                return eigen;
+            }};
+}
+
+void VelmorinDatenbank_klasse::SchreiberAbmelden()
+{
+    if (angemeldet_.phd.empty())
+        return;
+    paarjournal::SchreiberSetzen(angemeldet_, {});
+    angemeldet_ = {};
+}
+
+bool VelmorinDatenbank_klasse::VorAenderung()
+{
+    if (anspruchVerloren_)
+        return false;
+    if (!schreiber_) {
+        // A database that takes no claim writes nothing (one of the program's viewing mode).
+        return false;
+    }
+    // Gone or another's on the share now: lost. A share that cannot be read now proves nothing;
+    // the journal confirms again and writes nothing while it cannot.
+    if (schreiber_->Held())
+        schreiber_->Confirm();
+    if (!schreiber_->Held()) {
+        AnspruchVerlorenMelden();
+        return false;
+    }
+    if (verlorenGesehen_)
+        *verlorenGesehen_ = false;
+    return PaarPruefen();
+}
+
+void VelmorinDatenbank_klasse::AnspruchVerlorenMelden()
+{
+    if (anspruchVerloren_)
+        return;
+    anspruchVerloren_ = true;
+    SchreiberAbmelden();
+    PaarVergessen();
+    Schreibgeschuetzt = 1;
+    PhfDatei.NurLesenSetzen(1);
+    PhdDatei.NurLesenSetzen(1);
+    schreiberFehlt_ = true;
+    platform::ShareClaim::Holder halter;
+    if (!Basispfad.empty() &&
+        platform::ShareClaim::LiveHolder(SchreiberAnspruch(Basispfad + ".phd"), halter) &&
+        !halter.computer.empty())
+        fremderSchreiber_ = halter.computer;
+    qWarning("The writer claim of %s was taken over by another program", std::string(Basispfad).c_str());
+    const std::string wer = fremderSchreiber_.empty()
+                                ? std::string("another program")
+                                : "the program on the computer \"" + fremderSchreiber_ + "\"";
+    // Nobody may be at the computer: the notice stands.
+    MessageDialog_class::WarningStanding(
+        0, "The database\n\n    " + std::string(Datenbankpfad) + "\n\nwas taken over by " + wer +
+               " (this computer or its share did not answer for longer than a writer may). This program "
+               "writes nothing more into it: it is write-protected here now. A change it was making "
+               "was not stored; received exams wait in the exchange folder.");
+    if (testlisteFenster_)
+        testlisteFenster_->Aktualisieren();
+}
+
+bool VelmorinDatenbank_klasse::SchreiberPruefen()
+{
+    if (!Geoeffnet || NeueDatenbank || Basispfad.empty() || Datenbankpfad.empty())
+        return false;
+    bool verloren = anspruchVerloren_ || (schreiber_ && schreiber_->Lost());
+    if (!verloren && !schreiberFehlt_) {
+        // The holder looks at its pair; never in the middle of a change of its own.
+        if (!schreiber_ || ReceivingScope_klasse::DatenbankArbeit::Laeuft())
+            return false;
+        PaarPruefen();
+        verloren = anspruchVerloren_;
+        if (!verloren)
+            return false;
+    }
+    if (verloren) {
+        AnspruchVerlorenMelden();
+    } else {
+        // Taken here as soon as it is free: the open below keeps it.
+        auto claim = std::make_shared<platform::ShareClaim>();
+        platform::ShareClaim::Holder halter;
+        const platform::ShareClaim::Result ergebnis =
+            claim->Take(SchreiberAnspruch(Basispfad + ".phd"), std::string(), &halter);
+        if (ergebnis == platform::ShareClaim::Result::Held && !halter.computer.empty())
+            fremderSchreiber_ = halter.computer;
+        if (ergebnis != platform::ShareClaim::Result::Taken)
+            return false;
+        SchreiberAbmelden();
+        schreiber_ = std::move(claim);
+    }
+    // Opened again as any database is after its files went (DateienWiederAnbinden): quietly, the
+    // open taking the claim or finding it another's.
+    LeiseSchliessen();
+    if (!platform::Exists(Datenbankpfad) || VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
+        return false;
+    ZaehlerAktualisieren();
+    return true;
+}
+
+// --- The pair as this program left it ----------------------------------------------------------
+
+bool VelmorinDatenbank_klasse::PaarFaktenLesen(PaarFakten& fakten)
+{
+    return Fakten(PhfDatei.DateiName(), fakten.phfGroesse, fakten.phfZeit) &&
+           Fakten(PhdDatei.DateiName(), fakten.phdGroesse, fakten.phdZeit);
+}
+
+void VelmorinDatenbank_klasse::PaarVergessen()
+{
+    paarGemerkt_ = false;
+    paarVerzeichnis_.clear();
+    paarVerzeichnis_.shrink_to_fit();
+}
+
+void VelmorinDatenbank_klasse::PaarMerken()
+{
+    PaarVergessen();
+    if (!paarBewacht_ || !schreiber_ || anspruchVerloren_ || Schreibgeschuetzt || IstSchreibgeschuetzt() ||
+        !PhfDatei.Datei() || !PhdDatei.Datei())
+        return;
+    // What the streams still hold goes to the files first: the facts are those of the pair as
+    // this program wrote it.
+    PhfDatei.Datei()->Flush();
+    PhdDatei.Datei()->Flush();
+    PaarFakten vorher;
+    PaarFakten nachher;
+    std::string verzeichnis;
+    if (!PaarFaktenLesen(vorher) || vorher.phdGroesse > static_cast<int64_t>(kGroesstesVerzeichnis) ||
+        !platform::ReadPlainFile(platform::PathOnDisk(PhdDatei.DateiName()), kGroesstesVerzeichnis,
+                                 verzeichnis) ||
+        !PaarFaktenLesen(nachher) || !(nachher == vorher))
+        return;
+    paarFakten_ = vorher;
+    paarVerzeichnis_ = std::move(verzeichnis);
+    paarGemerkt_ = true;
+}
+
+bool VelmorinDatenbank_klasse::PaarPruefen()
+{
+    if (!schreiber_ || anspruchVerloren_ || !PhfDatei.Datei() || !PhdDatei.Datei())
+        return true;
+    const paarjournal::Paar paar{std::string(PhfDatei.DateiName()), std::string(PhdDatei.DateiName())};
+    // A whole journal that no change of this program owns (one of a writer that lost the claim,
+    // written late) is the holder's to settle; a cut one changed nothing.
+    const paarjournal::Stand stand = paarjournal::Pruefen(paar);
+    const bool journal = stand == paarjournal::Stand::Verwaist || stand == paarjournal::Stand::Fremd;
+    if (!journal) {
+        if (!paarGemerkt_) {
+            paarUnganz_ = false;
+            return true;
+        }
+        PhfDatei.Datei()->Flush();
+        PhdDatei.Datei()->Flush();
+        PaarFakten jetzt;
+        if (PaarFaktenLesen(jetzt) && jetzt == paarFakten_) {
+            paarUnganz_ = false;
+            return true;
+        }
+    }
+    if (!schreiber_->Held() || !schreiber_->Confirm()) {
+        if (!schreiber_->Held()) {
+            AnspruchVerlorenMelden();
+            return false;
+        }
+        // The share cannot be read now: nothing is written until a later look finds the pair.
+        paarUnganz_ = true;
+        return false;
+    }
+    PhdDatei.Schliessen();
+    PhfDatei.Schliessen();
+    if (journal) {
+        paarjournal::Zurueckspielen(paar);
+        BeiseiteGelegtMelden(paar);
+        paarBewacht_ = true;
+    }
+    // The pair changed since this program's own last change, while it held the claim.
+    bool gleich = true;
+    bool ganz = true;
+    if (paarGemerkt_) {
+        std::string verzeichnis;
+        gleich =
+            platform::ReadPlainFile(platform::PathOnDisk(paar.phd), kGroesstesVerzeichnis, verzeichnis) &&
+            verzeichnis == paarVerzeichnis_;
+    }
+    if (!gleich) {
+        // Another program wrote the directory after this one's last commit: the one this program
+        // committed goes back in its place, under the pair's journal.
+        qWarning(
+            "The directory of %s was written by a program that does not hold its claim; the one "
+            "committed last is put back",
+            std::string(Basispfad).c_str());
+        ganz = paarjournal::ErsetzenImPlatz(paar, nullptr, &paarVerzeichnis_) == 0;
+    }
+    PhfDatei.Oeffnen(String_class());
+    PhdDatei.Oeffnen(String_class());
+    // Until it is whole again nothing more is written into it: received exams wait.
+    paarUnganz_ = !ganz;
+    if (!gleich) {
+        MessageDialog_class::WarningStanding(
+            0, "The directory of the database\n\n    " + std::string(Datenbankpfad) +
+                   "\n\nwas written by a program that no longer held the database (after this program "
+                   "took it over). " +
+                   (ganz ? std::string("The directory as this program wrote it last was put back: every "
+                                       "exam it listed is listed.")
+                         : std::string("The directory as this program wrote it last could not be put "
+                                       "back now; it is tried again.")));
+        ZaehlerAktualisieren();
+    }
+    if (ganz)
+        PaarMerken();
+    return ganz;
+}
+
+// --- The journal at an open --------------------------------------------------------------------
+
+bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar, String_class& grund)
+{
+    int ergebnis = paarjournal::Zurueckspielen(paar);
+    // A journal that cannot be read now (the share answers its read with an error) is never
+    // removed: it is tried for a little while, then the open refuses and says so; the next open
+    // (the import opens its databases at every pass) tries again.
+    const int64_t bis = platform::MonotonicMilliseconds() + kUnlesbarWartenMs;
+    while (ergebnis == -1 && paarjournal::Pruefen(paar) == paarjournal::Stand::Unlesbar &&
+           platform::MonotonicMilliseconds() < bis) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ergebnis = paarjournal::Zurueckspielen(paar);
+    }
+    // A change of another writer undone, or a journal set aside: that writer may still deliver
+    // writes it made before (its share answering late); from here on the pair is watched.
+    if (BeiseiteGelegtMelden(paar) || ergebnis == 1)
+        paarBewacht_ = true;
+    if (ergebnis >= 0)
+        return true;
+    if (ergebnis == -2) {
+        // The claim was taken over in this very moment: the pair is read as any reader reads it.
+        SchreiberAufgeben();
+        Schreibgeschuetzt = 1;
+        schreiberFehlt_ = true;
+        platform::ShareClaim::Holder halter;
+        if (platform::ShareClaim::LiveHolder(SchreiberAnspruch(String_class(paar.phd)), halter))
+            fremderSchreiber_ = halter.computer.empty() ? std::string("?") : halter.computer;
+        return JournalAbwarten(paar, grund);
+    }
+    if (paarjournal::Pruefen(paar) == paarjournal::Stand::Unlesbar)
+        grund = "The record of an unfinished change beside it\n\n    " + paarjournal::Name(paar) +
+                "\n\ncannot be read now. It is kept, and the database is opened once it can be read: it "
+                "is tried again at the next open.";
+    else
+        grund = "An unfinished change of it (its journal\n\n    " + paarjournal::Name(paar) +
+                "\n\n) could not be undone now. The journal is kept; it is tried again at the next open.";
+    return false;
+}
+
+bool VelmorinDatenbank_klasse::JournalAbwarten(const paarjournal::Paar& paar, String_class& grund)
+{
+    switch (paarjournal::Pruefen(paar)) {
+        case paarjournal::Stand::Keiner:
+        case paarjournal::Stand::Unfertig:
+        case paarjournal::Stand::Fremd:
+            // Nothing of this pair is half changed: a journal cut short changed nothing yet, and
+            // one of no change of this pair is none of its.
+            return true;
+        case paarjournal::Stand::Unlesbar:
+            grund = "The record of an unfinished change beside it\n\n    " + paarjournal::Name(paar) +
+                    "\n\ncannot be read now. The database is opened once it can be read: it is tried "
+                    "again at the next open.";
+            return false;
+        case paarjournal::Stand::Eigener:
+        case paarjournal::Stand::Verwaist:
+            break;
+    }
+    platform::ShareClaim::Holder halter;
+    if (platform::ShareClaim::LiveHolder(SchreiberAnspruch(String_class(paar.phd)), halter)) {
+        // Its writer is at work: the change is committed or undone within moments.
+        if (paarjournal::Abwarten(paar, kJournalWartenMs))
+            return true;
+        grund = "It is being changed by " +
+                (halter.computer.empty() ? std::string("another program")
+                                         : "the program on the computer \"" + halter.computer + "\"") +
+                " right now; it is opened once that change is done.";
+        return false;
+    }
+    // Nobody writes it: the change that was left unfinished is undone only by a program that may
+    // write the database. Read before, the pair might show exams half filed or half deleted.
+    grund =
+        "A change of it was left unfinished (its journal stands beside it), and no program writes "
+        "the database now. It must first be opened by a program that may write it, which undoes "
+        "that change; until then it is not opened here.";
+    return false;
+}
+
+bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paar)
+{
+    static std::set<std::string> gemeldet;
+    const std::string wohin = paarjournal::BeiseiteGelegt(paar);
+    if (wohin.empty() || !gemeldet.insert(wohin).second)
+        return false;
+    // Nobody may be at the computer: the notice stands.
+    MessageDialog_class::WarningStanding(
+        0, "A journal beside the database\n\n    " + platform::PathOnDisk(paar.phd) +
+               "\n\nbelonged to no change of it (a damaged one, another database's, one left by a "
+               "database that was deleted, or one that a program which no longer wrote the database "
+               "delivered late). It was not played back; it was set aside as\n\n    " +
+               wohin);
+    return true;
+}

@@ -1,0 +1,190 @@
+#include "platform/RenewalWatch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+#include "platform/ShareClock.h"
+#include "platform/WorkFolders.h"
+
+namespace platform {
+namespace {
+
+// The first bytes of a plain file taken into its facts: a holder's file is far smaller, and no
+// file at the name is read further (one of gigabytes costs this much and no more).
+constexpr std::size_t kHeadBytes = 4096;
+// Names watched at most; the ones looked at longest ago are forgotten beyond (their watch starts
+// anew at the next look, which only delays a judgement).
+constexpr std::size_t kMostWatched = 4096;
+// Seconds an age on the share may be too high: both times are whole seconds, and the share's
+// present time is learnt from a probe up to half a minute old.
+constexpr int64_t kRounding = 2;
+
+// What stands at a name, as far as a change of it shows that its holder renews it.
+struct Facts {
+    int error = 0;  // the name could not be looked at (errno); nothing else then
+    mode_t kind = 0;
+    int64_t size = 0;
+    int64_t written = 0;  // nanoseconds
+    int64_t changed = 0;  // nanoseconds
+    int readError = 0;    // a plain file that could not be read (errno)
+    std::string head;     // a plain file's first bytes
+
+    bool operator==(const Facts& other) const
+    {
+        return error == other.error && kind == other.kind && size == other.size && written == other.written &&
+               changed == other.changed && readError == other.readError && head == other.head;
+    }
+    bool operator!=(const Facts& other) const { return !(*this == other); }
+};
+
+int64_t Nanoseconds(const struct timespec& time)
+{
+    return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+void TakeStat(const struct stat& info, Facts& facts)
+{
+    facts.kind = info.st_mode & S_IFMT;
+    facts.size = static_cast<int64_t>(info.st_size);
+    facts.written = Nanoseconds(info.st_mtim);
+    facts.changed = Nanoseconds(info.st_ctim);
+}
+
+// Looks at `path` (never through a link, no pipe opened); false when nothing stands there.
+bool Look(const std::string& path, Facts& facts)
+{
+    facts = Facts();
+    const BelowWorkFolder at(path);
+    struct stat info {};
+    if (!at.Ok() || !at.Stat(info, false)) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        facts.error = errno;
+        return true;
+    }
+    TakeStat(info, facts);
+    if (!S_ISREG(info.st_mode))
+        return true;
+    const int fd = at.Open(O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        facts.readError = errno;
+        return true;
+    }
+    // The facts of the file read, which may have been put at the name since the look.
+    if (::fstat(fd, &info) == 0)
+        TakeStat(info, facts);
+    facts.head.resize(kHeadBytes);
+    std::size_t got = 0;
+    while (S_ISREG(info.st_mode) && got < kHeadBytes) {
+        const ssize_t n = ::pread(fd, &facts.head[got], kHeadBytes - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            facts.readError = errno;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    facts.head.resize(got);
+    ::close(fd);
+    return true;
+}
+
+struct Seen {
+    Facts facts;
+    std::chrono::steady_clock::time_point since;   // first seen with these facts
+    std::chrono::steady_clock::time_point looked;  // last looked at
+};
+
+struct Watch {
+    std::mutex lock;
+    std::map<std::string, Seen> seen;
+    std::function<std::chrono::steady_clock::time_point()> clock;
+};
+
+Watch& TheWatch()
+{
+    static Watch* watch = new Watch;  // used by threads that may outlive static destruction
+    return *watch;
+}
+
+std::chrono::steady_clock::time_point Now(Watch& watch)
+{
+    return watch.clock ? watch.clock() : std::chrono::steady_clock::now();
+}
+
+void ForgetOldest(Watch& watch)
+{
+    while (watch.seen.size() > kMostWatched) {
+        const auto oldest =
+            std::min_element(watch.seen.begin(), watch.seen.end(),
+                             [](const auto& a, const auto& b) { return a.second.looked < b.second.looked; });
+        watch.seen.erase(oldest);
+    }
+}
+
+}  // namespace
+
+Renewal WatchRenewal(const std::string& path, int64_t limitSeconds)
+{
+    const std::chrono::seconds limit(std::max<int64_t>(limitSeconds, 1));
+    Facts facts;
+    if (!Look(path, facts)) {
+        ForgetRenewal(path);
+        return Renewal::Missing;
+    }
+    // Its age in the share's time (no age for a time in the future): outside the lock, since the
+    // share's time is learnt by a write there, which a share that hangs holds up.
+    int64_t age = 0;
+    const bool aged = facts.error == 0 && S_ISREG(facts.kind) && AgeOnShare(path, age) && age >= 0;
+    if (aged && age > limit.count())
+        return Renewal::Stale;
+
+    Watch& watch = TheWatch();
+    const std::lock_guard<std::mutex> guard(watch.lock);
+    const auto now = Now(watch);
+    const auto found = watch.seen.find(path);
+    if (found == watch.seen.end() || found->second.facts != facts) {
+        // First seen, or changed since: renewed now. A file first seen counts as unchanged for as
+        // long as its age on the share says, less the seconds the clocks' rounding may add.
+        auto since = now;
+        if (found == watch.seen.end() && aged && age > kRounding)
+            since -= std::chrono::seconds(std::min<int64_t>(age - kRounding, limit.count()));
+        watch.seen[path] = Seen{facts, since, now};
+        ForgetOldest(watch);
+        return now - since >= limit ? Renewal::Stale : Renewal::Renewed;
+    }
+    found->second.looked = now;
+    return now - found->second.since >= limit ? Renewal::Stale : Renewal::Renewed;
+}
+
+void ForgetRenewal(const std::string& path)
+{
+    Watch& watch = TheWatch();
+    const std::lock_guard<std::mutex> guard(watch.lock);
+    watch.seen.erase(path);
+}
+
+void ForgetAllRenewals()
+{
+    Watch& watch = TheWatch();
+    const std::lock_guard<std::mutex> guard(watch.lock);
+    watch.seen.clear();
+}
+
+void SetRenewalClock(std::function<std::chrono::steady_clock::time_point()> clock)
+{
+    Watch& watch = TheWatch();
+    const std::lock_guard<std::mutex> guard(watch.lock);
+    watch.clock = std::move(clock);
+}
+
+}  // namespace platform

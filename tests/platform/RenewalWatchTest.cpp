@@ -1,0 +1,183 @@
+// The watch on a holder's file: alive while what stands at its name is seen changing, stale once
+// it stayed the same for the limit on the watch's own clock (a seam here, so no test waits),
+// whatever stands there and whatever time it carries.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/RenewalWatch.h"
+#include "platform/ShareClock.h"
+#include "tests/support/OtherAccount.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+using platform::Renewal;
+
+namespace {
+
+constexpr int kWatchLimit = 10;
+
+void SetTimes(const std::string& path, time_t when)
+{
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// Bytes the calling thread has read so far (its /proc io count).
+long long BytesReadByThread()
+{
+    std::ifstream in("/proc/thread-self/io");
+    std::string key;
+    long long value = 0;
+    while (in >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+class RenewalWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = testenv::FreshDir("renewal") + "/";
+        start_ = std::chrono::steady_clock::now();
+        platform::SetRenewalClock([this] { return start_ + elapsed_; });
+    }
+    void TearDown() override
+    {
+        platform::SetRenewalClock(nullptr);
+        platform::ForgetAllRenewals();
+    }
+    // Looks as a program of another account would: root's file override dropped.
+    Renewal Watch(const std::string& path)
+    {
+        testenv::OhneDateiVorrecht ohne;
+        return platform::WatchRenewal(path, kWatchLimit);
+    }
+
+    std::string folder_;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::seconds elapsed_{0};
+};
+
+}  // namespace
+
+TEST_F(RenewalWatchTest, StaleOnceUnchangedForTheLimitWhateverStandsThere)
+{
+    const auto write = [](const std::string& text) {
+        return [text](const std::string& path) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::function<void(const std::string&)> renew;  // what its holder does to keep it
+        bool needsRoot;
+    } rows[] = {
+        {"a claim", write("HOLDER\n000000000001\n"), write("HOLDER\n000000000002\n"), false},
+        {"a claim with a time in the year 2100",
+         [&](const std::string& path) {
+             write("HOLDER\n1\n")(path);
+             SetTimes(path, 4102444800);
+         },
+         [&](const std::string& path) {
+             write("HOLDER\n2\n")(path);
+             SetTimes(path, 4102444800);
+         },
+         false},
+        {"a folder", [](const std::string& path) { fs::create_directory(path); },
+         [](const std::string& path) { std::ofstream(path + "/inside") << "x"; }, false},
+        {"a file another account keeps to itself",
+         [](const std::string& path) { ASSERT_TRUE(testenv::OtherAccount::PrivateFile(path, "secret")); },
+         [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; }, true},
+        {"a sparse file of 2 GiB",
+         [](const std::string& path) { fs::resize_file((std::ofstream(path), path), 2LL << 30); },
+         [](const std::string& path) { fs::resize_file(path, (2LL << 30) + 1); }, false},
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); },
+         [](const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0660), 0); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.needsRoot && !testenv::OtherAccount::Da()) {
+            std::cout << "skipped: " << row.what << " " << testenv::OtherAccount::kOhneRoot << "\n";
+            continue;
+        }
+        const std::string path = folder_ + "clinic.phd.writer";
+        fs::remove_all(path);
+        platform::ForgetAllRenewals();
+        elapsed_ = std::chrono::seconds(0);
+        row.make(path);
+        const long long readBefore = BytesReadByThread();
+
+        EXPECT_EQ(Watch(path), Renewal::Renewed);
+        elapsed_ += std::chrono::seconds(kWatchLimit - 1);
+        EXPECT_EQ(Watch(path), Renewal::Renewed);
+        // Renewed just before the limit: watched anew from then on.
+        row.renew(path);
+        EXPECT_EQ(Watch(path), Renewal::Renewed);
+        elapsed_ += std::chrono::seconds(kWatchLimit - 1);
+        EXPECT_EQ(Watch(path), Renewal::Renewed);
+        elapsed_ += std::chrono::seconds(1);
+        EXPECT_EQ(Watch(path), Renewal::Stale);
+        EXPECT_EQ(Watch(path), Renewal::Stale);
+        // Whatever stood there was read no further than its first bytes.
+        EXPECT_LT(BytesReadByThread() - readBefore, 1 << 20);
+
+        fs::remove_all(path);
+        EXPECT_EQ(Watch(path), Renewal::Missing);
+        // What appears at the name later is watched from its first sight.
+        row.make(path);
+        EXPECT_EQ(Watch(path), Renewal::Renewed);
+    }
+}
+
+// The share's time shortens the watch: a file already older than the limit on the share is stale
+// at its first sight, one somewhat old counts as unchanged for as long; a time in the future
+// tells no age.
+TEST_F(RenewalWatchTest, AnAgeOnTheShareCountsAFutureTimeDoesNot)
+{
+    const std::string path = folder_ + "RxDLL_Binding.lck";
+    // (Ages on the share are whole seconds, which the watch takes as up to two too high.)
+    const struct {
+        const char* what;
+        time_t written;
+        int renewedUntil;  // seconds watched (-1: stale at once)
+        int staleAfter;
+    } rows[] = {
+        {"older than the limit", std::time(nullptr) - kWatchLimit - 5, -1, 0},
+        {"three seconds short of the limit", std::time(nullptr) - (kWatchLimit - 3), 0, 5},
+        {"written now", std::time(nullptr), kWatchLimit - 1, kWatchLimit},
+        {"a day in the future", std::time(nullptr) + 86400, kWatchLimit - 1, kWatchLimit},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        platform::ForgetAllRenewals();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "RECEPTION\r\n";
+        SetTimes(path, row.written);
+        elapsed_ = std::chrono::seconds(0);
+        // The age itself: none for a time ahead of the share's.
+        int64_t age = -1;
+        EXPECT_EQ(platform::AgeOnShare(path, age), row.written <= std::time(nullptr));
+        if (row.renewedUntil >= 0) {
+            EXPECT_EQ(Watch(path), Renewal::Renewed);
+            elapsed_ = std::chrono::seconds(row.renewedUntil);
+            EXPECT_EQ(Watch(path), Renewal::Renewed);
+            elapsed_ = std::chrono::seconds(row.staleAfter);
+        }
+        EXPECT_EQ(Watch(path), Renewal::Stale);
+    }
+    // What this program wrote itself is forgotten: watched anew.
+    platform::ForgetRenewal(path);
+    SetTimes(path, std::time(nullptr));
+    EXPECT_EQ(Watch(path), Renewal::Renewed);
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""The holder-liveness check finds a process probed with a signal 0 and a file's age on the share
+asked outside the one runner (platform/HolderIdentity.cpp, platform/RenewalWatch.cpp), however the
+call is spelled, and passes other signals, comments, strings and the runner itself."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check_holder_liveness.py")
+
+# (file, its code, refused)
+CASES = [
+    ("formats/Other.cpp", "bool f(long p) { return ::kill(static_cast<pid_t>(p), 0) == 0 || errno == EPERM; }", True),
+    ("core/Stamp.cpp", "bool f(int p) { return kill(p,\n 0) != 0 && errno == ESRCH; }", True),
+    ("app/Record.cpp", "void f() { int64_t a = 0; if (platform::AgeOnShare(p, a) && a < 30) g(); }", True),
+    ("database/Db.cpp", "void f() { int64_t a; AgeOnShare (p, a); }", True),
+    ("platform/OwnedLockFile.cpp", "bool f(pid_t p) { return ::kill(p, (0)) == 0; }", True),
+    ("app/Stop.cpp", "void f(pid_t p) { ::kill(p, SIGTERM); kill(p, SIGKILL); }", False),
+    ("agent/Child.cpp", "void f(pid_t p) { g.kill(p, 0); skill(p, 0); }", False),
+    ("app/Other.cpp", "// ::kill(p, 0) judged it once\nconst char* t = \"AgeOnShare(p, a)\";", False),
+    ("platform/HolderIdentity.cpp", "bool f(pid_t p) { return ::kill(p, 0) != 0 && errno == ESRCH; }", False),
+    ("platform/RenewalWatch.cpp", "void f() { int64_t a; AgeOnShare(p, a); }", False),
+    ("platform/ShareClock.h", "bool AgeOnShare(const std::string& path, int64_t& seconds);", False),
+    # A file still on its way to the runner is tolerated for what it did, and nothing else.
+    ("core/PollingStamp.cpp", "bool f(int p) { return kill(p, 0) != 0; }", False),
+    ("app/Import.cpp", "bool f(int p) { return kill(p, 0) != 0; }", True),
+]
+
+
+class HolderLivenessCheck(unittest.TestCase):
+    def test_cases(self):
+        for path, code, refused in CASES:
+            with self.subTest(path=path, code=code), tempfile.TemporaryDirectory() as root:
+                os.makedirs(os.path.join(root, os.path.dirname(path)))
+                with open(os.path.join(root, path), "w") as f:
+                    f.write(code + "\n")
+                result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+                self.assertEqual(result.returncode, 1 if refused else 0, result.stdout)
+
+    def test_the_tree_passes(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
