@@ -367,7 +367,7 @@ protected:
             const int count = entries.Count(mark);
             if (count != 1 && !(count == 0 && waits && waits(n)))
                 notOnce += " exam " + std::to_string(n) + " (" + mark + ") x" + std::to_string(count) +
-                           (count == 0 ? ", not waiting" : "");
+                           (count == 0 && waits ? ", not waiting" : "");
         }
         for (int n : here) {
             marks.push_back(HereMark(n));
