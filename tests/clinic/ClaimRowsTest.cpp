@@ -4,15 +4,17 @@
 //
 // - two computers of one name on one database on the share, and on one exchange folder there;
 // - the writer's mount stopped (SIGSTOP of its smbnetfs client) for twice the claim's limit at
-//   each step of a batch, the file-call seam holding it at the step until the mount stands: the
-//   journal written, the exam file written, the directory written, the journal's removal; the
-//   other computer views the database and has exams of its own waiting;
-// - what stands at the journal's name: one that cannot be read once, a stale one under the name
-//   of a database made anew, one naming process 1 of the computer (another program), one of
-//   2 GiB, one planted while the program writes;
-// - what another account leaves at the claim's, the binding lock's, the polling stamp's and the
-//   import record's names: a claim it cannot be read (umask 077) of a program that died, files
-//   dated in the future, a claim that is a folder or too large.
+//   least at each step of a batch, the file-call seam holding the writer at the step until its
+//   mount stands: the journal written, the exam file written, the directory written, the
+//   journal's removal; the other computer views the database, takes it over meanwhile and files
+//   exams of its own;
+// - what stands at the journal's name: one whose first reads fail, a stale one under the name of
+//   a database made anew, one naming process 1 of the computer's name (another program there),
+//   one of 2 GiB, one planted while the program writes;
+// - what another account leaves at the claim's, the binding lock's and the polling stamp's names:
+//   a dead program's claim it may not read (umask 077), files dated 2100, a claim that is a
+//   folder or too large. (An import record dated 2100 gives way after the record's limit, half
+//   an hour: tests/app/ImportTwoProgramsTest.cpp has it with a clock of its own.)
 //
 // Measured in each: every exam once, in the database or waiting in an exchange folder; every
 // entry of the database readable and nothing else listed; never two programs writing one
@@ -62,7 +64,6 @@ enum class Fall {
     ClaimTooLarge,               // a file of 4 KiB at the claim's name
     StampFromTheFuture,          // another computer's polling stamp dated 2100 while receiving
     LockFromTheFuture,           // another account's binding lock dated 2100 at the start
-    RecordFromTheFuture,         // another computer's import record dated 2100 over an exam left in work
 };
 
 // Where the file-call seam holds the writer until its mount stands.
@@ -97,7 +98,6 @@ const ClaimRow kClaimRows[] = {
     {"AClaimTooLarge", Fall::ClaimTooLarge},
     {"AnotherAccountsStampDatedInTheFuture", Fall::StampFromTheFuture},
     {"AnotherAccountsBindingLockDatedInTheFuture", Fall::LockFromTheFuture},
-    {"AnotherAccountsImportRecordDatedInTheFuture", Fall::RecordFromTheFuture},
 };
 
 bool OnTheShare(Fall fall)
@@ -607,9 +607,15 @@ void ClaimRowTest::MountStopped(const ClaimRow& row, SambaShare& share)
     ASSERT_TRUE(held) << "the writer's batch never stood at the step\n" << Screens(both);
 
     // Its mount stands: the call held goes into it and waits there, as do the claim's renewals.
+    // It stands for twice the claim's limit at least, and until the other computer took the
+    // database over and filed its own exams.
     ASSERT_TRUE(share.MountStops('a', true));
     NoRules();
     QTest::qWait(2 * kClaimSeconds * 1000);
+    EXPECT_TRUE(Until(kCeiling, [&] { return AllOnce(a.Read(phf), examsB); }))
+        << "the other computer did not take the database over while the writer's mount stood:"
+        << Counted(a.Read(phf), examsB) << "\n"
+        << Titles(both) << Screens({&b});
     ASSERT_TRUE(share.MountStops('a', false));
 
     // The mount answers again: from then on one writer at most, the other computer's exams filed
@@ -645,8 +651,7 @@ void ClaimRowTest::MountStopped(const ClaimRow& row, SambaShare& share)
 void ClaimRowTest::Local(const ClaimRow& row)
 {
     const std::string exchange = testenv::ShortDir("rows-x") + "/";
-    const bool ownExchange = row.fall == Fall::StampFromTheFuture || row.fall == Fall::LockFromTheFuture ||
-                             row.fall == Fall::RecordFromTheFuture;
+    const bool ownExchange = row.fall == Fall::StampFromTheFuture || row.fall == Fall::LockFromTheFuture;
     Computer a('a', "", ownExchange ? exchange : "");
     ASSERT_TRUE(a.made);
     const std::string data = a.LocalData();
@@ -828,28 +833,6 @@ void ClaimRowTest::Local(const ClaimRow& row)
             a.Start();
             arrive(after);
             FiledAndEnded(a, phf, after, {});
-            return;
-        }
-        case Fall::RecordFromTheFuture: {
-            // Another computer's pass died holding an exam in work; its record (another
-            // account's) is dated 2100.
-            ASSERT_TRUE(a.MakeDatabase(data));
-            const std::string record = exchange + "RxDLL_Import_" + kOtherComputer + ".dat";
-            Plant(record, kOtherComputer + "\r\n4242\r\n");
-            ASSERT_TRUE(OfAnotherAccount(record, 0660, kFuture));
-            const std::string taken =
-                a.Within([&] { return importtest::Schreiben(exchange, "left", 9, HereName(9)); });
-            ASSERT_FALSE(taken.empty());
-            fs::rename(taken, exchange + "left.gfactiv");
-            ASSERT_TRUE(OfAnotherAccount(exchange + "left.gfactiv", 0660, 0));
-            a.Start();
-            arrive(after);
-            FilesThemAll(a, phf, after);
-            EXPECT_TRUE(Until(kCeiling, [&] { return a.Read(phf).Count(HereMark(9)) == 1; }))
-                << "the exam left in work is not filed\n"
-                << Joined(NamesBelow(exchange, Waiting)) << Screens(one);
-            EXPECT_TRUE(a.Stop());
-            ExpectEachOnce(a.Read(phf), after, {9}, nullptr, "with the program ended");
             return;
         }
         default:
