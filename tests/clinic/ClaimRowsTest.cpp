@@ -168,11 +168,25 @@ std::string TwoWriters(const std::vector<const Computer*>& computers, int second
     return "";
 }
 
+// The texts of the notices on a running program's screen (the window trace writes them beside
+// its list of windows, which the program's environment names).
+std::string NoticeTexts(const Computer& computer)
+{
+    const std::string environment = TextOf("/proc/" + std::to_string(computer.ProgramId()) + "/environ");
+    const std::string name = std::string("VELMORIN_WINDOW_TRACE=");
+    const std::size_t at = environment.find(name);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + name.size();
+    return TextOf(environment.substr(from, environment.find('\0', from) - from) + "-texts");
+}
+
 std::string Screens(const std::vector<const Computer*>& computers)
 {
     std::string screens;
     for (const Computer* computer : computers)
-        screens += computer->name + "'s screen:\n" + computer->Screen();
+        screens += computer->name + "'s screen:\n" + computer->Screen() + "the notices' texts:\n" +
+                   NoticeTexts(*computer);
     return screens;
 }
 
@@ -578,19 +592,24 @@ void ClaimRowTest::MountStopped(const ClaimRow& row, SambaShare& share)
         b.Arrives(n);
     for (int n : examsA)
         a.Arrives(n);
-    const auto standsStill = [&](const std::function<bool()>& past) {
+    // True once the writer stands still past the step for `still`, its journal there.
+    const auto standsStill = [&](const std::function<bool()>& past, std::chrono::milliseconds still) {
         std::string seen;
         auto since = std::chrono::steady_clock::now();
-        return Until(kCeiling, [&] {
+        const auto end = since + std::chrono::seconds(kCeiling);
+        while (std::chrono::steady_clock::now() < end) {
             const std::string now = std::to_string(size("phf")) + TextOf(data + "clinic.phd") +
                                     std::to_string(fs::exists(data + "clinic.phd-journal"));
             if (now != seen) {
                 seen = now;
                 since = std::chrono::steady_clock::now();
             }
-            return fs::exists(data + "clinic.phd-journal") && past() &&
-                   std::chrono::steady_clock::now() - since > std::chrono::seconds(2);
-        });
+            if (fs::exists(data + "clinic.phd-journal") && past() &&
+                std::chrono::steady_clock::now() - since > still)
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
     };
     const auto examFileWritten = [&] { return size("phf") > phfBefore; };
     const auto directoryWritten = [&] {
@@ -598,11 +617,24 @@ void ClaimRowTest::MountStopped(const ClaimRow& row, SambaShare& share)
     };
     bool held = standsStill(row.step == Step::JournalWritten || row.step == Step::ExamFileWritten
                                 ? std::function<bool()>([&] { return size("phf") == phfBefore; })
-                                : directoryWritten);
+                                : directoryWritten,
+                            std::chrono::seconds(2));
     if (held && row.step == Step::ExamFileWritten) {
-        // Past the exam file's writes, held at the directory's first.
+        // Past the exam file's writes, held at the directory's first. The rule names the claim
+        // beside the directory too: it goes in right after a renewal of the claim and the mount
+        // stops well before the next, so that no renewal stands held with the claim open on the
+        // share, which would keep the other computer from setting it aside.
+        const auto renewed = [&] {
+            std::error_code ec;
+            return fs::last_write_time(data + "clinic.phd.writer", ec);
+        };
+        const auto last = renewed();
+        for (int look = 0; held && renewed() == last; ++look) {
+            held = look < 500;
+            QTest::qWait(20);
+        }
         Rules("write HANG " + atA + "phd");
-        held = standsStill(examFileWritten);
+        held = held && standsStill(examFileWritten, std::chrono::milliseconds(300));
     }
     ASSERT_TRUE(held) << "the writer's batch never stood at the step\n" << Screens(both);
 
