@@ -747,6 +747,10 @@ void ClaimRowTest::Local(const ClaimRow& row)
                 fs::resize_file(journal, uintmax_t{1} << 31);
             a.Start();
             arrive(after);
+            if (!first)
+                EXPECT_TRUE(Until(kCeiling, [&] { return Contains(NoticeTexts(a), "clinic.phd-journal"); }))
+                    << "the journal set aside is not told\n"
+                    << Screens(one);
             FilesThemAll(a, phf, after);
             if (!first) {
                 // Read within a bound, never whole: the program's memory and the pair stay small.
@@ -754,7 +758,6 @@ void ClaimRowTest::Local(const ClaimRow& row)
                 const std::size_t at = status.find("VmHWM:");
                 ASSERT_NE(at, std::string::npos) << status;
                 EXPECT_LT(std::stol(status.substr(at + 6)), 512L * 1024) << "kB at most resident";
-                EXPECT_TRUE(a.Told()) << "the journal set aside is not told\n" << Screens(one);
                 std::error_code ec;
                 EXPECT_LT(fs::file_size(phf, ec) + fs::file_size(data + "clinic.phd", ec),
                           uintmax_t{1} << 20);
@@ -779,26 +782,6 @@ void ClaimRowTest::Local(const ClaimRow& row)
             FiledAndEnded(a, phf, all, {});
             return;
         }
-        case Fall::DeadClaimUnreadable: {
-            // A program of an account with umask 077 died holding the claim an hour ago; the
-            // program runs as a user, whom the file's mode keeps out (root's override dropped
-            // for the programs this test starts).
-            ASSERT_TRUE(a.MakeDatabase(data));
-            ASSERT_TRUE(LeftByADeadProgram([&] {
-                return (new platform::ShareClaim())->Take(claim, "Torvale") ==
-                       platform::ShareClaim::Result::Taken;
-            }));
-            ASSERT_TRUE(OfAnotherAccount(claim, 0600, ::time(nullptr) - 3600));
-            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-                ASSERT_EQ(prctl(PR_CAPBSET_DROP, capability, 0, 0, 0), 0);
-            a.Start();
-            arrive(after);
-            FilesThemAll(a, phf, after);
-            EXPECT_TRUE(a.Told()) << "the claim set aside is not told\n" << Screens(one);
-            EXPECT_TRUE(a.Stop());
-            ExpectEachOnce(a.Read(phf), after, {}, nullptr, "with the program ended");
-            return;
-        }
         case Fall::ClaimFromTheFuture: {
             // While the program writes, another account's program of another computer puts its
             // claim in place of the writer's, dated 2100, and dies.
@@ -819,20 +802,35 @@ void ClaimRowTest::Local(const ClaimRow& row)
             FiledAndEnded(a, phf, all, {});
             return;
         }
+        case Fall::DeadClaimUnreadable:
         case Fall::ClaimAFolder:
         case Fall::ClaimTooLarge: {
+            // What stands at the claim's name and nobody renews gives way, is set aside and told:
+            // the claim of a program of an account with umask 077 that died an hour ago, which
+            // the program may not read (it runs as a user: root's override is dropped for the
+            // programs this test starts), a folder, a file too large for a claim.
             ASSERT_TRUE(a.MakeDatabase(data));
-            if (row.fall == Fall::ClaimAFolder)
+            if (row.fall == Fall::DeadClaimUnreadable) {
+                ASSERT_TRUE(LeftByADeadProgram([&] {
+                    return (new platform::ShareClaim())->Take(claim, "Torvale") ==
+                           platform::ShareClaim::Result::Taken;
+                }));
+                ASSERT_TRUE(OfAnotherAccount(claim, 0600, ::time(nullptr) - 3600));
+                for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                    ASSERT_EQ(prctl(PR_CAPBSET_DROP, capability, 0, 0, 0), 0);
+            } else if (row.fall == Fall::ClaimAFolder) {
                 fs::create_directory(claim);
-            else
+                ASSERT_TRUE(OfAnotherAccount(claim, 02770, 0));
+            } else {
                 Plant(claim, std::string(4096, 'x'));
-            ASSERT_TRUE(OfAnotherAccount(claim, row.fall == Fall::ClaimAFolder ? 02770 : 0660, 0));
+                ASSERT_TRUE(OfAnotherAccount(claim, 0660, 0));
+            }
             a.Start();
             arrive(after);
-            FilesThemAll(a, phf, after);
-            EXPECT_TRUE(a.Told()) << "what stood at the claim's name is not told\n" << Screens(one);
-            EXPECT_TRUE(a.Stop());
-            ExpectEachOnce(a.Read(phf), after, {}, nullptr, "with the program ended");
+            EXPECT_TRUE(Until(kCeiling, [&] { return Contains(NoticeTexts(a), "clinic.phd.writer"); }))
+                << "what stood at the claim's name is not told\n"
+                << Screens(one);
+            FiledAndEnded(a, phf, after, {});
             return;
         }
         case Fall::StampFromTheFuture: {
