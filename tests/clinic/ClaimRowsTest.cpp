@@ -796,6 +796,8 @@ void ClaimRowTest::Local(const ClaimRow& row)
             }));
             ASSERT_TRUE(OfAnotherAccount(elsewhere, 0660, kFuture));
             fs::rename(elsewhere, claim);
+            EXPECT_TRUE(Until(kCeiling, [&] { return !Writes(a); }))
+                << "the writer did not see its claim taken: " << Titles(one);
             arrive(after);
             std::vector<int> all = before;
             all.insert(all.end(), after.begin(), after.end());
@@ -844,6 +846,9 @@ void ClaimRowTest::Local(const ClaimRow& row)
                 return a.Within([&] { return System_klasse::PollingStempelSchreiben(exchange) == 1; });
             }));
             ASSERT_TRUE(OfAnotherAccount(exchange + "RxDLL_LastPolling.dat", 0660, kFuture));
+            EXPECT_TRUE(Until(kCeiling, [&] { return Contains(a.Screen(), kOtherComputer); }))
+                << "the receiver did not step back for the other computer's stamp\n"
+                << Screens(one);
             arrive(after);
             std::vector<int> all = before;
             all.insert(all.end(), after.begin(), after.end());
