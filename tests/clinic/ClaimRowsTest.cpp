@@ -34,7 +34,6 @@
 #include <QThread>
 #include <chrono>
 #include <functional>
-#include <map>
 
 #include "core/System.h"
 #include "formats/WriteSteps.h"
@@ -53,7 +52,7 @@ enum class Fall {
     SameNameOneDatabase,         // two computers of one name, one database on the share
     SameNameOneExchangeFolder,   // two computers of one name, one exchange folder on the share
     MountStopped,                // the writer's mount stands at a step of its batch (`step`)
-    JournalUnreadableOnce,       // a batch cut off before its commit, its journal's first reads failing
+    JournalUnreadableAtFirst,    // a batch cut off before its commit, its journal's first reads failing
     StaleJournalUnderANewName,   // a deleted database's journal where a new one is made
     JournalOfProcessOne,         // a dead writer's journal naming process 1 of this computer's name
     HugeJournal,                 // 2 GiB at the journal's name (sparse)
@@ -87,7 +86,7 @@ const ClaimRow kClaimRows[] = {
     {"WritersMountStoppedWithItsExamFileWritten", Fall::MountStopped, Step::ExamFileWritten},
     {"WritersMountStoppedWithItsDirectoryWritten", Fall::MountStopped, Step::DirectoryWritten},
     {"WritersMountStoppedAtItsJournalsRemoval", Fall::MountStopped, Step::JournalRemoval},
-    {"AJournalUnreadableAtFirst", Fall::JournalUnreadableOnce},
+    {"AJournalUnreadableAtFirst", Fall::JournalUnreadableAtFirst},
     {"AStaleJournalUnderANewDatabasesName", Fall::StaleJournalUnderANewName},
     {"AJournalNamingProcessOne", Fall::JournalOfProcessOne},
     {"AJournalOf2GiB", Fall::HugeJournal},
@@ -210,7 +209,7 @@ std::string HereMark(int n)
     return Upper("Hier, " + Letters(n) + "w");
 }
 
-// Files exams n of `exams` (HereName) into the database `phf` with the database classes, as the
+// Files the exams `exams` (their HereName) into the database `phf` with the database classes, as the
 // computer's installation would; true when every one was filed.
 bool FiledHere(const Computer& computer, const std::string& phf, const std::vector<int>& exams)
 {
@@ -411,8 +410,8 @@ protected:
             text += " " + KindOf(n).mark(n) + "x" + std::to_string(entries.Count(KindOf(n).mark(n)));
         return text;
     }
-    // The program opens its database for writing (a claim that gave way taken over) and files
-    // the exams `arrived` once each, the title never showing two writers meanwhile.
+    // The program opens its database for writing (what stood in the way given way) and files the
+    // exams `arrived` once each.
     static void FilesThemAll(Computer& computer, const std::string& phf, const std::vector<int>& arrived)
     {
         if (!Until(kCeiling, [&] { return Writes(computer); })) {
@@ -426,8 +425,8 @@ protected:
         EXPECT_TRUE(computer.Running()) << "the program ended";
     }
     // Filed once by the program, which then ends: the database holds these exams and no other.
-    void FiledAndEnded(Computer& computer, const std::string& phf, const std::vector<int>& arrived,
-                       const std::vector<int>& here) const
+    static void FiledAndEnded(Computer& computer, const std::string& phf, const std::vector<int>& arrived,
+                              const std::vector<int>& here)
     {
         FilesThemAll(computer, phf, arrived);
         EXPECT_TRUE(computer.Stop()) << "the program did not end";
@@ -548,8 +547,8 @@ void ClaimRowTest::SameName(const ClaimRow& row, SambaShare& share)
     EXPECT_EQ(NamesBelow(exchange, Waiting), std::vector<std::string>{}) << "left in the exchange folder";
 }
 
-// The writer's mount stops at a step of its batch for twice the claim's limit, while the other
-// computer views the database with exams of its own waiting.
+// The writer's mount stops at a step of its batch, for twice the claim's limit at least and until
+// the other computer, which views the database with exams of its own waiting, took it over.
 void ClaimRowTest::MountStopped(const ClaimRow& row, SambaShare& share)
 {
     const std::string rootA = share.MountFor('a');
@@ -699,7 +698,7 @@ void ClaimRowTest::Local(const ClaimRow& row)
     const std::vector<int> after = Range(2, 2);   // arriving with the trouble standing
 
     switch (row.fall) {
-        case Fall::JournalUnreadableOnce: {
+        case Fall::JournalUnreadableAtFirst: {
             // Exams of the database, then a batch cut off before its commit (its entries in the
             // directory, not committed); the next program's first reads of the journal fail (EIO,
             // as on a share that hiccups), the one of its open among them.
