@@ -539,6 +539,10 @@ void ClaimRowTest::SameName(const ClaimRow& row, SambaShare& share)
         << "not filed once:\n  " << a.name << " a:" << Counted(a.Read(a.LocalDatabase()), exams) << "\n  "
         << b.name << " b:" << Counted(b.Read(b.LocalDatabase()), exams) << "\n"
         << Screens(both);
+    // The work files of the exams filed go before the programs end.
+    EXPECT_TRUE(Until(kCeiling, [&] { return NamesBelow(exchange, Waiting).empty(); }))
+        << "left in the exchange folder while the programs ran:\n"
+        << Joined(NamesBelow(exchange, Waiting));
     EXPECT_TRUE(a.Stop() && b.Stop()) << "a program did not end";
     const Entries entriesA = a.Read(a.LocalDatabase());
     const Entries entriesB = b.Read(b.LocalDatabase());
