@@ -186,6 +186,9 @@ bool FremderDurchgang(const std::string& ordner)
         if (datei.isFolder || platform::WildcardMatch(eigener, datei.name))
             continue;
         const std::string pfad = ordner + datei.name;
+        // A link or anything else that is no file is no pass's record.
+        if (!platform::IsPlainFile(pfad))
+            continue;
         // A record of this computer (the same boot and process namespace): the claims of that
         // pass on its files are seen here, so the record tells nothing more; one whose process
         // ended is left over.

@@ -70,10 +70,7 @@ bool Halter(const Inhalt& inhalt, platform::HolderIdentity& wer)
 bool DiesesProzesses(const platform::HolderIdentity& wer)
 {
     const platform::HolderIdentity& ich = platform::OwnHolder();
-    if (!wer.token.empty() && wer.token == ich.token)
-        return true;
-    return !wer.boot.empty() && wer.boot == ich.boot && !wer.space.empty() && wer.space == ich.space &&
-           wer.pid == ich.pid && wer.started > 0 && wer.started == ich.started;
+    return !wer.token.empty() && wer.token == ich.token;
 }
 
 platform::HolderState Zustand(const platform::HolderIdentity& wer)

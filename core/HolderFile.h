@@ -37,9 +37,8 @@ bool Lesen(const std::string& pfad, Inhalt& inhalt);
 // The identity of the holder among the lines; false when none of them names one.
 bool Halter(const Inhalt& inhalt, platform::HolderIdentity& wer);
 
-// Whether `wer` is this very process: its token, or the same boot, PID namespace, process id and
-// start time. A module that brings a copy of the platform layer of its own (a receiver plug-in)
-// makes a token of its own, and the files it writes are this process's all the same.
+// Whether `wer` is this very process: its token, which every module of the process shares (a
+// receiver plug-in brings a copy of the platform layer of its own, platform/HolderIdentity.h).
 bool DiesesProzesses(const platform::HolderIdentity& wer);
 // platform::StateOf, with the identity of every module of this process taken for this process.
 platform::HolderState Zustand(const platform::HolderIdentity& wer);

@@ -117,9 +117,9 @@ bool DieserComputer(const String_class& computer)
 // Whether the stamp read names a program other than this process. The identity decides: another
 // process, on this computer or on any other, whatever computer name and process number stand
 // beside it (a receiver plug-in of this process writes under an identity of this process too,
-// halterdatei::DiesesProzesses). A stamp of an earlier version (no identity) names another program when it
-// names another computer or another process of this one; one that names neither, or that is
-// met in the middle of a rewrite, names none.
+// halterdatei::DiesesProzesses). A stamp of an earlier version (no identity) names another
+// program when it names another computer or another process of this one; one that names neither,
+// or that is met in the middle of a rewrite, names none.
 bool NenntAnderen(const Stempel& stempel)
 {
     if (stempel.hatHalter)
@@ -279,11 +279,8 @@ void VeraltetenEntfernen(const String_class& verzeichnis)
 // Sets what stands at the stamp's name and is no stamp that can be read (a link, a folder, a file
 // far too large or one only another account may read) aside, once it counts as left: a receiver
 // that binds then writes its stamp there. Said on the error output.
-void FremdesBeiseite(const std::string& pfad)
+void FremdesBeiseite(const std::string& pfad, const struct stat& an)
 {
-    struct stat an {};
-    if (!platform::BelowWorkFolder(pfad).Stat(an, false))
-        return;
     std::string geblieben;
     if (platform::SetEntryAside(pfad, an, geblieben)) {
         const bool unlesbar =
@@ -412,14 +409,22 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
     Stempel stempel;
     if (!StempelLesen(aufDisk, stempel)) {
         // A stamp that stands but cannot be read (a link, live or dangling, a copy only another
-        // account may read, a folder, a file far too large, a failing share) names nobody. Where
-        // no living process of this computer marks the folder it goes at once, and whoever binds
-        // writes a stamp of its own; else it holds for as long as it is seen renewed.
+        // account may read, a folder, a file far too large) names nobody. Where no living
+        // process of this computer marks the folder it goes at once, and whoever binds writes a
+        // stamp of its own; else it holds for as long as it is seen renewed. A plain file that a
+        // failing share does not give now is left as it is.
+        const int lesefehler = errno;
+        struct stat an {};
+        if (!platform::BelowWorkFolder(aufDisk).Stat(an, false))
+            return 0;
+        if (S_ISREG(an.st_mode) && static_cast<std::size_t>(an.st_size) <= halterdatei::kGroessteDatei &&
+            lesefehler != EACCES && lesefehler != EPERM)
+            return 0;
         const int lebt = platform::LiveMarkHeld(verzeichnis);
         const platform::Renewal erneuert =
             lebt == 0 ? platform::Renewal::Stale : platform::WatchRenewal(aufDisk, kVeraltetNachSekunden);
         if (erneuert == platform::Renewal::Stale)
-            FremdesBeiseite(aufDisk);
+            FremdesBeiseite(aufDisk, an);
         return erneuert == platform::Renewal::Renewed && lebt == 1 ? 1 : 0;
     }
     // Blank, or met while a receiver makes it anew: nobody is known to receive, and it is left

@@ -400,29 +400,27 @@ int VelmorinDatenbank_klasse::Neu()
         SchreiberAufgeben();
         return 0;
     };
-    // Written only as the holder of its writer claim, as every database.
-    if (!SchreiberNehmen(Basispfad + ".phd")) {
-        MessageDialog_class::Warning(0,
-                                     "A new database cannot be made as\n\n    " + Datenbankpfad +
-                                         "\n\nsince its writer claim cannot be taken (another program holds "
-                                         "it, or no file can be made in the folder).",
-                                     0, "", 0, 0);
+    // Written only as the holder of its writer claim, as every database. Refused plainly; the
+    // import's backup tells its own failure.
+    const auto ablehnen = [&](const std::string& grund) {
+        SchreiberAufgeben();
+        if (!modi.BackupImport)
+            MessageDialog_class::Warning(
+                0, "A new database cannot be made as\n\n    " + Datenbankpfad + "\n\n" + grund, 0, "", 0, 0);
         return 0;
-    }
+    };
+    if (!SchreiberNehmen(Basispfad + ".phd"))
+        return ablehnen(
+            "since its writer claim cannot be taken (another program holds it, or no file can be "
+            "made in the folder).");
     // A journal that a database deleted under this name left belongs to no pair: it is set aside
     // (and told), never played back into the new one.
     const paarjournal::Paar paar{std::string(Datenbankpfad), std::string(Basispfad + ".phd")};
     const bool ohneJournal = paarjournal::NeuesPaar(paar);
     BeiseiteGelegtMelden(paar);
-    if (!ohneJournal) {
-        SchreiberAufgeben();
-        MessageDialog_class::Warning(0,
-                                     "A new database cannot be made as\n\n    " + Datenbankpfad +
-                                         "\n\nsince a journal left beside that name\n\n    " +
-                                         paarjournal::Name(paar) + "\n\ncannot be set aside now.",
-                                     0, "", 0, 0);
-        return 0;
-    }
+    if (!ohneJournal)
+        return ablehnen("since a journal left beside that name\n\n    " + paarjournal::Name(paar) +
+                        "\n\ncannot be set aside now.");
     if (PhfDatei.Neu(Datenbankpfad, 0) != 0 || PhdDatei.Neu(Basispfad + ".phd", 0, 0, 0) != 0 ||
         PhdDatei.DirectorySortieren(0, 0) != 0)
         return verwerfen();
@@ -539,7 +537,6 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
                                      0, "", 0, 0);
         return 0;
     }
-
     // What the open found (a directory rebuilt, damaged entries, opened write-protected) only
     // informs: it stands, so that an open on the way of the exams holds up nothing.
     if (meldung)
@@ -943,6 +940,7 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
     if (zielAnspruch.Gehalten()) {
         SchreiberAbmelden();
         PaarVergessen();
+        paarBewacht_ = false;
         alterAnspruch = std::move(schreiber_);
         schreiber_ = zielAnspruch.Uebergeben();
         SchreiberAnmelden({std::string(pfad), std::string(neuPhd)});

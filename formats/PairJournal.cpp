@@ -56,12 +56,12 @@ constexpr int64_t kPhfGroesste = int64_t{phd::kMaxRecords} * phf::kSatzGroesse;
 constexpr int64_t kPhdGroesste = (int64_t{phd::kMaxRecords} + 1) * phd::kSatzGroesse;
 constexpr int64_t kGroesste[2] = {kPhfGroesste, kPhdGroesste};
 // A name or a holder line in the head of a journal.
-constexpr int32_t kTextGroesste = 1024;
+constexpr int32_t kGroessteZeile = 1024;
 // Regions of one journal (a change writes one or two).
 constexpr int32_t kBereicheGroesste = 64;
 // The largest journal: its head and regions that lie inside the largest old files.
 constexpr int64_t kJournalGroesste =
-    4 * int64_t{kTextGroesste} + 12 * int64_t{kBereicheGroesste} + 1024 + kPhfGroesste + kPhdGroesste;
+    4 * int64_t{kGroessteZeile} + 12 * int64_t{kBereicheGroesste} + 1024 + kPhfGroesste + kPhdGroesste;
 
 // --- The writers of this process ---------------------------------------------------------------
 
@@ -296,7 +296,7 @@ public:
     bool Text(std::string& text)
     {
         int32_t n = 0;
-        if (!I32(n) || n < 0 || n > kTextGroesste || p_ + n > ende_)
+        if (!I32(n) || n < 0 || n > kGroessteZeile || p_ + n > ende_)
             return false;
         text.assign(static_cast<std::size_t>(n), '\0');
         if (n > 0 && !Lesen(p_, text.data(), text.size()))

@@ -434,9 +434,13 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     if (ok)
         ok = datei_->Commit() == 0;
     formats::SchreibSchritt("phd-stapel-vorher");
-    // Removing the journal commits the batch.
-    if (ok)
+    // Removing the journal commits the batch. A claim another program took meanwhile commits
+    // nothing: the batch is its caller's to report (it files nothing), not a serious error.
+    bool anspruchVerloren = false;
+    if (ok) {
         ok = paarjournal::Entfernen(Paar());
+        anspruchVerloren = !ok && errno == ENOLCK;
+    }
     if (!ok) {
         // Undone: the journal's old bytes go back into both files, which are then read anew.
         index_.Verwerfen();
@@ -457,7 +461,7 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
         KopfLesen(kopfAbbild_, header_);
     Zurueckspulen();
     if (!ok) {
-        if (FehlerAnzeigen())
+        if (FehlerAnzeigen() && !anspruchVerloren)
             Velmorin_klasse::FehlerMelden(-1, "StapelBeenden", kQuelle, 1330);
         return -1;
     }
@@ -504,23 +508,6 @@ bool PHD_File_klasse::AenderungNachholen()
             // A late journal of a writer that lost the claim, or something else at the name: set
             // aside, the pair is not touched.
             paarjournal::Zurueckspielen(paar);
-            break;
-        case paarjournal::Stand::Verwaist:
-            // A change of this claim's own whose undo failed (a share that went away meanwhile):
-            // played back now by the claim's holder, and both files are read anew.
-            if (Schreibgeschuetzt() || !partner_ || !partner_->Datei() || partner_->NurLesen() ||
-                !paarjournal::Bestaetigen(paar))
-                break;
-            index_.Verwerfen();
-            datei_->Flush();
-            partner_->Datei()->Flush();
-            File_klasse::Schliessen();
-            paarjournal::Zurueckspielen(paar);
-            partner_->Datei()->Seek(0, SEEK_SET);
-            File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
-            if (datei_ && File_klasse::RecordLesen(0, kopfAbbild_) == 0)
-                KopfLesen(kopfAbbild_, header_);
-            Zurueckspulen();
             break;
         default:
             break;

@@ -256,11 +256,11 @@ public:
     // name among them): a writable open of the database settles it.
     static bool AenderungOffen(const String_class& name);
     // For a directory that stays open, outside a batch: removes an emptied journal (a commit
-    // whose removal failed), sets aside a late journal of a writer that lost the claim (or
-    // anything else at the journal's name), and plays back one of this claim's own change whose
-    // undo failed (both files read anew), each only under the pair's confirmed writer claim. True
-    // when nothing stands any more but a change of this process that runs. The import calls it
-    // at every pass (every few seconds) for each database it holds open.
+    // whose removal failed) and sets aside a late journal of a writer that lost the claim (or
+    // anything else at the journal's name), both only under the pair's confirmed writer claim; a
+    // whole journal to be played back is the database's (it closes the pair for it). True when
+    // nothing stands any more but a change of this process that runs. The import calls it at
+    // every pass (every few seconds) for each database it holds open.
     bool AenderungNachholen();
 
     // --- Sort order (PhdSort.cpp) ------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -166,10 +167,28 @@ bool ProcIsOurs()
     return n > 0 && std::string(target, static_cast<std::size_t>(n)) == std::to_string(::getpid());
 }
 
+// The variable through which every copy of this layer in one process (the program's own, and the
+// one each receiver plug-in carries) uses one token: "<pid>:<token>". A child of fork() or a
+// started program finds another process's id in it and makes its own.
+constexpr const char kTokenVariable[] = "VELMORIN_HOLDER_TOKEN";
+
+std::string ProcessToken()
+{
+    const std::string prefix = std::to_string(static_cast<long long>(::getpid())) + ":";
+    if (const char* shared = std::getenv(kTokenVariable)) {
+        const std::string text(shared);
+        if (text.rfind(prefix, 0) == 0 && IsToken(text.substr(prefix.size())))
+            return text.substr(prefix.size());
+    }
+    std::string token = NewToken();
+    ::setenv(kTokenVariable, (prefix + token).c_str(), 1);
+    return token;
+}
+
 HolderIdentity Make()
 {
     HolderIdentity identity;
-    identity.token = NewToken();
+    identity.token = ProcessToken();
     identity.boot = ReadBootId();
     identity.space = ReadPidSpace();
     identity.pid = static_cast<int64_t>(::getpid());
@@ -281,5 +300,11 @@ HolderState StateOf(const HolderIdentity& identity)
         return HolderState::Unknown;
     return started == identity.started ? HolderState::Running : HolderState::Ended;
 }
+
+namespace {
+// Made while the program (or a plug-in) is loaded, before its threads run: the variable above is
+// set while nothing else reads the environment.
+[[maybe_unused]] const bool g_madeAtLoad = (OwnHolder(), true);
+}  // namespace
 
 }  // namespace platform

@@ -19,15 +19,8 @@ from source_tree import report, source_files
 # The runner, and the share's clock itself.
 ALLOWED = ("platform/HolderIdentity.cpp", "platform/RenewalWatch.cpp", "platform/ShareClock.h",
            "platform/ShareClock.cpp")
-# Files that still judge holders their own way while they are moved onto the runner, with what
-# each still does ("kill", "age"). Emptied when they are; a file listed here fails again as soon
-# as it does anything else.
-STILL_MOVING = {
-    "core/PollingStamp.cpp": {"kill", "age"},  # the polling stamp
-    "app/Import.cpp": {"age"},  # the import pass's record
-    "formats/PairJournal.cpp": {"kill"},  # the pair's journal
-    "formats/PhdFile.cpp": {"kill"},  # the directory's change mark
-}
+# Files allowed one of the two ways ("kill", "age") for a reason of their own; none today.
+STILL_MOVING = {}
 
 KILL = re.compile(r"(?<![\w.>])(?:::)?kill\s*\(")
 AGE = re.compile(r"\bAgeOnShare\s*\(")

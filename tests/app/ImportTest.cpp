@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/ImportCheck.h"
 #include "app/ScriptHandler.h"
@@ -29,6 +31,7 @@
 #include "database/TestListBox.h"
 #include "database/TestListFrame.h"
 #include "database/TestListWindow.h"
+#include "formats/WriteSteps.h"
 #include "platform/Clock.h"
 #include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
@@ -294,8 +297,10 @@ TEST_F(ImportPass, AFullDiskKeepsTheExamsWaitingWithOneNotice)
     struct rlimit vorher {};
     ::getrlimit(RLIMIT_FSIZE, &vorher);
     auto* altesSignal = ::signal(SIGXFSZ, SIG_IGN);
+    // The writer claims and the journal of the batch (a few hundred bytes) still fit, an exam
+    // record (1280 bytes) does not.
     struct rlimit voll = vorher;
-    voll.rlim_cur = phfVorher + 100;
+    voll.rlim_cur = phfVorher + 1000;
     ::setrlimit(RLIMIT_FSIZE, &voll);
     for (int pass = 0; pass < 3; ++pass)
         scripts->ImportRoutine();
@@ -519,6 +524,52 @@ TEST_F(ImportPass, ExamsWaitWhileAnotherComputerWritesTheDatabaseAndAreFiledOnce
     EXPECT_EQ(MessageDialog_class::StandingNoticeCount("Received exams wait: the database"), 0);
     // Written here now: the other computer opens it read-only.
     EXPECT_EQ(anderer.Take(basis + ".phd.writer", "Torvale"), platform::ShareClaim::Result::Held);
+}
+
+// Another computer takes the database over while a pass files two exams (this one did not answer
+// for longer than the claim's limit; here between the two exams): the pass reports nothing filed,
+// both files wait in the exchange folder (none set aside, none in the backup), the database turns
+// write-protected and a notice names that computer. Once the claim is free again, the next pass
+// opens the database for writing (playing the batch back) and files each exam once.
+TEST_F(ImportPass, ExamsOfABatchWhoseClaimWasTakenMeanwhileWaitAndAreFiledOnce)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string basis = target.substr(0, target.size() - 4);
+    const std::string anspruch = basis + ".phd.writer";
+    platform::ShareClaim anderer("EXAMROOM");
+    static std::function<void()> nehmen;
+    nehmen = [&] {
+        fs::remove(anspruch);
+        EXPECT_EQ(anderer.Take(anspruch, "Torvale"), platform::ShareClaim::Result::Taken);
+    };
+    formats::SchreibSchrittHakenSetzen([](const char* schritt) {
+        if (nehmen && std::string(schritt) == "phd-stapel-eintrag")
+            std::exchange(nehmen, nullptr)();
+    });
+    Schreiben(exchange, "a", 1);
+    Schreiben(exchange, "b", 2);
+    scripts->ImportRoutine();
+    formats::SchreibSchrittHakenSetzen(nullptr);
+    ASSERT_FALSE(nehmen) << "the pass filed no batch";
+    EXPECT_EQ(scripts->LetzteImportAnzahl, 0);
+    EXPECT_EQ(Mit(exchange, ".gftemp"), (std::vector<std::string>{"a.gftemp", "b.gftemp"}));
+    EXPECT_TRUE(Mit(exchange, ".error-gftemp").empty());
+    EXPECT_TRUE(Mit(exchange, ".backup-gftemp").empty());
+    EXPECT_TRUE(!fs::exists(BackupPhf()) || Eintraege(BackupPhf()) == 0);
+    EXPECT_EQ(db->IstSchreibgeschuetzt(), 1);
+    bool gesagt = false;
+    for (const DialogRequest& shown : testenv::Dialogs().Shown())
+        gesagt = gesagt || (shown.text.find("EXAMROOM") != std::string::npos &&
+                            shown.text.find(target) != std::string::npos);
+    EXPECT_TRUE(gesagt) << "no notice names the computer that took the database over";
+
+    anderer.Release();
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->IstSchreibgeschuetzt(), 0);
+    EXPECT_EQ(db->EintragAnzahl(), 2);
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+    EXPECT_EQ(Eintraege(target), 2);
+    EXPECT_EQ(Eintraege(BackupPhf()), 2);
 }
 
 // Another computer writes the month's backup (it holds its writer claim): the exams go into the

@@ -196,7 +196,8 @@ TEST(SmallTextFiles, AFileThatOpensOnlyInBinaryModeReadsAsNotOpened)
         {"receiver",
          [&] {
              String_class programm, computer;
-             EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(dir, programm, computer), 0);
+             EXPECT_EQ(System_klasse::PollingEmpfaengerLesen(dir, programm, computer), -1);
+             EXPECT_EQ(std::string(programm) + std::string(computer), "");
          }},
         {"prepending",
          [&] {

@@ -174,10 +174,6 @@ std::string ProzessEins()
     return platform::HolderLine(eins);
 }
 
-}  // namespace anspruchtest
-
-using namespace anspruchtest;
-
 // Save As onto a database whose journal stands: while another program holds its claim (its batch
 // paused right after its journal), refused and nothing of it touched; once that program is dead,
 // its journal is played back by the Save As as the claim's new holder and the pair replaced.
@@ -232,8 +228,9 @@ TEST(WriterClaim, SaveAsOntoADatabaseTakesItsClaimBeforeItsJournal)
 }
 
 // A database made anew (File > New) under the name of a deleted one whose journal stayed (its
-// program was killed in a batch, then the user deleted its files): the journal is set aside and
-// told, never played in; the new database files its exams, no serious error, and keeps them.
+// program was killed in a batch, then the user deleted its files), and saved under a free name
+// where such a journal stands too: each journal is set aside and told, never played in; the new
+// database files its exams, no serious error, and keeps them.
 TEST(WriterClaim, ANewDatabaseUnderADeletedOnesNameSetsItsJournalAside)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
@@ -271,10 +268,14 @@ TEST(WriterClaim, ANewDatabaseUnderADeletedOnesNameSetsItsJournalAside)
     Einfuegen(db, {{"Ernst, Emil", 5}, {"Fink, Fritz", 6}}, 2);
     EXPECT_EQ(Namen(db), (std::vector<std::string>{"Ernst, Emil", "Fink, Fritz"}));
     EXPECT_FALSE(SchwererFehler());
+    // Saved under a free name where a deleted database's journal stands too: set aside as well.
     const std::string ordner = testenv::FreshDir("neu-unter-altem-namen");
+    fs::copy_file(beiseite, ordner + "/kept.phd-journal");
     String_class pfad = ordner + "/kept";
     ASSERT_EQ(db.Speichern(pfad, 0), 1);
     db.Schliessen();
+    EXPECT_FALSE(fs::exists(ordner + "/kept.phd-journal"));
+    EXPECT_TRUE(Gezeigt(paarjournal::BeiseiteGelegt({ordner + "/kept.phf", ordner + "/kept.phd"})));
     EXPECT_EQ(Gelistet(ordner + "/kept"), (std::vector<std::string>{"Ernst, Emil", "Fink, Fritz"}));
 }
 
@@ -460,3 +461,5 @@ TEST(WriterClaim, LateWritesOfAWriterThatLostTheClaimCostNoExam)
         EXPECT_EQ(Gelistet(basis), erwartet);
     }
 }
+
+}  // namespace anspruchtest

@@ -23,9 +23,7 @@ CASES = [
     ("platform/HolderIdentity.cpp", "bool f(pid_t p) { return ::kill(p, 0) != 0 && errno == ESRCH; }", False),
     ("platform/RenewalWatch.cpp", "void f() { int64_t a; AgeOnShare(p, a); }", False),
     ("platform/ShareClock.h", "bool AgeOnShare(const std::string& path, int64_t& seconds);", False),
-    # A file still on its way to the runner is tolerated for what it did, and nothing else.
-    ("core/PollingStamp.cpp", "bool f(int p) { return kill(p, 0) != 0; }", False),
-    ("app/Import.cpp", "bool f(int p) { return kill(p, 0) != 0; }", True),
+    ("core/PollingStamp.cpp", "bool f(int p) { return kill(p, 0) != 0; }", True),
 ]
 
 
