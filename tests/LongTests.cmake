@@ -26,6 +26,14 @@ foreach(_test IN ITEMS
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneFilesWhileTheOtherViews  # GetParam() = OneFilesWhileTheOtherViews"
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneExchangeFolderOnTheShare  # GetParam() = OneExchangeFolderOnTheShare"
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/WriterKilledWhileItFiles  # GetParam() = WriterKilledWhileItFiles"
-        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceiverKilledWhileItReceives  # GetParam() = ReceiverKilledWhileItReceives")
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceiverKilledWhileItReceives  # GetParam() = ReceiverKilledWhileItReceives"
+        "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/TwoComputersOfOneNameOnOneDatabase  # GetParam() = TwoComputersOfOneNameOnOneDatabase"
+        "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/TwoComputersOfOneNameOnOneExchangeFolder  # GetParam() = TwoComputersOfOneNameOnOneExchangeFolder"
+        "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/WritersMountStoppedWithItsJournalWritten  # GetParam() = WritersMountStoppedWithItsJournalWritten"
+        "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/WritersMountStoppedWithItsExamFileWritten  # GetParam() = WritersMountStoppedWithItsExamFileWritten"
+        "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/WritersMountStoppedWithItsDirectoryWritten  # GetParam() = WritersMountStoppedWithItsDirectoryWritten"
+        "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/WritersMountStoppedAtItsJournalsRemoval  # GetParam() = WritersMountStoppedAtItsJournalsRemoval"
+        "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/AnotherAccountsBindingLockDatedInTheFuture  # GetParam() = AnotherAccountsBindingLockDatedInTheFuture"
+        "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/AnotherAccountsStampDatedInTheFuture  # GetParam() = AnotherAccountsStampDatedInTheFuture")
   set_tests_properties(${_test} PROPERTIES TIMEOUT ${VELMORIN_LONG_TEST_LIMIT})
 endforeach()

@@ -393,3 +393,16 @@ bool SambaShare::Hangs(bool stopped)
 }
 
 }  // namespace clinic
+
+namespace clinic {
+
+bool SambaShare::MountStops(char computer, bool stopped)
+{
+    const std::string point = folder_ + "/" + std::string(1, computer);
+    for (const auto& [at, client] : computers_)
+        if (at == point && client->state() == QProcess::Running)
+            return ::kill(static_cast<pid_t>(client->processId()), stopped ? SIGSTOP : SIGCONT) == 0;
+    return false;
+}
+
+}  // namespace clinic

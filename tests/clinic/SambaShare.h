@@ -63,6 +63,10 @@ public:
     // the server) from a home of its own, at a mount point of its own. The share's root as that
     // mount shows it (as Root()), or "" with `problem` set. The mount goes with the object.
     std::string MountFor(char computer);
+    // The client of that computer's mount stops (SIGSTOP) or goes on (SIGCONT): while it stands,
+    // every call of that computer below its mount waits, as on a computer whose network hangs;
+    // the other mounts answer.
+    bool MountStops(char computer, bool stopped);
 
 private:
     bool StartServer();

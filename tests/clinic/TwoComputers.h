@@ -79,11 +79,13 @@ inline bool WaitsIn(const std::string& folder, int n)
 
 class Computer {
 public:
-    // `letter` names the computer ("praxis-<letter>"); `database` is the exam file it opens on
-    // the share through its own mount, or "" for a local one of its own (LocalDatabase());
-    // `sharedExchange` its exchange folder on the share through its mount, or "" for a local one.
-    Computer(char letter, const std::string& database, const std::string& sharedExchange)
-        : name(std::string("praxis-") + letter),
+    // `letter` names the computer ("praxis-<letter>", or `hostName` when given: computers set up
+    // from one image share a name); `database` is the exam file it opens on the share through its
+    // own mount, or "" for a local one of its own (LocalDatabase()); `sharedExchange` its exchange
+    // folder on the share through its mount, or "" for a local one.
+    Computer(char letter, const std::string& database, const std::string& sharedExchange,
+             const std::string& hostName = std::string())
+        : name(hostName.empty() ? std::string("praxis-") + letter : hostName),
           folder_(testenv::FreshDir(std::string("computer-") + letter)),
           database_(database.empty() ? folder_ + "/data/clinic.phf" : database)
     {
