@@ -31,6 +31,17 @@
 
 namespace {
 
+// What stood at a database's writer claim and was set aside as nobody renewed it (a folder, a
+// file too large or one this account may not read) is told on screen, naming it.
+void AnspruchBeiseiteMelden(const platform::ShareClaim& claim, const std::string& anspruch)
+{
+    if (claim.SetAside().empty())
+        return;
+    MessageDialog_class::WarningStanding(
+        0, "At the writer claim\n\n    " + anspruch + "\n\nstood " + claim.SetAside() +
+               ", which no program renewed: it was set aside, and the claim can be made again.");
+}
+
 // How long an open waits while another program's change of the pair stands (its journal), before
 // it gives up: a batch of exams is committed within that.
 constexpr int kJournalWartenMs = 5000;
@@ -87,7 +98,9 @@ bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
     SchreiberAufgeben();
     auto claim = std::make_shared<platform::ShareClaim>();
     platform::ShareClaim::Holder halter;
-    switch (claim->Take(anspruch, std::string(), &halter)) {
+    const platform::ShareClaim::Result ergebnis = claim->Take(anspruch, std::string(), &halter);
+    AnspruchBeiseiteMelden(*claim, anspruch);
+    switch (ergebnis) {
         case platform::ShareClaim::Result::Taken:
             schreiber_ = std::move(claim);
             SchreiberAnmelden(paar);
@@ -221,8 +234,9 @@ bool VelmorinDatenbank_klasse::SchreiberPruefen()
         // Taken here as soon as it is free: the open below keeps it.
         auto claim = std::make_shared<platform::ShareClaim>();
         platform::ShareClaim::Holder halter;
-        const platform::ShareClaim::Result ergebnis =
-            claim->Take(SchreiberAnspruch(Basispfad + ".phd"), std::string(), &halter);
+        const std::string anspruch = SchreiberAnspruch(Basispfad + ".phd");
+        const platform::ShareClaim::Result ergebnis = claim->Take(anspruch, std::string(), &halter);
+        AnspruchBeiseiteMelden(*claim, anspruch);
         if (ergebnis == platform::ShareClaim::Result::Held && !halter.computer.empty())
             fremderSchreiber_ = halter.computer;
         if (ergebnis != platform::ShareClaim::Result::Taken)
