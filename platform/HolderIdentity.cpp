@@ -206,6 +206,11 @@ std::atomic<HolderIdentity*> g_own{nullptr};
 
 }  // namespace
 
+std::string RandomToken()
+{
+    return NewToken();
+}
+
 const HolderIdentity& OwnHolder()
 {
     HolderIdentity* own = g_own.load();

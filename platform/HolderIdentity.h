@@ -25,6 +25,9 @@ struct HolderIdentity {
 // This process's identity.
 const HolderIdentity& OwnHolder();
 
+// 32 lower-case hex digits of the kernel's random source: a token nobody else comes to.
+std::string RandomToken();
+
 // The identity as one line of printable ASCII without its line end
 // ("H1 <token> <boot> <space> <pid> <started>"), and back. False when the line is none of ours
 // (it is then no proof of anything).

@@ -24,17 +24,6 @@ constexpr std::size_t kMostRead = 1024;
 // Beside the lock file while a program breaks a left one.
 constexpr const char kBreakMark[] = ".breaking";
 
-std::string RandomToken()
-{
-    static thread_local std::mt19937_64 random(std::random_device{}());
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
-    std::string token;
-    for (int i = 0; i < 12; ++i)
-        token += kLetters[pick(random)];
-    return token;
-}
-
 // Whether the holder is a process of this computer's boot and PID namespace that ended.
 bool EndedHere(const OwnedLockFile::Holder& holder)
 {

@@ -77,34 +77,6 @@ std::string RandomLetters(int count)
     return letters;
 }
 
-// A claim's own token: 32 hex digits of the kernel's random source, which no other taking of any
-// program on any computer comes to.
-std::string NewToken()
-{
-    unsigned char bytes[16];
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (got < sizeof bytes) {
-        std::random_device source;
-        for (unsigned char& byte : bytes)
-            byte = static_cast<unsigned char>(source());
-    }
-    static const char kDigits[] = "0123456789abcdef";
-    std::string token;
-    for (const unsigned char byte : bytes) {
-        token += kDigits[byte >> 4];
-        token += kDigits[byte & 15];
-    }
-    return token;
-}
-
 // A line of the claim: no line break, no NUL, at most 259 characters.
 std::string Line(std::string text)
 {
@@ -447,7 +419,8 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
 {
     Release();
     setAside_.clear();
-    const std::string token = NewToken();
+    // A claim's own token, which no other taking of any program on any computer comes to.
+    const std::string token = RandomToken();
     const std::string lines = Line(computer_) + "\n" + Line(program.empty() ? ProgramName() : program) +
                               "\n" + std::to_string(::getpid()) + "\n" + token + "\n" +
                               HolderLine(OwnHolder()) + "\n";
