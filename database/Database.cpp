@@ -1,5 +1,6 @@
 #include "database/Database.h"
 
+#include <QApplication>
 #include <QWidget>
 #include <algorithm>
 
@@ -125,7 +126,9 @@ int Datenbank_klasse::Leerlauf(void*)
     if (!Schreibgeschuetzt)
         return 1;
     leerlaufTimer_->Stop("_DatenbankIdleTimer");
-    if ((testlisteFenster_ && testlisteFenster_->IstAktiv()) || LinkAuswahlLaeuft == 1) {
+    // The changes of the program that writes the database come into its list at every tick, also
+    // while another window is in front; not under a modal dialog, which may work with the list.
+    if (!QApplication::activeModalWidget() || LinkAuswahlLaeuft == 1) {
         // The check may ask or tell in a dialog: a call of the database's window, closed
         // meanwhile, stops here.
         const WindowCall_class aufruf(Rahmen);

@@ -48,7 +48,7 @@ struct DatenbankStatus {
 class Datenbank_klasse : public Document_class, public VelmorinLink_klasse {
 public:
     static constexpr int kMaxFilter = 10;
-    static constexpr int kLeerlaufMs = 10000;
+    static constexpr int kLeerlaufMs = 2000;
 
     Datenbank_klasse();
     ~Datenbank_klasse() override;

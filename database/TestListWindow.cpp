@@ -716,8 +716,9 @@ int TestlisteFenster_klasse::AnzeigenKnopfHandler(void* knopf)
     }
     liste_->ZeileAuswaehlen(start);
     if (liste_->Auswahl().GetCount() > 0) {
-        auswahlLaden_.Call(knopf);
-        Ereignis(-1011);
+        // A selection the database refused to load (it read its list again) is not shown.
+        if (auswahlLaden_.Call(knopf) == 0)
+            Ereignis(-1011);
     } else {
         platform::MessageBeep(platform::kBeepOk);
     }
