@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kSchreibschutzText = 32002;  // text id
+
 std::vector<Datenbank_klasse*>& Offene()
 {
     static std::vector<Datenbank_klasse*> liste;
@@ -38,6 +40,8 @@ Datenbank_klasse::Datenbank_klasse()
 Datenbank_klasse::~Datenbank_klasse()
 {
     AnzeigeGesperrt = 1;
+    if (schreibschutzSteht_)
+        MessageDialog_class::TakeBackStanding(kSchreibschutzText, schreibschutzGemeldet_);
     if (AuswahlSpeicher) {
         GFRohdaten_klasse::SpeicherVerwalter().Free(AuswahlSpeicher);
         AuswahlSpeicher = nullptr;
@@ -112,13 +116,39 @@ int Datenbank_klasse::Oeffnen(String_class pfad)
     Datenbankpfad = pfad;
     if (testlisteFenster_)
         testlisteFenster_->Aktualisieren();
+    // Opened again writable (the program that wrote it gave it up): a refusal told before is over.
+    SchreibschutzPruefen();
     return 1;
 }
 
 int Datenbank_klasse::Schliessen()
 {
     Geoeffnet = 0;
+    SchreibschutzPruefen();
     return 1;
+}
+
+void Datenbank_klasse::SchreibschutzMelden(int warnung)
+{
+    SchreibschutzPruefen();
+    const std::string grund = SchreibschutzGrund();
+    if (warnung)
+        MessageDialog_class::WarningStanding(kSchreibschutzText, grund);
+    else
+        MessageDialog_class::InformationStanding(kSchreibschutzText, grund);
+    schreibschutzGemeldet_ = grund;
+    schreibschutzSteht_ = true;
+}
+
+void Datenbank_klasse::SchreibschutzPruefen()
+{
+    if (!schreibschutzSteht_)
+        return;
+    if (Geoeffnet && IstSchreibgeschuetzt() && SchreibschutzGrund() == schreibschutzGemeldet_)
+        return;
+    MessageDialog_class::TakeBackStanding(kSchreibschutzText, schreibschutzGemeldet_);
+    schreibschutzSteht_ = false;
+    schreibschutzGemeldet_.clear();
 }
 
 int Datenbank_klasse::Leerlauf(void*)

@@ -56,6 +56,7 @@ public:
     int Speichern(String_class& pfad, int fehlerWennVorhanden) override;
     int Schliessen() override;
     int IstSchreibgeschuetzt() override;
+    std::string SchreibschutzGrund() override;
     int AenderungVonAussenPruefen() override;
     int EintragAnzahl() override;
     virtual int ZaehlerAktualisieren();

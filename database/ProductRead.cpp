@@ -258,3 +258,15 @@ int VelmorinDatenbank_klasse::ExamsLesen(const Table_class& auswahl, Table_class
                         String_class(), 0);
     return -fehlgeschlagen;
 }
+
+std::string VelmorinDatenbank_klasse::SchreibschutzGrund()
+{
+    if (!fremderSchreiber_.empty())
+        return "\n\n" + std::string(Datenbankpfad) + "\n\nis written by the program on the computer \"" +
+               fremderSchreiber_ +
+               "\", so it is open read-only here. It can be changed here once that program has closed it.";
+    if (schreiberFehlt_)
+        return "\n\n" + std::string(Datenbankpfad) +
+               "\n\nis open read-only: no program can write it while its folder takes no new file.";
+    return std::string();
+}

@@ -661,7 +661,7 @@ void TestlisteFenster_klasse::SortButtonHandler(int id)
         return;
     if (datenbank_->IstSchreibgeschuetzt()) {
         if (dynamic_cast<VelmorinDatenbank_klasse*>(datenbank_))
-            MessageDialog_class::Information(32002, "", 0, "", 0, 0);
+            datenbank_->SchreibschutzMelden(0);
         else
             MessageDialog_class::Information(0, kNurKopieren, 0, "", 0, 0);
         return;

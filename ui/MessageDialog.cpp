@@ -342,7 +342,10 @@ protected:
         QDialog::showEvent(event);
         owner_.Show();
         owner_.insideShow_ = 0;
-        activateWindow();
+        // A notice that stands while the program goes on never takes the keyboard from the
+        // window the user types into (a file dialog's name, a search).
+        if (!testAttribute(Qt::WA_ShowWithoutActivating))
+            activateWindow();
         raise();
         FocusDefault();
     }
@@ -599,6 +602,9 @@ void MessageDialogBase::ShowWithoutWaiting()
         std::fprintf(stderr, "%s\n%s\n", Caption.c_str(), MessageText.c_str());
         return;
     }
+    if (!window_)
+        EnsureWindow().Initialise();
+    window_->setAttribute(Qt::WA_ShowWithoutActivating);
     Show();
     if (window_ && window_->isVisible())
         Auseinanderstellen(window_.get());
