@@ -400,8 +400,9 @@ void TestlisteFenster_klasse::ErstesAnzeigen()
         MessageDialog_class::InformationTimed(4247, "", 10, 1, 0, "");
     if (!aufruf.Besteht())
         return;
+    // Why it is write-protected: the computer whose program writes it, where another does.
     if (dynamic_cast<VelmorinDatenbank_klasse*>(datenbank_))
-        MessageDialog_class::InformationTimed(32005, "", 10, 1, 0, "");
+        MessageDialog_class::InformationTimed(32005, datenbank_->SchreibschutzGrund(), 10, 1, 0, "");
 }
 
 void TestlisteFenster_klasse::TitelAktualisieren()
