@@ -14,13 +14,15 @@
 //   draws them, joined by tabs; "" when none is), appended;
 // - "-keys": a file the test puts there (written beside and renamed) with key names ("Home",
 //   "End", "Up", "Down", "Return") is taken (removed) and its keys are typed into the test list,
-//   one after the other; its first word, a number, goes into "-keys-done" once they were typed.
+//   one after the other ("click:<name>" clicks the button of that object name of the list's
+//   window instead); its first word, a number, goes into "-keys-done" once they were done.
 //
 // A window that hides may be one in the middle of its destruction (a file dialog's completer list
 // goes with the dialog): the trace is then written once the event loop runs again, never from
 // inside the hide, and the walk over a window's children passes over those already gone.
 #include <cxxabi.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -80,7 +82,7 @@ std::vector<T*> Below(const QObject* object, const char* className = nullptr,
 class TextEngine : public QPaintEngine {
 public:
     struct Text {
-        qreal y;
+        QPointF at;
         QColor pen;
         QString text;
     };
@@ -93,9 +95,10 @@ public:
             pen_ = state.pen().color();
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
-        texts.push_back({painter() ? painter()->transform().map(p).y() : p.y(), pen_, item.text()});
+        texts.push_back({painter() ? painter()->transform().map(p) : p, pen_, item.text()});
     }
     Type type() const override { return QPaintEngine::User; }
 
@@ -144,21 +147,21 @@ private:
     mutable TextEngine engine_;
 };
 
-// The row of the test list drawn as selected (the list draws it in yellow on red): its columns
-// joined by tabs.
+// The row of the test list drawn as selected (the list draws it in yellow on red, column after
+// column from the left): its columns joined by tabs.
 QByteArray SelectedRow(QWidget& list)
 {
     TextDevice device(list.size());
     list.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     const QColor selected(255, 255, 0);
     QStringList columns;
-    qreal row = -1;
+    QPointF last(-1, -1);
     for (const TextEngine::Text& text : device.Engine().texts) {
         if (text.pen != selected)
             continue;
-        if (row >= 0 && text.y != row)
+        if (!columns.isEmpty() && (text.at.y() != last.y() || text.at.x() <= last.x()))
             break;
-        row = text.y;
+        last = text.at;
         columns.append(text.text);
     }
     return columns.join('\t').toUtf8();
@@ -264,6 +267,16 @@ private:
             {"Down", Qt::Key_Down}, {"Return", Qt::Key_Return},
         };
         for (int i = 1; i < words.size(); ++i) {
+            if (words[i].startsWith("click:")) {
+                const QByteArray name = words[i].mid(6);
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (window->isVisible())
+                        for (QWidget* list : Below<QWidget>(window, "TestlisteFenster_klasse"))
+                            for (QAbstractButton* button :
+                                 Below<QAbstractButton>(list, nullptr, name.constData()))
+                                button->click();
+                continue;
+            }
             const auto key = kKeys.find(words[i]);
             const std::vector<QWidget*> lists = Lists();
             if (key == kKeys.end() || lists.empty())
