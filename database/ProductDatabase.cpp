@@ -929,6 +929,7 @@ int VelmorinDatenbank_klasse::Schliessen()
     SchreiberAufgeben();
     fremderSchreiber_.clear();
     schreiberFehlt_ = false;
+    InArbeitMelden(false);
     return Datenbank_klasse::Schliessen();
 }
 

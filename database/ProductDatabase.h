@@ -224,9 +224,19 @@ private:
     // `melden`: notice 32003 and the list to the front.
     void ListeNeuLesen(bool melden);
     // True when no change of another program stands at the pair's journal now, or it ended within
-    // two seconds (a batch is committed within that); a cut journal or one of no pair changes
-    // nothing.
-    bool JournalAbwarten() const;
+    // `ms` milliseconds; a cut journal or one of no pair changes nothing. A batch is committed
+    // within kJournalWartenMs: a reader the user waits for waits that long, the checks of the list
+    // a moment only.
+    bool JournalAbwarten(int ms) const;
+    static constexpr int kJournalWartenMs = 2000;
+    static constexpr int kJournalMomentMs = 200;
+    // The state of the pair whose change (its journal) the list check last waited for in vain: the
+    // same state is not waited for again.
+    PaarStand journalGewartet_;
+    // Tells that another program's change stands and nothing is read meanwhile (`steht`), or takes
+    // that notice back once the list was read again.
+    void InArbeitMelden(bool steht);
+    std::string inArbeitGemeldet_;
     // Opens the pair again after a failed save (the remembered ".phf" name).
     void WiederOeffnen(const String_class& phf);
     // Forwarders of the list box's callbacks.

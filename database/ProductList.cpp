@@ -155,7 +155,7 @@ int VelmorinDatenbank_klasse::ZeilenPufferLaden(void*)
         return 0;
     // Not while another program changes the pair: its lines are read once it is through.
     if (Schreibgeschuetzt)
-        JournalAbwarten();
+        JournalAbwarten(kJournalMomentMs);
     int ergebnis = PhdDatei.ZeilenPufferLaden(*testlisteFenster_->Listbox());
     if (ergebnis < 0) {
         ergebnis = -ergebnis;

@@ -20,9 +20,6 @@ namespace {
 constexpr const char* kQuelle = "VelmoBnk";
 constexpr int kGeaendertText = 32003;  // text ids
 constexpr int kNichtGelesenText = 55000;
-// How long a read waits while another program's change of the pair stands: a batch of exams is
-// committed within that.
-constexpr int kJournalWartenMs = 2000;
 // Reads that a change of the pair crossed are made again this often before the reader gives up.
 constexpr int kVersuche = 5;
 // After this many exams that cannot be read the rest of a selection is left.
@@ -56,7 +53,7 @@ bool VelmorinDatenbank_klasse::GleicherStand(const PaarStand& a, const PaarStand
     return a.journal == b.journal && GleicheMarke(a.phf, b.phf) && GleicheMarke(a.phd, b.phd);
 }
 
-bool VelmorinDatenbank_klasse::JournalAbwarten() const
+bool VelmorinDatenbank_klasse::JournalAbwarten(int ms) const
 {
     if (Basispfad.empty())
         return true;
@@ -69,7 +66,7 @@ bool VelmorinDatenbank_klasse::JournalAbwarten() const
         case paarjournal::Stand::Fremd:
             return true;
         default:
-            return paarjournal::Abwarten(paar, kJournalWartenMs);
+            return paarjournal::Abwarten(paar, ms);
     }
 }
 
@@ -85,7 +82,7 @@ void VelmorinDatenbank_klasse::StandLesen()
         // Another program's change of the pair is waited for; a reader that must not write never
         // counts a pair half changed.
         if (Schreibgeschuetzt)
-            JournalAbwarten();
+            JournalAbwarten(kJournalMomentMs);
         const PaarStand vorher = PaarStandAufDisk();
         // Files that another program replaced as a whole are read as they are now in place.
         PhdDatei.Schliessen();
@@ -95,15 +92,30 @@ void VelmorinDatenbank_klasse::StandLesen()
         Status.Eintraege = PhdDatei.EintragAnzahl();
         Status.Reserve = PhfDatei.RecordAnzahl() - Status.Eintraege;
         stand_ = PaarStandAufDisk();
-        if ((stand_ == vorher && !stand_.journal) || versuch >= kVersuche)
+        if (stand_ == vorher || versuch >= kVersuche)
             break;
     }
     if (PhdDatei.Datei() && Status.Eintraege >= 0)
         gezaehlteEintraege_ = Status.Eintraege;
 }
 
+void VelmorinDatenbank_klasse::InArbeitMelden(bool steht)
+{
+    const std::string text = "The database\n\n" + std::string(Datenbankpfad) +
+                             "\n\nis being changed by another program just now: its list and exams are read "
+                             "once that is done.";
+    if (steht) {
+        MessageDialog_class::InformationStanding(0, text);
+        inArbeitGemeldet_ = text;
+    } else if (!inArbeitGemeldet_.empty()) {
+        MessageDialog_class::TakeBackStanding(0, inArbeitGemeldet_);
+        inArbeitGemeldet_.clear();
+    }
+}
+
 void VelmorinDatenbank_klasse::ListeNeuLesen(bool melden)
 {
+    InArbeitMelden(false);
     // Found by the idle check perhaps, with nobody at the computer: the notice only informs, so it
     // stands and holds up nothing (the import goes on under it).
     if (melden)
@@ -128,10 +140,15 @@ int VelmorinDatenbank_klasse::AenderungVonAussenPruefen()
     const PaarStand jetzt = PaarStandAufDisk();
     if (!jetzt.phd.exists || GleicherStand(jetzt, stand_))
         return 0;
-    // Another program changes the pair right now: nothing is read until it is through, and what
-    // the caller was about to do with the list waits too.
-    if (jetzt.journal && !JournalAbwarten())
+    // Another program changes the pair right now: nothing is read until it is through (waited for
+    // a moment, once for each state of the pair: a writer that hangs in its change holds up no
+    // window), and what the caller was about to do with the list waits too.
+    if (jetzt.journal && (jetzt == journalGewartet_ || !JournalAbwarten(kJournalMomentMs))) {
+        if (!(jetzt == journalGewartet_))
+            InArbeitMelden(true);
+        journalGewartet_ = jetzt;
         return 1;
+    }
     // Told where the user works with the list; in the background (another window in front) the
     // list follows quietly.
     const bool melden = !testlisteFenster_ || testlisteFenster_->IstAktiv() || LinkAuswahlLaeuft == 1;
@@ -167,11 +184,8 @@ int VelmorinDatenbank_klasse::ExamsLesen(const Table_class& auswahl, Table_class
     std::vector<Gelesen> gelesen;
     int fehlgeschlagen = 0;
     for (int versuch = 1;; ++versuch) {
-        if (fremd && !JournalAbwarten()) {
-            MessageDialog_class::InformationStanding(
-                0, "The database\n\n" + std::string(Datenbankpfad) +
-                       "\n\nis being changed by another program just now. Its exams were not read: please "
-                       "try again in a moment.");
+        if (fremd && !JournalAbwarten(kJournalWartenMs)) {
+            InArbeitMelden(true);
             return kInArbeit;
         }
         const PaarStand vorher = PaarStandAufDisk();
