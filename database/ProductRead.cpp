@@ -142,10 +142,14 @@ int VelmorinDatenbank_klasse::AenderungVonAussenPruefen()
         return 0;
     // Another program changes the pair right now: nothing is read until it is through (waited for
     // a moment, once for each state of the pair: a writer that hangs in its change holds up no
-    // window), and what the caller was about to do with the list waits too.
-    if (jetzt.journal && (jetzt == journalGewartet_ || !JournalAbwarten(kJournalMomentMs))) {
-        if (!(jetzt == journalGewartet_))
+    // window), and what the caller was about to do with the list waits too. A change that still
+    // stands at a later check is told.
+    if (jetzt.journal && jetzt == journalGewartet_) {
+        if (inArbeitGemeldet_.empty())
             InArbeitMelden(true);
+        return 1;
+    }
+    if (jetzt.journal && !JournalAbwarten(kJournalMomentMs)) {
         journalGewartet_ = jetzt;
         return 1;
     }
