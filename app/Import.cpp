@@ -846,6 +846,7 @@ bool SkriptHandler_klasse::Durchgang(const std::string& ordner, Table_class& ges
     if (leer) {
         Taste(kGrau);
         FremdGeschriebenMelden(false);
+        TorvaleApplikation_klasse::WartendeDatenErledigt();
         return true;
     }
     // A database another program writes is no target: the exams wait for it, and the notice says

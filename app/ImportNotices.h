@@ -7,10 +7,11 @@
 struct ImportMeldungen {
     // The waiting exams: the tool-bar button's blink and the notice.
     bool ersterBlink = true;
-    bool ersteMeldung = true;
     bool geblinkt = false;
     std::time_t letzterBlink = 0;
-    std::time_t letzteMeldung = 0;
+    // Told while exams wait, until they no longer do (and the viewing-mode notice with it).
+    bool wartendGemeldet = false;
+    bool nurLesenGemeldet = false;
     // A database (0) or the import backup (1) that could not be written; 0: not yet.
     std::time_t schreibfehler[2] = {0, 0};
     // The import backup that could not be opened; 0: not yet.

@@ -28,6 +28,7 @@ namespace {
 constexpr int kWartendeTaste = 40123;
 constexpr int kWartendText = 40124;
 constexpr int kNurLesenText = 4247;
+constexpr const char* kWartendZusatz = "\n\n    ";
 constexpr int kAn = 4;
 constexpr int kGrau = 16;
 
@@ -52,7 +53,17 @@ bool SitzungVorbei()
     return app && app->SitzungBeendet();
 }
 
-// Every open, writable product database.
+// An open database that another program writes: the exams wait for it, and the import's own
+// notice names the computer of that program.
+bool FremdGeschriebenOffen()
+{
+    for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken()) {
+        const auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
+        if (datenbank && datenbank->Geoeffnet && !datenbank->FremderSchreiber().empty())
+            return true;
+    }
+    return false;
+}
 }  // namespace
 
 int TorvaleApplikation_klasse::ZieldatenbankVorhanden()
@@ -65,6 +76,7 @@ int TorvaleApplikation_klasse::ZieldatenbankVorhanden()
     if (!Datenbank_klasse::OffeneDatenbanken().empty() &&
         dialog.ZieldatenbankenSammeln(Datenbank_klasse::OffeneDatenbanken()) > 0) {
         Taste(kGrau);
+        WartendeDatenErledigt();
         return 1;
     }
     WartendeDatenMelden();
@@ -109,10 +121,12 @@ VelmorinDatenbank_klasse* TorvaleApplikation_klasse::ZieldatenbankWaehlen(Table_
         offen = offen || datenbank == ziel;
     if (ziel && (!offen || !ziel->Geoeffnet || ziel->IstSchreibgeschuetzt()))
         ziel = nullptr;
-    if (ziel)
+    if (ziel) {
         Taste(kGrau);
-    else
+        WartendeDatenErledigt();
+    } else {
         WartendeDatenMelden();
+    }
     return ziel;
 }
 
@@ -121,7 +135,12 @@ void TorvaleApplikation_klasse::WartendeDatenMelden()
     ImportMeldungen& s = ImportMeldungen::Programm();
     const std::time_t jetzt = std::time(nullptr);
     const bool blinken = s.ersterBlink || jetzt - s.letzterBlink > 3;
-    const bool melden = s.ersteMeldung || jetzt - s.letzteMeldung > 30;
+    // The notice is told once while the exams wait, and taken back when they no longer do
+    // (WartendeDatenErledigt): closed by the user, it stays closed. Where an open database waits
+    // for the program that writes it, the import's notice that names that computer says more.
+    if (FremdGeschriebenOffen())
+        WartendeDatenErledigt();
+    const bool melden = !s.wartendGemeldet && !FremdGeschriebenOffen();
     // The blink's pauses run the event loop: the session may end and the window go meanwhile.
     QPointer<ProgrammFenster_klasse> fenster = Fenster();
     if (!fenster || !fenster->Toolbar() || SitzungVorbei())
@@ -143,12 +162,25 @@ void TorvaleApplikation_klasse::WartendeDatenMelden()
         if (Application_class* app = Application_class::Instance())
             if (HilfeSystem_klasse* hilfe = app->HelpSystem())
                 hilfe->HilfeAnzeigen("ID_", kWartendeTaste, 1);
-        MessageDialog_class::InformationTimed(kWartendText, "\n\n    ", 5, 1, kWartendeTaste, "ID_");
-        if (Zustand().NurLesenModus)
+        s.wartendGemeldet = true;
+        s.nurLesenGemeldet = Zustand().NurLesenModus != 0;
+        MessageDialog_class::InformationTimed(kWartendText, kWartendZusatz, 5, 1, kWartendeTaste, "ID_");
+        if (s.nurLesenGemeldet)
             MessageDialog_class::Warning(kNurLesenText, "", 0, "", 0, 0);
-        s.ersteMeldung = false;
-        s.letzteMeldung = jetzt;
     }
+}
+
+void TorvaleApplikation_klasse::WartendeDatenErledigt()
+{
+    ImportMeldungen& s = ImportMeldungen::Programm();
+    if (!s.wartendGemeldet)
+        return;
+    s.wartendGemeldet = false;
+    // Told while the import ran, the notices stand (core/ReceivingScope.h): they go now.
+    MessageDialog_class::TakeBackStanding(kWartendText, kWartendZusatz);
+    if (s.nurLesenGemeldet)
+        MessageDialog_class::TakeBackStanding(kNurLesenText, "");
+    s.nurLesenGemeldet = false;
 }
 
 ImportMeldungen& ImportMeldungen::Programm()

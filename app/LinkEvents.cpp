@@ -32,7 +32,6 @@ constexpr int kFrageUebernehmen = 627;  // text id
 constexpr int kTextUebernommen = 629;   // text id
 constexpr int kWarnungNurLesen = 4246;
 constexpr int kInfoNurLesen = 4242;
-constexpr int kWarnungSchreibgeschuetzt = 32002;
 constexpr int kMaxSuchLaenge = 23;
 
 void Senden(int code)
@@ -230,7 +229,7 @@ bool SkriptHandler_klasse::LinkEreignis(int16_t code, QObject* database)
                     if (NurLesenModus())
                         MessageDialog_class::Information(kInfoNurLesen, "", 0, "", 0, 0);
                     else
-                        MessageDialog_class::Warning(kWarnungSchreibgeschuetzt, "", 0, "", 0, 0);
+                        patient->SchreibschutzMelden(1);
                 } else if (gewaehlt > 0) {
                     // The exams go over in memory; the user's clipboard stays as it was.
                     std::vector<uint8_t> puffer(static_cast<std::size_t>(gewaehlt) * rohblock::kGroesse);

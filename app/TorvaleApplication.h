@@ -95,6 +95,9 @@ public:
     static int ZieldatenbankVorhanden();
     static VelmorinDatenbank_klasse* ZieldatenbankWaehlen(Table_class& collected);
     static void WartendeDatenMelden();
+    // The exams no longer wait for a database (one takes them, or none is left): the notice of
+    // WartendeDatenMelden goes.
+    static void WartendeDatenErledigt();
 
     // The end of the session (SIGTERM, SIGHUP): the databases close without asking, the main
     // window closes and the program ends through the ordinary exit processing.

@@ -1,5 +1,6 @@
 #include "database/Database.h"
 
+#include <QApplication>
 #include <QWidget>
 #include <algorithm>
 
@@ -16,6 +17,8 @@
 #include "visualfield/RawExam.h"
 
 namespace {
+
+constexpr int kSchreibschutzText = 32002;  // text id
 
 std::vector<Datenbank_klasse*>& Offene()
 {
@@ -37,6 +40,8 @@ Datenbank_klasse::Datenbank_klasse()
 Datenbank_klasse::~Datenbank_klasse()
 {
     AnzeigeGesperrt = 1;
+    if (schreibschutzSteht_)
+        MessageDialog_class::TakeBackStanding(kSchreibschutzText, schreibschutzGemeldet_);
     if (AuswahlSpeicher) {
         GFRohdaten_klasse::SpeicherVerwalter().Free(AuswahlSpeicher);
         AuswahlSpeicher = nullptr;
@@ -111,13 +116,39 @@ int Datenbank_klasse::Oeffnen(String_class pfad)
     Datenbankpfad = pfad;
     if (testlisteFenster_)
         testlisteFenster_->Aktualisieren();
+    // Opened again writable (the program that wrote it gave it up): a refusal told before is over.
+    SchreibschutzPruefen();
     return 1;
 }
 
 int Datenbank_klasse::Schliessen()
 {
     Geoeffnet = 0;
+    SchreibschutzPruefen();
     return 1;
+}
+
+void Datenbank_klasse::SchreibschutzMelden(int warnung)
+{
+    SchreibschutzPruefen();
+    const std::string grund = SchreibschutzGrund();
+    if (warnung)
+        MessageDialog_class::WarningStanding(kSchreibschutzText, grund);
+    else
+        MessageDialog_class::InformationStanding(kSchreibschutzText, grund);
+    schreibschutzGemeldet_ = grund;
+    schreibschutzSteht_ = true;
+}
+
+void Datenbank_klasse::SchreibschutzPruefen()
+{
+    if (!schreibschutzSteht_)
+        return;
+    if (Geoeffnet && IstSchreibgeschuetzt() && SchreibschutzGrund() == schreibschutzGemeldet_)
+        return;
+    MessageDialog_class::TakeBackStanding(kSchreibschutzText, schreibschutzGemeldet_);
+    schreibschutzSteht_ = false;
+    schreibschutzGemeldet_.clear();
 }
 
 int Datenbank_klasse::Leerlauf(void*)
@@ -125,7 +156,9 @@ int Datenbank_klasse::Leerlauf(void*)
     if (!Schreibgeschuetzt)
         return 1;
     leerlaufTimer_->Stop("_DatenbankIdleTimer");
-    if ((testlisteFenster_ && testlisteFenster_->IstAktiv()) || LinkAuswahlLaeuft == 1) {
+    // The changes of the program that writes the database come into its list at every tick, also
+    // while another window is in front; not under a modal dialog, which may work with the list.
+    if (!QApplication::activeModalWidget() || LinkAuswahlLaeuft == 1) {
         // The check may ask or tell in a dialog: a call of the database's window, closed
         // meanwhile, stops here.
         const WindowCall_class aufruf(Rahmen);

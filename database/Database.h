@@ -13,6 +13,7 @@
 // GUI thread only.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Datum.h"
@@ -48,7 +49,7 @@ struct DatenbankStatus {
 class Datenbank_klasse : public Document_class, public VelmorinLink_klasse {
 public:
     static constexpr int kMaxFilter = 10;
-    static constexpr int kLeerlaufMs = 10000;
+    static constexpr int kLeerlaufMs = 2000;
 
     Datenbank_klasse();
     ~Datenbank_klasse() override;
@@ -81,6 +82,16 @@ public:
     virtual int RecordsLoeschen(Table_class* auswahl, int fragen, int komprimieren, int warten, int melden);
     virtual int RecordMarkieren(void* rohblock, int markieren);
     virtual int PerimeterAktivieren() { return 0; }
+    // Tells that a change of the database was refused because it is write-protected (text 32002,
+    // with what SchreibschutzGrund adds): a notice that stands while the user goes on, one for the
+    // database, never in front of the window the user types into. Every refusal of that kind goes
+    // through here (a source check keeps it so). `warnung`: as a warning, else as an information.
+    void SchreibschutzMelden(int warnung);
+    // Takes the notice of the refusal back once it no longer says what is true: the database can
+    // be written here now, was closed, or another program writes it than the one it names.
+    void SchreibschutzPruefen();
+    // What the refusal adds to text 32002: why the database is write-protected.
+    virtual std::string SchreibschutzGrund() { return std::string(); }
 
     // --- Windows ----------------------------------------------------------------------------
     void FensterHinzufuegen(QWidget* fenster);
@@ -131,6 +142,9 @@ protected:
     TestlisteAnbindung* testlisteFenster_ = nullptr;
 
 private:
+    // The text the refusal's notice added, while it stands.
+    std::string schreibschutzGemeldet_;
+    bool schreibschutzSteht_ = false;
     std::vector<QWidget*> fensterliste_;
     std::unique_ptr<AnzeigeVerwaltung> displayManager_;
     std::unique_ptr<Timer_class> leerlaufTimer_;

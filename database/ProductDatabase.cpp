@@ -260,17 +260,6 @@ std::string Kopie(const String_class& von, const String_class& nach, platform::F
     return temp;
 }
 
-// The status of the file of that name as it is on disk now. An open stream may still show a
-// file that another program has since replaced by renaming a new one into place.
-DateiStatus StatusAufDisk(const String_class& name)
-{
-    File_klasse datei;
-    datei.NameSetzen(name);
-    DateiStatus stand;
-    datei.StatusLesen(&stand, 0);
-    return stand;
-}
-
 }  // namespace
 
 VelmorinDatenbank_klasse::VelmorinDatenbank_klasse()
@@ -309,22 +298,6 @@ void VelmorinDatenbank_klasse::LeiseSchliessen()
 }
 
 // --- Lifecycle ---------------------------------------------------------------------------------
-
-void VelmorinDatenbank_klasse::StandLesen()
-{
-    const DateiStatus stand = StatusAufDisk(PhdDatei.DateiName());
-    Aenderungsdatum = stand.AenderDatum;
-    Aenderungszeit = stand.AenderZeit;
-    // The other program writes whole new files beside the old ones: read the ones now in place.
-    PhdDatei.Schliessen();
-    PhfDatei.Schliessen();
-    PhfDatei.Oeffnen("");
-    PhdDatei.Oeffnen("");
-    Status.Eintraege = PhdDatei.EintragAnzahl();
-    Status.Reserve = PhfDatei.RecordAnzahl() - Status.Eintraege;
-    if (PhdDatei.Datei() && Status.Eintraege >= 0)
-        gezaehlteEintraege_ = Status.Eintraege;
-}
 
 int VelmorinDatenbank_klasse::Initialisieren()
 {
@@ -1015,6 +988,7 @@ int VelmorinDatenbank_klasse::Schliessen()
     schreiberFehlt_ = false;
     anspruchVerloren_ = false;
     paarUnganz_ = false;
+    InArbeitMelden(false);
     return Datenbank_klasse::Schliessen();
 }
 
@@ -1026,35 +1000,6 @@ int VelmorinDatenbank_klasse::IstSchreibgeschuetzt()
         anspruchVerloren_ || paarUnganz_)
         return 1;
     return Status.Linkmodus ? Schreibgeschuetzt : 0;
-}
-
-int VelmorinDatenbank_klasse::AenderungVonAussenPruefen()
-{
-    const DateiStatus stand = StatusAufDisk(PhdDatei.DateiName());
-    if (!Schreibgeschuetzt)
-        return 0;
-    if (!stand.Vorhanden)
-        return 0;
-    if (stand.AenderDatum.Gepackt == Aenderungsdatum.Gepackt &&
-        stand.AenderZeit.GleichBisAufStunde(Aenderungszeit))
-        return 0;
-    // Found by the idle check of a timer, with nobody at the computer perhaps: the notice only
-    // informs, so it stands and holds up nothing (the import goes on under it).
-    MessageDialog_class::WarningStanding(32003, "");
-    Aenderungsdatum = stand.AenderDatum;
-    Aenderungszeit = stand.AenderZeit;
-    // The other program writes whole new files beside the old ones: read the ones now in place.
-    PhdDatei.Schliessen();
-    PhfDatei.Schliessen();
-    PhfDatei.Oeffnen("");
-    PhdDatei.Oeffnen("");
-    Status.Eintraege = PhdDatei.EintragAnzahl();
-    Status.Reserve = PhfDatei.RecordAnzahl() - Status.Eintraege;
-    if (testlisteFenster_) {
-        testlisteFenster_->Aktualisieren();
-        testlisteFenster_->NachVorneHolen();
-    }
-    return 1;
 }
 
 int VelmorinDatenbank_klasse::EintragAnzahl()

@@ -33,6 +33,7 @@
 #include "formats/PairJournal.h"
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
+#include "platform/FileMark.h"
 
 class GFRohdaten_klasse;
 namespace platform {
@@ -60,6 +61,7 @@ public:
     int Speichern(String_class& pfad, int fehlerWennVorhanden) override;
     int Schliessen() override;
     int IstSchreibgeschuetzt() override;
+    std::string SchreibschutzGrund() override;
     int AenderungVonAussenPruefen() override;
     int EintragAnzahl() override;
     virtual int ZaehlerAktualisieren();
@@ -90,6 +92,35 @@ public:
     int RecordMarkieren(void* rohblock, int markieren) override;
     // Entry `index` as a raw exam; 1 when read, 0 for an index beyond the entries or a failed read.
     int RohdatenNachIndexLesen(int index, GFRohdaten_klasse& exam);
+
+    // --- Exams under their entries (ProductRead.cpp) ---------------------------------------------
+    // What tells one state of the pair from another: the marks of both files (platform/FileMark.h)
+    // and whether something stands at the name of the pair's journal.
+    struct PaarStand {
+        platform::FileMark phf;
+        platform::FileMark phd;
+        bool journal = false;
+        bool operator==(const PaarStand&) const = default;
+    };
+    PaarStand PaarStandAufDisk();
+    // Results of ExamsLesen besides 0 and the count of exams not read.
+    static constexpr int kNeuGelesen = -100000;  // the rows show other entries than the pair holds
+                                                 // now: the list was read again, nothing delivered
+    static constexpr int kInArbeit = -100001;    // another program's change of the pair stands (its
+                                                 // journal) and did not end: nothing read, told
+    // The one reader of exams for showing, printing, exporting and the practice link: the raw
+    // exams of the entries `auswahl` (keys), into `ergebnis` under the entry (blocks of the raw
+    // exams' memory manager; those it held before are freed first) and/or one after the other
+    // into `ausgabe`, as PHF_File_klasse::RohdatenLesen delivers them. The entries and their
+    // records are read in one moment of the pair: never while another program's journal stands,
+    // and again when the pair's marks differ after the read from before it. Each record must show
+    // the patient (name, birth date), eye and exam (date, hour and minute) of the entry read with
+    // it, else it is not delivered (message 55000, as a damaged exam). With `unterZeilen` the
+    // entries are rows of the test list: a row whose line (as the list shows it) is not the line of
+    // the entry now at its place, or a list read before the pair last changed, delivers nothing:
+    // the list is read again (notice 32003) and kNeuGelesen returned. 0 when every exam was
+    // delivered, minus the exams not delivered, kNeuGelesen or kInArbeit.
+    int ExamsLesen(const Table_class& auswahl, Table_class* ergebnis, uint8_t* ausgabe, bool unterZeilen);
 
     // --- Link mode (ProductLink.cpp) -----------------------------------------------------------
     // Binds the database to the practice software's patient: the name (cleared of what may not
@@ -248,8 +279,31 @@ private:
     bool paarBewacht_ = false;
     // The pair could not be made whole: write-protected until a later look makes it whole.
     bool paarUnganz_ = false;
-    // The change stamp and the counts of the status block from the files.
+    // The change stamp, the pair's marks and the counts of the status block from the files, read
+    // in one moment of the pair (not while another program's journal stands).
     void StandLesen();
+    // The pair as the list was last read from it (StandLesen).
+    PaarStand stand_;
+    // Equal states of the pair: a write time that moved by exactly one hour on the same file of the
+    // same size is the same (a share that shows local times across a change of summer time).
+    static bool GleicherStand(const PaarStand& a, const PaarStand& b);
+    // Reads the counts and the list again, until the list's lines are of one moment of the pair;
+    // `melden`: notice 32003 and the list to the front.
+    void ListeNeuLesen(bool melden);
+    // True when no change of another program stands at the pair's journal now, or it ended within
+    // `ms` milliseconds; a cut journal or one of no pair changes nothing. A batch is committed
+    // within kJournalWartenMs: a reader the user waits for waits that long, the checks of the list
+    // a moment only.
+    bool JournalAbwarten(int ms) const;
+    static constexpr int kJournalWartenMs = 2000;
+    static constexpr int kJournalMomentMs = 200;
+    // The state of the pair whose change (its journal) the list check last waited for in vain: the
+    // same state is not waited for again.
+    PaarStand journalGewartet_;
+    // Tells that another program's change stands and nothing is read meanwhile (`steht`), or takes
+    // that notice back once the list was read again.
+    void InArbeitMelden(bool steht);
+    std::string inArbeitGemeldet_;
     // Opens the pair again after a failed save (the remembered ".phf" name).
     void WiederOeffnen(const String_class& phf);
     // Forwarders of the list box's callbacks.

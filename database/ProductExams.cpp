@@ -154,7 +154,7 @@ int VelmorinDatenbank_klasse::RohdatenLaden(Table_class* auswahl, uint8_t* puffe
         FehlerMelden(-1, "RohdatenLaden", kQuelle, 2308);
         return 0;
     }
-    return PhfDatei.RohdatenLesen(*auswahl, nullptr, puffer) == 0 ? 1 : -1;
+    return ExamsLesen(*auswahl, nullptr, puffer, true) == 0 ? 1 : -1;
 }
 
 int VelmorinDatenbank_klasse::RohdatenNachIndexLesen(int index, GFRohdaten_klasse& exam)
@@ -166,7 +166,7 @@ int VelmorinDatenbank_klasse::RohdatenNachIndexLesen(int index, GFRohdaten_klass
     void* wert = reinterpret_cast<void*>(intptr_t{-1});
     eins.Add(index, wert);
     // A failed read is no exam: the caller must not take the empty block for one.
-    if (PhfDatei.RohdatenLesen(eins, nullptr, puffer.data()) != 0)
+    if (ExamsLesen(eins, nullptr, puffer.data(), false) != 0)
         return 0;
     exam = *reinterpret_cast<const GFRohBlock*>(puffer.data());
     exam.FormatSetzen(2);

@@ -158,6 +158,9 @@ int VelmorinDatenbank_klasse::ZeilenPufferLaden(void*)
 {
     if (!testlisteFenster_ || !testlisteFenster_->Listbox())
         return 0;
+    // Not while another program changes the pair: its lines are read once it is through.
+    if (Schreibgeschuetzt)
+        JournalAbwarten(kJournalMomentMs);
     int ergebnis = PhdDatei.ZeilenPufferLaden(*testlisteFenster_->Listbox());
     if (ergebnis < 0) {
         ergebnis = -ergebnis;
@@ -180,18 +183,29 @@ int VelmorinDatenbank_klasse::ZeilenSelektieren()
 
 int VelmorinDatenbank_klasse::AuswahlLaden()
 {
-    if (AenderungVonAussenPruefen())
-        return 0;
     // The displays show the exams of the selection that is freed now.
-    if (DisplayManager() && Rohdatentabelle.GetCount() > 0)
-        DisplayManager()->AuswahlLoslassen();
-    AuswahlFreigeben();
+    const auto freigeben = [this] {
+        if (DisplayManager() && Rohdatentabelle.GetCount() > 0)
+            DisplayManager()->AuswahlLoslassen();
+        AuswahlFreigeben();
+    };
+    // The list was read again (another program changed the database): the rows selected were of
+    // the list before, and nothing is shown under the rows of the new one.
+    if (AenderungVonAussenPruefen()) {
+        freigeben();
+        return -1;
+    }
+    freigeben();
     if (!testlisteFenster_ || !testlisteFenster_->Listbox())
         return 0;
     Table_class& auswahl = testlisteFenster_->Listbox()->Auswahl();
     if (auswahl.IsEmpty())
         return 0;
-    PhfDatei.RohdatenLesen(auswahl, &Rohdatentabelle, nullptr);
+    const int gelesen = ExamsLesen(auswahl, &Rohdatentabelle, nullptr, true);
+    if (gelesen == kNeuGelesen || gelesen == kInArbeit) {
+        AuswahlFreigeben();
+        return -1;
+    }
     const int anzahl = Rohdatentabelle.GetCount();
     if (anzahl > 0) {
         auto* block = static_cast<intptr_t*>(GFRohdaten_klasse::SpeicherVerwalter().Alloc(

@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int kSchreibgeschuetzt = 32002;  // text ids
 constexpr int kBelegt = 32004;
 constexpr int kNichtsZuKomprimieren = 32843;
 constexpr int kLeeresVerzeichnis = 618;
@@ -132,7 +131,7 @@ int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
     const ReceivingScope_klasse::DatenbankArbeit arbeit;
     if (IstSchreibgeschuetzt() || Schreibgeschuetzt) {
         if (fragen)
-            MessageDialog_class::Warning(kSchreibgeschuetzt, "", 0, "", 0, 0);
+            SchreibschutzMelden(1);
         return 0;
     }
     // Written only as the holder of the writer claim, into the pair as this program left it.
@@ -277,7 +276,7 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
     const ReceivingScope_klasse::DatenbankArbeit arbeit;
     if (IstSchreibgeschuetzt() || Schreibgeschuetzt) {
         if (fragen)
-            MessageDialog_class::Warning(kSchreibgeschuetzt, "", 0, "", 0, 0);
+            SchreibschutzMelden(1);
         return 0;
     }
     if (fragen && (!Bestaetigen(String_class().LoadText(kReparierenFrage), 32818, true) ||
@@ -325,7 +324,7 @@ int VelmorinDatenbank_klasse::DublettenLoeschen(int melden)
     const ReceivingScope_klasse::DatenbankArbeit arbeit;
     if (IstSchreibgeschuetzt() || Schreibgeschuetzt) {
         if (melden)
-            MessageDialog_class::Warning(kSchreibgeschuetzt, "", 0, "", 0, 0);
+            SchreibschutzMelden(1);
         return -1;
     }
     Hinweis hinweis(kHinweisDuplikate);

@@ -406,14 +406,17 @@ void TestlisteListe_klasse::AuswahlAktualisieren()
             aktuell_ = -1;
         return;
     }
+    int geladen = -1;
     {
         Warten warten;
         if (auswahlLaden_.IsSet())
-            auswahlLaden_.Call(this);
+            geladen = auswahlLaden_.Call(this);
     }
     if (fenster_)
         fenster_->NachVorneHolen();
-    Ereignis(-1011);
+    // A selection the database refused to load (it read its list again) is not shown.
+    if (geladen == 0)
+        Ereignis(-1011);
 }
 
 // --- Scrolling ---------------------------------------------------------------------------------

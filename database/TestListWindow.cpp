@@ -400,8 +400,9 @@ void TestlisteFenster_klasse::ErstesAnzeigen()
         MessageDialog_class::InformationTimed(4247, "", 10, 1, 0, "");
     if (!aufruf.Besteht())
         return;
+    // Why it is write-protected: the computer whose program writes it, where another does.
     if (dynamic_cast<VelmorinDatenbank_klasse*>(datenbank_))
-        MessageDialog_class::InformationTimed(32005, "", 10, 1, 0, "");
+        MessageDialog_class::InformationTimed(32005, datenbank_->SchreibschutzGrund(), 10, 1, 0, "");
 }
 
 void TestlisteFenster_klasse::TitelAktualisieren()
@@ -661,7 +662,7 @@ void TestlisteFenster_klasse::SortButtonHandler(int id)
         return;
     if (datenbank_->IstSchreibgeschuetzt()) {
         if (dynamic_cast<VelmorinDatenbank_klasse*>(datenbank_))
-            MessageDialog_class::Information(32002, "", 0, "", 0, 0);
+            datenbank_->SchreibschutzMelden(0);
         else
             MessageDialog_class::Information(0, kNurKopieren, 0, "", 0, 0);
         return;
@@ -716,8 +717,9 @@ int TestlisteFenster_klasse::AnzeigenKnopfHandler(void* knopf)
     }
     liste_->ZeileAuswaehlen(start);
     if (liste_->Auswahl().GetCount() > 0) {
-        auswahlLaden_.Call(knopf);
-        Ereignis(-1011);
+        // A selection the database refused to load (it read its list again) is not shown.
+        if (auswahlLaden_.Call(knopf) == 0)
+            Ereignis(-1011);
     } else {
         platform::MessageBeep(platform::kBeepOk);
     }

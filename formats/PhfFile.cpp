@@ -111,7 +111,6 @@ void PHF_File_klasse::Dekodieren(const uint8_t* puffer)
 
 int PHF_File_klasse::RecordLesen(int eintrag)
 {
-    std::vector<uint8_t> puffer(kS, 0);
     if (!partner_)
         return Velmorin_klasse::FehlerMelden(-1, "RecordLesen", kQuelle, 264);
     uint8_t satz[phd::kSatzGroesse] = {};
@@ -119,12 +118,40 @@ int PHF_File_klasse::RecordLesen(int eintrag)
         return -1;
     PhdRecord_klasse zeile;
     PHD_File_klasse::EintragDekodieren(satz, partner_->Codepage(), zeile);
-    const int ergebnis = File_klasse::RecordLesen(zeile.Nummer, puffer.data());
+    return RecordLesen(zeile);
+}
+
+int PHF_File_klasse::RecordLesen(const PhdRecord_klasse& eintrag)
+{
+    std::vector<uint8_t> puffer(kS, 0);
+    if (!partner_)
+        return Velmorin_klasse::FehlerMelden(-1, "RecordLesen", kQuelle, 264);
+    if (eintrag.Nummer < 0)
+        return -1;
+    const int ergebnis = File_klasse::RecordLesen(eintrag.Nummer, puffer.data());
     if (ergebnis != 0)
         return ergebnis;
     Dekodieren(puffer.data());
-    return PHD_File_klasse::EintragZeigtRecord(zeile, record_, partner_->Codepage()) ? 0
-                                                                                     : phffile::kBeschaedigt;
+    // The entry keeps the exam's hour and minute (the high half of the packed time); the record
+    // its seconds too.
+    const bool zeitGleich =
+        (eintrag.Untersuchungszeit.Gepackt >> 16) == (record_.Untersuchungszeit.Gepackt >> 16);
+    return zeitGleich && PHD_File_klasse::EintragZeigtRecord(eintrag, record_, partner_->Codepage())
+               ? 0
+               : phffile::kBeschaedigt;
+}
+
+int PHF_File_klasse::RohblockErstellen(uint8_t* ausgabe)
+{
+    GFRohdaten_klasse roh;
+    if (record_.UmwandlungNachGfRohdaten(roh) != 0)
+        return -1;
+    if (!roh.Kopf() || *roh.DatenGueltig() == 0) {
+        Velmorin_klasse::FehlerMelden(-2, "RohblockErstellen", kQuelle, 572);
+        return -1;
+    }
+    std::memcpy(ausgabe, roh.Kopf()->data(), rohblock::kGroesse);
+    return 0;
 }
 
 int PHF_File_klasse::PasstZuEintrag(const PhdRecord_klasse& eintrag)

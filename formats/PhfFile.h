@@ -62,6 +62,13 @@ public:
     // (reported) or an entry without record number; -2 no memory; phffile::kBeschaedigt when
     // the record does not show the entry's patient and exam; else the read's failure.
     int RecordLesen(int eintrag);
+    // The same for an entry the caller read: the record it numbers is checked against that very
+    // entry (patient name and birth date, eye, exam date, hour and minute), not against what the
+    // directory holds at its place now.
+    int RecordLesen(const PhdRecord_klasse& eintrag);
+    // The record object as a 15328-byte raw exam block into `ausgabe`: 0, or -1 when it gives no
+    // valid exam.
+    int RohblockErstellen(uint8_t* ausgabe);
     // 1 when the record the entry numbers shows the entry's patient and exam, else 0 (also for
     // a record that cannot be read). Replaces the record object.
     int PasstZuEintrag(const PhdRecord_klasse& eintrag);

@@ -22,7 +22,6 @@
 
 namespace {
 constexpr const char* kQuelle = "MenuKlas";
-constexpr int kSchreibgeschuetztText = 32002;
 constexpr int kAnsichtsmodusText = 4242;
 constexpr int kStandardDatenbankFrage = 40036;
 constexpr const char* kStandardDatenbankDatei = "TorvaleStandardDatabase.txt";
@@ -118,7 +117,7 @@ void Menu_klasse::BearbeitenAusschneidenHandler(int ausschneiden)
     TestlisteFenster_klasse* fenster = aktiv.testliste;
     TestlisteListe_klasse* liste = Liste(fenster);
     if (aktiv.datenbank->IstSchreibgeschuetzt()) {
-        MessageKleinerDialog_class::Warning(kSchreibgeschuetztText, "", 0, "", 0, 0);
+        aktiv.datenbank->SchreibschutzMelden(1);
     } else if (aktiv.produkt && liste) {
         Table_class* auswahl = &liste->Auswahl();
         // Cutting deletes only what the clipboard took: a failed copy has said why (or, without
@@ -165,7 +164,7 @@ void Menu_klasse::BearbeitenEinfuegenHandler()
     } else if (Laufmodi::Programm().NurLesen) {
         MessageKleinerDialog_class::Information(kAnsichtsmodusText, "", 0, "", 0, 0);
     } else {
-        MessageKleinerDialog_class::Warning(kSchreibgeschuetztText, "", 0, "", 0, 0);
+        aktiv.datenbank->SchreibschutzMelden(1);
     }
 }
 
@@ -205,7 +204,7 @@ void Menu_klasse::BearbeitenPatientHandler(int id)
                 break;
             case 32827: {
                 if (aktiv.produkt->IstSchreibgeschuetzt()) {
-                    MessageKleinerDialog_class::Warning(kSchreibgeschuetztText, "", 0, "", 0, 0);
+                    aktiv.produkt->SchreibschutzMelden(1);
                     break;
                 }
                 const int anzahl = liste->Auswahl().GetCount();

@@ -20,7 +20,6 @@
 
 namespace {
 constexpr const char* kQuelle = "MenuKlas";
-constexpr int kSchreibgeschuetztText = 32002;
 constexpr int kFensterZurueckText = 40018;
 constexpr int kAnsichtsmodusAusText = 4248;
 constexpr int kNeustartFrageText = 538;
@@ -161,7 +160,7 @@ void Menu_klasse::ExtraSortieren(int key)
     if (!aktiv.TestlisteVorne())
         return;
     if (aktiv.datenbank->IstSchreibgeschuetzt()) {
-        MessageKleinerDialog_class::Warning(kSchreibgeschuetztText, "", 0, "", 0, 0);
+        aktiv.datenbank->SchreibschutzMelden(1);
         return;
     }
     aktiv.datenbank->Sortieren(key);

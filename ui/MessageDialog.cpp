@@ -4,9 +4,11 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
@@ -265,6 +267,17 @@ public:
         }
     }
 
+    // Shown while `aktiv` is the active window: where the window system activates this one as it
+    // shows, `aktiv` gets the keyboard back (a standing notice never takes it from the window the
+    // user types into). Only for the moment of the show: a click on the notice later activates it.
+    void TastaturLassen(QWidget* aktiv)
+    {
+        if (!aktiv || aktiv == this)
+            return;
+        zurueck_ = aktiv;
+        QTimer::singleShot(kZurueckMs, this, [this] { zurueck_ = nullptr; });
+    }
+
     void FocusDefault()
     {
         QPushButton* button = Button(owner_.defaultButtonId_);
@@ -335,6 +348,17 @@ protected:
                press.timestamp() == g_losgelassen.zeit;
     }
 
+    void changeEvent(QEvent* event) override
+    {
+        QDialog::changeEvent(event);
+        if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !zurueck_)
+            return;
+        QWidget* aktiv = zurueck_;
+        zurueck_ = nullptr;
+        if (aktiv->isVisible())
+            aktiv->activateWindow();
+    }
+
     void showEvent(QShowEvent* event) override
     {
         keyDown_ = 0;
@@ -342,7 +366,10 @@ protected:
         QDialog::showEvent(event);
         owner_.Show();
         owner_.insideShow_ = 0;
-        activateWindow();
+        // A notice that stands while the program goes on never takes the keyboard from the
+        // window the user types into (a file dialog's name, a search).
+        if (!testAttribute(Qt::WA_ShowWithoutActivating))
+            activateWindow();
         raise();
         FocusDefault();
     }
@@ -372,6 +399,9 @@ private:
     int formWidth_[3] = {};
     // The key that went down while the dialog was up and is not let go yet; 0 for none.
     int keyDown_ = 0;
+    // The window that keeps the keyboard while this one shows (TastaturLassen), for a moment.
+    static constexpr int kZurueckMs = 1000;
+    QPointer<QWidget> zurueck_;
 };
 
 // --- Modal-message flag ---------------------------------------------------------------------
@@ -599,6 +629,12 @@ void MessageDialogBase::ShowWithoutWaiting()
         std::fprintf(stderr, "%s\n%s\n", Caption.c_str(), MessageText.c_str());
         return;
     }
+    if (!window_)
+        EnsureWindow().Initialise();
+    // It stands beside the window the user works in, which keeps the keyboard (taken back where
+    // the window system activates every window it shows).
+    window_->setAttribute(Qt::WA_ShowWithoutActivating);
+    window_->TastaturLassen(QApplication::activeWindow());
     Show();
     if (window_ && window_->isVisible())
         Auseinanderstellen(window_.get());
@@ -610,6 +646,7 @@ void MessageDialogBase::ShowAgain()
         ShowWithoutWaiting();
         return;
     }
+    window_->TastaturLassen(QApplication::activeWindow());
     window_->LoadData();
     window_->show();
     window_->raise();

@@ -337,18 +337,25 @@ TEST(Lifecycle, ADatabaseHeldForWritingOpensWriteProtectedAndWatchesForChanges)
     leser.Leerlauf(leser.LeerlaufTimer());
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 
-    // The writer adds an exam; the check runs only while the test list is the active window.
+    // The writer adds an exam: while another window is in front the list follows quietly; where
+    // the user works with the list (or the link selects) the change is told and the list comes
+    // to the front.
     ASSERT_EQ(schreiber.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 1);
-    fs::last_write_time(basis + ".phd", fs::last_write_time(basis + ".phd") + std::chrono::seconds(3));
     host.aktiv = 0;
+    const int vorne = host.nachVorne;
     leser.Leerlauf(leser.LeerlaufTimer());
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(leser.Status.Eintraege, 4);
+    EXPECT_EQ(host.nachVorne, vorne);
+    ExamTabelle weitere;
+    weitere.Dazu(Exam("Neu, Nora", 10));
+    ASSERT_EQ(schreiber.RohdatenEinfuegen(&weitere.tabelle, 0, 0, 0), 1);
     leser.LinkAuswahlLaeuft = 1;
     leser.Leerlauf(leser.LeerlaufTimer());
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32003);
-    EXPECT_EQ(leser.Status.Eintraege, 4);
-    EXPECT_GE(host.nachVorne, 1);
+    EXPECT_EQ(leser.Status.Eintraege, 5);
+    EXPECT_GT(host.nachVorne, vorne);
     EXPECT_EQ(leser.LeerlaufTimer()->Active(), 1);
     // Taken in: the next check is quiet again.
     leser.Leerlauf(leser.LeerlaufTimer());

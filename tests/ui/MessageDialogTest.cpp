@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -982,6 +985,28 @@ TEST_F(RealDialogTest, StandingNoticesStandApartAndAreTakenBackWhenTheirTroubleI
     EXPECT_TRUE(MessageDialog_class::NoticeStands(0, "Kind 7 failed"));
     MessageDialog_class::CloseStanding();
     MessageKleinerDialog_class::CloseStanding();
+    QCoreApplication::processEvents();
+}
+
+// A notice that comes while the user types into a dialog (a file name in Save As) stands beside
+// it: the keys go on into the dialog, none into the notice.
+TEST_F(RealDialogTest, AStandingNoticeLeavesTheKeyboardWithTheDialogTheUserTypesInto)
+{
+    QDialog dialog;
+    auto* name = new QLineEdit(&dialog);
+    dialog.show();
+    dialog.activateWindow();
+    name->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClicks(QApplication::focusWidget(), "clin");
+    MessageDialog_class::WarningStanding(0, "Received exams wait");
+    MessageDialog_class::InformationStanding(0, "The database was read again");
+    ASSERT_EQ(Stehende("Received exams wait").size(), 1u);
+    QTest::qWait(100);
+    QTest::keyClicks(QApplication::focusWidget(), "ic");
+    EXPECT_EQ(QApplication::activeWindow(), &dialog);
+    EXPECT_EQ(name->text(), "clinic");
+    MessageDialog_class::CloseStanding();
     QCoreApplication::processEvents();
 }
 

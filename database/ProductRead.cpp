@@ -1,0 +1,290 @@
+// Reading a product database that another program may change while it is read: the state of the
+// pair, the list read again when the pair changed, and the one reader of exams that delivers an
+// exam only under the entry it belongs to.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/MemoryManager.h"
+#include "database/ProductDatabase.h"
+#include "database/TestListLink.h"
+#include "formats/PairJournal.h"
+#include "formats/PhdList.h"
+#include "platform/FileSystem.h"
+#include "ui/MessageDialog.h"
+#include "visualfield/RawBlock.h"
+#include "visualfield/RawExam.h"
+
+namespace {
+
+constexpr const char* kQuelle = "VelmoBnk";
+constexpr int kGeaendertText = 32003;  // text ids
+constexpr int kNichtGelesenText = 55000;
+// Reads that a change of the pair crossed are made again this often before the reader gives up.
+constexpr int kVersuche = 5;
+// After this many exams that cannot be read the rest of a selection is left.
+constexpr int kLesefehlerHoechstens = 7;
+constexpr int64_t kStundeNs = int64_t{3600} * 1000000000;
+
+bool GleicheMarke(const platform::FileMark& a, const platform::FileMark& b)
+{
+    if (a == b)
+        return true;
+    platform::FileMark verschoben = b;
+    verschoben.writeNs = a.writeNs;
+    return verschoben == a && std::llabs(a.writeNs - b.writeNs) == kStundeNs;
+}
+
+}  // namespace
+
+VelmorinDatenbank_klasse::PaarStand VelmorinDatenbank_klasse::PaarStandAufDisk()
+{
+    PaarStand stand;
+    stand.phf = platform::MarkOf(PhfDatei.DateiName());
+    stand.phd = platform::MarkOf(PhdDatei.DateiName());
+    if (!Basispfad.empty())
+        stand.journal =
+            platform::EntryExists(paarjournal::Name({Basispfad + ".phf", std::string(Basispfad + ".phd")}));
+    return stand;
+}
+
+bool VelmorinDatenbank_klasse::GleicherStand(const PaarStand& a, const PaarStand& b)
+{
+    return a.journal == b.journal && GleicheMarke(a.phf, b.phf) && GleicheMarke(a.phd, b.phd);
+}
+
+bool VelmorinDatenbank_klasse::JournalAbwarten(int ms) const
+{
+    if (Basispfad.empty())
+        return true;
+    const paarjournal::Paar paar{Basispfad + ".phf", std::string(Basispfad + ".phd")};
+    if (!platform::EntryExists(paarjournal::Name(paar)))
+        return true;
+    switch (paarjournal::Pruefen(paar)) {
+        case paarjournal::Stand::Keiner:
+        case paarjournal::Stand::Unfertig:
+        case paarjournal::Stand::Fremd:
+            return true;
+        default:
+            return paarjournal::Abwarten(paar, ms);
+    }
+}
+
+void VelmorinDatenbank_klasse::StandLesen()
+{
+    File_klasse phd;
+    phd.NameSetzen(PhdDatei.DateiName());
+    DateiStatus status;
+    phd.StatusLesen(&status, 0);
+    Aenderungsdatum = status.AenderDatum;
+    Aenderungszeit = status.AenderZeit;
+    for (int versuch = 1;; ++versuch) {
+        // Another program's change of the pair is waited for; a reader that must not write never
+        // counts a pair half changed.
+        if (Schreibgeschuetzt)
+            JournalAbwarten(kJournalMomentMs);
+        const PaarStand vorher = PaarStandAufDisk();
+        // Files that another program replaced as a whole are read as they are now in place.
+        PhdDatei.Schliessen();
+        PhfDatei.Schliessen();
+        PhfDatei.Oeffnen("");
+        PhdDatei.Oeffnen("");
+        Status.Eintraege = PhdDatei.EintragAnzahl();
+        Status.Reserve = PhfDatei.RecordAnzahl() - Status.Eintraege;
+        stand_ = PaarStandAufDisk();
+        if (stand_ == vorher || versuch >= kVersuche)
+            break;
+    }
+    if (PhdDatei.Datei() && Status.Eintraege >= 0)
+        gezaehlteEintraege_ = Status.Eintraege;
+}
+
+void VelmorinDatenbank_klasse::InArbeitMelden(bool steht)
+{
+    const std::string text = "The database\n\n" + std::string(Datenbankpfad) +
+                             "\n\nis being changed by another program just now: its list and exams are read "
+                             "once that is done.";
+    if (steht) {
+        MessageDialog_class::InformationStanding(0, text);
+        inArbeitGemeldet_ = text;
+    } else if (!inArbeitGemeldet_.empty()) {
+        MessageDialog_class::TakeBackStanding(0, inArbeitGemeldet_);
+        inArbeitGemeldet_.clear();
+    }
+}
+
+void VelmorinDatenbank_klasse::ListeNeuLesen(bool melden)
+{
+    InArbeitMelden(false);
+    // Found by the idle check perhaps, with nobody at the computer: the notice only informs, so it
+    // stands and holds up nothing (the import goes on under it).
+    if (melden)
+        MessageDialog_class::WarningStanding(kGeaendertText, "");
+    for (int versuch = 1;; ++versuch) {
+        StandLesen();
+        if (!testlisteFenster_)
+            break;
+        // The list's lines are read after the counts: a change in between reads both again.
+        testlisteFenster_->Aktualisieren();
+        if (PaarStandAufDisk() == stand_ || versuch >= kVersuche)
+            break;
+    }
+    if (melden && testlisteFenster_)
+        testlisteFenster_->NachVorneHolen();
+}
+
+int VelmorinDatenbank_klasse::AenderungVonAussenPruefen()
+{
+    if (!Schreibgeschuetzt)
+        return 0;
+    const PaarStand jetzt = PaarStandAufDisk();
+    if (!jetzt.phd.exists || GleicherStand(jetzt, stand_))
+        return 0;
+    // Another program changes the pair right now: nothing is read until it is through (waited for
+    // a moment, once for each state of the pair: a writer that hangs in its change holds up no
+    // window), and what the caller was about to do with the list waits too. A change that still
+    // stands at a later check is told.
+    if (jetzt.journal && jetzt == journalGewartet_) {
+        if (inArbeitGemeldet_.empty())
+            InArbeitMelden(true);
+        return 1;
+    }
+    if (jetzt.journal && !JournalAbwarten(kJournalMomentMs)) {
+        journalGewartet_ = jetzt;
+        return 1;
+    }
+    // Told where the user works with the list; in the background (another window in front) the
+    // list follows quietly.
+    const bool melden = !testlisteFenster_ || testlisteFenster_->IstAktiv() || LinkAuswahlLaeuft == 1;
+    ListeNeuLesen(melden);
+    return 1;
+}
+
+int VelmorinDatenbank_klasse::ExamsLesen(const Table_class& auswahl, Table_class* ergebnis, uint8_t* ausgabe,
+                                         bool unterZeilen)
+{
+    MemoryManager_klasse& speicher = GFRohdaten_klasse::SpeicherVerwalter();
+    if (ergebnis) {
+        ergebnis->ForEach([&](int32_t, void* block) {
+            if (block)
+                speicher.Free(block);
+            else
+                FehlerMelden(-1, "ExamsLesen", kQuelle, 519);
+        });
+        ergebnis->RemoveAll();
+    }
+    if (auswahl.IsEmpty())
+        return 0;
+    // Another program may change the pair: the claim's holder elsewhere, or the one that took this
+    // program's claim over.
+    const bool fremd = Schreibgeschuetzt || IstSchreibgeschuetzt();
+    TestlisteListbox_klasse* liste =
+        unterZeilen && testlisteFenster_ ? testlisteFenster_->Listbox() : nullptr;
+
+    struct Gelesen {
+        int32_t eintrag;
+        std::vector<uint8_t> block;
+    };
+    std::vector<Gelesen> gelesen;
+    int fehlgeschlagen = 0;
+    for (int versuch = 1;; ++versuch) {
+        if (fremd && !JournalAbwarten(kJournalWartenMs)) {
+            InArbeitMelden(true);
+            return kInArbeit;
+        }
+        const PaarStand vorher = PaarStandAufDisk();
+        // The rows were read before the pair last changed.
+        if (fremd && liste && !GleicherStand(vorher, stand_)) {
+            ListeNeuLesen(true);
+            return kNeuGelesen;
+        }
+        gelesen.clear();
+        fehlgeschlagen = 0;
+        bool andereZeile = false;
+        const int eintraege = PhdDatei.EintragAnzahl();
+        Table_class::Pos pos = auswahl.GetStartPosition();
+        while (pos && !andereZeile && fehlgeschlagen < kLesefehlerHoechstens) {
+            int32_t index = 0;
+            void* wert = nullptr;
+            auswahl.GetNextAssoc(pos, index, wert);
+            const auto* zeile =
+                liste ? static_cast<const String_class*>(liste->ZeilenPuffer().GetAt(index)) : nullptr;
+            if (index < 0 || index >= eintraege || PhdDatei.EintragLesen(index) != 0) {
+                // A row of the list that the directory does not hold (any more).
+                andereZeile = zeile != nullptr;
+                ++fehlgeschlagen;
+                continue;
+            }
+            const PhdRecord_klasse eintrag = PhdDatei.Eintrag();
+            if (zeile) {
+                // The row shows this entry (a row shown as damaged, with the damage mark).
+                String_class soll;
+                PhdDatei.ZeileFormatieren(soll, -1);
+                if (soll != *zeile) {
+                    PhdDatei.Eintrag().Programm = phd::kBeschaedigt;
+                    PhdDatei.ZeileFormatieren(soll, -1);
+                    andereZeile = soll != *zeile;
+                }
+            }
+            std::vector<uint8_t> block(rohblock::kGroesse);
+            if (andereZeile || PhfDatei.RecordLesen(eintrag) != 0 ||
+                PhfDatei.RohblockErstellen(block.data()) != 0) {
+                ++fehlgeschlagen;
+                continue;
+            }
+            gelesen.push_back({index, std::move(block)});
+        }
+        const PaarStand nachher = PaarStandAufDisk();
+        if (!GleicherStand(vorher, nachher)) {
+            // A change came in between: what was read may be of two states of the pair.
+            if (versuch < kVersuche)
+                continue;
+            if (liste)
+                ListeNeuLesen(true);
+            return liste ? kNeuGelesen : -static_cast<int>(auswahl.GetCount());
+        }
+        if (andereZeile) {
+            ListeNeuLesen(fremd);
+            return kNeuGelesen;
+        }
+        break;
+    }
+
+    for (Gelesen& exam : gelesen) {
+        if (ausgabe) {
+            std::memcpy(ausgabe, exam.block.data(), rohblock::kGroesse);
+            ausgabe += rohblock::kGroesse;
+        }
+        if (!ergebnis)
+            continue;
+        void* block = speicher.Alloc(rohblock::kGroesse, 1);
+        if (!block) {
+            FehlerMelden(-4, "ExamsLesen", kQuelle, 584);
+            ++fehlgeschlagen;
+            continue;
+        }
+        std::memcpy(block, exam.block.data(), rohblock::kGroesse);
+        if (ergebnis->Add(exam.eintrag, block)) {
+            if (ergebnis->KeepOrdered)
+                ergebnis->InsertOrdered(exam.eintrag, block);
+        } else {
+            speicher.Free(block);
+        }
+    }
+    if (fehlgeschlagen > 0)
+        MeldungAnzeigen(kNichtGelesenText, String_class(fehlgeschlagen), String_class(), String_class(),
+                        String_class(), 0);
+    return -fehlgeschlagen;
+}
+
+std::string VelmorinDatenbank_klasse::SchreibschutzGrund()
+{
+    if (!fremderSchreiber_.empty())
+        return "\n\n" + std::string(Datenbankpfad) + "\n\nis written by the program on the computer \"" +
+               fremderSchreiber_ +
+               "\", so it is open read-only here. It can be changed here once that program has closed it.";
+    if (schreiberFehlt_)
+        return "\n\n" + std::string(Datenbankpfad) +
+               "\n\nis open read-only: no program can write it while its folder takes no new file.";
+    return std::string();
+}
