@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -275,7 +275,8 @@ public:
         if (!aktiv || aktiv == this)
             return;
         zurueck_ = aktiv;
-        QTimer::singleShot(kZurueckMs, this, [this] { zurueck_ = nullptr; });
+        // A deadline rather than a timer: a plug-in's notice may outlive no timer of its code.
+        zurueckBis_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kZurueckMs);
     }
 
     void FocusDefault()
@@ -353,6 +354,10 @@ protected:
         QDialog::changeEvent(event);
         if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !zurueck_)
             return;
+        if (std::chrono::steady_clock::now() > zurueckBis_) {
+            zurueck_ = nullptr;
+            return;
+        }
         QWidget* aktiv = zurueck_;
         zurueck_ = nullptr;
         if (aktiv->isVisible())
@@ -402,6 +407,7 @@ private:
     // The window that keeps the keyboard while this one shows (TastaturLassen), for a moment.
     static constexpr int kZurueckMs = 1000;
     QPointer<QWidget> zurueck_;
+    std::chrono::steady_clock::time_point zurueckBis_;
 };
 
 // --- Modal-message flag ---------------------------------------------------------------------
