@@ -132,6 +132,14 @@ public:
         for (;;) {
             const platform::OwnedLockFile::Result ergebnis = sperre_.Take(pfad, kVerlassenNachSekunden);
             Melden(pfad, ergebnis == platform::OwnedLockFile::Result::Unusable ? std::strerror(errno) : "");
+            // What stood at the lock's name and was set aside, as nobody renewed it, is told on
+            // screen once the binding is decided.
+            if (!sperre_.SetAside().empty()) {
+                const std::string text = "At the binding lock\n\n    " + pfad + "\n\nstood " +
+                                         sperre_.SetAside() +
+                                         ", which no program renewed: it was set aside.";
+                GehalteneMeldungen::Melden([text] { MessageDialog_class::WarningStanding(0, text); });
+            }
             if (ergebnis != platform::OwnedLockFile::Result::Held)
                 return true;
             if (std::chrono::steady_clock::now() >= bis)

@@ -182,8 +182,11 @@ TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameBindsAtOnceAndGoesOnceL
          2},
     };
     EmpfangEinstellen({{5, 2}}, 0);
+    // What was set aside stands on the screen too, naming the lock.
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.what);
+        testenv::Dialogs().ClearShown();
         holdertest::Erneuerungsuhr uhr;
         fs::remove_all(lock);
         fall.put();
@@ -201,6 +204,13 @@ TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameBindsAtOnceAndGoesOnceL
         EXPECT_EQ(meldungen.Mit("RxDLL_Binding.lck"), fall.reports)
             << testing::PrintToString(meldungen.texte);
         EXPECT_FALSE(fs::exists(elsewhere));
+        const auto& gezeigt = testenv::Dialogs().Shown();
+        EXPECT_EQ(std::count_if(gezeigt.begin(), gezeigt.end(),
+                                [](const DialogRequest& d) {
+                                    return d.text.find("RxDLL_Binding.lck") != std::string::npos &&
+                                           d.text.find("set aside") != std::string::npos;
+                                }),
+                  1);
     }
 }
 
