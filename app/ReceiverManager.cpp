@@ -136,8 +136,7 @@ public:
             // screen once the binding is decided.
             if (!sperre_.SetAside().empty()) {
                 const std::string text = "At the binding lock\n\n    " + pfad + "\n\nstood " +
-                                         sperre_.SetAside() +
-                                         ", which no program renewed: it was set aside.";
+                                         sperre_.SetAside() + ", which no program renewed: it was set aside.";
                 GehalteneMeldungen::Melden([text] { MessageDialog_class::WarningStanding(0, text); });
             }
             if (ergebnis != platform::OwnedLockFile::Result::Held)

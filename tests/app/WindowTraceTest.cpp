@@ -36,7 +36,7 @@ TEST(WindowTrace, AFileDialogThatGoesWhileItsCompleterListShowsLeavesTheProgramR
         hauptfenster.show();
         auto* dialog = new QFileDialog(&hauptfenster, "Open");
         dialog->setOption(QFileDialog::DontUseNativeDialog);
-        dialog->setDirectory(QString::fromStdString(ordner));
+        dialog->setDirectory(platform::QtPath(ordner));
         for (const char* name : {"alpha.phf", "beta.phf"})
             std::ofstream(ordner + "/" + name) << "";
         dialog->show();
