@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -14,6 +15,21 @@
 #include "ui/DialogScript.h"
 
 namespace benchrahmen {
+
+// A smoke run ($VELMORIN_BENCH_SMOKE set, not "0"; the test command's, with
+// --benchmark_min_time=0): every benchmark runs once, on the smallest data, to show that it runs;
+// it measures nothing.
+inline bool Probelauf()
+{
+    const char* wert = std::getenv("VELMORIN_BENCH_SMOKE");
+    return wert && *wert && std::strcmp(wert, "0") != 0;
+}
+
+// The iterations a benchmark fixes for its figures: `n`, one in a smoke run.
+inline benchmark::IterationCount Durchlaeufe(benchmark::IterationCount n)
+{
+    return Probelauf() ? 1 : n;
+}
 
 // Reads the benchmark options of the command line and makes a new temporary root that
 // VELMORIN_ROOT, HOME and XDG_CONFIG_HOME name; the root, or "" when an argument is unknown or

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClaim.h"
 #include "bench/BenchExams.h"
 #include "bench/BenchMain.h"
 #include "core/Options.h"
@@ -75,9 +76,10 @@ void ExamFuellen(GFRohdaten_klasse& exam, int patient, int k)
     u.program.Text = patient % 3 == 0 ? "G1" : "24-2";
 }
 
-// The database pair as the database document holds it.
+// The database pair as the database document holds it, written only under its writer claim,
+// taken and registered for the pair as the document takes it when it opens the pair.
 struct Datenbank {
-    Datenbank()
+    explicit Datenbank(const std::string& name = "bench") : titel(name), anspruch(PhfPfad(name), PhdPfad(name))
     {
         phd.Codepage() = 850;
         phf.Codepage() = 850;
@@ -85,22 +87,26 @@ struct Datenbank {
         phf.DatenbankSetzen(&phd);
     }
     // Opens as the database document does: exam file, directory, count check.
-    int Oeffnen(const std::string& titel = "bench")
+    int Oeffnen()
     {
+        if (!anspruch.Gehalten())
+            return -11;
         if (phf.Oeffnen(PhfPfad(titel)) != 0)
             return -10;
         const int geoeffnet = phd.Oeffnen(PhdPfad(titel));
         return geoeffnet != 0 ? geoeffnet : phd.AnzahlPruefen();
     }
     // Opens it for a benchmark; false, the benchmark skipped with an error, when that fails.
-    bool FuerMessungOeffnen(benchmark::State& state, const std::string& titel = "bench")
+    bool FuerMessungOeffnen(benchmark::State& state)
     {
-        if (Oeffnen(titel) == 0)
+        if (Oeffnen() == 0)
             return true;
         state.SkipWithError("open failed");
         return false;
     }
 
+    const std::string titel;
+    benchrahmen::Schreibanspruch anspruch;
     PHD_File_klasse phd{nullptr};
     PHF_File_klasse phf{nullptr};
 };
@@ -127,9 +133,9 @@ bool DatenbankErzeugen(const std::string& titel = "bench", int patienten = kPati
     std::ofstream(PhfPfad(titel), std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
-    Datenbank db;
+    Datenbank db(titel);
     db.phd.NameSetzen(PhdPfad(titel));
-    if (db.phf.Oeffnen(PhfPfad(titel)) != 0 || db.phd.DirectorySortieren(0, 0) != 0)
+    if (!db.anspruch.Gehalten() || db.phf.Oeffnen(PhfPfad(titel)) != 0 || db.phd.DirectorySortieren(0, 0) != 0)
         return false;
     return db.phd.EintragAnzahl() == patienten * kProPatient;
 }
@@ -179,7 +185,7 @@ void NamenssucheLinear(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(db.phd.ZeileSuchenLinear("Nobody, Nemo", 0));
 }
-BENCHMARK(NamenssucheLinear)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(NamenssucheLinear)->Unit(benchmark::kMillisecond)->Iterations(benchrahmen::Durchlaeufe(5));
 
 // One new exam of a patient in the middle of the patient order per iteration; range(0) is the
 // duplicate check of the importer (1 on, 0 off).
@@ -203,7 +209,7 @@ void SortiertEinfuegen(benchmark::State& state)
             state.SkipWithError("insert failed");
     }
 }
-BENCHMARK(SortiertEinfuegen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SortiertEinfuegen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(benchrahmen::Durchlaeufe(20));
 
 // One pass of the importer: 31 new exams of patients spread over the patient order, handed over
 // in one table with the duplicate check, placed at their sorted positions.
@@ -232,15 +238,15 @@ void ImportDurchgang(benchmark::State& state)
             state.SkipWithError("insert failed");
     }
 }
-BENCHMARK(ImportDurchgang)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ImportDurchgang)->Unit(benchmark::kMillisecond)->Iterations(benchrahmen::Durchlaeufe(5));
 
 // The duplicate check of one exam no entry shows, in databases of range(0) exams.
 void DuplikatPruefung(benchmark::State& state)
 {
     const int exams = static_cast<int>(state.range(0));
     const std::string titel = exams == kPatienten * kProPatient ? "bench" : "dup" + std::to_string(exams);
-    Datenbank db;
-    if (!db.FuerMessungOeffnen(state, titel))
+    Datenbank db(titel);
+    if (!db.FuerMessungOeffnen(state))
         return;
     GFRohdaten_klasse exam;
     ExamFuellen(exam, 17, 300);
@@ -339,7 +345,7 @@ void SqliteImportDurchgang(benchmark::State& state)
     sqlite3_finalize(suchen);
     sqlite3_close(db);
 }
-BENCHMARK(SqliteImportDurchgang)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SqliteImportDurchgang)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(benchrahmen::Durchlaeufe(5));
 
 // Sorts newest first and back to patient order in turn.
 void Sortieren(benchmark::State& state)
@@ -353,7 +359,7 @@ void Sortieren(benchmark::State& state)
             state.SkipWithError("sort failed");
     }
 }
-BENCHMARK(Sortieren)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(Sortieren)->Unit(benchmark::kMillisecond)->Iterations(benchrahmen::Durchlaeufe(4));
 
 }  // namespace
 

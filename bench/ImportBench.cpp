@@ -28,6 +28,7 @@
 #include <system_error>
 
 #include "app/ScriptHandler.h"
+#include "bench/BenchClaim.h"
 #include "bench/BenchExams.h"
 #include "bench/BenchMain.h"
 #include "core/Options.h"
@@ -61,9 +62,14 @@ std::string DatenbankPfad(int exams)
     return gOrdner + "/bench" + std::to_string(exams) + ".phf";
 }
 
-// The exam file of that many exams written in one go, its directory built in patient order.
+// The exam file of that many exams written in one go, its directory built in patient order,
+// under the pair's writer claim (given up again before the runs open the database).
 bool DatenbankErzeugen(const std::string& phf, int exams)
 {
+    const std::string phdPfad = phf.substr(0, phf.size() - 4) + ".phd";
+    const benchrahmen::Schreibanspruch anspruch(phf, phdPfad);
+    if (!anspruch.Gehalten())
+        return false;
     const int patienten = exams / kProPatient;
     std::string bytes;
     PhfRecord_klasse record;
@@ -87,7 +93,7 @@ bool DatenbankErzeugen(const std::string& phf, int exams)
     datei.Codepage() = 850;
     phd.DatenbankSetzen(&datei);
     datei.DatenbankSetzen(&phd);
-    phd.NameSetzen(phf.substr(0, phf.size() - 4) + ".phd");
+    phd.NameSetzen(phdPfad);
     return datei.Oeffnen(phf) == 0 && phd.DirectorySortieren(0, 0) == 0 && phd.EintragAnzahl() == exams;
 }
 
@@ -128,7 +134,7 @@ void ImportDurchgang(benchmark::State& state)
 }
 BENCHMARK(ImportDurchgang)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10)
+    ->Iterations(benchrahmen::Durchlaeufe(10))
     ->Arg(kGroessen[0])
     ->Arg(kGroessen[1]);
 

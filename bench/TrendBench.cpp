@@ -158,7 +158,7 @@ void BM_PagesToPdf(benchmark::State& state)
     drucker.ThreadStoppen(true);
     AktuellerDrucker = nullptr;
 }
-BENCHMARK(BM_PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(benchrahmen::Durchlaeufe(3));
 
 }  // namespace
 

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 command -v ccache >/dev/null && export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
 scripts/deps.sh
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# With the benchmarks: ctest runs each program once, briefly, beside the tests (label bench).
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_BENCH=ON
 cmake --build "$build" -j"$(nproc)"
 # CMake's default generator makes no folder on its own: configure a second tree with it and run
 # the steps that generate files (language bundles, picture, help pages), which must make theirs.
