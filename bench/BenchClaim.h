@@ -2,8 +2,8 @@
 // The writer claim of a database pair that a benchmark writes directly (its own exam and
 // directory file objects, not the product database): taken as the product database takes it, at
 // the same name beside the directory (platform/ShareClaim.h), and registered as the pair's writer
-// for the journal (formats/PairJournal.h) for as long as the object lives. The pair counts as
-// made anew under it: whatever stood at its journal's name is set aside.
+// for the journal (formats/PairJournal.h) for as long as the object lives; what stands beside the
+// pair is settled then, as the product database settles it right after it took the claim.
 #include <memory>
 #include <string>
 
@@ -23,7 +23,7 @@ public:
             return;
         paarjournal::SchreiberSetzen(paar_, VelmorinDatenbank_klasse::JournalSchreiber(claim));
         claim_ = std::move(claim);
-        if (!paarjournal::NeuesPaar(paar_))
+        if (paarjournal::Zurueckspielen(paar_) < 0)
             Aufgeben();
     }
     ~Schreibanspruch() { Aufgeben(); }

@@ -79,7 +79,8 @@ void ExamFuellen(GFRohdaten_klasse& exam, int patient, int k)
 // The database pair as the database document holds it, written only under its writer claim,
 // taken and registered for the pair as the document takes it when it opens the pair.
 struct Datenbank {
-    explicit Datenbank(const std::string& name = "bench") : titel(name), anspruch(PhfPfad(name), PhdPfad(name))
+    explicit Datenbank(const std::string& name = "bench")
+        : titel(name), anspruch(PhfPfad(name), PhdPfad(name))
     {
         phd.Codepage() = 850;
         phf.Codepage() = 850;
@@ -135,7 +136,8 @@ bool DatenbankErzeugen(const std::string& titel = "bench", int patienten = kPati
 
     Datenbank db(titel);
     db.phd.NameSetzen(PhdPfad(titel));
-    if (!db.anspruch.Gehalten() || db.phf.Oeffnen(PhfPfad(titel)) != 0 || db.phd.DirectorySortieren(0, 0) != 0)
+    if (!db.anspruch.Gehalten() || db.phf.Oeffnen(PhfPfad(titel)) != 0 ||
+        db.phd.DirectorySortieren(0, 0) != 0)
         return false;
     return db.phd.EintragAnzahl() == patienten * kProPatient;
 }
@@ -209,7 +211,11 @@ void SortiertEinfuegen(benchmark::State& state)
             state.SkipWithError("insert failed");
     }
 }
-BENCHMARK(SortiertEinfuegen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(benchrahmen::Durchlaeufe(20));
+BENCHMARK(SortiertEinfuegen)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchrahmen::Durchlaeufe(20));
 
 // One pass of the importer: 31 new exams of patients spread over the patient order, handed over
 // in one table with the duplicate check, placed at their sorted positions.
@@ -345,7 +351,11 @@ void SqliteImportDurchgang(benchmark::State& state)
     sqlite3_finalize(suchen);
     sqlite3_close(db);
 }
-BENCHMARK(SqliteImportDurchgang)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(benchrahmen::Durchlaeufe(5));
+BENCHMARK(SqliteImportDurchgang)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchrahmen::Durchlaeufe(5));
 
 // Sorts newest first and back to patient order in turn.
 void Sortieren(benchmark::State& state)

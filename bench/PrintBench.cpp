@@ -77,7 +77,10 @@ void SeiteDrucken(benchmark::State& state)
     state.counters["pages/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(SeiteDrucken)->Unit(benchmark::kMillisecond)->Iterations(benchrahmen::Durchlaeufe(5))->UseRealTime();
+BENCHMARK(SeiteDrucken)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchrahmen::Durchlaeufe(5))
+    ->UseRealTime();
 
 }  // namespace
 
