@@ -46,7 +46,8 @@
 namespace {
 
 constexpr int kProPatient = 10;
-constexpr int kGroessen[] = {1000, 60000};
+// The database sizes; the larger one smaller in a smoke run, which measures nothing.
+const int kGroessen[] = {1000, benchrahmen::Probelauf() ? 6000 : 60000};
 constexpr int kProDurchgang = 31;
 
 std::string gOrdner;
