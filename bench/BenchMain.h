@@ -17,8 +17,8 @@
 namespace benchrahmen {
 
 // A smoke run ($VELMORIN_BENCH_SMOKE set, not "0"; the test command's, with
-// --benchmark_min_time=0): every benchmark runs once, on the smallest data, to show that it runs;
-// it measures nothing.
+// --benchmark_min_time=0): every benchmark runs once, to show that it runs (a program may make
+// smaller data for it); it measures nothing.
 inline bool Probelauf()
 {
     const char* wert = std::getenv("VELMORIN_BENCH_SMOKE");
