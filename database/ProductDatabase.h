@@ -220,8 +220,8 @@ private:
     // Rewrites the pair without the records `weg` marks (the others keep their order, renumbered)
     // in place under the pair's journal.
     int PaarKomprimieren(const std::vector<bool>& weg);
-    // Records no entry lists that were not deleted here were kept by a compress of its own: told
-    // once for each database and count.
+    // Records no entry lists that were not deleted here were kept by a compress of its own: said
+    // on the error output once for each database and count.
     void UngelistetBehaltenMelden(int anzahl);
     std::set<int> hierGeloescht_;
     // This program took the claim over from a holder that did not give it back (it ended, or

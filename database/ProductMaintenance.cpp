@@ -152,19 +152,16 @@ bool VelmorinDatenbank_klasse::Ungelistet(std::vector<bool>& ungelistet)
 
 void VelmorinDatenbank_klasse::UngelistetBehaltenMelden(int anzahl)
 {
+    // On the error output, once for each database and count: a close may find nobody at the
+    // computer (the import's databases close at every pass). The user's compress tells the count
+    // on screen and offers Repair.
     static std::map<std::string, int> gemeldet;
     const std::string pfad = std::string(Datenbankpfad);
     if (anzahl <= 0 || gemeldet[pfad] == anzahl)
         return;
     gemeldet[pfad] = anzahl;
-    qWarning("%d exam records of %s are listed by no entry and were not deleted here: kept", anzahl,
-             pfad.c_str());
-    // Nobody may be at the computer (a close at the end of the program): the notice stands.
-    MessageDialog_class::WarningStanding(
-        0, "The database\n\n    " + pfad + "\n\nholds " + std::to_string(anzahl) +
-               " exam record(s) that no entry lists and that were not deleted in this program (a "
-               "change of another program, or one that a program which no longer wrote the database "
-               "delivered late). They were kept: Repair (Extras) lists them again.");
+    qWarning("%d exam records of %s are listed by no entry and were not deleted here: kept for Repair",
+             anzahl, pfad.c_str());
 }
 
 int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSelbst)

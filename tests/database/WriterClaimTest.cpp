@@ -653,10 +653,10 @@ TEST(WriterClaim, AHolderNeverKeepsTheDatabaseWriteProtected)
     EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Cohn, Carl"}));
 }
 
-// A compress of its own (at the close) removes only the records whose entries were deleted in
-// this program; a record unlisted otherwise (a directory written late over this one's) is kept,
-// told, and listed by Repair; the user's compress says how many such records it would remove and
-// offers Repair first.
+// A compress of its own (after a deletion, at the close) removes only the records whose entries
+// were deleted in this program; a record unlisted otherwise (a directory written late over this
+// one's) is kept at every close, and listed by Repair; the user's compress says how many such
+// records it would remove and offers Repair first.
 TEST(WriterClaim, OnlyTheUsersWordRemovesAnExamNobodyDeleted)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
@@ -681,10 +681,8 @@ TEST(WriterClaim, OnlyTheUsersWordRemovesAnExamNobodyDeleted)
         ASSERT_EQ(Namen(db).size(), 2u);
         Table_class auswahl;
         Auswaehlen(auswahl, {0});  // "Alt, Anna", deleted here
-        testenv::Dialogs().ClearShown();
         ASSERT_EQ(db.RecordsLoeschen(&auswahl, 0, 0, 0, 0), 1);
         db.Schliessen();
-        EXPECT_TRUE(Gezeigt("Repair")) << "the records kept were not told";
     }
     EXPECT_LT(records(), voll) << "the record deleted here was not removed";
     const auto ohneAnna = records();
