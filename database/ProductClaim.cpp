@@ -368,8 +368,8 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
         PhfDatei.Datei()->Flush();
         PhdDatei.Datei()->Flush();
         const bool gelesen = PaarFaktenLesen(jetzt);
-        examFileGeschrieben = !gelesen || jetzt.phfGroesse != paarFakten_.phfGroesse ||
-                              jetzt.phfZeit != paarFakten_.phfZeit;
+        examFileGeschrieben =
+            !gelesen || jetzt.phfGroesse != paarFakten_.phfGroesse || jetzt.phfZeit != paarFakten_.phfZeit;
         if (gelesen && jetzt == paarFakten_) {
             paarUnganz_ = false;
             return true;
@@ -427,9 +427,10 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
         }
         PhfDatei.FehlerAnzeigen() = anzeigen;
         if (verfehlt > 0)
-            qWarning("The exam file of %s was written by a program that does not hold its claim: %d "
-                     "entries do not show their exam",
-                     std::string(Basispfad).c_str(), verfehlt);
+            qWarning(
+                "The exam file of %s was written by a program that does not hold its claim: %d "
+                "entries do not show their exam",
+                std::string(Basispfad).c_str(), verfehlt);
     }
     if (!gleich || verfehlt > 0) {
         std::string gesehen;

@@ -6,8 +6,9 @@
 // after a deletion) removes only the records whose entries were deleted in this program; a record
 // unlisted for any other reason (a change of another program, a directory written late by a
 // writer that lost its claim) is an exam nobody deleted: it is kept, told, and listed again by
-// Repair. Only the user's compress removes it, after it said how many such records there are. Repairing rebuilds the directory from the exam records; the old
-// directory is kept beside as "<name>.phd.bak". GUI thread.
+// Repair. Only the user's compress removes it, after it said how many such records there are. Repairing
+// rebuilds the directory from the exam records; the old directory is kept beside as "<name>.phd.bak". GUI
+// thread.
 #include <QApplication>
 #include <QThread>
 #include <QWidget>

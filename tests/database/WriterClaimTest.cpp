@@ -486,8 +486,7 @@ int HaengenderSchreiber(const std::string& basis, Tat tat, const char* schritt, 
     db.PhfDatei.FehlerAnzeigen() = 0;
     db.PhdDatei.FehlerAnzeigen() = 0;
     const std::string ordner = fs::canonical(fs::path(basis).parent_path()).string() + "/clinic";
-    const std::string regeln =
-        "write HANG " + ordner + datei + "\nwrite HANG " + ordner + ".phd.writer\n";
+    const std::string regeln = "write HANG " + ordner + datei + "\nwrite HANG " + ordner + ".phd.writer\n";
     std::thread weiter;
     const Haken haken(schritt, [&] {
         platform::SetFileFaults(regeln);
@@ -599,8 +598,9 @@ TEST(WriterClaim, AWriteThatLandsLateCostsNoExamReportedFiled)
             }
         }
         int verfehlt = -1;
-        EXPECT_EQ(Geprueft(basis, verfehlt), (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Cohn, Carl",
-                                                                        "Dorn, Dora", "Ernst, Emil"}));
+        EXPECT_EQ(
+            Geprueft(basis, verfehlt),
+            (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Cohn, Carl", "Dorn, Dora", "Ernst, Emil"}));
         EXPECT_EQ(verfehlt, 0) << "an entry does not show its exam";
     }
     platform::ShareClaim::SetLimitSeconds(0);

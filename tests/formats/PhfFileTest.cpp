@@ -149,7 +149,8 @@ TEST(PhfFile, AFailedWriteCutsNothingBackWithoutTheClaim)
         // The claim goes to another program, which files a record at the end; this write fails.
         paarjournal::SchreiberSetzen({db.phfPfad, db.phdPfad}, {phdtest::kAnspruch, [] { return false; }});
         std::ofstream(db.phfPfad, std::ios::binary | std::ios::app) << fremd;
-        ASSERT_TRUE(platform::SetFileFaults("write EIO count=1 " + std::filesystem::canonical(db.phfPfad).string()));
+        ASSERT_TRUE(
+            platform::SetFileFaults("write EIO count=1 " + std::filesystem::canonical(db.phfPfad).string()));
     };
     formats::SchreibSchrittHakenSetzen([](const char* schritt) {
         if (std::string(schritt) == "phf-record" && BeimRecord()) {
