@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -700,6 +701,37 @@ TEST(WriterClaim, OnlyTheUsersWordRemovesAnExamNobodyDeleted)
     std::sort(namen.begin(), namen.end());
     EXPECT_EQ(namen, (std::vector<std::string>{"Berg, Bert", "Cohn, Carl", "Dorn, Dora"}));
     db.Schliessen();
+}
+
+// A program that views a database another program writes tells that it was changed; once it
+// writes the database itself (the other gave it up) or closes it, that notice goes.
+TEST(WriterClaim, TheNoticeOfAnotherProgramsChangeGoesOnceThisOneWrites)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string basis = testenv::FreshDir("fremd-geaendert") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}});
+    for (const bool schreibt : {true, false}) {
+        SCOPED_TRACE(schreibt ? "writes" : "closes");
+        auto schreiber = std::make_unique<VelmorinDatenbank_klasse>();
+        ASSERT_EQ(schreiber->Oeffnen(basis + ".phf"), 1);
+        VelmorinDatenbank_klasse betrachter;
+        ASSERT_EQ(betrachter.Oeffnen(basis + ".phf"), 1);
+        ASSERT_EQ(betrachter.IstSchreibgeschuetzt(), 1);
+        Einfuegen(*schreiber, {{schreibt ? "Berg, Bert" : "Cohn, Carl", 2}}, 1);
+        EXPECT_EQ(betrachter.AenderungVonAussenPruefen(), 1);
+        ASSERT_TRUE(MessageDialog_class::NoticeStands(32003, ""));
+        schreiber->Schliessen();
+        schreiber.reset();
+        if (schreibt) {
+            ASSERT_TRUE(betrachter.SchreiberPruefen());
+            Einfuegen(betrachter, {{"Dorn, Dora", 4}}, 1);
+        } else {
+            betrachter.Schliessen();
+        }
+        EXPECT_FALSE(MessageDialog_class::NoticeStands(32003, "")) << "the notice of another's change stayed";
+        betrachter.Schliessen();
+    }
 }
 
 }  // namespace anspruchtest
