@@ -20,10 +20,12 @@
 
 #include "core/ReceivingScope.h"
 #include "database/ProductDatabase.h"
+#include "database/RunModes.h"
 #include "database/TestListLink.h"
 #include "formats/PairJournal.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/FileShare.h"
 #include "platform/FileSystem.h"
 #include "platform/ShareClaim.h"
 #include "platform/WorkFolders.h"
@@ -102,6 +104,7 @@ bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
     AnspruchBeiseiteMelden(*claim, anspruch);
     switch (ergebnis) {
         case platform::ShareClaim::Result::Taken:
+            uebernommen_ = claim->TookOver();
             schreiber_ = std::move(claim);
             SchreiberAnmelden(paar);
             return true;
@@ -122,6 +125,8 @@ void VelmorinDatenbank_klasse::SchreiberAufgeben()
     SchreiberAbmelden();
     PaarVergessen();
     paarBewacht_ = false;
+    uebernommen_ = false;
+    hierGeloescht_.clear();
     schreiber_.reset();
 }
 
@@ -181,7 +186,11 @@ bool VelmorinDatenbank_klasse::VorAenderung()
     }
     if (verlorenGesehen_)
         *verlorenGesehen_ = false;
-    return PaarPruefen();
+    if (!PaarPruefen())
+        return false;
+    // This program writes the pair itself now: what another program changed is no news any more.
+    FremdeAenderungVorbei();
+    return true;
 }
 
 void VelmorinDatenbank_klasse::AnspruchVerlorenMelden()
@@ -191,6 +200,7 @@ void VelmorinDatenbank_klasse::AnspruchVerlorenMelden()
     anspruchVerloren_ = true;
     SchreiberAbmelden();
     PaarVergessen();
+    hierGeloescht_.clear();
     Schreibgeschuetzt = 1;
     PhfDatei.NurLesenSetzen(1);
     PhdDatei.NurLesenSetzen(1);
@@ -219,7 +229,32 @@ bool VelmorinDatenbank_klasse::SchreiberPruefen()
     if (!Geoeffnet || NeueDatenbank || Basispfad.empty() || Datenbankpfad.empty())
         return false;
     bool verloren = anspruchVerloren_ || (schreiber_ && schreiber_->Lost());
-    if (!verloren && !schreiberFehlt_) {
+    // The claim is held here, but the files opened write-protected: another program on this
+    // computer holds them (its sharing locks; one that hung, say, whose claim this program took
+    // over). Opened again as soon as that hold goes, so that what waits is filed; held that way
+    // no longer than the claim's limit, so that the claim never keeps the database from everyone.
+    const bool gesperrt = !verloren && !schreiberFehlt_ && schreiber_ && schreiber_->Held() &&
+                          !Laufmodi::Programm().NurLesen && (PhfDatei.NurLesen() || PhdDatei.NurLesen());
+    if (!gesperrt)
+        gesperrtSeit_ = -1;
+    if (gesperrt) {
+        if (ReceivingScope_klasse::DatenbankArbeit::Laeuft())
+            return false;
+        if (!PaarSchreibbar()) {
+            const int64_t jetzt = platform::MonotonicMilliseconds();
+            if (gesperrtSeit_ < 0)
+                gesperrtSeit_ = jetzt;
+            if (jetzt - gesperrtSeit_ < int64_t{platform::ShareClaim::LimitSeconds()} * 1000)
+                return false;
+            qWarning("%s is held by another program on this computer: its writer claim is given up",
+                     std::string(Basispfad).c_str());
+            SchreiberAufgeben();
+            schreiberFehlt_ = true;
+            gesperrtSeit_ = -1;
+            return false;
+        }
+        gesperrtSeit_ = -1;
+    } else if (!verloren && !schreiberFehlt_) {
         // The holder looks at its pair; never in the middle of a change of its own.
         if (!schreiber_ || ReceivingScope_klasse::DatenbankArbeit::Laeuft())
             return false;
@@ -230,8 +265,11 @@ bool VelmorinDatenbank_klasse::SchreiberPruefen()
     }
     if (verloren) {
         AnspruchVerlorenMelden();
-    } else {
-        // Taken here as soon as it is free: the open below keeps it.
+    } else if (!gesperrt) {
+        // Taken here as soon as it is free (and no program on this computer holds the files any
+        // more, which would open them write-protected again): the open below keeps it.
+        if (!PaarSchreibbar())
+            return false;
         auto claim = std::make_shared<platform::ShareClaim>();
         platform::ShareClaim::Holder halter;
         const std::string anspruch = SchreiberAnspruch(Basispfad + ".phd");
@@ -242,6 +280,7 @@ bool VelmorinDatenbank_klasse::SchreiberPruefen()
         if (ergebnis != platform::ShareClaim::Result::Taken)
             return false;
         SchreiberAbmelden();
+        uebernommen_ = claim->TookOver();
         schreiber_ = std::move(claim);
     }
     // Opened again as any database is after its files went (DateienWiederAnbinden): quietly, the
@@ -250,6 +289,25 @@ bool VelmorinDatenbank_klasse::SchreiberPruefen()
     if (!platform::Exists(Datenbankpfad) || VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
         return false;
     ZaehlerAktualisieren();
+    return true;
+}
+
+bool VelmorinDatenbank_klasse::PaarSchreibbar()
+{
+    // Opened for writing as the database opens its files (denying others' writes): refused while
+    // another program on this computer has them open for writing. A file this program holds open
+    // for writing itself is its own.
+    File_klasse* dateien[2] = {&PhfDatei, &PhdDatei};
+    const char* endungen[2] = {".phf", ".phd"};
+    for (int d = 0; d < 2; ++d) {
+        if (dateien[d]->Datei() && !dateien[d]->NurLesen())
+            continue;
+        auto datei = platform::SharedFile::Open(platform::PathOnDisk(Basispfad + endungen[d]), "r+b",
+                                                platform::kDenyWrite);
+        if (!datei)
+            return false;
+        datei->Close();
+    }
     return true;
 }
 
@@ -300,6 +358,8 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
     // written late) is the holder's to settle; a cut one changed nothing.
     const paarjournal::Stand stand = paarjournal::Pruefen(paar);
     const bool journal = stand == paarjournal::Stand::Verwaist || stand == paarjournal::Stand::Fremd;
+    PaarFakten jetzt;
+    bool examFileGeschrieben = false;
     if (!journal) {
         if (!paarGemerkt_) {
             paarUnganz_ = false;
@@ -307,8 +367,10 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
         }
         PhfDatei.Datei()->Flush();
         PhdDatei.Datei()->Flush();
-        PaarFakten jetzt;
-        if (PaarFaktenLesen(jetzt) && jetzt == paarFakten_) {
+        const bool gelesen = PaarFaktenLesen(jetzt);
+        examFileGeschrieben =
+            !gelesen || jetzt.phfGroesse != paarFakten_.phfGroesse || jetzt.phfZeit != paarFakten_.phfZeit;
+        if (gelesen && jetzt == paarFakten_) {
             paarUnganz_ = false;
             return true;
         }
@@ -328,6 +390,7 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
         paarjournal::Zurueckspielen(paar);
         BeiseiteGelegtMelden(paar);
         paarBewacht_ = true;
+        uebernommen_ = true;
     }
     // The pair changed since this program's own last change, while it held the claim.
     bool gleich = true;
@@ -351,15 +414,41 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
     PhdDatei.Oeffnen(String_class());
     // Until it is whole again nothing more is written into it: received exams wait.
     paarUnganz_ = !ganz;
-    if (!gleich) {
+    // The exam file was written too: what it holds under the entries is looked at, entry by entry
+    // (late records in the room kept for them change no entry's exam).
+    int verfehlt = 0;
+    if (examFileGeschrieben && ganz) {
+        const int anzeigen = PhfDatei.FehlerAnzeigen();
+        PhfDatei.FehlerAnzeigen() = 0;  // a record cut off is counted, not shown as an error
+        const int eintraege = PhdDatei.EintragAnzahl();
+        for (int i = 0; i < eintraege; ++i) {
+            if (PhdDatei.EintragLesen(i) != 0 || PhfDatei.PasstZuEintrag(PhdDatei.Eintrag()) != 1)
+                ++verfehlt;
+        }
+        PhfDatei.FehlerAnzeigen() = anzeigen;
+        if (verfehlt > 0)
+            qWarning(
+                "The exam file of %s was written by a program that does not hold its claim: %d "
+                "entries do not show their exam",
+                std::string(Basispfad).c_str(), verfehlt);
+    }
+    if (!gleich || verfehlt > 0) {
+        std::string gesehen;
+        if (!gleich)
+            gesehen = ganz ? "Its directory as this program wrote it last was put back. "
+                           : "Its directory as this program wrote it last could not be put back now; it is "
+                             "tried again. ";
+        if (verfehlt > 0)
+            gesehen += "Its exam file was written too: " + std::to_string(verfehlt) +
+                       " entries no longer show the exam they listed (those exams were overwritten or cut "
+                       "off there). Repair lists again what the exam file still holds.";
+        else if (ganz)
+            gesehen += "Every entry shows the exam it listed.";
         MessageDialog_class::WarningStanding(
-            0, "The directory of the database\n\n    " + std::string(Datenbankpfad) +
-                   "\n\nwas written by a program that no longer held the database (after this program "
-                   "took it over). " +
-                   (ganz ? std::string("The directory as this program wrote it last was put back: every "
-                                       "exam it listed is listed.")
-                         : std::string("The directory as this program wrote it last could not be put "
-                                       "back now; it is tried again.")));
+            0, "The database\n\n    " + std::string(Datenbankpfad) +
+                   "\n\nwas written by a program that no longer held it (after this program took it "
+                   "over). " +
+                   gesehen);
         ZaehlerAktualisieren();
     }
     if (ganz)
@@ -383,8 +472,10 @@ bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar
     }
     // A change of another writer undone, or a journal set aside: that writer may still deliver
     // writes it made before (its share answering late); from here on the pair is watched.
-    if (BeiseiteGelegtMelden(paar) || ergebnis == 1)
+    if (BeiseiteGelegtMelden(paar) || ergebnis == 1) {
         paarBewacht_ = true;
+        uebernommen_ = true;
+    }
     if (ergebnis >= 0)
         return true;
     if (ergebnis == -2) {

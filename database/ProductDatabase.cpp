@@ -977,8 +977,9 @@ int VelmorinDatenbank_klasse::Schliessen()
                 PhfDatei.FehlerAnzeigen() = 1;
             }
         } else if (!IstSchreibgeschuetzt()) {
+            // Only what was deleted here goes: an unlisted exam nobody deleted stays for Repair.
             const int fragen = KomprimierenBeimSchliessen || PhfDatei.RecordAnzahl() < 1000 ? 0 : 1;
-            Komprimieren(fragen, 0);
+            KomprimierenAls(fragen, 0, true);
         }
         PhdDatei.Schliessen();
         PhfDatei.Schliessen();
@@ -988,7 +989,8 @@ int VelmorinDatenbank_klasse::Schliessen()
     schreiberFehlt_ = false;
     anspruchVerloren_ = false;
     paarUnganz_ = false;
-    InArbeitMelden(false);
+    gesperrtSeit_ = -1;
+    FremdeAenderungVorbei();
     return Datenbank_klasse::Schliessen();
 }
 

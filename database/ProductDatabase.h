@@ -26,7 +26,9 @@
 //
 // Operations that change files refuse silently (0) for a write-protected database. GUI thread.
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/HandlerLink.h"
 #include "database/Database.h"
@@ -67,9 +69,15 @@ public:
     virtual int ZaehlerAktualisieren();
 
     // --- Maintenance (ProductMaintenance.cpp) ----------------------------------------------------
-    // Removes the exam records no entry numbers. 0 done, nothing to do or declined; 1 a file
-    // cannot be opened again; -1 the new files could not be written (the pair is unchanged).
+    // Removes the exam records no entry numbers, as the user asked: with `fragen` it first says
+    // how many of them are exams not deleted in this program and offers Repair instead. 0 done,
+    // nothing to do or declined; 1 a file cannot be opened again, or nothing may be removed now
+    // (this program took the database over from one that did not give it back); -1 the new files
+    // could not be written (the pair is unchanged).
     int Komprimieren(int fragen, int melden) override;
+    // The records whose entries were deleted in this program (since it took the claim), the only
+    // ones a compress that runs by itself (at the close, after a deletion) removes.
+    const std::set<int>& HierGeloescht() const { return hierGeloescht_; }
     // Rebuilds the directory from the exam records (the old one kept as "<name>.phd.bak"). 0 done,
     // declined or write-protected; -1 failed (another program holds a file, or the database
     // could not be opened again: the document then closes).
@@ -203,8 +211,24 @@ private:
     // Both files can be opened for writing by this program alone (with sharing for a database
     // whose title holds "Reserve").
     bool DateienFrei();
-    // Writes the pair without its reserve records beside the old one and commits it.
-    int PaarKomprimieren();
+    // Komprimieren, by the user's word or by itself (`vonSelbst`: only the records deleted here
+    // go; every other unlisted record is kept and told).
+    int KomprimierenAls(int fragen, int melden, bool vonSelbst);
+    // For each exam record: true when no entry numbers it; false when the directory cannot be
+    // trusted (a repair, not a compression).
+    bool Ungelistet(std::vector<bool>& ungelistet);
+    // Rewrites the pair without the records `weg` marks (the others keep their order, renumbered)
+    // in place under the pair's journal.
+    int PaarKomprimieren(const std::vector<bool>& weg);
+    // Records no entry lists that were not deleted here were kept by a compress of its own: said
+    // on the error output once for each database and count.
+    void UngelistetBehaltenMelden(int anzahl);
+    std::set<int> hierGeloescht_;
+    // This program took the claim over from a holder that did not give it back (it ended, or
+    // stopped renewing it), or settled such a holder's journal: that holder may still deliver
+    // writes it began into the room its change announced, so nothing is removed from the pair
+    // while this program holds it (no compress, also not at the close).
+    bool uebernommen_ = false;
     // Copies the directory file to a free "<name>.phd.bak"; its path, "" when there was none.
     String_class VerzeichnisBeiseite();
     // Rebuilds a damaged directory (in place for a writable database, the old one kept beside;
@@ -241,6 +265,12 @@ private:
     std::string fremderSchreiber_;
     // Opened write-protected for want of the writer claim: SchreiberPruefen tries it again.
     bool schreiberFehlt_ = false;
+    // Since when (monotonic milliseconds, -1: not) this program holds the claim while its files
+    // opened write-protected, since another program on this computer holds them (sharing locks).
+    int64_t gesperrtSeit_ = -1;
+    // Both files of the pair could be opened for writing now (no other program on this computer
+    // holds them).
+    bool PaarSchreibbar();
     // What stands beside the pair settled by its claim's holder at an open: false when the pair
     // must not be read now (told in `grund`).
     bool JournalAbschliessen(const paarjournal::Paar& paar, String_class& grund);
@@ -304,6 +334,10 @@ private:
     // that notice back once the list was read again.
     void InArbeitMelden(bool steht);
     std::string inArbeitGemeldet_;
+    // Takes back the notices of another program's change (it is changing the pair, it changed
+    // it): once this program writes the database itself, or closes it, they tell nothing more.
+    void FremdeAenderungVorbei();
+    bool geaendertGemeldet_ = false;
     // Opens the pair again after a failed save (the remembered ".phf" name).
     void WiederOeffnen(const String_class& phf);
     // Forwarders of the list box's callbacks.

@@ -207,9 +207,28 @@ int VelmorinDatenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, 
         // The claim may have gone while the user was asked.
         if (!VorAenderung())
             return 0;
+        // The records of the entries deleted here: a compress of its own removes only these.
+        std::vector<int> nummern;
+        Table_class::Pos p = bestaetigt.GetStartPosition();
+        while (p) {
+            int32_t index = 0;
+            void* wert = nullptr;
+            bestaetigt.GetNextAssoc(p, index, wert);
+            nummern.push_back(PhdDatei.NummerLesen(index));
+        }
         ergebnis = PhdDatei.RecordLoeschen(bestaetigt) == 0 ? anzahl : -1;
-        if (ergebnis >= 0)
+        if (verlorenGesehen_ && *verlorenGesehen_) {
+            // The claim was taken over while the deletion ran: nothing was stored, as an ousted
+            // batch.
+            AnspruchVerlorenMelden();
+            return 0;
+        }
+        if (ergebnis >= 0) {
+            for (int nummer : nummern)
+                if (nummer >= 0)
+                    hierGeloescht_.insert(nummer);
             ZaehlerAktualisieren();
+        }
         PaarMerken();
     }
     PhfDatei.StatusLesen(nullptr, 1);

@@ -1,15 +1,20 @@
 // Compressing, repairing and removing double exams of a product database.
 //
 // Compressing removes the exam records that no directory entry numbers (left behind by
-// deletions): the new exam file and the new directory (its entries renumbered) are written
-// beside the old pair and committed together (formats/PairCommit.h), so a stop leaves the old
-// pair or the new one. Repairing rebuilds the directory from the exam records; the old
-// directory is kept beside as "<name>.phd.bak". GUI thread.
+// deletions): both files are rewritten in place under the pair's journal (formats/PairJournal.h),
+// so a stop leaves the old pair or the new one. A compress that runs by itself (at the close,
+// after a deletion) removes only the records whose entries were deleted in this program; a record
+// unlisted for any other reason (a change of another program, a directory written late by a
+// writer that lost its claim) is an exam nobody deleted: it is kept, told, and listed again by
+// Repair. Only the user's compress removes it, after it said how many such records there are. Repairing
+// rebuilds the directory from the exam records; the old directory is kept beside as "<name>.phd.bak". GUI
+// thread.
 #include <QApplication>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -127,6 +132,41 @@ bool VelmorinDatenbank_klasse::DateienFrei()
 
 int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
 {
+    return KomprimierenAls(fragen, melden, false);
+}
+
+bool VelmorinDatenbank_klasse::Ungelistet(std::vector<bool>& ungelistet)
+{
+    const int e = PhdDatei.EintragAnzahl();
+    const int r = PhfDatei.RecordAnzahl();
+    if (e < 0 || r < 0)
+        return false;
+    ungelistet.assign(static_cast<std::size_t>(r), true);
+    for (int i = 0; i < e; ++i) {
+        const int nummer = PhdDatei.NummerLesen(i);
+        if (nummer < 0 || nummer >= r || !ungelistet[static_cast<std::size_t>(nummer)])
+            return false;
+        ungelistet[static_cast<std::size_t>(nummer)] = false;
+    }
+    return true;
+}
+
+void VelmorinDatenbank_klasse::UngelistetBehaltenMelden(int anzahl)
+{
+    // On the error output, once for each database and count: a close may find nobody at the
+    // computer (the import's databases close at every pass). The user's compress tells the count
+    // on screen and offers Repair.
+    static std::map<std::string, int> gemeldet;
+    const std::string pfad = std::string(Datenbankpfad);
+    if (anzahl <= 0 || gemeldet[pfad] == anzahl)
+        return;
+    gemeldet[pfad] = anzahl;
+    qWarning("%d exam records of %s are listed by no entry and were not deleted here: kept for Repair",
+             anzahl, pfad.c_str());
+}
+
+int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSelbst)
+{
     // The import does not file into a database while it is changed here (core/ReceivingScope.h).
     const ReceivingScope_klasse::DatenbankArbeit arbeit;
     if (IstSchreibgeschuetzt() || Schreibgeschuetzt) {
@@ -154,6 +194,37 @@ int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
             MessageDialog_class::Information(kNichtsZuKomprimieren, "", 0, "", 0, 0);
         return 0;
     }
+    // Which unlisted records were deleted here, and which are exams nobody deleted here.
+    std::vector<bool> weg;
+    if (!Ungelistet(weg))
+        return -1;  // the directory cannot be trusted: a repair, not a compression
+    int fremde = 0;
+    for (std::size_t n = 0; n < weg.size(); ++n) {
+        if (weg[n] && !hierGeloescht_.count(static_cast<int>(n))) {
+            ++fremde;
+            if (vonSelbst)
+                weg[n] = false;
+        }
+    }
+    const int wegAnzahl = static_cast<int>(std::count(weg.begin(), weg.end(), true));
+    if (vonSelbst)
+        UngelistetBehaltenMelden(fremde);
+    // A holder that did not give the claim back may still deliver writes into the room its change
+    // announced: nothing is removed while this program holds the claim it took over.
+    if (uebernommen_) {
+        if (fragen || melden)
+            MessageDialog_class::Warning(
+                0,
+                Datenbankpfad.FileNameOfPath() +
+                    "\n\nThis program took the database over from a program that did not give it "
+                    "back (its computer or share stopped answering). That program may still deliver "
+                    "writes it began, so nothing is removed from the database while this program "
+                    "holds it. Compress it after it was closed and opened again.",
+                0, "", 0, 0);
+        return 1;
+    }
+    if (wegAnzahl < 1)
+        return 0;
     if (!DateienFrei()) {
         if (fragen)
             MessageDialog_class::Warning(kBelegt, "", 0, "", 0, 0);
@@ -170,9 +241,27 @@ int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
         }
         fragen = 1;
     }
-    if (fragen) {
+    if (fragen && !vonSelbst && fremde > 0) {
+        // Exams nobody deleted here: the user decides, knowing how many, with Repair offered.
+        const int antwort = MessageDialog_class::Choice(
+            3, 0,
+            Datenbankpfad.FileNameOfPath() + "\n\n" + std::to_string(wegAnzahl) +
+                " exam record(s) are listed by no entry. " + std::to_string(fremde) +
+                " of them were not deleted in this program: exams that a change of another program "
+                "unlisted, or that a program which no longer wrote the database delivered late. A "
+                "compress removes them for good; Repair lists them again.",
+            "Repair", "Compress", "Cancel", 0, 0, 0);
+        if (Rahmen && WindowCall_class::Wartet(Rahmen))
+            return 0;
+        if (antwort == MessageDialogBase::kButton1) {
+            Reparieren(0);
+            return 0;
+        }
+        if (antwort != MessageDialogBase::kButton2)
+            return 0;
+    } else if (fragen) {
         String_class frage = String_class().LoadText(kKomprimierenFrage);
-        frage.Replace("%1", String_class(static_cast<unsigned>(r - e)), 1, 1);
+        frage.Replace("%1", String_class(static_cast<unsigned>(wegAnzahl)), 1, 1);
         if (!Bestaetigen(Datenbankpfad.FileNameOfPath() + "\n\n" + frage, 32819, false) ||
             (Rahmen && WindowCall_class::Wartet(Rahmen)))
             return 0;
@@ -181,8 +270,16 @@ int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
     Maus maus;
     Hinweis hinweis(kHinweisKomprimieren);
     hinweis.Zeigen();
-    const int ergebnis = PaarKomprimieren();
+    const int ergebnis = PaarKomprimieren(weg);
     hinweis.Verbergen(fragen ? HinweisMindestMs : 0);
+    if (ergebnis != -1)
+        hierGeloescht_.clear();  // every record deleted here went; the others were renumbered
+    if (verlorenGesehen_ && *verlorenGesehen_) {
+        // The claim was taken over meanwhile (this computer or its share did not answer for a
+        // while): the compress stored nothing, as an ousted batch.
+        AnspruchVerlorenMelden();
+        return -1;
+    }
     if (ergebnis == -1 && (fragen || melden))
         MessageDialog_class::Warning(kNichtGeschrieben, "", 0, "", 0, 0);
     PhfDatei.StatusLesen(nullptr, 1);
@@ -192,11 +289,11 @@ int VelmorinDatenbank_klasse::Komprimieren(int fragen, int melden)
     return ergebnis;
 }
 
-int VelmorinDatenbank_klasse::PaarKomprimieren()
+int VelmorinDatenbank_klasse::PaarKomprimieren(const std::vector<bool>& weg)
 {
     const int e = PhdDatei.EintragAnzahl();
     const int r = PhfDatei.RecordAnzahl();
-    if (e < 0 || r < 0)
+    if (e < 0 || r < 0 || weg.size() != static_cast<std::size_t>(r))
         return -1;
 
     // The records the entries number, and their new numbers in ascending order.
@@ -211,12 +308,18 @@ int VelmorinDatenbank_klasse::PaarKomprimieren()
         if (PhdDatei.RecordLesen(i + 1, satz.data()) != 0)
             return -1;
         const int nummer = static_cast<uint8_t>(satz[0]) | (static_cast<uint8_t>(satz[1]) << 8);
-        if (nummer >= r || neueNummer[static_cast<std::size_t>(nummer)] != -1)
+        if (nummer >= r || neueNummer[static_cast<std::size_t>(nummer)] != -1 ||
+            weg[static_cast<std::size_t>(nummer)])
             return -1;  // the directory cannot be trusted: a repair, not a compression
         neueNummer[static_cast<std::size_t>(nummer)] = 0;
     }
+    // Unlisted records that are not to go stay, unlisted, for a later Repair.
+    for (int n = 0; n < r; ++n) {
+        if (!weg[static_cast<std::size_t>(n)])
+            neueNummer[static_cast<std::size_t>(n)] = 0;
+    }
     std::string phf;
-    phf.reserve(static_cast<std::size_t>(e) * phf::kSatzGroesse);
+    phf.reserve(static_cast<std::size_t>(r) * phf::kSatzGroesse);
     std::string satz(phf::kSatzGroesse, '\0');
     int naechste = 0;
     for (int n = 0; n < r; ++n) {
@@ -266,7 +369,7 @@ int VelmorinDatenbank_klasse::KomprimierenNachLoeschen(int melden)
         return 1;
     const int schwelle = std::max(r / 100, 1);
     if (reserve >= schwelle)
-        return Komprimieren(0, melden);
+        return KomprimierenAls(0, melden, true);
     return 1;
 }
 
@@ -307,6 +410,7 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
         const bool weg = PhdDatei.Loeschen(1) != 0;
         PhdDatei.FehlerAnzeigen() = 1;
         if (weg && Oeffnen(phf)) {
+            hierGeloescht_.clear();  // every record is listed again
             ZaehlerAktualisieren();
             NeueDatenbank = warNeu;
             ergebnis = 0;

@@ -113,13 +113,24 @@ void VelmorinDatenbank_klasse::InArbeitMelden(bool steht)
     }
 }
 
+void VelmorinDatenbank_klasse::FremdeAenderungVorbei()
+{
+    InArbeitMelden(false);
+    if (geaendertGemeldet_) {
+        MessageDialog_class::TakeBackStanding(kGeaendertText, "");
+        geaendertGemeldet_ = false;
+    }
+}
+
 void VelmorinDatenbank_klasse::ListeNeuLesen(bool melden)
 {
     InArbeitMelden(false);
     // Found by the idle check perhaps, with nobody at the computer: the notice only informs, so it
     // stands and holds up nothing (the import goes on under it).
-    if (melden)
+    if (melden) {
         MessageDialog_class::WarningStanding(kGeaendertText, "");
+        geaendertGemeldet_ = true;
+    }
     for (int versuch = 1;; ++versuch) {
         StandLesen();
         if (!testlisteFenster_)

@@ -620,17 +620,24 @@ bool InPlatzSchreiben(const Paar& paar, const std::vector<Schreibstueck>& stueck
             ok = ok && fd[d] >= 0;
         }
     }
+    // Only as the claim's holder, confirmed on the share right before each file is written and
+    // right before a file is cut: a writer that lost its claim meanwhile changes nothing more.
+    int zuletzt = -1;
     for (const Schreibstueck& s : stuecke) {
         if (!ok)
             break;
-        ok = SchreibenBei(fd[s.datei], s.daten, s.n, s.stelle);
+        if (s.datei != zuletzt && Bestaetigt(paar).empty())
+            ok = false;
+        zuletzt = s.datei;
+        ok = ok && SchreibenBei(fd[s.datei], s.daten, s.n, s.stelle);
     }
     // The exam file before the directory, as everywhere: entries never number missing records.
     for (int d = 0; ok && d < 2; ++d) {
         if (!betroffen[d])
             continue;
         if (laenge[d] >= 0)
-            ok = platform::calls::Ftruncate(fd[d], static_cast<off_t>(laenge[d])) == 0;
+            ok = !Bestaetigt(paar).empty() &&
+                 platform::calls::Ftruncate(fd[d], static_cast<off_t>(laenge[d])) == 0;
         ok = ok && platform::calls::Fsync(fd[d]) == 0;
     }
     for (int d : fd) {

@@ -423,6 +423,13 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
         return 0;
     stapel_ = false;
     bool ok = uebernehmen != 0 && datei_ != nullptr && !stapelGescheitert_;
+    // The entries go into the directory only as the claim's holder, confirmed right before: a
+    // batch whose claim was taken over meanwhile lists nothing it will not report filed.
+    bool anspruchVerloren = false;
+    if (ok && !paarjournal::Bestaetigen(Paar())) {
+        ok = false;
+        anspruchVerloren = true;
+    }
     if (ok)
         ok = StapelNachtragen() == 0 && !stapelGescheitert_;
     wartend_.clear();
@@ -436,7 +443,6 @@ int PHD_File_klasse::StapelBeenden(int uebernehmen)
     formats::SchreibSchritt("phd-stapel-vorher");
     // Removing the journal commits the batch. A claim another program took meanwhile commits
     // nothing: the batch is its caller's to report (it files nothing), not a serious error.
-    bool anspruchVerloren = false;
     if (ok) {
         ok = paarjournal::Entfernen(Paar());
         anspruchVerloren = !ok && errno == ENOLCK;

@@ -219,16 +219,23 @@ int PHF_File_klasse::AnhaengenMitEintrag(int sortiert)
         return -3;
     partner_->Eintrag().Nummer = anzahl;
     const int64_t laenge = datei_ ? datei_->Length() : -1;
+    // A file is cut back only by the holder of the pair's claim, confirmed on the share right
+    // before: a write that failed late (its share answered after another program took the claim
+    // over and filed behind it) never cuts that program's exams off.
+    const auto zurueck = [&] {
+        return laenge >= 0 && datei_ &&
+               paarjournal::Bestaetigen({std::string(dateiName_), std::string(partner_->DateiName())}) &&
+               datei_->SetLength(laenge) == 0;
+    };
     if (RecordSchreiben(1, anzahl) != 0) {
         // A record written in part (a full disk) is cut off again: no torn tail stays.
-        if (laenge >= 0 && datei_)
-            datei_->SetLength(laenge);
+        zurueck();
         return -1;
     }
     if (partner_->EintragSchreiben(position, 0) != 0) {
         // Without its entry the record would stay behind unlisted at every later try: it goes
         // again, so the exam file keeps only records the directory lists.
-        if (laenge >= 0 && datei_ && datei_->SetLength(laenge) == 0)
+        if (zurueck())
             datei_->Commit();
         return -2;
     }

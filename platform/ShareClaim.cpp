@@ -419,6 +419,8 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
 {
     Release();
     setAside_.clear();
+    tookOver_ = false;
+    bool tookOver = false;
     // A claim's own token, which no other taking of any program on any computer comes to.
     const std::string token = RandomToken();
     const std::string lines = Line(computer_) + "\n" + Line(program.empty() ? ProgramName() : program) +
@@ -431,6 +433,7 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
     const auto hold = [&] {
         path_ = path;
         token_ = token;
+        tookOver_ = tookOver;
         state_ = std::make_shared<State>();
         state_->path = path;
         state_->token = token;
@@ -516,7 +519,10 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
                 *holder = found.holder;
             return refuse(Result::Held, EEXIST);
         }
-        TakeOver(path, found);
+        // A leftover of this very process (given up, its removal still on the way) was given back.
+        const bool own = found.identified && StateOf(found.identity) == HolderState::Self;
+        if (TakeOver(path, found) && !own)
+            tookOver = true;
     }
     // Others took it in turn as fast as it was freed: one of them holds it.
     Found found;

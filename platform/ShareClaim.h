@@ -87,6 +87,9 @@ public:
     // ("a folder, left as <path>", "a file this program may not read, removed"); "" when nothing
     // was.
     const std::string& SetAside() const { return setAside_; }
+    // True when the last Take took over a claim that its holder did not give back (it ended, or
+    // stopped renewing it): that holder may still deliver writes it began.
+    bool TookOver() const { return tookOver_; }
     const std::string& Path() const { return path_; }
 
     // Who holds the claim at `path` and keeps it alive; false when no living claim stands there
@@ -109,6 +112,7 @@ private:
     std::string path_;
     std::string token_;
     std::string setAside_;
+    bool tookOver_ = false;
     std::shared_ptr<State> state_;
 };
 

@@ -829,8 +829,7 @@ TEST_F(ImportPass, ExamsTheDatabaseRefusesAreSetAsideNeverDeleted)
     for (const DialogRequest& r : testenv::Dialogs().Shown())
         ids.push_back(r.textId);
     EXPECT_EQ(ids, (std::vector<int>{55066, 62400}));
-    // Closing a database of 1000 records or more asks before it compresses: no.
-    testenv::Dialogs().Answer(13);
+    // Its reserve records were not deleted here: the close removes none of them, and asks nothing.
 }
 
 TEST_F(ImportPass, WithTwoWritableDatabasesTheUserChoosesTheTarget)

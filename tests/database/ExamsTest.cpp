@@ -60,8 +60,7 @@ TEST(Exams, TheCapRefusesAndLeavesBothFilesAsTheyWere)
     EXPECT_EQ(o.db.RohdatenEinfuegen(&neun.tabelle, 1, 0, 0), 9);
     EXPECT_EQ(o.db.EintragAnzahl(), 9);
     EXPECT_EQ(o.db.Status.Reserve, 63990);
-    // Closing a database of 1000 records or more asks before it compresses: no.
-    testenv::Dialogs().Answer(13);
+    // Its reserve records were not deleted here: the close removes none of them, and asks nothing.
 }
 
 TEST(Exams, DuplicatesAreLeftOutWhenTheCallerAsks)

@@ -98,12 +98,13 @@ TEST(Maintenance, CompressDropsTheUnlistedRecordsAndKeepsEveryExamWithItsPatient
     p.Unlisten({1, 3});
     ASSERT_EQ(p.db->Status.Reserve, 2);
 
-    // The user is asked first; no keeps everything.
-    testenv::Dialogs().Answer(kNein);
+    // The user is asked first, told that these exams were not deleted here; cancel keeps
+    // everything.
+    testenv::Dialogs().Answer(MessageDialogBase::kButton3);
     EXPECT_EQ(p.db->Komprimieren(1, 1), 0);
     EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 5);
 
-    testenv::Dialogs().Answer(kJa);
+    testenv::Dialogs().Answer(MessageDialogBase::kButton2);
     EXPECT_EQ(p.db->Komprimieren(1, 1), 0);
     EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 3);
     EXPECT_EQ(p.db->Status.Reserve, 0);
@@ -133,10 +134,10 @@ TEST(Maintenance, CompressWithAnEmptyDirectoryAsksAndOtherwiseListsEveryRecordAg
     EXPECT_EQ(Sortiert(Namen(*p.db)), (std::vector<std::string>{"Adam, A", "Berg, B", "Chen, C", "Dorn, D"}));
     EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 4);
 
-    // Yes, then yes to the compression itself: the database is empty.
+    // Yes, then "Compress" to the compression itself: the database is empty.
     p.Unlisten({0, 1, 2, 3});
     testenv::Dialogs().Answer(6);
-    testenv::Dialogs().Answer(kJa);
+    testenv::Dialogs().Answer(MessageDialogBase::kButton2);
     EXPECT_EQ(p.db->Komprimieren(0, 1), 0);
     EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 0);
     EXPECT_EQ(p.db->EintragAnzahl(), 0);
@@ -177,9 +178,10 @@ TEST(Maintenance, CompressionAfterADeletionFollowsTheThreshold)
         Table_class weg;
         for (int i = 0; i < f.unlisted; ++i)
             Auswaehlen(weg, {i * 3});
-        if (f.unlisted)
-            ASSERT_EQ(db.PhdDatei.RecordLoeschen(weg), 0);
+        // Deleted in this program: the compress of its own may remove them.
         testenv::Dialogs().ClearShown();
+        if (f.unlisted)
+            ASSERT_EQ(db.RecordsLoeschen(&weg, 0, 0, 0, 0), f.unlisted);
         EXPECT_EQ(db.KomprimierenNachLoeschen(1), f.ergebnis);
         EXPECT_EQ(db.PhfDatei.RecordAnzahl(), f.danach);
         EXPECT_TRUE(testenv::Dialogs().Shown().empty());
@@ -285,7 +287,7 @@ TEST(Maintenance, ACompressionThatCannotWriteLeavesTheDatabaseAsItWas)
     // The journal cannot be made (as on a full disk): nothing in place may change.
     ASSERT_TRUE(
         platform::SetFileFaults("create ENOSPC " + fs::canonical(p.ordner).string() + "/db.phd-journal"));
-    testenv::Dialogs().Answer(kJa);
+    testenv::Dialogs().Answer(MessageDialogBase::kButton2);  // compress the exam not deleted here
     EXPECT_EQ(p.db->Komprimieren(1, 1), -1);
     EXPECT_EQ(testenv::Dialogs().Shown().back().textId, 55110);
     EXPECT_EQ(DateiInhalt(p.basis + ".phf"), phf);

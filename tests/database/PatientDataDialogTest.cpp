@@ -428,8 +428,7 @@ TEST(PatientDataDialog, AFullDatabaseKeepsTheOldExam)
     const auto exams = f.Exams();
     ASSERT_EQ(exams.size(), 1u);
     EXPECT_EQ(exams[0].name, "Voll, Vera");
-    // Closing a database of 1000 records or more asks before it compresses: no.
-    testenv::Dialogs().Answer(13);
+    // Its reserve records were not deleted here: the close removes none of them, and asks nothing.
 }
 
 TEST(PatientDataDialog, WithoutAMatchingSelectionTheDialogIsNotShown)

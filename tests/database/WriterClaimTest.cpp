@@ -10,19 +10,24 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/System.h"
 #include "formats/PairJournal.h"
 #include "formats/WriteSteps.h"
 #include "platform/FileFaults.h"
+#include "platform/FileShare.h"
 #include "platform/HolderIdentity.h"
+#include "platform/LockCalls.h"
 #include "platform/ShareClaim.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 #include "ui/DialogScript.h"
+#include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;
@@ -459,6 +464,273 @@ TEST(WriterClaim, LateWritesOfAWriterThatLostTheClaimCostNoExam)
         if (!fall.amTick)
             erwartet.push_back("Fink, Fritz");
         EXPECT_EQ(Gelistet(basis), erwartet);
+    }
+}
+
+// --- A writer whose share hangs inside a write ----------------------------------------------------
+
+// What the writer on the other computer does when its share stops answering.
+enum class Tat { Stapel, Loeschen };
+// What the program that took the database over does before the late write lands.
+enum class Nehmer { Offen, Geschlossen, Komprimiert };
+
+// The child (the other computer): opens the database, and at the write step `schritt` its share
+// stops answering writes of `datei` and of its claim (a "HANG" file fault) until the test says
+// so; the call stopped then completes late. It reports once stopped, then what its change
+// reported (filed or deleted, and whether it was told it lost the database), and closes.
+int HaengenderSchreiber(const std::string& basis, Tat tat, const char* schritt, const char* datei,
+                        const testenv::ForkedChild::Lines& lines)
+{
+    VelmorinDatenbank_klasse db;
+    if (db.Oeffnen(basis + ".phf") != 1 || db.IstSchreibgeschuetzt())
+        return 2;
+    db.PhfDatei.FehlerAnzeigen() = 0;
+    db.PhdDatei.FehlerAnzeigen() = 0;
+    const std::string ordner = fs::canonical(fs::path(basis).parent_path()).string() + "/clinic";
+    const std::string regeln = "write HANG " + ordner + datei + "\nwrite HANG " + ordner + ".phd.writer\n";
+    std::thread weiter;
+    const Haken haken(schritt, [&] {
+        platform::SetFileFaults(regeln);
+        weiter = std::thread([&lines] {
+            char c = 0;
+            lines.Await(&c, 1);
+            platform::ClearFileFaults();
+        });
+        const char da = 1;
+        lines.Report(&da, 1);
+    });
+    int ergebnis = 0;
+    if (tat == Tat::Stapel) {
+        ExamTabelle tabelle;
+        tabelle.Dazu(Exam("Spaet, Sina", 9));
+        ergebnis = db.RohdatenEinfuegen(&tabelle.tabelle, 0, 0, 1);
+    } else {
+        Table_class auswahl;
+        Auswaehlen(auswahl, {0});
+        ergebnis = db.RecordsLoeschen(&auswahl, 0, 0, 0, 0);
+    }
+    if (weiter.joinable())
+        weiter.join();
+    const char bericht[2] = {static_cast<char>(ergebnis), static_cast<char>(db.SchreiberVerloren())};
+    lines.Report(bericht, 2);
+    db.Schliessen();
+    return 0;
+}
+
+// The names the entries list, each entry checked against its record (readable, of the entry's
+// patient): `verfehlt` counts those that do not show their exam.
+std::vector<std::string> Geprueft(const std::string& basis, int& verfehlt)
+{
+    VelmorinDatenbank_klasse db;
+    EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
+    verfehlt = 0;
+    std::vector<std::string> namen = Namen(db);
+    for (int i = 0; i < db.PhdDatei.EintragAnzahl(); ++i) {
+        if (db.PhdDatei.EintragLesen(i) != 0 || db.PhfDatei.PasstZuEintrag(db.PhdDatei.Eintrag()) != 1)
+            ++verfehlt;
+    }
+    std::sort(namen.begin(), namen.end());
+    db.Schliessen();
+    return namen;
+}
+
+// A writer whose share stops answering inside a write (a batch at its first record, or at its
+// directory; a deletion at its directory) for longer than the claim's limit, while this program
+// takes the database over and files two exams, and stays open (its watch at the tick), closes, or
+// is asked to compress; then the write lands. Every exam reported filed is listed once, every
+// entry shows its exam, the hung writer reported nothing done and was told, and a compress of the
+// program that took over removes nothing.
+TEST(WriterClaim, AWriteThatLandsLateCostsNoExamReportedFiled)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    platform::ShareClaim::SetLimitSeconds(3);
+    const struct {
+        const char* name;
+        Tat tat;
+        const char* schritt;
+        const char* datei;
+        Nehmer nehmer;
+    } faelle[] = {
+        {"batch, record, open", Tat::Stapel, "journal-geschrieben", ".phf", Nehmer::Offen},
+        {"batch, record, closed", Tat::Stapel, "journal-geschrieben", ".phf", Nehmer::Geschlossen},
+        {"batch, record, compressing", Tat::Stapel, "journal-geschrieben", ".phf", Nehmer::Komprimiert},
+        {"batch, directory, open", Tat::Stapel, "phd-stapel-eintrag", ".phd", Nehmer::Offen},
+        {"delete, directory, open", Tat::Loeschen, "journal-geschrieben", ".phd", Nehmer::Offen},
+    };
+    int nummer = 0;
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const std::string basis = testenv::FreshDir("spaet-landend-" + std::to_string(++nummer)) + "/clinic";
+        PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}, {"Cohn, Carl", 3}});
+        testenv::ForkedChild kind([&](const testenv::ForkedChild::Lines& lines) {
+            return HaengenderSchreiber(basis, fall.tat, fall.schritt, fall.datei, lines);
+        });
+        char da = 0;
+        ASSERT_TRUE(kind.Read(&da, 1)) << "the writer did not reach " << fall.schritt;
+        // Another computer: the writer's locks do not reach this one.
+        const struct AndererRechner {
+            AndererRechner() { platform::SimulateLockFailure(ENOLCK); }
+            ~AndererRechner() { platform::SimulateLockFailure(0); }
+        } andererRechner;
+        // Its claim is renewed no more: stale after the limit.
+        platform::ShareClaim::Holder halter;
+        for (int i = 0; i < 40 && platform::ShareClaim::LiveHolder(basis + ".phd.writer", halter); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        {
+            VelmorinDatenbank_klasse nehmer;
+            ASSERT_EQ(nehmer.Oeffnen(basis + ".phf"), 1);
+            ASSERT_EQ(nehmer.IstSchreibgeschuetzt(), 0) << "the hung writer's claim was not taken over";
+            Einfuegen(nehmer, {{"Dorn, Dora", 4}, {"Ernst, Emil", 5}}, 2);
+            if (fall.nehmer == Nehmer::Komprimiert)
+                EXPECT_EQ(nehmer.Komprimieren(1, 1), 1) << "the room of the hung writer was compressed away";
+            if (fall.nehmer == Nehmer::Geschlossen)
+                nehmer.Schliessen();
+            ASSERT_TRUE(kind.Send(&da, 1));
+            char bericht[2] = {0, 0};
+            ASSERT_TRUE(kind.Read(bericht, 2));
+            EXPECT_EQ(bericht[0], 0) << "the writer that lost its claim reported its change done";
+            EXPECT_EQ(bericht[1], 1) << "the writer that lost its claim was not told";
+            ASSERT_TRUE(kind.Wait());
+            if (fall.nehmer != Nehmer::Geschlossen) {
+                nehmer.SchreiberPruefen();
+                EXPECT_EQ(nehmer.IstSchreibgeschuetzt(), 0);
+                nehmer.Schliessen();
+            }
+        }
+        int verfehlt = -1;
+        EXPECT_EQ(
+            Geprueft(basis, verfehlt),
+            (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Cohn, Carl", "Dorn, Dora", "Ernst, Emil"}));
+        EXPECT_EQ(verfehlt, 0) << "an entry does not show its exam";
+    }
+    platform::ShareClaim::SetLimitSeconds(0);
+}
+
+// A program of this computer that hung holds the pair's files (its sharing mode) while this one
+// holds the claim: the database opens write-protected, is written here as soon as that hold goes,
+// and the claim is given up once the hold lasted the claim's limit (and taken again once it went).
+TEST(WriterClaim, AHolderNeverKeepsTheDatabaseWriteProtected)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    platform::ShareClaim::SetLimitSeconds(3);
+    const std::string basis = testenv::FreshDir("gesperrt-halter") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}});
+    const auto halten = [&] {
+        return platform::SharedFile::Open(basis + ".phf", "r+b", platform::kDenyWrite);
+    };
+    auto halt = halten();
+    ASSERT_TRUE(halt);
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+    ASSERT_TRUE(fs::exists(basis + ".phd.writer"));
+    EXPECT_EQ(db.IstSchreibgeschuetzt(), 1);
+    EXPECT_FALSE(db.SchreiberPruefen());
+    halt->Close();
+    halt.reset();
+    EXPECT_TRUE(db.SchreiberPruefen());
+    EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+    Einfuegen(db, {{"Berg, Bert", 2}}, 1);
+
+    db.Schliessen();
+    halt = halten();
+    ASSERT_TRUE(halt);
+    ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+    EXPECT_EQ(db.IstSchreibgeschuetzt(), 1);
+    EXPECT_FALSE(db.SchreiberPruefen());
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    EXPECT_FALSE(db.SchreiberPruefen());
+    EXPECT_FALSE(fs::exists(basis + ".phd.writer")) << "the claim stayed held write-protected";
+    EXPECT_FALSE(db.SchreiberPruefen());
+    EXPECT_FALSE(fs::exists(basis + ".phd.writer")) << "the claim was taken again while the files are held";
+    halt->Close();
+    halt.reset();
+    EXPECT_TRUE(db.SchreiberPruefen());
+    EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+    Einfuegen(db, {{"Cohn, Carl", 3}}, 1);
+    db.Schliessen();
+    platform::ShareClaim::SetLimitSeconds(0);
+    EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Cohn, Carl"}));
+}
+
+// A compress of its own (after a deletion, at the close) removes only the records whose entries
+// were deleted in this program; a record unlisted otherwise (a directory written late over this
+// one's) is kept at every close, and listed by Repair; the user's compress says how many such
+// records it would remove and offers Repair first.
+TEST(WriterClaim, OnlyTheUsersWordRemovesAnExamNobodyDeleted)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string basis = testenv::FreshDir("unverlangt") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+    const std::string frueheres = DateiInhalt(basis + ".phd");
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        Einfuegen(db, {{"Cohn, Carl", 3}, {"Dorn, Dora", 4}}, 2);
+        db.Schliessen();
+    }
+    // A directory that a writer which no longer held the database delivered late: the two exams
+    // filed last are unlisted.
+    std::ofstream(basis + ".phd", std::ios::binary | std::ios::trunc) << frueheres;
+    const auto records = [&] { return fs::file_size(basis + ".phf"); };
+    const auto voll = records();
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        ASSERT_EQ(Namen(db).size(), 2u);
+        Table_class auswahl;
+        Auswaehlen(auswahl, {0});  // "Alt, Anna", deleted here
+        ASSERT_EQ(db.RecordsLoeschen(&auswahl, 0, 0, 0, 0), 1);
+        db.Schliessen();
+    }
+    EXPECT_LT(records(), voll) << "the record deleted here was not removed";
+    const auto ohneAnna = records();
+    // Closed again: kept again.
+    EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Berg, Bert"}));
+    EXPECT_EQ(records(), ohneAnna);
+    // Asked: it says how many exams nobody deleted here it would remove, and repairs instead.
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+    testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Answer(MessageDialogBase::kButton1);
+    EXPECT_EQ(db.Komprimieren(1, 1), 0);
+    EXPECT_TRUE(Gezeigt("2 of them were not deleted"));
+    std::vector<std::string> namen = Namen(db);
+    std::sort(namen.begin(), namen.end());
+    EXPECT_EQ(namen, (std::vector<std::string>{"Berg, Bert", "Cohn, Carl", "Dorn, Dora"}));
+    db.Schliessen();
+}
+
+// A program that views a database another program writes tells that it was changed; once it
+// writes the database itself (the other gave it up) or closes it, that notice goes.
+TEST(WriterClaim, TheNoticeOfAnotherProgramsChangeGoesOnceThisOneWrites)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string basis = testenv::FreshDir("fremd-geaendert") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}});
+    for (const bool schreibt : {true, false}) {
+        SCOPED_TRACE(schreibt ? "writes" : "closes");
+        auto schreiber = std::make_unique<VelmorinDatenbank_klasse>();
+        ASSERT_EQ(schreiber->Oeffnen(basis + ".phf"), 1);
+        VelmorinDatenbank_klasse betrachter;
+        ASSERT_EQ(betrachter.Oeffnen(basis + ".phf"), 1);
+        ASSERT_EQ(betrachter.IstSchreibgeschuetzt(), 1);
+        Einfuegen(*schreiber, {{schreibt ? "Berg, Bert" : "Cohn, Carl", 2}}, 1);
+        EXPECT_EQ(betrachter.AenderungVonAussenPruefen(), 1);
+        ASSERT_TRUE(MessageDialog_class::NoticeStands(32003, ""));
+        schreiber->Schliessen();
+        schreiber.reset();
+        if (schreibt) {
+            ASSERT_TRUE(betrachter.SchreiberPruefen());
+            Einfuegen(betrachter, {{"Dorn, Dora", 4}}, 1);
+        } else {
+            betrachter.Schliessen();
+        }
+        EXPECT_FALSE(MessageDialog_class::NoticeStands(32003, "")) << "the notice of another's change stayed";
+        betrachter.Schliessen();
     }
 }
 

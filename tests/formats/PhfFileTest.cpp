@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
+#include "formats/WriteSteps.h"
+#include "platform/FileFaults.h"
 #include "tests/formats/NoticeRecorder.h"
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
@@ -119,6 +123,47 @@ TEST(PhfFile, AppendsRecordThenEntry)
     EXPECT_EQ(db.phd.AnzahlPruefen(), 0);
     EXPECT_EQ(DateiLesen(db.phdPfad)[1], 9);
     EXPECT_TRUE(phdtest::Konsistent(db));
+}
+
+// What the test does at the next write of a record (formats/WriteSteps.h).
+std::function<void()>& BeimRecord()
+{
+    static std::function<void()> tun;
+    return tun;
+}
+
+// A record write that fails late (its share answered with an error after another program took the
+// claim over and filed behind it): the exam file is cut back only as the claim's holder, so what
+// the other program filed there stays.
+TEST(PhfFile, AFailedWriteCutsNothingBackWithoutTheClaim)
+{
+    const std::string ordner = testenv::FreshDir("phf-spaet-fehler");
+    Datenbank db(ordner);
+    db.Kopieren("patients.phf", "patients.phd");
+    ASSERT_EQ(db.Oeffnen(0), 0);
+    const auto vorher = std::filesystem::file_size(db.phfPfad);
+    ASSERT_EQ(db.phf.RecordDirektLesen(1), 0);
+    db.phf.FehlerAnzeigen() = 0;
+    const std::string fremd(phf::kSatzGroesse, 'T');
+    BeimRecord() = [&] {
+        // The claim goes to another program, which files a record at the end; this write fails.
+        paarjournal::SchreiberSetzen({db.phfPfad, db.phdPfad}, {phdtest::kAnspruch, [] { return false; }});
+        std::ofstream(db.phfPfad, std::ios::binary | std::ios::app) << fremd;
+        ASSERT_TRUE(
+            platform::SetFileFaults("write EIO count=1 " + std::filesystem::canonical(db.phfPfad).string()));
+    };
+    formats::SchreibSchrittHakenSetzen([](const char* schritt) {
+        if (std::string(schritt) == "phf-record" && BeimRecord()) {
+            const std::function<void()> tun = std::move(BeimRecord());
+            BeimRecord() = nullptr;
+            tun();
+        }
+    });
+    EXPECT_LT(db.phf.AnhaengenMitEintrag(0), 0);
+    formats::SchreibSchrittHakenSetzen(nullptr);
+    platform::ClearFileFaults();
+    EXPECT_EQ(std::filesystem::file_size(db.phfPfad), vorher + fremd.size())
+        << "the record another program filed was cut off";
 }
 
 TEST(PhfFile, RefusesTheRecordADirectoryCannotNumber)
