@@ -13,11 +13,14 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "core/HolderFile.h"
+#include "core/MessageService.h"
 #include "core/ReceivingScope.h"
 #include "platform/AtomicFile.h"
+#include "platform/EntryAside.h"
 #include "platform/FileSystem.h"
 #include "platform/HolderIdentity.h"
 #include "platform/Machine.h"
@@ -144,6 +147,31 @@ void Wegnehmen(const std::string& pfad)
         qInfo("Import: the record %s of a pass that ended is removed", pfad.c_str());
     platform::ForgetRenewal(pfad);
 }
+
+// Tells, once for each record (a standing notice: nobody may be at the computer), that another
+// pass's record holds the exams in work here, by its file, the account that owns it and the
+// computer it names: any account of the group may keep a file there renewed.
+void ErneuertMelden(const std::string& pfad, const halterdatei::Inhalt& inhalt)
+{
+    static std::mutex sperre;
+    static std::set<std::string> gemeldet;
+    {
+        const std::lock_guard<std::mutex> guard(sperre);
+        if (!gemeldet.insert(pfad).second)
+            return;
+    }
+    const platform::EntryAtName an = platform::LookAtEntry(pfad, 4096);
+    const std::string computer = inhalt.zeilen.empty() || inhalt.zeilen[0].empty() ? "?" : inhalt.zeilen[0];
+    qInfo(
+        "Import: the record %s (account %s, computer %s) is renewed: the exams in work there are left to its "
+        "pass",
+        pfad.c_str(), an.owner.c_str(), computer.c_str());
+    MessageService_class::ShowWarningStanding(
+        MessageService_class::Build::Normal, 0,
+        "Exams in work wait for the import of another program: its record\n\n    " + pfad +
+            "\n\nof the account \"" + an.owner + "\", naming the computer \"" + computer +
+            "\", is renewed. They are given back here once it has not changed for half an hour.");
+}
 }  // namespace
 
 std::string Name()
@@ -206,6 +234,7 @@ bool FremderDurchgang(const std::string& ordner)
         switch (platform::WatchRenewal(pfad, kFremderDurchgangSekunden)) {
             case platform::Renewal::Renewed:
                 fremd = true;
+                ErneuertMelden(pfad, inhalt);
                 break;
             case platform::Renewal::Stale:
                 Wegnehmen(pfad);
