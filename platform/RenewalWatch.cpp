@@ -142,9 +142,7 @@ bool MakeRoom(Watch& watch, std::chrono::steady_clock::time_point now)
     return watch.seen.size() < kMostWatched;
 }
 
-}  // namespace
-
-namespace {
+// What WatchRenewal and WatchStanding say (`standing`: since first seen, changing or not).
 Renewal Judge(const std::string& path, int64_t limitSeconds, bool standing)
 {
     const std::chrono::seconds limit(std::max<int64_t>(limitSeconds, 1));
