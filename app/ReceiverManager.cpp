@@ -107,19 +107,20 @@ String_class Austausch()
 // folder, never both bind. The lock file of the exchange folder taken by an exclusive create,
 // which the share grants to one program only (platform/OwnedLockFile.h): a lock another computer
 // takes may never reach this one. It names its holder; one left by a program that ended is
-// broken at once on its own computer, and by any other once it is as old on the share as a
-// stale polling stamp. Never waited for longer than a blink: a program that binds right now
-// holds it, and its stamp tells the others afterwards that it receives. No dialog is shown while
-// it is held (GehalteneMeldungen keeps the notices of the binding until it is given back), so it
-// is held for milliseconds; one held for seconds with no stamp appearing belongs to a program
-// that stopped while binding, which is reported.
+// broken at once on its own computer, and by any other once it has stood as long as a polling
+// stamp stays fresh, changing or not (no program rewrites it). Never waited for longer than a
+// blink: a program that binds right now holds it, and its stamp tells the others afterwards that
+// it receives. No dialog is shown while it is held (GehalteneMeldungen keeps the notices of the
+// binding until it is given back), so it is held for milliseconds; one held for seconds with no
+// stamp appearing belongs to a program that stopped while binding, which is reported.
 class BindeSperre {
 public:
     static constexpr const char* kName = "RxDLL_Binding.lck";
     // A lock held this long with no stamp appearing is reported.
     static constexpr auto kHaengtNach = std::chrono::seconds(4);
-    // A lock file this old on the share, of a holder that cannot be seen to run, was left by a
-    // program that ended: as long as a polling stamp stays fresh.
+    // A lock file that stood this long (as watched here, or that old on the share), of a holder
+    // that cannot be seen to end, was left by a program that ended: as long as a polling stamp
+    // stays fresh.
     static constexpr int64_t kVerlassenNachSekunden = 30;
     // Two programs that reach for the lock in the same instant: one makes the file, the other
     // looks again after a few milliseconds, no longer than this in all.
