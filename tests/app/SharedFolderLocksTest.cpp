@@ -269,7 +269,7 @@ TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameGoesWhileTheProgramRece
         EXPECT_EQ(
             std::count_if(gezeigt.begin(), gezeigt.end(),
                           [&](const DialogRequest& d) {
-                              return d.text.find(lock) != std::string::npos &&
+                              return d.text.find("RxDLL_Binding.lck") != std::string::npos &&
                                      d.text.find("set aside") != std::string::npos &&
                                      d.text.find("of the account \"" + platform::OwnerInWords(gepflanzt)) !=
                                          std::string::npos;
