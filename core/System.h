@@ -122,10 +122,10 @@ public:
     // Deletes the stamp (a missing one is no error) and ends this process's writing of it;
     // always 1.
     static int PollingStempelLoeschen(const String_class& verzeichnis);
-    // 1 while some process receives. A stamp whose writer is this process, or another process
-    // of this computer (the same boot and process namespace) that runs, is fresh at any age; one
-    // whose process ended is stale at once. Any other (another computer's, one of a container or
-    // of a computer of the same name, or a stamp that names no writer) is fresh while it is seen
+    // 1 while some process receives. A stamp whose writer is this process is fresh at any age;
+    // one whose process of this computer (the same boot and process namespace) ended is stale at
+    // once. Any other (another process's that runs, another computer's, one of a container or of
+    // a computer of the same name, or a stamp that names no writer) is fresh while it is seen
     // renewed: unchanged for 30 s as this program watches it, or older than that in the share's
     // own time (platform/RenewalWatch.h), it is stale, whatever time it holds. A stamp that cannot
     // be read is stale at once where no living process of this computer marks the folder, else

@@ -84,8 +84,7 @@ public:
     // written under the claim names it.
     const std::string& Token() const { return token_; }
     // What stood at the claim's name and was set aside by the last Take, in words for a notice
-    // ("a folder, left as <path>", "a file this program may not read, removed"); "" when nothing
-    // was.
+    // ("a folder of the account \"bob\", kept as <path>"); "" when nothing was.
     const std::string& SetAside() const { return setAside_; }
     const std::string& Path() const { return path_; }
 
