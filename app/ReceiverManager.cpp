@@ -44,8 +44,6 @@ constexpr int kNichtAlleText = 55188;
 constexpr int kAgentModus = 0;
 // Beside the title while the binding lock hangs.
 constexpr const char* kSperreHaengtText = "(RxDLL_Binding.lck held: no receiving)";
-// The polling stamp's name in the exchange folder (core/System.h).
-constexpr const char* kStempelName = "RxDLL_LastPolling.dat";
 constexpr int kAgentTests = 3;
 constexpr int kAgentWarteMs = 2000;
 constexpr int kErsterPort = 1;
@@ -646,7 +644,7 @@ String_class ReceiverManager_klasse::EmpfaengerText() const
     // keeps its short note, and a stamp that names nobody (an earlier version's) is taken for it.
     // Any account of the group may write the stamp: the file and the account that owns it are
     // told beside what it names, so that the clinic's administrator can act.
-    const std::string stempel = platform::PathOnDisk(std::string(Austausch()) + kStempelName);
+    const std::string stempel = System_klasse::PollingStempelPfad(Austausch());
     const platform::EntryAtName an = platform::LookAtEntry(stempel, 4096);
     const String_class datei =
         an.stands ? String_class(" (" + stempel + " of the account \"" + an.owner + "\")") : String_class();

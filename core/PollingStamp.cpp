@@ -477,6 +477,11 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
     return 0;
 }
 
+std::string System_klasse::PollingStempelPfad(const String_class& verzeichnis)
+{
+    return platform::PathOnDisk(verzeichnis + kStempelName);
+}
+
 int System_klasse::PollingEmpfaengerLesen(const String_class& verzeichnis, String_class& programm,
                                           String_class& computer, bool* dieserComputer)
 {

@@ -141,6 +141,9 @@ public:
     // names no identity).
     static int PollingEmpfaengerLesen(const String_class& verzeichnis, String_class& programm,
                                       String_class& computer, bool* dieserComputer = nullptr);
+    // The path of the stamp in `verzeichnis` as it stands on disk: the file that holds the
+    // receiving, told on screen with the account that owns it.
+    static std::string PollingStempelPfad(const String_class& verzeichnis);
     // Test seam: the interval of the stamp's own writing (milliseconds; 0 gives back the
     // standard of 10 s). While a process has written a stamp it rewrites it on a thread of its
     // own at this interval, however long its polls or its GUI thread take, until it deletes it.
