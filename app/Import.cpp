@@ -347,14 +347,15 @@ void FremdGeschriebenMelden(bool warten)
     std::map<std::string, std::string> jetzt;
     if (warten) {
         for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken()) {
-            const auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
-            if (!datenbank || !datenbank->Geoeffnet || datenbank->FremderSchreiber().empty())
+            auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
+            if (!datenbank || !datenbank->Geoeffnet ||
+                (datenbank->FremderSchreiber().empty() && !datenbank->SchreiberFehlt()))
                 continue;
-            jetzt[datenbank->Datenbankpfad] =
-                "Received exams wait: the database\n\n     " + std::string(datenbank->Datenbankpfad) +
-                "\n\nis written by the program on the computer \"" + datenbank->FremderSchreiber() +
-                "\", so it is open read-only here. The exams stay in the exchange folder and are "
-                "filed here once that program has closed the database.";
+            // Why it is read-only here, by the writer claim's file and the account that owns it
+            // beside the computer it names (any account of the group may keep one renewed).
+            jetzt[datenbank->Datenbankpfad] = "Received exams wait: the database" +
+                                              datenbank->SchreibschutzGrund() +
+                                              " The exams stay in the exchange folder until then.";
         }
     }
     for (const auto& [name, text] : gezeigt) {

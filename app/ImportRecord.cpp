@@ -11,13 +11,17 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "core/HolderFile.h"
+#include "core/MessageService.h"
 #include "core/ReceivingScope.h"
 #include "platform/AtomicFile.h"
+#include "platform/EntryAside.h"
 #include "platform/FileSystem.h"
 #include "platform/HolderIdentity.h"
 #include "platform/Machine.h"
@@ -144,6 +148,51 @@ void Wegnehmen(const std::string& pfad)
         qInfo("Import: the record %s of a pass that ended is removed", pfad.c_str());
     platform::ForgetRenewal(pfad);
 }
+
+// The records told on screen (ErneuertMelden), each for as long as it stands.
+struct Gemeldet {
+    std::mutex sperre;
+    std::set<std::string> pfade;
+};
+Gemeldet& DieGemeldeten()
+{
+    static Gemeldet gemeldet;
+    return gemeldet;
+}
+
+// Tells, once for as long as each record stands (a standing notice: nobody may be at the
+// computer), that another pass's record holds the exams in work here, by its file, the account
+// that owns it and the computer it names: any account of the group may keep a file there renewed.
+void ErneuertMelden(const std::string& pfad, const halterdatei::Inhalt& inhalt)
+{
+    {
+        const std::lock_guard<std::mutex> guard(DieGemeldeten().sperre);
+        if (!DieGemeldeten().pfade.insert(pfad).second)
+            return;
+    }
+    const platform::EntryAtName an = platform::LookAtEntry(pfad, 4096);
+    const std::string computer = inhalt.zeilen.empty() || inhalt.zeilen[0].empty() ? "?" : inhalt.zeilen[0];
+    qInfo(
+        "Import: the record %s (account %s, computer %s) is renewed: the exams in work there are left to its "
+        "pass",
+        pfad.c_str(), an.owner.c_str(), computer.c_str());
+    MessageService_class::ShowWarningStanding(
+        MessageService_class::Build::Normal, 0,
+        "Exams in work wait for the import of another program: its record\n\n    " + pfad +
+            "\n\nof the account \"" + an.owner + "\", naming the computer \"" + computer +
+            "\", is renewed. They are given back here once it has not changed for half an hour.");
+}
+
+// Forgets the records told in `ordner` that no longer stand there (`stehen`): one made at such a
+// name later is another pass's, told anew.
+void GemeldeteVergessen(const std::string& ordner, const std::set<std::string>& stehen)
+{
+    const std::lock_guard<std::mutex> guard(DieGemeldeten().sperre);
+    std::set<std::string>& pfade = DieGemeldeten().pfade;
+    for (auto it = pfade.lower_bound(ordner);
+         it != pfade.end() && it->compare(0, ordner.size(), ordner) == 0;)
+        it = stehen.count(*it) ? std::next(it) : pfade.erase(it);
+}
 }  // namespace
 
 std::string Name()
@@ -182,10 +231,12 @@ bool FremderDurchgang(const std::string& ordner)
 {
     const std::string eigener = Name();
     bool fremd = false;
+    std::set<std::string> stehen;
     for (const platform::DirEntry& datei : platform::FindEntries(ordner, kVermerkMuster)) {
         if (datei.isFolder || platform::WildcardMatch(eigener, datei.name))
             continue;
         const std::string pfad = ordner + datei.name;
+        stehen.insert(pfad);
         // A link or anything else that is no file is no pass's record.
         if (!platform::IsPlainFile(pfad))
             continue;
@@ -206,6 +257,7 @@ bool FremderDurchgang(const std::string& ordner)
         switch (platform::WatchRenewal(pfad, kFremderDurchgangSekunden)) {
             case platform::Renewal::Renewed:
                 fremd = true;
+                ErneuertMelden(pfad, inhalt);
                 break;
             case platform::Renewal::Stale:
                 Wegnehmen(pfad);
@@ -214,6 +266,7 @@ bool FremderDurchgang(const std::string& ordner)
                 break;
         }
     }
+    GemeldeteVergessen(ordner, stehen);
     return fremd;
 }
 

@@ -59,7 +59,9 @@ bool FremdGeschriebenOffen()
 {
     for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken()) {
         const auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
-        if (datenbank && datenbank->Geoeffnet && !datenbank->FremderSchreiber().empty())
+        // (Or whose writer claim cannot be had for another cause: its notice says which.)
+        if (datenbank && datenbank->Geoeffnet &&
+            (!datenbank->FremderSchreiber().empty() || datenbank->SchreiberFehlt()))
             return true;
     }
     return false;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "app/HeldNotices.h"
@@ -15,6 +16,7 @@
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
+#include "platform/EntryAside.h"
 #include "platform/FileSystem.h"
 #include "platform/OwnedLockFile.h"
 #include "platform/SerialPort.h"
@@ -103,19 +105,20 @@ String_class Austausch()
 // folder, never both bind. The lock file of the exchange folder taken by an exclusive create,
 // which the share grants to one program only (platform/OwnedLockFile.h): a lock another computer
 // takes may never reach this one. It names its holder; one left by a program that ended is
-// broken at once on its own computer, and by any other once it is as old on the share as a
-// stale polling stamp. Never waited for longer than a blink: a program that binds right now
-// holds it, and its stamp tells the others afterwards that it receives. No dialog is shown while
-// it is held (GehalteneMeldungen keeps the notices of the binding until it is given back), so it
-// is held for milliseconds; one held for seconds with no stamp appearing belongs to a program
-// that stopped while binding, which is reported.
+// broken at once on its own computer, and by any other once it has stood as long as a polling
+// stamp stays fresh, changing or not (no program rewrites it). Never waited for longer than a
+// blink: a program that binds right now holds it, and its stamp tells the others afterwards that
+// it receives. No dialog is shown while it is held (GehalteneMeldungen keeps the notices of the
+// binding until it is given back), so it is held for milliseconds; one held for seconds with no
+// stamp appearing belongs to a program that stopped while binding, which is reported.
 class BindeSperre {
 public:
     static constexpr const char* kName = "RxDLL_Binding.lck";
     // A lock held this long with no stamp appearing is reported.
     static constexpr auto kHaengtNach = std::chrono::seconds(4);
-    // A lock file this old on the share, of a holder that cannot be seen to run, was left by a
-    // program that ended: as long as a polling stamp stays fresh.
+    // A lock file that stood this long (as watched here, or that old on the share), of a holder
+    // that cannot be seen to end, was left by a program that ended: as long as a polling stamp
+    // stays fresh.
     static constexpr int64_t kVerlassenNachSekunden = 30;
     // Two programs that reach for the lock in the same instant: one makes the file, the other
     // looks again after a few milliseconds, no longer than this in all.
@@ -131,12 +134,22 @@ public:
         std::minstd_rand zufall(std::random_device{}());
         for (;;) {
             const platform::OwnedLockFile::Result ergebnis = sperre_.Take(pfad, kVerlassenNachSekunden);
-            Melden(pfad, ergebnis == platform::OwnedLockFile::Result::Unusable ? std::strerror(errno) : "");
+            const int fehler = errno;
+            Melden(pfad, ergebnis == platform::OwnedLockFile::Result::Unusable ? std::strerror(fehler) : "");
+            // Something else at the lock's name (a folder, a file too large or one this program
+            // may not read): this program decides alone for now, and the lock is looked at again
+            // at every tick (Nachsehen) until that is set aside, so it never decides alone for good.
+            if (ergebnis == platform::OwnedLockFile::Result::Unusable &&
+                (fehler == EISDIR || fehler == EFBIG || fehler == EACCES))
+                Nachzusehen().insert(std::string(austausch));
+            else
+                Nachzusehen().erase(std::string(austausch));
             // What stood at the lock's name and was set aside, as nobody renewed it, is told on
             // screen once the binding is decided.
             if (!sperre_.SetAside().empty()) {
                 const std::string text = "At the binding lock\n\n    " + pfad + "\n\nstood " +
-                                         sperre_.SetAside() + ", which no program renewed: it was set aside.";
+                                         sperre_.SetAside() +
+                                         ", which stood there longer than a binding takes: it was set aside.";
                 GehalteneMeldungen::Melden([text] { MessageDialog_class::WarningStanding(0, text); });
             }
             if (ergebnis != platform::OwnedLockFile::Result::Held)
@@ -148,7 +161,25 @@ public:
     }
     void Freigeben() { sperre_.Release(); }
 
+    // Takes the lock of every exchange folder where something else stood at its name for a
+    // moment, so that it is set aside (and told) once it has stood for the lock's limit.
+    static void Nachsehen()
+    {
+        const std::set<std::string> ordner = Nachzusehen();
+        for (const std::string& austausch : ordner) {
+            BindeSperre sperre;
+            sperre.Nehmen(String_class(austausch));
+            sperre.Freigeben();
+        }
+    }
+
 private:
+    static std::set<std::string>& Nachzusehen()
+    {
+        static std::set<std::string> ordner;  // GUI thread only
+        return ordner;
+    }
+
     // Why the lock file cannot be had ("" when it can): said once for as long as the cause stays.
     static void Melden(const std::string& pfad, const std::string& warum)
     {
@@ -313,6 +344,10 @@ int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
 
 int16_t ReceiverManager_klasse::BindenNachholen()
 {
+    {
+        GehalteneMeldungen meldungen;
+        BindeSperre::Nachsehen();
+    }
     if (!wartendePorts_.empty())
         return BesetztePortsNachholen();
     if (!nachholenModus_ || !bindungen_.IsEmpty())
@@ -579,8 +614,13 @@ String_class ReceiverManager_klasse::TitelZusatz() const
     }
     if (AgentAktiv())
         text = text + " " + EmpfaengerText();
-    if (sperreHaengt_)
-        text = text + " " + String_class(kSperreHaengtText);
+    if (sperreHaengt_) {
+        const std::string sperre = std::string(Austausch()) + BindeSperre::kName;
+        const platform::EntryAtName an = platform::LookAtEntry(sperre, 4096);
+        text = text + " " + String_class(kSperreHaengtText) +
+               (an.stands ? String_class(" (" + sperre + " of the account \"" + an.owner + "\")")
+                          : String_class());
+    }
     return text;
 }
 
@@ -602,17 +642,23 @@ String_class ReceiverManager_klasse::EmpfaengerText() const
     // The stamp names the program that receives and its computer; the agent of this computer (by
     // the identity its stamp names, not by the computer's name, which another computer may share)
     // keeps its short note, and a stamp that names nobody (an earlier version's) is taken for it.
+    // Any account of the group may write the stamp: the file and the account that owns it are
+    // told beside what it names, so that the clinic's administrator can act.
+    const std::string stempel = System_klasse::PollingStempelPfad(Austausch());
+    const platform::EntryAtName an = platform::LookAtEntry(stempel, 4096);
+    const String_class datei =
+        an.stands ? String_class(" (" + stempel + " of the account \"" + an.owner + "\")") : String_class();
     const Empfaenger empfaenger = EmpfaengerLesen(Austausch());
     String_class text;
     const auto gross = [](String_class wert) { return std::string(wert.ToUpper(1)); };
     if (empfaenger.benannt != 1 || (gross(empfaenger.programm) == "LUMDRAKE" && empfaenger.hier)) {
         text.LoadText(kAgentAktivText);
-        return text;
+        return text + datei;
     }
     text.LoadText(kEmpfaengerAktivText);
     text.Replace("%1", empfaenger.programm, 1, 1);
     text.Replace("%2", empfaenger.computer.IsBlank() ? String_class("?") : empfaenger.computer, 1, 1);
-    return text;
+    return text + datei;
 }
 
 int ReceiverManager_klasse::AgentAktiv() const

@@ -624,6 +624,15 @@ void TorvaleApplikation_klasse::WartendeDatenbankOeffnen()
     if (wartendeGemeldet_ != 0 && jetzt >= wartendeGemeldet_ && jetzt - wartendeGemeldet_ < 300)
         return;
     wartendeGemeldet_ = jetzt;
+    // A database whose file stands and that still could not be opened: what the open met was
+    // told by it; this says that it is tried again.
+    if (stand) {
+        MessageDialog_class::WarningStanding(0,
+                                             "The database\n\n" + wartendeDatenbank_ +
+                                                 "\n\nstands but could not be opened now. It is tried again "
+                                                 "every 20 seconds; the received exams wait until then.");
+        return;
+    }
     // "The file does not exist:", as it is told for any file of the command line, with what
     // follows for a database; it stands and holds nothing up.
     MessageDialog_class::WarningStanding(kDateiFehltText,

@@ -278,17 +278,25 @@ void VeraltetenEntfernen(const String_class& verzeichnis)
 
 // Sets what stands at the stamp's name and is no stamp that can be read (a link, a folder, a file
 // far too large or one only another account may read) aside, once it counts as left: a receiver
-// that binds then writes its stamp there. Said on the error output.
+// that binds then writes its stamp there. Said on screen (a notice that stands: nobody may be at
+// the computer), naming the file and the account that owned it, and on the error output.
 void FremdesBeiseite(const std::string& pfad, const struct stat& an)
 {
     std::string geblieben;
     if (platform::SetEntryAside(pfad, an, geblieben)) {
         const bool unlesbar =
             S_ISREG(an.st_mode) && static_cast<std::size_t>(an.st_size) <= halterdatei::kGroessteDatei;
-        const std::string zeile = "Receivers: " + platform::EntryInWords(an, unlesbar) +
-                                  " stood at the polling stamp " + pfad + ": it was set aside (" +
+        const std::string was =
+            platform::EntryInWords(an, unlesbar) + " of the account \"" + platform::OwnerInWords(an) + "\"";
+        const std::string zeile = "Receivers: " + was + " stood at the polling stamp " + pfad +
+                                  ": it was set aside (" +
                                   (geblieben.empty() ? std::string("removed") : geblieben) + ")";
         platform::WriteErrorLineRaw(zeile.c_str());
+        MessageService_class::ShowWarningStanding(
+            MessageService_class::Build::Normal, 0,
+            "At the polling stamp\n\n    " + pfad + "\n\nstood " + was +
+                ", which no program renewed: it was set aside" +
+                (geblieben.empty() ? std::string(" (removed).") : " and is kept as\n\n    " + geblieben));
     }
     platform::ForgetRenewal(pfad);
 }
@@ -436,26 +444,27 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
     if (stempel.Zeile(0).empty())
         return 0;
 
-    // Its writer on this computer (the same boot and process namespace): whether that very
-    // process runs decides at once, however old the stamp, so a long poll or a stalled GUI thread
-    // hands its ports to nobody, and a crashed receiver's stamp goes at once.
+    // Its writer on this computer (the same boot and process namespace): this very process
+    // receives; a crashed receiver's stamp goes at once. A process of this boot that runs proves
+    // nothing on its own (any account may copy a running process's line into a stamp, and a hung
+    // receiver runs): it is judged by the renewal as any other. The stamp is renewed by a thread
+    // of its own, so neither a long poll nor a stalled GUI thread lets it age.
     if (stempel.hatHalter) {
         switch (halterdatei::Zustand(stempel.halter)) {
             case platform::HolderState::Self:
-            case platform::HolderState::Running:
                 return 1;
             case platform::HolderState::Ended:
                 VeraltetenEntfernen(verzeichnis);
                 return 0;
+            case platform::HolderState::Running:
             case platform::HolderState::Unknown:
                 break;
         }
     }
-    // Another computer's receiver (or a container's, or one of the same computer name), or a
-    // stamp that names no writer: its processes cannot be seen from here and its clock may go
-    // otherwise. It receives while it is seen rewriting its stamp; one unchanged for 30 s as this
-    // program watches it, or older than that in the share's own time, is stale, whatever time it
-    // holds (one in the future too), and is taken over.
+    // Another process's receiver (of this computer, another, a container's, or one of the same
+    // computer name), or a stamp that names no writer: it receives while it is seen rewriting its
+    // stamp; one unchanged for 30 s as this program watches it, or older than that in the share's
+    // own time, is stale, whatever time it holds (one in the future too), and is taken over.
     switch (platform::WatchRenewal(aufDisk, kVeraltetNachSekunden)) {
         case platform::Renewal::Renewed:
             return 1;
@@ -466,6 +475,11 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
             break;
     }
     return 0;
+}
+
+std::string System_klasse::PollingStempelPfad(const String_class& verzeichnis)
+{
+    return platform::PathOnDisk(verzeichnis + kStempelName);
 }
 
 int System_klasse::PollingEmpfaengerLesen(const String_class& verzeichnis, String_class& programm,

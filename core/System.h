@@ -122,10 +122,10 @@ public:
     // Deletes the stamp (a missing one is no error) and ends this process's writing of it;
     // always 1.
     static int PollingStempelLoeschen(const String_class& verzeichnis);
-    // 1 while some process receives. A stamp whose writer is this process, or another process
-    // of this computer (the same boot and process namespace) that runs, is fresh at any age; one
-    // whose process ended is stale at once. Any other (another computer's, one of a container or
-    // of a computer of the same name, or a stamp that names no writer) is fresh while it is seen
+    // 1 while some process receives. A stamp whose writer is this process is fresh at any age;
+    // one whose process of this computer (the same boot and process namespace) ended is stale at
+    // once. Any other (another process's that runs, another computer's, one of a container or of
+    // a computer of the same name, or a stamp that names no writer) is fresh while it is seen
     // renewed: unchanged for 30 s as this program watches it, or older than that in the share's
     // own time (platform/RenewalWatch.h), it is stale, whatever time it holds. A stamp that cannot
     // be read is stale at once where no living process of this computer marks the folder, else
@@ -141,6 +141,9 @@ public:
     // names no identity).
     static int PollingEmpfaengerLesen(const String_class& verzeichnis, String_class& programm,
                                       String_class& computer, bool* dieserComputer = nullptr);
+    // The path of the stamp in `verzeichnis` as it stands on disk: the file that holds the
+    // receiving, told on screen with the account that owns it.
+    static std::string PollingStempelPfad(const String_class& verzeichnis);
     // Test seam: the interval of the stamp's own writing (milliseconds; 0 gives back the
     // standard of 10 s). While a process has written a stamp it rewrites it on a thread of its
     // own at this interval, however long its polls or its GUI thread take, until it deletes it.

@@ -503,7 +503,8 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     if (!erfolg) {
         SchreiberAufgeben();
         MessageDialog_class::Warning(0,
-                                     "The database \n\n" + Basispfad + "\n\ncould not be opened. " +
+                                     "The database \n\n" + (Basispfad.empty() ? pfad : Basispfad) +
+                                         "\n\ncould not be opened. " +
                                          (grund.empty() ? String_class("Check for missing files, readonly "
                                                                        "flags or shared file conflicts.")
                                                         : grund),

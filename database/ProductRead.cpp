@@ -10,6 +10,7 @@
 #include "database/TestListLink.h"
 #include "formats/PairJournal.h"
 #include "formats/PhdList.h"
+#include "platform/EntryAside.h"
 #include "platform/FileSystem.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawBlock.h"
@@ -290,12 +291,33 @@ int VelmorinDatenbank_klasse::ExamsLesen(const Table_class& auswahl, Table_class
 
 std::string VelmorinDatenbank_klasse::SchreibschutzGrund()
 {
+    // The claim that decides who writes, named with the account that owns what stands there, so
+    // that the clinic's administrator can act (any account of the group may have put it there).
+    const std::string anspruch = Basispfad.empty() ? std::string() : SchreiberAnspruch(Basispfad + ".phd");
+    // (A claim file is far smaller than this.)
+    const platform::EntryAtName an =
+        anspruch.empty() ? platform::EntryAtName() : platform::LookAtEntry(anspruch, 2048);
     if (!fremderSchreiber_.empty())
         return "\n\n" + std::string(Datenbankpfad) + "\n\nis written by the program on the computer \"" +
-               fremderSchreiber_ +
-               "\", so it is open read-only here. It can be changed here once that program has closed it.";
-    if (schreiberFehlt_)
+               fremderSchreiber_ + "\"" +
+               (an.stands ? " (its writer claim " + anspruch + " belongs to the account \"" + an.owner + "\")"
+                          : std::string()) +
+               ", so it is open read-only here. It can be changed here once that program has closed it, or "
+               "once its claim is no longer seen renewed.";
+    if (schreiberFehlt_) {
+        // Something at the claim's name that no program writes there: it holds until it is set
+        // aside (once nobody is seen changing it).
+        if (an.odd)
+            return "\n\n" + std::string(Datenbankpfad) +
+                   "\n\nis open read-only: at the name of its writer claim\n\n" + anspruch + "\n\nstands " +
+                   an.words + " of the account \"" + an.owner +
+                   "\", which is no writer claim. Once nobody is seen changing it, it is set aside and the "
+                   "database is written here.";
         return "\n\n" + std::string(Datenbankpfad) +
-               "\n\nis open read-only: no program can write it while its folder takes no new file.";
+               "\n\nis open read-only: no writer claim can be made beside it now (" +
+               (anspruch.empty() ? std::string("?") : anspruch) +
+               "; a folder that takes no new file, a full disk or a share that does not answer). It is "
+               "written here once a claim can be made.";
+    }
     return std::string();
 }

@@ -1,18 +1,24 @@
 #include "platform/EntryAside.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <random>
 
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 #include "platform/FileFaults.h"
 #include "platform/FileSystemKinds.h"
 #include "platform/WorkFolders.h"
 
 namespace platform {
 namespace {
+
+// Put between a holder's name and six random letters for what is set aside there: no temporary
+// name of the program's (those are swept away), so nothing set aside is ever removed.
+constexpr const char kAsideMark[] = ".aside-";
 
 std::string RandomLetters(int count)
 {
@@ -51,10 +57,45 @@ std::string EntryInWords(const struct stat& info, bool unreadable)
     return "a file of " + std::to_string(static_cast<long long>(info.st_size)) + " bytes";
 }
 
+std::string OwnerInWords(const struct stat& info)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(info.st_uid, &entry, &buffer[0], buffer.size(), &found) == 0 && found &&
+        found->pw_name && found->pw_name[0] != '\0') {
+        std::string name;  // the system's text, told in the program's code page
+        if (Utf8ToCp1252(found->pw_name, name))
+            return name;
+    }
+    return "uid " + std::to_string(static_cast<long long>(info.st_uid));
+}
+
+EntryAtName LookAtEntry(const std::string& path, std::size_t mostBytes)
+{
+    EntryAtName entry;
+    struct stat info {};
+    const BelowWorkFolder at(path);
+    if (!at.Ok() || !at.Stat(info, false))
+        return entry;
+    entry.stands = true;
+    bool unreadable = false;
+    if (S_ISREG(info.st_mode)) {
+        const int fd = at.Open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        unreadable = fd < 0 && (errno == EACCES || errno == EPERM);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    entry.odd = !S_ISREG(info.st_mode) || unreadable || static_cast<std::size_t>(info.st_size) > mostBytes;
+    entry.words = EntryInWords(info, unreadable);
+    entry.owner = OwnerInWords(info);
+    return entry;
+}
+
 bool SetEntryAside(const std::string& path, const struct stat& judged, std::string& left)
 {
     left.clear();
-    const std::string aside = path + kTempMark + RandomLetters(6);
+    const std::string aside = path + kAsideMark + RandomLetters(6);
     const BelowWorkFolder from(path);
     const BelowWorkFolder to(aside);
     if (!from.Ok() || !to.Ok())
@@ -64,17 +105,16 @@ bool SetEntryAside(const std::string& path, const struct stat& judged, std::stri
         return false;
     struct stat moved {};
     if (!to.Stat(moved, false) || !SameEntry(moved, judged)) {
-        // Not the entry judged: put back as it was while nothing has the name; a file that cannot
-        // be is the older one of two at the name and goes.
-        if (RenameNoReplace(to.Folder(), to.Name(), from.Folder(), from.Name()) != 0 &&
-            !S_ISDIR(moved.st_mode))
-            RemoveTempFile(aside);
+        // Not the entry judged: put back as it was while nothing has the name; one that cannot be
+        // stays aside, kept as any other.
+        (void)RenameNoReplace(to.Folder(), to.Name(), from.Folder(), from.Name());
         errno = EAGAIN;
         return false;
     }
-    const bool removed = S_ISDIR(moved.st_mode) ? calls::Unlinkat(to.Folder(), to.Name(), AT_REMOVEDIR) == 0
-                                                : RemoveTempFile(aside);
-    if (!removed)
+    // A file or a folder is another account's and stays under the name aside; a link, a pipe, a
+    // device or a socket holds nothing of anyone's and goes (the entry, never what it points at).
+    const bool kept = S_ISREG(moved.st_mode) || S_ISDIR(moved.st_mode);
+    if (kept || calls::Unlinkat(to.Folder(), to.Name(), 0) != 0)
         left = aside;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 
 #include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
@@ -15,7 +16,19 @@
 namespace platform {
 
 namespace {
-constexpr int kMaxNameTries = 10000;
+// The names tried: the first ones of the row in turn, then numbers drawn at random from the
+// whole row, so that names others put there (any number of them) cost a bounded number of tries.
+constexpr int kNamesInTurn = 100;
+constexpr int kMaxNameTries = 200;
+
+// The number of the `n`th try (1: the name itself).
+int NumberOfTry(int n)
+{
+    if (n <= kNamesInTurn)
+        return n;
+    static thread_local std::mt19937 random(std::random_device{}());
+    return std::uniform_int_distribution<int>(kNamesInTurn + 1, 999999999)(random);
+}
 
 // MoveToFreeName for the file open as `fd` (-1: none open), which a share that refuses to rename an
 // open file takes with the descriptor set aside (RenameOpenFile).
@@ -26,7 +39,8 @@ bool MoveOpenFileToFreeName(int fd, const std::string& source, const std::string
     if (!from.Ok())
         return false;
     for (int n = 1; n <= kMaxNameTries; ++n) {
-        const std::string candidate = n == 1 ? target : NameWithNumber(target, n);
+        const int number = NumberOfTry(n);
+        const std::string candidate = number == 1 ? target : NameWithNumber(target, number);
         const BelowWorkFolder to(candidate);
         if (!to.Ok())
             return false;
@@ -119,7 +133,8 @@ bool LinkUnnamedToFreeName(int fd, const std::string& target, std::string& given
 {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int n = 1; n <= kMaxNameTries; ++n) {
-        const std::string candidate = n == 1 ? target : NameWithNumber(target, n);
+        const int number = NumberOfTry(n);
+        const std::string candidate = number == 1 ? target : NameWithNumber(target, number);
         const BelowWorkFolder to(candidate);
         if (!to.Ok())
             return false;

@@ -15,7 +15,8 @@ namespace platform {
 std::string NameWithNumber(const std::string& name, int n);
 
 // Moves the complete file `source` to the first free name of `target`, `target` with _2, _3 ...
-// (at most 10000 tries). True when it is in place; `given` then holds the name it got. On
+// up to _100, then a free one of numbers drawn at random (at most 200 tries in all, however many
+// names stand there). True when it is in place; `given` then holds the name it got. On
 // failure `source` stays where it was.
 bool MoveToFreeName(const std::string& source, const std::string& target, std::string& given);
 // Renames `source` to `target` only while nothing has that name (never replacing, never through a

@@ -31,14 +31,14 @@ bool EndedHere(const OwnedLockFile::Holder& holder)
 }
 
 // Whether the lock file (or a breaker's) at `path` with `content` was left by a holder that ended:
-// its process ended here, or it is no longer seen renewed (unchanged for `limit` seconds as
-// watched here, or that old on the share).
+// its process ended here, or it has stood for `limit` seconds as watched here (changing or not: no
+// holder rewrites it once made), or is that old on the share.
 bool Left(const std::string& path, const std::string& content, int64_t limit)
 {
     OwnedLockFile::Holder holder;
     if (OwnedLockFile::ReadHolder(content, holder) && EndedHere(holder))
         return true;
-    return WatchRenewal(path, limit) == Renewal::Stale;
+    return WatchStanding(path, limit) == Renewal::Stale;
 }
 
 // What stands at a lock file's name when no lock file could be read there (`readError`).
@@ -67,7 +67,7 @@ Odd NoLockFileAt(const std::string& path, int readError, int64_t limit, std::str
     // entry itself); a folder, a file too long or one this program may not read once nobody is
     // seen renewing it.
     const bool noFile = !S_ISREG(at.st_mode) && !S_ISDIR(at.st_mode);
-    if (!noFile && WatchRenewal(path, limit) != Renewal::Stale) {
+    if (!noFile && WatchStanding(path, limit) != Renewal::Stale) {
         errno = S_ISDIR(at.st_mode) ? EISDIR : unreadable ? EACCES : EFBIG;
         return Odd::Waits;
     }
@@ -76,7 +76,8 @@ Odd NoLockFileAt(const std::string& path, int readError, int64_t limit, std::str
         // Another program moved it first, or something else came: looked at again.
         return errno == ENOENT || errno == EAGAIN ? Odd::Gone : Odd::Failed;
     ForgetRenewal(path);
-    told = EntryInWords(at, unreadable) + (left.empty() ? ", removed" : ", left as " + left);
+    told = EntryInWords(at, unreadable) + " of the account \"" + OwnerInWords(at) + "\"" +
+           (left.empty() ? ", removed" : ", kept as " + left);
     qWarning("%s stood at the lock file %s: it was set aside (%s)", EntryInWords(at, unreadable).c_str(),
              path.c_str(), left.empty() ? "removed" : left.c_str());
     return Odd::SetAside;

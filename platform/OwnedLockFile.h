@@ -6,9 +6,10 @@
 //
 // A holder that ended without giving it back (a crash, a kill, a computer that died) leaves it
 // standing. It counts as left, and is broken, when this computer's boot shows that the process
-// it names (by its identity, platform/HolderIdentity.h) ended (at once), or else once it is no
-// longer seen renewed (platform/RenewalWatch.h): unchanged, as this program watches it, for the
-// bound its user gives, or that old in the share's own time (platform/ShareClock.h), whatever
+// it names (by its identity, platform/HolderIdentity.h) ended (at once), or else once it has
+// stood, as this program watches it (platform/RenewalWatch.h, WatchStanding), for the bound its
+// user gives, changing or not (no holder rewrites it once made: one that changes is another
+// account's doing), or is that old in the share's own time (platform/ShareClock.h), whatever
 // time it carries and whatever process it names. The computer's name never decides. A left lock
 // file is broken under a second one beside it ("<name>.breaking"), taken the same way, so that of
 // two programs breaking it only one can, and only while it is still the one found left.
@@ -48,7 +49,7 @@ public:
     void Release();
     bool Held() const { return !path_.empty(); }
     // What stood at the name and was set aside by the last Take, in words for a notice ("a
-    // folder, left as <path>"); "" when nothing was.
+    // folder of the account \"bob\", kept as <path>"); "" when nothing was.
     const std::string& SetAside() const { return setAside_; }
 
     // The holder a lock file's content names; false when it names none.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -18,9 +19,13 @@ namespace {
 // The first bytes of a plain file taken into its facts: a holder's file is far smaller, and no
 // file at the name is read further (one of gigabytes costs this much and no more).
 constexpr std::size_t kHeadBytes = 4096;
-// Names watched at most; the ones looked at longest ago are forgotten beyond (their watch starts
-// anew at the next look, which only delays a judgement).
+// Names watched at most. A name beyond is not believed: it counts as stale at once, so that no
+// number of names planted beside a holder's file can push that file's watch out and make it
+// "first seen now" again. Only a name this program left unlooked at for longer than its limit
+// (and then some) makes room, as it would have been judged afresh anyway.
 constexpr std::size_t kMostWatched = 4096;
+// How long past its limit a name not looked at is kept before it may make room.
+constexpr std::chrono::seconds kIdleGrace(60);
 // Seconds an age on the share may be too high: both times are whole seconds, and the share's
 // present time is learnt from a probe up to half a minute old.
 constexpr int64_t kRounding = 2;
@@ -30,10 +35,10 @@ struct Facts {
     int error = 0;  // the name could not be looked at (errno); nothing else then
     mode_t kind = 0;
     int64_t size = 0;
-    int64_t written = 0;  // nanoseconds
-    int64_t changed = 0;  // nanoseconds
-    int readError = 0;    // a plain file that could not be read (errno)
-    std::string head;     // a plain file's first bytes
+    int64_t written = 0;   // nanoseconds
+    int64_t changed = 0;   // nanoseconds
+    int readError = 0;     // a plain file that could not be read (errno)
+    std::size_t head = 0;  // a plain file's first bytes, hashed (a watch keeps no copy of them)
 
     bool operator==(const Facts& other) const
     {
@@ -81,10 +86,10 @@ bool Look(const std::string& path, Facts& facts)
     // The facts of the file read, which may have been put at the name since the look.
     if (::fstat(fd, &info) == 0)
         TakeStat(info, facts);
-    facts.head.resize(kHeadBytes);
+    std::string head(kHeadBytes, '\0');
     std::size_t got = 0;
     while (S_ISREG(info.st_mode) && got < kHeadBytes) {
-        const ssize_t n = ::pread(fd, &facts.head[got], kHeadBytes - got, static_cast<off_t>(got));
+        const ssize_t n = ::pread(fd, &head[got], kHeadBytes - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -93,7 +98,8 @@ bool Look(const std::string& path, Facts& facts)
             break;
         got += static_cast<std::size_t>(n);
     }
-    facts.head.resize(got);
+    head.resize(got);
+    facts.head = std::hash<std::string>()(head);
     ::close(fd);
     return true;
 }
@@ -102,6 +108,7 @@ struct Seen {
     Facts facts;
     std::chrono::steady_clock::time_point since;   // first seen with these facts
     std::chrono::steady_clock::time_point looked;  // last looked at
+    std::chrono::seconds limit{0};                 // the limit it was last looked at with
 };
 
 struct Watch {
@@ -121,19 +128,22 @@ std::chrono::steady_clock::time_point Now(Watch& watch)
     return watch.clock ? watch.clock() : std::chrono::steady_clock::now();
 }
 
-void ForgetOldest(Watch& watch)
+// Room for one more name: false when every name watched was looked at within its limit.
+bool MakeRoom(Watch& watch, std::chrono::steady_clock::time_point now)
 {
-    while (watch.seen.size() > kMostWatched) {
-        const auto oldest =
-            std::min_element(watch.seen.begin(), watch.seen.end(),
-                             [](const auto& a, const auto& b) { return a.second.looked < b.second.looked; });
-        watch.seen.erase(oldest);
+    if (watch.seen.size() < kMostWatched)
+        return true;
+    for (auto it = watch.seen.begin(); it != watch.seen.end();) {
+        if (now - it->second.looked > it->second.limit + kIdleGrace)
+            it = watch.seen.erase(it);
+        else
+            ++it;
     }
+    return watch.seen.size() < kMostWatched;
 }
 
-}  // namespace
-
-Renewal WatchRenewal(const std::string& path, int64_t limitSeconds)
+// What WatchRenewal and WatchStanding say (`standing`: since first seen, changing or not).
+Renewal Judge(const std::string& path, int64_t limitSeconds, bool standing)
 {
     const std::chrono::seconds limit(std::max<int64_t>(limitSeconds, 1));
     Facts facts;
@@ -156,14 +166,32 @@ Renewal WatchRenewal(const std::string& path, int64_t limitSeconds)
         // First seen, or changed since: renewed now. A file first seen counts as unchanged for as
         // long as its age on the share says, less the seconds the clocks' rounding may add.
         auto since = now;
-        if (found == watch.seen.end() && aged && age > kRounding)
-            since -= std::chrono::seconds(std::min<int64_t>(age - kRounding, limit.count()));
-        watch.seen[path] = Seen{facts, since, now};
-        ForgetOldest(watch);
+        if (found != watch.seen.end() && standing)
+            since = found->second.since;  // standing since first seen, changing or not
+        if (found == watch.seen.end()) {
+            if (!MakeRoom(watch, now))
+                return Renewal::Stale;  // beyond what is watched: never held for alive
+            if (aged && age > kRounding)
+                since -= std::chrono::seconds(std::min<int64_t>(age - kRounding, limit.count()));
+        }
+        watch.seen[path] = Seen{facts, since, now, limit};
         return now - since >= limit ? Renewal::Stale : Renewal::Renewed;
     }
     found->second.looked = now;
+    found->second.limit = limit;
     return now - found->second.since >= limit ? Renewal::Stale : Renewal::Renewed;
+}
+
+}  // namespace
+
+Renewal WatchRenewal(const std::string& path, int64_t limitSeconds)
+{
+    return Judge(path, limitSeconds, false);
+}
+
+Renewal WatchStanding(const std::string& path, int64_t limitSeconds)
+{
+    return Judge(path, limitSeconds, true);
 }
 
 void ForgetRenewal(const std::string& path)

@@ -9,7 +9,9 @@
 // watched here, it is stale, whatever time it carries (one in the future included), whatever
 // process it names and whoever wrote it. A plain file whose age on the share
 // (platform/ShareClock.h) is already over the limit is stale at once; a time in the future is no
-// age.
+// age. The watch is bounded: beyond the names it holds, a name first looked at is not believed
+// (stale at once); no number of names planted beside a holder's file, and no order of looks,
+// makes that file "first seen now" again while this program keeps looking at it.
 //
 // Every judgement of another holder's life goes through here and platform/HolderIdentity.h
 // (scripts/check_holder_liveness.py keeps it so). Any thread.
@@ -28,6 +30,10 @@ enum class Renewal {
 
 // Looks at `path` now and says whether it is still renewed, the limit in seconds.
 Renewal WatchRenewal(const std::string& path, int64_t limitSeconds);
+// The same for a file its holder never rewrites once made (the binding lock): stale once
+// something has stood at the name for the limit as watched here, changing or not (Missing when
+// nothing stands there, which starts the watch anew).
+Renewal WatchStanding(const std::string& path, int64_t limitSeconds);
 // Forgets what was seen at `path` (this process wrote, replaced or removed it).
 void ForgetRenewal(const std::string& path);
 

@@ -505,8 +505,9 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
                 return refuse(Result::Unusable, errno);
             }
             ForgetRenewal(path);
-            const std::string words = EntryInWords(at, readError == EACCES || readError == EPERM);
-            setAside_ = words + (left.empty() ? ", removed" : ", left as " + left);
+            const std::string words = EntryInWords(at, readError == EACCES || readError == EPERM) +
+                                      " of the account \"" + OwnerInWords(at) + "\"";
+            setAside_ = words + (left.empty() ? ", removed" : ", kept as " + left);
             qWarning("%s stood at the writer claim %s and nobody renewed it: it was set aside (%s)",
                      words.c_str(), path.c_str(), left.empty() ? "removed" : left.c_str());
             continue;

@@ -84,8 +84,7 @@ public:
     // written under the claim names it.
     const std::string& Token() const { return token_; }
     // What stood at the claim's name and was set aside by the last Take, in words for a notice
-    // ("a folder, left as <path>", "a file this program may not read, removed"); "" when nothing
-    // was.
+    // ("a folder of the account \"bob\", kept as <path>"); "" when nothing was.
     const std::string& SetAside() const { return setAside_; }
     // True when the last Take took over a claim that its holder did not give back (it ended, or
     // stopped renewing it): that holder may still deliver writes it began.

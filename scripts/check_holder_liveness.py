@@ -4,9 +4,11 @@ stamp, an import record) is still alive is judged in one place: platform/HolderI
 very process of this boot still running?) and platform/RenewalWatch.h (is its file still seen
 renewed?). A process id alone proves nothing (another computer of the same name, a container, an id
 given anew after a restart, a line copied into a planted file), and neither does a file's age on the
-share (a time in the future, a share whose times are coarse). This check fails on code elsewhere
-that probes a process with a signal 0 (kill(pid, 0)) or asks a file's age on the share
-(AgeOnShare) to decide it.
+share (a time in the future, a share whose times are coarse), and neither does a process of this
+boot that runs (HolderState::Running: any account may copy its line into a file, and a hung
+holder runs). This check fails on code elsewhere that probes a process with a signal 0
+(kill(pid, 0)) or asks a file's age on the share (AgeOnShare) to decide it, and on code that
+answers a holder alive for HolderState::Running alone (a case that returns 1 or true).
 
 Usage: check_holder_liveness.py [source root]   (exit 1 and a line per offence when one is found)
 """
@@ -24,6 +26,9 @@ STILL_MOVING = {}
 
 KILL = re.compile(r"(?<![\w.>])(?:::)?kill\s*\(")
 AGE = re.compile(r"\bAgeOnShare\s*\(")
+# A case of HolderState::Running (alone or among others) that answers "alive" at once.
+RUNNING = re.compile(r"case\s+(?:[\w:]+::)?HolderState::Running\s*:\s*(?:case\s+[\w:]+\s*:\s*)*"
+                     r"return\s+(?:1|true)\s*;")
 
 
 def code_only(text):
@@ -70,6 +75,10 @@ def offences_in(rel, text):
             number = code.count("\n", 0, match.start()) + 1
             found.append(f"{rel}:{number}: a holder's file judged by its age on the share: ask "
                          "platform::WatchRenewal (platform/RenewalWatch.h), which takes no future time for young")
+    for match in RUNNING.finditer(code):
+        number = code.count("\n", 0, match.start()) + 1
+        found.append(f"{rel}:{number}: a holder answered alive because its process runs: a running process "
+                     "proves nothing on its own; ask platform::WatchRenewal (platform/RenewalWatch.h)")
     return found
 
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -33,6 +34,7 @@
 #include "database/TestListWindow.h"
 #include "formats/WriteSteps.h"
 #include "platform/Clock.h"
+#include "platform/EntryAside.h"
 #include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
 #include "platform/ShareClaim.h"
@@ -513,6 +515,14 @@ TEST_F(ImportPass, ExamsWaitWhileAnotherComputerWritesTheDatabaseAndAreFiledOnce
         }
     EXPECT_EQ(gezeigt, 1) << "the notice of the other computer's database, once";
     EXPECT_EQ(MessageDialog_class::StandingNoticeCount("Received exams wait: the database"), 1);
+    // Named by its writer claim's file and the account that owns it, beside the computer the
+    // claim names (any account of the group may keep a claim renewed).
+    struct stat anspruch {};
+    ASSERT_EQ(lstat((basis + ".phd.writer").c_str(), &anspruch), 0);
+    EXPECT_NE(
+        notiz.find(basis + ".phd.writer belongs to the account \"" + platform::OwnerInWords(anspruch) + "\""),
+        std::string::npos)
+        << notiz;
 
     anderer.Release();
     scripts->ImportRoutine();

@@ -197,6 +197,10 @@ TEST(ImportTwoComputers, AFileInWorkOnAnotherComputerIsLeftAloneWhileItsPassRuns
          recordOf(beendet), 10, 0, 1, false},
         {"this program's own record", "own", "", 0, 0, 1, true},
     };
+    // Exams in work left to a record that is seen renewed are told on screen, by the record's
+    // file and the account that owns it (any account of the group may keep one renewed).
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().ClearShown();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         Aufraeumen(exchange);
@@ -231,6 +235,13 @@ TEST(ImportTwoComputers, AFileInWorkOnAnotherComputerIsLeftAloneWhileItsPassRuns
         if (!record.empty())
             fs::remove(record);
     }
+    int gesagt = 0;
+    for (const DialogRequest& gezeigt : testenv::Dialogs().Shown()) {
+        EXPECT_NE(gezeigt.text.find(exchange + "RxDLL_Import_"), std::string::npos) << gezeigt.text;
+        EXPECT_NE(gezeigt.text.find("of the account \""), std::string::npos) << gezeigt.text;
+        ++gesagt;
+    }
+    EXPECT_GE(gesagt, 1);
     Aufraeumen(exchange);
     Laufmodi::Programm().Optionen = nullptr;
 }

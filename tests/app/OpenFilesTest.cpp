@@ -218,4 +218,25 @@ TEST_F(OpenFiles, ADatabaseOfTheCommandLineOutOfReachIsOpenedOnceItCanBeReached)
     EXPECT_EQ(Warnings(), std::vector<int>{55064});
 }
 
+// A database of the command line whose files stand but cannot be opened now (a share that fails
+// its reads) is not called missing: the notice says that it stands, could not be opened and is
+// tried again.
+TEST_F(OpenFiles, ADatabaseOfTheCommandLineThatStandsButCannotBeOpenedIsNotCalledMissing)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    platform::AddWorkFolder(folder);
+    ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(demo).string()));
+    ASSERT_TRUE(Start(demo));
+    platform::ClearFileFaults();
+    EXPECT_TRUE(Frames().empty());
+    int gesagt = 0;
+    for (const DialogRequest& shown : testenv::Dialogs().Shown()) {
+        EXPECT_NE(shown.textId, 55064) << shown.text;
+        gesagt += shown.text.find("stands but could not be opened now") != std::string::npos &&
+                  shown.text.find(demo) != std::string::npos;
+    }
+    EXPECT_EQ(gesagt, 1);
+}
+
 }  // namespace

@@ -30,6 +30,7 @@
 #include "core/Timer.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
+#include "platform/EntryAside.h"
 #include "platform/LockCalls.h"
 #include "platform/OwnedLockFile.h"
 #include "platform/SerialPorts.h"
@@ -211,6 +212,71 @@ TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameBindsAtOnceAndGoesOnceL
                                            d.text.find("set aside") != std::string::npos;
                                 }),
                   1);
+    }
+}
+
+// A program that decided alone, as something stood at the binding lock's name, does not decide
+// alone for good: its ticks look at the lock again, and what stood there (another user's
+// unreadable file, a sparse file of 2 GiB) is set aside once it stood for the lock's limit while
+// the program receives, kept under a name of its own and told on screen with its owner.
+TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameGoesWhileTheProgramReceives)
+{
+    const std::string lock = exchange + "RxDLL_Binding.lck";
+    const struct {
+        const char* what;
+        std::function<void()> put;
+    } faelle[] = {
+        {"another user's unreadable file",
+         [&] {
+             std::ofstream(lock) << "";
+             if (geteuid() == 0)
+                 ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
+             ASSERT_EQ(chmod(lock.c_str(), 0), 0);
+         }},
+        {"a sparse file of 2 GiB", [&] { fs::resize_file((std::ofstream(lock), lock), 2LL << 30); }},
+    };
+    EmpfangEinstellen({{5, 2}}, 0);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.what);
+        testenv::Dialogs().ClearShown();
+        holdertest::Erneuerungsuhr uhr;
+        fs::remove_all(lock);
+        fall.put();
+        struct stat gepflanzt {};
+        ASSERT_EQ(lstat(lock.c_str(), &gepflanzt), 0);
+        Meldungen meldungen;
+        OhneDateiVorrecht alsBenutzer;
+        ReceiverManager_klasse manager;
+        EXPECT_EQ(Binden(manager).first, 1);
+        manager.BindenNachholen();
+        EXPECT_TRUE(fs::exists(fs::symlink_status(lock)));
+        uhr.Vor(31);
+        manager.BindenNachholen();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+        int behalten = 0;
+        for (const auto& eintrag : fs::directory_iterator(exchange)) {
+            if (eintrag.path().filename().string().rfind("RxDLL_Binding.lck.aside-", 0) != 0)
+                continue;
+            ++behalten;
+            struct stat an {};
+            ASSERT_EQ(lstat(eintrag.path().c_str(), &an), 0);
+            EXPECT_EQ(an.st_size, gepflanzt.st_size);
+            fs::remove(eintrag.path());
+        }
+        EXPECT_EQ(behalten, 1);
+        const auto& gezeigt = testenv::Dialogs().Shown();
+        EXPECT_EQ(
+            std::count_if(gezeigt.begin(), gezeigt.end(),
+                          [&](const DialogRequest& d) {
+                              return d.text.find("RxDLL_Binding.lck") != std::string::npos &&
+                                     d.text.find("set aside") != std::string::npos &&
+                                     d.text.find("of the account \"" + platform::OwnerInWords(gepflanzt)) !=
+                                         std::string::npos;
+                          }),
+            1)
+            << (gezeigt.empty() ? std::string() : gezeigt.back().text);
+        manager.Freigeben();
     }
 }
 

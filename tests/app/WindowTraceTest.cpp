@@ -17,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/QtPath.h"
 #include "tests/support/TestEnv.h"
@@ -26,9 +27,25 @@ TEST(WindowTrace, AFileDialogThatGoesWhileItsCompleterListShowsLeavesTheProgramR
     const std::string ordner = testenv::FreshDir("trace");
     const std::string spur = ordner + "/windows";
     ASSERT_EQ(setenv("VELMORIN_WINDOW_TRACE", spur.c_str(), 1), 0);
-    // Loaded into a running application, the trace watches from now on.
-    ASSERT_NE(dlopen(WINDOW_TRACE_LIBRARY, RTLD_NOW), nullptr) << dlerror();
+    // The trace of this program, if any (it filters the application's events).
+    const auto spuren = [] {
+        std::vector<QObject*> gefunden;
+        for (QObject* kind : QCoreApplication::instance()->children())
+            if (std::string(typeid(*kind).name()).find("WindowTrace") != std::string::npos)
+                gefunden.push_back(kind);
+        return gefunden;
+    };
+    // Loaded into a running application, the trace watches from now on; loaded already (the test
+    // run once more in this program), it is installed anew.
+    void* bibliothek = dlopen(WINDOW_TRACE_LIBRARY, RTLD_NOW);
+    ASSERT_NE(bibliothek, nullptr) << dlerror();
+    if (spuren().empty()) {
+        auto* installieren = reinterpret_cast<void (*)()>(dlsym(bibliothek, "VelmorinWindowTraceInstall"));
+        ASSERT_NE(installieren, nullptr) << dlerror();
+        installieren();
+    }
     unsetenv("VELMORIN_WINDOW_TRACE");
+    ASSERT_EQ(spuren().size(), 1u);
 
     {
         QMainWindow hauptfenster;
@@ -55,9 +72,8 @@ TEST(WindowTrace, AFileDialogThatGoesWhileItsCompleterListShowsLeavesTheProgramR
         EXPECT_EQ(fenster.find("Open"), std::string::npos) << "the dialog that went is still traced:\n"
                                                            << fenster;
     }
-    // The trace goes with its object (it filters the application's events).
-    const QObjectList kinder = QCoreApplication::instance()->children();
-    for (QObject* kind : kinder)
-        if (std::string(typeid(*kind).name()).find("WindowTrace") != std::string::npos)
-            delete kind;
+    // The trace goes with its object (it filters the application's events); the library stays
+    // loaded.
+    for (QObject* spur : spuren())
+        delete spur;
 }

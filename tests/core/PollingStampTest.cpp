@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -325,8 +326,12 @@ TEST_F(PollingStampTest, TheIdentityItNamesDecidesWhetherItsWriterLives)
         {"this process, a day old", StempelText("145075", "Torvale", here, self, &ich), 86400, 1},
         {"this process under another computer's name",
          StempelText("145075", "Torvale", "EXAMROOM", 4711, &ich), 86400, 1},
+        {"a process of this computer that runs, 3 s old",
+         StempelText("145075", "Lumdrake", here, lebend.Pid(), &laeuft), 3, 1},
+        // A process that runs proves nothing on its own (its line may be copied, it may hang):
+        // a stamp of it that old on the share was not renewed.
         {"a process of this computer that runs, a day old",
-         StempelText("145075", "Lumdrake", here, lebend.Pid(), &laeuft), 86400, 1},
+         StempelText("145075", "Lumdrake", here, lebend.Pid(), &laeuft), 86400, 0},
         {"a process of this computer that ended, 3 s old",
          StempelText("145075", "Torvale", here, ended, &beendet), 3, 0},
         {"a process that ended, a first line no clock writes",
@@ -480,6 +485,21 @@ TEST_F(PollingStampTest, AStampNotSeenRenewedGivesWayWithinTheLimitWhateverTimeI
     Erneuerungsuhr uhr;
     const platform::HolderIdentity zwilling = Zwilling();
     const platform::HolderIdentity fern = Fern();
+    // Process 1 of this boot, with its start time as anyone may read it in /proc: it runs for as
+    // long as the computer does, and never renews a stamp.
+    platform::HolderIdentity eins = platform::OwnHolder();
+    eins.token = "7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c";
+    eins.pid = 1;
+    {
+        std::ifstream in("/proc/1/stat");
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 22; ++i)
+            fields >> field;
+        eins.started = std::stoll(field);
+    }
+    ASSERT_EQ(platform::StateOf(eins), platform::HolderState::Running);
     const std::string here = platform::ComputerName();
     const struct {
         const char* what;
@@ -493,6 +513,9 @@ TEST_F(PollingStampTest, AStampNotSeenRenewedGivesWayWithinTheLimitWhateverTimeI
         {"this computer's name and process id in another PID namespace", &zwilling, here, false, false},
         {"the same, rewritten", &zwilling, here, false, true},
         {"no identity, a time in the future", nullptr, "EXAMROOM", true, false},
+        {"process 1 of this computer, written once", &eins, "RECEPTION2", false, false},
+        {"process 1 of this computer, a time in the future", &eins, "RECEPTION2", true, false},
+        {"process 1 of this computer, rewritten", &eins, "RECEPTION2", false, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -635,6 +658,7 @@ TEST_F(PollingStampTest, AStampAnotherAccountPlantedHoldsNobodyUpAndGoesWithoutA
 {
     if (!testenv::OtherAccount::Da())
         GTEST_SKIP() << testenv::OtherAccount::kOhneRoot;
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     platform::AddWorkFolder(folder_);  // as the exchange folder is
     const std::string victim = testenv::FreshDir("PollingStampVictim") + "/victim.txt";
     std::ofstream(victim, std::ios::binary) << "145075\r\n";
@@ -659,7 +683,13 @@ TEST_F(PollingStampTest, AStampAnotherAccountPlantedHoldsNobodyUpAndGoesWithoutA
                 testenv::OhneDateiVorrecht alsBenutzer;
                 EXPECT_EQ(ActiveAt(Am24(14, 0, 0)), writerLives ? 1 : 0);
             }
-            EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+            // What was set aside is told on screen by the stamp's name and the account that
+            // owned it.
+            ASSERT_EQ(testenv::Dialogs().Shown().size(), writerLives ? 0u : 1u);
+            if (!writerLives) {
+                EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(stamp_), std::string::npos);
+                EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("of the account \""), std::string::npos);
+            }
             EXPECT_EQ(fs::exists(fs::symlink_status(stamp_)), writerLives);
             if (!writerLives) {
                 EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
@@ -696,10 +726,12 @@ TEST_F(PollingStampTest, AnOddEntryAtTheStampsNameIsSetAsideAndAStampWrittenTher
              fs::resize_file(stamp_, 2ull << 30);
          }},
     };
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     for (const auto& row : rows) {
         for (const bool writerLives : {false, true}) {
             SCOPED_TRACE(std::string(row.what) + (writerLives ? ", a writer marks the folder" : ""));
             Erneuerungsuhr uhr;
+            testenv::Dialogs().ClearShown();
             row.put();
             if (writerLives) {
                 ASSERT_TRUE(platform::HoldLiveMark(folder_));
@@ -708,6 +740,13 @@ TEST_F(PollingStampTest, AnOddEntryAtTheStampsNameIsSetAsideAndAStampWrittenTher
             }
             EXPECT_EQ(System_klasse::PollingAktiv(folder_), 0);
             EXPECT_FALSE(fs::exists(fs::symlink_status(stamp_)));
+            // Told on screen, and kept whole under a name of its own.
+            ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+            EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(stamp_), std::string::npos);
+            int kept = 0;
+            for (const auto& entry : fs::directory_iterator(folder_))
+                kept += entry.path().filename().string().rfind("RxDLL_LastPolling.dat.aside-", 0) == 0;
+            EXPECT_EQ(kept, 1);
             EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stamp_)));
             EXPECT_EQ(System_klasse::PollingAktiv(folder_), 1);

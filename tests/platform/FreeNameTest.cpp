@@ -52,3 +52,22 @@ TEST(FreeName, TakenNamesAreNeverReplaced)
     EXPECT_EQ(Get(given), "new");
     EXPECT_FALSE(platform::Exists(dir + "/part"));
 }
+
+// Any number of names others put in the row (here the first 20,000) costs a bounded number of
+// tries: the file gets a free name of the row all the same, and nothing there is replaced.
+TEST(FreeName, ManyPlantedNamesCostABoundedSearch)
+{
+    const std::string dir = testenv::FreshDir("freename-many");
+    Put(dir + "/j.aside", "planted");
+    for (int n = 2; n <= 20000; ++n)
+        Put(platform::NameWithNumber(dir + "/j.aside", n), "planted");
+    Put(dir + "/part", "new");
+    std::string given;
+    ASSERT_TRUE(platform::MoveToFreeName(dir + "/part", dir + "/j.aside", given));
+    EXPECT_EQ(Get(given), "new");
+    EXPECT_EQ(given.rfind(dir + "/j_", 0), 0u) << given;
+    EXPECT_EQ(given.substr(given.size() - 6), ".aside") << given;
+    const int number = std::stoi(given.substr(dir.size() + 3));
+    EXPECT_GT(number, 20000) << given;
+    EXPECT_EQ(Get(dir + "/j_100.aside"), "planted");
+}

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/EntryAside.h"
 #include "platform/HolderIdentity.h"
 #include "platform/Machine.h"
 #include "platform/OwnedLockFile.h"
@@ -112,9 +113,10 @@ TEST_F(OwnedLock, WhatStandsAtItsNameDecides)
         const char* what;
         std::function<void()> put;
         int64_t age;  // seconds on the share (-1: a time in the year 2100)
-        R result;     // and Taken once it stayed unchanged for the bound (Unusable: the caller decides alone)
-        const char* told = "";
+        R result;     // and Taken once it stood for the bound (Unusable: something else at its name)
+        const char* told = "";  // what was set aside (kept under a name of its own, but a link)
         bool needsRoot = false;
+        bool renewed = false;  // rewritten by its holder between the looks
     } rows[] = {
         {"nothing", [] {}, 0, R::Taken},
         {"another computer's, 5 s old", put("EXAMROOM\r\n" + gone + "\r\nq1\r\n"), 5, R::Held},
@@ -135,14 +137,19 @@ TEST_F(OwnedLock, WhatStandsAtItsNameDecides)
         {"naming nobody, 5 s old", put(""), 5, R::Held},
         {"naming nobody, an earlier version's, a day old", put(""), 86400, R::Taken},
         {"another computer's with a time in the year 2100", put("EXAMROOM\r\n17\r\nq1\r\n"), -1, R::Held},
-        {"a folder", [&] { fs::create_directory(lock_); }, 0, R::Unusable, "a folder, removed"},
+        // No program rewrites its lock file once made: one that changes is another account's,
+        // and gives way once it has stood for the bound all the same.
+        {"another computer's, renewed at every look", put("EXAMROOM\r\n17\r\nq1\r\n"), 5, R::Held, "", false,
+         true},
+        {"a folder", [&] { fs::create_directory(lock_); }, 0, R::Unusable, "a folder"},
         {"a file too long for a lock file", put(std::string(5000, 'x')), 0, R::Unusable,
-         "a file of 5000 bytes, removed"},
+         "a file of 5000 bytes"},
+        {"a sparse file of 2 GiB", [&] { fs::resize_file((std::ofstream(lock_), lock_), 2LL << 30); }, 0,
+         R::Unusable, "a file of 2147483648 bytes"},
         {"another account's file kept to itself",
          [&] { ASSERT_TRUE(testenv::OtherAccount::PrivateFile(lock_, "EXAMROOM\r\n17\r\nq1\r\n")); }, 0,
-         R::Unusable, "a file this program may not read, removed", true},
-        {"a link", [&] { fs::create_symlink(folder_ + "/elsewhere", lock_); }, 0, R::Taken,
-         "a link, removed"},
+         R::Unusable, "a file this program may not read", true},
+        {"a link", [&] { fs::create_symlink(folder_ + "/elsewhere", lock_); }, 0, R::Taken, "a link"},
     };
     const mode_t mask = umask(077);
     for (const auto& row : rows) {
@@ -158,7 +165,18 @@ TEST_F(OwnedLock, WhatStandsAtItsNameDecides)
             MakeOld(row.age);
         if (row.age < 0)
             MakeOld(time(nullptr) - 4102444800);
-        const std::string before = fs::is_regular_file(fs::symlink_status(lock_)) ? Content() : "";
+        // (Read only where it is a lock file's size: a sparse file of 2 GiB is not.)
+        const bool small = fs::is_regular_file(fs::symlink_status(lock_)) && fs::file_size(lock_) < 65536;
+        const std::string before = small ? Content() : "";
+        struct stat planted {};
+        const bool stands = lstat(lock_.c_str(), &planted) == 0;
+        const bool kept =
+            *row.told != '\0' && stands && (S_ISREG(planted.st_mode) || S_ISDIR(planted.st_mode));
+        const std::string told = *row.told == '\0'
+                                     ? std::string()
+                                     : std::string(row.told) + " of the account \"" +
+                                           platform::OwnerInWords(planted) + "\"" +
+                                           (kept ? ", kept as " + lock_ + ".aside-" : ", removed");
         OwnedLockFile lock;
         // Taken as a program of a user would: without root's file override.
         const auto take = [&] {
@@ -167,13 +185,23 @@ TEST_F(OwnedLock, WhatStandsAtItsNameDecides)
         };
         EXPECT_EQ(take(), row.result);
         if (row.result != R::Taken) {
-            if (fs::is_regular_file(fs::symlink_status(lock_))) {
+            if (small && fs::is_regular_file(fs::symlink_status(lock_))) {
                 EXPECT_EQ(Content(), before);  // left as it was
             }
-            watched_ += std::chrono::seconds(31);
+            if (row.renewed) {
+                watched_ += std::chrono::seconds(20);
+                row.put();
+                EXPECT_EQ(take(), R::Held);
+                row.put();
+                MakeOld(row.age);
+                watched_ += std::chrono::seconds(11);
+            } else {
+                watched_ += std::chrono::seconds(31);
+            }
             EXPECT_EQ(take(), R::Taken) << "never given way";
         }
-        EXPECT_EQ(lock.SetAside(), row.told);
+        EXPECT_EQ(lock.SetAside().substr(0, told.size()), told);
+        EXPECT_EQ(lock.SetAside().size() > told.size(), kept) << lock.SetAside();
         OwnedLockFile::Holder holder;
         ASSERT_TRUE(OwnedLockFile::ReadHolder(Content(), holder));
         EXPECT_EQ(holder.computer, "RECEPTION");
@@ -185,8 +213,13 @@ TEST_F(OwnedLock, WhatStandsAtItsNameDecides)
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
         lock.Release();
         EXPECT_FALSE(fs::exists(fs::symlink_status(lock_)));
-        // Nothing is left beside it: a lock broken or set aside is gone.
-        EXPECT_EQ(Names().size(), 0u) << testing::PrintToString(Names());
+        // Nothing is left beside it but what was set aside (a lock broken is gone).
+        const std::vector<std::string> names = Names();
+        EXPECT_EQ(names.size(), kept ? 1u : 0u) << testing::PrintToString(names);
+        for (const std::string& name : names) {
+            EXPECT_EQ(lock.SetAside(), told + name.substr(name.size() - 6)) << name;
+            fs::remove_all(folder_ + "/" + name);
+        }
         EXPECT_FALSE(fs::exists(folder_ + "/elsewhere"));
     }
     umask(mask);
@@ -214,7 +247,7 @@ TEST_F(OwnedLock, WhatStandsAtTheBreakersNameGivesWayToo)
          R::Taken, ""},
         {"a breaker of another computer, fresh",
          [&] { std::ofstream(breaker) << "EXAMROOM\r\n17\r\nq9\r\n"; }, R::Held, ""},
-        {"a folder", [&] { fs::create_directory(breaker); }, R::Held, "a folder, removed"},
+        {"a folder", [&] { fs::create_directory(breaker); }, R::Held, "a folder"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -224,15 +257,24 @@ TEST_F(OwnedLock, WhatStandsAtTheBreakersNameGivesWayToo)
         std::ofstream(lock_) << "EXAMROOM\r\n17\r\nq1\r\n";
         MakeOld(40);
         row.put();
+        struct stat planted {};
+        (void)lstat(breaker.c_str(), &planted);
         OwnedLockFile lock;
         EXPECT_EQ(lock.Take(lock_, 30), row.result);
         if (row.result == R::Held) {
             watched_ += std::chrono::seconds(31);
             EXPECT_EQ(lock.Take(lock_, 30), R::Taken) << "never given way";
         }
-        EXPECT_EQ(lock.SetAside(), row.told);
+        const std::string told = *row.told == '\0' ? std::string()
+                                                   : std::string(row.told) + " of the account \"" +
+                                                         platform::OwnerInWords(planted) + "\", kept as " +
+                                                         breaker + ".aside-";
+        EXPECT_EQ(lock.SetAside().substr(0, told.size()), told);
         lock.Release();
-        EXPECT_EQ(Names().size(), 0u) << testing::PrintToString(Names());
+        // Nothing is left beside it but what was set aside.
+        EXPECT_EQ(Names().size(), *row.told == '\0' ? 0u : 1u) << testing::PrintToString(Names());
+        for (const std::string& name : Names())
+            fs::remove_all(folder_ + "/" + name);
     }
 }
 

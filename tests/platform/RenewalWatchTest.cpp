@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/RenewalWatch.h"
 #include "platform/ShareClock.h"
@@ -180,4 +181,71 @@ TEST_F(RenewalWatchTest, AnAgeOnTheShareCountsAFutureTimeDoesNot)
     platform::ForgetRenewal(path);
     SetTimes(path, std::time(nullptr));
     EXPECT_EQ(Watch(path), Renewal::Renewed);
+}
+
+// The watch is bounded, and no number of names planted beside a holder's file, looked at in any
+// order, makes that file look renewed: a file unchanged for the limit is stale while thousands of
+// future-dated names are looked at before, after and between its looks; a name beyond what is
+// watched is not believed (stale at once), and one this program leaves unlooked at makes room.
+// A file that never changes but stands is stale by WatchStanding too, and one rewritten at every
+// look as well (its holder never rewrites it once made).
+TEST_F(RenewalWatchTest, PlantedNamesInAnyOrderNeverKeepAnUnchangedFileAlive)
+{
+    const std::string claim = folder_ + "clinic.phd.writer";
+    std::ofstream(claim, std::ios::binary) << "HOLDER\n1\n";
+    SetTimes(claim, 4102444800);
+    std::vector<std::string> planted;
+    for (int i = 0; i < 5000; ++i) {
+        planted.push_back(folder_ + "RxDLL_Import_P" + std::to_string(i) + ".dat");
+        std::ofstream(planted.back(), std::ios::binary) << "EXAMROOM\r\n" << i << "\r\n";
+        SetTimes(planted.back(), 4102444800);
+    }
+    const struct {
+        const char* what;
+        bool claimFirst;  // the claim looked at before the planted names in each round
+        bool reversed;    // the planted names in the other order every second round
+    } orders[] = {
+        {"claim first", true, false}, {"claim last", false, false}, {"claim last, alternating", false, true}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.what);
+        platform::ForgetAllRenewals();
+        elapsed_ = std::chrono::seconds(0);
+        int beyond = 0;
+        // Three rounds, half the limit apart: the last one at the limit.
+        for (int round = 0; round < 3; ++round) {
+            if (order.claimFirst)
+                EXPECT_EQ(Watch(claim), round < 2 ? Renewal::Renewed : Renewal::Stale) << round;
+            const bool backwards = order.reversed && round % 2 == 1;
+            for (std::size_t i = 0; i < planted.size(); ++i) {
+                const Renewal seen =
+                    platform::WatchRenewal(planted[backwards ? planted.size() - 1 - i : i], kWatchLimit);
+                if (round == 0 && seen == Renewal::Stale)
+                    ++beyond;
+            }
+            if (!order.claimFirst)
+                EXPECT_EQ(Watch(claim), Renewal::Stale) << "beyond what is watched: not believed";
+            elapsed_ += std::chrono::seconds(kWatchLimit / 2);
+        }
+        // Names beyond what is watched were not believed from their first look.
+        EXPECT_GT(beyond, 0);
+        EXPECT_LT(beyond, 5000);
+    }
+    // Names left unlooked at for longer than their limit make room for new ones.
+    elapsed_ += std::chrono::seconds(kWatchLimit + 120);
+    platform::ForgetRenewal(claim);
+    std::ofstream(claim, std::ios::binary) << "HOLDER\n2\n";
+    EXPECT_EQ(Watch(claim), Renewal::Renewed);
+
+    // The binding lock: stale once it stood for the limit, changed or not.
+    const std::string lock = folder_ + "RxDLL_Binding.lck";
+    std::ofstream(lock, std::ios::binary) << "EXAMROOM\r\n1\r\n";
+    EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit), Renewal::Renewed);
+    for (int second = 1; second <= kWatchLimit; ++second) {
+        elapsed_ += std::chrono::seconds(1);
+        std::ofstream(lock, std::ios::binary | std::ios::trunc) << "EXAMROOM\r\n" << second << "\r\n";
+        EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit),
+                  second < kWatchLimit ? Renewal::Renewed : Renewal::Stale);
+    }
+    fs::remove(lock);
+    EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit), Renewal::Missing);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/EntryAside.h"
 #include "platform/FileFaults.h"
 #include "platform/HolderIdentity.h"
 #include "platform/Machine.h"
@@ -391,7 +392,8 @@ TEST_F(ShareClaimTest, TheClaimIsTheGroupsAndChangesAtEveryRenewal)
 
 // What stands at the name and is no claim of this size or that this program may read (a folder,
 // a file too long, another account's file kept to itself) keeps a claim from being made only
-// while it is seen to change; then it is set aside, the program is told, and the claim is made.
+// while it is seen to change; then it is set aside (kept under a name of its own, never deleted:
+// another account's), the program is told what it was and whose, and the claim is made.
 TEST_F(ShareClaimTest, SomethingOddAtTheNameIsSetAsideOnceNobodyRenewsIt)
 {
     const struct {
@@ -399,23 +401,22 @@ TEST_F(ShareClaimTest, SomethingOddAtTheNameIsSetAsideOnceNobodyRenewsIt)
         std::function<void()> put;
         int error;  // while it is not stale
         const char* told;
-        bool left;  // stays beside under a temporary name
         bool needsRoot;
     } rows[] = {
-        {"an empty folder", [&] { fs::create_directory(path_); }, EISDIR, "a folder, removed", false, false},
+        {"an empty folder", [&] { fs::create_directory(path_); }, EISDIR, "a folder", false},
         {"a folder with a file in it",
          [&] {
              fs::create_directory(path_);
              Write(path_ + "/theirs", "x");
          },
-         EISDIR, "a folder, left as ", true, false},
+         EISDIR, "a folder", false},
         {"a file too long for a claim", [&] { Write(path_, std::string(3000, 'x')); }, EFBIG,
-         "a file of 3000 bytes, removed", false, false},
+         "a file of 3000 bytes", false},
         {"a sparse file of 2 GiB", [&] { fs::resize_file((std::ofstream(path_), path_), 2LL << 30); }, EFBIG,
-         "a file of 2147483648 bytes, removed", false, false},
+         "a file of 2147483648 bytes", false},
         {"another account's file kept to itself",
          [&] { ASSERT_TRUE(testenv::OtherAccount::PrivateFile(path_, "EXAMROOM\nTorvale\n7\nabc\n")); },
-         EACCES, "a file this program may not read, removed", false, true},
+         EACCES, "a file this program may not read", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -427,6 +428,10 @@ TEST_F(ShareClaimTest, SomethingOddAtTheNameIsSetAsideOnceNobodyRenewsIt)
         fs::create_directory(folder_);
         platform::ForgetAllRenewals();
         row.put();
+        struct stat planted {};
+        ASSERT_EQ(lstat(path_.c_str(), &planted), 0);
+        const std::string told =
+            std::string(row.told) + " of the account \"" + platform::OwnerInWords(planted) + "\", kept as ";
         testenv::OhneDateiVorrecht asAUser;
         platform::ShareClaim claim("FRONTDESK");
         platform::ShareClaim::Holder holder;
@@ -436,13 +441,22 @@ TEST_F(ShareClaimTest, SomethingOddAtTheNameIsSetAsideOnceNobodyRenewsIt)
         EXPECT_FALSE(platform::ShareClaim::LiveHolder(path_, holder)) << "it names nobody";
         BeyondTheLimit();
         ASSERT_EQ(claim.Take(path_, "Torvale"), platform::ShareClaim::Result::Taken);
-        EXPECT_EQ(claim.SetAside().rfind(row.told, 0), 0u) << claim.SetAside();
+        EXPECT_EQ(claim.SetAside().rfind(told, 0), 0u) << claim.SetAside();
         EXPECT_TRUE(claim.Confirm());
         std::vector<std::string> names = NamesIn(folder_);
-        ASSERT_EQ(names.size(), row.left ? 2u : 1u) << testing::PrintToString(names);
-        for (const std::string& name : names)
-            EXPECT_TRUE(name == "clinic.phd.writer" || platform::IsTempNameOf(name, "clinic.phd.writer"))
-                << name;
+        ASSERT_EQ(names.size(), 2u) << testing::PrintToString(names);
+        for (const std::string& name : names) {
+            if (name == "clinic.phd.writer")
+                continue;
+            // Kept whole where the notice says, under no temporary name (those are swept away).
+            EXPECT_EQ(claim.SetAside(), told + folder_ + name);
+            EXPECT_EQ(name.rfind("clinic.phd.writer.aside-", 0), 0u) << name;
+            EXPECT_FALSE(platform::IsTempName(name)) << name;
+            struct stat kept {};
+            ASSERT_EQ(lstat((folder_ + name).c_str(), &kept), 0);
+            EXPECT_EQ(kept.st_mode & S_IFMT, planted.st_mode & S_IFMT);
+            EXPECT_EQ(kept.st_size, planted.st_size);
+        }
         claim.Release();
     }
 }

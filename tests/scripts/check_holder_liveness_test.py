@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The holder-liveness check finds a process probed with a signal 0 and a file's age on the share
 asked outside the one runner (platform/HolderIdentity.cpp, platform/RenewalWatch.cpp), however the
-call is spelled, and passes other signals, comments, strings and the runner itself."""
+call is spelled, and a holder answered alive because its process runs; it passes other signals,
+comments, strings, the runner itself and a running process left to the renewal watch."""
 import os
 import subprocess
 import sys
@@ -24,6 +25,13 @@ CASES = [
     ("platform/RenewalWatch.cpp", "void f() { int64_t a; AgeOnShare(p, a); }", False),
     ("platform/ShareClock.h", "bool AgeOnShare(const std::string& path, int64_t& seconds);", False),
     ("core/PollingStamp.cpp", "bool f(int p) { return kill(p, 0) != 0; }", True),
+    ("core/PollingStamp.cpp",
+     "int f(S s) { switch (s) { case platform::HolderState::Self:\n case platform::HolderState::Running:\n"
+     " return 1; default: return 0; } }", True),
+    ("app/Record.cpp", "bool f(S s) { switch (s) { case HolderState::Running: return true; } return false; }", True),
+    ("core/PollingStamp.cpp",
+     "int f(S s) { switch (s) { case platform::HolderState::Self: return 1;\n case platform::HolderState::Running:\n"
+     " case platform::HolderState::Unknown: break; } return Watch(); }", False),
 ]
 
 

@@ -308,3 +308,11 @@ void Install()
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(Install)
+
+// Installs the trace anew (as its load did): a test program that loaded it once and took its trace
+// away again, and then runs that test once more, gets a trace of its own (a library loaded again
+// is not started again).
+extern "C" __attribute__((visibility("default"))) void VelmorinWindowTraceInstall()
+{
+    Install();
+}
