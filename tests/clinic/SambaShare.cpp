@@ -340,6 +340,13 @@ bool SambaShare::Away()
     return unmounted;
 }
 
+bool SambaShare::AwayLeavingItsClient()
+{
+    const bool unmounted = ::umount2(mount_.c_str(), MNT_DETACH) == 0;
+    old_client_ = std::move(client_process_);
+    return unmounted && old_client_ && old_client_->state() == QProcess::Running;
+}
+
 bool SambaShare::ClientEnds()
 {
     EndClient(SIGKILL);
@@ -350,7 +357,15 @@ bool SambaShare::Back()
 {
     Unmount();
     EndClient(SIGTERM);
-    return Mount();
+    const bool mounted = Mount();
+    if (old_client_) {
+        // Killed as a client that crashes or is ended by the system: what it had not sent to the
+        // server is lost.
+        ::kill(static_cast<pid_t>(old_client_->processId()), SIGKILL);
+        old_client_->waitForFinished(5000);
+        old_client_.reset();
+    }
+    return mounted;
 }
 
 }  // namespace clinic
