@@ -681,7 +681,8 @@ String_class VelmorinDatenbank_klasse::VerzeichnisBeiseite(std::size_t laenge)
         // counts as one.
         struct stat kopie {};
         if (platform::CopyAsNewFile(phd, bak)) {
-            if (platform::BelowWorkFolder(bak).Stat(kopie, false) && static_cast<std::size_t>(kopie.st_size) == laenge)
+            if (platform::BelowWorkFolder(bak).Stat(kopie, false) &&
+                static_cast<std::size_t>(kopie.st_size) == laenge)
                 return bak;
             return String_class();
         }

@@ -296,8 +296,9 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
     String_class bak;
     String_class grund;
     if (!VerzeichnisDarfWeg(bak, grund)) {
-        MessageDialog_class::Warning(0, "The directory of the database\n\n" + PhdDatei.DateiName() +
-                                            "\n\nis not rebuilt. " + grund, 0, "", 0, 0);
+        MessageDialog_class::Warning(
+            0, "The directory of the database\n\n" + PhdDatei.DateiName() + "\n\nis not rebuilt. " + grund, 0,
+            "", 0, 0);
         return -1;
     }
 

@@ -79,12 +79,10 @@ struct CallName {
     const char* name;
     unsigned calls;
 };
-constexpr CallName kCalls[] = {{"open", kCallOpen},        {"create", kCallCreate},
-                               {"write", kCallWrite},      {"rename", kCallRename},
-                               {"remove", kCallRemove},    {"mkdir", kCallMakeFolder},
-                               {"chmod", kCallChangeMode}, {"link", kCallLink},
-                               {"sync", kCallSync},        {"read", kCallRead},
-                               {"all", ~kCallRead}};
+constexpr CallName kCalls[] = {
+    {"open", kCallOpen},     {"create", kCallCreate},    {"write", kCallWrite},      {"rename", kCallRename},
+    {"remove", kCallRemove}, {"mkdir", kCallMakeFolder}, {"chmod", kCallChangeMode}, {"link", kCallLink},
+    {"sync", kCallSync},     {"read", kCallRead},        {"all", ~kCallRead}};
 
 bool ParseRules(const std::string& text, std::vector<Rule>& rules)
 {

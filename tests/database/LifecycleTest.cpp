@@ -632,16 +632,16 @@ TEST(Lifecycle, AReadThatFailsIsNoDamageAndTheOnlyDirectoryStays)
     enum class Weg { Oeffnen, Reparieren };
     struct Fall {
         const char* name;
-        bool beschaedigt;  // the directory holds an entry more than exam records
+        bool beschaedigt;   // the directory holds an entry more than exam records
         const char* regel;  // the rule, "{}" the folder
         Weg weg;
-        bool geoeffnet;     // opened all the same (write-protected, rebuilt in a scratch folder)
+        bool geoeffnet;  // opened all the same (write-protected, rebuilt in a scratch folder)
         const char* gesagt;
     } faelle[] = {
         {"the directory's header cannot be read", false, "read EIO {}/db.phd", Weg::Oeffnen, false,
          "cannot be read now"},
-        {"the exam file of a damaged directory cannot be read", true, "read EIO {}/db.phf", Weg::Oeffnen, false,
-         "cannot be read now"},
+        {"the exam file of a damaged directory cannot be read", true, "read EIO {}/db.phf", Weg::Oeffnen,
+         false, "cannot be read now"},
         {"the directory cannot be read at a repair", false, "read EIO {}/db.phd", Weg::Reparieren, false,
          "cannot be read now"},
         {"no copy of a damaged directory can be kept", true, "create EIO {}/db.phd.bak", Weg::Oeffnen, true,
