@@ -361,8 +361,11 @@ bool SambaShare::Back()
     if (old_client_) {
         // Killed as a client that crashes or is ended by the system: what it had not sent to the
         // server is lost.
-        ::kill(static_cast<pid_t>(old_client_->processId()), SIGKILL);
-        old_client_->waitForFinished(5000);
+        const auto pid = static_cast<pid_t>(old_client_->processId());
+        if (old_client_->state() == QProcess::Running && pid > 0) {
+            ::kill(pid, SIGKILL);
+            old_client_->waitForFinished(5000);
+        }
         old_client_.reset();
     }
     return mounted;
