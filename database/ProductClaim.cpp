@@ -137,7 +137,17 @@ void VelmorinDatenbank_klasse::SchreiberAnmelden(const paarjournal::Paar& paar)
     if (!angemeldet_.phd.empty() && angemeldet_.phd != paar.phd)
         SchreiberAbmelden();
     verlorenGesehen_ = std::make_shared<bool>(false);
-    paarjournal::SchreiberSetzen(paar, JournalSchreiber(schreiber_, verlorenGesehen_));
+    // Its journal is written and removed by the pair's names: the change writes only while the
+    // files open here are the ones those names lead to, so that its bytes go where its journal is
+    // (the object gives the writer up before it goes).
+    paarjournal::Schreiber schreiber = JournalSchreiber(schreiber_, verlorenGesehen_);
+    schreiber.bestaetigen = [this, anspruch = std::move(schreiber.bestaetigen)] {
+        if (DateienAmPfad())
+            return anspruch();
+        paarUnganz_ = true;
+        return false;
+    };
+    paarjournal::SchreiberSetzen(paar, schreiber);
     angemeldet_ = paar;
 }
 
@@ -186,6 +196,13 @@ bool VelmorinDatenbank_klasse::VorAenderung()
     }
     if (verlorenGesehen_)
         *verlorenGesehen_ = false;
+    // Files whose names lead elsewhere now take nothing: the database counts as write-protected,
+    // and what it would take waits, until they are opened again by their names
+    // (DateienWiederAnbinden).
+    if (!DateienAmPfad()) {
+        paarUnganz_ = true;
+        return false;
+    }
     if (!PaarPruefen())
         return false;
     // This program writes the pair itself now: what another program changed is no news any more.

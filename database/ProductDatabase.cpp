@@ -51,6 +51,36 @@ constexpr int kMeldungFremdOffen = 55118;
 constexpr int kWenigerEintraegeText = 55291;
 constexpr int kJa = 6;
 
+// Why a pair is not opened when its files could not be read whole now: nothing is changed then.
+constexpr const char* kUnlesbarGrund =
+    "Its files cannot be read now (a read failed: a network share that is away or does not answer, "
+    "a disk error). Nothing was changed; the database is opened again as soon as its files can be "
+    "read.";
+
+// Whether something stands at the name: 1 yes, 0 no (the name is missing), -1 not known now (the
+// look failed otherwise: a share away, an I/O error).
+int Steht(const std::string& pfad)
+{
+    struct stat info {};
+    if (platform::BelowWorkFolder(pfad).Stat(info, false))
+        return 1;
+    return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+}
+
+// True while the file open as `datei` is the one its name leads to now (the same device and inode
+// as a fresh look at the name): a share mounted again, or a file put at the name meanwhile, gives
+// the name another. A file that is not open writes nothing and counts as the one.
+bool AmPfad(File_klasse& datei)
+{
+    if (!datei.Datei())
+        return true;
+    struct stat offen {};
+    struct stat amPfad {};
+    return ::fstat(datei.Datei()->Descriptor(), &offen) == 0 &&
+           platform::BelowWorkFolder(platform::PathOnDisk(datei.DateiName())).Stat(amPfad, false) &&
+           offen.st_dev == amPfad.st_dev && offen.st_ino == amPfad.st_ino;
+}
+
 bool Vorhanden(const String_class& pfad)
 {
     return !pfad.empty() && platform::Exists(pfad);
@@ -483,16 +513,27 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
             if (geoeffnet == phd::kOeffnenZugriff) {
                 // The file is there but cannot be opened: it is not ours to delete.
                 gesperrt = true;
+            } else if (geoeffnet == phd::kOeffnenUnlesbar) {
+                // A read that failed shows no damage: nothing is changed, the open is tried again.
+                gesperrt = true;
+                grund = kUnlesbarGrund;
             } else if (geoeffnet != 0) {
                 beschaedigt = true;
             } else {
+                // Only entries read whole and found wrong count; entries that cannot be read now
+                // (-1) hold the open off as a read error does.
                 const int pruefung = PhdDatei.AnzahlPruefen();
-                beschaedigt = pruefung == -1 || pruefung == -2;
+                beschaedigt = pruefung == -2;
+                if (pruefung == -1) {
+                    PhdDatei.Schliessen();
+                    gesperrt = true;
+                    grund = kUnlesbarGrund;
+                }
             }
             erfolg = !gesperrt;
             if (erfolg && beschaedigt) {
                 PhdDatei.Schliessen();
-                erfolg = VerzeichnisNeuAufbauen(phdLesen, meldung, zusatz);
+                erfolg = VerzeichnisNeuAufbauen(phdLesen, meldung, zusatz, grund);
             } else if (erfolg) {
                 meldung = StichprobePruefen();
             }
@@ -526,14 +567,23 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
 }
 
 bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, int& meldung,
-                                                      String_class& zusatz)
+                                                      String_class& zusatz, String_class& grund)
 {
+    // The directory is rebuilt only from what could be read whole now: the old one (unless its
+    // name is missing for sure) and the exam file. A read that fails proves no damage: nothing is
+    // changed then, and the open says so and is tried again.
+    const std::string altPfad = platform::PathOnDisk(phd);
+    const int steht = Steht(altPfad);
+    std::string alt;
+    if (steht < 0 || (steht > 0 && !platform::ReadWholeFile(altPfad, alt)) ||
+        !platform::ReadsWhole(platform::PathOnDisk(PhfDatei.DateiName()))) {
+        grund = kUnlesbarGrund;
+        return false;
+    }
     // What the old directory held, and how many of its entries still show their exam.
     int gehalten = 0;
     int lesbar = 0;
-    std::string alt;
-    if (platform::ReadWholeFile(platform::PathOnDisk(phd), alt) &&
-        alt.size() >= 2 * std::size_t{phd::kSatzGroesse}) {
+    if (alt.size() >= 2 * std::size_t{phd::kSatzGroesse}) {
         const int records = PhfDatei.RecordAnzahl();
         std::vector<bool> gesehen(static_cast<std::size_t>(std::max(records, 0)), false);
         for (std::size_t p = phd::kSatzGroesse; p + phd::kSatzGroesse <= alt.size(); p += phd::kSatzGroesse) {
@@ -556,9 +606,13 @@ bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, i
         return "\n\n" + text;
     };
 
-    const bool schreibbar = !Schreibgeschuetzt && !PhfDatei.NurLesen();
+    // The only directory of the pair goes only once a whole copy of it stands beside it; where
+    // none can be made it stays as it is, and the directory is rebuilt for reading only.
+    const String_class bak = !Schreibgeschuetzt && !PhfDatei.NurLesen() && steht > 0
+                                 ? VerzeichnisBeiseite(alt.size())
+                                 : String_class();
+    const bool schreibbar = !Schreibgeschuetzt && !PhfDatei.NurLesen() && (steht == 0 || !bak.empty());
     if (schreibbar) {
-        const String_class bak = VerzeichnisBeiseite();
         PhdDatei.FehlerAnzeigen() = 0;
         const bool weg = PhdDatei.Loeschen(0) != 0;
         PhdDatei.FehlerAnzeigen() = 1;
@@ -614,7 +668,7 @@ int VelmorinDatenbank_klasse::StichprobePruefen()
     return 0;
 }
 
-String_class VelmorinDatenbank_klasse::VerzeichnisBeiseite()
+String_class VelmorinDatenbank_klasse::VerzeichnisBeiseite(std::size_t laenge)
 {
     const std::string phd = platform::PathOnDisk(PhdDatei.DateiName());
     if (!platform::Exists(phd))
@@ -624,14 +678,38 @@ String_class VelmorinDatenbank_klasse::VerzeichnisBeiseite()
         if (platform::Exists(bak))
             continue;
         // Made new and written through its own descriptor: never over a link another user of
-        // the database folder put at the name.
-        if (platform::CopyAsNewFile(phd, bak))
-            return bak;
+        // the database folder put at the name. Only a copy as long as the directory read whole
+        // counts as one.
+        struct stat kopie {};
+        if (platform::CopyAsNewFile(phd, bak)) {
+            if (platform::BelowWorkFolder(bak).Stat(kopie, false) &&
+                static_cast<std::size_t>(kopie.st_size) == laenge)
+                return bak;
+            return String_class();
+        }
         if (errno == EEXIST)
             continue;
         return String_class();
     }
     return String_class();
+}
+
+bool VelmorinDatenbank_klasse::VerzeichnisDarfWeg(String_class& bak, String_class& grund)
+{
+    bak.clear();
+    const std::string phd = platform::PathOnDisk(PhdDatei.DateiName());
+    const int steht = Steht(phd);
+    std::string alt;
+    if (steht < 0 || (steht > 0 && !platform::ReadWholeFile(phd, alt)) ||
+        !platform::ReadsWhole(platform::PathOnDisk(PhfDatei.DateiName()))) {
+        grund = kUnlesbarGrund;
+        return false;
+    }
+    if (steht > 0 && (bak = VerzeichnisBeiseite(alt.size())).empty()) {
+        grund = "No whole copy of its directory could be kept beside it: the directory was left as it is.";
+        return false;
+    }
+    return true;
 }
 
 void VelmorinDatenbank_klasse::NotOrdnerEntfernen()
@@ -648,14 +726,18 @@ void VelmorinDatenbank_klasse::WiederOeffnen(const String_class& phf)
         ZaehlerAktualisieren();
 }
 
+bool VelmorinDatenbank_klasse::DateienAmPfad()
+{
+    return AmPfad(PhfDatei) && AmPfad(PhdDatei);
+}
+
 bool VelmorinDatenbank_klasse::DateienWiederAnbinden()
 {
     // A descriptor whose file went with its share (a client ended, a remount) answers no more.
-    const auto antwortet = [](File_klasse& datei) {
-        struct stat info {};
-        return datei.Datei() && ::fstat(datei.Datei()->Descriptor(), &info) == 0;
-    };
-    if (!Geoeffnet || (antwortet(PhfDatei) && antwortet(PhdDatei)))
+    // So does one whose name leads to another file now (a share unmounted lazily keeps serving the
+    // old descriptors while the name is mounted anew): every write goes to the files the path
+    // names now, so both are opened again by their path.
+    if (!Geoeffnet || (PhfDatei.Datei() && PhdDatei.Datei() && DateienAmPfad()))
         return Geoeffnet != 0;
     const int vorher = gezaehlteEintraege_;
     // What is left of the old opens goes quietly: its streams cannot be written out any more.

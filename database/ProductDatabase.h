@@ -178,6 +178,9 @@ public:
     // folder answers, the counts and the list brought up to date. True while both files are open
     // and answer; false while they cannot be reached (nothing is written into it then).
     bool DateienWiederAnbinden();
+    // True while both open files are the ones their names lead to now (the same device and inode
+    // as a fresh look at each name); a file not open counts as the one.
+    bool DateienAmPfad();
 
     // The writer claim: the computer of the program that writes the database while this one
     // opened it write-protected for that reason ("" otherwise).
@@ -229,11 +232,19 @@ private:
     // writes it began into the room its change announced, so nothing is removed from the pair
     // while this program holds it (no compress, also not at the close).
     bool uebernommen_ = false;
-    // Copies the directory file to a free "<name>.phd.bak"; its path, "" when there was none.
-    String_class VerzeichnisBeiseite();
-    // Rebuilds a damaged directory (in place for a writable database, the old one kept beside;
-    // else in the scratch folder, write-protected). The warning to show and its added text.
-    bool VerzeichnisNeuAufbauen(const String_class& phd, int& meldung, String_class& zusatz);
+    // Copies the directory file to a free "<name>.phd.bak"; its path, "" when there was none or
+    // the copy is not `laenge` bytes long (the directory as read whole).
+    String_class VerzeichnisBeiseite(std::size_t laenge);
+    // Rebuilds a damaged directory (in place for a writable database, once a whole copy of the
+    // old one stands beside; else in the scratch folder, write-protected). The warning to show and
+    // its added text. False, and nothing changed, when the old directory or the exam file could
+    // not be read whole now (`grund` says so).
+    bool VerzeichnisNeuAufbauen(const String_class& phd, int& meldung, String_class& zusatz,
+                                String_class& grund);
+    // Before the only directory of the pair goes: true when the exam file reads whole now and
+    // the directory is missing for sure or a whole copy of it stands beside it (its path in
+    // `bak`); else false with the reason in `grund`, and nothing changed.
+    bool VerzeichnisDarfWeg(String_class& bak, String_class& grund);
     // Some entries checked against their exam records: the warning to show when one does not
     // match, else 0.
     int StichprobePruefen();

@@ -100,8 +100,12 @@ void VelmorinDatenbank_klasse::LinkmodusPatientAuswaehlen(int fragen, int erzwin
 
     // Only a directory that cannot be trusted is rebuilt: fewer entries than exam records is the
     // normal state after deletions, and a rebuild would bring deleted exams back.
+    // Entries that cannot be read now (-1: a read failed) prove no damage: nothing is written.
     const int pruefung = PhdDatei.AnzahlPruefen();
-    if (pruefung == -1 || pruefung == -2) {
+    if (pruefung == -1) {
+        gestoppt = true;
+        schreiben = false;
+    } else if (pruefung == -2) {
         if (geschuetzt) {
             gestoppt = true;
             schreiben = false;

@@ -394,6 +394,17 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
         return -1;
     }
 
+    // The old directory stays beside, whole, for whatever it still knew; what cannot be read
+    // whole now (a share away) is left as it is.
+    String_class bak;
+    String_class grund;
+    if (!VerzeichnisDarfWeg(bak, grund)) {
+        MessageDialog_class::Warning(
+            0, "The directory of the database\n\n" + PhdDatei.DateiName() + "\n\nis not rebuilt. " + grund, 0,
+            "", 0, 0);
+        return -1;
+    }
+
     Maus maus;
     Hinweis hinweis(kHinweisReparieren);
     hinweis.Zeigen();
@@ -404,8 +415,6 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
     Geoeffnet = 0;
     int ergebnis = -1;
     if (platform::Exists(std::string(phf))) {
-        // The old directory stays beside, for whatever it still knew.
-        VerzeichnisBeiseite();
         PhdDatei.FehlerAnzeigen() = 0;
         const bool weg = PhdDatei.Loeschen(1) != 0;
         PhdDatei.FehlerAnzeigen() = 1;

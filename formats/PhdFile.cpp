@@ -266,7 +266,14 @@ int PHD_File_klasse::Oeffnen(String_class name)
     kopfAbbild_[phd::kKopfEins] = 1;
     uint8_t puffer[kS] = {};
     const int64_t groesse = Groesse();
-    const bool gelesen = File_klasse::RecordLesen(0, puffer) == 0;
+    const int kopf = groesse < 0 ? -2 : File_klasse::RecordLesen(0, puffer);
+    if (kopf < -1) {
+        // A read that failed (an I/O error, a share that went) shows nothing of the bytes: the
+        // file is left as it is and the open tried again later, never taken for damaged.
+        File_klasse::Schliessen();
+        return phd::kOeffnenUnlesbar;
+    }
+    const bool gelesen = kopf == 0;
     if (gelesen) {
         std::memcpy(kopfAbbild_, puffer, 7);
         KopfLesen(kopfAbbild_, header_);

@@ -92,6 +92,9 @@ constexpr int kOeffnenZugriff = -2;      // the file exists but cannot be opened
                                          // opened exclusively by another of our processes)
 constexpr int kOeffnenBeschaedigt = -3;  // no header record, a format byte other than 5, or a
                                          // length that is not whole entries; the file is closed
+constexpr int kOeffnenUnlesbar = -4;     // its length or header could not be read (an I/O error,
+                                         // a share that went): no evidence of damage; the file is
+                                         // closed and left as it is
 
 }  // namespace phd
 
@@ -168,14 +171,15 @@ public:
     // -1 for an empty name or a failed creation or write.
     int Neu(String_class name, int sortModus, int anzahl, int flag);
     // Opens the file (empty name: the current one) and reads the header. 0 open (also when it
-    // already was); otherwise phd::kOeffnen... An access failure leaves the file alone; only
-    // kOeffnenFehlt and kOeffnenBeschaedigt are reasons to rebuild the directory.
+    // already was); otherwise phd::kOeffnen... An access or read failure leaves the file alone;
+    // only kOeffnenFehlt and kOeffnenBeschaedigt are reasons to rebuild the directory.
     int Oeffnen(String_class name);
     int Schliessen() override;
 
     // Number of entries from the file length (negative when the base cannot count).
     int EintragAnzahl();
-    // Entries against the exam records of the partner: -1 the entries cannot be counted, -2
+    // Entries against the exam records of the partner: -1 the entries cannot be counted (a
+    // length or a read that failed: no evidence of damage), -2
     // more entries than exam records or an entry that does not number a distinct exam record
     // (the directory is not to be trusted), -3 fewer entries than exam records, 0 equal.
     int AnzahlPruefen();

@@ -313,7 +313,13 @@ int PHD_File_klasse::DirectorySortieren_C(int sortModus, int fortschritt)
             notiz->SetText(MitProzent(text, static_cast<int>(10 * p)));
             gezeigt = p;
         }
-        if (partner_->RecordLesen(nummer, puffer.data()) != 0) {
+        const int gelesen = partner_->RecordLesen(nummer, puffer.data());
+        if (gelesen < -1) {
+            // A read that failed (an I/O error, a share that went) shows nothing of the record:
+            // the directory is left as it is rather than written without its entry.
+            return -1;
+        }
+        if (gelesen != 0) {
             ergebnis = -1;
             continue;
         }

@@ -548,7 +548,7 @@ bool CopyDescriptorInto(int from, int fd)
     char buffer[65536];
     off_t at = 0;
     while (ok) {
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        const ssize_t n = calls::Read(from, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -669,7 +669,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
         return false;
     char buffer[8192];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = calls::Read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -683,6 +683,29 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     }
     ::close(fd);
     return true;
+}
+
+bool ReadsWhole(const std::string& path)
+{
+    const int fd = BelowWorkFolder(path).Open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    off_t got = 0;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = calls::Read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        got += n;
+    }
+    ::close(fd);
+    return ok && got == info.st_size;
 }
 
 }  // namespace platform

@@ -119,5 +119,8 @@ bool ReadPlainFile(const std::string& path, std::size_t limit, std::string& byte
 // Reads the whole file into `bytes`. Returns false (and leaves `bytes` empty) when the file
 // cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Reads the plain file at the name to its end without keeping its bytes: true when every read
+// succeeded and as many bytes came as its length said (a share whose reads fail answers false).
+bool ReadsWhole(const std::string& path);
 
 }  // namespace platform

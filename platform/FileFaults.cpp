@@ -79,11 +79,10 @@ struct CallName {
     const char* name;
     unsigned calls;
 };
-constexpr CallName kCalls[] = {{"open", kCallOpen},        {"create", kCallCreate},
-                               {"write", kCallWrite},      {"rename", kCallRename},
-                               {"remove", kCallRemove},    {"mkdir", kCallMakeFolder},
-                               {"chmod", kCallChangeMode}, {"link", kCallLink},
-                               {"sync", kCallSync},        {"all", ~0u}};
+constexpr CallName kCalls[] = {
+    {"open", kCallOpen},     {"create", kCallCreate},    {"write", kCallWrite},      {"rename", kCallRename},
+    {"remove", kCallRemove}, {"mkdir", kCallMakeFolder}, {"chmod", kCallChangeMode}, {"link", kCallLink},
+    {"sync", kCallSync},     {"read", kCallRead},        {"all", ~kCallRead}};
 
 bool ParseRules(const std::string& text, std::vector<Rule>& rules)
 {
@@ -394,6 +393,16 @@ int Ftruncate(int fd, off_t length)
 int Fsync(int fd)
 {
     return FailsOn(kCallSync, fd) ? -1 : ::fsync(fd);
+}
+
+ssize_t Read(int fd, void* bytes, std::size_t count)
+{
+    return FailsOn(kCallRead, fd) ? -1 : ::read(fd, bytes, count);
+}
+
+ssize_t Pread(int fd, void* bytes, std::size_t count, off_t at)
+{
+    return FailsOn(kCallRead, fd) ? -1 : ::pread(fd, bytes, count, at);
 }
 
 }  // namespace calls

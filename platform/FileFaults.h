@@ -14,7 +14,8 @@
 //
 //     CALLS ERROR [count=N] [ms=N] PATH
 //
-// CALLS is a comma list of open, create, write, rename, remove, mkdir, chmod, link, sync, or all;
+// CALLS is a comma list of open, create, write, rename, remove, mkdir, chmod, link, sync, read, or
+// all (every call but a read: a share that refuses reads is a trouble of its own);
 // ERROR an errno name (ENOSPC, EIO, EACCES, ENOENT, EROFS, EPERM, EDQUOT, ENOTCONN) or number, or
 // HANG: the call waits as on a share whose server stopped, as long as the rule stands, and is then
 // made (count does not apply to it);
@@ -42,6 +43,7 @@ enum FileCall : unsigned {
     kCallChangeMode = 1u << 6,  // chmod, fchmod
     kCallLink = 1u << 7,        // a hard link's new name
     kCallSync = 1u << 8,        // fsync of a file or folder
+    kCallRead = 1u << 9,        // read, pread of a file's bytes (a share whose reads fail)
 };
 
 // Replaces the rules of the process (the text in the form above); false, and no rule set, when a
@@ -66,6 +68,8 @@ ssize_t Write(int fd, const void* bytes, std::size_t count);
 ssize_t Pwrite(int fd, const void* bytes, std::size_t count, off_t at);
 int Ftruncate(int fd, off_t length);
 int Fsync(int fd);
+ssize_t Read(int fd, void* bytes, std::size_t count);
+ssize_t Pread(int fd, void* bytes, std::size_t count, off_t at);
 }  // namespace calls
 
 }  // namespace platform

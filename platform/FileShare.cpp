@@ -171,7 +171,7 @@ ssize_t ReadAt(int fd, void* buffer, std::size_t count, int64_t offset)
 {
     ssize_t n;
     do {
-        n = pread(fd, buffer, count, static_cast<off_t>(offset));
+        n = calls::Pread(fd, buffer, count, static_cast<off_t>(offset));
     } while (n < 0 && errno == EINTR);
     return n;
 }

@@ -259,7 +259,7 @@ void ClinicFixture::RunRow(const Row& row)
     // take an exam file in the moment between its write and the mark that leaves its backup copy
     // to the device file; it files the exam and keeps that copy waiting itself, beside the device
     // file that waits for its own.
-    const bool shareAway = (row.flags & (kShareAway | kClientEnds | kShareHangs)) != 0;
+    const bool shareAway = (row.flags & (kShareAway | kClientEnds | kShareHangs | kShareAwayLazily)) != 0;
     const bool backupAndDataAway = shareAway && (row.onShare & kDataFolder) && (row.onShare & kBackupFolder);
     const bool exchangeAway = shareAway && (row.onShare & kExchangeFolder);
     const bool turnsWhileBackupFails =

@@ -75,6 +75,10 @@ enum Flags : unsigned {
     // The main program's window is asked all along how fast it answers (a trouble that holds up
     // the receiving's own calls, as a share that hangs does).
     kWindowAsked = 1024,
+    // The share is unmounted lazily with its client left running (the old mount keeps serving the
+    // files the programs hold open), mounted again by a new client with the same cache folder at
+    // the trouble's end, and then the old client ends with what it had not sent.
+    kShareAwayLazily = 2048,
 };
 
 // The folders a row puts on its Samba share.
@@ -256,6 +260,9 @@ public:
         if (row_.flags & kClientEnds) {
             EXPECT_TRUE(share->ClientEnds()) << "the share's client did not end";
         }
+        if (row_.flags & kShareAwayLazily) {
+            EXPECT_TRUE(share->AwayLeavingItsClient()) << "the share was not unmounted lazily";
+        }
         if (row_.flags & kShareHangs) {
             EXPECT_TRUE(share->Hangs(true)) << "the share's server did not stop";
         }
@@ -271,7 +278,7 @@ public:
         fs::remove(Rules());
         if (mounted)
             fs::remove(data_ + "filler");
-        if (row_.flags & (kShareAway | kClientEnds)) {
+        if (row_.flags & (kShareAway | kClientEnds | kShareAwayLazily)) {
             EXPECT_TRUE(share->Back()) << "the share was not mounted again: " << share->problem;
         }
         if (row_.flags & kShareHangs) {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/QtPath.h"
@@ -118,6 +119,8 @@ SambaShare::~SambaShare()
     // A row that failed shows the end of what the server and the client printed.
     if (::testing::Test::HasFailure() && !folder_.empty())
         std::fprintf(stderr, "the end of the share's output:\n%s\n", OutputTail().c_str());
+    while (!old_view_.empty() && MountedAt(old_view_) && ::umount2(old_view_.c_str(), MNT_DETACH) == 0) {
+    }
     for (auto& [point, client] : computers_) {
         while (MountedAt(point) && ::umount2(point.c_str(), MNT_DETACH) == 0) {
         }
@@ -340,6 +343,19 @@ bool SambaShare::Away()
     return unmounted;
 }
 
+bool SambaShare::AwayLeavingItsClient()
+{
+    // A client that ends once its mount point is unmounted (rclone does) serves on while a
+    // second view of its mount stands: the programs' view goes, the client's stays.
+    old_view_ = mount_ + "-old";
+    fs::create_directories(old_view_);
+    if (::mount(mount_.c_str(), old_view_.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        old_view_.clear();
+    const bool unmounted = ::umount2(mount_.c_str(), MNT_DETACH) == 0;
+    old_client_ = std::move(client_process_);
+    return unmounted && old_client_ && old_client_->state() == QProcess::Running;
+}
+
 bool SambaShare::ClientEnds()
 {
     EndClient(SIGKILL);
@@ -350,7 +366,26 @@ bool SambaShare::Back()
 {
     Unmount();
     EndClient(SIGTERM);
-    return Mount();
+    const bool mounted = Mount();
+    if (old_client_) {
+        // The old client serves the files opened through it on for a while beside the new mount
+        // (a few ticks of the programs' import), as a busy mount does until its last file closes.
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        // Killed as a client that crashes or is ended by the system: what it had not sent to the
+        // server is lost.
+        const auto pid = static_cast<pid_t>(old_client_->processId());
+        if (old_client_->state() == QProcess::Running && pid > 0) {
+            ::kill(pid, SIGKILL);
+            old_client_->waitForFinished(5000);
+        }
+        old_client_.reset();
+    }
+    if (!old_view_.empty()) {
+        while (MountedAt(old_view_) && ::umount2(old_view_.c_str(), MNT_DETACH) == 0) {
+        }
+        old_view_.clear();
+    }
+    return mounted;
 }
 
 }  // namespace clinic

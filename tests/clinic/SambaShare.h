@@ -44,6 +44,12 @@ public:
     // The share goes away: unmounted (lazily, as the programs hold files open there) and its
     // client ends, so that names below it are missing and open files dead.
     bool Away();
+    // The share is unmounted lazily (the mount busy with the programs' open files) and its client
+    // left running: the old mount goes on serving the descriptors opened there while the names
+    // below the mount point are missing. Back() then mounts a new client with the same cache
+    // folder, lets the old one serve on beside it for a few seconds, and then ends it, with
+    // whatever it had not sent yet.
+    bool AwayLeavingItsClient();
     // The client process dies while mounted: every name below the mount and every file open
     // there fails (the mount's connection is gone) until it is mounted again.
     bool ClientEnds();
@@ -82,6 +88,8 @@ private:
     std::string folder_;  // the server's folders, the client's home and cache
     std::string mount_;   // the mount point
     std::unique_ptr<QProcess> server_, client_process_;
+    std::unique_ptr<QProcess> old_client_;  // the client of a mount taken away lazily, still serving
+    std::string old_view_;                  // the second view of its mount that keeps it serving
     bool mounted_ = false;
     bool ending_ = false;  // the client is being ended on purpose
     // The other computers' mounts: mount point and client.

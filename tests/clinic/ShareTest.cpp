@@ -45,6 +45,10 @@ const Row kShareRows[] = {
      kDataAndBackup},
     {"DataAndBackupOnSmbnetfsClientEnds", "", 9, kTold | kClientEnds, Client::Smbnetfs, kDataAndBackup},
     {"DataAndBackupOnRcloneClientEnds", "", 9, kTold | kClientEnds, Client::Rclone, kDataAndBackup},
+    // Unmounted lazily, the old client serving the open files on while exams arrive, mounted again
+    // with the same cache folder, then the old client ends: each exam once, nothing filed through
+    // the old mount counted, the directory never taken for damaged.
+    {"DataAndBackupOnRcloneAwayLazily", "", 9, kTold | kShareAwayLazily, Client::Rclone, kDataAndBackup},
 };
 
 // The server stops for twenty seconds (minutes of the programs' clock): the window answers within

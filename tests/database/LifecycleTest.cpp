@@ -11,6 +11,8 @@
 
 #include "core/System.h"
 #include "core/Timer.h"
+#include "formats/WriteSteps.h"
+#include "platform/FileFaults.h"
 #include "platform/ShareClaim.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/TestEnv.h"
@@ -593,6 +595,154 @@ TEST(Lifecycle, APairThatComesBackFromItsShareWithFewerExamsIsTold)
             EXPECT_NE(gesagt[0].text.find(basis), std::string::npos) << gesagt[0].text;
         }
         db.Schliessen();
+        MessageDialog_class::CloseStanding();
+    }
+}
+
+namespace {
+
+// The step at which the files of the pair are put anew at their names (a share mounted again
+// while the batch runs): copied as they stand and renamed over the names.
+std::string g_ersetzenBasis;
+void PaarNeuHinstellen(const std::string& basis)
+{
+    for (const char* endung : {".phf", ".phd"}) {
+        fs::copy_file(basis + endung, basis + endung + ".neu");
+        fs::rename(basis + endung + ".neu", basis + endung);
+    }
+}
+void BeimEntfernen(const char* schritt)
+{
+    if (std::string(schritt) == "journal-entfernen" && !g_ersetzenBasis.empty()) {
+        PaarNeuHinstellen(g_ersetzenBasis);
+        g_ersetzenBasis.clear();
+    }
+}
+
+}  // namespace
+
+// A read that fails (a share away, an I/O error) is no evidence of damage, and the only directory
+// of a pair goes only once a whole copy of it stands beside it: the open or the repair changes
+// nothing then and says why; once the files read again, the open goes on as ever.
+TEST(Lifecycle, AReadThatFailsIsNoDamageAndTheOnlyDirectoryStays)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    SetLanguageTexts({{55111, "Rebuilt: "}, {55112, "Rebuilt for reading: "}});
+    enum class Weg { Oeffnen, Reparieren };
+    struct Fall {
+        const char* name;
+        bool beschaedigt;   // the directory holds an entry more than exam records
+        const char* regel;  // the rule, "{}" the folder
+        Weg weg;
+        bool geoeffnet;  // opened all the same (write-protected, rebuilt in a scratch folder)
+        const char* gesagt;
+    } faelle[] = {
+        {"the directory's header cannot be read", false, "read EIO {}/db.phd", Weg::Oeffnen, false,
+         "cannot be read now"},
+        {"the exam file of a damaged directory cannot be read", true, "read EIO {}/db.phf", Weg::Oeffnen,
+         false, "cannot be read now"},
+        {"the directory cannot be read at a repair", false, "read EIO {}/db.phd", Weg::Reparieren, false,
+         "cannot be read now"},
+        {"no copy of a damaged directory can be kept", true, "create EIO {}/db.phd.bak", Weg::Oeffnen, true,
+         "Rebuilt for reading"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const std::string ordner = testenv::FreshDir("unlesbar");
+        const std::string basis = ordner + "/db";
+        PaarMitExams(basis, {{"Adam, A", 0}, {"Berg, B", 1}});
+        if (f.beschaedigt) {
+            const std::string phd = DateiInhalt(basis + ".phd");
+            std::ofstream(basis + ".phd", std::ios::binary) << phd << phd.substr(57, 57);
+        }
+        const std::string vorher = DateiInhalt(basis + ".phd");
+        std::string regel = f.regel;
+        regel.replace(regel.find("{}"), 2, fs::canonical(ordner).string());
+        testenv::Dialogs().ClearShown();
+        {
+            VelmorinDatenbank_klasse db;
+            if (f.weg == Weg::Reparieren) {
+                ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+                ASSERT_TRUE(platform::SetFileFaults(regel));
+                EXPECT_EQ(db.Reparieren(0), -1);
+            } else {
+                ASSERT_TRUE(platform::SetFileFaults(regel));
+                EXPECT_EQ(db.Oeffnen(basis + ".phf"), f.geoeffnet ? 1 : 0);
+                EXPECT_EQ(db.IstSchreibgeschuetzt() != 0, f.geoeffnet);
+            }
+            platform::ClearFileFaults();
+        }
+        EXPECT_EQ(DateiInhalt(basis + ".phd"), vorher);
+        EXPECT_FALSE(Vorhanden(basis + ".phd.bak"));
+        std::string gezeigt;
+        for (const DialogRequest& r : testenv::Dialogs().Shown())
+            gezeigt += r.text + "\n";
+        EXPECT_NE(gezeigt.find(f.gesagt), std::string::npos) << gezeigt;
+        MessageDialog_class::CloseStanding();
+
+        // Readable again: opened, a damaged directory rebuilt with its copy beside.
+        VelmorinDatenbank_klasse db;
+        EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        EXPECT_EQ(db.EintragAnzahl(), 2);
+        EXPECT_EQ(Vorhanden(basis + ".phd.bak"), f.beschaedigt);
+        db.Schliessen();
+        MessageDialog_class::CloseStanding();
+    }
+}
+
+// Every write of a batch goes to the files the database's names lead to now. Files put anew at
+// the names (a share unmounted lazily keeps serving the old descriptors while it is mounted again)
+// take no batch through the old descriptors: the batch waits until the files are opened again by
+// their names; files put anew while a batch runs make it count as not filed (its journal undoes
+// it there), and it is filed once after.
+TEST(Lifecycle, FilesPutAnewAtTheirNamesAreOpenedAgainBeforeABatch)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    for (const bool waehrend : {false, true}) {
+        SCOPED_TRACE(waehrend ? "while the batch runs" : "before the batch");
+        const std::string ordner = testenv::FreshDir("neu-hingestellt");
+        const std::string basis = ordner + "/db";
+        PaarMitExams(basis, {{"Adam, A", 0}});
+        Host host;
+        VelmorinDatenbank_klasse db;
+        db.TestlisteSetzen(&host);
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        // The old files stay reachable under names of their own.
+        for (const char* endung : {".phf", ".phd"})
+            fs::create_hard_link(basis + endung, ordner + "/alt" + endung);
+        const std::string altPhf = DateiInhalt(ordner + "/alt.phf");
+        const std::string altPhd = DateiInhalt(ordner + "/alt.phd");
+        ExamTabelle neue;
+        neue.Dazu(Exam("Berg, B", 1));
+        if (waehrend) {
+            g_ersetzenBasis = basis;
+            formats::SchreibSchrittHakenSetzen(&BeimEntfernen);
+            db.RohdatenEinfuegen(&neue.tabelle, 1, 0, 1);
+            formats::SchreibSchrittHakenSetzen(nullptr);
+            EXPECT_TRUE(g_ersetzenBasis.empty());
+            // Not kept: the table holds no exam the database took.
+            EXPECT_EQ(neue.tabelle.GetCount(), 0);
+        } else {
+            PaarNeuHinstellen(basis);
+            EXPECT_EQ(db.RohdatenEinfuegen(&neue.tabelle, 1, 0, 1), 0);
+            EXPECT_EQ(DateiInhalt(ordner + "/alt.phf"), altPhf);
+            EXPECT_EQ(DateiInhalt(ordner + "/alt.phd"), altPhd);
+        }
+        // The exams wait meanwhile.
+        EXPECT_TRUE(db.IstSchreibgeschuetzt());
+        EXPECT_TRUE(db.DateienWiederAnbinden());
+        EXPECT_TRUE(db.DateienAmPfad());
+        ExamTabelle nochmal;
+        nochmal.Dazu(Exam("Berg, B", 1));
+        EXPECT_EQ(db.RohdatenEinfuegen(&nochmal.tabelle, 1, 0, 1), 1);
+        EXPECT_EQ(Namen(db), (std::vector<std::string>{"Adam, A", "Berg, B"}));
+        db.Schliessen();
+        VelmorinDatenbank_klasse frisch;
+        ASSERT_EQ(frisch.Oeffnen(basis + ".phf"), 1);
+        EXPECT_EQ(Namen(frisch), (std::vector<std::string>{"Adam, A", "Berg, B"}));
+        frisch.Schliessen();
         MessageDialog_class::CloseStanding();
     }
 }

@@ -7,6 +7,7 @@
 #include "formats/PhdFile.h"
 #include "formats/PhdSort.h"
 #include "formats/PhfFile.h"
+#include "platform/FileFaults.h"
 #include "tests/formats/NoticeRecorder.h"
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
@@ -111,6 +112,24 @@ TEST(PhdSort, RebuildsAMissingDirectoryFromTheExamFile)
     EXPECT_EQ(db.phd.Header().Anzahl, 7);
     EXPECT_EQ(db.phd.Header().SortModus, 0);
     EXPECT_NE(db.phd.Datei(), nullptr);
+}
+
+// An exam record whose read fails (an I/O error, a share that went) shows nothing of the exam:
+// the sort leaves the directory as it is rather than write it without that entry.
+TEST(PhdSort, ARecordThatCannotBeReadLeavesTheDirectoryAsItIs)
+{
+    const std::string ordner = testenv::FreshDir("sort-unlesbar");
+    Datenbank db(ordner);
+    db.Kopieren("patients.phf", "patients.phd");
+    ASSERT_EQ(db.Oeffnen(0), 0);
+    const auto vorher = DateiLesen(db.phdPfad);
+    db.phf.FehlerAnzeigen() = 0;
+    ASSERT_TRUE(platform::SetFileFaults("read EIO " + std::filesystem::canonical(db.phfPfad).string()));
+    EXPECT_NE(db.phd.DirectorySortieren(1, 0), 0);
+    platform::ClearFileFaults();
+    EXPECT_EQ(DateiLesen(db.phdPfad), vorher);
+    EXPECT_EQ(db.phd.DirectorySortieren(1, 0), 0);
+    EXPECT_EQ(db.phd.EintragAnzahl(), 7);
 }
 
 TEST(PhdSort, OrdersOfTheModes)

@@ -70,6 +70,12 @@ const std::vector<Row>& Rows()
              platform::ReadWholeFile(d + "/victim.txt", bytes);
              platform::ReplaceFileAtomically(w + "/read.txt", bytes);
          }},
+        {"ReadsWhole",
+         [](const std::string& d, const std::string& w) {
+             // What it read through a link would be the victim's: told by its answer alone.
+             if (platform::ReadsWhole(d + "/victim.txt"))
+                 platform::ReplaceFileAtomically(w + "/read.txt", kGeheim);
+         }},
         {"ReadPlainFile",
          [](const std::string& d, const std::string& w) {
              std::string bytes;
