@@ -145,14 +145,19 @@ paarjournal::Schreiber VelmorinDatenbank_klasse::JournalSchreiber(
     // claim object may go before the journal asks (a database closed meanwhile): then it is none.
     // A share that cannot be read now proves nothing: the claim is not taken for lost then, but
     // nothing is written either.
+    // The claim it took over from a holder that did not give it back: that holder's journal is the
+    // only other one this program plays back.
     std::weak_ptr<platform::ShareClaim> schwach = claim;
-    return {claim->Token(), [schwach, verloren] {
+    const platform::ShareClaim::Previous& vorher = claim->TakenOver();
+    return {claim->Token(),
+            [schwach, verloren] {
                 const std::shared_ptr<platform::ShareClaim> c = schwach.lock();
                 const bool eigen = c && c->Held() && c->Confirm();
                 if (!eigen && verloren && (!c || !c->Held()))
                     *verloren = true;
                 return eigen;
-            }};
+            },
+            vorher.token, vorher.holder.computer, vorher.holder.pid};
 }
 
 void VelmorinDatenbank_klasse::SchreiberAbmelden()
@@ -298,8 +303,10 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
     const paarjournal::Paar paar{std::string(PhfDatei.DateiName()), std::string(PhdDatei.DateiName())};
     // A whole journal that no change of this program owns (one of a writer that lost the claim,
     // written late) is the holder's to settle; a cut one changed nothing.
+    // One this program may not read is set aside once nobody changed it for a claim's limit.
     const paarjournal::Stand stand = paarjournal::Pruefen(paar);
-    const bool journal = stand == paarjournal::Stand::Verwaist || stand == paarjournal::Stand::Fremd;
+    const bool journal = stand == paarjournal::Stand::Verwaist || stand == paarjournal::Stand::Fremd ||
+                         stand == paarjournal::Stand::Unlesbar;
     if (!journal) {
         if (!paarGemerkt_) {
             paarUnganz_ = false;
@@ -452,11 +459,12 @@ bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paa
     if (wohin.empty() || !gemeldet.insert(wohin).second)
         return false;
     // Nobody may be at the computer: the notice stands.
+    const std::string was = paarjournal::BeiseiteWas(paar);
     MessageDialog_class::WarningStanding(
-        0, "A journal beside the database\n\n    " + platform::PathOnDisk(paar.phd) +
-               "\n\nbelonged to no change of it (a damaged one, another database's, one left by a "
-               "database that was deleted, or one that a program which no longer wrote the database "
-               "delivered late). It was not played back; it was set aside as\n\n    " +
+        0, "At the journal's name beside the database\n\n    " + platform::PathOnDisk(paar.phd) +
+               "\n\nstood " + (was.empty() ? std::string("something that belonged to no change of it") : was) +
+               " (" + paarjournal::Name(paar) +
+               "). It was not played back; the database stays as it stands. It was set aside as\n\n    " +
                wohin);
     return true;
 }

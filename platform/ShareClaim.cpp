@@ -228,7 +228,7 @@ void PutBack(const std::string& aside, const std::string& path)
 
 // Takes the claim `found` at `path` over, as the only program that can: true when it is gone and
 // the name free for a new claim.
-bool TakeOver(const std::string& path, const Found& found)
+bool TakeOver(const std::string& path, const Found& found, ShareClaim::Previous& previous)
 {
     const std::string aside = path + kTempMark + RandomLetters(6);
     if (!Rename(path, aside))
@@ -237,6 +237,7 @@ bool TakeOver(const std::string& path, const Found& found)
     Found moved;
     if (ReadClaim(aside, moved) && moved.bytes == found.bytes && moved.written == found.written) {
         RemoveTempFile(aside);
+        previous = {found.token, found.holder};
         return true;
     }
     // Not the claim judged: its holder wrote it meanwhile, or another program made a new claim
@@ -419,6 +420,9 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
 {
     Release();
     setAside_.clear();
+    takenOver_ = {};
+    // The claim taken over by this call, kept only when the claim made next is this one's.
+    Previous previous;
     // A claim's own token, which no other taking of any program on any computer comes to.
     const std::string token = RandomToken();
     const std::string lines = Line(computer_) + "\n" + Line(program.empty() ? ProgramName() : program) +
@@ -429,6 +433,7 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
     // takes it for a claim that is held, never for a leftover.
     NoteHeld(token, true);
     const auto hold = [&] {
+        takenOver_ = previous;
         path_ = path;
         token_ = token;
         state_ = std::make_shared<State>();
@@ -516,7 +521,7 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
                 *holder = found.holder;
             return refuse(Result::Held, EEXIST);
         }
-        TakeOver(path, found);
+        TakeOver(path, found, previous);
     }
     // Others took it in turn as fast as it was freed: one of them holds it.
     Found found;

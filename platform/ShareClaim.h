@@ -83,6 +83,14 @@ public:
     // This claim's own token, as written in it (32 hex digits; "" while none is held): a journal
     // written under the claim names it.
     const std::string& Token() const { return token_; }
+    // The claim that the last Take took over from a holder that did not give it back (it ended, or
+    // stopped renewing): its token and who it named ("" token when the name was free or given
+    // back). Its holder's journal is this holder's to play back; no other one is.
+    struct Previous {
+        std::string token;
+        Holder holder;
+    };
+    const Previous& TakenOver() const { return takenOver_; }
     // What stood at the claim's name and was set aside by the last Take, in words for a notice
     // ("a folder, left as <path>", "a file this program may not read, removed"); "" when nothing
     // was.
@@ -109,6 +117,7 @@ private:
     std::string path_;
     std::string token_;
     std::string setAside_;
+    Previous takenOver_;
     std::shared_ptr<State> state_;
 };
 
