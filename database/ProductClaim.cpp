@@ -119,6 +119,13 @@ bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
 
 void VelmorinDatenbank_klasse::SchreiberAufgeben()
 {
+    // A journal of this program's own change whose undo failed stands: the claim is left to go
+    // stale, not given back, so that the program that takes it over plays the journal back.
+    if (schreiber_ && !angemeldet_.phd.empty() && paarjournal::EigenesOffen(angemeldet_)) {
+        qWarning("A change of %s could not be undone now: its writer claim is left for the next holder",
+                 angemeldet_.phd.c_str());
+        schreiber_->Leave();
+    }
     SchreiberAbmelden();
     PaarVergessen();
     paarBewacht_ = false;

@@ -43,6 +43,7 @@ struct ShareClaim::State {
     bool held = false;
     bool lost = false;
     bool stop = false;
+    bool leave = false;  // stopped without removing the claim (Leave)
     bool done = false;
 };
 
@@ -370,14 +371,14 @@ void Keep(std::shared_ptr<ShareClaim::State> state)
             MarkLost(*state);
         guard.lock();
     }
-    if (state->held) {
+    if (state->held && !state->leave) {
         const std::string path = state->path;
         const std::string token = state->token;
         guard.unlock();
         RemoveOwn(path, token);
         guard.lock();
-        state->held = false;
     }
+    state->held = false;
     NoteHeld(state->token, false);
     state->done = true;
     state->wake.notify_all();
@@ -541,6 +542,15 @@ void ShareClaim::Release()
     state->stop = true;
     state->wake.notify_all();
     state->wake.wait_for(guard, kReleaseWait, [&] { return state->done; });
+}
+
+void ShareClaim::Leave()
+{
+    if (state_) {
+        const std::lock_guard<std::mutex> guard(state_->lock);
+        state_->leave = true;
+    }
+    Release();
 }
 
 bool ShareClaim::Held() const

@@ -68,6 +68,9 @@ public:
     // Gives the claim up: its file goes when it is still this object's. Waits a few seconds at
     // most for a share that hangs; the removal then goes on behind.
     void Release();
+    // Stops renewing the claim without removing it: it goes stale, and the program that takes it
+    // over knows it for one its holder did not give back (a journal of its holder stands).
+    void Leave();
     // True from a Taken until Release, or until the claim was lost.
     bool Held() const;
     // True when the claim's file was found gone or another's while it was held (the holder hung

@@ -303,9 +303,13 @@ TEST(WriterClaim, ABatchWhoseClaimWasTakenMeanwhileFilesNothing)
         // As the import files: the files' own error messages silenced, the database tells.
         db.PhfDatei.FehlerAnzeigen() = 0;
         db.PhdDatei.FehlerAnzeigen() = 0;
+        std::string vorher;  // the token of the claim taken over
         {
             const Haken haken(schritt, [&] {
                 // The taker removed the claim it found stale and made its own.
+                std::ifstream alt(anspruch);
+                for (int zeile = 0; zeile < 4; ++zeile)
+                    std::getline(alt, vorher);
                 fs::remove(anspruch);
                 ASSERT_EQ(anderer.Take(anspruch, "Torvale"), platform::ShareClaim::Result::Taken);
             });
@@ -319,7 +323,7 @@ TEST(WriterClaim, ABatchWhoseClaimWasTakenMeanwhileFilesNothing)
         Einfuegen(db, neu, 0);
         // The other computer's open plays the batch back, as the claim's holder.
         const paarjournal::Paar paar{basis + ".phf", basis + ".phd"};
-        paarjournal::SchreiberSetzen(paar, {anderer.Token(), [&] { return anderer.Confirm(); }});
+        paarjournal::SchreiberSetzen(paar, {anderer.Token(), [&] { return anderer.Confirm(); }, vorher});
         EXPECT_GE(paarjournal::Zurueckspielen(paar), 0);
         paarjournal::SchreiberSetzen(paar, {});
         // Read anew at the tick, write-protected while the other holds the claim.
