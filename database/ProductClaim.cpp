@@ -414,7 +414,9 @@ bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar
     if (paarjournal::Pruefen(paar) == paarjournal::Stand::Unlesbar)
         grund = "The record of an unfinished change beside it\n\n    " + paarjournal::Name(paar) +
                 "\n\ncannot be read now. It is kept, and the database is opened once it can be read: it "
-                "is tried again at the next open.";
+                "is tried again at the next open. A file there that this program may not read (another "
+                "account's) is set aside once nobody changed it for " +
+                std::to_string(platform::ShareClaim::LimitSeconds()) + " seconds.";
     else
         grund = "An unfinished change of it (its journal\n\n    " + paarjournal::Name(paar) +
                 "\n\n) could not be undone now. The journal is kept; it is tried again at the next open.";
@@ -469,8 +471,9 @@ bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paa
     const std::string was = paarjournal::BeiseiteWas(paar);
     MessageDialog_class::WarningStanding(
         0, "At the journal's name beside the database\n\n    " + platform::PathOnDisk(paar.phd) +
-               "\n\nstood " + (was.empty() ? std::string("something that belonged to no change of it") : was) +
-               " (" + paarjournal::Name(paar) +
+               "\n\nstood " +
+               (was.empty() ? std::string("something that belonged to no change of it") : was) + " (" +
+               paarjournal::Name(paar) +
                "). It was not played back; the database stays as it stands. It was set aside as\n\n    " +
                wohin);
     return true;

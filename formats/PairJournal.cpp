@@ -297,8 +297,8 @@ struct Inhalt {
     int64_t alt[2] = {-1, -1};
     int64_t neu[2] = {-1, -1};
     std::vector<Stueck> bereiche;
-    int64_t groesse = 0;  // of the whole journal
-    uint32_t summe = 0;   // its checksum
+    int64_t groesse = 0;       // of the whole journal
+    uint32_t summe = 0;        // its checksum
     bool beschaedigt = false;  // of full length (its end mark stands) but failing its checksum
     // Who owns the file (from the stat it was read after); whether this program may not read it.
     uid_t eigner = 0;
@@ -594,7 +594,8 @@ bool Passt(const Paar& paar, const Inhalt& inhalt)
 }
 
 // What stands beside the pair for this process; `was` (when given) says in words what a Fremd is.
-paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inhalt, std::string* was = nullptr)
+paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inhalt,
+                             std::string* was = nullptr)
 {
     const auto fremd = [was](const char* worte) {
         if (was)
@@ -617,8 +618,8 @@ paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inha
     }
     const Paarstand s = Zustand(paar);
     const std::string& anspruch = s.schreiber.anspruch;
-    const bool eigenes = !anspruch.empty() && inhalt.anspruch == anspruch && s.eigeneGroesse == inhalt.groesse &&
-                         s.eigeneSumme == inhalt.summe;
+    const bool eigenes = !anspruch.empty() && inhalt.anspruch == anspruch &&
+                         s.eigeneGroesse == inhalt.groesse && s.eigeneSumme == inhalt.summe;
     if (eigenes && s.laeuft)
         return Stand::Eigener;
     if (!DarfSchreiben(paar, inhalt))
@@ -635,8 +636,9 @@ paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inha
     // that lost the claim (which never wrote in place under it, as it confirms its claim after its
     // journal) or one put there.
     if (s.geklaert == anspruch)
-        return fremd("a journal that came after this program took the database over (delivered late by a "
-                     "program that no longer wrote it, or put there)");
+        return fremd(
+            "a journal that came after this program took the database over (delivered late by a "
+            "program that no longer wrote it, or put there)");
     // The journal of the claim this holder took over from a holder that did not give it back.
     const Schreiber& w = s.schreiber;
     if (inhalt.version == kVersion ? !w.uebernommen.empty() && inhalt.anspruch == w.uebernommen
@@ -1010,7 +1012,8 @@ int Zurueckspielen(const Paar& paar, bool auchEigenen)
             // A file this program may not read is watched like any holder: once nobody changed it
             // for a claim's limit it is set aside. Anything else unreadable stays for a later try.
             if (!inhalt.verwehrt ||
-                platform::WatchRenewal(Name(paar), platform::ShareClaim::LimitSeconds()) != platform::Renewal::Stale ||
+                platform::WatchRenewal(Name(paar), platform::ShareClaim::LimitSeconds()) !=
+                    platform::Renewal::Stale ||
                 !BeiseiteLegen(paar, "a file this program may not read"))
                 return -1;
             platform::ForgetRenewal(Name(paar));

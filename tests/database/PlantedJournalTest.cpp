@@ -142,8 +142,8 @@ void ToterAnspruch(Lage& l)
 
 struct Zeile {
     const char* name;
-    bool waehrend;                              // planted while the program holds the database
-    std::function<void(Lage&)> vorher;          // what else stands before the journal is planted
+    bool waehrend;                      // planted while the program holds the database
+    std::function<void(Lage&)> vorher;  // what else stands before the journal is planted
     std::function<std::string(const Lage&)> journal;
     std::function<void(const Lage&)> nachPflanzen;  // what is done to the planted file
 };
@@ -156,9 +156,7 @@ TEST(PlantedJournal, NoJournalButTheTakenOverClaimsIsPlayedBackAndEveryExamStays
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
-    const auto gross = [](const std::string& b) {
-        return static_cast<int64_t>(fs::file_size(b));
-    };
+    const auto gross = [](const std::string& b) { return static_cast<int64_t>(fs::file_size(b)); };
     const std::vector<Zeile> zeilen{
         {"put back by a backup after its writer closed", false, nullptr,
          [&](const Lage& l) {
@@ -272,7 +270,7 @@ TEST(PlantedJournal, NoJournalButTheTakenOverClaimsIsPlayedBackAndEveryExamStays
         std::vector<std::string> namen = Namen(db);
         std::sort(namen.begin(), namen.end());
         EXPECT_EQ(namen, (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Cohn, Carl", "Dorn, Dora",
-                                                    "Ernst, Emil"}));
+                                                   "Ernst, Emil"}));
         const int anzahl = db.PhdDatei.EintragAnzahl();
         for (int i = 0; i < anzahl; ++i) {
             ASSERT_EQ(db.PhdDatei.EintragLesen(i), 0);
@@ -287,8 +285,8 @@ TEST(PlantedJournal, NoJournalButTheTakenOverClaimsIsPlayedBackAndEveryExamStays
             Table_class::Pos pos = bloecke.GetStartPosition();
             ASSERT_TRUE(pos);
             bloecke.GetNextAssoc(pos, schluessel, block);
-            EXPECT_EQ(std::string(rohblock::LiesText(static_cast<const uint8_t*>(block), rohblock::kPatientName,
-                                                     rohblock::kPatientNameWidth)),
+            EXPECT_EQ(std::string(rohblock::LiesText(static_cast<const uint8_t*>(block),
+                                                     rohblock::kPatientName, rohblock::kPatientNameWidth)),
                       eintrag);
             GFRohdaten_klasse::SpeicherVerwalter().Free(block);
         }

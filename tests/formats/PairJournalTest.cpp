@@ -446,7 +446,8 @@ TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
              f.Uebernehmen(kFremd);
              const int64_t alt[2] = {4 * phf::kSatzGroesse, 13};
              const int64_t neu[2] = {-1, -1};
-             Schreiben(f.Name(), Journal(2, AndererHalter(1), kFremd, "db.phf", "db.phd", alt, neu, f.bereiche));
+             Schreiben(f.Name(),
+                       Journal(2, AndererHalter(1), kFremd, "db.phf", "db.phd", alt, neu, f.bereiche));
              f.Gelassen();
          },
          Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true, nullptr},
@@ -465,7 +466,8 @@ TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
              f.Uebernehmen(kFremd);
              Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
              f.Gelassen();
-             ASSERT_TRUE(platform::SetFileFaults("open EACCES " + std::filesystem::canonical(f.Name()).string()));
+             ASSERT_TRUE(
+                 platform::SetFileFaults("open EACCES " + std::filesystem::canonical(f.Name()).string()));
          },
          Stand::Unlesbar, false, false, -1, Danach::Gelassen, 0, true, false,
          [](Fall& f) {
@@ -689,7 +691,8 @@ TEST(PairJournal, ACutJournalChangesNothingAndAWholeOnePutsTheOldPairBack)
     ASSERT_TRUE(paarjournal::Schreiben(paar, 9, 13, 26, 3, {{0, 4, "exams"}, {1, 0, "old directory"}}));
     Schreiben(paar.phf, "old EXAMS and a new record");
     Schreiben(paar.phd, "new");
-    ASSERT_TRUE(platform::SetFileFaults("write EIO count=1 " + std::filesystem::canonical(paar.phf).string()));
+    ASSERT_TRUE(
+        platform::SetFileFaults("write EIO count=1 " + std::filesystem::canonical(paar.phf).string()));
     EXPECT_EQ(paarjournal::Zurueckspielen(paar, true), -1);
     platform::ClearFileFaults();
     EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Verwaist);
