@@ -466,4 +466,47 @@ TEST(WriterClaim, LateWritesOfAWriterThatLostTheClaimCostNoExam)
     }
 }
 
+// A change whose undo failed (the share refused writes) leaves its journal: the program that
+// closes the database then leaves its claim to go stale instead of giving it back, and the next
+// program takes it over and plays the journal back, where one that took no claim over would only
+// set it aside.
+TEST(WriterClaim, AJournalWhoseUndoFailedIsLeftWithItsClaimToTheNextHolder)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    const std::string basis = testenv::FreshDir("rueckgang-gescheitert") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+    const std::string phf = DateiInhalt(basis + ".phf");
+    const std::string phd = DateiInhalt(basis + ".phd");
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        // A change of this program: its journal, then its directory half written; its undo fails
+        // while the share refuses writes.
+        const paarjournal::Paar paar{basis + ".phf", basis + ".phd"};
+        const auto laenge = [](const std::string& bytes) { return static_cast<int64_t>(bytes.size()); };
+        ASSERT_TRUE(
+            paarjournal::Schreiben(paar, laenge(phf), laenge(phd), laenge(phf) + 1280, -1, {{1, 0, phd}}));
+        std::string halb = phd;
+        halb.replace(halb.find("Berg, Bert"), 10, "Cohn, Carl");
+        std::fstream(basis + ".phd", std::ios::binary | std::ios::in | std::ios::out)
+            .write(halb.data(), static_cast<std::streamsize>(halb.size()));
+        const std::string ordner = fs::canonical(fs::path(basis).parent_path()).string();
+        ASSERT_TRUE(platform::SetFileFaults("write EIO " + ordner + "/clinic.ph"));
+        EXPECT_EQ(paarjournal::Zurueckspielen(paar, true), -1);
+        ASSERT_TRUE(fs::exists(basis + ".phd-journal"));
+        db.PhfDatei.FehlerAnzeigen() = 0;
+        db.PhdDatei.FehlerAnzeigen() = 0;
+        db.Schliessen();
+        platform::ClearFileFaults();
+    }
+    EXPECT_TRUE(fs::exists(basis + ".phd.writer")) << "the claim was given back beside its journal";
+    EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert"}));
+    EXPECT_FALSE(fs::exists(basis + ".phd-journal"));
+    EXPECT_TRUE(paarjournal::BeiseiteGelegt({basis + ".phf", basis + ".phd"}).empty()) << "set aside";
+    EXPECT_EQ(DateiInhalt(basis + ".phd"), phd);
+    EXPECT_EQ(DateiInhalt(basis + ".phf").substr(0, phf.size()), phf);
+}
+
 }  // namespace anspruchtest
