@@ -706,8 +706,17 @@ bool UnfertigenEntfernen(const Paar& paar)
         return false;
     const std::string name = Name(paar);
     std::string gegeben;
-    if (!platform::MoveToFreeName(name, name + ".cut", gegeben))
-        return errno == ENOENT || (platform::RemoveTempFile(name) || errno == ENOENT);
+    if (!platform::MoveToFreeName(name, name + ".cut", gegeben)) {
+        if (errno == ENOENT || platform::RemoveTempFile(name) || errno == ENOENT)
+            return true;
+        // The share refuses both: emptied, it undoes nothing either, and goes at a later try.
+        const int fd = platform::OpenFixedName(name, false, true);
+        if (fd < 0)
+            return false;
+        bool ok = platform::calls::Fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        return ok;
+    }
     if (Bestaetigt(paar).empty()) {
         const int fehler = errno;
         platform::RenameIfFree(gegeben, name, platform::MoveTarget::AnyonesName);

@@ -107,12 +107,14 @@ std::string Name(const Paar& paar);
 // have the new lengths given (-1: the file is not part of the change; a file that grows by whole
 // records announces the most it can grow to), with the old regions, which must lie inside the old
 // lengths, synced with its folder entry and readable by the clinic's group. The writer's claim is
-// confirmed before and again once the journal is durable. A cut journal at the name is written
-// over, a foreign or late one set aside first. False when it could not be written whole (none is
-// left then); when a whole journal of this pair stands (errno EEXIST: a change of this process
-// that runs, or one that Zurueckspielen plays back first) or one that cannot be read now; when a
-// length is beyond what a pair can hold (EFBIG); or when this process writes the pair under no
-// claim or its claim was lost (ENOLCK: a journal written is left to the new holder).
+// confirmed before and again once the journal is durable. A cut journal at the name is taken away,
+// a foreign or late one set aside first; the journal is then made by an exclusive create, so that
+// one that came meanwhile (another holder's) is never written over. False when it could not be
+// written whole (none is left then); when a whole journal of this pair stands (errno EEXIST: a
+// change of this process that runs, or one that Zurueckspielen plays back first) or one that
+// cannot be read now; when a length is beyond what a pair can hold (EFBIG); or when this process
+// writes the pair under no claim or its claim was lost (ENOLCK: a journal written is played back
+// by nobody but the claim's taker before its first change, and it changed nothing in place).
 bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t neuPhfLaenge,
                int64_t neuPhdLaenge, const std::vector<Bereich>& bereiche);
 
@@ -145,11 +147,13 @@ Stand Pruefen(const Paar& paar);
 
 // For the holder of the pair's claim: settles what stands beside the pair; the database calls it
 // right after it took the claim (and registered it), before it reads the pair. A whole journal of
-// this pair is played back: its old bytes written back, the directory cut to its old length, the
-// exam file to its old length, except that one of another claim whose exam file was to grow
-// leaves it as long as announced, in whole records (zeros where nothing came), so that what its
-// writer still delivers late lands in reserve records, on no exam of the new holder. A cut one is
-// removed; a foreign or late one is set aside (BeiseiteGelegt says where). 1 when a change was
+// the claim it took over, or of this process's own change, is played back (see above): its old
+// bytes written back, the directory cut to its old length, the exam file to its old length,
+// except that one of the claim taken over whose exam file was to grow leaves it as long as
+// announced, in whole records (zeros where nothing came), so that what its writer still delivers
+// late lands in reserve records, on no exam of the new holder. A cut one is removed; any other is
+// set aside (BeiseiteGelegt says where, BeiseiteWas what it was), one this program may not read
+// once it stood unchanged for a claim's limit. 1 when a change was
 // undone, 0 when there was nothing to undo (or it was set aside), -1 when the pair could not be
 // put back or the journal cannot be read now (it stays for a later try), -2 when this process
 // holds no confirmed claim of the pair (errno ENOLCK; nothing is touched). `auchEigenen` also
