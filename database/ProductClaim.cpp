@@ -122,6 +122,13 @@ bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
 
 void VelmorinDatenbank_klasse::SchreiberAufgeben()
 {
+    // A journal of this program's own change whose undo failed stands: the claim is left to go
+    // stale, not given back, so that the program that takes it over plays the journal back.
+    if (schreiber_ && !angemeldet_.phd.empty() && paarjournal::EigenesOffen(angemeldet_)) {
+        qWarning("A change of %s could not be undone now: its writer claim is left for the next holder",
+                 angemeldet_.phd.c_str());
+        schreiber_->Leave();
+    }
     SchreiberAbmelden();
     PaarVergessen();
     paarBewacht_ = false;
@@ -160,14 +167,19 @@ paarjournal::Schreiber VelmorinDatenbank_klasse::JournalSchreiber(
     // claim object may go before the journal asks (a database closed meanwhile): then it is none.
     // A share that cannot be read now proves nothing: the claim is not taken for lost then, but
     // nothing is written either.
+    // The claim it took over from a holder that did not give it back: that holder's journal is the
+    // only other one this program plays back.
     std::weak_ptr<platform::ShareClaim> schwach = claim;
-    return {claim->Token(), [schwach, verloren] {
+    const platform::ShareClaim::Previous& vorher = claim->TakenOver();
+    return {claim->Token(),
+            [schwach, verloren] {
                 const std::shared_ptr<platform::ShareClaim> c = schwach.lock();
                 const bool eigen = c && c->Held() && c->Confirm();
                 if (!eigen && verloren && (!c || !c->Held()))
                     *verloren = true;
                 return eigen;
-            }};
+            },
+            vorher.token, vorher.holder.computer, vorher.holder.pid};
 }
 
 void VelmorinDatenbank_klasse::SchreiberAbmelden()
@@ -373,8 +385,10 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
     const paarjournal::Paar paar{std::string(PhfDatei.DateiName()), std::string(PhdDatei.DateiName())};
     // A whole journal that no change of this program owns (one of a writer that lost the claim,
     // written late) is the holder's to settle; a cut one changed nothing.
+    // One this program may not read is set aside once nobody changed it for a claim's limit.
     const paarjournal::Stand stand = paarjournal::Pruefen(paar);
-    const bool journal = stand == paarjournal::Stand::Verwaist || stand == paarjournal::Stand::Fremd;
+    const bool journal = stand == paarjournal::Stand::Verwaist || stand == paarjournal::Stand::Fremd ||
+                         stand == paarjournal::Stand::Unlesbar;
     PaarFakten jetzt;
     bool examFileGeschrieben = false;
     if (!journal) {
@@ -508,7 +522,9 @@ bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar
     if (paarjournal::Pruefen(paar) == paarjournal::Stand::Unlesbar)
         grund = "The record of an unfinished change beside it\n\n    " + paarjournal::Name(paar) +
                 "\n\ncannot be read now. It is kept, and the database is opened once it can be read: it "
-                "is tried again at the next open.";
+                "is tried again at the next open. A file there that this program may not read (another "
+                "account's) is set aside once nobody changed it for " +
+                std::to_string(platform::ShareClaim::LimitSeconds()) + " seconds.";
     else
         grund = "An unfinished change of it (its journal\n\n    " + paarjournal::Name(paar) +
                 "\n\n) could not be undone now. The journal is kept; it is tried again at the next open.";
@@ -560,11 +576,13 @@ bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paa
     if (wohin.empty() || !gemeldet.insert(wohin).second)
         return false;
     // Nobody may be at the computer: the notice stands.
+    const std::string was = paarjournal::BeiseiteWas(paar);
     MessageDialog_class::WarningStanding(
-        0, "A journal beside the database\n\n    " + platform::PathOnDisk(paar.phd) +
-               "\n\nbelonged to no change of it (a damaged one, another database's, one left by a "
-               "database that was deleted, or one that a program which no longer wrote the database "
-               "delivered late). It was not played back; it was set aside as\n\n    " +
+        0, "At the journal's name beside the database\n\n    " + platform::PathOnDisk(paar.phd) +
+               "\n\nstood " +
+               (was.empty() ? std::string("something that belonged to no change of it") : was) + " (" +
+               paarjournal::Name(paar) +
+               "). It was not played back; the database stays as it stands. It was set aside as\n\n    " +
                wohin);
     return true;
 }

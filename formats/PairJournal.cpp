@@ -24,6 +24,8 @@
 #include "platform/FixedNameFile.h"
 #include "platform/FreeName.h"
 #include "platform/HolderIdentity.h"
+#include "platform/RenewalWatch.h"
+#include "platform/ShareClaim.h"
 #include "platform/WorkFolders.h"
 
 // Layout (little endian, int32 throughout; a text is its length and its bytes):
@@ -37,7 +39,8 @@
 //
 //   version 1 (earlier builds): "VJRN" | 1 | process id | computer name | old exam file length |
 //   old directory length | region count | regions as above | checksum | "VJND". It names no pair
-//   and no claim: played back as one of an unknown claim.
+//   and no claim: played back only by the holder that took over a claim naming that process and
+//   computer, and only where playing it back grows no file of the pair.
 //
 // A journal is read only after a stat shows a plain file within the largest one a pair can
 // have; it is checked streaming (checksum, end mark, then its fields), and only one that checks
@@ -67,9 +70,14 @@ constexpr int64_t kJournalGroesste =
 
 struct Paarstand {
     Schreiber schreiber;
-    std::string geklaert;  // the claim under which what stood beside the pair was last settled
-    std::string beiseite;  // where the last journal set aside went
-    bool laeuft = false;   // a change of this process runs under the journal it wrote
+    std::string geklaert;     // the claim under which what stood beside the pair was last settled
+    std::string beiseite;     // where the last journal set aside went
+    std::string beiseiteWas;  // what it was, in words
+    bool laeuft = false;      // a change of this process runs under the journal it wrote
+    // The journal this process wrote last and has not seen committed or played back: its size
+    // and checksum (no other program's bytes, whatever claim they copy, are this process's own).
+    int64_t eigeneGroesse = -1;
+    uint32_t eigeneSumme = 0;
 };
 struct Register {
     std::mutex sperre;
@@ -144,6 +152,16 @@ void Aendern(const Paar& paar, F&& f)
 void Laufend(const Paar& paar, bool ja)
 {
     Aendern(paar, [ja](Paarstand& s) { s.laeuft = ja; });
+}
+
+// The journal of this process's change is gone: committed or played back.
+void EigenesErledigt(const Paar& paar)
+{
+    Aendern(paar, [](Paarstand& s) {
+        s.laeuft = false;
+        s.eigeneGroesse = -1;
+        s.eigeneSumme = 0;
+    });
 }
 
 // The claim this process writes the pair under, confirmed on the share now; "" and errno ENOLCK
@@ -274,9 +292,18 @@ struct Inhalt {
     int32_t version = 0;
     std::string halter;    // the writer's holder line ("" version 1)
     std::string anspruch;  // the claim it was written under ("" version 1: unknown)
+    int32_t prozess = 0;   // version 1: the writer's process and computer
+    std::string rechner;
     int64_t alt[2] = {-1, -1};
     int64_t neu[2] = {-1, -1};
     std::vector<Stueck> bereiche;
+    int64_t groesse = 0;       // of the whole journal
+    uint32_t summe = 0;        // its checksum
+    bool beschaedigt = false;  // of full length (its end mark stands) but failing its checksum
+    // Who owns the file (from the stat it was read after); whether this program may not read it.
+    uid_t eigner = 0;
+    gid_t gruppe = 0;
+    bool verwehrt = false;
 };
 
 // Reads the fields of a journal whose checksum and end mark are right; every field must lie before
@@ -364,8 +391,15 @@ Befund Zerlegen(Quelle& q, int64_t groesse, const Paar& paar, Inhalt& inhalt)
         h = Summe(h, stueck.data(), n);
         p += static_cast<int64_t>(n);
     }
-    if (std::memcmp(schluss + 4, kEnde, 4) != 0 || static_cast<uint32_t>(I32Aus(schluss)) != h)
+    if (std::memcmp(schluss + 4, kEnde, 4) != 0)
         return Befund::Unfertig;
+    if (static_cast<uint32_t>(I32Aus(schluss)) != h) {
+        // Its end mark stands, so it was written whole: damaged since, it is kept aside and told.
+        inhalt.beschaedigt = true;
+        return Befund::Fremd;
+    }
+    inhalt.groesse = groesse;
+    inhalt.summe = h;
 
     // Whole: every field must check out, else it is none of this pair's.
     Felder f(q, groesse - 8);
@@ -387,9 +421,7 @@ Befund Zerlegen(Quelle& q, int64_t groesse, const Paar& paar, Inhalt& inhalt)
                 return f.Fremd();
         }
     } else {
-        int32_t prozess = 0;
-        std::string rechner;
-        if (!f.I32(prozess) || !f.Text(rechner) || !f.I32(werte[0]) || !f.I32(werte[1]))
+        if (!f.I32(inhalt.prozess) || !f.Text(inhalt.rechner) || !f.I32(werte[0]) || !f.I32(werte[1]))
             return f.Fremd();
     }
     for (int d = 0; d < 2; ++d) {
@@ -468,6 +500,7 @@ Befund Lesen(const Paar& paar, Inhalt& inhalt, std::string* bytes = nullptr, Ken
     if (fd < 0) {
         if (errno == ENOENT)
             return Befund::Keiner;
+        inhalt.verwehrt = errno == EACCES || errno == EPERM;
         // Something else came to the name meanwhile (a link, a pipe, a folder).
         return errno == ELOOP || errno == ENXIO || errno == EISDIR ? Befund::Fremd : Befund::Unlesbar;
     }
@@ -480,6 +513,8 @@ Befund Lesen(const Paar& paar, Inhalt& inhalt, std::string* bytes = nullptr, Ken
         } else {
             DateiQuelle q(fd);
             befund = Zerlegen(q, info.st_size, paar, inhalt);
+            inhalt.eigner = info.st_uid;
+            inhalt.gruppe = info.st_gid;
             if (befund == Befund::Ganz && bytes) {
                 // Checked: now read whole, and checked again as it was read.
                 bytes->assign(static_cast<std::size_t>(info.st_size), '\0');
@@ -488,6 +523,8 @@ Befund Lesen(const Paar& paar, Inhalt& inhalt, std::string* bytes = nullptr, Ken
                 } else {
                     SpeicherQuelle m(*bytes);
                     befund = Zerlegen(m, info.st_size, paar, inhalt);
+                    inhalt.eigner = info.st_uid;
+                    inhalt.gruppe = info.st_gid;
                 }
                 if (befund != Befund::Ganz)
                     bytes->clear();
@@ -506,16 +543,74 @@ std::string HalterToken(const Inhalt& inhalt)
     return platform::ParseHolderLine(inhalt.halter, wer) ? wer.token : std::string();
 }
 
-// What stands beside the pair for this process.
-paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inhalt)
+std::string DateiName(const Paar& paar, int datei);
+
+// Whether the journal's owner could have written both files of the pair itself: their owner, a
+// member of their group where the group writes them (in the clinic's folders every file has the
+// folder's group), anyone where all do. A journal another account put beside a pair it may only
+// read is never played back.
+bool DarfSchreiben(const Paar& paar, const Inhalt& inhalt)
 {
+    for (int d = 0; d < 2; ++d) {
+        struct stat info {};
+        if (!platform::BelowWorkFolder(platform::PathOnDisk(DateiName(paar, d))).Stat(info, false))
+            continue;  // a file missing is made by the holder itself
+        const bool darf = inhalt.eigner == 0 || inhalt.eigner == info.st_uid ||
+                          ((info.st_mode & S_IWGRP) != 0 && inhalt.gruppe == info.st_gid) ||
+                          (info.st_mode & S_IWOTH) != 0;
+        if (!darf)
+            return false;
+    }
+    return true;
+}
+
+// Whether the lengths the journal announced fit the pair as it stands: each file of the change is
+// between its old length and the new one (the exam file up to the whole record the new one ends
+// in). A journal of the first layout announces no new length: playing it back grows no file.
+bool Passt(const Paar& paar, const Inhalt& inhalt)
+{
+    for (int d = 0; d < 2; ++d) {
+        if (inhalt.alt[d] < 0)
+            continue;
+        struct stat info {};
+        int64_t jetzt = 0;
+        if (platform::BelowWorkFolder(platform::PathOnDisk(DateiName(paar, d))).Stat(info, false))
+            jetzt = static_cast<int64_t>(info.st_size);
+        else if (errno != ENOENT)
+            return false;
+        if (inhalt.version != kVersion) {
+            if (jetzt < inhalt.alt[d])
+                return false;
+            continue;
+        }
+        const int64_t neu = inhalt.neu[d] < 0 ? inhalt.alt[d] : inhalt.neu[d];
+        int64_t hoechstens = std::max(inhalt.alt[d], neu);
+        if (d == 0)
+            hoechstens = (hoechstens + phf::kSatzGroesse - 1) / phf::kSatzGroesse * phf::kSatzGroesse;
+        if (jetzt < std::min(inhalt.alt[d], neu) || jetzt > hoechstens)
+            return false;
+    }
+    return true;
+}
+
+// What stands beside the pair for this process; `was` (when given) says in words what a Fremd is.
+paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inhalt,
+                             std::string* was = nullptr)
+{
+    const auto fremd = [was](const char* worte) {
+        if (was)
+            *was = worte;
+        return Stand::Fremd;
+    };
     switch (befund) {
         case Befund::Keiner:
             return Stand::Keiner;
         case Befund::Unlesbar:
             return Stand::Unlesbar;
         case Befund::Fremd:
-            return Stand::Fremd;
+            return fremd(inhalt.beschaedigt ? "a journal written whole but damaged since (its check fails)"
+                                            : "no journal of this database (another one's, a damaged one, a "
+                                              "file too large, a folder or another entry)");
         case Befund::Unfertig:
             return Stand::Unfertig;
         case Befund::Ganz:
@@ -523,23 +618,49 @@ paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inha
     }
     const Paarstand s = Zustand(paar);
     const std::string& anspruch = s.schreiber.anspruch;
-    if (s.laeuft && !anspruch.empty() && inhalt.anspruch == anspruch &&
-        HalterToken(inhalt) == platform::OwnHolder().token)
+    const bool eigenes = !anspruch.empty() && inhalt.anspruch == anspruch &&
+                         s.eigeneGroesse == inhalt.groesse && s.eigeneSumme == inhalt.summe;
+    if (eigenes && s.laeuft)
         return Stand::Eigener;
-    // Settled under the claim held, then written under another: a late journal of a writer that
-    // lost the claim, which never wrote in place under it (it confirms its claim after its journal).
-    if (!anspruch.empty() && s.geklaert == anspruch && inhalt.anspruch != anspruch)
-        return Stand::Fremd;
-    return Stand::Verwaist;
+    if (!DarfSchreiben(paar, inhalt))
+        return fremd("a journal of an account that may not write the database");
+    if (!Passt(paar, inhalt))
+        return fremd("a journal whose lengths do not fit the database as it stands");
+    // This process's own, whose undo failed: its holder plays it back.
+    if (eigenes)
+        return Stand::Verwaist;
+    // A reader cannot tell whose it is: the claim's holder may yet play it back.
+    if (anspruch.empty())
+        return Stand::Verwaist;
+    // Settled under the claim held: whatever whole journal comes after is a late one of a writer
+    // that lost the claim (which never wrote in place under it, as it confirms its claim after its
+    // journal) or one put there.
+    if (s.geklaert == anspruch)
+        return fremd(
+            "a journal that came after this program took the database over (delivered late by a "
+            "program that no longer wrote it, or put there)");
+    // The journal of the claim this holder took over from a holder that did not give it back.
+    const Schreiber& w = s.schreiber;
+    if (inhalt.version == kVersion ? !w.uebernommen.empty() && inhalt.anspruch == w.uebernommen
+                                   : w.uebernommenProzess != 0 && inhalt.prozess == w.uebernommenProzess &&
+                                         !inhalt.rechner.empty() && inhalt.rechner == w.uebernommenRechner)
+        return Stand::Verwaist;
+    return fremd(inhalt.version == kVersion
+                     ? "a journal of a claim this program did not take over (one of a writer that gave the "
+                       "database up, one put back by a backup or a copy, or one put there)"
+                     : "a journal of an earlier build that names no program whose claim this one took over");
 }
 
 // --- Writing -------------------------------------------------------------------------------------
 
 // Puts what stands at the journal's name aside under a name of its own beside it; a link there
 // (another account's, pointing anywhere) is taken away, never followed, and told as the name it
-// stood at.
-bool BeiseiteLegen(const Paar& paar)
+// stood at. Only while the claim confirms before and after: a holder whose claim was taken while
+// it moved the file (its call landing late) puts it back, since it may be the new holder's.
+bool BeiseiteLegen(const Paar& paar, const std::string& was)
 {
+    if (Bestaetigt(paar).empty())
+        return false;
     const std::string name = Name(paar);
     const platform::BelowWorkFolder bei(name);
     struct stat info {};
@@ -547,7 +668,10 @@ bool BeiseiteLegen(const Paar& paar)
         if (!bei.Unlink())
             return false;
         platform::SyncFolderOf(name);
-        Aendern(paar, [&name](Paarstand& s) { s.beiseite = name; });
+        Aendern(paar, [&name](Paarstand& s) {
+            s.beiseite = name;
+            s.beiseiteWas = "a link, which was removed";
+        });
         return true;
     }
     char zeit[32] = {};
@@ -558,9 +682,50 @@ bool BeiseiteLegen(const Paar& paar)
     std::string gegeben;
     if (!platform::MoveToFreeName(name, name + ".aside-" + zeit, gegeben))
         return false;
+    if (Bestaetigt(paar).empty()) {
+        const int fehler = errno;
+        platform::RenameIfFree(gegeben, name, platform::MoveTarget::AnyonesName);
+        errno = fehler;
+        return false;
+    }
     platform::SyncFolderOf(name);
-    Aendern(paar, [&gegeben](Paarstand& s) { s.beiseite = gegeben; });
+    Aendern(paar, [&gegeben, &was](Paarstand& s) {
+        s.beiseite = gegeben;
+        s.beiseiteWas = was;
+    });
     return true;
+}
+
+// Takes a journal cut short away (it changed nothing): moved to a name of this process's own
+// first, and removed there only while the claim still confirms, else put back (a late holder's
+// call that would take the new holder's journal as it is being written). Where the share refuses
+// the move (a file held open), it is removed at its name as before.
+bool UnfertigenEntfernen(const Paar& paar)
+{
+    if (Bestaetigt(paar).empty())
+        return false;
+    const std::string name = Name(paar);
+    std::string gegeben;
+    if (!platform::MoveToFreeName(name, name + ".cut", gegeben)) {
+        if (errno == ENOENT || platform::RemoveTempFile(name) || errno == ENOENT)
+            return true;
+        // The share refuses both: emptied, it undoes nothing either, and goes at a later try.
+        const int fd = platform::OpenFixedName(name, false, true);
+        if (fd < 0)
+            return false;
+        bool ok = platform::calls::Fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        return ok;
+    }
+    if (Bestaetigt(paar).empty()) {
+        const int fehler = errno;
+        platform::RenameIfFree(gegeben, name, platform::MoveTarget::AnyonesName);
+        errno = fehler;
+        return false;
+    }
+    const bool weg = platform::RemoveTempFile(gegeben);
+    platform::SyncFolderOf(name);
+    return weg;
 }
 
 // Opens a plain file of the pair for writing in place, never through a link and never making it.
@@ -652,8 +817,10 @@ bool InPlatzSchreiben(const Paar& paar, const std::vector<Schreibstueck>& stueck
 void SchreiberSetzen(const Paar& paar, const Schreiber& schreiber)
 {
     Aendern(paar, [&schreiber](Paarstand& s) {
-        if (s.schreiber.anspruch != schreiber.anspruch)
+        if (s.schreiber.anspruch != schreiber.anspruch) {
             s.geklaert.clear();
+            s.laeuft = false;
+        }
         s.schreiber = schreiber.anspruch.empty() ? Schreiber{} : schreiber;
     });
 }
@@ -705,16 +872,20 @@ bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t n
         return false;
 
     // What stands at the name is settled first, as far as that changes nothing in the pair: a cut
-    // journal is written over, a foreign one set aside. A whole one of this pair is a change that
+    // journal is taken away, a foreign one set aside. A whole one of this pair is a change that
     // runs or that the claim's holder plays back first (Zurueckspielen).
     const std::string name = Name(paar);
     Inhalt stehend;
-    switch (Einordnen(paar, Lesen(paar, stehend), stehend)) {
+    std::string was;
+    switch (Einordnen(paar, Lesen(paar, stehend), stehend, &was)) {
         case Stand::Keiner:
+            break;
         case Stand::Unfertig:
+            if (!UnfertigenEntfernen(paar) && errno == ENOLCK)
+                return false;
             break;
         case Stand::Fremd:
-            if (!BeiseiteLegen(paar))
+            if (!BeiseiteLegen(paar, was))
                 return false;
             break;
         case Stand::Unlesbar:
@@ -743,13 +914,19 @@ bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t n
     I32Anhaengen(bytes, static_cast<int32_t>(Summe(kSummeAnfang, bytes.data(), bytes.size())));
     bytes.append(kEnde, 4);
 
-    // Made new: a whole journal that stands is never overwritten; a cut or emptied one (whose
-    // removal failed) is written over.
+    // Made new: a journal that stands is never written over (it may be another holder's, its
+    // call landing late); only an emptied one of this process (whose removal the share refused) is,
+    // under the claim confirmed right before.
     int fd = platform::CreateNewFile(name, 0666);
     if (fd < 0 && errno == EEXIST) {
+        Inhalt jetzt;
+        if (Lesen(paar, jetzt) != Befund::Unfertig) {
+            errno = EEXIST;
+            return false;
+        }
+        if (Bestaetigt(paar) != anspruch)
+            return false;
         fd = platform::OpenFixedName(name, false, true);
-        if (fd < 0 && platform::RemoveTempFile(name))
-            fd = platform::CreateNewFile(name, 0666);
     }
     if (fd < 0)
         return false;
@@ -767,13 +944,19 @@ bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t n
         return false;
     }
     // Still the claim's holder once the journal is durable, before the first byte in place: a
-    // writer whose claim was taken meanwhile leaves its journal to the new holder, which knows
-    // it for one that changed nothing in place.
+    // writer whose claim was taken meanwhile changed nothing in place, and its journal is played
+    // back by nobody but the claim's taker before its first change (which undoes nothing then);
+    // any later holder sets it aside.
     if (Bestaetigt(paar) != anspruch) {
         Laufend(paar, false);
         errno = ENOLCK;
         return false;
     }
+    const uint32_t pruefsumme = Summe(kSummeAnfang, bytes.data(), bytes.size() - 8);
+    Aendern(paar, [&bytes, pruefsumme](Paarstand& s) {
+        s.eigeneGroesse = static_cast<int64_t>(bytes.size());
+        s.eigeneSumme = pruefsumme;
+    });
     Laufend(paar, true);
     Geklaert(paar, anspruch);
     return true;
@@ -792,7 +975,7 @@ bool Entfernen(const Paar& paar)
     const bool laeuft = Zustand(paar).laeuft;
     if (platform::RemoveTempFile(name)) {
         platform::SyncFolderOf(name);
-        Laufend(paar, false);
+        EigenesErledigt(paar);
         return true;
     }
     if (errno == ENOENT) {
@@ -810,7 +993,7 @@ bool Entfernen(const Paar& paar)
     bool ok = platform::calls::Fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
-        Laufend(paar, false);
+        EigenesErledigt(paar);
     return ok;
 }
 
@@ -828,26 +1011,39 @@ int Zurueckspielen(const Paar& paar, bool auchEigenen)
     const std::string anspruch = Bestaetigt(paar);
     if (anspruch.empty())
         return -2;
+    // Judged first; read whole only when it is to be played back.
     Inhalt inhalt;
     std::string bytes;
-    const Befund befund = Lesen(paar, inhalt, &bytes);
-    switch (Einordnen(paar, befund, inhalt)) {
+    std::string was;
+    Stand stand = Einordnen(paar, Lesen(paar, inhalt), inhalt, &was);
+    if (stand == Stand::Verwaist)
+        stand = Einordnen(paar, Lesen(paar, inhalt, &bytes), inhalt, &was);
+    switch (stand) {
         case Stand::Keiner:
             Geklaert(paar, anspruch);
             return 0;
         case Stand::Eigener:
             return 0;  // a change of this process that runs
         case Stand::Unlesbar:
-            return -1;  // stays for a later try
+            // A file this program may not read is watched like any holder: once nobody changed it
+            // for a claim's limit it is set aside. Anything else unreadable stays for a later try.
+            if (!inhalt.verwehrt ||
+                platform::WatchRenewal(Name(paar), platform::ShareClaim::LimitSeconds()) !=
+                    platform::Renewal::Stale ||
+                !BeiseiteLegen(paar, "a file this program may not read"))
+                return -1;
+            platform::ForgetRenewal(Name(paar));
+            Geklaert(paar, anspruch);
+            return 0;
         case Stand::Unfertig:
             // Cut short by a stop: the pair was not touched yet.
-            if (!Entfernen(paar))
-                return -1;
+            if (!UnfertigenEntfernen(paar))
+                return errno == ENOLCK ? -2 : -1;
             Geklaert(paar, anspruch);
             return 0;
         case Stand::Fremd:
-            if (!BeiseiteLegen(paar))
-                return -1;
+            if (!BeiseiteLegen(paar, was))
+                return errno == ENOLCK ? -2 : -1;
             Geklaert(paar, anspruch);
             return 0;
         case Stand::Verwaist:
@@ -865,11 +1061,14 @@ int Zurueckspielen(const Paar& paar, bool auchEigenen)
         const int64_t s = phf::kSatzGroesse;
         laenge[0] = std::min((inhalt.neu[0] + s - 1) / s * s, kPhfGroesste);
     }
+    if (Bestaetigt(paar) != anspruch)
+        return -2;
     if (!InPlatzSchreiben(paar, stuecke, laenge))
         return -1;
     formats::SchreibSchritt("journal-zurueckgespielt");
     if (!Entfernen(paar))
         return -1;
+    EigenesErledigt(paar);
     Geklaert(paar, anspruch);
     return 1;
 }
@@ -879,13 +1078,40 @@ std::string BeiseiteGelegt(const Paar& paar)
     return Zustand(paar).beiseite;
 }
 
+std::string BeiseiteWas(const Paar& paar)
+{
+    return Zustand(paar).beiseiteWas;
+}
+
+bool EigenesOffen(const Paar& paar)
+{
+    const Paarstand s = Zustand(paar);
+    if (s.eigeneGroesse < 0 || s.schreiber.anspruch.empty())
+        return false;
+    Inhalt inhalt;
+    return Lesen(paar, inhalt) == Befund::Ganz && inhalt.anspruch == s.schreiber.anspruch &&
+           inhalt.groesse == s.eigeneGroesse && inhalt.summe == s.eigeneSumme;
+}
+
+std::function<void()> ZustandMerken()
+{
+    Register& r = Alle();
+    const std::lock_guard<std::mutex> g(r.sperre);
+    return [paare = r.paare] {
+        Register& jetzt = Alle();
+        const std::lock_guard<std::mutex> wieder(jetzt.sperre);
+        jetzt.paare = paare;
+    };
+}
+
 bool NeuesPaar(const Paar& paar)
 {
     const std::string anspruch = Bestaetigt(paar);
     if (anspruch.empty() || Zustand(paar).laeuft)
         return false;
     Inhalt inhalt;
-    if (Lesen(paar, inhalt) != Befund::Keiner && !BeiseiteLegen(paar))
+    if (Lesen(paar, inhalt) != Befund::Keiner &&
+        !BeiseiteLegen(paar, "a journal left by a database that stood at this name before"))
         return false;
     Geklaert(paar, anspruch);
     return true;

@@ -17,24 +17,35 @@
 // plays a journal back, removes one or sets one aside. It registers the claim here for the pair
 // (SchreiberSetzen) for as long as it holds it; the writer confirms the claim on the share before
 // its journal is written, again once it is written and synced (before the first byte in place)
-// and before it is removed. A writer whose claim was taken meanwhile gets errno ENOLCK and leaves
-// its journal to the new holder.
+// and before it is removed. A writer whose claim was taken meanwhile gets errno ENOLCK; what it
+// left is played back by nobody but the one that took its claim over, before that one's first
+// change.
 //
-// Right after it took the claim the holder settles what stands beside the pair (Zurueckspielen,
-// or NeuesPaar for a pair made anew): a whole journal of this pair is played back, one cut short
-// (its end mark or checksum missing: never followed by a change in place) is removed, anything
-// else at the name (another pair's journal, one whose lengths or regions do not check out, one
-// too large, a folder) is set aside under a name of its own beside it and told. From then on the
-// pair counts as settled under that claim (GeklaertUnter): a whole journal of another claim that
-// appears later is the late journal of a writer that lost the claim (a hung computer whose share
-// delivers its writes late); that writer never wrote in place under it, as it confirms its claim
-// after the journal, so it is set aside at the holder's next change or settling, never played back.
+// A journal is played back only by the holder that took over the claim it was written under, and
+// only when its file's owner could have written the pair itself. Right after it took the claim the
+// holder settles what stands beside the pair (Zurueckspielen, or NeuesPaar for a pair made anew):
+// a whole journal of the claim it took over from a holder that did not give it back (Schreiber::
+// uebernommen; a journal of the first layout, which names no claim, when it names that holder's
+// process and computer) or one of this process's own change is played back, when its owner may
+// write both files of the pair (the owner of the files, or a member of their group where the
+// group writes them) and the lengths it announced fit the pair as it stands. A journal cut short
+// (no end mark: never followed by a change in place) is removed. Everything else at the name is
+// set aside under a name of its own beside it and told, never played back: another pair's
+// journal, one of another, an invented, copied or no claim (a late one of a writer that lost the
+// claim, one a restored backup or a sync tool put back), one of full length that fails its check,
+// one whose owner may not write the pair, one too large, a folder; one this program may not read
+// once it stood unchanged for a claim's limit. From then on the pair counts as settled under the
+// claim (GeklaertUnter): the claim taken over gives no journal any more right.
 //
-// A journal that cannot be read now (an I/O error, no access) is never removed nor taken for
-// none: the holder's open refuses or waits and tries again, a reader does not read the pair.
-// Reads are bounded: a stat first, and only a plain file within the largest journal that the
-// largest pair can need is read; it is checked streaming and read into memory only once it
-// checks out whole.
+// What stands at the name is set aside or removed only while the claim confirms before and after:
+// a holder that finds its claim gone after it moved a journal puts it back, so that a late holder
+// never takes the live writer's journal away. A journal is made new (exclusive create): a whole
+// one at the name is never written over.
+//
+// A journal that cannot be read now (an I/O error) is never removed nor taken for none: the
+// holder's open refuses or waits and tries again, a reader does not read the pair. Reads are
+// bounded: a stat first, and only a plain file within the largest journal that the largest pair
+// can need is read; it is checked streaming and read into memory only once it checks out whole.
 //
 // A reader that must not write waits while a journal stands and refuses to open the pair when it
 // stays (Abwarten).
@@ -66,9 +77,16 @@ struct Bereich {
 struct Schreiber {
     std::string anspruch;               // the token of the claim held (its file's own token)
     std::function<bool()> bestaetigen;  // true while the claim on the share is still this one
+    // The claim this one took over from a holder that did not give it back ("" none): its token,
+    // and the computer and process it named (for a journal of the first layout).
+    std::string uebernommen;
+    std::string uebernommenRechner;
+    long uebernommenProzess = 0;
 };
-// Set for as long as the claim is held; an empty `anspruch` takes it away. The pair is known by
-// its directory's name (or the exam file's with ".phd"), the file name in any letter case.
+// Set for as long as the claim is held; an empty `anspruch` takes it away. A claim registered anew
+// (another token) counts as not settled yet; the same claim registered again keeps what was
+// settled under it. The pair is known by its directory's name (or the exam file's with ".phd"),
+// the file name in any letter case.
 void SchreiberSetzen(const Paar& paar, const Schreiber& schreiber);
 
 // The token of the claim under which what stood beside the pair was last settled (a Zurueckspielen
@@ -89,12 +107,14 @@ std::string Name(const Paar& paar);
 // have the new lengths given (-1: the file is not part of the change; a file that grows by whole
 // records announces the most it can grow to), with the old regions, which must lie inside the old
 // lengths, synced with its folder entry and readable by the clinic's group. The writer's claim is
-// confirmed before and again once the journal is durable. A cut journal at the name is written
-// over, a foreign or late one set aside first. False when it could not be written whole (none is
-// left then); when a whole journal of this pair stands (errno EEXIST: a change of this process
-// that runs, or one that Zurueckspielen plays back first) or one that cannot be read now; when a
-// length is beyond what a pair can hold (EFBIG); or when this process writes the pair under no
-// claim or its claim was lost (ENOLCK: a journal written is left to the new holder).
+// confirmed before and again once the journal is durable. A cut journal at the name is taken away,
+// a foreign or late one set aside first; the journal is then made by an exclusive create, so that
+// one that came meanwhile (another holder's) is never written over. False when it could not be
+// written whole (none is left then); when a whole journal of this pair stands (errno EEXIST: a
+// change of this process that runs, or one that Zurueckspielen plays back first) or one that
+// cannot be read now; when a length is beyond what a pair can hold (EFBIG); or when this process
+// writes the pair under no claim or its claim was lost (ENOLCK: a journal written is played back
+// by nobody but the claim's taker before its first change, and it changed nothing in place).
 bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t neuPhfLaenge,
                int64_t neuPhdLaenge, const std::vector<Bereich>& bereiche);
 
@@ -115,20 +135,25 @@ enum class Stand {
                // of another computer, one of an earlier build among them: none blocks)
     Unfertig,  // a journal cut short: nothing in place was changed yet
     Unlesbar,  // something stands that cannot be read now (an I/O error, no access): never
-               // removed; an open waits, says so, and tries again later
-    Fremd,     // no journal of this pair (another pair's, one whose regions or lengths do not
-               // check out, one too large, a folder or other entry), or for the claim's holder a
-               // late one of another claim (GeklaertUnter): set aside and told, never played back
+               // removed; an open waits, says so, and tries again later; one this program may not
+               // read is set aside by the claim's holder once it stood unchanged for the limit
+    Fremd,     // nothing this program may play back (another pair's journal, one whose regions or
+               // lengths do not check out or do not fit the pair, one of full length that fails its
+               // check, one too large, a folder or other entry, one whose owner may not write the
+               // pair; for the claim's holder one of any claim but the one it took over, or any
+               // but its own once settled): set aside and told, never played back
 };
 Stand Pruefen(const Paar& paar);
 
 // For the holder of the pair's claim: settles what stands beside the pair; the database calls it
 // right after it took the claim (and registered it), before it reads the pair. A whole journal of
-// this pair is played back: its old bytes written back, the directory cut to its old length, the
-// exam file to its old length, except that one of another claim whose exam file was to grow
-// leaves it as long as announced, in whole records (zeros where nothing came), so that what its
-// writer still delivers late lands in reserve records, on no exam of the new holder. A cut one is
-// removed; a foreign or late one is set aside (BeiseiteGelegt says where). 1 when a change was
+// the claim it took over, or of this process's own change, is played back (see above): its old
+// bytes written back, the directory cut to its old length, the exam file to its old length,
+// except that one of the claim taken over whose exam file was to grow leaves it as long as
+// announced, in whole records (zeros where nothing came), so that what its writer still delivers
+// late lands in reserve records, on no exam of the new holder. A cut one is removed; any other is
+// set aside (BeiseiteGelegt says where, BeiseiteWas what it was), one this program may not read
+// once it stood unchanged for a claim's limit. 1 when a change was
 // undone, 0 when there was nothing to undo (or it was set aside), -1 when the pair could not be
 // put back or the journal cannot be read now (it stays for a later try), -2 when this process
 // holds no confirmed claim of the pair (errno ENOLCK; nothing is touched). `auchEigenen` also
@@ -139,6 +164,17 @@ int Zurueckspielen(const Paar& paar, bool auchEigenen = false);
 // beside the journal's ("<journal>.aside-<date>-<time>", which nothing takes for a journal); the
 // journal's own name when what stood there was a link, which is taken away, never followed.
 std::string BeiseiteGelegt(const Paar& paar);
+// What it was, in words for a notice ("a journal of a claim this program did not take over", ...).
+std::string BeiseiteWas(const Paar& paar);
+
+// True while a journal of this process's own change stands that was neither committed nor played
+// back (its undo failed): the claim is then not to be given back, so that the program that takes
+// it over plays the journal back.
+bool EigenesOffen(const Paar& paar);
+
+// Test seam: notes what this process keeps of every pair (writers, what was settled under which
+// claim and set aside); the function returned puts that back as it was noted.
+std::function<void()> ZustandMerken();
 
 // For a pair made anew at its names (File > New, a Save As onto a name no pair has), by the
 // holder of the claim at those names: whatever stands at the journal's name (left by a pair that

@@ -43,6 +43,7 @@ struct ShareClaim::State {
     bool held = false;
     bool lost = false;
     bool stop = false;
+    bool leave = false;  // stopped without removing the claim (Leave)
     bool done = false;
 };
 
@@ -228,7 +229,7 @@ void PutBack(const std::string& aside, const std::string& path)
 
 // Takes the claim `found` at `path` over, as the only program that can: true when it is gone and
 // the name free for a new claim.
-bool TakeOver(const std::string& path, const Found& found)
+bool TakeOver(const std::string& path, const Found& found, ShareClaim::Previous& previous)
 {
     const std::string aside = path + kTempMark + RandomLetters(6);
     if (!Rename(path, aside))
@@ -237,6 +238,7 @@ bool TakeOver(const std::string& path, const Found& found)
     Found moved;
     if (ReadClaim(aside, moved) && moved.bytes == found.bytes && moved.written == found.written) {
         RemoveTempFile(aside);
+        previous = {found.token, found.holder};
         return true;
     }
     // Not the claim judged: its holder wrote it meanwhile, or another program made a new claim
@@ -369,14 +371,14 @@ void Keep(std::shared_ptr<ShareClaim::State> state)
             MarkLost(*state);
         guard.lock();
     }
-    if (state->held) {
+    if (state->held && !state->leave) {
         const std::string path = state->path;
         const std::string token = state->token;
         guard.unlock();
         RemoveOwn(path, token);
         guard.lock();
-        state->held = false;
     }
+    state->held = false;
     NoteHeld(state->token, false);
     state->done = true;
     state->wake.notify_all();
@@ -421,6 +423,9 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
     setAside_.clear();
     tookOver_ = false;
     bool tookOver = false;
+    takenOver_ = {};
+    // The claim taken over by this call, kept only when the claim made next is this one's.
+    Previous previous;
     // A claim's own token, which no other taking of any program on any computer comes to.
     const std::string token = RandomToken();
     const std::string lines = Line(computer_) + "\n" + Line(program.empty() ? ProgramName() : program) +
@@ -431,6 +436,7 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
     // takes it for a claim that is held, never for a leftover.
     NoteHeld(token, true);
     const auto hold = [&] {
+        takenOver_ = previous;
         path_ = path;
         token_ = token;
         tookOver_ = tookOver;
@@ -522,7 +528,7 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
         }
         // A leftover of this very process (given up, its removal still on the way) was given back.
         const bool own = found.identified && StateOf(found.identity) == HolderState::Self;
-        if (TakeOver(path, found) && !own)
+        if (TakeOver(path, found, previous) && !own)
             tookOver = true;
     }
     // Others took it in turn as fast as it was freed: one of them holds it.
@@ -543,6 +549,15 @@ void ShareClaim::Release()
     state->stop = true;
     state->wake.notify_all();
     state->wake.wait_for(guard, kReleaseWait, [&] { return state->done; });
+}
+
+void ShareClaim::Leave()
+{
+    if (state_) {
+        const std::lock_guard<std::mutex> guard(state_->lock);
+        state_->leave = true;
+    }
+    Release();
 }
 
 bool ShareClaim::Held() const

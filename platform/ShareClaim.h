@@ -68,6 +68,9 @@ public:
     // Gives the claim up: its file goes when it is still this object's. Waits a few seconds at
     // most for a share that hangs; the removal then goes on behind.
     void Release();
+    // Stops renewing the claim without removing it: it goes stale, and the program that takes it
+    // over knows it for one its holder did not give back (a journal of its holder stands).
+    void Leave();
     // True from a Taken until Release, or until the claim was lost.
     bool Held() const;
     // True when the claim's file was found gone or another's while it was held (the holder hung
@@ -83,6 +86,14 @@ public:
     // This claim's own token, as written in it (32 hex digits; "" while none is held): a journal
     // written under the claim names it.
     const std::string& Token() const { return token_; }
+    // The claim that the last Take took over from a holder that did not give it back (it ended, or
+    // stopped renewing): its token and who it named ("" token when the name was free or given
+    // back). Its holder's journal is this holder's to play back; no other one is.
+    struct Previous {
+        std::string token;
+        Holder holder;
+    };
+    const Previous& TakenOver() const { return takenOver_; }
     // What stood at the claim's name and was set aside by the last Take, in words for a notice
     // ("a folder of the account \"bob\", kept as <path>"); "" when nothing was.
     const std::string& SetAside() const { return setAside_; }
@@ -112,6 +123,7 @@ private:
     std::string token_;
     std::string setAside_;
     bool tookOver_ = false;
+    Previous takenOver_;
     std::shared_ptr<State> state_;
 };
 

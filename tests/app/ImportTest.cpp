@@ -32,6 +32,7 @@
 #include "database/TestListBox.h"
 #include "database/TestListFrame.h"
 #include "database/TestListWindow.h"
+#include "formats/PairJournal.h"
 #include "formats/WriteSteps.h"
 #include "platform/Clock.h"
 #include "platform/EntryAside.h"
@@ -548,7 +549,11 @@ TEST_F(ImportPass, ExamsOfABatchWhoseClaimWasTakenMeanwhileWaitAndAreFiledOnce)
     const std::string anspruch = basis + ".phd.writer";
     platform::ShareClaim anderer("EXAMROOM");
     static std::function<void()> nehmen;
+    static std::string vorher;  // the token of the claim taken over
     nehmen = [&] {
+        std::ifstream alt(anspruch);
+        for (int zeile = 0; zeile < 4; ++zeile)
+            std::getline(alt, vorher);
         fs::remove(anspruch);
         EXPECT_EQ(anderer.Take(anspruch, "Torvale"), platform::ShareClaim::Result::Taken);
     };
@@ -573,6 +578,11 @@ TEST_F(ImportPass, ExamsOfABatchWhoseClaimWasTakenMeanwhileWaitAndAreFiledOnce)
                             shown.text.find(target) != std::string::npos);
     EXPECT_TRUE(gesagt) << "no notice names the computer that took the database over";
 
+    // The other computer's open plays the batch back, as the claim's holder that took it over.
+    const paarjournal::Paar paar{basis + ".phf", basis + ".phd"};
+    paarjournal::SchreiberSetzen(paar, {anderer.Token(), [&] { return anderer.Confirm(); }, vorher});
+    EXPECT_EQ(paarjournal::Zurueckspielen(paar), 1);
+    paarjournal::SchreiberSetzen(paar, {});
     anderer.Release();
     scripts->ImportRoutine();
     EXPECT_EQ(db->IstSchreibgeschuetzt(), 0);

@@ -308,9 +308,13 @@ TEST(WriterClaim, ABatchWhoseClaimWasTakenMeanwhileFilesNothing)
         // As the import files: the files' own error messages silenced, the database tells.
         db.PhfDatei.FehlerAnzeigen() = 0;
         db.PhdDatei.FehlerAnzeigen() = 0;
+        std::string vorher;  // the token of the claim taken over
         {
             const Haken haken(schritt, [&] {
                 // The taker removed the claim it found stale and made its own.
+                std::ifstream alt(anspruch);
+                for (int zeile = 0; zeile < 4; ++zeile)
+                    std::getline(alt, vorher);
                 fs::remove(anspruch);
                 ASSERT_EQ(anderer.Take(anspruch, "Torvale"), platform::ShareClaim::Result::Taken);
             });
@@ -324,7 +328,7 @@ TEST(WriterClaim, ABatchWhoseClaimWasTakenMeanwhileFilesNothing)
         Einfuegen(db, neu, 0);
         // The other computer's open plays the batch back, as the claim's holder.
         const paarjournal::Paar paar{basis + ".phf", basis + ".phd"};
-        paarjournal::SchreiberSetzen(paar, {anderer.Token(), [&] { return anderer.Confirm(); }});
+        paarjournal::SchreiberSetzen(paar, {anderer.Token(), [&] { return anderer.Confirm(); }, vorher});
         EXPECT_GE(paarjournal::Zurueckspielen(paar), 0);
         paarjournal::SchreiberSetzen(paar, {});
         // Read anew at the tick, write-protected while the other holds the claim.
@@ -732,6 +736,49 @@ TEST(WriterClaim, TheNoticeOfAnotherProgramsChangeGoesOnceThisOneWrites)
         EXPECT_FALSE(MessageDialog_class::NoticeStands(32003, "")) << "the notice of another's change stayed";
         betrachter.Schliessen();
     }
+}
+
+// A change whose undo failed (the share refused writes) leaves its journal: the program that
+// closes the database then leaves its claim to go stale instead of giving it back, and the next
+// program takes it over and plays the journal back, where one that took no claim over would only
+// set it aside.
+TEST(WriterClaim, AJournalWhoseUndoFailedIsLeftWithItsClaimToTheNextHolder)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    const std::string basis = testenv::FreshDir("rueckgang-gescheitert") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+    const std::string phf = DateiInhalt(basis + ".phf");
+    const std::string phd = DateiInhalt(basis + ".phd");
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        // A change of this program: its journal, then its directory half written; its undo fails
+        // while the share refuses writes.
+        const paarjournal::Paar paar{basis + ".phf", basis + ".phd"};
+        const auto laenge = [](const std::string& bytes) { return static_cast<int64_t>(bytes.size()); };
+        ASSERT_TRUE(
+            paarjournal::Schreiben(paar, laenge(phf), laenge(phd), laenge(phf) + 1280, -1, {{1, 0, phd}}));
+        std::string halb = phd;
+        halb.replace(halb.find("Berg, Bert"), 10, "Cohn, Carl");
+        std::fstream(basis + ".phd", std::ios::binary | std::ios::in | std::ios::out)
+            .write(halb.data(), static_cast<std::streamsize>(halb.size()));
+        const std::string ordner = fs::canonical(fs::path(basis).parent_path()).string();
+        ASSERT_TRUE(platform::SetFileFaults("write EIO " + ordner + "/clinic.ph"));
+        EXPECT_EQ(paarjournal::Zurueckspielen(paar, true), -1);
+        ASSERT_TRUE(fs::exists(basis + ".phd-journal"));
+        db.PhfDatei.FehlerAnzeigen() = 0;
+        db.PhdDatei.FehlerAnzeigen() = 0;
+        db.Schliessen();
+        platform::ClearFileFaults();
+    }
+    EXPECT_TRUE(fs::exists(basis + ".phd.writer")) << "the claim was given back beside its journal";
+    EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert"}));
+    EXPECT_FALSE(fs::exists(basis + ".phd-journal"));
+    EXPECT_TRUE(paarjournal::BeiseiteGelegt({basis + ".phf", basis + ".phd"}).empty()) << "set aside";
+    EXPECT_EQ(DateiInhalt(basis + ".phd"), phd);
+    EXPECT_EQ(DateiInhalt(basis + ".phf").substr(0, phf.size()), phf);
 }
 
 }  // namespace anspruchtest

@@ -25,6 +25,8 @@
 #include "platform/FileFaults.h"
 #include "platform/FileSystemKinds.h"
 #include "platform/HolderIdentity.h"
+#include "platform/RenewalWatch.h"
+#include "platform/ShareClaim.h"
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
 #include "visualfield/RawExam.h"
@@ -245,6 +247,13 @@ std::string Journal(int version, const std::string& halter, const std::string& a
     return bytes + "VJND";
 }
 
+std::string Rechner()
+{
+    char rechner[256] = {};
+    ::gethostname(rechner, sizeof rechner - 1);
+    return rechner;
+}
+
 // A holder line of another process of this computer: process 1, or the one that started the tests.
 std::string AndererHalter(int64_t prozess)
 {
@@ -276,6 +285,13 @@ struct Fall {
         const char* anspruch, std::function<bool()> bestaetigen = [] { return true; })
     {
         paarjournal::SchreiberSetzen(paar, {anspruch, std::move(bestaetigen)});
+    }
+    // This program's claim, taken over from a holder of the claim `vorher` that did not give it
+    // back (of an earlier build: its process and computer).
+    void Uebernehmen(
+        const char* vorher, long prozess = 0, std::function<bool()> bestaetigen = [] { return true; })
+    {
+        paarjournal::SchreiberSetzen(paar, {kUnser, std::move(bestaetigen), vorher, Rechner(), prozess});
     }
     // The change of another program under its claim, written as far as its writer came; then
     // this program holds the claim.
@@ -341,17 +357,24 @@ struct Zeile {
 }  // namespace
 
 // What stands beside a pair when its claim's holder settles it, a row each: a whole journal of
-// this pair is played back whoever wrote it (no process id blocks it), leaving the exam file as
-// long as another claim's writer announced; one that cannot be read now is never removed; a
-// journal of another pair, a stale one beside a pair made anew, one whose lengths or regions
-// do not check out, one of 2 GiB and a folder are set aside and told, never played back; a late
-// journal of an ousted writer is set aside; nothing is written under a lost claim.
+// the claim it took over is played back (no process id blocks it), leaving the exam file as long
+// as that claim's writer announced; one that cannot be read now is never removed, one this
+// program may not read is set aside once it stood unchanged for the limit; a journal of another
+// pair, of a claim not taken over (a backup's, a late one after the taker closed, an invented or
+// a copied token), of an earlier build naming another process, of an account that may not write
+// the pair, one whose lengths or regions do not check out or do not fit the pair (80 MB of
+// zeros), one of 2 GiB and a folder are set aside and told, never played back; a late journal of
+// an ousted writer is set aside; nothing is written under a lost claim.
 TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
 {
     using paarjournal::Stand;
     const std::vector<Zeile> zeilen{
-        {"a whole journal of an ousted writer", [](Fall& f) { f.FremdeAenderung(); }, Stand::Verwaist, false,
-         false, 1, Danach::Alt, 3, false, false,
+        {"a whole journal of the claim taken over",
+         [](Fall& f) {
+             f.FremdeAenderung();
+             f.Uebernehmen(kFremd);
+         },
+         Stand::Verwaist, false, false, 1, Danach::Alt, 3, false, false,
          [](Fall& f) {
              // This program files a record after the reserve; the ousted writer's late write of
              // its third record lands in the reserve, on no record of this program's.
@@ -366,6 +389,7 @@ TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
         {"a journal unreadable once",
          [](Fall& f) {
              f.FremdeAenderung();
+             f.Uebernehmen(kFremd);
              const std::string name = std::filesystem::canonical(f.Name()).string();
              ASSERT_TRUE(platform::SetFileFaults("open EIO count=3 " + name));
          },
@@ -387,26 +411,99 @@ TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
              Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
              f.Gelassen();
          },
-         Stand::Verwaist, false, true, 1, Danach::Gelassen, 0, false, true, nullptr},
+         Stand::Fremd, true, true, 1, Danach::Gelassen, 0, false, true, nullptr},
+        {"a journal of a claim not taken over (a late one after its taker closed, a backup's)",
+         [](Fall& f) {
+             Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
+             f.Gelassen();
+         },
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true,
+         [](Fall& f) {
+             EXPECT_NE(paarjournal::BeiseiteWas(f.paar).find("did not take over"), std::string::npos);
+         }},
+        {"a journal copying the token of the claim held now",
+         [](Fall& f) {
+             f.Uebernehmen(kFremd);
+             Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kUnser));
+             f.Gelassen();
+         },
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true, nullptr},
+        {"a journal of the claim taken over by a member who may only read the pair",
+         [](Fall& f) {
+             f.Uebernehmen(kFremd);
+             Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
+             f.Gelassen();
+             for (const std::string& datei : {f.paar.phf, f.paar.phd})
+                 ASSERT_EQ(::chmod(datei.c_str(), 0640), 0);
+             ASSERT_EQ(::chown(f.Name().c_str(), 4242, 4242), 0) << "needs root, as the clinic rows";
+         },
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true,
+         [](Fall& f) {
+             EXPECT_NE(paarjournal::BeiseiteWas(f.paar).find("may not write"), std::string::npos);
+         }},
+        {"a journal of the claim taken over whose lengths do not fit the pair",
+         [](Fall& f) {
+             f.Uebernehmen(kFremd);
+             const int64_t alt[2] = {4 * phf::kSatzGroesse, 13};
+             const int64_t neu[2] = {-1, -1};
+             Schreiben(f.Name(),
+                       Journal(2, AndererHalter(1), kFremd, "db.phf", "db.phd", alt, neu, f.bereiche));
+             f.Gelassen();
+         },
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true, nullptr},
+        {"an earlier build's journal of 80 MB of zeros naming the process taken over",
+         [](Fall& f) {
+             f.Uebernehmen("", ::getppid());
+             const int64_t alt[2] = {65536 * phf::kSatzGroesse, 0};
+             const int64_t neu[2] = {-1, -1};
+             Schreiben(f.Name(), Journal(1, std::to_string(::getppid()), "", "", "", alt, neu,
+                                         {{0, 0, std::string(65536 * phf::kSatzGroesse, '\0')}}));
+             f.Gelassen();
+         },
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true, nullptr},
+        {"a file this program may not read",
+         [](Fall& f) {
+             f.Uebernehmen(kFremd);
+             Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
+             f.Gelassen();
+             ASSERT_TRUE(
+                 platform::SetFileFaults("open EACCES " + std::filesystem::canonical(f.Name()).string()));
+         },
+         Stand::Unlesbar, false, false, -1, Danach::Gelassen, 0, true, false,
+         [](Fall& f) {
+             // Set aside once it stood unchanged for a claim's limit, as any holder's file.
+             const auto jetzt = std::chrono::steady_clock::now();
+             platform::SetRenewalClock(
+                 [jetzt] { return jetzt + std::chrono::seconds(platform::ShareClaim::LimitSeconds() + 1); });
+             EXPECT_EQ(paarjournal::Zurueckspielen(f.paar), 0);
+             platform::SetRenewalClock(nullptr);
+             EXPECT_FALSE(std::filesystem::exists(f.Name()));
+             EXPECT_TRUE(std::filesystem::exists(paarjournal::BeiseiteGelegt(f.paar)));
+             EXPECT_NE(paarjournal::BeiseiteWas(f.paar).find("may not read"), std::string::npos);
+             EXPECT_EQ(Lesen(f.paar.phd), f.neuPhd);
+         }},
         {"a journal naming process 1 (its writer came as far as the second record)",
          [](Fall& f) {
+             f.Uebernehmen(kFremd);
              Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
              Schreiben(f.paar.phf, Satz('A') + Satz('b'));
          },
          Stand::Verwaist, false, false, 1, Danach::Alt, 3, false, false,
          [](Fall& f) { EXPECT_EQ(Lesen(f.paar.phf), f.altPhf + std::string(phf::kSatzGroesse, '\0')); }},
-        {"an earlier build's journal naming a running process",
+        {"an earlier build's journal naming the process whose claim was taken over",
          [](Fall& f) {
+             f.Uebernehmen("", ::getppid());
              Schreiben(f.Name(), f.JournalBytes(1, std::to_string(::getppid()), ""));
              f.Gelassen();
          },
          Stand::Verwaist, false, false, 1, Danach::Alt, 2, false, false, nullptr},
-        {"an earlier build's journal naming process 1",
+        {"an earlier build's journal naming another process",
          [](Fall& f) {
+             f.Uebernehmen(kFremd, ::getppid());
              Schreiben(f.Name(), f.JournalBytes(1, "1", ""));
              f.Gelassen();
          },
-         Stand::Verwaist, false, false, 1, Danach::Alt, 2, false, false, nullptr},
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true, nullptr},
         {"a sparse journal of 2 GiB",
          [](Fall& f) {
              Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
@@ -452,6 +549,7 @@ TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
         {"a late journal of a writer that lost the claim",
          [](Fall& f) {
              // Written while this program took the claim and settled the pair; it arrives after.
+             f.Uebernehmen(kFremd);
              const std::string spaet = f.JournalBytes(2, AndererHalter(1), kFremd);
              EXPECT_EQ(paarjournal::Zurueckspielen(f.paar), 0);
              EXPECT_EQ(paarjournal::GeklaertUnter(f.paar), kUnser);
@@ -470,7 +568,7 @@ TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
         {"a write under a lost claim",
          [](Fall& f) {
              f.FremdeAenderung();
-             f.Halten(kUnser, [] { return false; });
+             f.Uebernehmen(kFremd, 0, [] { return false; });
          },
          Stand::Verwaist, false, false, -2, Danach::Gelassen, 0, true, false,
          [](Fall& f) {
@@ -492,7 +590,8 @@ TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
              EXPECT_EQ(errno, ENOLCK);
              EXPECT_EQ(fragen, 2);
              EXPECT_EQ(Lesen(f.paar.phf), f.neuPhf);
-             EXPECT_EQ(paarjournal::Pruefen(f.paar), paarjournal::Stand::Verwaist) << "left whole";
+             EXPECT_EQ(paarjournal::Pruefen(f.paar), paarjournal::Stand::Fremd)
+                 << "left whole, for nobody but its claim's taker to play back";
          }},
     };
     int nummer = 0;
@@ -562,8 +661,8 @@ TEST(PairJournal, ACutJournalChangesNothingAndAWholeOnePutsTheOldPairBack)
     std::string verdorben = ganz;
     verdorben[verdorben.size() / 2] ^= 1;
     Schreiben(paarjournal::Name(paar), verdorben);
-    EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Unfertig)
-        << "a byte changed fails the checksum";
+    EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Fremd)
+        << "a byte changed fails the checksum: kept aside, never played back nor removed";
 
     // Written by a change of this process that still runs: an open leaves it alone, a reader
     // does not wait for it, the change's own undo plays it back.
@@ -578,13 +677,26 @@ TEST(PairJournal, ACutJournalChangesNothingAndAWholeOnePutsTheOldPairBack)
     EXPECT_FALSE(std::filesystem::exists(paarjournal::Name(paar)));
     EXPECT_TRUE(paarjournal::Abwarten(paar, 0));
 
-    // Left whole by a change of this process under this claim that ended without its undo (a
-    // share that went away meanwhile): the holder plays it back, both files cut to their old
-    // lengths.
+    // The same bytes under the claim held, written by no change of this process: not its own.
     Schreiben(paarjournal::Name(paar), ganz);
     Schreiben(paar.phf, "old EXAMS and a new record");
     Schreiben(paar.phd, "new");
+    EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Fremd);
+    std::filesystem::remove(paarjournal::Name(paar));
+    Schreiben(paar.phf, "old exams");
+    Schreiben(paar.phd, "old directory");
+
+    // Left whole by a change of this process under this claim whose undo failed (a share that
+    // went away meanwhile): the holder plays it back, both files cut to their old lengths.
+    ASSERT_TRUE(paarjournal::Schreiben(paar, 9, 13, 26, 3, {{0, 4, "exams"}, {1, 0, "old directory"}}));
+    Schreiben(paar.phf, "old EXAMS and a new record");
+    Schreiben(paar.phd, "new");
+    ASSERT_TRUE(
+        platform::SetFileFaults("write EIO count=1 " + std::filesystem::canonical(paar.phf).string()));
+    EXPECT_EQ(paarjournal::Zurueckspielen(paar, true), -1);
+    platform::ClearFileFaults();
     EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Verwaist);
+    EXPECT_TRUE(paarjournal::EigenesOffen(paar));
     EXPECT_EQ(paarjournal::Zurueckspielen(paar), 1);
     EXPECT_EQ(Lesen(paar.phf), "old exams");
     EXPECT_EQ(Lesen(paar.phd), "old directory");
@@ -621,7 +733,8 @@ TEST(PairJournal, ABatchWhoseClaimWasLostFilesNothingAndLeavesItsJournalToTheNex
             << "nothing written in place once the loss was known";
 
         Datenbank wieder(ordner);
-        paarjournal::SchreiberSetzen({wieder.phfPfad, wieder.phdPfad}, {kUnser, [] { return true; }});
+        // The claim's next holder took the lost claim over.
+        paarjournal::SchreiberSetzen({wieder.phfPfad, wieder.phdPfad}, {kUnser, [] { return true; }, kFremd});
         ASSERT_EQ(wieder.Oeffnen(), 0);
         EXPECT_FALSE(std::filesystem::exists(journal));
         EXPECT_EQ(wieder.phd.EintragAnzahl(), 7);

@@ -50,11 +50,14 @@ inline constexpr const char* kAnspruch = "0123456789abcdef0123456789abcdef";
 
 // An exam database in a folder of its own: "<folder>/db.phf" and "<folder>/db.phd", linked and
 // set to code page 850 as the product database sets them, and written under a writer claim that
-// always confirms (kAnspruch).
+// always confirms (kAnspruch), taken over from the writer before.
 struct Datenbank {
     explicit Datenbank(const std::string& ordner) : phfPfad(ordner + "/db.phf"), phdPfad(ordner + "/db.phd")
     {
-        paarjournal::SchreiberSetzen({phfPfad, phdPfad}, {kAnspruch, [] { return true; }});
+        // Registered anew, as after a take-over of the claim the tests' earlier writers held (one
+        // token for all: a writer stopped in a child process leaves its journal to this one).
+        paarjournal::SchreiberSetzen({phfPfad, phdPfad}, {});
+        paarjournal::SchreiberSetzen({phfPfad, phdPfad}, {kAnspruch, [] { return true; }, kAnspruch});
         phf.DatenbankSetzen(&phd);
         phd.DatenbankSetzen(&phf);
         phf.Codepage() = 850;
