@@ -10,6 +10,7 @@
 #include <sys/prctl.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -197,29 +198,55 @@ public:
         return 0;
     }
     bool Running() const { return ProgramId() != 0; }
-    // Ended as a session ends it; false when it took longer than fifteen seconds.
+    // Ended as a session ends it; false when it took longer than fifteen seconds. A program just
+    // started may not run yet (unshare, the shell and hostname come first): it is waited for, up
+    // to fifteen seconds, and stopped only once found; one never found fails the row by its name.
     bool Stop()
     {
         if (!process_ || process_->state() == QProcess::NotRunning)
             return true;
-        if (const pid_t pid = ProgramId())
-            ::kill(pid, SIGTERM);
+        const pid_t pid = ProgramIdWithin(15);
+        if (process_->state() == QProcess::NotRunning)
+            return true;
+        if (pid == 0) {
+            ADD_FAILURE() << name << ": no program found to stop in 15 seconds (its namespace runs)";
+            Kill();
+            return false;
+        }
+        ::kill(pid, SIGTERM);
         if (process_->waitForFinished(15000))
             return true;
         Kill();
         return false;
     }
-    // The computer dies: its program is killed at once.
+    // The computer dies: its program is killed at once, and with it its namespace (the program
+    // not found there yet: the namespace alone).
     void Kill()
     {
         if (!process_ || process_->state() == QProcess::NotRunning)
             return;
         if (const pid_t pid = ProgramId())
             ::kill(pid, SIGKILL);
+        else
+            process_->kill();  // unshare's end takes its namespace with it (--kill-child)
         if (!process_->waitForFinished(10000)) {
             process_->kill();
             process_->waitForFinished(5000);
         }
+    }
+    // The main program's process id, waited for while the namespace starts it, at most `seconds`;
+    // 0 when none was found or the namespace ended.
+    pid_t ProgramIdWithin(int seconds) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        pid_t pid = ProgramId();
+        while (pid == 0 && process_ && process_->state() == QProcess::Running &&
+               clock.elapsed() < seconds * 1000) {
+            process_->waitForFinished(50);
+            pid = ProgramId();
+        }
+        return pid;
     }
 
     // Exam n's device file arrives in `folder` (this computer's exchange folder when empty):
@@ -292,6 +319,16 @@ public:
             return 0;
         });
         return entries;
+    }
+    // The device files its program set aside as damaged (its log folder's "ErrorFiles").
+    std::vector<std::string> SetAside() const
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().parent_path().filename() == "ErrorFiles")
+                names.push_back(it->path().filename().string());
+        return names;
     }
     std::string LocalDatabase() const { return folder_ + "/data/clinic.phf"; }
     std::string LocalData() const { return folder_ + "/data/"; }
