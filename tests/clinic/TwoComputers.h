@@ -165,6 +165,7 @@ public:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("VELMORIN_CLOCK_SPEED", QString::number(kClockSpeed));
         environment.insert("VELMORIN_CLAIM_SECONDS", QString::number(kClaimSeconds));
+        environment.insert("VELMORIN_FILE_FAULTS", platform::QtPath(Rules()));
         std::error_code ec;
         fs::remove(Trace(), ec);
         process_ = std::make_unique<QProcess>();
@@ -247,6 +248,14 @@ public:
             pid = ProgramId();
         }
         return pid;
+    }
+
+    // The file calls of its programs that stand still from now on (platform/FileFaults.h: its rule
+    // lines, the path a canonical one), "" none.
+    void Faults(const std::string& rules) const
+    {
+        std::ofstream(Rules() + ".new") << rules << "\n";
+        fs::rename(Rules() + ".new", Rules());
     }
 
     // Exam n's device file arrives in `folder` (this computer's exchange folder when empty):
@@ -341,6 +350,7 @@ private:
                                : found;
     }
     std::string Trace() const { return folder_ + "/windows"; }
+    std::string Rules() const { return folder_ + "/faults"; }
 
     std::string folder_, database_, backup_, exchange_;
     std::unique_ptr<QProcess> process_;

@@ -45,6 +45,10 @@ struct TwoRow {
     Fall fall;
     int examsA;  // exams that arrive at the first computer (or in the shared exchange folder)
     int examsB;  // exams that arrive at the second one
+    // ReceiverKilled: the device file whose first open under its work name stands still until the
+    // receiver is killed there (renamed into work, nothing of it written yet); nullptr: killed at
+    // the first sight of its work.
+    const char* killedAt = nullptr;
 };
 
 void PrintTo(const TwoRow& row, std::ostream* out)
@@ -58,6 +62,9 @@ const TwoRow kTwoRows[] = {
     {"OneExchangeFolderOnTheShare", Fall::OneExchangeFolder, 6, 0},
     {"WriterKilledWhileItFiles", Fall::WriterKilled, 5, 3},
     {"ReceiverKilledWhileItReceives", Fall::ReceiverKilled, 7, 0},
+    // A DICOM file in work where the share cannot give its name back: the PDIF pass of the same
+    // plug-in runs first at the takeover.
+    {"ReceiverKilledWithADicomFileInWork", Fall::ReceiverKilled, 7, 0, "^exam2.dcm"},
     {"ReceiverWhoseMountHungStepsBack", Fall::ReceiverHung, 6, 0},
 };
 
@@ -161,7 +168,7 @@ protected:
 
     void RowOnOneDatabase(const TwoRow& row, Computer& a, Computer& b, const std::string& data);
     void RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Computer& b, const std::string& exchange,
-                                SambaShare& share);
+                                SambaShare& share, const std::string& mountedA);
     // The program of `a`, which stepped back, files nothing while `b` receives: exams n of `after`
     // arrive and are filed by `b` alone.
     void SteppedBackFilesNothing(Computer& a, Computer& b, const std::string& exchange,
@@ -198,7 +205,7 @@ TEST_P(TwoComputerRow, NoExamLostOrDoubled)
         RowOnOneDatabase(row, a, b, data);
     } else {
         ASSERT_TRUE(a.MakeDatabase(a.LocalData()) && b.MakeDatabase(b.LocalData()));
-        RowOnOneExchangeFolder(row, a, b, exchange, share);
+        RowOnOneExchangeFolder(row, a, b, exchange, share, rootA + "exch/");
     }
 }
 
@@ -359,7 +366,8 @@ void TwoComputerRow::SteppedBackFilesNothing(Computer& a, Computer& b, const std
 }
 
 void TwoComputerRow::RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Computer& b,
-                                            const std::string& exchange, SambaShare& share)
+                                            const std::string& exchange, SambaShare& share,
+                                            const std::string& mountedA)
 {
     const std::vector<int> exams = Range(0, row.examsA);
     const std::vector<int> first = {0, 1};  // filed by the first computer before the second starts
@@ -389,12 +397,23 @@ void TwoComputerRow::RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Comp
         << "the second computer's title does not name the receiving one\n"
         << Screens(a, b);
 
+    if (row.killedAt)
+        a.Faults("open HANG " + fs::weakly_canonical(fs::path(mountedA).parent_path()).string() + "/" +
+                 row.killedAt);
     for (int n : middle)
         a.Arrives(n, exchange);
+    if (row.fall == Fall::ReceiverKilled && row.killedAt) {
+        ASSERT_TRUE(Until(60, [&] { return fs::exists(exchange + row.killedAt); }))
+            << row.killedAt << " never went into work\n"
+            << Joined(NamesBelow(exchange, Waiting)) << Screens(a, b);
+        QTest::qWait(500);  // its program stands at the file's first open there
+        a.Kill();
+        a.Faults("");
+    }
     if (row.fall == Fall::ReceiverKilled) {
         // The receiver dies as it takes the exams up (a device file gone or a work file there),
         // else once one of them is filed; then more exams arrive.
-        std::string when;
+        std::string when = row.killedAt ? std::string("with ") + row.killedAt + " in work" : "";
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         auto lastRead = std::chrono::steady_clock::now();
         while (when.empty() && std::chrono::steady_clock::now() < end) {
