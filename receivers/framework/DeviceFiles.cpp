@@ -259,17 +259,15 @@ int InArbeitUmbenennen(const String_class& alt, const String_class& neu)
                : 0;
 }
 
-// DateiLoeschen for the file in work too.
+// DateiLoeschen for the file in work too: its work is over, so its claim goes first, as a share may
+// refuse to remove a file the program holds open with any error (not only the EBUSY of smbnetfs
+// that FileClaim::Change knows).
 int InArbeitLoeschen(const String_class& pfad)
 {
-    const auto loeschen = [&] {
-        errno = 0;
-        return DateiLoeschen(pfad) == 1;
-    };
-    platform::FileClaim* anspruch = AnspruchAuf(pfad);
-    if (!anspruch)
-        return loeschen() ? 1 : 0;
-    return anspruch->Change(platform::PathOnDisk(pfad), [&](std::string&) { return loeschen(); }) ? 1 : 0;
+    if (platform::FileClaim* anspruch = AnspruchAuf(pfad))
+        anspruch->Release();
+    errno = 0;
+    return DateiLoeschen(pfad) == 1 ? 1 : 0;
 }
 
 // Anything under the name: in the exchange folder (a work folder) a link is an entry of its
