@@ -293,7 +293,7 @@ TEST_F(SemtivaImport, AFileThatCannotGetItsNameBackWaitsForItsOwnConverter)
         {"put back for its backup copy", Schritt::SicherungFehlt, 2},
     };
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);  // the backup copy's trouble
-    const std::string backup = testenv::ShortDir("semtiva-share-backup") + "/";
+    const std::string backup = testenv::ShortDir("sem-bak2") + "/";
     for (const auto& row : rows)
         for (const bool dicomZuerst : {false, true}) {
             SCOPED_TRACE(std::string(row.name) + (dicomZuerst ? ", the DICOM pass first" : ""));
