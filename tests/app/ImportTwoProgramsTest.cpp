@@ -144,6 +144,7 @@ TEST(ImportTwoPrograms, AnExamTakenByAProgramWaitingInADialogStaysItsOwn)
 // land in the wrong one. Once nobody else receives, its passes file again.
 TEST(ImportTwoComputers, WhileAnotherComputerReceivesThisProgramFilesNothing)
 {
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);  // once it files
     const std::string exchange = System_klasse::ExchangeVerzeichnis();
     fs::create_directories(exchange);
     Aufraeumen(exchange);
