@@ -353,15 +353,21 @@ void TwoComputerRow::SteppedBackFilesNothing(Computer& a, Computer& b, const std
     EXPECT_TRUE(Until(40, [&] { return Contains(a.Screen(), b.name); }))
         << "the title of the program that stepped back does not name the receiving one\n"
         << Screens(a, b);
-    for (int n : after)
+    // Device files, and exams already converted, which both programs' passes see at once.
+    std::vector<int> all = after;
+    for (int n : after) {
         a.Arrives(n, exchange);
+        all.push_back(n + 100);
+        ASSERT_FALSE(importtest::Schreiben(exchange, "waits" + std::to_string(n), n + 100,
+                                           "Wartend, " + KindOf(n + 100).mark(n + 100))
+                         .empty());
+    }
     EXPECT_TRUE(Until(
-        60,
-        [&] { return std::all_of(after.begin(), after.end(), [&](int n) { return filedBy(b, n) == 1; }); }))
+        60, [&] { return std::all_of(all.begin(), all.end(), [&](int n) { return filedBy(b, n) == 1; }); }))
         << "the receiving program does not file what arrives\n"
         << Screens(a, b);
     QTest::qWait(3000);  // a tick or two of the other program's passes
-    for (int n : after)
+    for (int n : all)
         EXPECT_EQ(filedBy(a, n), 0) << "exam " << n << " filed by the program that stepped back";
 }
 
@@ -458,7 +464,8 @@ void TwoComputerRow::RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Comp
         EXPECT_TRUE(a.Stop()) << "the program did not end";
         EXPECT_TRUE(b.Stop()) << "the program did not end";
         std::vector<int> all = exams;
-        all.insert(all.end(), after.begin(), after.end());
+        for (int n : after)
+            all.insert(all.end(), {n, n + 100});
         const Entries entriesA = a.Read(a.LocalDatabase());
         const Entries entriesB = b.Read(b.LocalDatabase());
         ExpectSound(entriesA, all, "the dead receiver's database");
@@ -490,7 +497,7 @@ void TwoComputerRow::RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Comp
         EXPECT_TRUE(b.Stop()) << "the program did not end";
         std::vector<int> all = exams;
         for (int n : Range(row.examsA, 2))
-            all.push_back(n);
+            all.insert(all.end(), {n, n + 100});
         ExpectSound(a.Read(a.LocalDatabase()), all, "the database of the program that stepped back");
         ExpectSound(b.Read(b.LocalDatabase()), all, "the database of the computer that took over");
         for (int n : all)
