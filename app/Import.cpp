@@ -669,6 +669,11 @@ int SkriptHandler_klasse::ImportRoutine()
     letzteEmpfaengerAntwort_ = konfiguriert;
     if (!konfiguriert)
         return 0;
+    // Only the program that receives files from the exchange folder (beside it, the main program of
+    // the computer whose agent receives): one that stepped back, or that started while another
+    // computer's program receives, leaves every exam to that one until it binds itself.
+    if (manager ? manager->AnderswoEmpfangen() : ReceiverManager_klasse().AnderswoEmpfangen())
+        return 0;
     // The receiver plug-ins poll on threads of their own. The pass waits a moment for a poll under
     // way (whose exam file may not have its marks yet), never longer: the window would. Left, it
     // tries again within a tenth of a second, and has its turn once that poll ends, since polls

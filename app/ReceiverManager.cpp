@@ -666,6 +666,17 @@ int ReceiverManager_klasse::AgentAktiv() const
     return bindungen_.IsEmpty() && PollingAktuell() ? 1 : 0;
 }
 
+int ReceiverManager_klasse::AnderswoEmpfangen() const
+{
+    // A stamp that names no process of this computer, or that could not be read, is another's; one
+    // of an earlier version, which names nobody, is taken for this computer's agent, as the title
+    // takes it.
+    if (!AgentAktiv())
+        return 0;
+    const Empfaenger empfaenger = EmpfaengerLesen(Austausch());
+    return empfaenger.hier || empfaenger.benannt == 0 ? 0 : 1;
+}
+
 void ReceiverManager_klasse::AlleEntladen()
 {
     wartendePorts_.clear();

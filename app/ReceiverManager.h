@@ -88,6 +88,10 @@ public:
     String_class PortListeText() const;
     // 1 when this program has no binding and the polling stamp is fresh (the agent receives).
     int AgentAktiv() const;
+    // 1 when this program has no binding and a program of another computer receives (the polling
+    // stamp is fresh and names no process of this computer, or cannot be read): the exams of the
+    // exchange folder are that one's to file, not this program's, until it binds itself.
+    int AnderswoEmpfangen() const;
     // The title's note on the program that receives while this one does not.
     String_class EmpfaengerText() const;
     // True while the binding lock of the exchange folder has been held for seconds with no

@@ -27,6 +27,8 @@ foreach(_test IN ITEMS
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/OneExchangeFolderOnTheShare  # GetParam() = OneExchangeFolderOnTheShare"
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/WriterKilledWhileItFiles  # GetParam() = WriterKilledWhileItFiles"
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceiverKilledWhileItReceives  # GetParam() = ReceiverKilledWhileItReceives"
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceiverKilledWithADicomFileInWork  # GetParam() = ReceiverKilledWithADicomFileInWork"
+        "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceiverWhoseMountHungStepsBack  # GetParam() = ReceiverWhoseMountHungStepsBack"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/TwoComputersOfOneNameOnOneDatabase  # GetParam() = TwoComputersOfOneNameOnOneDatabase"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/TwoComputersOfOneNameOnOneExchangeFolder  # GetParam() = TwoComputersOfOneNameOnOneExchangeFolder"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/WritersMountStoppedWithItsJournalWritten  # GetParam() = WritersMountStoppedWithItsJournalWritten"

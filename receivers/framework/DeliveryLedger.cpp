@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QtGlobal>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -11,6 +12,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/ShareClaim.h"
+#include "platform/StaleFiles.h"
 #include "receivers/framework/DeviceFileBounds.h"
 #include "ui/MessageDialog.h"
 
@@ -398,6 +401,16 @@ void Aufraeumen(const String_class& ordner)
         platform::RemoveFile(pfad, fehler);
         Gemerkt().erase(pfad);
     }
+}
+
+void ResteEntfernen(const String_class& ordner)
+{
+    const std::string buch = platform::PathOnDisk(BuchOrdner(ordner));
+    if (!platform::IsFolder(buch))
+        return;
+    for (const std::string& name :
+         platform::RemoveUnrenewedFiles(buch, platform::IsTempName, platform::ShareClaim::LimitSeconds()))
+        qInfo("Removed %s/%s, left by a write that never ended", buch.c_str(), name.c_str());
 }
 
 void Vergessen()

@@ -61,6 +61,11 @@ void Austragen(const String_class& ordner, const std::string& kennung, const Str
 // its "^" work name), whoever wrote them; at the first call for the folder and then at most every
 // ten minutes.
 void Aufraeumen(const String_class& ordner);
+// Removes the temporaries of entries (platform/AtomicFile.h) that a killed writer left in the
+// folder's ledger, of this computer or another, once they are no longer seen renewed
+// (platform::RemoveUnrenewedFiles, the limit of a claim on a share); a live writer's stays. At
+// every poll.
+void ResteEntfernen(const String_class& ordner);
 // For tests: forgets what the program kept in memory, as a new start of the program does.
 void Vergessen();
 

@@ -259,17 +259,15 @@ int InArbeitUmbenennen(const String_class& alt, const String_class& neu)
                : 0;
 }
 
-// DateiLoeschen for the file in work too.
+// DateiLoeschen for the file in work too: its work is over, so its claim goes first, as a share may
+// refuse to remove a file the program holds open with any error (not only the EBUSY of smbnetfs
+// that FileClaim::Change knows).
 int InArbeitLoeschen(const String_class& pfad)
 {
-    const auto loeschen = [&] {
-        errno = 0;
-        return DateiLoeschen(pfad) == 1;
-    };
-    platform::FileClaim* anspruch = AnspruchAuf(pfad);
-    if (!anspruch)
-        return loeschen() ? 1 : 0;
-    return anspruch->Change(platform::PathOnDisk(pfad), [&](std::string&) { return loeschen(); }) ? 1 : 0;
+    if (platform::FileClaim* anspruch = AnspruchAuf(pfad))
+        anspruch->Release();
+    errno = 0;
+    return DateiLoeschen(pfad) == 1 ? 1 : 0;
 }
 
 // Anything under the name: in the exchange folder (a work folder) a link is an entry of its
@@ -686,10 +684,10 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
                             const String_class& patient, const String_class& auge,
                             const String_class& fehlerText)
 {
-    // Its conversion is over. Where the share refused to change it while it was open, the claim
-    // goes first, so that the file can leave once its copy is made.
-    if (platform::FileClaim* anspruch = AnspruchAuf(inArbeit);
-        anspruch && anspruch->ChangesRefusedWhileOpen())
+    // Its conversion is over: the claim goes first, so that the file can leave once its copy is
+    // made, also on a share that refuses to remove a file the program holds open (which it may
+    // not have shown yet: a file taken up where it stands was never renamed under its claim).
+    if (platform::FileClaim* anspruch = AnspruchAuf(inArbeit))
         anspruch->Release();
     if (System_klasse::ImportFehlerBerichtErstellen(schnittstelle, inArbeit, patient, auge, fehlerText) ==
         1) {
@@ -768,10 +766,19 @@ void DateienInArbeitNehmen(
 {
     // Files put back whose names the file system cannot give back without a risk of replacing a new
     // file of the perimeter: taken up where they stand once their wait is over.
+    // Only those of this pass's kind (its folder and pattern): a plug-in's passes share the list, and
+    // a file of another kind would be taken for a damaged one by this pass's converter.
+    const String_class musterOrdner = GrossGetrimmt(muster.FolderOfPath());
+    const std::string musterName = muster.FileNameOfPath();
     std::vector<std::pair<String_class, String_class>> anOrt;
     for (auto it = Zurueckgestellt().begin(); it != Zurueckgestellt().end();) {
         const String_class inArbeit = it->first;
         const String_class gefunden = it->second.first;
+        if (GrossGetrimmt(inArbeit.FolderOfPath()) != musterOrdner ||
+            !platform::WildcardMatch(musterName, gefunden.FileNameOfPath())) {
+            ++it;
+            continue;
+        }
         const String_class frei = FreierDateiName(gefunden);
         if (!DateiVorhanden(inArbeit)) {
             it = Zurueckgestellt().erase(it);
@@ -788,6 +795,7 @@ void DateienInArbeitNehmen(
     AusstehendeFehlerkopienAblegen();
     AusstehendeEntfernen();
     lieferbuch::Aufraeumen(muster.FolderOfPath());
+    lieferbuch::ResteEntfernen(muster.FolderOfPath());
     const auto aufnehmen = [&umwandeln](const String_class& datei) {
         const String_class name = datei.FileNameOfPath();
         String_class inArbeit = datei.FolderOfPath() + "^" + name;

@@ -95,8 +95,10 @@ void EmpfangsStoerungenVergessen();
 // Every file of the pattern whose name does not begin with "^" is renamed to "^" + its name
 // (a file that cannot be is left for the next poll; when something else stands at the "^" name,
 // a link of another account for one, the user is told once a name) and handed to `umwandeln`
-// with its "^" name and its name as found. Files put back by DateiZurueckstellen that could not
-// get their names back at once get them first, and damaged files waiting for their copy into
+// with its "^" name and its name as found. Files of the pattern put back by DateiZurueckstellen
+// (or left under their "^" names by MarkierteDateienZurueckbenennen) that could not get their
+// names back at once get them first, or are taken up where they stand; those of another pattern
+// are left to the pass of their own kind. Damaged files waiting for their copy into
 // "ErrorFiles" (FehlerhafteDateiAblegen) are copied there when that can be done now, and delivered
 // files whose removal failed are deleted (GeraeteDateiEntfernen). A file put back waits until its
 // wait is over (ExamAbliefern). The file is claimed

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "platform/Machine.h"
+#include "platform/RenewalWatch.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/app/OtherHolders.h"
 #include "tests/support/ForkedChild.h"
@@ -134,6 +136,56 @@ TEST(ImportTwoPrograms, AnExamTakenByAProgramWaitingInADialogStaysItsOwn)
     EXPECT_EQ(Eintraege(zweite), 0);
     EXPECT_TRUE(Mit(exchange, ".gfactiv").empty());
     EXPECT_TRUE(Mit(exchange, "gftemp").empty());
+}
+
+// A program that does not receive (it stepped back, or started while another receives) files
+// nothing from the exchange folder while another computer's program receives there, although its
+// options still name its bound devices: with a database of each computer's own, the exams would
+// land in the wrong one. Once nobody else receives, its passes file again.
+TEST(ImportTwoComputers, WhileAnotherComputerReceivesThisProgramFilesNothing)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);  // once it files
+    const std::string exchange = System_klasse::ExchangeVerzeichnis();
+    fs::create_directories(exchange);
+    Aufraeumen(exchange);
+    OptionenSetzen(5, 2, testenv::ShortDir("elsewhere-bak") + "/");
+    const std::string phf = NeueDatenbank("elsewhere");
+    ASSERT_FALSE(phf.empty());
+    ASSERT_FALSE(Schreiben(exchange, "exam1", 1).empty());
+    const std::string stamp = exchange + "RxDLL_LastPolling.dat";
+    const struct {
+        const char* what;
+        std::string stamp;
+    } rows[] = {
+        {"another computer's program", "145075\r\nTorvale\r\nEXAMROOM\r\n"},
+        {"a computer of this name", "145075\r\nTorvale\r\n" + platform::ComputerName() + "\r\n" +
+                                        std::to_string(getpid()) + "\r\n" +
+                                        platform::HolderLine(holdertest::Zwilling()) + "\r\n"},
+    };
+    Optionen_klasse options;
+    options.Einlesen();
+    Laufmodi::Programm().Optionen = &options;
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Oeffnen(phf), 1);
+    {
+        SkriptHandler_klasse scripts;
+        scripts.Timer()->Stop(SkriptHandler_klasse::kTimerName);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            platform::ForgetAllRenewals();
+            DateiSchreiben(stamp, row.stamp);
+            scripts.ImportRoutine();
+            scripts.ImportRoutine();
+            EXPECT_EQ(db.EintragAnzahl(), 0);
+            EXPECT_EQ(Mit(exchange, ".gftemp"), std::vector<std::string>{"exam1.gftemp"});
+        }
+        fs::remove(stamp);
+        scripts.ImportRoutine();
+        EXPECT_EQ(db.EintragAnzahl(), 1);
+    }
+    db.Schliessen();
+    Laufmodi::Programm().Optionen = nullptr;
+    Aufraeumen(exchange);
 }
 
 // Two computers on one exchange folder ("RECEPTION" here, "EXAMROOM" there, or a second

@@ -336,29 +336,33 @@ TEST_F(Binding, AFreshStampOfAnotherProcessBindsNothing)
         // The title names the program that receives, as its stamp names it and its computer.
         const std::string self = fs::path(platform::ProgramPath()).stem().string();
         const std::string here = platform::ComputerName();
+        // The exams of the exchange folder are this program's to file only while the receiver is a
+        // process of this computer (its agent): never another computer's.
         const struct {
             std::string stamp;  // after its first line, the time number
             std::string note;
+            int anderswo;
         } cases[] = {
-            {"", " (" + self + " active on " + here + ")"},  // as this process wrote it
-            {"145075\r\n", " (Lumdrake active)"},            // an earlier version's names nobody
-            {"145075\r\nLumdrake\r\n" + here + "\r\n", " (Lumdrake active)"},
-            {"145075\r\nLumdrake\r\nRECEPTION\r\n", " (Lumdrake active on RECEPTION)"},
+            {"", " (" + self + " active on " + here + ")", 0},  // as this process wrote it
+            {"145075\r\n", " (Lumdrake active)", 0},            // an earlier version's names nobody
+            {"145075\r\nLumdrake\r\n" + here + "\r\n", " (Lumdrake active)", 0},
+            {"145075\r\nLumdrake\r\nRECEPTION\r\n", " (Lumdrake active on RECEPTION)", 1},
             // The agent of a computer of this name is no agent of this computer.
             {"145075\r\nLumdrake\r\n" + here + "\r\n" + std::to_string(getpid()) + "\r\n" +
                  platform::HolderLine(holdertest::Zwilling()) + "\r\n",
-             " (Lumdrake active on " + here + ")"},
-            {"145075\r\nTorvale\r\nRECEPTION\r\n", " (Torvale active on RECEPTION)"},
+             " (Lumdrake active on " + here + ")", 1},
+            {"145075\r\nTorvale\r\nRECEPTION\r\n", " (Torvale active on RECEPTION)", 1},
             // Read in the middle of a rewrite, the stamp tells nothing: the title keeps the
             // receiver it named, never nobody.
-            {"145075\r\nLumdrake\r\nEXAM", " (Torvale active on RECEPTION)"},
-            {"145075\r\nLu", " (Torvale active on RECEPTION)"},
+            {"145075\r\nLumdrake\r\nEXAM", " (Torvale active on RECEPTION)", 1},
+            {"145075\r\nLu", " (Torvale active on RECEPTION)", 1},
         };
         for (const auto& c : cases) {
             if (!c.stamp.empty())
                 std::ofstream(Stamp(), std::ios::binary) << c.stamp;
             const std::string title = manager.TitelZusatz();
             EXPECT_NE(title.find(c.note), std::string::npos) << c.stamp << ": " << title;
+            EXPECT_EQ(manager.AnderswoEmpfangen(), c.anderswo) << c.stamp;
         }
         resources.FreeLanguageLibrary(1);
     }
@@ -619,6 +623,7 @@ TEST_F(Binding, AProgramWhoseStampAnotherTookOverStepsBack)
         EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, row.told);
         EXPECT_EQ(manager.EmpfangAbgeben(), 0);  // once
         EXPECT_EQ(manager.AgentAktiv(), 1);
+        EXPECT_EQ(manager.AnderswoEmpfangen(), 1) << "it would file the exams the other one receives";
 
         // The ticks bind nothing while that stamp is fresh; once it is 30 s old on the share, or
         // was seen unchanged for 30 s, the main program binds again, once, and its own stamp
@@ -635,6 +640,7 @@ TEST_F(Binding, AProgramWhoseStampAnotherTookOverStepsBack)
             EXPECT_NE(own.find("\r\n" + std::to_string(getpid()) + "\r\n"), std::string::npos) << own;
             EXPECT_EQ(manager.BindenNachholen(), 0);
             EXPECT_EQ(manager.EmpfangAbgeben(), 0);
+            EXPECT_EQ(manager.AnderswoEmpfangen(), 0);
         }
         manager.Freigeben();
         fs::remove(Stamp());

@@ -10,6 +10,7 @@
 #include <sys/prctl.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -164,6 +165,7 @@ public:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("VELMORIN_CLOCK_SPEED", QString::number(kClockSpeed));
         environment.insert("VELMORIN_CLAIM_SECONDS", QString::number(kClaimSeconds));
+        environment.insert("VELMORIN_FILE_FAULTS", platform::QtPath(Rules()));
         std::error_code ec;
         fs::remove(Trace(), ec);
         process_ = std::make_unique<QProcess>();
@@ -197,29 +199,63 @@ public:
         return 0;
     }
     bool Running() const { return ProgramId() != 0; }
-    // Ended as a session ends it; false when it took longer than fifteen seconds.
+    // Ended as a session ends it; false when it took longer than fifteen seconds. A program just
+    // started may not run yet (unshare, the shell and hostname come first): it is waited for, up
+    // to fifteen seconds, and stopped only once found; one never found fails the row by its name.
     bool Stop()
     {
         if (!process_ || process_->state() == QProcess::NotRunning)
             return true;
-        if (const pid_t pid = ProgramId())
-            ::kill(pid, SIGTERM);
+        const pid_t pid = ProgramIdWithin(15);
+        if (process_->state() == QProcess::NotRunning)
+            return true;
+        if (pid == 0) {
+            ADD_FAILURE() << name << ": no program found to stop in 15 seconds (its namespace runs)";
+            Kill();
+            return false;
+        }
+        ::kill(pid, SIGTERM);
         if (process_->waitForFinished(15000))
             return true;
         Kill();
         return false;
     }
-    // The computer dies: its program is killed at once.
+    // The computer dies: its program is killed at once, and with it its namespace (the program
+    // not found there yet: the namespace alone).
     void Kill()
     {
         if (!process_ || process_->state() == QProcess::NotRunning)
             return;
         if (const pid_t pid = ProgramId())
             ::kill(pid, SIGKILL);
+        else
+            process_->kill();  // unshare's end takes its namespace with it (--kill-child)
         if (!process_->waitForFinished(10000)) {
             process_->kill();
             process_->waitForFinished(5000);
         }
+    }
+    // The main program's process id, waited for while the namespace starts it, at most `seconds`;
+    // 0 when none was found or the namespace ended.
+    pid_t ProgramIdWithin(int seconds) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        pid_t pid = ProgramId();
+        while (pid == 0 && process_ && process_->state() == QProcess::Running &&
+               clock.elapsed() < seconds * 1000) {
+            process_->waitForFinished(50);
+            pid = ProgramId();
+        }
+        return pid;
+    }
+
+    // The file calls of its programs that stand still from now on (platform/FileFaults.h: its rule
+    // lines, the path a canonical one), "" none.
+    void Faults(const std::string& rules) const
+    {
+        std::ofstream(Rules() + ".new") << rules << "\n";
+        fs::rename(Rules() + ".new", Rules());
     }
 
     // Exam n's device file arrives in `folder` (this computer's exchange folder when empty):
@@ -293,6 +329,16 @@ public:
         });
         return entries;
     }
+    // The device files its program set aside as damaged (its log folder's "ErrorFiles").
+    std::vector<std::string> SetAside() const
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().parent_path().filename() == "ErrorFiles")
+                names.push_back(it->path().filename().string());
+        return names;
+    }
     std::string LocalDatabase() const { return folder_ + "/data/clinic.phf"; }
     std::string LocalData() const { return folder_ + "/data/"; }
 
@@ -304,6 +350,7 @@ private:
                                : found;
     }
     std::string Trace() const { return folder_ + "/windows"; }
+    std::string Rules() const { return folder_ + "/faults"; }
 
     std::string folder_, database_, backup_, exchange_;
     std::unique_ptr<QProcess> process_;

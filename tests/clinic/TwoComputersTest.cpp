@@ -10,7 +10,10 @@
 // - One exchange folder on the share for both: one program receives, the other's title names the
 //   receiving computer, every exam is filed once, all by the one.
 // - A computer killed while it files into the database or while it receives: the other goes on;
-//   once the dead one's claim or stamp has aged on the share, the other takes over.
+//   once the dead one's claim or stamp has aged on the share, the other takes over. A receiver
+//   killed, started again, or whose mount hung for longer than its stamp stays fresh, has stepped
+//   back: it files nothing from the exchange folder while the other receives, and no device file
+//   is set aside as damaged.
 //
 // Whatever happens, no exam is lost or doubled, every entry of a database can be read, and after
 // the programs ended the share's data folder holds the database and nothing else.
@@ -34,6 +37,7 @@ enum class Fall {
     OneExchangeFolder,  // one exchange folder on the share, a database each
     WriterKilled,       // one database on the share, its writer killed while it files
     ReceiverKilled,     // one exchange folder on the share, its receiver killed while it takes exams up
+    ReceiverHung,       // one exchange folder on the share, its receiver's mount stopped for long
 };
 
 struct TwoRow {
@@ -41,6 +45,10 @@ struct TwoRow {
     Fall fall;
     int examsA;  // exams that arrive at the first computer (or in the shared exchange folder)
     int examsB;  // exams that arrive at the second one
+    // ReceiverKilled: the device file whose first open under its work name stands still until the
+    // receiver is killed there (renamed into work, nothing of it written yet); nullptr: killed at
+    // the first sight of its work.
+    const char* killedAt = nullptr;
 };
 
 void PrintTo(const TwoRow& row, std::ostream* out)
@@ -54,6 +62,10 @@ const TwoRow kTwoRows[] = {
     {"OneExchangeFolderOnTheShare", Fall::OneExchangeFolder, 6, 0},
     {"WriterKilledWhileItFiles", Fall::WriterKilled, 5, 3},
     {"ReceiverKilledWhileItReceives", Fall::ReceiverKilled, 7, 0},
+    // A DICOM file in work where the share cannot give its name back: the PDIF pass of the same
+    // plug-in runs first at the takeover.
+    {"ReceiverKilledWithADicomFileInWork", Fall::ReceiverKilled, 7, 0, "^exam2.dcm"},
+    {"ReceiverWhoseMountHungStepsBack", Fall::ReceiverHung, 6, 0},
 };
 
 // The second computer's exams are numbered from here (names of their own).
@@ -155,7 +167,12 @@ protected:
     }
 
     void RowOnOneDatabase(const TwoRow& row, Computer& a, Computer& b, const std::string& data);
-    void RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Computer& b, const std::string& exchange);
+    void RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Computer& b, const std::string& exchange,
+                                SambaShare& share, const std::string& mountedA);
+    // The program of `a`, which stepped back, files nothing while `b` receives: exams n of `after`
+    // arrive and are filed by `b` alone.
+    void SteppedBackFilesNothing(Computer& a, Computer& b, const std::string& exchange,
+                                 const std::vector<int>& after);
 };
 
 TEST_P(TwoComputerRow, NoExamLostOrDoubled)
@@ -188,7 +205,7 @@ TEST_P(TwoComputerRow, NoExamLostOrDoubled)
         RowOnOneDatabase(row, a, b, data);
     } else {
         ASSERT_TRUE(a.MakeDatabase(a.LocalData()) && b.MakeDatabase(b.LocalData()));
-        RowOnOneExchangeFolder(row, a, b, exchange);
+        RowOnOneExchangeFolder(row, a, b, exchange, share, rootA + "exch/");
     }
 }
 
@@ -327,14 +344,42 @@ void TwoComputerRow::RowOnOneDatabase(const TwoRow& row, Computer& a, Computer& 
     EXPECT_EQ(BesideThePair(data), std::vector<std::string>{}) << "beside the database";
 }
 
+void TwoComputerRow::SteppedBackFilesNothing(Computer& a, Computer& b, const std::string& exchange,
+                                             const std::vector<int>& after)
+{
+    const auto filedBy = [&](const Computer& c, int n) {
+        return c.Read(c.LocalDatabase()).Count(KindOf(n).mark(n));
+    };
+    EXPECT_TRUE(Until(40, [&] { return Contains(a.Screen(), b.name); }))
+        << "the title of the program that stepped back does not name the receiving one\n"
+        << Screens(a, b);
+    // Device files, and exams already converted, which both programs' passes see at once.
+    std::vector<int> all = after;
+    for (int n : after) {
+        a.Arrives(n, exchange);
+        all.push_back(n + 100);
+        ASSERT_FALSE(importtest::Schreiben(exchange, "waits" + std::to_string(n), n + 100,
+                                           "Wartend, " + KindOf(n + 100).mark(n + 100))
+                         .empty());
+    }
+    EXPECT_TRUE(Until(
+        60, [&] { return std::all_of(all.begin(), all.end(), [&](int n) { return filedBy(b, n) == 1; }); }))
+        << "the receiving program does not file what arrives\n"
+        << Screens(a, b);
+    QTest::qWait(3000);  // a tick or two of the other program's passes
+    for (int n : all)
+        EXPECT_EQ(filedBy(a, n), 0) << "exam " << n << " filed by the program that stepped back";
+}
+
 void TwoComputerRow::RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Computer& b,
-                                            const std::string& exchange)
+                                            const std::string& exchange, SambaShare& share,
+                                            const std::string& mountedA)
 {
     const std::vector<int> exams = Range(0, row.examsA);
     const std::vector<int> first = {0, 1};  // filed by the first computer before the second starts
-    const std::vector<int> middle = Range(2, row.fall == Fall::ReceiverKilled ? 3 : row.examsA - 2);
-    const std::vector<int> last =
-        row.fall == Fall::ReceiverKilled ? Range(5, row.examsA - 5) : std::vector<int>{};
+    const bool trouble = row.fall == Fall::ReceiverKilled || row.fall == Fall::ReceiverHung;
+    const std::vector<int> middle = Range(2, trouble ? 3 : row.examsA - 2);
+    const std::vector<int> last = trouble ? Range(5, row.examsA - 5) : std::vector<int>{};
     // Filed in either database: the count of each exam across both.
     const auto filed = [&](int n) {
         return a.Read(a.LocalDatabase()).Count(KindOf(n).mark(n)) +
@@ -358,12 +403,23 @@ void TwoComputerRow::RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Comp
         << "the second computer's title does not name the receiving one\n"
         << Screens(a, b);
 
+    if (row.killedAt)
+        a.Faults("open HANG " + fs::weakly_canonical(fs::path(mountedA).parent_path()).string() + "/" +
+                 row.killedAt);
     for (int n : middle)
         a.Arrives(n, exchange);
+    if (row.fall == Fall::ReceiverKilled && row.killedAt) {
+        ASSERT_TRUE(Until(60, [&] { return fs::exists(exchange + row.killedAt); }))
+            << row.killedAt << " never went into work\n"
+            << Joined(NamesBelow(exchange, Waiting)) << Screens(a, b);
+        QTest::qWait(500);  // its program stands at the file's first open there
+        a.Kill();
+        a.Faults("");
+    }
     if (row.fall == Fall::ReceiverKilled) {
         // The receiver dies as it takes the exams up (a device file gone or a work file there),
         // else once one of them is filed; then more exams arrive.
-        std::string when;
+        std::string when = row.killedAt ? std::string("with ") + row.killedAt + " in work" : "";
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         auto lastRead = std::chrono::steady_clock::now();
         while (when.empty() && std::chrono::steady_clock::now() < end) {
@@ -396,17 +452,58 @@ void TwoComputerRow::RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Comp
                           }))
             << "the exams taken up as the receiver died are neither filed once nor waiting:"
             << counted(middle) << Joined(NamesBelow(exchange, Waiting));
+        // Started again while the other receives, the killed program files nothing.
+        const std::vector<int> after = Range(row.examsA, 2);
+        a.Start();
+        ASSERT_TRUE(Opens(a)) << "the database's window never showed\n" << Screens(a, b);
+        SteppedBackFilesNothing(a, b, exchange, after);
+        // What the killed program left in the ledger goes at the other's polls.
+        EXPECT_TRUE(Until(40, [&] { return NamesBelow(exchange + "Ledger", Leftover).empty(); }))
+            << "left in the ledger:\n"
+            << Joined(NamesBelow(exchange + "Ledger", Leftover));
+        EXPECT_TRUE(a.Stop()) << "the program did not end";
         EXPECT_TRUE(b.Stop()) << "the program did not end";
+        std::vector<int> all = exams;
+        for (int n : after)
+            all.insert(all.end(), {n, n + 100});
         const Entries entriesA = a.Read(a.LocalDatabase());
         const Entries entriesB = b.Read(b.LocalDatabase());
-        ExpectSound(entriesA, exams, "the dead receiver's database");
-        ExpectSound(entriesB, exams, "the database of the computer that took over");
+        ExpectSound(entriesA, all, "the dead receiver's database");
+        ExpectSound(entriesB, all, "the database of the computer that took over");
+        EXPECT_EQ(a.SetAside(), std::vector<std::string>{}) << "set aside as damaged";
+        EXPECT_EQ(b.SetAside(), std::vector<std::string>{}) << "set aside as damaged";
         EXPECT_TRUE(AllOnce(entriesA, first))
             << "filed before the second computer started:" << counted(first);
         EXPECT_TRUE(AllOnce(entriesB, last)) << "filed after the takeover:" << counted(last);
-        for (int n : exams)
+        for (int n : all)
             EXPECT_TRUE(filed(n) == 1 || (filed(n) == 0 && WaitsIn(exchange, n)))
                 << "exam " << n << " filed x" << filed(n) << ", waiting " << WaitsIn(exchange, n);
+        return;
+    }
+    if (row.fall == Fall::ReceiverHung) {
+        // The receiver's mount stands for longer than its stamp stays fresh: the other takes over,
+        // and once the mount answers again the first steps back and files nothing.
+        ASSERT_TRUE(Until(40, [&] { return AllOnce(a.Read(a.LocalDatabase()), middle); }))
+            << "the first computer does not receive:" << counted(middle) << Screens(a, b);
+        ASSERT_TRUE(share.MountStops('a', true)) << share.problem;
+        for (int n : last)
+            b.Arrives(n, exchange);
+        const bool takenOver = Until(
+            90, [&] { return std::all_of(last.begin(), last.end(), [&](int n) { return filed(n) == 1; }); });
+        ASSERT_TRUE(share.MountStops('a', false)) << share.problem;
+        EXPECT_TRUE(takenOver) << "the other computer did not take over:" << counted(last) << Screens(a, b);
+        SteppedBackFilesNothing(a, b, exchange, Range(row.examsA, 2));
+        EXPECT_TRUE(a.Stop()) << "the program did not end";
+        EXPECT_TRUE(b.Stop()) << "the program did not end";
+        std::vector<int> all = exams;
+        for (int n : Range(row.examsA, 2))
+            all.insert(all.end(), {n, n + 100});
+        ExpectSound(a.Read(a.LocalDatabase()), all, "the database of the program that stepped back");
+        ExpectSound(b.Read(b.LocalDatabase()), all, "the database of the computer that took over");
+        for (int n : all)
+            EXPECT_EQ(filed(n), 1) << "exam " << n;
+        EXPECT_EQ(a.SetAside(), std::vector<std::string>{}) << "set aside as damaged";
+        EXPECT_EQ(b.SetAside(), std::vector<std::string>{}) << "set aside as damaged";
         return;
     }
 

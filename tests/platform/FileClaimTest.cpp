@@ -7,7 +7,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "platform/FileSystemKinds.h"
 #include "platform/LiveMark.h"
 #include "platform/LockCalls.h"
+#include "platform/RenewalWatch.h"
 #include "platform/StaleFiles.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
@@ -149,6 +152,54 @@ TEST(StaleFiles, OnlyOldLeftoversThatNobodyClaimsAreRemoved)
     writer.Kill();
     EXPECT_EQ(platform::RemoveStaleFiles(folder, leftover), std::vector<std::string>{"writing.gftemp.part"});
     EXPECT_TRUE(platform::RemoveStaleFiles(folder + "missing/", leftover).empty());
+}
+
+// At every poll: a leftover of a writer whose claim cannot be seen here (a killed program of another
+// computer on a share) goes at the first look after it stood unchanged for the limit as watched
+// here, or at once when its age on the share is over it; one a live writer of this computer claims,
+// one that changes, and a file that is no leftover stay.
+TEST(StaleFiles, AtEveryPollALeftoverNoLongerRenewedGoes)
+{
+    const std::string folder = testenv::FreshDir("unrenewed") + "/";
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::seconds elapsed(0);
+    platform::SetRenewalClock([&] { return start + elapsed; });
+    struct Restore {
+        ~Restore()
+        {
+            platform::SetRenewalClock(nullptr);
+            platform::ForgetAllRenewals();
+        }
+    } restore;
+    const auto leftover = [](const std::string& name) { return platform::IsTempName(name); };
+    const auto removed = [&] {
+        std::vector<std::string> names = platform::RemoveUnrenewedFiles(folder, leftover, 30);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::string killed = "abc-1.~velmorin-a1B2c3", old = "abc-2.~velmorin-o1B2c3",
+                      writing = "abc-3.~velmorin-w1B2c3", changing = "abc-4.~velmorin-c1B2c3";
+    for (const std::string& name : {killed, old, writing, changing})
+        Write(folder + name);
+    Write(folder + "abc");  // an entry, never a leftover
+    Age(folder + "abc", 3600);
+    Age(folder + old, 3600);
+    Age(folder + writing, 3600);  // old, but its writer lives
+    Holder writer([&] {
+        static platform::FileClaim claim;
+        claim.Take(folder + writing);
+    });
+    EXPECT_EQ(removed(), std::vector<std::string>{old});
+    elapsed = std::chrono::seconds(20);
+    Write(folder + changing, "xy");
+    EXPECT_TRUE(removed().empty());
+    elapsed = std::chrono::seconds(31);
+    EXPECT_EQ(removed(), std::vector<std::string>{killed});
+    for (const std::string& kept : {writing, changing, std::string("abc")})
+        EXPECT_TRUE(fs::exists(folder + kept)) << kept;
+    writer.Kill();
+    elapsed = std::chrono::seconds(60);
+    EXPECT_EQ(removed(), (std::vector<std::string>{writing, changing}));
 }
 
 // On a share that refuses to remove a file held open (smbnetfs), the clean-up claims a leftover

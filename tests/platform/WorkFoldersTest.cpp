@@ -266,6 +266,8 @@ const std::vector<Row>& Rows()
              platform::RemoveStaleFiles(
                  d, [](const std::string&) { return true; }, 0);
              platform::RemoveStaleTempFiles(d);
+             platform::RemoveUnrenewedFiles(
+                 d, [](const std::string&) { return true; }, 0);
          }},
         {"SyncFile",
          [](const std::string& d, const std::string&) {

@@ -14,6 +14,9 @@
 #include "core/Options.h"
 #include "core/System.h"
 #include "platform/FileSystem.h"
+#include "platform/FileSystemKinds.h"
+#include "receivers/framework/DeliveryLedger.h"
+#include "receivers/framework/DeviceFiles.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/pdif_dicom/PdifPerimeter.h"
 #include "tests/receivers/ReceiverTestSupport.h"
@@ -27,9 +30,11 @@ namespace fs = std::filesystem;
 using empfangstest::BackupSetzen;
 using empfangstest::EmpfangZuruecksetzen;
 using empfangstest::ImportSpurenLoeschen;
+using empfangstest::kLaengsteWarteSekunden;
 using empfangstest::Names;
 using empfangstest::ShownKinds;
 using empfangstest::TextOf;
+using empfangstest::UhrVorstellen;
 
 namespace {
 const fs::path kFixtures = fs::path(__FILE__).parent_path().parent_path() / "formats" / "fixtures";
@@ -267,6 +272,83 @@ TEST_F(SemtivaImport, StartupCleanupRestoresNames)
     perimeter->DateienImportieren(receive);
     EXPECT_EQ(Names(receive, ".gftemp").size(), 3u);
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+}
+
+// A share through smbnetfs cannot give a device file its name back (no rename flags, no hard links):
+// a file left in work by a program killed at any step of its taking up, or put back for a failed
+// backup copy, waits under its work name for the pass of its own kind, whichever pass runs first,
+// and goes to that pass's converter alone. No file is set aside as damaged, no exam is written
+// twice (one filed before the kill is not written again), and every device file goes.
+TEST_F(SemtivaImport, AFileThatCannotGetItsNameBackWaitsForItsOwnConverter)
+{
+    enum class Schritt { Umbenannt, Abgeliefert, Kopiert, SicherungFehlt };
+    const struct {
+        const char* name;
+        Schritt schritt;
+        std::size_t examdateien;  // exam files written at these polls
+    } rows[] = {
+        {"killed after its renaming", Schritt::Umbenannt, 2},
+        {"killed with its exam written", Schritt::Abgeliefert, 0},
+        {"killed with its copies made", Schritt::Kopiert, 0},
+        {"put back for its backup copy", Schritt::SicherungFehlt, 2},
+    };
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);  // the backup copy's trouble
+    const std::string backup = testenv::ShortDir("sem-bak2") + "/";
+    for (const auto& row : rows)
+        for (const bool dicomZuerst : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (dicomZuerst ? ", the DICOM pass first" : ""));
+            EmpfangsStoerungenVergessen();
+            fs::remove_all(receive);
+            fs::create_directories(receive);
+            ImportSpurenLoeschen(log, {"pdi", "dcm"});
+            BackupSetzen(1, backup);
+            testenv::Dialogs().ClearShown();
+            const bool imWerk = row.schritt != Schritt::SicherungFehlt;
+            const std::string pdi = receive + (imWerk ? "^a.pdi" : "a.pdi");
+            const std::string dcm = receive + (imWerk ? "^b.dcm" : "b.dcm");
+            Ablegen("pdif/right.pdi", pdi);
+            Ablegen("dicom/opv_threshold.dcm", dcm);
+            if (row.schritt == Schritt::Abgeliefert || row.schritt == Schritt::Kopiert) {
+                // What the killed program entered before it died (its exam files filed since).
+                const lieferbuch::Stand stand = row.schritt == Schritt::Kopiert
+                                                    ? lieferbuch::Stand::Kopiert
+                                                    : lieferbuch::Stand::Abgeliefert;
+                ASSERT_TRUE(lieferbuch::Schreiben(receive, lieferbuch::Kennung(pdi), "a.pdi", stand));
+                ASSERT_TRUE(lieferbuch::Schreiben(receive, lieferbuch::Kennung(dcm), "b.dcm", stand));
+            }
+            platform::SimulateFileSystem({0, EPERM, EINVAL, 0, EBUSY});
+            SchreibFehlerSetzen([&](const char* s) {
+                return row.schritt == Schritt::SicherungFehlt && std::string(s) == "backup copy";
+            });
+            const auto poll = [&] {
+                if (dicomZuerst)
+                    perimeter->DicomDateiImportieren(receive + "*.dcm");
+                perimeter->PdifDateiImportieren(receive + "*.pdi");
+                if (!dicomZuerst)
+                    perimeter->DicomDateiImportieren(receive + "*.dcm");
+            };
+            perimeter->DateienUmbenennen();  // the start-up after the kill
+            poll();
+            SchreibFehlerSetzen(nullptr);
+            for (int i = 0; i < 2; ++i) {
+                UhrVorstellen(kLaengsteWarteSekunden);
+                poll();
+            }
+            platform::SimulateFileSystem({});
+            EXPECT_EQ(Names(receive, ".pdi"), std::vector<std::string>{});
+            EXPECT_EQ(Names(receive, ".dcm"), std::vector<std::string>{});
+            EXPECT_EQ(Names(receive, ".gftemp").size(), row.examdateien);
+            EXPECT_EQ(Names(log + "ErrorFiles"), std::vector<std::string>{}) << "set aside as damaged";
+            EXPECT_FALSE(fs::exists(log + "IMPORT-ERROR-REPORT.txt"));
+            for (const DialogRequest& shown : testenv::Dialogs().Shown())
+                EXPECT_NE(shown.kind, DialogRequest::Kind::Question) << shown.text;
+            EXPECT_EQ(Names(backup, ".pdi").size() + Names(backup, ".dcm").size(),
+                      row.schritt == Schritt::Kopiert ? 0u : 2u);
+            fs::remove_all(backup);
+            fs::create_directories(backup);
+        }
+    EmpfangsStoerungenVergessen();
+    MessageDialog_class::CloseStanding();
 }
 
 // The plug-in as a host loads it: its exports, and a tick that converts a dropped file.
