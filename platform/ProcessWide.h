@@ -10,9 +10,9 @@
 //
 // What a slot holds is never freed: any copy may be unloaded while the others still use it, and
 // threads use it up to the process's end. It is made by whichever copy comes first, so it holds
-// nothing that points into one copy's code (no virtual functions, no function objects). Made
-// while the program or plug-in is loaded, before its threads run, it is never first made during
-// static destruction.
+// nothing that points into a plug-in's code (no virtual functions, no function objects of its).
+// Made while the program is loaded, before its threads run, it is never first made during static
+// destruction.
 #include <atomic>
 
 namespace platform {
@@ -20,6 +20,8 @@ namespace platform {
 enum class ProcessWideSlot {
     Holder,        // the process's holder identity (platform/HolderIdentity.h)
     PendingTemps,  // the own temporaries whose removal failed (platform/AtomicFile.h)
+    Renewals,      // what was seen of other holders' files (platform/RenewalWatch.h)
+    ShareTimes,    // the shares' times as learnt (platform/ShareClock.h)
     Count
 };
 

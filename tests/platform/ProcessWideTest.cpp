@@ -24,10 +24,9 @@ TEST(ProcessWide, APluginsCopyOfThePlatformLayerUsesTheProgramsState)
         const auto token = reinterpret_cast<const char* (*)()>(probe.Symbol("ProbeToken"));
         const auto end = reinterpret_cast<void (*)()>(probe.Symbol("ProbeEnd"));
         ASSERT_TRUE(slot && token && end);
-        for (const ProcessWideSlot which : {ProcessWideSlot::Holder, ProcessWideSlot::PendingTemps}) {
-            EXPECT_EQ(slot(static_cast<int>(which)), &platform::ProcessWide(which))
-                << static_cast<int>(which);
-            EXPECT_NE(platform::ProcessWide(which).load(), nullptr) << static_cast<int>(which);
+        for (int which = 0; which < static_cast<int>(ProcessWideSlot::Count); ++which) {
+            EXPECT_EQ(slot(which), &platform::ProcessWide(static_cast<ProcessWideSlot>(which))) << which;
+            EXPECT_NE(slot(which)->load(), nullptr) << which;
         }
         EXPECT_EQ(std::string(token()), platform::OwnHolder().token);
         end();
