@@ -19,10 +19,11 @@
 namespace platform {
 
 enum class ProcessWideSlot {
-    Holder,        // the process's holder identity (platform/HolderIdentity.h)
-    PendingTemps,  // the own temporaries whose removal failed (platform/AtomicFile.h)
-    Renewals,      // what was seen of other holders' files (platform/RenewalWatch.h)
-    ShareTimes,    // the shares' times as learnt (platform/ShareClock.h)
+    Holder,          // the process's holder identity (platform/HolderIdentity.h)
+    PendingTemps,    // the own temporaries whose removal failed (platform/AtomicFile.h)
+    Renewals,        // what was seen of other holders' files (platform/RenewalWatch.h)
+    ShareTimes,      // the shares' times as learnt (platform/ShareClock.h)
+    ReceivingTurns,  // the turns of the plug-ins' polls and the import pass (platform/ReceivingTurns.h)
     Count
 };
 
