@@ -1,13 +1,13 @@
 #pragma once
 // The state a process has once, whichever copy of this layer asks for it.
 //
-// The program and each receiver plug-in link a copy of this layer of their own, whose statics
-// are their own and go with the plug-in when it is unloaded. What belongs to the process rather
-// than to a copy (who holds the files it writes, the temporaries it has still to remove, what it
-// saw of other holders' files, the shares' times) is kept in slots of the program's copy instead:
-// every program that links this layer exports the one entry to them (platform/CMakeLists.txt),
-// and a plug-in's copy finds that entry in the program it is loaded into. A program that exports
-// none (not one of ours) leaves each copy its own slots.
+// The program and each receiver plug-in link a copy of this layer of their own, whose statics are
+// their own and go with the plug-in when it is unloaded. What belongs to the process rather than
+// to a copy (who holds the files it writes, the temporaries it has still to remove, what it saw of
+// other holders' files, the shares' times, the turns of the receiving) is kept in slots of the
+// program's copy instead: every program that links this layer exports the one entry to them
+// (platform/CMakeLists.txt), and a plug-in's copy finds that entry in the program it is loaded
+// into. A program that exports none (not one of ours) leaves each copy its own slots.
 //
 // What a slot holds is never freed: any copy may be unloaded while the others still use it, and
 // threads use it up to the process's end. It is made by whichever copy comes first, so it holds
