@@ -18,6 +18,7 @@
 #include "platform/FileFaults.h"
 #include "platform/FileSystemKinds.h"
 #include "platform/FixedNameFile.h"
+#include "platform/ProcessWide.h"
 #include "platform/StaleFiles.h"
 #include "platform/WorkFolders.h"
 
@@ -60,16 +61,19 @@ Cleared& ClearedFolders()
 
 // Temporary files of the process's own whose removal failed (a disk that failed for a while),
 // each with the file it was then: tried again at every later temporary file the process makes,
-// whatever its folder, until they are gone.
+// whatever its folder, until they are gone. One list for the process, kept by the program, so
+// that what a plug-in could not remove is still tried after it is unloaded; never freed, since
+// threads may add to it after static destruction (platform/ProcessWide.h).
 struct Pending {
     std::mutex lock;
     std::map<std::string, std::pair<dev_t, ino_t>> files;
 };
 Pending& PendingRemovals()
 {
-    static Pending* pending = new Pending;  // used by threads that may outlive static destruction
-    return *pending;
+    return ProcessWideObject<Pending>(ProcessWideSlot::PendingTemps);
 }
+// Made while the program is loaded, never first during static destruction.
+[[maybe_unused]] const bool g_pendingAtLoad = (PendingRemovals(), true);
 
 // Called right after a removal of the own temporary `path` failed (errno as it left it): the file
 // still there is remembered.

@@ -82,7 +82,7 @@ std::string DescriptorPath(int fd);
 // read-only check (the entry itself: a link, never what it points at). True when it is gone. A
 // temporary file (IsTempName) that stays is removed again later (see above).
 bool RemoveTempFile(const std::string& path);
-// Tries again now to remove this copy's temporary files whose removal failed (a share that did
+// Tries again now to remove the process's own temporary files whose removal failed (a share that did
 // not answer), those in `folder` only when one is given: before a probe of a folder's time, and
 // all as a program or plug-in ends, so that none waits for another program's clean-up of old ones.
 void RemoveOwnLeftTemps(const std::string& folder = std::string());

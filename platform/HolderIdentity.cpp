@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/ProcessWide.h"
+
 namespace platform {
 namespace {
 
@@ -167,28 +169,10 @@ bool ProcIsOurs()
     return n > 0 && std::string(target, static_cast<std::size_t>(n)) == std::to_string(::getpid());
 }
 
-// The variable through which every copy of this layer in one process (the program's own, and the
-// one each receiver plug-in carries) uses one token: "<pid>:<token>". A child of fork() or a
-// started program finds another process's id in it and makes its own.
-constexpr const char kTokenVariable[] = "VELMORIN_HOLDER_TOKEN";
-
-std::string ProcessToken()
-{
-    const std::string prefix = std::to_string(static_cast<long long>(::getpid())) + ":";
-    if (const char* shared = std::getenv(kTokenVariable)) {
-        const std::string text(shared);
-        if (text.rfind(prefix, 0) == 0 && IsToken(text.substr(prefix.size())))
-            return text.substr(prefix.size());
-    }
-    std::string token = NewToken();
-    ::setenv(kTokenVariable, (prefix + token).c_str(), 1);
-    return token;
-}
-
 HolderIdentity Make()
 {
     HolderIdentity identity;
-    identity.token = ProcessToken();
+    identity.token = NewToken();
     identity.boot = ReadBootId();
     identity.space = ReadPidSpace();
     identity.pid = static_cast<int64_t>(::getpid());
@@ -200,10 +184,6 @@ HolderIdentity Make()
     return identity;
 }
 
-// The identity of the process, never freed (threads may use it up to the process's end); no lock,
-// so that a child of fork() never waits for one a thread of its parent held.
-std::atomic<HolderIdentity*> g_own{nullptr};
-
 }  // namespace
 
 std::string RandomToken()
@@ -213,14 +193,20 @@ std::string RandomToken()
 
 const HolderIdentity& OwnHolder()
 {
-    HolderIdentity* own = g_own.load();
+    // One for the process, kept by the program, so that every copy of this layer in it (the
+    // program's own, and the one each receiver plug-in carries) uses one token; never freed
+    // (platform/ProcessWide.h).
+    std::atomic<void*>& slot = ProcessWide(ProcessWideSlot::Holder);
+    auto* own = static_cast<HolderIdentity*>(slot.load());
     // Made at the first call, and anew in a child of fork(): the child is another process. The
     // parent's stays as it is for whoever still reads it.
     while (!own || own->pid != static_cast<int64_t>(::getpid())) {
-        HolderIdentity* made = new HolderIdentity(Make());
-        if (g_own.compare_exchange_strong(own, made))
+        auto* made = new HolderIdentity(Make());
+        void* seen = own;
+        if (slot.compare_exchange_strong(seen, made))
             return *made;
-        delete made;  // another thread made it first: `own` is that one now
+        delete made;  // another thread or copy made it first: that one is the process's now
+        own = static_cast<HolderIdentity*>(seen);
     }
     return *own;
 }
@@ -307,8 +293,7 @@ HolderState StateOf(const HolderIdentity& identity)
 }
 
 namespace {
-// Made while the program (or a plug-in) is loaded, before its threads run: the variable above is
-// set while nothing else reads the environment.
+// Made while the program is loaded, before its threads run; a plug-in's copy finds it made.
 [[maybe_unused]] const bool g_madeAtLoad = (OwnHolder(), true);
 }  // namespace
 

@@ -1,20 +1,14 @@
 #include "platform/ReceivingTurns.h"
 
-#include <QCoreApplication>
-#include <QVariant>
 #include <thread>
 
 #include "platform/GuiThread.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "platform/ProcessWide.h"
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kProperty = "velmorin.receivingTurns";
 constexpr std::chrono::milliseconds kPollRetry{20};
 constexpr std::chrono::milliseconds kPassRetry{5};
 
@@ -29,22 +23,13 @@ std::int64_t NowMs()
 
 ReceivingTurns& ReceivingTurns::OfProcess()
 {
-    static ReceivingTurns eigene;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return eigene;
-    const QVariant da = app->property(kProperty);
-    if (da.isValid())
-        return *static_cast<ReceivingTurns*>(da.value<void*>());
-    auto* neu = new ReceivingTurns;
-#if defined(__SANITIZE_ADDRESS__)
-    // Never freed, on purpose: no copy of this code may free it, since any copy may be unloaded
-    // before the others are done with it.
-    __lsan_ignore_object(neu);
-#endif
-    app->setProperty(kProperty, QVariant::fromValue(static_cast<void*>(neu)));
-    return *neu;
+    return ProcessWideObject<ReceivingTurns>(ProcessWideSlot::ReceivingTurns);
 }
+
+namespace {
+// Made while the program is loaded, as all the process keeps once.
+[[maybe_unused]] const bool g_turnsAtLoad = (ReceivingTurns::OfProcess(), true);
+}  // namespace
 
 bool ReceivingTurns::PassWaits() const
 {

@@ -3,7 +3,7 @@
 // The polls run on threads of their plug-ins; they write the same polling stamp and look at the
 // same folders as the pass, so one of them works at a time. The program and each plug-in link
 // their own copy of this code, whose statics are their own; the one object of the process is kept
-// by the Qt application object, which they share.
+// by the program (platform/ProcessWide.h).
 //
 // The pass runs on the window's thread and must never wait long, while polls follow each other
 // closely: a pass that finds a poll under way marks that it waits, and polls that have not begun
@@ -22,8 +22,7 @@ public:
     static constexpr std::int64_t kPassMarkStaleMs = 10000;
 
     // The process's turns, made at the first call and never freed (they outlive every plug-in that
-    // used them). Call it first on the GUI thread, with the application object made; a process
-    // without one gets turns of this copy's own.
+    // used them).
     static ReceivingTurns& OfProcess();
 
     // A poll's turn: waits while another poll or the pass works, or a pass waits for its turn.

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/ProcessWide.h"
 #include "platform/ShareClock.h"
 #include "platform/WorkFolders.h"
 
@@ -117,11 +118,15 @@ struct Watch {
     std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
+// One for the process, kept by the program: what the program or a plug-in wrote or removed itself
+// is forgotten for both. Never freed, since threads may use it after static destruction
+// (platform/ProcessWide.h); the clock only tests set, from the program.
 Watch& TheWatch()
 {
-    static Watch* watch = new Watch;  // used by threads that may outlive static destruction
-    return *watch;
+    return ProcessWideObject<Watch>(ProcessWideSlot::Renewals);
 }
+// Made while the program is loaded, never first during static destruction.
+[[maybe_unused]] const bool g_watchAtLoad = (TheWatch(), true);
 
 std::chrono::steady_clock::time_point Now(Watch& watch)
 {

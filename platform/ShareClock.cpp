@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/AtomicFile.h"
+#include "platform/ProcessWide.h"
 #include "platform/WorkFolders.h"
 
 namespace platform {
@@ -26,11 +27,14 @@ struct Offsets {
     std::map<std::string, Offset> byFolder;
 };
 
+// One for the process, kept by the program (platform/ProcessWide.h); never freed, since threads
+// may use it after static destruction.
 Offsets& Known()
 {
-    static Offsets* known = new Offsets;  // used by threads that may outlive static destruction
-    return *known;
+    return ProcessWideObject<Offsets>(ProcessWideSlot::ShareTimes);
 }
+// Made while the program is loaded, never first during static destruction.
+[[maybe_unused]] const bool g_knownAtLoad = (Known(), true);
 
 constexpr auto kKeep = std::chrono::seconds(30);
 // Seconds a file's time may lie ahead of the share's present time as learnt here and still be
