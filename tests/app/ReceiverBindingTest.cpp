@@ -618,6 +618,12 @@ TEST_F(Binding, AProgramWhoseStampAnotherTookOverStepsBack)
         EXPECT_EQ(manager.GeraeteTyp(5), ReceiverManager_klasse::kKeinGeraet);
         EXPECT_EQ(Log(), "init 0\nreset 7 0\nexit 7\n");
         usleep(50000);  // beats that would have written
+        // A rewrite already under way when it stepped back still lands (a beat writes without the
+        // lock, so that a hung share holds up no other thread); none comes after it.
+        if (TextOf(Stamp()) != other) {
+            takeOver(row.future ? kFuture : 2);
+            usleep(50000);
+        }
         EXPECT_EQ(TextOf(Stamp()), other);
         ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
         EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, row.told);
