@@ -348,18 +348,6 @@ protected:
         // A copy of a database read while a program changes it may not open (its journal stands):
         // the reads that decide are made with the programs ended.
         testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
-        rules_ = testenv::FreshDir("rows-rules") + "/faults";
-    }
-    void TearDown() override { ::unsetenv("VELMORIN_FILE_FAULTS"); }
-
-    // The programs started from now on read the rule file of the file-call seam (the rules name
-    // one computer's folders: the other's are its own).
-    void RulesFollow() const { ::setenv("VELMORIN_FILE_FAULTS", rules_.c_str(), 1); }
-    void Rules(const std::string& text) const { Plant(rules_, text + "\n"); }
-    void NoRules() const
-    {
-        std::error_code ec;
-        fs::remove(rules_, ec);
     }
 
     // Each exam of `arrived` (arriving exams, by their kind's mark) and of `here` (filed in this
@@ -437,8 +425,6 @@ protected:
     void SameName(const ClaimRow& row, SambaShare& share);
     void MountStopped(const ClaimRow& row, SambaShare& share);
     void Local(const ClaimRow& row);
-
-    std::string rules_;
 };
 
 TEST_P(ClaimRowTest, EveryExamOnceOneWriterOneReceiver)
@@ -571,14 +557,13 @@ void ClaimRowTest::MountStopped(const ClaimRow& row, SambaShare& share)
     const char* const first[] = {"", "write HANG ", "write HANG ", "sync HANG ", "remove HANG "};
     const char* const file[] = {"", "phf", "phf", "phf", "phd-journal"};
     const auto s = static_cast<std::size_t>(row.step);
-    RulesFollow();
     a.Start();
     ASSERT_TRUE(Until(40, [&] { return Writes(a); })) << "the first program does not write\n"
                                                       << Screens(both);
     b.Start();
     ASSERT_TRUE(Until(40, [&] { return !b.DatabaseTitle().empty(); })) << Screens(both);
     EXPECT_FALSE(Writes(b)) << "the second opened it for writing too: " << Titles(both);
-    Rules(first[s] + atA + file[s]);
+    a.Faults(first[s] + atA + file[s]);
 
     // The pair on the server before the batch, and the writer standing still with its journal
     // there, past the step (what the server shows for two seconds while the seam holds it).
@@ -636,7 +621,7 @@ void ClaimRowTest::MountStopped(const ClaimRow& row, SambaShare& share)
             held = look < 500;
             QTest::qWait(20);
         }
-        Rules("write HANG " + atA + "phd");
+        a.Faults("write HANG " + atA + "phd");
         held = held && standsStill(examFileWritten, std::chrono::milliseconds(300));
     }
     ASSERT_TRUE(held) << "the writer's batch never stood at the step\n" << Screens(both);
@@ -645,7 +630,7 @@ void ClaimRowTest::MountStopped(const ClaimRow& row, SambaShare& share)
     // It stands for twice the claim's limit at least, and until the other computer took the
     // database over and filed its own exams.
     ASSERT_TRUE(share.MountStops('a', true));
-    NoRules();
+    a.Faults("");
     QTest::qWait(2 * kClaimSeconds * 1000);
     EXPECT_TRUE(Until(kCeiling, [&] { return AllOnce(a.Read(phf), examsB); }))
         << "the other computer did not take the database over while the writer's mount stood:"
@@ -709,8 +694,7 @@ void ClaimRowTest::Local(const ClaimRow& row)
             ASSERT_TRUE(a.MakeDatabase(data));
             ASSERT_TRUE(FiledHere(a, phf, {0, 3, 6}));
             ASSERT_TRUE(DiesInItsBatch(a, phf, {1, 2, 4}, "phd-stapel-vorher"));
-            Rules("open EIO count=3 " + fs::weakly_canonical(journal).string());
-            RulesFollow();
+            a.Faults("open EIO count=3 " + fs::weakly_canonical(journal).string());
             a.Start();
             arrive(after);
             FiledAndEnded(a, phf, after, {0, 3, 6});
