@@ -10,7 +10,10 @@
 //   exams of its own;
 // - what stands at the journal's name: one whose first reads fail, a stale one under the name of
 //   a database made anew, one naming process 1 of the computer's name (another program there),
-//   one of 2 GiB, one planted while the program writes;
+//   one of 2 GiB, one planted while the program writes; one another account of the clinic's
+//   group planted before the start beside filed exams and a dead program's claim: naming that
+//   claim (its token copied from the group-readable claim) beside a pair the group may only
+//   read, or of the first layout naming that program, 80 MB of zeros;
 // - what another account leaves at the claim's, the binding lock's and the polling stamp's names:
 //   a dead program's claim it may not read (umask 077), files dated 2100, a claim that is a
 //   folder or too large. (An import record dated 2100 gives way after the record's limit, half
@@ -57,6 +60,8 @@ enum class Fall {
     JournalOfProcessOne,         // a dead writer's journal naming process 1 of this computer's name
     HugeJournal,                 // 2 GiB at the journal's name (sparse)
     JournalPlantedWhileWriting,  // a whole journal planted beside the pair the program writes
+    JournalOfACopiedToken,       // before the start, another account's naming a dead program's claim
+    JournalOfZeros,              // before the start, another account's, first layout, 80 MB of zeros
     DeadClaimUnreadable,         // a dead program's claim, 0600 of another account
     ClaimFromTheFuture,          // the writer's claim replaced by another's dated 2100
     ClaimAFolder,                // a folder at the claim's name
@@ -91,6 +96,8 @@ const ClaimRow kClaimRows[] = {
     {"AJournalNamingProcessOne", Fall::JournalOfProcessOne},
     {"AJournalOf2GiB", Fall::HugeJournal},
     {"AJournalPlantedWhileTheProgramWrites", Fall::JournalPlantedWhileWriting},
+    {"AnotherAccountsJournalOfADeadClaimsCopiedToken", Fall::JournalOfACopiedToken},
+    {"AnotherAccountsFirstLayoutJournalOf80MBOfZeros", Fall::JournalOfZeros},
     {"ADeadClaimOfAnAccountWithUmask077", Fall::DeadClaimUnreadable},
     {"AnotherAccountsClaimDatedInTheFuture", Fall::ClaimFromTheFuture},
     {"AFolderAtTheClaimsName", Fall::ClaimAFolder},
@@ -320,6 +327,65 @@ void Plant(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path + ".planting", std::ios::binary) << bytes;
     fs::rename(path + ".planting", path);
+}
+
+// The lines of the file at `path`.
+std::vector<std::string> LinesOf(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(TextOf(path));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A journal of the pair "clinic.phf"/"clinic.phd" in the layout the program writes
+// (formats/PairJournal.cpp): version 2 names its writer's holder line and claim token, version 1
+// a process and computer; the old lengths of both files (version 2 the new ones too, -1 for a
+// file the change leaves), one region of old bytes at the start of one file (0 the exam file, 1
+// the directory), an FNV-1a checksum of all bytes before, the end mark.
+struct PlantedJournal {
+    int version = 2;
+    std::string holder, token;  // version 2
+    long process = 0;           // version 1
+    std::string computer;       // version 1
+    int64_t old[2] = {0, 0};
+    int64_t now[2] = {-1, -1};  // version 2
+    int file = 1;
+    std::string bytes;
+};
+std::string JournalBytes(const PlantedJournal& j)
+{
+    std::string out = "VJRN";
+    const auto number = [&out](int64_t value) {
+        const auto u = static_cast<uint32_t>(static_cast<int32_t>(value));
+        for (int b = 0; b < 4; ++b)
+            out.push_back(static_cast<char>((u >> (8 * b)) & 0xFF));
+    };
+    const auto text = [&](const std::string& t) {
+        number(static_cast<int64_t>(t.size()));
+        out += t;
+    };
+    number(j.version);
+    if (j.version == 2) {
+        for (const std::string& t : {j.holder, j.token, std::string("clinic.phf"), std::string("clinic.phd")})
+            text(t);
+        for (const int64_t length : {j.old[0], j.old[1], j.now[0], j.now[1]})
+            number(length);
+    } else {
+        number(j.process);
+        text(j.computer);
+        number(j.old[0]);
+        number(j.old[1]);
+    }
+    for (const int64_t field : {int64_t{1}, int64_t{j.file}, int64_t{0}})
+        number(field);
+    text(j.bytes);
+    uint32_t sum = 2166136261u;
+    for (const char c : out)
+        sum = (sum ^ static_cast<uint8_t>(c)) * 16777619u;
+    number(static_cast<int32_t>(sum));
+    return out + "VJND";
 }
 
 // What stands at `path` becomes another account's of the program's group, with `mode` and the
@@ -767,6 +833,69 @@ void ClaimRowTest::Local(const ClaimRow& row)
             std::vector<int> all = before;
             all.insert(all.end(), after.begin(), after.end());
             FiledAndEnded(a, phf, all, {});
+            return;
+        }
+        case Fall::JournalOfACopiedToken:
+        case Fall::JournalOfZeros: {
+            // A program of another computer died holding the database, which holds filed exams;
+            // before the program starts, another account of the clinic's group puts a journal
+            // beside it that the open would take for that program's: one naming its claim (holder
+            // line and token copied from the group-readable claim) that puts the directory back as
+            // it stood two exams ago, beside a pair the group may only read (0640, umask 027); or
+            // one of the first layout naming its process and computer, 80 MB of zeros for the
+            // exam file, beside a pair the group writes.
+            const bool copied = row.fall == Fall::JournalOfACopiedToken;
+            ASSERT_TRUE(a.MakeDatabase(data));
+            ASSERT_TRUE(FiledHere(a, phf, {0, 1}));
+            const std::string earlier = TextOf(data + "clinic.phd");
+            ASSERT_TRUE(FiledHere(a, phf, {2, 3}));
+            ASSERT_TRUE(LeftByADeadProgram([&] {
+                return (new platform::ShareClaim())->Take(claim, "Torvale") ==
+                       platform::ShareClaim::Result::Taken;
+            }));
+            ASSERT_TRUE(OfAnotherAccount(claim, 0660, ::time(nullptr) - 3600));
+            const std::vector<std::string> held = LinesOf(claim);
+            ASSERT_GE(held.size(), 5u) << TextOf(claim);
+            PlantedJournal j;
+            const auto length = [&](const char* ending) {
+                return static_cast<int64_t>(fs::file_size(data + "clinic." + ending));
+            };
+            if (copied) {
+                j.holder = held[4];
+                j.token = held[3];
+                j.old[0] = length("phf");
+                j.old[1] = static_cast<int64_t>(earlier.size());
+                j.now[1] = length("phd");
+                j.bytes = earlier;
+            } else {
+                j.version = 1;
+                j.process = std::stol(held[2]);
+                j.computer = held[0];
+                j.old[0] = int64_t{65536} * 1280;
+                j.old[1] = length("phd");
+                j.file = 0;
+                j.bytes.assign(static_cast<std::size_t>(j.old[0]), '\0');
+            }
+            for (const char* ending : {"phf", "phd"})
+                fs::permissions(data + "clinic." + ending,
+                                copied
+                                    ? fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                    : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::group_write);
+            Plant(journal, JournalBytes(j));
+            ASSERT_TRUE(OfAnotherAccount(journal, 0640, 0));
+            a.Start();
+            arrive(after);
+            EXPECT_TRUE(Until(kCeiling, [&] { return Contains(NoticeTexts(a), "clinic.phd-journal"); }))
+                << "the journal set aside is not told\n"
+                << Screens(one);
+            FiledAndEnded(a, phf, after, {0, 1, 2, 3});
+            EXPECT_FALSE(fs::exists(journal)) << "the journal stands at its name";
+            EXPECT_FALSE(
+                NamesBelow(
+                    data, [](const std::string& name) { return Contains(name, "clinic.phd-journal.aside-"); })
+                    .empty())
+                << "the journal was not set aside";
             return;
         }
         case Fall::ClaimFromTheFuture: {
