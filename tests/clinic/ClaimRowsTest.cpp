@@ -18,6 +18,11 @@
 //   a dead program's claim it may not read (umask 077), files dated 2100, a claim that is a
 //   folder or too large. (An import record dated 2100 gives way after the record's limit, half
 //   an hour: tests/app/ImportTwoProgramsTest.cpp has it with a clock of its own.)
+// - what another account leaves that nobody renews: a polling stamp written once that names
+//   process 1 of the program's own boot and namespace with its start time (a process that runs,
+//   which proves nothing), a journal of mode 000, a binding lock of 2 GiB; each gives way after
+//   its limit, is told on screen by its name (the stamp and the lock with their owner), and is
+//   kept under a name of its own when set aside.
 //
 // Measured in each: every exam once, in the database or waiting in an exchange folder; every
 // entry of the database readable and nothing else listed; never two programs writing one
@@ -40,6 +45,8 @@
 
 #include "core/System.h"
 #include "formats/WriteSteps.h"
+#include "platform/EntryAside.h"
+#include "platform/HolderIdentity.h"
 #include "platform/OwnedLockFile.h"
 #include "platform/ShareClaim.h"
 #include "tests/clinic/SambaShare.h"
@@ -68,6 +75,9 @@ enum class Fall {
     ClaimTooLarge,               // a file of 4 KiB at the claim's name
     StampFromTheFuture,          // another computer's polling stamp dated 2100 while receiving
     LockFromTheFuture,           // another account's binding lock dated 2100 at the start
+    StampOfProcessOne,           // another account's stamp naming process 1 of the program's boot
+    JournalItMayNotRead,         // another account's file of mode 000 at the journal's name
+    LockOf2GiB,                  // another account's 2 GiB (sparse) at the binding lock's name
 };
 
 // Where the file-call seam holds the writer until its mount stands.
@@ -104,6 +114,9 @@ const ClaimRow kClaimRows[] = {
     {"AClaimTooLarge", Fall::ClaimTooLarge},
     {"AnotherAccountsStampDatedInTheFuture", Fall::StampFromTheFuture},
     {"AnotherAccountsBindingLockDatedInTheFuture", Fall::LockFromTheFuture},
+    {"AnotherAccountsStampNamingProcessOne", Fall::StampOfProcessOne},
+    {"AnotherAccountsJournalItMayNotRead", Fall::JournalItMayNotRead},
+    {"AnotherAccountsBindingLockOf2GiB", Fall::LockOf2GiB},
 };
 
 bool OnTheShare(Fall fall)
@@ -737,7 +750,8 @@ void ClaimRowTest::MountStopped(const ClaimRow& row, SambaShare& share)
 void ClaimRowTest::Local(const ClaimRow& row)
 {
     const std::string exchange = testenv::ShortDir("rows-x") + "/";
-    const bool ownExchange = row.fall == Fall::StampFromTheFuture || row.fall == Fall::LockFromTheFuture;
+    const bool ownExchange = row.fall == Fall::StampFromTheFuture || row.fall == Fall::LockFromTheFuture ||
+                             row.fall == Fall::StampOfProcessOne || row.fall == Fall::LockOf2GiB;
     Computer a('a', "", ownExchange ? exchange : "");
     ASSERT_TRUE(a.made);
     const std::string data = a.LocalData();
@@ -984,6 +998,94 @@ void ClaimRowTest::Local(const ClaimRow& row)
             a.Start();
             arrive(after);
             FiledAndEnded(a, phf, after, {});
+            return;
+        }
+        case Fall::StampOfProcessOne: {
+            // While the program receives, another account writes a polling stamp once, never to
+            // change it again, naming process 1 of the program's boot and PID namespace (the shell
+            // of its namespace here) with its start time, which anyone may read in /proc.
+            ASSERT_TRUE(a.MakeDatabase(data));
+            a.Start();
+            const std::string stamp = exchange + "RxDLL_LastPolling.dat";
+            ASSERT_TRUE(Until(40, [&] { return Contains(TextOf(stamp), a.name); }))
+                << "the program never wrote its stamp\n"
+                << Screens(one);
+            // The fields of /proc/<pid>/stat from the state on (the third).
+            const auto statOf = [](const std::string& pid) {
+                const std::string text = TextOf("/proc/" + pid + "/stat");
+                std::istringstream fields(text.substr(text.rfind(')') + 2));
+                std::vector<std::string> all{"", "", ""};
+                for (std::string field; fields >> field;)
+                    all.push_back(field);
+                return all;
+            };
+            const std::string shell = statOf(std::to_string(a.ProgramId()))[4];  // its parent
+            ASSERT_TRUE(Contains(TextOf("/proc/" + shell + "/status"), "NSpid:\t" + shell + "\t1\n"))
+                << "the program's parent is not the first process of its namespace";
+            platform::HolderIdentity first = platform::OwnHolder();
+            first.token = platform::RandomToken();
+            first.pid = 1;
+            first.started = std::stoll(statOf(shell)[22]);
+            const std::string space = fs::read_symlink("/proc/" + shell + "/ns/pid").string();  // pid:[n]
+            first.space = space.substr(5, space.size() - 6);
+            const std::string own = TextOf(stamp);
+            Plant(stamp, own.substr(0, own.find('\r')) + "\r\nTorvale\r\n" + kOtherComputer + "\r\n1\r\n" +
+                             platform::HolderLine(first) + "\r\n");
+            ASSERT_TRUE(OfAnotherAccount(stamp, 0660, 0));
+            arrive(after);
+            struct stat planted {};
+            ASSERT_EQ(::lstat(stamp.c_str(), &planted), 0);
+            const std::string named =
+                "RxDLL_LastPolling.dat of the account \"" + platform::OwnerInWords(planted) + "\"";
+            EXPECT_TRUE(Until(kCeiling, [&] { return Contains(a.Screen(), named); }))
+                << "while the stamp holds, the title does not name it and its owner\n"
+                << Screens(one);
+            FiledAndEnded(a, phf, after, {});
+            return;
+        }
+        case Fall::JournalItMayNotRead:
+        case Fall::LockOf2GiB: {
+            // Before the start, another account leaves what nobody renews: at the journal's name
+            // a file of 8 bytes of mode 000, which the program may not read (root's override
+            // dropped for the programs this test starts), or 2 GiB of nothing on the disk at the
+            // binding lock's name. It gives way after its limit, is told naming the file, and is
+            // kept aside under a name of its own.
+            ASSERT_TRUE(a.MakeDatabase(data));
+            const bool journalRow = row.fall == Fall::JournalItMayNotRead;
+            const std::string planted = journalRow ? journal : exchange + "RxDLL_Binding.lck";
+            if (journalRow) {
+                ASSERT_TRUE(FiledHere(a, phf, {0, 1}));
+            }
+            Plant(planted, "8 bytes.");
+            if (journalRow) {
+                ASSERT_TRUE(OfAnotherAccount(planted, 0, 0));
+                for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                    ASSERT_EQ(prctl(PR_CAPBSET_DROP, capability, 0, 0, 0), 0);
+            } else {
+                fs::resize_file(planted, uintmax_t{1} << 31);
+                ASSERT_TRUE(OfAnotherAccount(planted, 0660, 0));
+            }
+            struct stat was {};
+            ASSERT_EQ(::lstat(planted.c_str(), &was), 0);
+            const std::string owner = journalRow ? "" : "of the account \"" + platform::OwnerInWords(was);
+            a.Start();
+            arrive(after);
+            const std::string name = fs::path(planted).filename().string();
+            EXPECT_TRUE(Until(kCeiling,
+                              [&] {
+                                  const std::string texts = NoticeTexts(a);
+                                  return Contains(texts, name) && Contains(texts, "was set aside") &&
+                                         Contains(texts, owner);
+                              }))
+                << "what stood at " << name << " is not told set aside\n"
+                << Screens(one);
+            FiledAndEnded(a, phf, after, journalRow ? std::vector<int>{0, 1} : std::vector<int>{});
+            std::vector<std::string> kept;
+            for (const auto& entry : fs::directory_iterator(fs::path(planted).parent_path()))
+                if (entry.path().filename().string().rfind(name + ".aside-", 0) == 0 &&
+                    fs::file_size(entry.path()) == static_cast<uintmax_t>(was.st_size))
+                    kept.push_back(entry.path().filename().string());
+            EXPECT_EQ(kept.size(), 1u) << "not kept once aside: " << Joined(kept);
             return;
         }
         default:
