@@ -254,11 +254,23 @@ TEST_P(ViewerRows, EachRowShowsItsOwnExam)
     ASSERT_TRUE(Until(10, [&] { return Taken(); }));
     QTest::qWait(500);
 
-    // Every exam shown is the exam of the row selected then: its patient, eye and exam date.
+    // Every exam shown is the exam of the row selected then: its patient, eye and exam date. A load
+    // shows the series first, then the single exam; the series laid out beside the list resizes it,
+    // and a list resized reads the database again when another exam came in meanwhile, selecting
+    // its first row as after every read. The single exam that follows is then judged by the row the
+    // load was made for, the one the series showed under.
     const std::vector<std::string> shown = Lines(TextOf(TraceFile('b', "-shown")));
     int checked = 0;
+    Shown load;
     for (const std::string& line : shown) {
-        const Shown display = Parse(line, all);
+        Shown display = Parse(line, all);
+        const bool series = line.rfind("SERIES", 0) == 0;
+        if (!series && display.exam >= 0 && display.exam == load.exam && display.exam == load.rowExam) {
+            display.rowExam = load.rowExam;
+            display.rowEye = load.rowEye;
+            display.rowDate = load.rowDate;
+        }
+        load = series ? display : Shown();
         EXPECT_TRUE(display.exam >= 0 && display.exam == display.rowExam && display.eye == display.rowEye &&
                     (display.date.empty() || display.date == display.rowDate))
             << "the display shows another exam than the row's:\n  " << line;
