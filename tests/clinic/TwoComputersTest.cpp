@@ -122,7 +122,8 @@ protected:
         return strangers;
     }
     // Every entry can be read, none is a stranger, the exam file holds a header record and at
-    // most two records an entry.
+    // most two records an exam of the row: a batch cut off by a kill leaves records that no entry
+    // lists, which no close removes (nobody deleted them), so that they count beside the entries.
     static void ExpectSound(const Entries& entries, const std::vector<int>& exams, const char* which)
     {
         SCOPED_TRACE(which);
@@ -130,7 +131,7 @@ protected:
         EXPECT_EQ(Strangers(entries, exams), std::vector<std::string>{})
             << "entries that are no exam of the row, or cannot be read:\n"
             << Joined(entries.patients);
-        EXPECT_LE(entries.records, 1 + 2 * static_cast<long>(entries.patients.size()))
+        EXPECT_LE(entries.records, 1 + 2 * static_cast<long>(std::max(entries.patients.size(), exams.size())))
             << "exam records of the database";
     }
     // The files of the share's data folder other than the database's pair (with the programs
