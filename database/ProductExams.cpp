@@ -209,13 +209,7 @@ int VelmorinDatenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, 
             return 0;
         // The records of the entries deleted here: a compress of its own removes only these.
         std::vector<int> nummern;
-        Table_class::Pos p = bestaetigt.GetStartPosition();
-        while (p) {
-            int32_t index = 0;
-            void* wert = nullptr;
-            bestaetigt.GetNextAssoc(p, index, wert);
-            nummern.push_back(PhdDatei.NummerLesen(index));
-        }
+        bestaetigt.ForEach([&](int32_t index, void*) { nummern.push_back(PhdDatei.NummerLesen(index)); });
         ergebnis = PhdDatei.RecordLoeschen(bestaetigt) == 0 ? anzahl : -1;
         if (verlorenGesehen_ && *verlorenGesehen_) {
             // The claim was taken over while the deletion ran: nothing was stored, as an ousted
