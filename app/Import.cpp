@@ -514,7 +514,7 @@ SkriptHandler_klasse::ImportEintrag* SkriptHandler_klasse::PufferListeEintragEin
         void* wert = block;
         table.Add(handle, wert);
         ImportEintrag& eintrag = eintraege_[handle];
-        eintrag = ImportEintrag{block, path, path.find(kWiederMarke) != std::string::npos};
+        eintrag = ImportEintrag{block, path, path.find(kWiederMarke) != std::string::npos, {}, 0};
         return &eintrag;
     } catch (...) {
         FehlerMelden(-4, "PufferListeEintragEinfuegen", kQuelle, 2240);

@@ -49,13 +49,20 @@ bool Lesen(const std::string& pfad, Inhalt& inhalt)
     std::string text;
     if (!platform::ReadPlainFile(pfad, kGroessteDatei, text))
         return false;
+    inhalt = Zerlegt(text);
+    return true;
+}
+
+Inhalt Zerlegt(const std::string& text)
+{
+    Inhalt inhalt;
     std::size_t anfang = 0;
     for (std::size_t ende = text.find('\n'); ende != std::string::npos; ende = text.find('\n', anfang)) {
         inhalt.zeilen.push_back(Getrimmt(text.substr(anfang, ende - anfang)));
         anfang = ende + 1;
     }
     inhalt.ganz = !text.empty() && anfang == text.size();
-    return true;
+    return inhalt;
 }
 
 bool Halter(const Inhalt& inhalt, platform::HolderIdentity& wer)

@@ -33,6 +33,8 @@ struct Inhalt {
     bool ganz = false;
 };
 bool Lesen(const std::string& pfad, Inhalt& inhalt);
+// The lines of a holder file's text already read.
+Inhalt Zerlegt(const std::string& text);
 
 // The identity of the holder among the lines; false when none of them names one.
 bool Halter(const Inhalt& inhalt, platform::HolderIdentity& wer);

@@ -105,6 +105,15 @@ bool StempelLesen(const std::string& pfad, Stempel& stempel)
     return true;
 }
 
+// The stamp of a text already read.
+Stempel StempelAus(const std::string& text)
+{
+    Stempel stempel;
+    stempel.inhalt = halterdatei::Zerlegt(text);
+    stempel.hatHalter = halterdatei::Halter(stempel.inhalt, stempel.halter);
+    return stempel;
+}
+
 // Whether a computer name of a stamp is this computer's (names are compared as Windows does,
 // without regard to case). It decides nothing about who holds the stamp: it only chooses how a
 // title names the receiver, and serves for a stamp of an earlier version, which names no more.
@@ -230,8 +239,8 @@ private:
             // where it stands, never made again: one deleted meanwhile stays deleted. One that
             // names another program now is that program's, which took the receiving over while
             // this process's writes did not reach the folder (a share that hung for longer than
-            // a stamp stays fresh): it is left to it. Another program that writes between the
-            // look and the rewrite finds this one's stamp at its own next look and steps back.
+            // a stamp stays fresh): it is left to it, also where it comes between the look and
+            // the rewrite (StempelImPlatzAuffrischen looks again at the file it writes).
             const std::set<std::string> ordner = ordner_;
             guard.unlock();
             for (const std::string& verzeichnis : ordner) {
@@ -303,8 +312,20 @@ void FremdesBeiseite(const std::string& pfad, const struct stat& an)
 
 }  // namespace
 
+namespace {
+// Rewrites the stamp at `pfad` in place where it still names no other program, as read through the
+// descriptor that writes: another program's stamp, put in place by a rename after this process
+// looked, is never written over (the next look finds it and steps back).
+bool StempelImPlatzAuffrischen(const std::string& pfad, const std::string& text)
+{
+    return platform::RewriteFileInPlace(
+        pfad, text, halterdatei::kGroessteDatei,
+        [](const std::string& steht) { return !NenntAnderen(StempelAus(steht)); });
+}
+}  // namespace
+
 bool (*System_klasse::PollingStempelAuffrischen)(const std::string& pfad,
-                                                 const std::string& text) = platform::RewriteFileInPlace;
+                                                 const std::string& text) = StempelImPlatzAuffrischen;
 
 bool (*System_klasse::PollingStempelErstellen)(const std::string& pfad,
                                                const std::string& text) = halterdatei::Ersetzen;
@@ -338,6 +359,11 @@ int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
     // one as well.
     bool geschrieben = gelesen && stempel.hatHalter && halterdatei::DiesesProzesses(stempel.halter) &&
                        PollingStempelAuffrischen(aufDisk, text);
+    // Another program's stamp took the place of this one's since the look: it stays.
+    if (!geschrieben && Auffrischer().Schreibt(verzeichnis) && NenntAnderenSchreiber(aufDisk)) {
+        Auffrischer().Abgeben(verzeichnis);
+        return 0;
+    }
     if (!geschrieben) {
         platform::SetWritable(aufDisk);
         errno = 0;

@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -67,6 +68,10 @@ Cleared& ClearedFolders()
 struct Pending {
     std::mutex lock;
     std::map<std::string, std::pair<dev_t, ino_t>> files;
+    // Temporaries whose exclusive create failed otherwise than by the name being taken (a share
+    // that did not answer): the create may still land, late, and the file is the process's own
+    // then. Each with the moment after which it is no longer looked for.
+    std::map<std::string, std::chrono::steady_clock::time_point> creates;
 };
 Pending& PendingRemovals()
 {
@@ -87,6 +92,25 @@ void RemoveLater(const std::string& path)
     Pending& pending = PendingRemovals();
     std::lock_guard<std::mutex> guard(pending.lock);
     pending.files[path] = {info.st_dev, info.st_ino};
+}
+
+// How long a temporary whose create failed is looked for: a share that hung finishes its calls
+// within minutes of answering again, or fails them.
+constexpr auto kLateCreateWatch = std::chrono::minutes(15);
+
+// Called right after the exclusive create of the own temporary `path` failed (errno as it left
+// it): where the name was free, the file a late create makes is removed by a later look.
+void RemoveIfMadeLate(const std::string& path)
+{
+    const int fehler = errno;
+    if (fehler == EEXIST || path.empty())
+        return;
+    Pending& pending = PendingRemovals();
+    {
+        std::lock_guard<std::mutex> guard(pending.lock);
+        pending.creates[path] = std::chrono::steady_clock::now() + kLateCreateWatch;
+    }
+    errno = fehler;
 }
 
 // Unlinks a temporary of the process's own; one that stays is remembered for later.
@@ -110,12 +134,33 @@ void RemovePendingTemps(const std::string& onlyIn = std::string())
 {
     Pending& pending = PendingRemovals();
     std::map<std::string, std::pair<dev_t, ino_t>> files;
+    std::map<std::string, std::chrono::steady_clock::time_point> creates;
     {
         std::lock_guard<std::mutex> guard(pending.lock);
         files = pending.files;
+        creates = pending.creates;
+    }
+    const auto inFolder = [&onlyIn](const std::string& path) {
+        return onlyIn.empty() || FolderWithoutSlash(path.substr(0, path.find_last_of('/'))) == onlyIn;
+    };
+    // A create that landed late made a plain file no writer claims (the name is random and the
+    // process's own): removed. One that has not landed is looked for a while.
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& [path, until] : creates) {
+        if (!inFolder(path))
+            continue;
+        const BelowWorkFolder at(path);
+        struct stat info {};
+        bool done = now >= until;
+        if (at.Stat(info, false))
+            done = !S_ISREG(info.st_mode) || (FileClaimed(path) != 1 && at.Unlink());
+        if (done) {
+            std::lock_guard<std::mutex> guard(pending.lock);
+            pending.creates.erase(path);
+        }
     }
     for (const auto& [path, id] : files) {
-        if (!onlyIn.empty() && FolderWithoutSlash(path.substr(0, path.find_last_of('/'))) != onlyIn)
+        if (!inFolder(path))
             continue;
         const BelowWorkFolder at(path);
         struct stat info {};
@@ -269,6 +314,7 @@ int CreateTemp(const std::string& target, mode_t mode, std::string& temp)
         const int fd = BelowWorkFolder(temp).Open(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
+        RemoveIfMadeLate(temp);
         if (errno != EEXIST && errno != EINTR)
             break;
     }
@@ -485,7 +531,26 @@ bool SyncFolderOf(const std::string& path)
     return ok;
 }
 
-bool RewriteFileInPlace(const std::string& path, const std::string& bytes)
+namespace {
+// Reads the open file from where it stands to its end into `bytes`; false when it holds more than
+// `limit` bytes or a read fails.
+bool ReadUpTo(int fd, std::size_t limit, std::string& bytes)
+{
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > limit)
+            return false;
+    }
+}
+
+// Opens the plain file `path` for a rewrite in place (never through a link); -1 when it cannot.
+int OpenForRewrite(const std::string& path)
 {
     // Open for reading as well where the user may: an SMB share through smbnetfs cannot shorten a
     // file open only for writing (it fails with EIO after seconds, and holds every other call to
@@ -495,13 +560,44 @@ bool RewriteFileInPlace(const std::string& path, const std::string& bytes)
     if (fd < 0 && errno == EACCES)
         fd = at.Open(O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return -1;
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ok = ok && calls::Pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
-         calls::Ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Writes `bytes` over the open file from its start and cuts off the old rest; closes it.
+bool WriteOverAndClose(int fd, const std::string& bytes)
+{
+    bool ok = calls::Pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+              calls::Ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
     ok = ::close(fd) == 0 && ok;
     return ok;
+}
+}  // namespace
+
+bool RewriteFileInPlace(const std::string& path, const std::string& bytes)
+{
+    const int fd = OpenForRewrite(path);
+    return fd >= 0 && WriteOverAndClose(fd, bytes);
+}
+
+bool RewriteFileInPlace(const std::string& path, const std::string& bytes, std::size_t limit,
+                        const std::function<bool(const std::string& current)>& stillOurs)
+{
+    const int fd = OpenForRewrite(path);
+    if (fd < 0)
+        return false;
+    // Read through this descriptor: what is judged is the file that would be written.
+    std::string current;
+    if (!ReadUpTo(fd, limit, current) || !stillOurs(current)) {
+        ::close(fd);
+        return false;
+    }
+    return WriteOverAndClose(fd, bytes);
 }
 
 std::string CreateTempFileBeside(const std::string& path, FileClaim& claim)
@@ -578,6 +674,11 @@ std::string DescriptorPath(int fd)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+void RemoveTempFileIfMadeLate(const std::string& path)
+{
+    RemoveIfMadeLate(path);
+}
+
 void RemoveOwnLeftTemps(const std::string& folder)
 {
     RemovePendingTemps(FolderWithoutSlash(folder));
@@ -636,18 +737,7 @@ bool ReadPlainFile(const std::string& path, std::size_t limit, std::string& byte
     struct stat info {};
     bool ok =
         ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= limit;
-    char buffer[8192];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        ok = bytes.size() <= limit;
-    }
+    ok = ok && ReadUpTo(fd, limit, bytes);
     ::close(fd);
     if (!ok) {
         bytes.clear();

@@ -37,6 +37,12 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, mo
 // cut off), never through a link and never making it: false when it is missing (removed
 // meanwhile) or no plain file. Its write time changes with it.
 bool RewriteFileInPlace(const std::string& path, const std::string& bytes);
+// As RewriteFileInPlace, but only where the file still holds what `stillOurs` accepts: its
+// content (no more than `limit` bytes; a larger file is not rewritten) is read through the very
+// descriptor that then writes, so a file another program puts in its place by a rename after the
+// look is never written over.
+bool RewriteFileInPlace(const std::string& path, const std::string& bytes, std::size_t limit,
+                        const std::function<bool(const std::string& current)>& stillOurs);
 
 // Creates a new, empty temporary file beside `path` (never through a link) and claims it in
 // `claim`, whose descriptor stays open for reading and writing until the caller gives the claim
@@ -86,6 +92,10 @@ bool RemoveTempFile(const std::string& path);
 // not answer), those in `folder` only when one is given: before a probe of a folder's time, and
 // all as a program or plug-in ends, so that none waits for another program's clean-up of old ones.
 void RemoveOwnLeftTemps(const std::string& folder = std::string());
+// Called right after the exclusive create of a temporary file `path` failed, errno as the
+// create left it: unless the name was taken, a share that did not answer may still make the file
+// late; RemoveOwnLeftTemps then removes it (looked for during fifteen minutes).
+void RemoveTempFileIfMadeLate(const std::string& path);
 // True when `name` is the name of a temporary file beside the file `targetName` (both without
 // a folder).
 bool IsTempNameOf(const std::string& name, const std::string& targetName);

@@ -71,6 +71,7 @@ bool Probe(const std::string& folder, int64_t& shareTime)
             return false;
         const int fd = at.Open(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
+            RemoveTempFileIfMadeLate(name);
             if (errno == EEXIST)
                 continue;
             return false;

@@ -682,6 +682,21 @@ void ClaimRowTest::MountStopped(const ClaimRow& row, SambaShare& share)
     const auto directoryWritten = [&] {
         return examFileWritten() && TextOf(data + "clinic.phd") != phdBefore;
     };
+    // The claim's write time on the server, which changes at each renewal.
+    const auto renewed = [&] {
+        std::error_code ec;
+        return fs::last_write_time(data + "clinic.phd.writer", ec);
+    };
+    // Waits for the next renewal; false when none comes.
+    const auto nextRenewal = [&] {
+        const auto last = renewed();
+        for (int look = 0; renewed() == last; ++look) {
+            if (look >= 500)
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    };
     bool held = standsStill(row.step == Step::JournalWritten || row.step == Step::ExamFileWritten
                                 ? std::function<bool()>([&] { return size("phf") == phfBefore; })
                                 : directoryWritten,
@@ -691,17 +706,13 @@ void ClaimRowTest::MountStopped(const ClaimRow& row, SambaShare& share)
         // beside the directory too: it goes in right after a renewal of the claim and the mount
         // stops well before the next, so that no renewal stands held with the claim open on the
         // share, which would keep the other computer from setting it aside.
-        const auto renewed = [&] {
-            std::error_code ec;
-            return fs::last_write_time(data + "clinic.phd.writer", ec);
-        };
-        const auto last = renewed();
-        for (int look = 0; held && renewed() == last; ++look) {
-            held = look < 500;
-            QTest::qWait(20);
-        }
+        held = nextRenewal();
         a.Faults("write HANG " + atA + "phd");
         held = held && standsStill(examFileWritten, std::chrono::milliseconds(300));
+    } else if (held) {
+        // The mount stops right after a renewal of the claim, for the same reason.
+        held = nextRenewal();
+        QTest::qWait(300);
     }
     ASSERT_TRUE(held) << "the writer's batch never stood at the step\n" << Screens(both);
 

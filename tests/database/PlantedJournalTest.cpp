@@ -18,6 +18,7 @@
 #include "formats/PairJournal.h"
 #include "platform/ShareClaim.h"
 #include "tests/database/DatabaseFixture.h"
+#include "tests/formats/JournalBytes.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 #include "visualfield/RawBlock.h"
@@ -27,18 +28,8 @@ using namespace dbtest;
 
 namespace gepflanzt {
 
-void I32(std::string& bytes, int64_t wert)
-{
-    const auto u = static_cast<uint32_t>(static_cast<int32_t>(wert));
-    for (int b = 0; b < 4; ++b)
-        bytes.push_back(static_cast<char>((u >> (8 * b)) & 0xFF));
-}
-
-void Text(std::string& bytes, const std::string& text)
-{
-    I32(bytes, static_cast<int64_t>(text.size()));
-    bytes += text;
-}
+using journalbytes::I32;
+using journalbytes::Text;
 
 // What a planted journal is made of: the claim it names (version 2) or the process and computer
 // (version 1), the old lengths it announces and one region of old bytes.
@@ -75,13 +66,7 @@ std::string Journal(const Plan& p)
     I32(bytes, p.datei);
     I32(bytes, 0);
     Text(bytes, p.bytes);
-    uint32_t h = 2166136261u;
-    for (const char c : bytes) {
-        h ^= static_cast<uint8_t>(c);
-        h *= 16777619u;
-    }
-    I32(bytes, static_cast<int32_t>(h));
-    return bytes + "VJND";
+    return journalbytes::Abgeschlossen(bytes);
 }
 
 // The token of the claim at `pfad` (its fourth line).

@@ -27,6 +27,7 @@
 #include "platform/HolderIdentity.h"
 #include "platform/RenewalWatch.h"
 #include "platform/ShareClaim.h"
+#include "tests/formats/JournalBytes.h"
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
 #include "visualfield/RawExam.h"
@@ -196,18 +197,8 @@ std::string Satz(char zeichen)
     return std::string(phf::kSatzGroesse, zeichen);
 }
 
-void I32(std::string& bytes, int64_t wert)
-{
-    const auto u = static_cast<uint32_t>(static_cast<int32_t>(wert));
-    for (int b = 0; b < 4; ++b)
-        bytes.push_back(static_cast<char>((u >> (8 * b)) & 0xFF));
-}
-
-void Text(std::string& bytes, const std::string& text)
-{
-    I32(bytes, static_cast<int64_t>(text.size()));
-    bytes += text;
-}
+using journalbytes::I32;
+using journalbytes::Text;
 
 // A journal as a writer of another program leaves it: version 2 names the writer, its claim and
 // the pair; version 1 (an earlier build) the process and the computer.
@@ -238,13 +229,7 @@ std::string Journal(int version, const std::string& halter, const std::string& a
         I32(bytes, b.stelle);
         Text(bytes, b.alt);
     }
-    uint32_t h = 2166136261u;
-    for (const char c : bytes) {
-        h ^= static_cast<uint8_t>(c);
-        h *= 16777619u;
-    }
-    I32(bytes, static_cast<int32_t>(h));
-    return bytes + "VJND";
+    return journalbytes::Abgeschlossen(bytes);
 }
 
 std::string Rechner()

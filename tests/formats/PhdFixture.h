@@ -57,7 +57,7 @@ struct Datenbank {
         // Registered anew, as after a take-over of the claim the tests' earlier writers held (one
         // token for all: a writer stopped in a child process leaves its journal to this one).
         paarjournal::SchreiberSetzen({phfPfad, phdPfad}, {});
-        paarjournal::SchreiberSetzen({phfPfad, phdPfad}, {kAnspruch, [] { return true; }, kAnspruch});
+        paarjournal::SchreiberSetzen({phfPfad, phdPfad}, {kAnspruch, [] { return true; }, kAnspruch, {}, 0});
         phf.DatenbankSetzen(&phd);
         phd.DatenbankSetzen(&phf);
         phf.Codepage() = 850;

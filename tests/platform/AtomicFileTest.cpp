@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -341,4 +343,38 @@ TEST(AtomicFile, AProbeOfTheSharesTimeThatCouldNotBeRemovedGoesAtTheNextProbe)
     platform::RemoveOwnLeftTemps();
     EXPECT_EQ(probes(), 0);
     platform::ForgetShareClocks();
+}
+
+// A create the share failed may still be made, late (smbnetfs gives up on a call the server then
+// finishes): the file that lands under the name of such a temporary goes at a later look, also
+// where it lands only after the first; a name that was taken already is never the process's own.
+TEST(AtomicFile, ATemporaryWhoseCreateFailedButLandedLateGoesAtALaterLook)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = testenv::FreshDir("late-create");
+    const std::string late = folder + "/RxClock" + platform::kTempMark + "late01";
+    const std::string later = folder + "/RxClock" + platform::kTempMark + "late02";
+    const std::string taken = folder + "/RxClock" + platform::kTempMark + "taken1";
+    const auto made = [](const std::string& path) { std::ofstream(path) << 'x'; };
+    errno = EIO;
+    platform::RemoveTempFileIfMadeLate(late);
+    errno = ENOTCONN;
+    platform::RemoveTempFileIfMadeLate(later);
+    errno = EEXIST;
+    platform::RemoveTempFileIfMadeLate(taken);
+    made(late);
+    made(taken);
+
+    platform::RemoveOwnLeftTemps(folder);
+    EXPECT_FALSE(fs::exists(late));
+    EXPECT_TRUE(fs::exists(taken));
+    made(later);
+    platform::RemoveOwnLeftTemps(folder);
+    EXPECT_FALSE(fs::exists(later));
+    EXPECT_TRUE(fs::exists(taken));
+
+    // Once removed, the name is not watched any more.
+    made(late);
+    platform::RemoveOwnLeftTemps(folder);
+    EXPECT_TRUE(fs::exists(late));
 }

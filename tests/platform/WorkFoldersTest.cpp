@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -139,6 +140,14 @@ const std::vector<Row>& Rows()
         {"RewriteFileInPlace",
          [](const std::string& d, const std::string&) {
              platform::RewriteFileInPlace(d + "/victim.txt", "new");
+             platform::RewriteFileInPlace(d + "/victim.txt", "new", 4096,
+                                          [](const std::string&) { return true; });
+         }},
+        {"RemoveTempFileIfMadeLate",
+         [](const std::string& d, const std::string&) {
+             errno = EIO;
+             platform::RemoveTempFileIfMadeLate(d + "/victim.txt");
+             platform::RemoveOwnLeftTemps(d);
          }},
         {"CreateTempFileBeside",
          [](const std::string& d, const std::string&) {
