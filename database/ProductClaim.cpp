@@ -495,10 +495,17 @@ bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar
     // A journal that cannot be read now (the share answers its read with an error) is never
     // removed: it is tried for a little while, then the open refuses and says so; the next open
     // (the import opens its databases at every pass) tries again.
+    // A journal found readable after a try that failed is tried once more at once: the read that
+    // failed may have been that try's own.
     const int64_t bis = platform::MonotonicMilliseconds() + kUnlesbarWartenMs;
-    while (ergebnis == -1 && paarjournal::Pruefen(paar) == paarjournal::Stand::Unlesbar &&
-           platform::MonotonicMilliseconds() < bis) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bool lesbarVersucht = false;
+    while (ergebnis == -1 && platform::MonotonicMilliseconds() < bis) {
+        const bool unlesbar = paarjournal::Pruefen(paar) == paarjournal::Stand::Unlesbar;
+        if (!unlesbar && lesbarVersucht)
+            break;
+        lesbarVersucht = !unlesbar;
+        if (unlesbar)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ergebnis = paarjournal::Zurueckspielen(paar);
     }
     // A change of another writer undone, or a journal set aside: that writer may still deliver
@@ -577,6 +584,9 @@ bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paa
         return false;
     // Nobody may be at the computer: the notice stands.
     const std::string was = paarjournal::BeiseiteWas(paar);
+    qWarning("The journal beside %s was not played back (%s): set aside as %s",
+             platform::PathOnDisk(paar.phd).c_str(),
+             was.empty() ? "it belonged to no change of it" : was.c_str(), wohin.c_str());
     MessageDialog_class::WarningStanding(
         0, "At the journal's name beside the database\n\n    " + platform::PathOnDisk(paar.phd) +
                "\n\nstood " +

@@ -78,6 +78,11 @@ struct Paarstand {
     // and checksum (no other program's bytes, whatever claim they copy, are this process's own).
     int64_t eigeneGroesse = -1;
     uint32_t eigeneSumme = 0;
+    // The claim a writer of this process took over and gave its own claim up before it settled
+    // what stood beside the pair (a journal that could not be read then): the next claim this
+    // process registers for the pair without one taken over of its own carries it on, so that the
+    // journal is still played back, not set aside as another claim's.
+    Schreiber offen;
 };
 struct Register {
     std::mutex sperre;
@@ -816,12 +821,31 @@ bool InPlatzSchreiben(const Paar& paar, const std::vector<Schreibstueck>& stueck
 
 void SchreiberSetzen(const Paar& paar, const Schreiber& schreiber)
 {
-    Aendern(paar, [&schreiber](Paarstand& s) {
+    const auto hatUebernommen = [](const Schreiber& w) {
+        return !w.uebernommen.empty() || w.uebernommenProzess != 0;
+    };
+    Aendern(paar, [&schreiber, &hatUebernommen](Paarstand& s) {
+        Schreiber neu = schreiber.anspruch.empty() ? Schreiber{} : schreiber;
         if (s.schreiber.anspruch != schreiber.anspruch) {
+            if (!s.schreiber.anspruch.empty() && s.geklaert != s.schreiber.anspruch &&
+                hatUebernommen(s.schreiber)) {
+                s.offen = Schreiber{};
+                s.offen.uebernommen = s.schreiber.uebernommen;
+                s.offen.uebernommenRechner = s.schreiber.uebernommenRechner;
+                s.offen.uebernommenProzess = s.schreiber.uebernommenProzess;
+            }
+            if (!neu.anspruch.empty()) {
+                if (!hatUebernommen(neu)) {
+                    neu.uebernommen = s.offen.uebernommen;
+                    neu.uebernommenRechner = s.offen.uebernommenRechner;
+                    neu.uebernommenProzess = s.offen.uebernommenProzess;
+                }
+                s.offen = Schreiber{};
+            }
             s.geklaert.clear();
             s.laeuft = false;
         }
-        s.schreiber = schreiber.anspruch.empty() ? Schreiber{} : schreiber;
+        s.schreiber = neu;
     });
 }
 

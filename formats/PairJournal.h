@@ -86,7 +86,10 @@ struct Schreiber {
 // Set for as long as the claim is held; an empty `anspruch` takes it away. A claim registered anew
 // (another token) counts as not settled yet; the same claim registered again keeps what was
 // settled under it. The pair is known by its directory's name (or the exam file's with ".phd"),
-// the file name in any letter case.
+// the file name in any letter case. A claim taken away before what stood beside the pair was
+// settled under it leaves the claim it took over to the next claim registered for the pair
+// without one of its own: a journal that could not be read at the taker's open is played back
+// at a later open of this process, not set aside.
 void SchreiberSetzen(const Paar& paar, const Schreiber& schreiber);
 
 // The token of the claim under which what stood beside the pair was last settled (a Zurueckspielen

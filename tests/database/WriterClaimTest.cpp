@@ -411,6 +411,34 @@ TEST(WriterClaim, AJournalThatCannotBeReadIsKeptUntilItCanBe)
     EXPECT_EQ(DateiInhalt(journal), bytes) << "a journal that could not be read was not kept";
     EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert"}));
     EXPECT_FALSE(fs::exists(journal));
+    for (const auto& eintrag : fs::directory_iterator(fs::path(basis).parent_path()))
+        EXPECT_EQ(eintrag.path().filename().string().find(".aside-"), std::string::npos)
+            << "set aside, not played back: " << eintrag.path();
+}
+
+// A journal whose first reads fail and then succeed (a share that hiccups) is played back by the
+// open itself, however many of the reads failed: the open never gives up on a journal that it
+// found readable again.
+TEST(WriterClaim, AJournalReadableAgainWithinTheOpenIsPlayedBackByIt)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    for (int fehlschlaege = 1; fehlschlaege <= 4; ++fehlschlaege) {
+        SCOPED_TRACE(std::to_string(fehlschlaege) + " reads failing");
+        const std::string basis = testenv::FreshDir("wieder-lesbar") + "/clinic";
+        PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+        GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
+        const std::string journal = basis + ".phd-journal";
+        ASSERT_TRUE(platform::SetFileFaults("open EIO count=" + std::to_string(fehlschlaege) + " " +
+                                            fs::canonical(journal).string()));
+        {
+            VelmorinDatenbank_klasse db;
+            EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
+            EXPECT_FALSE(fs::exists(journal));
+            EXPECT_EQ(Namen(db), (std::vector<std::string>{"Alt, Anna", "Berg, Bert"}));
+        }
+        platform::ClearFileFaults();
+    }
 }
 
 // What a writer that lost the claim still delivers late while this program holds it: its
