@@ -1060,7 +1060,8 @@ int VelmorinDatenbank_klasse::Schliessen()
                 PhfDatei.FehlerAnzeigen() = 1;
             }
         } else if (!IstSchreibgeschuetzt()) {
-            // Only what was deleted here goes: an unlisted exam nobody deleted stays for Repair.
+            // Only the records emptied by a deletion here go: an unlisted exam nobody deleted
+            // stays for the user.
             const int fragen = KomprimierenBeimSchliessen || PhfDatei.RecordAnzahl() < 1000 ? 0 : 1;
             KomprimierenAls(fragen, 0, true);
         }

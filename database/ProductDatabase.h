@@ -70,15 +70,18 @@ public:
 
     // --- Maintenance (ProductMaintenance.cpp) ----------------------------------------------------
     // Removes the exam records no entry numbers, as the user asked: with `fragen` it first says
-    // how many of them are exams not deleted in this program and offers Repair instead. 0 done,
+    // how many of them hold an exam that no entry lists and nobody deleted, and offers Repair
+    // instead (where there are none it asks only whether to compress). 0 done,
     // nothing to do or declined; 1 a file cannot be opened again, or nothing may be removed now
     // (this program took the database over from one that did not give it back); -1 the new files
     // could not be written (the pair is unchanged).
     int Komprimieren(int fragen, int melden) override;
-    // The records whose entries were deleted in this program (since it took the claim), the only
-    // ones a compress that runs by itself (at the close, after a deletion) removes.
+    // The records whose exams were deleted (emptied) in this program since it took the claim, the
+    // only ones a compress that runs by itself (at the close, after a deletion) removes.
     const std::set<int>& HierGeloescht() const { return hierGeloescht_; }
-    // Rebuilds the directory from the exam records (the old one kept as "<name>.phd.bak"). 0 done,
+    // Rebuilds the directory from the exam records (the old one kept as "<name>.phd.bak"): what
+    // the old directory listed stays listed, and of the other records each exam no entry lists is
+    // listed once (empty records and copies of exams listed are not). 0 done,
     // declined or write-protected; -1 failed (another program holds a file, or the database
     // could not be opened again: the document then closes).
     int Reparieren(int fragen) override;
@@ -214,8 +217,8 @@ private:
     // Both files can be opened for writing by this program alone (with sharing for a database
     // whose title holds "Reserve").
     bool DateienFrei();
-    // Komprimieren, by the user's word or by itself (`vonSelbst`: only the records deleted here
-    // go; every other unlisted record is kept and told).
+    // Komprimieren, by the user's word or by itself (`vonSelbst`: only the records emptied by a
+    // deletion here go; every other unlisted record is kept, and those that hold an exam told).
     int KomprimierenAls(int fragen, int melden, bool vonSelbst);
     // For each exam record: true when no entry numbers it; false when the directory cannot be
     // trusted (a repair, not a compression).
@@ -223,8 +226,13 @@ private:
     // Rewrites the pair without the records `weg` marks (the others keep their order, renumbered)
     // in place under the pair's journal.
     int PaarKomprimieren(const std::vector<bool>& weg);
-    // Records no entry lists that were not deleted here were kept by a compress of its own: said
-    // on the error output once for each database and count.
+    // What an unlisted exam record holds.
+    enum class Ungelistet_ { Gelistet, Leer, Kopie, Exam };
+    // For each record `ungelistet` marks: empty, a copy of an exam an entry (or an earlier record
+    // of these) holds, or an exam no entry lists (also a record that cannot be read now).
+    void UngelistetEinordnen(const std::vector<bool>& ungelistet, std::vector<Ungelistet_>& art);
+    // Records that hold an exam no entry lists were kept by a compress of its own: said on the
+    // error output once for each database and count.
     void UngelistetBehaltenMelden(int anzahl);
     std::set<int> hierGeloescht_;
     // This program took the claim over from a holder that did not give it back (it ended, or

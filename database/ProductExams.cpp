@@ -207,10 +207,12 @@ int VelmorinDatenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, 
         // The claim may have gone while the user was asked.
         if (!VorAenderung())
             return 0;
-        // The records of the entries deleted here: a compress of its own removes only these.
+        // The exam records of the entries go empty in the same change: the deletion stands in
+        // the pair itself, for every later look at it (a Repair, a compress, another program).
+        // This program's compress of its own removes those it emptied.
         std::vector<int> nummern;
         bestaetigt.ForEach([&](int32_t index, void*) { nummern.push_back(PhdDatei.NummerLesen(index)); });
-        ergebnis = PhdDatei.RecordLoeschen(bestaetigt) == 0 ? anzahl : -1;
+        ergebnis = PhdDatei.ExamsLoeschen(bestaetigt) == 0 ? anzahl : -1;
         if (verlorenGesehen_ && *verlorenGesehen_) {
             // The claim was taken over while the deletion ran: nothing was stored, as an ousted
             // batch.

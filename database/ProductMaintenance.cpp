@@ -1,14 +1,18 @@
 // Compressing, repairing and removing double exams of a product database.
 //
-// Compressing removes the exam records that no directory entry numbers (left behind by
-// deletions): both files are rewritten in place under the pair's journal (formats/PairJournal.h),
-// so a stop leaves the old pair or the new one. A compress that runs by itself (at the close,
-// after a deletion) removes only the records whose entries were deleted in this program; a record
-// unlisted for any other reason (a change of another program, a directory written late by a
-// writer that lost its claim) is an exam nobody deleted: it is kept, told, and listed again by
-// Repair. Only the user's compress removes it, after it said how many such records there are. Repairing
-// rebuilds the directory from the exam records; the old directory is kept beside as "<name>.phd.bak". GUI
-// thread.
+// Compressing removes the exam records that no directory entry numbers: both files are rewritten
+// in place under the pair's journal (formats/PairJournal.h), so a stop leaves the old pair or the
+// new one. A user's deletion empties (zeros) the records of the exams it deletes in the same
+// change that removes their entries (PHD_File_klasse::ExamsLoeschen), so the deletion stands in
+// the pair for every program, whatever this one remembers. A compress that runs by itself (at the
+// close, after a deletion) removes only the records this program emptied so (empty room kept for
+// a late writer stays); an unlisted record that holds something (a change cut off before its end,
+// a directory written late by a writer that lost its claim) was deleted by nobody: it is kept,
+// told, and left to the user's compress, which removes empty records and copies of listed exams
+// without a question about them, and asks about those that hold an exam no entry lists, offering
+// Repair. Repairing rebuilds the directory from the exam records: it lists what
+// the old directory listed and, of the other records, each exam that no entry lists once; the old
+// directory is kept beside as "<name>.phd.bak". GUI thread.
 #include <QApplication>
 #include <QThread>
 #include <QWidget>
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -151,6 +156,38 @@ bool VelmorinDatenbank_klasse::Ungelistet(std::vector<bool>& ungelistet)
     return true;
 }
 
+void VelmorinDatenbank_klasse::UngelistetEinordnen(const std::vector<bool>& ungelistet,
+                                                    std::vector<Ungelistet_>& art)
+{
+    art.assign(ungelistet.size(), Ungelistet_::Gelistet);
+    std::vector<uint8_t> satz(phf::kSatzGroesse);
+    std::set<std::string> gelistet;
+    bool gelistetGelesen = false;
+    for (std::size_t n = 0; n < ungelistet.size(); ++n) {
+        if (!ungelistet[n])
+            continue;
+        // A record that cannot be read now may hold an exam: it counts as one.
+        art[n] = Ungelistet_::Exam;
+        if (PhfDatei.RecordLesen(static_cast<int>(n), satz.data()) != 0)
+            continue;
+        if (phf::Leer(satz.data())) {
+            art[n] = Ungelistet_::Leer;
+            continue;
+        }
+        if (!gelistetGelesen) {
+            // The exams the entries list, read once a record holds something.
+            gelistetGelesen = true;
+            std::vector<uint8_t> listed(phf::kSatzGroesse);
+            for (std::size_t m = 0; m < ungelistet.size(); ++m)
+                if (!ungelistet[m] && PhfDatei.RecordLesen(static_cast<int>(m), listed.data()) == 0)
+                    gelistet.insert(phf::ExamSchluessel(listed.data()));
+        }
+        // A copy of an exam an entry lists, or of one an earlier unlisted record holds.
+        if (!gelistet.insert(phf::ExamSchluessel(satz.data())).second)
+            art[n] = Ungelistet_::Kopie;
+    }
+}
+
 void VelmorinDatenbank_klasse::UngelistetBehaltenMelden(int anzahl)
 {
     // On the error output, once for each database and count: a close may find nobody at the
@@ -161,7 +198,7 @@ void VelmorinDatenbank_klasse::UngelistetBehaltenMelden(int anzahl)
     if (anzahl <= 0 || gemeldet[pfad] == anzahl)
         return;
     gemeldet[pfad] = anzahl;
-    qWarning("%d exam records of %s are listed by no entry and were not deleted here: kept for Repair",
+    qWarning("%d exam records of %s hold an exam that no entry lists and that nobody deleted: kept for Repair",
              anzahl, pfad.c_str());
 }
 
@@ -194,17 +231,19 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
             MessageDialog_class::Information(kNichtsZuKomprimieren, "", 0, "", 0, 0);
         return 0;
     }
-    // Which unlisted records were deleted here, and which are exams nobody deleted here.
+    // What the unlisted records hold: nothing (deleted, or room kept for a late write), a copy of
+    // an exam listed, or an exam no entry lists, which nobody deleted.
     std::vector<bool> weg;
     if (!Ungelistet(weg))
         return -1;  // the directory cannot be trusted: a repair, not a compression
+    std::vector<Ungelistet_> art;
+    UngelistetEinordnen(weg, art);
     int fremde = 0;
     for (std::size_t n = 0; n < weg.size(); ++n) {
-        if (weg[n] && !hierGeloescht_.count(static_cast<int>(n))) {
+        if (art[n] == Ungelistet_::Exam)
             ++fremde;
-            if (vonSelbst)
-                weg[n] = false;
-        }
+        if (vonSelbst && (art[n] != Ungelistet_::Leer || !hierGeloescht_.count(static_cast<int>(n))))
+            weg[n] = false;
     }
     const int wegAnzahl = static_cast<int>(std::count(weg.begin(), weg.end(), true));
     if (vonSelbst)
@@ -242,14 +281,19 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
         fragen = 1;
     }
     if (fragen && !vonSelbst && fremde > 0) {
-        // Exams nobody deleted here: the user decides, knowing how many, with Repair offered.
+        // Exams nobody deleted: the user decides, knowing how many, with Repair offered.
+        const int uebrige = wegAnzahl - fremde;
         const int antwort = MessageDialog_class::Choice(
             3, 0,
-            Datenbankpfad.FileNameOfPath() + "\n\n" + std::to_string(wegAnzahl) +
-                " exam record(s) are listed by no entry. " + std::to_string(fremde) +
-                " of them were not deleted in this program: exams that a change of another program "
-                "unlisted, or that a program which no longer wrote the database delivered late. A "
-                "compress removes them for good; Repair lists them again.",
+            Datenbankpfad.FileNameOfPath() + "\n\n" + std::to_string(fremde) +
+                " exam record(s) hold an exam that no entry lists and that nobody deleted. A change "
+                "of the database that was cut off before its end (a program stopped while it wrote "
+                "it) leaves such records. A compress removes these exams for good; Repair lists each "
+                "of them once." +
+                (uebrige > 0 ? " " + std::to_string(uebrige) +
+                                   " other unlisted record(s) are empty or copies of listed exams: a "
+                                   "compress removes them."
+                             : std::string()),
             "Repair", "Compress", "Cancel", 0, 0, 0);
         if (Rahmen && WindowCall_class::Wartet(Rahmen))
             return 0;
@@ -272,8 +316,6 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
     hinweis.Zeigen();
     const int ergebnis = PaarKomprimieren(weg);
     hinweis.Verbergen(fragen ? HinweisMindestMs : 0);
-    if (ergebnis != -1)
-        hierGeloescht_.clear();  // every record deleted here went; the others were renumbered
     if (verlorenGesehen_ && *verlorenGesehen_) {
         // The claim was taken over meanwhile (this computer or its share did not answer for a
         // while): the compress stored nothing, as an ousted batch.
@@ -282,6 +324,8 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
     }
     if (ergebnis == -1 && (fragen || melden))
         MessageDialog_class::Warning(kNichtGeschrieben, "", 0, "", 0, 0);
+    if (ergebnis != -1)
+        hierGeloescht_.clear();  // every record emptied here went; the others were renumbered
     PhfDatei.StatusLesen(nullptr, 1);
     PhdDatei.StatusLesen(nullptr, 1);
     ZaehlerAktualisieren();
@@ -405,6 +449,15 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
         return -1;
     }
 
+    // What the old directory listed stays listed; of the other records the rebuild lists each
+    // exam that none of them holds once (a directory that cannot be trusted tells nothing: every
+    // record that holds something is listed).
+    std::vector<bool> ungelistet;
+    std::vector<bool> gelistet;
+    if (Ungelistet(ungelistet))
+        for (const bool u : ungelistet)
+            gelistet.push_back(!u);
+
     Maus maus;
     Hinweis hinweis(kHinweisReparieren);
     hinweis.Zeigen();
@@ -418,8 +471,10 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
         PhdDatei.FehlerAnzeigen() = 0;
         const bool weg = PhdDatei.Loeschen(1) != 0;
         PhdDatei.FehlerAnzeigen() = 1;
-        if (weg && Oeffnen(phf)) {
-            hierGeloescht_.clear();  // every record is listed again
+        PhdDatei.VorherGelistetSetzen(gelistet);
+        const bool geoeffnet = weg && Oeffnen(phf);
+        PhdDatei.VorherGelistetSetzen({});
+        if (geoeffnet) {
             ZaehlerAktualisieren();
             NeueDatenbank = warNeu;
             ergebnis = 0;

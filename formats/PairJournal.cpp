@@ -1232,4 +1232,125 @@ int ErsetzenImPlatz(const Paar& paar, const std::string* neuPhf, const std::stri
     return -2;
 }
 
+int ErsetzenUndLeeren(const Paar& paar, const std::string& neuPhd,
+                      const std::vector<std::pair<int64_t, int64_t>>& leeren)
+{
+    if (Zustand(paar).schreiber.anspruch.empty()) {
+        errno = ENOLCK;
+        return -1;
+    }
+    if (static_cast<int64_t>(neuPhd.size()) > kGroesste[1]) {
+        errno = EFBIG;
+        return -1;
+    }
+    // The ranges in order, those that touch or overlap joined.
+    std::vector<std::pair<int64_t, int64_t>> stellen;
+    for (const auto& [stelle, laenge] : leeren) {
+        if (stelle < 0 || laenge < 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        if (laenge > 0)
+            stellen.emplace_back(stelle, stelle + laenge);
+    }
+    std::sort(stellen.begin(), stellen.end());
+    std::vector<std::pair<int64_t, int64_t>> teile;
+    for (const auto& s : stellen) {
+        if (!teile.empty() && s.first <= teile.back().second)
+            teile.back().second = std::max(teile.back().second, s.second);
+        else
+            teile.push_back(s);
+    }
+    // The journal holds a bounded number of regions (one is the whole directory): the closest
+    // ranges share one region of old bytes.
+    std::vector<std::pair<int64_t, int64_t>> bereiche = teile;
+    const std::size_t hoechstens = static_cast<std::size_t>(kBereicheGroesste) - 1;
+    if (bereiche.size() > hoechstens) {
+        std::vector<std::size_t> luecken(teile.size() - 1);
+        for (std::size_t i = 0; i < luecken.size(); ++i)
+            luecken[i] = i;
+        std::stable_sort(luecken.begin(), luecken.end(), [&](std::size_t a, std::size_t b) {
+            return teile[a + 1].first - teile[a].second < teile[b + 1].first - teile[b].second;
+        });
+        std::vector<bool> schliessen(luecken.size(), false);
+        for (std::size_t k = 0; k < teile.size() - hoechstens; ++k)
+            schliessen[luecken[k]] = true;
+        bereiche.assign(1, teile[0]);
+        for (std::size_t i = 1; i < teile.size(); ++i) {
+            if (schliessen[i - 1])
+                bereiche.back().second = teile[i].second;
+            else
+                bereiche.push_back(teile[i]);
+        }
+    }
+
+    // The old bytes of both files as they stand.
+    std::string altPhd;
+    if (!platform::ReadPlainFile(platform::PathOnDisk(DateiName(paar, 1)), static_cast<std::size_t>(kGroesste[1]),
+                                 altPhd))
+        return -1;
+    const int fd = ZumSchreiben(DateiName(paar, 0));
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    const auto phfLaenge = static_cast<int64_t>(info.st_size);
+    std::vector<Bereich> alt;
+    bool gelesen = true;
+    for (const auto& [anfang, ende] : bereiche) {
+        if (ende > phfLaenge) {
+            errno = EINVAL;
+            gelesen = false;
+            break;
+        }
+        Bereich b{0, static_cast<int32_t>(anfang), std::string(static_cast<std::size_t>(ende - anfang), '\0')};
+        std::size_t fertig = 0;
+        while (gelesen && fertig < b.alt.size()) {
+            const ssize_t r = platform::calls::Pread(fd, b.alt.data() + fertig, b.alt.size() - fertig,
+                                                     static_cast<off_t>(anfang + static_cast<int64_t>(fertig)));
+            if (r < 0 && errno == EINTR)
+                continue;
+            gelesen = r > 0;
+            fertig += r > 0 ? static_cast<std::size_t>(r) : 0;
+        }
+        if (!gelesen)
+            break;
+        alt.push_back(std::move(b));
+    }
+    const int fehler = errno;
+    ::close(fd);
+    if (!gelesen) {
+        errno = fehler;
+        return -1;
+    }
+    if (!altPhd.empty())
+        alt.push_back({1, 0, altPhd});
+
+    formats::SchreibSchritt("leeren-journal-vorher");
+    if (!Schreiben(paar, phfLaenge, static_cast<int64_t>(altPhd.size()), phfLaenge,
+                   static_cast<int64_t>(neuPhd.size()), alt))
+        return -1;
+    // Only the ranges are written: what lies between two of them in one region is left alone.
+    int64_t laengste = 0;
+    for (const auto& [anfang, ende] : teile)
+        laengste = std::max(laengste, ende - anfang);
+    const std::string nullen(static_cast<std::size_t>(laengste), '\0');
+    std::vector<Schreibstueck> stuecke;
+    for (const auto& [anfang, ende] : teile)
+        stuecke.push_back({0, anfang, nullen.data(), static_cast<std::size_t>(ende - anfang)});
+    stuecke.push_back({1, 0, neuPhd.data(), neuPhd.size()});
+    const int64_t laenge[2] = {-1, static_cast<int64_t>(neuPhd.size())};
+    const bool geschrieben = InPlatzSchreiben(paar, stuecke, laenge);
+    formats::SchreibSchritt("leeren-im-platz");
+    if (geschrieben && Entfernen(paar))
+        return 0;
+    // As ErsetzenImPlatz: the old pair goes back now, or the journal stays for the claim's holder.
+    const int spaeter = errno;
+    Zurueckspielen(paar, true);
+    errno = spaeter;
+    return -2;
+}
+
 }  // namespace paarjournal

@@ -54,6 +54,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace paarjournal {
@@ -198,5 +199,13 @@ bool Abwarten(const Paar& paar, int ms);
 // back).
 // The files must exist; the caller has them closed or flushed.
 int ErsetzenImPlatz(const Paar& paar, const std::string* neuPhf, const std::string* neuPhd);
+
+// A deletion of exams: replaces the directory whole and writes zeros over the byte ranges `leeren`
+// (place, length) of the exam file, whose length stays, in one change under one journal of the old
+// bytes of both; so that a stop leaves the old pair or the new one, never a deleted exam's record
+// whole beside a directory that no longer lists it. Ranges outside the exam file are refused.
+// Results as ErsetzenImPlatz.
+int ErsetzenUndLeeren(const Paar& paar, const std::string& neuPhd,
+                      const std::vector<std::pair<int64_t, int64_t>>& leeren);
 
 }  // namespace paarjournal

@@ -322,7 +322,7 @@ bool PHD_File_klasse::AllesLesen(std::string& bytes)
     return true;
 }
 
-int PHD_File_klasse::VerzeichnisErsetzen(std::string& bytes)
+int PHD_File_klasse::VerzeichnisErsetzen(std::string& bytes, const std::vector<int>& leeren)
 {
     if (bytes.size() < static_cast<std::size_t>(kS) || bytes.size() % kS != 0)
         return -1;
@@ -330,7 +330,7 @@ int PHD_File_klasse::VerzeichnisErsetzen(std::string& bytes)
     // A directory that already holds these bytes (a sort of one in order, an empty one) is left
     // as it is: nothing to journal or write.
     std::string jetzt;
-    if (datei_ && !Schreibgeschuetzt() && AllesLesen(jetzt) && jetzt == bytes &&
+    if (leeren.empty() && datei_ && !Schreibgeschuetzt() && AllesLesen(jetzt) && jetzt == bytes &&
         datei_->Length() == static_cast<int64_t>(bytes.size())) {
         std::memcpy(kopfAbbild_, bytes.data(), kS);
         KopfLesen(kopfAbbild_, header_);
@@ -344,7 +344,21 @@ int PHD_File_klasse::VerzeichnisErsetzen(std::string& bytes)
     formats::SchreibSchritt("phd-ersetzen-vorher");
     // Rewritten in place under the pair's journal (formats/PairJournal.h): never renamed, so a
     // program that holds the directory open stops nothing.
-    const bool ersetzt = paarjournal::ErsetzenImPlatz(Paar(), nullptr, &bytes) == 0;
+    bool ersetzt = false;
+    if (leeren.empty()) {
+        ersetzt = paarjournal::ErsetzenImPlatz(Paar(), nullptr, &bytes) == 0;
+    } else {
+        // The exam records go empty in the same change (written beside the partner's stream,
+        // which reads them anew afterwards).
+        std::vector<std::pair<int64_t, int64_t>> stellen;
+        for (const int n : leeren)
+            stellen.emplace_back(int64_t{n} * phf::kSatzGroesse, int64_t{phf::kSatzGroesse});
+        platform::SharedFile* phf = partner_ ? partner_->Datei() : nullptr;
+        if (phf && phf->Flush() == 0)
+            ersetzt = paarjournal::ErsetzenUndLeeren(Paar(), bytes, stellen) == 0;
+        if (phf)
+            phf->Seek(0, SEEK_SET);
+    }
     formats::SchreibSchritt("phd-ersetzen-nachher");
     File_klasse::Oeffnen(nurLesenGewuenscht_ ? "rb" : "r+b");
     if (!ersetzt) {
@@ -785,6 +799,47 @@ int PHD_File_klasse::RecordLoeschen(const Table_class& indizes)
             neu.append(bytes, static_cast<std::size_t>(i + 1) * kS, kS);
     }
     return VerzeichnisErsetzen(neu);
+}
+
+int PHD_File_klasse::ExamsLoeschen(const Table_class& indizes)
+{
+    if (Schreibgeschuetzt() || !Existiert() || !datei_ || !partner_ || !partner_->Datei())
+        return -1;
+    std::string bytes;
+    if (!AllesLesen(bytes) || bytes.size() < static_cast<std::size_t>(kS))
+        return -1;
+    std::set<int64_t> weg;
+    Table_class::Pos pos = indizes.GetStartPosition();
+    while (pos) {
+        int32_t schluessel = 0;
+        void* wert = nullptr;
+        indizes.GetNextAssoc(pos, schluessel, wert);
+        weg.insert(schluessel);
+    }
+    const auto nummer = [&](int64_t i) {
+        const auto* satz = reinterpret_cast<const uint8_t*>(bytes.data() + (i + 1) * kS);
+        return static_cast<int>(satz[phd::kNummer] | (satz[phd::kNummer + 1] << 8));
+    };
+    std::string neu(bytes, 0, kS);
+    const auto anzahl = static_cast<int64_t>(bytes.size() / kS - 1);
+    std::set<int> geloescht;
+    std::set<int> bleibend;
+    for (int64_t i = 0; i < anzahl; ++i) {
+        if (weg.count(i)) {
+            geloescht.insert(nummer(i));
+        } else {
+            neu.append(bytes, static_cast<std::size_t>(i + 1) * kS, kS);
+            bleibend.insert(nummer(i));
+        }
+    }
+    // Only a record that no entry left numbers is emptied (a directory that numbers one record
+    // twice loses no exam that stays listed), and only one the exam file holds.
+    const int records = partner_->RecordAnzahl();
+    std::vector<int> leeren;
+    for (const int n : geloescht)
+        if (n < records && !bleibend.count(n))
+            leeren.push_back(n);
+    return VerzeichnisErsetzen(neu, leeren);
 }
 
 int PHD_File_klasse::UngueltigMarkieren()

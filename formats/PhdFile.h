@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Datum.h"
@@ -197,6 +198,11 @@ public:
     int HeaderAnzahlAktualisieren();
     // Removes the entries whose indices are the keys of the table, and updates the header.
     int RecordLoeschen(const Table_class& indizes) override;
+    // The user's deletion: removes those entries and empties (zeros) the exam records they
+    // numbered, in one change under the pair's journal, so that no later look at the exam file
+    // (a Repair, a compress, another program) finds the deleted exams again; a record another
+    // entry still numbers stays. A compress removes empty records.
+    int ExamsLoeschen(const Table_class& indizes);
     // Entries written or inserted as bytes from outside (index 0 is the header): the index of
     // the duplicate check is dropped. Reading and counting records from outside sees the file
     // with a batch's held-back entries written (StapelNachtragen).
@@ -274,6 +280,11 @@ public:
     // -6 the new directory could not be put in place (the old one is unchanged), -5 no memory,
     // -1 an exam record could not be read (that exam is left out).
     int DirectorySortieren_C(int sortModus, int fortschritt);
+    // For the next rebuild of a missing directory (a Repair): the exam records the old directory
+    // listed (true at their numbers). That rebuild lists those, and any other record only when it
+    // holds an exam that no record listed holds (phf::ExamSchluessel), each such exam once. Empty
+    // (as after every sort): every record that holds something is listed.
+    void VorherGelistetSetzen(std::vector<bool> gelistet) { vorherGelistet_ = std::move(gelistet); }
     // Index 0..entry count at which the current entry belongs in the header's order.
     int DirectoryPositionSuchen();
     int EinfuegePosition(int sortiert);
@@ -304,7 +315,8 @@ private:
     // Puts a complete new directory (header and entries) in place of the file and opens it
     // again. The header count is set to the entries it holds. 0, or -1 when the file stays as
     // it was.
-    int VerzeichnisErsetzen(std::string& bytes);
+    // With `leeren`, those exam records are emptied (zeros) in the same change.
+    int VerzeichnisErsetzen(std::string& bytes, const std::vector<int>& leeren = {});
     // The database is write-protected, or the file could only be opened for reading.
     bool Schreibgeschuetzt() const { return nurLesen_ || nurLesenGewuenscht_; }
     // The pair as the journal names it (this directory and its exam file).
@@ -340,4 +352,5 @@ private:
     std::vector<Wartend> wartend_;
     bool stapelGescheitert_ = false;  // held-back entries could not be written into the copy
     bool markeGeleert_ = false;       // a batch's journal stood emptied at its end (removal failed)
+    std::vector<bool> vorherGelistet_;  // VorherGelistetSetzen
 };

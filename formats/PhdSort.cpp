@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,7 @@ int PHD_File_klasse::DirectorySortieren_C(int sortModus, int fortschritt)
 
     std::vector<SortierEintrag> items;
     items.reserve(nummern.size());
+    std::vector<std::string> examSchluessel;
     std::vector<uint8_t> puffer(static_cast<std::size_t>(std::max(partner_->RecordLaenge(), 1)));
     for (std::size_t i = 0; i < nummern.size(); ++i) {
         const int nummer = nummern[i];
@@ -333,7 +335,29 @@ int PHD_File_klasse::DirectorySortieren_C(int sortModus, int fortschritt)
         item.SortModus = modus;
         std::copy(schluessel, schluessel + 6, item.Schluessel);
         items.push_back(std::move(item));
+        if (neuAufbauen && !vorherGelistet_.empty())
+            examSchluessel.push_back(phf::ExamSchluessel(puffer.data()));
     }
+    if (neuAufbauen && !vorherGelistet_.empty() && examSchluessel.size() == items.size()) {
+        // A rebuild the user asked for lists every record the old directory listed; any other
+        // only when it holds an exam that none listed yet (a copy left by a change that was cut
+        // off, whose exams were filed again, stays unlisted).
+        const auto vorher = [&](std::size_t i) {
+            const auto n = static_cast<std::size_t>(items[i].Nummer);
+            return n < vorherGelistet_.size() && vorherGelistet_[n];
+        };
+        std::set<std::string> gelistet;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (vorher(i))
+                gelistet.insert(examSchluessel[i]);
+        std::vector<SortierEintrag> behalten;
+        behalten.reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (vorher(i) || gelistet.insert(examSchluessel[i]).second)
+                behalten.push_back(std::move(items[i]));
+        items = std::move(behalten);
+    }
+    vorherGelistet_.clear();
 
     std::vector<Sicht> sichten;
     sichten.reserve(items.size());

@@ -126,6 +126,39 @@ PhfRecord_klasse::PhfRecord_klasse() = default;
 
 PhfRecord_klasse::~PhfRecord_klasse() = default;
 
+bool phf::Leer(const uint8_t* satz)
+{
+    return std::all_of(satz, satz + kSatzGroesse, [](uint8_t b) { return b == 0; });
+}
+
+std::string phf::ExamSchluessel(const uint8_t* satz)
+{
+    std::string schluessel;
+    // A text field as it reads: its length byte (at most width - 1) and that many characters.
+    const auto text = [&](int stelle, int breite) {
+        const int laenge = std::min<int>(satz[stelle], breite - 1);
+        schluessel.push_back(static_cast<char>(laenge));
+        schluessel.append(reinterpret_cast<const char*>(satz + stelle + 1), static_cast<std::size_t>(laenge));
+    };
+    const auto bytes = [&](int stelle, int anzahl) {
+        schluessel.append(reinterpret_cast<const char*>(satz + stelle), static_cast<std::size_t>(anzahl));
+    };
+    text(kName, kNameBreite);
+    text(kGeburtsdatum, kDatumBreite);
+    bytes(kAuge, 1);
+    text(kUntersuchungsdatum, kDatumBreite);
+    bytes(kUntersuchungszeit, 3);
+    text(kProgramm, kProgrammBreite);
+    bytes(kGeraetetyp, 1);
+    bytes(kProgrammCode, 1);
+    bytes(kTestdauer, 3);
+    schluessel.push_back(static_cast<char>(satz[kFlagByte] & (kFlagZehntel | kFlagZweiterWert)));
+    const int punkte = std::clamp<int>(satz[kPunktAnzahl] | (satz[kPunktAnzahl + 1] << 8), 0, kMaxPunkte);
+    bytes(kPunktAnzahl, 2);
+    bytes(kPunkte, punkte * kPunktGroesse);
+    return schluessel;
+}
+
 int PhfRecord_klasse::PufferUebernehmen(const uint8_t* daten)
 {
     Abbild.fill(0);

@@ -18,6 +18,7 @@
 // UmwandlungVonGfRohdaten does not set keep the values of the record held before.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "core/Datum.h"
 #include "core/StringClass.h"
@@ -97,6 +98,15 @@ constexpr uint8_t kFlagMarkiert = 0x10;     // the exam is marked by the user
 
 static_assert(kPunkteEnde == 1278, "the point entries end two bytes before the record end");
 static_assert(kDiagnose + kDiagnoseBreite == 224, "the diagnosis ends where the unused bytes start");
+
+// True when the stored record (1280 bytes) holds nothing: all zeros (an exam deleted, room kept
+// for a write that may still come).
+bool Leer(const uint8_t* satz);
+// What makes a stored record the exam it is: the patient (name, birth date), the eye, the exam's
+// date and time, its program and instrument and its values (duration, the point entries). Records
+// of equal keys hold the same exam (one exam stored twice); what a record merely carries (the
+// user's mark, the patient ID, the diagnosis) does not count.
+std::string ExamSchluessel(const uint8_t* satz);
 
 }  // namespace phf
 

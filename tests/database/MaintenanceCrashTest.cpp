@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
@@ -126,4 +127,41 @@ TEST(MaintenanceCrash, DoubleExams)
     std::multiset<std::string> ohne = kVorher;
     ohne.erase(ohne.find("Dorn, D"));
     AnJedemSchritt("doppelt", [](VelmorinDatenbank_klasse& db) { db.DublettenLoeschen(0); }, {kVorher, ohne});
+}
+
+// A deletion killed at each of its write steps in turn, and once after it was stored: another
+// program's Repair lists the exam again only where the deletion was undone as a whole.
+TEST(MaintenanceCrash, ADeletedExamNeverComesBackByRepair)
+{
+    std::multiset<std::string> alle = kVorher;
+    alle.insert({"Fuchs, F", "Gans, G"});  // unlisted, not deleted: listed again
+    std::multiset<std::string> ohne = alle;
+    ohne.erase(ohne.find("Berg, B"));
+    for (int schritt = 1; schritt < 40; ++schritt) {
+        SCOPED_TRACE("deletion stopped at write step " + std::to_string(schritt));
+        const std::string ordner = testenv::FreshDir("loeschen" + std::to_string(schritt));
+        const std::string phf = Anlegen(ordner);
+        const std::string gespeichert = ordner + "/gespeichert";
+        ASSERT_TRUE(Unterbrechen(phf, schritt, [&](VelmorinDatenbank_klasse& db) {
+            const std::vector<std::string> namen = Namen(db);
+            Table_class weg;
+            Auswaehlen(weg, {static_cast<int>(std::find(namen.begin(), namen.end(), "Berg, B") - namen.begin())});
+            if (db.RecordsLoeschen(&weg, 0, 0, 0, 0) == 1)
+                std::ofstream{gespeichert};
+            ::kill(::getpid(), SIGKILL);  // before the close and its compress
+        }));
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(phf), 1);
+        EXPECT_EQ(db.Reparieren(0), 0);
+        const std::vector<std::string> namen = Namen(db);
+        db.Schliessen();
+        const std::multiset<std::string> gelistet(namen.begin(), namen.end());
+        if (Vorhanden(gespeichert)) {
+            EXPECT_EQ(gelistet, ohne);
+            EXPECT_GT(schritt, 2);
+            return;
+        }
+        EXPECT_TRUE(gelistet == alle || gelistet == ohne);
+    }
+    ADD_FAILURE() << "the deletion did not end";
 }

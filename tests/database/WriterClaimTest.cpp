@@ -17,6 +17,7 @@
 
 #include "core/System.h"
 #include "formats/PairJournal.h"
+#include "formats/PhfRecord.h"
 #include "formats/WriteSteps.h"
 #include "platform/FileFaults.h"
 #include "platform/FileShare.h"
@@ -728,11 +729,132 @@ TEST(WriterClaim, OnlyTheUsersWordRemovesAnExamNobodyDeleted)
     testenv::Dialogs().ClearShown();
     testenv::Dialogs().Answer(MessageDialogBase::kButton1);
     EXPECT_EQ(db.Komprimieren(1, 1), 0);
-    EXPECT_TRUE(Gezeigt("2 of them were not deleted"));
+    EXPECT_TRUE(Gezeigt("2 exam record(s) hold an exam that no entry lists and that nobody deleted"));
     std::vector<std::string> namen = Namen(db);
     std::sort(namen.begin(), namen.end());
     EXPECT_EQ(namen, (std::vector<std::string>{"Berg, Bert", "Cohn, Carl", "Dorn, Dora"}));
     db.Schliessen();
+}
+
+// The exam records of "<basis>.phf" that hold something.
+int VolleRecords(const std::string& basis)
+{
+    const std::string phf = DateiInhalt(basis + ".phf");
+    int voll = 0;
+    for (std::size_t p = 0; p + phf::kSatzGroesse <= phf.size(); p += phf::kSatzGroesse)
+        voll += phf::Leer(reinterpret_cast<const uint8_t*>(phf.data() + p)) ? 0 : 1;
+    return voll;
+}
+
+// A batch of ten killed after some of its records were written: the next program plays its
+// journal back (the exam file keeps the room with what reached it) and the exams are filed again.
+// Repair then lists each exam once, and the user's compress removes the room and the copies in it
+// without a question about exams nobody deleted.
+TEST(WriterClaim, AfterABatchCutOffAndFiledAgainRepairAndCompressListEachExamOnce)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    VelmorinDatenbank_klasse::HinweisMindestMs = 0;
+    const std::string basis = testenv::FreshDir("abgebrochen-wieder") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+    Exams zehn;
+    for (int k = 0; k < 10; ++k)
+        zehn.push_back({"Neu, Nr " + std::to_string(k), 10 + k});
+    testenv::ForkedChild kind([&](const testenv::ForkedChild::Lines&) {
+        VelmorinDatenbank_klasse db;
+        if (db.Oeffnen(basis + ".phf") != 1)
+            return 2;
+        static int geschrieben = 0;
+        formats::SchreibSchrittHakenSetzen([](const char* schritt) {
+            if (std::string(schritt) == "phf-record-geschrieben" && ++geschrieben == 5)
+                ::kill(::getpid(), SIGKILL);
+        });
+        Einfuegen(db, zehn, 0);
+        return 3;
+    });
+    const std::optional<int> status = kind.Wait();
+    ASSERT_TRUE(status && WIFSIGNALED(*status)) << "the batch was not cut off";
+
+    std::vector<std::string> alle = {"Alt, Anna", "Berg, Bert"};
+    for (const auto& exam : zehn)
+        alle.push_back(exam.first);
+    std::sort(alle.begin(), alle.end());
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        ASSERT_EQ(Namen(db).size(), 2u) << "the cut batch was not undone";
+        Einfuegen(db, zehn, 10);
+        ASSERT_GT(VolleRecords(basis), 12) << "no record of the cut batch reached the exam file";
+        EXPECT_EQ(db.Reparieren(0), 0);
+        std::vector<std::string> namen = Namen(db);
+        std::sort(namen.begin(), namen.end());
+        EXPECT_EQ(namen, alle);
+        db.Schliessen();
+    }
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+    testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Answer(MessageDialogBase::kButton1);  // yes, compress
+    EXPECT_EQ(db.Komprimieren(1, 1), 0);
+    EXPECT_FALSE(Gezeigt("nobody deleted"));
+    EXPECT_EQ(fs::file_size(basis + ".phf"), 12u * phf::kSatzGroesse);
+    std::vector<std::string> namen = Namen(db);
+    std::sort(namen.begin(), namen.end());
+    EXPECT_EQ(namen, alle);
+    db.Schliessen();
+}
+
+// An exam deleted, then the program killed before anything compressed: another program
+// takes the database over; neither its Repair nor its compress brings the exam back, and its
+// compress asks nothing about exams nobody deleted.
+TEST(WriterClaim, AnExamDeletedStaysDeletedAfterAKillAndAnotherProgramsRepair)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    VelmorinDatenbank_klasse::HinweisMindestMs = 0;
+    const std::string basis = testenv::FreshDir("geloescht-getoetet") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}, {"Cohn, Carl", 3}});
+    testenv::ForkedChild kind([&](const testenv::ForkedChild::Lines&) {
+        VelmorinDatenbank_klasse db;
+        if (db.Oeffnen(basis + ".phf") != 1)
+            return 2;
+        const std::vector<std::string> namen = Namen(db);
+        const auto berg = std::find(namen.begin(), namen.end(), "Berg, Bert") - namen.begin();
+        Table_class auswahl;
+        Auswaehlen(auswahl, {static_cast<int>(berg)});
+        // Killed once the deletion is stored, before the compress that follows it in a small
+        // database.
+        formats::SchreibSchrittHakenSetzen([](const char* schritt) {
+            if (std::string(schritt) == "phd-ersetzen-nachher")
+                ::kill(::getpid(), SIGKILL);
+        });
+        db.RecordsLoeschen(&auswahl, 0, 0, 0, 0);
+        return 3;
+    });
+    const std::optional<int> status = kind.Wait();
+    ASSERT_TRUE(status && WIFSIGNALED(*status)) << "the deletion did not run";
+    const std::vector<std::string> ohneBerg = {"Alt, Anna", "Cohn, Carl"};
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+    ASSERT_EQ(fs::file_size(basis + ".phf"), 3u * phf::kSatzGroesse) << "the deletion compressed";
+    EXPECT_EQ(db.Reparieren(0), 0);
+    std::vector<std::string> namen = Namen(db);
+    std::sort(namen.begin(), namen.end());
+    EXPECT_EQ(namen, ohneBerg);
+    db.Schliessen();
+    EXPECT_EQ(Gelistet(basis), ohneBerg);
+    VelmorinDatenbank_klasse spaeter;
+    ASSERT_EQ(spaeter.Oeffnen(basis + ".phf"), 1);
+    testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Answer(MessageDialogBase::kButton1);  // yes, compress
+    EXPECT_EQ(spaeter.Komprimieren(1, 1), 0);
+    EXPECT_FALSE(Gezeigt("nobody deleted"));
+    EXPECT_EQ(fs::file_size(basis + ".phf"), 2u * phf::kSatzGroesse);
+    EXPECT_EQ(VolleRecords(basis), 2);
+    namen = Namen(spaeter);
+    std::sort(namen.begin(), namen.end());
+    EXPECT_EQ(namen, ohneBerg);
+    spaeter.Schliessen();
 }
 
 // A program that views a database another program writes tells that it was changed; once it
