@@ -44,6 +44,7 @@
 #include <functional>
 
 #include "core/System.h"
+#include "formats/PhfRecord.h"
 #include "formats/WriteSteps.h"
 #include "platform/EntryAside.h"
 #include "platform/HolderIdentity.h"
@@ -52,6 +53,9 @@
 #include "tests/clinic/SambaShare.h"
 #include "tests/clinic/TwoComputers.h"
 #include "tests/support/OtherAccount.h"
+#include "tests/support/TestEnv.h"
+#include "ui/DialogScript.h"
+#include "ui/MessageDialog.h"
 
 namespace {
 
@@ -78,6 +82,7 @@ enum class Fall {
     StampOfProcessOne,           // another account's stamp naming process 1 of the program's boot
     JournalItMayNotRead,         // another account's file of mode 000 at the journal's name
     LockOf2GiB,                  // another account's 2 GiB (sparse) at the binding lock's name
+    KilledInABatchThenRepaired,  // the program killed in a batch, its exams filed again, Repair and compress
 };
 
 // Where the file-call seam holds the writer until its mount stands.
@@ -117,6 +122,7 @@ const ClaimRow kClaimRows[] = {
     {"AnotherAccountsStampNamingProcessOne", Fall::StampOfProcessOne},
     {"AnotherAccountsJournalItMayNotRead", Fall::JournalItMayNotRead},
     {"AnotherAccountsBindingLockOf2GiB", Fall::LockOf2GiB},
+    {"KilledInABatchFiledAgainRepairedAndCompressed", Fall::KilledInABatchThenRepaired},
 };
 
 bool OnTheShare(Fall fall)
@@ -1097,6 +1103,65 @@ void ClaimRowTest::Local(const ClaimRow& row)
                     fs::file_size(entry.path()) == static_cast<uintmax_t>(was.st_size))
                     kept.push_back(entry.path().filename().string());
             EXPECT_EQ(kept.size(), 1u) << "not kept once aside: " << Joined(kept);
+            return;
+        }
+        case Fall::KilledInABatchThenRepaired: {
+            // The program is killed in a batch once its exam records are written (held at the exam
+            // file's sync), started again: it plays the batch back and files the exams again. A
+            // Repair and a compress (of another program) then list each exam once, and the compress
+            // asks nothing about exams nobody deleted.
+            ASSERT_TRUE(a.MakeDatabase(data));
+            ASSERT_TRUE(FiledHere(a, phf, {0, 1}));
+            const uintmax_t phfBefore = fs::file_size(phf);
+            a.Start();
+            ASSERT_TRUE(Until(40, [&] { return Writes(a); })) << Screens(one);
+            a.Faults("sync HANG " + fs::weakly_canonical(phf).string());
+            arrive(after);
+            uintmax_t seen = 0;
+            auto since = std::chrono::steady_clock::now();
+            ASSERT_TRUE(Until(kCeiling, [&] {
+                std::error_code ec;
+                const uintmax_t now = fs::file_size(phf, ec);
+                if (now != seen) {
+                    seen = now;
+                    since = std::chrono::steady_clock::now();
+                }
+                return fs::exists(journal) && now > phfBefore &&
+                       std::chrono::steady_clock::now() - since > std::chrono::seconds(2);
+            })) << "the batch never stood at the exam file's sync\n"
+                << Screens(one);
+            a.Kill();
+            a.Faults("");
+            // On one computer the program started again sees the killed one's import pass ended
+            // (its process is gone) and takes its exams up at once; here each start has a process
+            // namespace of its own, so that pass's record is taken away as that program would.
+            std::error_code ec;
+            for (fs::recursive_directory_iterator it(fs::path(data).parent_path().parent_path(), ec), end;
+                 !ec && it != end; it.increment(ec))
+                if (it->path().filename().string().rfind("RxDLL_Import_", 0) == 0)
+                    fs::remove(it->path(), ec);
+            a.Start();
+            FilesThemAll(a, phf, after);
+            EXPECT_TRUE(a.Stop());
+            const int kopien = a.Within([&] {
+                VelmorinDatenbank_klasse db;
+                if (db.Oeffnen(phf) != 1)
+                    return -1;
+                int voll = 0;
+                std::vector<uint8_t> record(phf::kSatzGroesse);
+                for (int n = 0; n < db.PhfDatei.RecordAnzahl(); ++n)
+                    voll += db.PhfDatei.RecordLesen(n, record.data()) == 0 && !phf::Leer(record.data());
+                EXPECT_EQ(db.Reparieren(0), 0);
+                testenv::Dialogs().ClearShown();
+                testenv::Dialogs().Answer(MessageDialogBase::kButton1);  // yes, compress
+                EXPECT_EQ(db.Komprimieren(1, 1), 0);
+                for (const DialogRequest& d : testenv::Dialogs().Shown())
+                    EXPECT_FALSE(Contains(d.text, "nobody deleted")) << d.text;
+                db.Schliessen();
+                return voll - 4;
+            });
+            EXPECT_GT(kopien, 0) << "no record of the batch killed stayed in the exam file";
+            ExpectEachOnce(a.Read(phf), after, {0, 1}, nullptr, "after Repair and compress");
             return;
         }
         default:
