@@ -229,10 +229,11 @@ private:
     // What an unlisted exam record holds.
     enum class Ungelistet_ { Gelistet, Leer, Kopie, Exam };
     // For each record `ungelistet` marks: empty, a copy of an exam an entry (or an earlier record
-    // of these) holds, or an exam no entry lists (also a record that cannot be read now).
-    void UngelistetEinordnen(const std::vector<bool>& ungelistet, std::vector<Ungelistet_>& art);
-    // Records that hold an exam no entry lists were kept by a compress of its own: said on the
-    // error output once for each database and count.
+    // of these) holds, or an exam no entry lists (also a record that cannot be read now). Without
+    // `kopien` every record that holds something counts as an exam (the listed ones are not read).
+    void UngelistetEinordnen(const std::vector<bool>& ungelistet, std::vector<Ungelistet_>& art, bool kopien);
+    // Unlisted records that hold something were kept by a compress of its own: said on the error
+    // output once for each database and count.
     void UngelistetBehaltenMelden(int anzahl);
     std::set<int> hierGeloescht_;
     // This program took the claim over from a holder that did not give it back (it ended, or

@@ -157,7 +157,7 @@ bool VelmorinDatenbank_klasse::Ungelistet(std::vector<bool>& ungelistet)
 }
 
 void VelmorinDatenbank_klasse::UngelistetEinordnen(const std::vector<bool>& ungelistet,
-                                                    std::vector<Ungelistet_>& art)
+                                                   std::vector<Ungelistet_>& art, bool kopien)
 {
     art.assign(ungelistet.size(), Ungelistet_::Gelistet);
     std::vector<uint8_t> satz(phf::kSatzGroesse);
@@ -174,6 +174,8 @@ void VelmorinDatenbank_klasse::UngelistetEinordnen(const std::vector<bool>& unge
             art[n] = Ungelistet_::Leer;
             continue;
         }
+        if (!kopien)
+            continue;
         if (!gelistetGelesen) {
             // The exams the entries list, read once a record holds something.
             gelistetGelesen = true;
@@ -198,7 +200,7 @@ void VelmorinDatenbank_klasse::UngelistetBehaltenMelden(int anzahl)
     if (anzahl <= 0 || gemeldet[pfad] == anzahl)
         return;
     gemeldet[pfad] = anzahl;
-    qWarning("%d exam records of %s hold an exam that no entry lists and that nobody deleted: kept for Repair",
+    qWarning("%d exam records of %s hold something, are listed by no entry and were deleted by nobody: kept",
              anzahl, pfad.c_str());
 }
 
@@ -237,7 +239,7 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
     if (!Ungelistet(weg))
         return -1;  // the directory cannot be trusted: a repair, not a compression
     std::vector<Ungelistet_> art;
-    UngelistetEinordnen(weg, art);
+    UngelistetEinordnen(weg, art, !vonSelbst);
     int fremde = 0;
     for (std::size_t n = 0; n < weg.size(); ++n) {
         if (art[n] == Ungelistet_::Exam)

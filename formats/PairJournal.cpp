@@ -1286,8 +1286,8 @@ int ErsetzenUndLeeren(const Paar& paar, const std::string& neuPhd,
 
     // The old bytes of both files as they stand.
     std::string altPhd;
-    if (!platform::ReadPlainFile(platform::PathOnDisk(DateiName(paar, 1)), static_cast<std::size_t>(kGroesste[1]),
-                                 altPhd))
+    if (!platform::ReadPlainFile(platform::PathOnDisk(DateiName(paar, 1)),
+                                 static_cast<std::size_t>(kGroesste[1]), altPhd))
         return -1;
     const int fd = ZumSchreiben(DateiName(paar, 0));
     struct stat info {};
@@ -1305,11 +1305,13 @@ int ErsetzenUndLeeren(const Paar& paar, const std::string& neuPhd,
             gelesen = false;
             break;
         }
-        Bereich b{0, static_cast<int32_t>(anfang), std::string(static_cast<std::size_t>(ende - anfang), '\0')};
+        Bereich b{0, static_cast<int32_t>(anfang),
+                  std::string(static_cast<std::size_t>(ende - anfang), '\0')};
         std::size_t fertig = 0;
         while (gelesen && fertig < b.alt.size()) {
-            const ssize_t r = platform::calls::Pread(fd, b.alt.data() + fertig, b.alt.size() - fertig,
-                                                     static_cast<off_t>(anfang + static_cast<int64_t>(fertig)));
+            const ssize_t r =
+                platform::calls::Pread(fd, b.alt.data() + fertig, b.alt.size() - fertig,
+                                       static_cast<off_t>(anfang + static_cast<int64_t>(fertig)));
             if (r < 0 && errno == EINTR)
                 continue;
             gelesen = r > 0;

@@ -350,7 +350,7 @@ private:
         std::array<uint8_t, phd::kSatzGroesse> satz;
     };
     std::vector<Wartend> wartend_;
-    bool stapelGescheitert_ = false;  // held-back entries could not be written into the copy
-    bool markeGeleert_ = false;       // a batch's journal stood emptied at its end (removal failed)
+    bool stapelGescheitert_ = false;    // held-back entries could not be written into the copy
+    bool markeGeleert_ = false;         // a batch's journal stood emptied at its end (removal failed)
     std::vector<bool> vorherGelistet_;  // VorherGelistetSetzen
 };

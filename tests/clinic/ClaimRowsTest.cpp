@@ -1119,7 +1119,8 @@ void ClaimRowTest::Local(const ClaimRow& row)
             arrive(after);
             uintmax_t seen = 0;
             auto since = std::chrono::steady_clock::now();
-            ASSERT_TRUE(Until(kCeiling, [&] {
+            // True once the exam file grew and stood still for two seconds, the journal there.
+            const auto standsAtTheSync = [&] {
                 std::error_code ec;
                 const uintmax_t now = fs::file_size(phf, ec);
                 if (now != seen) {
@@ -1128,8 +1129,9 @@ void ClaimRowTest::Local(const ClaimRow& row)
                 }
                 return fs::exists(journal) && now > phfBefore &&
                        std::chrono::steady_clock::now() - since > std::chrono::seconds(2);
-            })) << "the batch never stood at the exam file's sync\n"
-                << Screens(one);
+            };
+            ASSERT_TRUE(Until(kCeiling, standsAtTheSync)) << "the batch never stood at the exam file's sync\n"
+                                                          << Screens(one);
             a.Kill();
             a.Faults("");
             // On one computer the program started again sees the killed one's import pass ended

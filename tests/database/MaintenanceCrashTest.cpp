@@ -145,7 +145,8 @@ TEST(MaintenanceCrash, ADeletedExamNeverComesBackByRepair)
         ASSERT_TRUE(Unterbrechen(phf, schritt, [&](VelmorinDatenbank_klasse& db) {
             const std::vector<std::string> namen = Namen(db);
             Table_class weg;
-            Auswaehlen(weg, {static_cast<int>(std::find(namen.begin(), namen.end(), "Berg, B") - namen.begin())});
+            Auswaehlen(weg,
+                       {static_cast<int>(std::find(namen.begin(), namen.end(), "Berg, B") - namen.begin())});
             if (db.RecordsLoeschen(&weg, 0, 0, 0, 0) == 1)
                 std::ofstream{gespeichert};
             ::kill(::getpid(), SIGKILL);  // before the close and its compress

@@ -98,7 +98,7 @@ TEST(Maintenance, CompressDropsTheUnlistedRecordsAndKeepsEveryExamWithItsPatient
     p.Unlisten({1, 3});
     ASSERT_EQ(p.db->Status.Reserve, 2);
 
-    // The user is asked first, told that these exams were not deleted here; cancel keeps
+    // The user is asked first, told that nobody deleted these exams; cancel keeps
     // everything.
     testenv::Dialogs().Answer(MessageDialogBase::kButton3);
     EXPECT_EQ(p.db->Komprimieren(1, 1), 0);

@@ -2,11 +2,12 @@
 // the sort mode and the search texts, bytes 1 and 2 (low first) give the directory's length, the
 // directory follows and the exam file is the rest. The pair is opened as the database document
 // opens it (checked, and rebuilt when the directory cannot be trusted); then the entries are
-// listed page by page, searched, selected, read with their exam records, and sorted, written
-// under a writer claim that always confirms.
+// listed page by page, searched, selected, read with their exam records, some deleted, and the
+// directory rebuilt as Repair does, written under a writer claim that always confirms.
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/List.h"
 #include "core/StringClass.h"
@@ -124,6 +125,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Table_class duplicates;
     phd.RecordsFiltern(duplicates);
 
+    // A deletion of every third entry (their records emptied in the same change), then the
+    // directory rebuilt as Repair rebuilds it, knowing which records the directory listed.
+    Table_class deleted;
+    for (int i = 0; i < entries; i += 3) {
+        void* value = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+        deleted.Add(i, value);
+    }
+    phd.ExamsLoeschen(deleted);
+    std::vector<bool> listed(static_cast<std::size_t>(std::max(phf.RecordAnzahl(), 0)), false);
+    for (int i = 0; i < phd.EintragAnzahl(); ++i) {
+        const int number = phd.NummerLesen(i);
+        if (number >= 0 && number < static_cast<int>(listed.size()))
+            listed[static_cast<std::size_t>(number)] = true;
+    }
+    phd.Loeschen(0);
+    phd.VorherGelistetSetzen(listed);
     phd.DirectorySortieren((mode + 1) % 8, 0);
     return 0;
 }
