@@ -271,7 +271,8 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
             MessageDialog_class::Warning(kBelegt, "", 0, "", 0, 0);
         return 0;
     }
-    if (e < 1 && melden) {
+    // An empty directory beside exams nobody deleted: the user may list them all again instead.
+    if (e < 1 && melden && fremde > 0) {
         const int antwort = MessageDialog_class::Question(kLeeresVerzeichnis, "", 0, 0, 0, "");
         // Its window closed while the question stood: nothing is done to the database.
         if (Rahmen && WindowCall_class::Wartet(Rahmen))
