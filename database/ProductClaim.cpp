@@ -13,17 +13,20 @@
 
 #include <QtGlobal>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "core/NoticeCause.h"
 #include "core/ReceivingScope.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
 #include "formats/PairJournal.h"
 #include "platform/AtomicFile.h"
+#include "platform/EntryAside.h"
 #include "platform/Clock.h"
 #include "platform/FileShare.h"
 #include "platform/FileSystem.h"
@@ -53,6 +56,17 @@ constexpr int64_t kUnlesbarWartenMs = 1000;
 // The largest directory a database has: its header and an entry for every exam record.
 constexpr std::size_t kGroesstesVerzeichnis = std::size_t{phd::kMaxRecords + 1} * phd::kSatzGroesse;
 
+// A file another account may have left, as a notice names it: its path, and what stands there and
+// whose it is (any account of the clinic's group may have put it there), so that the clinic's
+// administrator can act.
+std::string MitKonto(const std::string& pfad)
+{
+    const platform::EntryAtName an = platform::LookAtEntry(pfad, std::numeric_limits<std::size_t>::max());
+    if (!an.stands)
+        return pfad;
+    return pfad + "\n\n(" + an.words + " of the account \"" + an.owner + "\")";
+}
+
 // Folder and title of a path (everything before its extension).
 String_class Basis(const String_class& pfad)
 {
@@ -78,6 +92,11 @@ bool Fakten(const String_class& name, int64_t& groesse, int64_t& zeit)
 std::string VelmorinDatenbank_klasse::SchreiberAnspruch(const String_class& phd)
 {
     return platform::PathOnDisk(phd) + ".writer";
+}
+
+std::string VelmorinDatenbank_klasse::AnspruchVerlorenUrsache(const String_class& basis)
+{
+    return "writer claim lost: " + std::string(basis);
 }
 
 bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
@@ -243,12 +262,24 @@ void VelmorinDatenbank_klasse::AnspruchVerlorenMelden()
     const std::string wer = fremderSchreiber_.empty()
                                 ? std::string("another program")
                                 : "the program on the computer \"" + fremderSchreiber_ + "\"";
-    // Nobody may be at the computer: the notice stands.
-    MessageDialog_class::WarningStanding(
-        0, "The database\n\n    " + std::string(Datenbankpfad) + "\n\nwas taken over by " + wer +
-               " (this computer or its share did not answer for longer than a writer may). This program "
-               "writes nothing more into it: it is write-protected here now. A change it was making "
-               "was not stored; received exams wait in the exchange folder.");
+    // What stands at the claim's name now tells how it was lost: a file no program writes as a
+    // claim (another account's, one this program may not read) was put in its place.
+    const std::string anspruch = Basispfad.empty() ? std::string() : SchreiberAnspruch(Basispfad + ".phd");
+    const platform::EntryAtName an =
+        anspruch.empty() ? platform::EntryAtName() : platform::LookAtEntry(anspruch, 2048);
+    const std::string was =
+        an.odd ? "The writer claim of the database\n\n    " + std::string(Datenbankpfad) +
+                     "\n\nwas replaced: at its name\n\n    " + anspruch + "\n\nstands " + an.words +
+                     " of the account \"" + an.owner + "\", which is no writer claim."
+               : "The database\n\n    " + std::string(Datenbankpfad) + "\n\nwas taken over by " + wer +
+                     " (this computer or its share did not answer for longer than a writer may).";
+    // Nobody may be at the computer: the notice stands, until this program writes the database
+    // again or closes it.
+    NoticeCause_class::Tell(AnspruchVerlorenUrsache(Basispfad), 0,
+                            was +
+                                " This program writes nothing more into it: it is write-protected here now. "
+                                "A change it was making was not stored; received exams wait in the exchange "
+                                "folder.");
     if (testlisteFenster_)
         testlisteFenster_->Aktualisieren();
 }
@@ -527,14 +558,14 @@ bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar
         return JournalAbwarten(paar, grund);
     }
     if (paarjournal::Pruefen(paar) == paarjournal::Stand::Unlesbar)
-        grund = "The record of an unfinished change beside it\n\n    " + paarjournal::Name(paar) +
+        grund = "The record of an unfinished change beside it\n\n    " + MitKonto(paarjournal::Name(paar)) +
                 "\n\ncannot be read now. It is kept, and the database is opened once it can be read: it "
                 "is tried again at the next open. A file there that this program may not read (another "
                 "account's) is set aside once nobody changed it for " +
                 std::to_string(platform::ShareClaim::LimitSeconds()) + " seconds.";
     else
-        grund = "An unfinished change of it (its journal\n\n    " + paarjournal::Name(paar) +
-                "\n\n) could not be undone now. The journal is kept; it is tried again at the next open.";
+        grund = "An unfinished change of it could not be undone now. Its journal\n\n    " +
+                MitKonto(paarjournal::Name(paar)) + "\n\nis kept; it is tried again at the next open.";
     return false;
 }
 
@@ -548,7 +579,7 @@ bool VelmorinDatenbank_klasse::JournalAbwarten(const paarjournal::Paar& paar, St
             // one of no change of this pair is none of its.
             return true;
         case paarjournal::Stand::Unlesbar:
-            grund = "The record of an unfinished change beside it\n\n    " + paarjournal::Name(paar) +
+            grund = "The record of an unfinished change beside it\n\n    " + MitKonto(paarjournal::Name(paar)) +
                     "\n\ncannot be read now. The database is opened once it can be read: it is tried "
                     "again at the next open.";
             return false;
@@ -593,6 +624,6 @@ bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paa
                (was.empty() ? std::string("something that belonged to no change of it") : was) + " (" +
                paarjournal::Name(paar) +
                "). It was not played back; the database stays as it stands. It was set aside as\n\n    " +
-               wohin);
+               MitKonto(wohin));
     return true;
 }

@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kQuelle = "TstLiBox";
 constexpr int kLeerText = 626;                                        // text id
+constexpr int kUnlesbarText = 62606;                                  // text id
 constexpr int kSpaltenTexte[] = {201, 202, 203, 204, 205, 206, 207};  // text ids
 constexpr int kBereich = 10000;
 void* const kGewaehlt = reinterpret_cast<void*>(intptr_t{-1});
@@ -553,8 +554,10 @@ void TestlisteListe_klasse::Paint(const QRect& bereich)
     const uint32_t farbe = Hintergrundfarbe();
     const QColor grund(farbe & 0xFF, (farbe >> 8) & 0xFF, (farbe >> 16) & 0xFF);
     if (info_.ErsteSichtbare < 0) {
+        // A database that cannot be read now is not said to hold no exams.
+        Datenbank_klasse* datenbank = fenster_ ? fenster_->Datenbank() : nullptr;
         String_class leer;
-        leer.LoadText(kLeerText);
+        leer.LoadText(datenbank && datenbank->JetztUnlesbar() ? kUnlesbarText : kLeerText);
         const QFontMetrics masse(font());
         const QString text = WindowText(leer);
         maler.setPen(Qt::black);
