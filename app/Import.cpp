@@ -324,7 +324,6 @@ std::string SchreibfehlerUrsache(const String_class& datenbank, bool sicherung)
 // Received exams were written into the database (its backup): that they could not be is over.
 void SchreibenGelungen(const String_class& datenbank, bool sicherung)
 {
-    ImportMeldungen::Programm().schreibfehler[sicherung ? 1 : 0] = 0;
     NoticeCause_class::Gone(SchreibfehlerUrsache(datenbank, sicherung));
 }
 
