@@ -169,7 +169,7 @@ int TXT_File_klasse::Erstellen()
         return ergebnis;
     // Every entry of the list is a line: one that cannot be read ends the export unfinished, never
     // as if the list ended there.
-    const int eintraege = quelle_->JetztUnlesbar() ? -1 : quelle_->EintragAnzahl();
+    const int eintraege = quelle_->EintragAnzahl();
     if (eintraege < 0)
         return kNichtGelesen;
     GFRohdaten_klasse exam;

@@ -14,12 +14,13 @@
 namespace {
 constexpr int kGeschlossenText = 619;
 
-// Why nothing was exported: the database cannot be read now, or the export into `pfad` could not
-// be finished (an exam that could not be read, a file that could not be written).
+// Why nothing was exported: the database cannot be read now (no `pfad` chosen yet), or the export
+// into `pfad` could not be finished (an exam that could not be read, a file that could not be
+// written).
 std::string NichtExportiertText(VelmorinDatenbank_klasse& datenbank, const String_class& pfad)
 {
     const std::string name = NameImHinweis(std::string(datenbank.Datenbankpfad));
-    if (pfad.empty() || datenbank.JetztUnlesbar())
+    if (pfad.empty())
         return "The database\n\n" + name +
                "\n\ncannot be read now (its folder or share does not answer). Nothing was exported.";
     return "The export of the database\n\n" + name + "\n\ninto\n\n" + NameImHinweis(std::string(pfad)) +
@@ -36,7 +37,7 @@ void CsvExportAusfuehren(VelmorinDatenbank_klasse& datenbank, const String_class
     const WindowCall_class aufruf(datenbank.Rahmen);
     // A database that cannot be read now (its share went away) is not exported as if it held no
     // exam: the user is told, and no file is chosen or written.
-    if (!datenbank.DateienWiederAnbinden() || datenbank.JetztUnlesbar()) {
+    if (!datenbank.DateienWiederAnbinden() || datenbank.EintragAnzahl() < 0) {
         MessageDialog_class::Warning(0, NichtExportiertText(datenbank, String_class()), 0, "", 0, 0);
         return;
     }

@@ -31,6 +31,7 @@
 #include "tests/support/TestEnv.h"
 #include "ui/CommonWindow.h"
 #include "ui/Controls.h"
+#include "ui/MessageDialog.h"
 #include "ui/DialogHelp.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageBox.h"
@@ -117,6 +118,29 @@ TEST(TestList, AnEmptyDatabaseShowsItsTextAndHasNoCurrentLine)
     EXPECT_EQ(t.pieps, 1);
     EXPECT_EQ(t.liste->AktuelleZeile(), -1);
     EXPECT_EQ(t.fenster.Feld(4012)->text(), "0");
+}
+
+// A database whose share went away is not shown as one without exams: the list and its count say
+// that it cannot be read now, and show its exams again once it can.
+TEST(TestList, ADatabaseThatCannotBeReadIsNotShownEmpty)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    Testliste t(3);
+    ASSERT_EQ(t.fenster.Feld(4012)->text(), "3");
+    const std::string ordner = std::filesystem::path(std::string(t.db.Datenbankpfad)).parent_path().string();
+    std::filesystem::rename(ordner, ordner + "-away");
+    t.db.DateienWiederAnbinden();
+    t.db.ZaehlerAktualisieren();
+    EXPECT_EQ(t.liste->ZeilenInfo().ErsteSichtbare, -1);
+    EXPECT_EQ(t.liste->LeerText(), "The database cannot be read now");
+    EXPECT_NE(t.fenster.Feld(4012)->text(), "0");
+
+    std::filesystem::rename(ordner + "-away", ordner);
+    EXPECT_TRUE(t.db.DateienWiederAnbinden());
+    EXPECT_EQ(t.fenster.Feld(4012)->text(), "3");
+    EXPECT_EQ(t.liste->LeerText(), "No exams in this database");
+    MessageDialog_class::CloseStanding();
 }
 
 TEST(TestList, KeysAndClicksSelect)
