@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <filesystem>
+#include <fstream>
 
 #include "core/Options.h"
 #include "database/DeleteDialog.h"
@@ -141,6 +142,32 @@ TEST(TestList, ADatabaseThatCannotBeReadIsNotShownEmpty)
     EXPECT_EQ(t.fenster.Feld(4012)->text(), "3");
     EXPECT_EQ(t.liste->LeerText(), "No exams in this database");
     MessageDialog_class::CloseStanding();
+}
+
+// A selection none of whose exams could be read is told once by the reader (which exams), and no
+// display is asked to show it (which would tell that no exam is selected on top).
+TEST(TestList, ASelectionThatCouldNotBeReadIsToldOnceAndNotShown)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    Testliste t(2);
+    const std::string phf = std::string(t.db.Datenbankpfad);
+    {
+        // No exam record shows the patient of its entry any more.
+        std::fstream datei(phf, std::ios::in | std::ios::out | std::ios::binary);
+        for (std::uintmax_t ab = std::filesystem::file_size(phf) - 2 * 1280; ab < std::filesystem::file_size(phf);
+             ab += 1280) {
+            datei.seekp(static_cast<std::streamoff>(ab + 8));
+            datei << std::string(200, 'X');
+        }
+    }
+    t.liste->Auswahl().RemoveAll();
+    void* wert = reinterpret_cast<void*>(intptr_t{-1});
+    t.liste->Auswahl().Add(0, wert);
+    testenv::Dialogs().ClearShown();
+    EXPECT_EQ(t.db.AuswahlLaden(), -1);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55000);
 }
 
 TEST(TestList, KeysAndClicksSelect)
