@@ -28,7 +28,8 @@ DatenbankRahmen_klasse* OffenesFenster(const String_class& pfad)
             return rahmen;
         dev_t g = 0;
         ino_t k = 0;
-        if (bekannt && platform::FileIdentity(platform::PathOnDisk(std::string(offen->Datenbankpfad)), g, k) &&
+        if (bekannt &&
+            platform::FileIdentity(platform::PathOnDisk(std::string(offen->Datenbankpfad)), g, k) &&
             g == geraet && k == knoten)
             return rahmen;
     }

@@ -344,11 +344,10 @@ void SchreibfehlerMelden(const String_class& datenbank, bool sicherung)
                   : "The received exams wait and are imported once it can be written.";
     // The cause is not known here: a full disk, a folder made read-only, a file another program
     // holds open (a share refuses to replace it then). It goes once the exams are written there.
-    NoticeCause_class::Tell(
-        SchreibfehlerUrsache(datenbank, sicherung), 0,
-        "Received exams cannot be written into " + was + ":\n\n     " + datenbank +
-               "\n\nThe disk may be full, the folder\n\n     " + datenbank.FolderOfPath() +
-               "\n\nmay not be writable, or another program holds the files open. " + folge);
+    NoticeCause_class::Tell(SchreibfehlerUrsache(datenbank, sicherung), 0,
+                            "Received exams cannot be written into " + was + ":\n\n     " + datenbank +
+                                "\n\nThe disk may be full, the folder\n\n     " + datenbank.FolderOfPath() +
+                                "\n\nmay not be writable, or another program holds the files open. " + folge);
 }
 
 // The standing notices of open databases that another program writes (on this computer or

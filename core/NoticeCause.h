@@ -17,7 +17,9 @@
 
 class NoticeCause_class {
 public:
-    // The standing notices that stand up on this thread while the object lives tell `cause`.
+    // The standing notices that stand up on this thread while the object lives tell `cause`. A
+    // scope of no cause ("") inside another makes the notices of its life news of their own, which
+    // the outer cause does not take down.
     class Scope {
     public:
         explicit Scope(std::string cause);

@@ -13,21 +13,21 @@
 
 #include <QtGlobal>
 #include <chrono>
-#include <limits>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "core/NoticeCause.h"
+#include "core/NoticeName.h"
 #include "core/ReceivingScope.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
 #include "formats/PairJournal.h"
 #include "platform/AtomicFile.h"
-#include "platform/EntryAside.h"
 #include "platform/Clock.h"
+#include "platform/EntryAside.h"
 #include "platform/FileShare.h"
 #include "platform/FileSystem.h"
 #include "platform/ShareClaim.h"
@@ -42,6 +42,8 @@ void AnspruchBeiseiteMelden(const platform::ShareClaim& claim, const std::string
 {
     if (claim.SetAside().empty())
         return;
+    // News of its own, also where an open meets it: it stands when the open's trouble goes.
+    const NoticeCause_class::Scope eigene("");
     MessageDialog_class::WarningStanding(
         0, "At the writer claim\n\n    " + anspruch + "\n\nstood " + claim.SetAside() +
                ", which no program renewed: it was set aside, and the claim can be made again.");
@@ -55,17 +57,6 @@ constexpr int kJournalWartenMs = 5000;
 constexpr int64_t kUnlesbarWartenMs = 1000;
 // The largest directory a database has: its header and an entry for every exam record.
 constexpr std::size_t kGroesstesVerzeichnis = std::size_t{phd::kMaxRecords + 1} * phd::kSatzGroesse;
-
-// A file another account may have left, as a notice names it: its path, and what stands there and
-// whose it is (any account of the clinic's group may have put it there), so that the clinic's
-// administrator can act.
-std::string MitKonto(const std::string& pfad)
-{
-    const platform::EntryAtName an = platform::LookAtEntry(pfad, std::numeric_limits<std::size_t>::max());
-    if (!an.stands)
-        return pfad;
-    return pfad + "\n\n(" + an.words + " of the account \"" + an.owner + "\")";
-}
 
 // Folder and title of a path (everything before its extension).
 String_class Basis(const String_class& pfad)
@@ -506,6 +497,7 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
                        "off there). Repair lists again what the exam file still holds.";
         else if (ganz)
             gesehen += "Every entry shows the exam it listed.";
+        const NoticeCause_class::Scope eigene("");
         MessageDialog_class::WarningStanding(
             0, "The database\n\n    " + std::string(Datenbankpfad) +
                    "\n\nwas written by a program that no longer held it (after this program took it "
@@ -558,14 +550,15 @@ bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar
         return JournalAbwarten(paar, grund);
     }
     if (paarjournal::Pruefen(paar) == paarjournal::Stand::Unlesbar)
-        grund = "The record of an unfinished change beside it\n\n    " + MitKonto(paarjournal::Name(paar)) +
+        grund = "The record of an unfinished change beside it\n\n    " +
+                NameMitKonto(paarjournal::Name(paar)) +
                 "\n\ncannot be read now. It is kept, and the database is opened once it can be read: it "
                 "is tried again at the next open. A file there that this program may not read (another "
                 "account's) is set aside once nobody changed it for " +
                 std::to_string(platform::ShareClaim::LimitSeconds()) + " seconds.";
     else
         grund = "An unfinished change of it could not be undone now. Its journal\n\n    " +
-                MitKonto(paarjournal::Name(paar)) + "\n\nis kept; it is tried again at the next open.";
+                NameMitKonto(paarjournal::Name(paar)) + "\n\nis kept; it is tried again at the next open.";
     return false;
 }
 
@@ -579,7 +572,8 @@ bool VelmorinDatenbank_klasse::JournalAbwarten(const paarjournal::Paar& paar, St
             // one of no change of this pair is none of its.
             return true;
         case paarjournal::Stand::Unlesbar:
-            grund = "The record of an unfinished change beside it\n\n    " + MitKonto(paarjournal::Name(paar)) +
+            grund = "The record of an unfinished change beside it\n\n    " +
+                    NameMitKonto(paarjournal::Name(paar)) +
                     "\n\ncannot be read now. The database is opened once it can be read: it is tried "
                     "again at the next open.";
             return false;
@@ -613,7 +607,8 @@ bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paa
     const std::string wohin = paarjournal::BeiseiteGelegt(paar);
     if (wohin.empty() || !gemeldet.insert(wohin).second)
         return false;
-    // Nobody may be at the computer: the notice stands.
+    // Nobody may be at the computer: the notice stands, news of its own also where an open meets it.
+    const NoticeCause_class::Scope eigene("");
     const std::string was = paarjournal::BeiseiteWas(paar);
     qWarning("The journal beside %s was not played back (%s): set aside as %s",
              platform::PathOnDisk(paar.phd).c_str(),
@@ -624,6 +619,6 @@ bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paa
                (was.empty() ? std::string("something that belonged to no change of it") : was) + " (" +
                paarjournal::Name(paar) +
                "). It was not played back; the database stays as it stands. It was set aside as\n\n    " +
-               MitKonto(wohin));
+               NameMitKonto(wohin));
     return true;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/NoticeCause.h"
+#include "core/NoticeName.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
@@ -435,8 +436,8 @@ int VelmorinDatenbank_klasse::Neu()
     const bool ohneJournal = paarjournal::NeuesPaar(paar);
     BeiseiteGelegtMelden(paar);
     if (!ohneJournal)
-        return ablehnen("since a journal left beside that name\n\n    " + paarjournal::Name(paar) +
-                        "\n\ncannot be set aside now.");
+        return ablehnen("since a journal left beside that name\n\n    " +
+                        NameMitKonto(paarjournal::Name(paar)) + "\n\ncannot be set aside now.");
     if (PhfDatei.Neu(Datenbankpfad, 0) != 0 || PhdDatei.Neu(Basispfad + ".phd", 0, 0, 0) != 0 ||
         PhdDatei.DirectorySortieren(0, 0) != 0)
         return verwerfen();

@@ -223,7 +223,8 @@ TEST_F(ImportPass, AnUnreachableDatabaseIsToldOnceAndTheNoticeGoesWhenItAnswers)
         const char* nichtGesagt;
     } faelle[] = {
         {"its folder away", true, "Its folder", "answers"},
-        {"its folder answers, its files cannot be opened", false, "Its folder answers", "cannot be opened (a"},
+        {"its folder answers, its files cannot be opened", false, "Its folder answers",
+         "cannot be opened (a"},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);

@@ -32,10 +32,10 @@
 #include "tests/support/TestEnv.h"
 #include "ui/CommonWindow.h"
 #include "ui/Controls.h"
-#include "ui/MessageDialog.h"
 #include "ui/DialogHelp.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageBox.h"
+#include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
 
 namespace fs = std::filesystem;
@@ -155,8 +155,8 @@ TEST(TestList, ASelectionThatCouldNotBeReadIsToldOnceAndNotShown)
     {
         // No exam record shows the patient of its entry any more.
         std::fstream datei(phf, std::ios::in | std::ios::out | std::ios::binary);
-        for (std::uintmax_t ab = std::filesystem::file_size(phf) - 2 * 1280; ab < std::filesystem::file_size(phf);
-             ab += 1280) {
+        for (std::uintmax_t ab = std::filesystem::file_size(phf) - 2 * 1280;
+             ab < std::filesystem::file_size(phf); ab += 1280) {
             datei.seekp(static_cast<std::streamoff>(ab + 8));
             datei << std::string(200, 'X');
         }

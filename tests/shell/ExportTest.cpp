@@ -26,9 +26,9 @@ TEST(CsvExport, WritesNothingThatLooksFinishedForADatabaseItCannotRead)
     const struct {
         const char* name;
         Stoerung stoerung;
-        bool dateiDialog;      // the file dialog was shown
-        std::size_t zeilen;    // the lines of the file written (0: none stands)
-        const char* gesagt;    // a part of the warning ("" none)
+        bool dateiDialog;    // the file dialog was shown
+        std::size_t zeilen;  // the lines of the file written (0: none stands)
+        const char* gesagt;  // a part of the warning ("" none)
     } faelle[] = {
         {"a database it can read", Stoerung::Keine, true, 3, ""},
         {"its share away", Stoerung::ShareWeg, false, 0, "cannot be read now"},
