@@ -20,6 +20,7 @@
 #include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
 #include "ui/FileDialog.h"
+#include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -198,7 +199,7 @@ TEST_F(OpenFiles, AMissingPathOnTheCommandLineIsNamedWhetherAbsoluteOrRelative)
 
 // The database of the command line out of reach at the start (its share away: its folder cannot
 // be opened) stands in a notice, holds nothing up and is opened by a later tick once it can be
-// reached, told once.
+// reached, told once; the notice goes once it is open.
 TEST_F(OpenFiles, ADatabaseOfTheCommandLineOutOfReachIsOpenedOnceItCanBeReached)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55064);
@@ -211,11 +212,14 @@ TEST_F(OpenFiles, ADatabaseOfTheCommandLineOutOfReachIsOpenedOnceItCanBeReached)
     EXPECT_EQ(Warnings(), std::vector<int>{55064});
     app->WartendeDatenbankOeffnen();
     EXPECT_TRUE(Frames().empty());
+    EXPECT_TRUE(MessageDialog_class::NoticeStands(55064, ""));
     platform::ClearFileFaults();
     app->WartendeDatenbankOeffnen();
     ASSERT_EQ(Frames().size(), 1u);
     EXPECT_EQ(Frames()[0]->Datenbank()->Datenbankpfad, demo);
     EXPECT_EQ(Warnings(), std::vector<int>{55064});
+    // Opened, the database waits no more: the notice that it did goes.
+    EXPECT_FALSE(MessageDialog_class::NoticeStands(55064, ""));
 }
 
 // A database of the command line whose files stand but cannot be opened now (a share that fails
