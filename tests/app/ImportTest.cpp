@@ -370,10 +370,14 @@ TEST_F(ImportPass, AFullDiskKeepsTheExamsWaitingWithOneNotice)
     EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(fs::path(target).parent_path().string()),
               std::string::npos);
 
+    ASSERT_EQ(MessageDialog_class::StandingNotices(), 1);
+
+    // Space again: the exams are filed, and the notice that they could not be goes.
     scripts->ImportRoutine();
     EXPECT_EQ(db->EintragAnzahl(), 3);
     EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
     EXPECT_EQ(Eintraege(BackupPhf()), 3);
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 0);
 }
 
 // The backup on a full disk (here: a file size limit the backup's files have reached, while the
