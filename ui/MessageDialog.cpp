@@ -1033,6 +1033,8 @@ bool MessageDialogBuild<ModalTemplate>::NoticeStands(int textId, const std::stri
 template <int ModalTemplate>
 void MessageDialogBuild<ModalTemplate>::TakeBackStanding(int textId, const std::string& extraText)
 {
+    if (HandedToGuiThread([=] { TakeBackStanding(textId, extraText); }))
+        return;
     const std::string text = MessageTextOf(textId, extraText);
     Zuruecknehmen(MeldungsArt(textId, text), text);
 }
