@@ -12,6 +12,7 @@
 #include "app/TorvaleApplication.h"
 #include "core/System.h"
 #include "database/ProductDatabase.h"
+#include "platform/Clock.h"
 #include "platform/FileFaults.h"
 #include "platform/QtPath.h"
 #include "platform/WorkFolders.h"
@@ -224,7 +225,7 @@ TEST_F(OpenFiles, ADatabaseOfTheCommandLineOutOfReachIsOpenedOnceItCanBeReached)
 
 // A database of the command line whose files stand but cannot be opened now (a share that fails
 // its reads) is not called missing: the notice says that it stands, could not be opened and is
-// tried again.
+// tried again; the tries tell what they meet once, and it all goes once the database opens.
 TEST_F(OpenFiles, ADatabaseOfTheCommandLineThatStandsButCannotBeOpenedIsNotCalledMissing)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
@@ -232,15 +233,29 @@ TEST_F(OpenFiles, ADatabaseOfTheCommandLineThatStandsButCannotBeOpenedIsNotCalle
     platform::AddWorkFolder(folder);
     ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(demo).string()));
     ASSERT_TRUE(Start(demo));
-    platform::ClearFileFaults();
+    // Tried again every 20 seconds while the trouble lasts: what the tries meet stands once.
+    for (int versuch = 1; versuch <= 3; ++versuch) {
+        platform::SetFixedLocalTime({2026, 3, 2, 10, versuch, 0, 0});
+        app->WartendeDatenbankOeffnen();
+    }
     EXPECT_TRUE(Frames().empty());
     int gesagt = 0;
     for (const DialogRequest& shown : testenv::Dialogs().Shown()) {
         EXPECT_NE(shown.textId, 55064) << shown.text;
+        EXPECT_LE(MessageDialog_class::StandingNoticeCount(shown.text.substr(0, 30)), 1) << shown.text;
         gesagt += shown.text.find("stands but could not be opened now") != std::string::npos &&
                   shown.text.find(demo) != std::string::npos;
     }
     EXPECT_EQ(gesagt, 1);
+    EXPECT_GE(MessageDialog_class::StandingNotices(), 1);
+
+    // Readable again: opened at the next try, and every notice of the trouble goes.
+    platform::ClearFileFaults();
+    platform::SetFixedLocalTime({2026, 3, 2, 10, 4, 0, 0});
+    app->WartendeDatenbankOeffnen();
+    platform::ClearFixedLocalTime();
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 0);
 }
 
 }  // namespace
