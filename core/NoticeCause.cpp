@@ -9,7 +9,9 @@
 
 namespace {
 
-thread_local std::vector<std::string> t_ursachen;
+// The innermost scope open on the thread; each scope knows the one it is inside. (Nothing with a
+// destructor per thread: a plug-in that has one could not be unloaded.)
+thread_local const NoticeCause_class::Scope* t_innerste = nullptr;
 
 struct Aufgestellt {
     std::string schluessel;
@@ -31,9 +33,9 @@ Verzeichnis& Aufgestellte()
 
 }  // namespace
 
-NoticeCause_class::Scope::Scope(std::string cause)
+NoticeCause_class::Scope::Scope(std::string cause) : ursache_(std::move(cause)), aussen_(t_innerste)
 {
-    t_ursachen.push_back(std::move(cause));
+    t_innerste = this;
 }
 
 NoticeCause_class::Scope::~Scope()
@@ -46,13 +48,13 @@ void NoticeCause_class::Scope::End()
     if (!offen_)
         return;
     offen_ = false;
-    if (!t_ursachen.empty())
-        t_ursachen.pop_back();
+    if (t_innerste == this)
+        t_innerste = aussen_;
 }
 
 std::string NoticeCause_class::Current()
 {
-    return t_ursachen.empty() ? std::string() : t_ursachen.back();
+    return t_innerste ? t_innerste->ursache_ : std::string();
 }
 
 void NoticeCause_class::Tell(const std::string& cause, int textId, const std::string& extraText)
@@ -95,6 +97,14 @@ void NoticeCause_class::Gone(const std::string& cause, bool ganz)
     for (const Aufgestellt& a : weg)
         if (a.zuruecknehmen)
             a.zuruecknehmen();
+}
+
+void NoticeCause_class::ForgetAll()
+{
+    Verzeichnis& v = Aufgestellte();
+    const std::lock_guard<std::mutex> gesperrt(v.sperre);
+    v.nachUrsache.clear();
+    v.zuletztGesagt.clear();
 }
 
 bool NoticeCause_class::Told(const std::string& cause)

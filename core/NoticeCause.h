@@ -30,6 +30,9 @@ public:
         void End();
 
     private:
+        friend class NoticeCause_class;
+        std::string ursache_;
+        const Scope* aussen_;  // the scope this one is inside, or null
         bool offen_ = true;
     };
 
@@ -43,6 +46,8 @@ public:
     static void Gone(const std::string& cause);
     // Whether a notice was told for `cause` and has not gone with it.
     static bool Told(const std::string& cause);
+    // Tests: every cause forgotten (the notices stay as they stand).
+    static void ForgetAll();
 
     // The runner's side. A standing notice of `cause` stood up; `key` tells it from the others
     // (its build, kind and text), `withdraw` takes it down. False, and nothing recorded, when the
