@@ -1,5 +1,6 @@
 // The File menu's commands of the platform that act on documents: Save As for the active
 // database and the recent databases.
+#include "app/DatabaseWindows.h"
 #include "app/DocumentTemplates.h"
 #include "app/TorvaleApplication.h"
 #include "database/ProductDatabase.h"
@@ -12,6 +13,28 @@
 
 namespace {
 constexpr int kNurLesenText = 4246;
+
+// The window of the database at `pfad` that this program has open already; null when none.
+DatenbankRahmen_klasse* OffenesFenster(const String_class& pfad)
+{
+    dev_t geraet = 0;
+    ino_t knoten = 0;
+    const bool bekannt = platform::FileIdentity(platform::PathOnDisk(std::string(pfad)), geraet, knoten);
+    for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken()) {
+        auto* rahmen = dynamic_cast<DatenbankRahmen_klasse*>(offen->Rahmen);
+        if (!rahmen || !offen->Geoeffnet || offen->Datenbankpfad.empty())
+            continue;
+        if (offen->Datenbankpfad == pfad)
+            return rahmen;
+        dev_t g = 0;
+        ino_t k = 0;
+        if (bekannt &&
+            platform::FileIdentity(platform::PathOnDisk(std::string(offen->Datenbankpfad)), g, k) &&
+            g == geraet && k == knoten)
+            return rahmen;
+    }
+    return nullptr;
+}
 }  // namespace
 
 int TorvaleApplikation_klasse::SpeichernUnter()
@@ -44,6 +67,13 @@ int TorvaleApplikation_klasse::ZuletztOeffnen(int index)
     const String_class pfad = recent_.Eintrag(index, 1);
     if (pfad.IsBlank())
         return 0;
+    // A database this program has open already is not opened a second time (that window would be
+    // write-protected, its writer this very program): its own window comes forward.
+    if (DatenbankRahmen_klasse* rahmen = OffenesFenster(pfad)) {
+        rahmen->NachVorneHolen();
+        recent_.Hinzufuegen(pfad);
+        return 1;
+    }
     // A file that is gone has been named by the open's message; it leaves the list.
     if (!OpenDocumentFile(pfad) && !platform::Exists(pfad) && recent_.Eintrag(index, 1) == pfad)
         recent_.Entfernen(index);

@@ -48,6 +48,7 @@
 #include "app/ScriptHandler.h"
 #include "app/TorvaleApplication.h"
 #include "core/MemoryManager.h"
+#include "core/NoticeCause.h"
 #include "core/NoticeName.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
@@ -314,6 +315,18 @@ void ImportMeldungZeigen(int anzahl, int textId)
     });
 }
 
+// The cause of the notice that received exams cannot be written into a database or its backup.
+std::string SchreibfehlerUrsache(const String_class& datenbank, bool sicherung)
+{
+    return (sicherung ? "import backup not written: " : "import not written: ") + std::string(datenbank);
+}
+
+// Received exams were written into the database (its backup): that they could not be is over.
+void SchreibenGelungen(const String_class& datenbank, bool sicherung)
+{
+    NoticeCause_class::Gone(SchreibfehlerUrsache(datenbank, sicherung));
+}
+
 // The notice that a database cannot be written (a full disk, a folder made read-only): it names
 // the folder and stands without holding up the import, once in a few minutes at most.
 void SchreibfehlerMelden(const String_class& datenbank, bool sicherung)
@@ -330,11 +343,11 @@ void SchreibfehlerMelden(const String_class& datenbank, bool sicherung)
                     "more needs to be done then."
                   : "The received exams wait and are imported once it can be written.";
     // The cause is not known here: a full disk, a folder made read-only, a file another program
-    // holds open (a share refuses to replace it then).
-    MessageDialog_class::WarningStanding(
-        0, "Received exams cannot be written into " + was + ":\n\n     " + datenbank +
-               "\n\nThe disk may be full, the folder\n\n     " + datenbank.FolderOfPath() +
-               "\n\nmay not be writable, or another program holds the files open. " + folge);
+    // holds open (a share refuses to replace it then). It goes once the exams are written there.
+    NoticeCause_class::Tell(SchreibfehlerUrsache(datenbank, sicherung), 0,
+                            "Received exams cannot be written into " + was + ":\n\n     " + datenbank +
+                                "\n\nThe disk may be full, the folder\n\n     " + datenbank.FolderOfPath() +
+                                "\n\nmay not be writable, or another program holds the files open. " + folge);
 }
 
 // The standing notices of open databases that another program writes (on this computer or
@@ -1012,6 +1025,8 @@ bool SkriptHandler_klasse::Durchgang(const std::string& ordner, Table_class& ges
             }
             // Exams a failed write kept out wait for a later pass; the notice names the folder. A
             // target whose claim another computer took over meanwhile told that itself.
+            if (genommen > 0 && schreibFehler == 0)
+                SchreibenGelungen(zielName, false);
             if (schreibFehler > 0) {
                 if (!Gueltig(ziel) || !ziel->SchreiberVerloren())
                     SchreibfehlerMelden(zielName, false);
@@ -1135,6 +1150,7 @@ void SkriptHandler_klasse::SicherungSchreiben(const String_class& backup, Table_
         return;
     }
     naechsteSicherung_ = 0;
+    SchreibenGelungen(backup, true);
     for (const int32_t schluessel : wartend)
         verbleib[schluessel] = Verbleib::Loeschen;
 }
@@ -1222,6 +1238,8 @@ void SkriptHandler_klasse::WartendeSicherungenSchreiben(const std::string& ordne
     if (!gelesen.empty() && !geschrieben) {
         naechsteSicherung_ = platform::MonotonicMilliseconds() + kSicherungAbstandMs;
         SchreibfehlerMelden(backup, true);
+    } else if (geschrieben) {
+        SchreibenGelungen(backup, true);
     }
     // A copy is written once: the file goes only after the backup has it.
     ImAustausch(ordner, [&] {

@@ -9,6 +9,7 @@
 
 #include "app/ImportNotices.h"
 #include "app/ScriptHandler.h"
+#include "core/NoticeCause.h"
 #include "core/NoticeName.h"
 #include "core/Options.h"
 #include "core/System.h"
@@ -23,21 +24,27 @@ namespace {
 constexpr int kWarnAbstand = 300;               // seconds between two warnings of a backup not working
 constexpr int64_t kAbschlussAbstandMs = 10000;  // between two opens that settle the backup's mark
 
-// The notice that an open database's folder cannot be reached: it stands without holding up the
-// import, once in a few minutes at most, and is taken down once the database answers again.
+// The notice that an open database cannot be reached: it stands without holding up the import,
+// once while the trouble lasts, and is taken down once the database answers again. It names the
+// folder only where the folder cannot be opened; where the folder answers, its files could not be
+// read.
+std::string UnerreichbarUrsache(const String_class& datenbank)
+{
+    return "database cannot be reached: " + std::string(datenbank);
+}
+
 std::string UnerreichbarText(const String_class& datenbank)
 {
-    return "The database cannot be reached:\n\n     " + datenbank + "\n\nIts folder\n\n     " +
-           datenbank.FolderOfPath() +
+    const String_class ordner = datenbank.FolderOfPath();
+    if (platform::IsFolder(std::string(ordner)))
+        return "The database cannot be read now:\n\n     " + datenbank +
+               "\n\nIts folder answers, but its files could not be opened there again (they went, or "
+               "this program may not read them now). The received exams wait and are filed into it as "
+               "soon as it can be read again; nothing needs to be done then.";
+    return "The database cannot be reached:\n\n     " + datenbank + "\n\nIts folder\n\n     " + ordner +
            "\n\ncannot be opened (a network share or a disk that went away). The received exams "
            "wait and are filed into it as soon as it can be reached again; nothing needs to be "
            "done then.";
-}
-
-std::set<std::string>& UnerreichbarGemeldet()
-{
-    static std::set<std::string> gemeldet;  // GUI thread only
-    return gemeldet;
 }
 
 void UnerreichbarMelden(const String_class& datenbank)
@@ -45,18 +52,15 @@ void UnerreichbarMelden(const String_class& datenbank)
     const std::time_t jetzt = std::time(nullptr);
     std::time_t& zuletzt = ImportMeldungen::Programm().unerreichbar;
     if (zuletzt != 0 && jetzt >= zuletzt && jetzt - zuletzt < kWarnAbstand &&
-        UnerreichbarGemeldet().count(datenbank))
+        NoticeCause_class::Told(UnerreichbarUrsache(datenbank)))
         return;
     zuletzt = jetzt;
-    UnerreichbarGemeldet().insert(datenbank);
-    MessageDialog_class::WarningStanding(0, UnerreichbarText(datenbank));
+    NoticeCause_class::Tell(UnerreichbarUrsache(datenbank), 0, UnerreichbarText(datenbank));
 }
 
 void WiederErreichbar(const String_class& datenbank)
 {
-    if (UnerreichbarGemeldet().erase(datenbank) == 0)
-        return;
-    MessageDialog_class::TakeBackStanding(0, UnerreichbarText(datenbank));
+    NoticeCause_class::Gone(UnerreichbarUrsache(datenbank));
 }
 
 // The texts of the warnings that the backup is not working which may still stand.

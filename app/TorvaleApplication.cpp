@@ -28,6 +28,7 @@
 #include "app/WindowOperations.h"
 #include "core/List.h"
 #include "core/MemoryManager.h"
+#include "core/NoticeCause.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
@@ -613,8 +614,12 @@ void TorvaleApplikation_klasse::WartendeDatenbankOeffnen()
     // A file an earlier version set aside and did not put back yet counts as standing.
     KeptFilesPutBack(phf);
     const bool stand = platform::Exists(phf);
+    // What the tries tell stands once while the database waits, and goes once it is open.
+    const std::string ursache = "database waits to be opened: " + std::string(wartendeDatenbank_);
     if (stand && DatenbankStillOeffnen(wartendeDatenbank_)) {
         wartendeDatenbank_.clear();
+        wartendeGemeldet_ = 0;
+        NoticeCause_class::Gone(ursache);
         return;
     }
     // An open that failed although the file stood has told why; it is tried again after a while.
@@ -627,19 +632,19 @@ void TorvaleApplikation_klasse::WartendeDatenbankOeffnen()
     // A database whose file stands and that still could not be opened: what the open met was
     // told by it; this says that it is tried again.
     if (stand) {
-        MessageDialog_class::WarningStanding(0,
-                                             "The database\n\n" + wartendeDatenbank_ +
-                                                 "\n\nstands but could not be opened now. It is tried again "
-                                                 "every 20 seconds; the received exams wait until then.");
+        NoticeCause_class::Tell(ursache, 0,
+                                "The database\n\n" + wartendeDatenbank_ +
+                                    "\n\nstands but could not be opened now. It is tried again "
+                                    "every 20 seconds; the received exams wait until then.");
         return;
     }
     // "The file does not exist:", as it is told for any file of the command line, with what
     // follows for a database; it stands and holds nothing up.
-    MessageDialog_class::WarningStanding(kDateiFehltText,
-                                         "\n\n" + wartendeDatenbank_ +
-                                             "\n\nIts folder may be away (a network share, a disk). The "
-                                             "database is opened as soon as it can be reached; the "
-                                             "received exams wait until then.");
+    NoticeCause_class::Tell(ursache, kDateiFehltText,
+                            "\n\n" + wartendeDatenbank_ +
+                                "\n\nIts folder may be away (a network share, a disk). The "
+                                "database is opened as soon as it can be reached; the "
+                                "received exams wait until then.");
 }
 
 String_class TorvaleApplikation_klasse::ZuletztGeoeffneteDatei(int index, int fullPath) const

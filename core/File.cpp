@@ -136,6 +136,15 @@ void File_klasse::DateiFehlerMelden(std::initializer_list<int> arten, const char
     FehlerBehandeln(fehlerflag);
 }
 
+int File_klasse::UnlesbarMelden(int art, int code, const char* funktion, int16_t zeile)
+{
+    // A file that cannot be opened or read (another account's, one whose share went) is told in
+    // the file's plain words with its name, never as an internal fault.
+    fehler_.Setzen(code, -1, art);
+    DateiFehlerMelden({art}, funktion, code, zeile);
+    return code;
+}
+
 int File_klasse::FehlerBehandeln(int /*fehlerflag*/)
 {
     return 1;
@@ -697,16 +706,16 @@ int File_klasse::RecordAnzahl()
         if (datei_) {
             int64_t groesse = -1;
             if (!EndeSuchen({20, 100, 100})) {
-                ergebnis = Velmorin_klasse::FehlerMelden(-2, "RecordAnzahl", kQuelle, 1970);
+                ergebnis = UnlesbarMelden(kFileErrorRead, -2, "RecordAnzahl", 1970);
             } else if ((groesse = datei_->Tell()) < 0) {
-                ergebnis = Velmorin_klasse::FehlerMelden(-1, "RecordAnzahl", kQuelle, 1986);
+                ergebnis = UnlesbarMelden(kFileErrorRead, -1, "RecordAnzahl", 1986);
             } else if (recordLaenge_ <= 0) {
                 ergebnis = 0;
             } else {
                 ergebnis = static_cast<int>(std::max<int64_t>((groesse - headerLaenge_) / recordLaenge_, 0));
             }
         } else if (Existiert()) {
-            ergebnis = Velmorin_klasse::FehlerMelden(-3, "RecordAnzahl", kQuelle, 1997);
+            ergebnis = UnlesbarMelden(kFileErrorOpen, -3, "RecordAnzahl", 1997);
         }
     } catch (...) {
         ergebnis = -1;
@@ -729,13 +738,13 @@ int64_t File_klasse::Groesse()
         if (datei_) {
             int64_t groesse = -1;
             if (!EndeSuchen({100}))
-                ergebnis = Velmorin_klasse::FehlerMelden(-2, "Groesse", kQuelle, 2066);
+                ergebnis = UnlesbarMelden(kFileErrorRead, -2, "Groesse", 2066);
             else if ((groesse = datei_->Tell()) < 0)
-                ergebnis = Velmorin_klasse::FehlerMelden(-1, "Groesse", kQuelle, 2059);
+                ergebnis = UnlesbarMelden(kFileErrorRead, -1, "Groesse", 2059);
             else
                 ergebnis = groesse;
         } else if (Existiert()) {
-            ergebnis = Velmorin_klasse::FehlerMelden(-3, "Groesse", kQuelle, 2077);
+            ergebnis = UnlesbarMelden(kFileErrorOpen, -3, "Groesse", 2077);
         }
     } catch (...) {
         ergebnis = -1;

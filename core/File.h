@@ -185,6 +185,9 @@ private:
     // the serious-error report when it has none), then calls FehlerBehandeln.
     void DateiFehlerMelden(std::initializer_list<int> arten, const char* funktion, int code, int16_t zeile,
                            const String_class& viertesText = String_class());
+    // A file that cannot be opened or read where it was counted or measured: stores the failure
+    // of kind `art`, shows its message, and returns `code`.
+    int UnlesbarMelden(int art, int code, const char* funktion, int16_t zeile);
     // Offset of record `index`.
     int64_t RecordPosition(int64_t index) const;
     // Seeks to the end, trying again after each wait; false when every seek failed.

@@ -1,6 +1,17 @@
 #include "core/NoticeName.h"
 
 #include <cstdio>
+#include <limits>
+
+#include "platform/EntryAside.h"
+
+std::string NameMitKonto(const std::string& path)
+{
+    const platform::EntryAtName an = platform::LookAtEntry(path, std::numeric_limits<std::size_t>::max());
+    if (!an.stands)
+        return NameImHinweis(path);
+    return NameImHinweis(path) + "\n\n(" + an.words + " of the account \"" + an.owner + "\")";
+}
 
 std::string NameImHinweis(const std::string& name)
 {

@@ -10,3 +10,8 @@
 constexpr std::size_t kLaengsterName = 200;
 
 std::string NameImHinweis(const std::string& name);
+
+// A file of the shared folders that another account may have left, as a notice names it: its name
+// (as above), and what stands there and whose it is, so that the clinic's administrator can act;
+// the name alone when nothing stands there.
+std::string NameMitKonto(const std::string& path);

@@ -64,6 +64,10 @@ public:
     virtual int IstSchreibgeschuetzt() { return 0; }
     virtual int AenderungVonAussenPruefen() { return 0; }
     virtual int EintragAnzahl() { return -1; }
+    // True while the database is open but cannot be read now (its files cannot be reached, or
+    // their entries cannot be counted): its list, an export or a print of it says so instead of
+    // showing it empty.
+    virtual bool JetztUnlesbar() { return false; }
     // The idle check of the idle timer (the timer is the sender).
     virtual int Leerlauf(void* timer);
     virtual int Sortieren(int sortModus);

@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "core/NoticeCause.h"
+#include "core/NoticeName.h"
 #include "core/ReceivingScope.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
@@ -25,6 +27,7 @@
 #include "formats/PairJournal.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/EntryAside.h"
 #include "platform/FileShare.h"
 #include "platform/FileSystem.h"
 #include "platform/ShareClaim.h"
@@ -39,6 +42,8 @@ void AnspruchBeiseiteMelden(const platform::ShareClaim& claim, const std::string
 {
     if (claim.SetAside().empty())
         return;
+    // News of its own, also where an open meets it: it stands when the open's trouble goes.
+    const NoticeCause_class::Scope eigene("");
     MessageDialog_class::WarningStanding(
         0, "At the writer claim\n\n    " + anspruch + "\n\nstood " + claim.SetAside() +
                ", which no program renewed: it was set aside, and the claim can be made again.");
@@ -78,6 +83,11 @@ bool Fakten(const String_class& name, int64_t& groesse, int64_t& zeit)
 std::string VelmorinDatenbank_klasse::SchreiberAnspruch(const String_class& phd)
 {
     return platform::PathOnDisk(phd) + ".writer";
+}
+
+std::string VelmorinDatenbank_klasse::AnspruchVerlorenUrsache(const String_class& basis)
+{
+    return "writer claim lost: " + std::string(basis);
 }
 
 bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
@@ -243,12 +253,24 @@ void VelmorinDatenbank_klasse::AnspruchVerlorenMelden()
     const std::string wer = fremderSchreiber_.empty()
                                 ? std::string("another program")
                                 : "the program on the computer \"" + fremderSchreiber_ + "\"";
-    // Nobody may be at the computer: the notice stands.
-    MessageDialog_class::WarningStanding(
-        0, "The database\n\n    " + std::string(Datenbankpfad) + "\n\nwas taken over by " + wer +
-               " (this computer or its share did not answer for longer than a writer may). This program "
-               "writes nothing more into it: it is write-protected here now. A change it was making "
-               "was not stored; received exams wait in the exchange folder.");
+    // What stands at the claim's name now tells how it was lost: a file no program writes as a
+    // claim (another account's, one this program may not read) was put in its place.
+    const std::string anspruch = Basispfad.empty() ? std::string() : SchreiberAnspruch(Basispfad + ".phd");
+    const platform::EntryAtName an =
+        anspruch.empty() ? platform::EntryAtName() : platform::LookAtEntry(anspruch, 2048);
+    const std::string was =
+        an.odd ? "The writer claim of the database\n\n    " + std::string(Datenbankpfad) +
+                     "\n\nwas replaced: at its name\n\n    " + anspruch + "\n\nstands " + an.words +
+                     " of the account \"" + an.owner + "\", which is no writer claim."
+               : "The database\n\n    " + std::string(Datenbankpfad) + "\n\nwas taken over by " + wer +
+                     " (this computer or its share did not answer for longer than a writer may).";
+    // Nobody may be at the computer: the notice stands, until this program writes the database
+    // again or closes it.
+    NoticeCause_class::Tell(AnspruchVerlorenUrsache(Basispfad), 0,
+                            was +
+                                " This program writes nothing more into it: it is write-protected here now. "
+                                "A change it was making was not stored; received exams wait in the exchange "
+                                "folder.");
     if (testlisteFenster_)
         testlisteFenster_->Aktualisieren();
 }
@@ -475,6 +497,7 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
                        "off there). Repair lists again what the exam file still holds.";
         else if (ganz)
             gesehen += "Every entry shows the exam it listed.";
+        const NoticeCause_class::Scope eigene("");
         MessageDialog_class::WarningStanding(
             0, "The database\n\n    " + std::string(Datenbankpfad) +
                    "\n\nwas written by a program that no longer held it (after this program took it "
@@ -527,14 +550,15 @@ bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar
         return JournalAbwarten(paar, grund);
     }
     if (paarjournal::Pruefen(paar) == paarjournal::Stand::Unlesbar)
-        grund = "The record of an unfinished change beside it\n\n    " + paarjournal::Name(paar) +
+        grund = "The record of an unfinished change beside it\n\n    " +
+                NameMitKonto(paarjournal::Name(paar)) +
                 "\n\ncannot be read now. It is kept, and the database is opened once it can be read: it "
                 "is tried again at the next open. A file there that this program may not read (another "
                 "account's) is set aside once nobody changed it for " +
                 std::to_string(platform::ShareClaim::LimitSeconds()) + " seconds.";
     else
-        grund = "An unfinished change of it (its journal\n\n    " + paarjournal::Name(paar) +
-                "\n\n) could not be undone now. The journal is kept; it is tried again at the next open.";
+        grund = "An unfinished change of it could not be undone now. Its journal\n\n    " +
+                NameMitKonto(paarjournal::Name(paar)) + "\n\nis kept; it is tried again at the next open.";
     return false;
 }
 
@@ -548,7 +572,8 @@ bool VelmorinDatenbank_klasse::JournalAbwarten(const paarjournal::Paar& paar, St
             // one of no change of this pair is none of its.
             return true;
         case paarjournal::Stand::Unlesbar:
-            grund = "The record of an unfinished change beside it\n\n    " + paarjournal::Name(paar) +
+            grund = "The record of an unfinished change beside it\n\n    " +
+                    NameMitKonto(paarjournal::Name(paar)) +
                     "\n\ncannot be read now. The database is opened once it can be read: it is tried "
                     "again at the next open.";
             return false;
@@ -582,7 +607,8 @@ bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paa
     const std::string wohin = paarjournal::BeiseiteGelegt(paar);
     if (wohin.empty() || !gemeldet.insert(wohin).second)
         return false;
-    // Nobody may be at the computer: the notice stands.
+    // Nobody may be at the computer: the notice stands, news of its own also where an open meets it.
+    const NoticeCause_class::Scope eigene("");
     const std::string was = paarjournal::BeiseiteWas(paar);
     qWarning("The journal beside %s was not played back (%s): set aside as %s",
              platform::PathOnDisk(paar.phd).c_str(),
@@ -593,6 +619,6 @@ bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paa
                (was.empty() ? std::string("something that belonged to no change of it") : was) + " (" +
                paarjournal::Name(paar) +
                "). It was not played back; the database stays as it stands. It was set aside as\n\n    " +
-               wohin);
+               NameMitKonto(wohin));
     return true;
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/NoticeCause.h"
+#include "core/NoticeName.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
@@ -90,6 +92,18 @@ bool Vorhanden(const String_class& pfad)
 String_class Basis(const String_class& pfad)
 {
     return pfad.FolderOfPath() + pfad.FileTitleOfPath();
+}
+
+// The causes of the notices of an open (core/NoticeCause.h): the pair cannot be opened now; what
+// the open found of its directory.
+std::string OeffnenUrsache(const String_class& pfad)
+{
+    return "database not opened: " + std::string(Basis(pfad));
+}
+
+std::string VerzeichnisUrsache(const String_class& basis)
+{
+    return "database directory: " + std::string(basis);
 }
 
 bool TitelIstNoname(const String_class& pfad)
@@ -422,8 +436,8 @@ int VelmorinDatenbank_klasse::Neu()
     const bool ohneJournal = paarjournal::NeuesPaar(paar);
     BeiseiteGelegtMelden(paar);
     if (!ohneJournal)
-        return ablehnen("since a journal left beside that name\n\n    " + paarjournal::Name(paar) +
-                        "\n\ncannot be set aside now.");
+        return ablehnen("since a journal left beside that name\n\n    " +
+                        NameMitKonto(paarjournal::Name(paar)) + "\n\ncannot be set aside now.");
     if (PhfDatei.Neu(Datenbankpfad, 0) != 0 || PhdDatei.Neu(Basispfad + ".phd", 0, 0, 0) != 0 ||
         PhdDatei.DirectorySortieren(0, 0) != 0)
         return verwerfen();
@@ -458,6 +472,10 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     String_class zusatz;
     // Why the pair is not opened, when the plain notice does not say it.
     String_class grund;
+    // What a failed open tells (a file that cannot be read, a journal, the notice below) is told
+    // once while the trouble lasts, however often the open is tried again, and goes once it opens.
+    const std::string ursache = OeffnenUrsache(pfad);
+    NoticeCause_class::Scope oeffnenScope(ursache);
     KeptFilesPutBack(pfad);
     if (Vorhanden(pfad)) {
         Basispfad = Basis(pfad);
@@ -552,10 +570,18 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
                                      0, "", 0, 0);
         return 0;
     }
+    oeffnenScope.End();
+    NoticeCause_class::Gone(ursache);
+    // Writing it again, this program's claim is its own: that it was lost is over.
+    if (!IstSchreibgeschuetzt())
+        NoticeCause_class::Gone(AnspruchVerlorenUrsache(Basispfad));
     // What the open found (a directory rebuilt, damaged entries, opened write-protected) only
-    // informs: it stands, so that an open on the way of the exams holds up nothing.
+    // informs: it stands, so that an open on the way of the exams holds up nothing. What an
+    // earlier open of the pair found and this one did not is over.
     if (meldung)
-        MessageDialog_class::WarningStanding(meldung, Basispfad + zusatz);
+        NoticeCause_class::Tell(VerzeichnisUrsache(Basispfad), meldung, Basispfad + zusatz);
+    else
+        NoticeCause_class::Gone(VerzeichnisUrsache(Basispfad));
     Datenbank_klasse::Oeffnen(Datenbankpfad);
     Sortierung = PhdDatei.Header().SortModus;
     if (linkDatenbank && PraxisLink_klasse::Aktiv())
@@ -646,8 +672,9 @@ bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, i
     paarjournal::SchreiberSetzen(notPaar, {});
     if (!aufgebaut || PhdDatei.Oeffnen(String_class()) != 0)
         return false;
+    // The old directory stays where it is, under its own name.
     meldung = kVerzeichnisNurGelesen;
-    zusatz = gehalten > 0 ? zaehlung() : String_class();
+    zusatz = gehalten > 0 ? zaehlung() + "\n\n" + phd : String_class();
     return true;
 }
 
@@ -729,6 +756,11 @@ void VelmorinDatenbank_klasse::WiederOeffnen(const String_class& phf)
 bool VelmorinDatenbank_klasse::DateienAmPfad()
 {
     return AmPfad(PhfDatei) && AmPfad(PhdDatei);
+}
+
+bool VelmorinDatenbank_klasse::JetztUnlesbar()
+{
+    return Geoeffnet && (!PhfDatei.Datei() || !PhdDatei.Datei() || Status.Eintraege < 0);
 }
 
 bool VelmorinDatenbank_klasse::DateienWiederAnbinden()
@@ -1075,6 +1107,11 @@ int VelmorinDatenbank_klasse::Schliessen()
     paarUnganz_ = false;
     gesperrtSeit_ = -1;
     FremdeAenderungVorbei();
+    // What the notices of the open pair told is over with its close.
+    if (!Basispfad.empty()) {
+        NoticeCause_class::Gone(AnspruchVerlorenUrsache(Basispfad));
+        NoticeCause_class::Gone(VerzeichnisUrsache(Basispfad));
+    }
     return Datenbank_klasse::Schliessen();
 }
 

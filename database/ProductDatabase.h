@@ -181,6 +181,7 @@ public:
     // folder answers, the counts and the list brought up to date. True while both files are open
     // and answer; false while they cannot be reached (nothing is written into it then).
     bool DateienWiederAnbinden();
+    bool JetztUnlesbar() override;
     // True while both open files are the ones their names lead to now (the same device and inode
     // as a fresh look at each name); a file not open counts as the one.
     bool DateienAmPfad();
@@ -202,6 +203,9 @@ public:
     bool SchreiberVerloren() const { return anspruchVerloren_; }
     // The name of the writer claim beside the directory `phd`.
     static std::string SchreiberAnspruch(const String_class& phd);
+    // The cause of the notice that the claim of the pair `basis` was lost (core/NoticeCause.h):
+    // it goes once this program writes the pair again, or closes it.
+    static std::string AnspruchVerlorenUrsache(const String_class& basis);
     // The journal's writer of a pair under `claim` (formats/PairJournal.h): it confirms the claim
     // on the share; a confirmation that finds it gone or another's sets `verloren`.
     static paarjournal::Schreiber JournalSchreiber(const std::shared_ptr<platform::ShareClaim>& claim,

@@ -202,7 +202,9 @@ int VelmorinDatenbank_klasse::AuswahlLaden()
     if (auswahl.IsEmpty())
         return 0;
     const int gelesen = ExamsLesen(auswahl, &Rohdatentabelle, nullptr, true);
-    if (gelesen == kNeuGelesen || gelesen == kInArbeit) {
+    // Nothing read: the reader told why (the exams that could not be read), and no display is
+    // asked to show an empty selection.
+    if (gelesen == kNeuGelesen || gelesen == kInArbeit || (gelesen < 0 && Rohdatentabelle.GetCount() == 0)) {
         AuswahlFreigeben();
         return -1;
     }

@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kQuelle = "TstLiBox";
 constexpr int kLeerText = 626;                                        // text id
+constexpr int kUnlesbarText = 62606;                                  // text id
 constexpr int kSpaltenTexte[] = {201, 202, 203, 204, 205, 206, 207};  // text ids
 constexpr int kBereich = 10000;
 void* const kGewaehlt = reinterpret_cast<void*>(intptr_t{-1});
@@ -539,6 +540,15 @@ void TestlisteListe_klasse::ZeileNeuZeichnen(int zeile)
         update(0, zeilenhoehe_ * (zeile - info_.ErsteSichtbare), width(), zeilenhoehe_);
 }
 
+String_class TestlisteListe_klasse::LeerText() const
+{
+    // A database that cannot be read now is not said to hold no exams.
+    Datenbank_klasse* datenbank = fenster_ ? fenster_->Datenbank() : nullptr;
+    String_class leer;
+    leer.LoadText(datenbank && datenbank->JetztUnlesbar() ? kUnlesbarText : kLeerText);
+    return leer;
+}
+
 void TestlisteListe_klasse::Paint(const QRect& bereich)
 {
     if (!gebaut_ || !AktiverMaler())
@@ -553,8 +563,7 @@ void TestlisteListe_klasse::Paint(const QRect& bereich)
     const uint32_t farbe = Hintergrundfarbe();
     const QColor grund(farbe & 0xFF, (farbe >> 8) & 0xFF, (farbe >> 16) & 0xFF);
     if (info_.ErsteSichtbare < 0) {
-        String_class leer;
-        leer.LoadText(kLeerText);
+        const String_class leer = LeerText();
         const QFontMetrics masse(font());
         const QString text = WindowText(leer);
         maler.setPen(Qt::black);

@@ -88,6 +88,9 @@ public:
     int TabulatorStop(int k) const { return tabs_[k]; }
     // Number of page loads since the box was made (each call of the page loader).
     int Ladevorgaenge() const { return ladevorgaenge_; }
+    // The text a list without rows shows: that the database holds no exam, or, for one that cannot
+    // be read now, that it cannot be read.
+    String_class LeerText() const;
 
     void Paint(const QRect& update) override;
     void GroesseGeaendert() override;

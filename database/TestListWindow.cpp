@@ -573,7 +573,10 @@ void TestlisteFenster_klasse::SpaltenKoepfeAktualisieren()
 void TestlisteFenster_klasse::StatusAnzeigen(Table_class* auswahl)
 {
     const ZeilenInfo& info = liste_->ZeilenInfo();
-    const String_class eintraege(static_cast<unsigned int>(std::max(info.Anzahl, 0)));
+    // The entries of a database that cannot be read now are not known: no count is shown.
+    const bool unlesbar = datenbank_ && datenbank_->JetztUnlesbar();
+    const String_class eintraege =
+        unlesbar ? String_class("?") : String_class(static_cast<unsigned int>(std::max(info.Anzahl, 0)));
     String_class gewaehlt(static_cast<unsigned int>(auswahl ? auswahl->GetCount() : 0));
     while (gewaehlt.size() < eintraege.size())
         gewaehlt.insert(gewaehlt.begin(), ' ');

@@ -164,14 +164,19 @@ int TXT_File_klasse::Erstellen()
 {
     Oeffnen("a+t");
     int regionen = 0;
-    ZeileSchreiben(KopfZeile(regionen));
-    int ergebnis = 0;
-    if (!quelle_)
+    int ergebnis = ZeileSchreiben(KopfZeile(regionen));
+    if (!quelle_ || ergebnis != 0)
         return ergebnis;
+    // Every entry of the list is a line: one that cannot be read ends the export unfinished, never
+    // as if the list ended there.
+    const int eintraege = quelle_->EintragAnzahl();
+    if (eintraege < 0)
+        return kNichtGelesen;
     GFRohdaten_klasse exam;
-    for (int i = 0; ergebnis == 0 && quelle_->RohdatenNachIndexLesen(i, exam); ++i)
+    for (int i = 0; ergebnis == 0 && i < eintraege; ++i) {
+        if (!quelle_->RohdatenNachIndexLesen(i, exam))
+            return kNichtGelesen;
         ergebnis = ZeileSchreiben(UntersuchungsZeile(exam, regionen));
-    if (ergebnis != 0)
-        Velmorin_klasse::FehlerMelden(-1, "Erstellen", "TxtFil", 406);
+    }
     return ergebnis;
 }

@@ -36,8 +36,10 @@ public:
     int CsvDateiAuswaehlen(String_class& pfad);
     // Creates or empties the named file; the result of File_klasse::Neu.
     int Neu();
-    // Writes the header and one line per exam of the source database; 0, or the first failed
-    // write (reported; the lines written before stay).
+    // Writes the header and one line per exam of the source database; 0, the first failed write,
+    // or kNichtGelesen when the database or one of its exams could not be read (the reader told
+    // which). The caller removes a file that was not finished.
+    static constexpr int kNichtGelesen = -100;
     int Erstellen();
     int ZeileSchreiben(const String_class& zeile);
 

@@ -1,15 +1,32 @@
 #include "shell/MenuHooks.h"
 
 #include <QWidget>
+#include <string>
 
+#include "core/NoticeName.h"
 #include "core/StringClass.h"
 #include "database/ProductDatabase.h"
 #include "database/TxtFile.h"
+#include "platform/FileSystem.h"
 #include "ui/MessageDialog.h"
 #include "ui/WindowCall.h"
 
 namespace {
 constexpr int kGeschlossenText = 619;
+
+// Why nothing was exported: the database cannot be read now (no `pfad` chosen yet), or the export
+// into `pfad` could not be finished (an exam that could not be read, a file that could not be
+// written).
+std::string NichtExportiertText(VelmorinDatenbank_klasse& datenbank, const String_class& pfad)
+{
+    const std::string name = NameImHinweis(std::string(datenbank.Datenbankpfad));
+    if (pfad.empty())
+        return "The database\n\n" + name +
+               "\n\ncannot be read now (its folder or share does not answer). Nothing was exported.";
+    return "The export of the database\n\n" + name + "\n\ninto\n\n" + NameImHinweis(std::string(pfad)) +
+           "\n\ncould not be finished: an exam of it could not be read, or the file could not be written. "
+           "Nothing was exported.";
+}
 }  // namespace
 
 void CsvExportAusfuehren(VelmorinDatenbank_klasse& datenbank, const String_class& vorschlag)
@@ -18,6 +35,12 @@ void CsvExportAusfuehren(VelmorinDatenbank_klasse& datenbank, const String_class
     // window waits for the return and no file is written: an export of a closed database would
     // be empty under the name the user chose.
     const WindowCall_class aufruf(datenbank.Rahmen);
+    // A database that cannot be read now (its share went away) is not exported as if it held no
+    // exam: the user is told, and no file is chosen or written.
+    if (!datenbank.DateienWiederAnbinden() || datenbank.EintragAnzahl() < 0) {
+        MessageDialog_class::Warning(0, NichtExportiertText(datenbank, String_class()), 0, "", 0, 0);
+        return;
+    }
     TXT_File_klasse datei;
     datei.QuellDatenbank() = &datenbank;
     String_class pfad = vorschlag;
@@ -27,8 +50,14 @@ void CsvExportAusfuehren(VelmorinDatenbank_klasse& datenbank, const String_class
         MessageDialog_class::Warning(kGeschlossenText, "", 0, "", 0, 0);
     } else if (gewaehlt) {
         datei.NameSetzen(pfad);
-        datei.Neu();
-        datei.Erstellen();
+        const bool fertig = datei.Neu() == 0 && datei.Erstellen() == 0;
+        if (datei.Schliessen() == 0 && fertig)
+            return;
+        // Nothing unfinished stays under the chosen name, where it would look like the whole list.
+        int fehler = 0;
+        platform::RemoveFile(std::string(pfad), fehler);
+        MessageDialog_class::Warning(0, NichtExportiertText(datenbank, pfad), 0, "", 0, 0);
+        return;
     }
     datei.Schliessen();
 }

@@ -15,11 +15,13 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "core/NoticeCause.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "core/Timer.h"
@@ -906,7 +908,12 @@ template <int ModalTemplate>
 void MessageDialogBuild<ModalTemplate>::Standing(DialogRequest::Kind kind, int iconId, int titleId,
                                                  unsigned beep, int textId, const std::string& extraText)
 {
-    if (HandedToGuiThread([=] { Standing(kind, iconId, titleId, beep, textId, extraText); }))
+    if (HandedToGuiThread([=, ursache = NoticeCause_class::Current()] {
+            std::unique_ptr<NoticeCause_class::Scope> scope;
+            if (!ursache.empty())
+                scope = std::make_unique<NoticeCause_class::Scope>(ursache);
+            Standing(kind, iconId, titleId, beep, textId, extraText);
+        }))
         return;
     auto* standing = new MessageDialogBuild(nullptr, 1);
     standing->Prepare(kind, iconId, titleId, textId, extraText);
@@ -937,6 +944,18 @@ void MessageDialogBuild<ModalTemplate>::Aufstellen(MessageDialogBuild* neu, unsi
         delete erledigt;
     auto& meldungen = stehende.meldungen;
     std::string art = MeldungsArt(neu->textId_, neu->MessageText);
+    // A notice of a trouble that is told for a cause (core/NoticeCause.h) is told once while it
+    // stands, and goes with its cause.
+    if (const std::string ursache = NoticeCause_class::Current(); !ursache.empty()) {
+        const std::string text = neu->MessageText;
+        const bool zuSagen = NoticeCause_class::Record(
+            ursache, std::to_string(ModalTemplate) + "\n" + art + "\n" + text,
+            [art, text] { return Steht(art, text); }, [art, text] { Zuruecknehmen(art, text); });
+        if (!zuSagen) {
+            delete neu;
+            return;
+        }
+    }
     if (beep != 0)
         platform::MessageBeep(beep);
     // Told again while it stands: one notice, its title counts the times.
@@ -1016,9 +1035,27 @@ void MessageDialogBuild<ModalTemplate>::TakeBackStanding(int textId, const std::
 {
     if (HandedToGuiThread([=] { TakeBackStanding(textId, extraText); }))
         return;
-    auto& stehende = Stehende<ModalTemplate>();
     const std::string text = MessageTextOf(textId, extraText);
-    const std::string art = MeldungsArt(textId, text);
+    Zuruecknehmen(MeldungsArt(textId, text), text);
+}
+
+template <int ModalTemplate>
+bool MessageDialogBuild<ModalTemplate>::Steht(const std::string& art, const std::string& text)
+{
+    const auto& stehende = Stehende<ModalTemplate>();
+    const auto steht = stehende.meldungen.find(art);
+    if (steht != stehende.meldungen.end() && std::string(steht->second.dialog->MessageText) == text)
+        return true;
+    return std::any_of(stehende.gesammelt.begin(), stehende.gesammelt.end(),
+                       [&](const auto& g) { return std::get<0>(g) == art && std::get<2>(g) == text; });
+}
+
+template <int ModalTemplate>
+void MessageDialogBuild<ModalTemplate>::Zuruecknehmen(const std::string& art, const std::string& text)
+{
+    if (HandedToGuiThread([=] { Zuruecknehmen(art, text); }))
+        return;
+    auto& stehende = Stehende<ModalTemplate>();
     const auto steht = stehende.meldungen.find(art);
     if (steht != stehende.meldungen.end() && std::string(steht->second.dialog->MessageText) == text) {
         MessageDialogBase* dialog = steht->second.dialog;

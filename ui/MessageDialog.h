@@ -231,6 +231,10 @@ private:
     // Puts up `neu` as the standing notice of its kind (beep 0: none), or counts it into the one
     // of its kind that stands.
     static void Aufstellen(MessageDialogBuild* neu, unsigned beep);
+    // Whether the notice of kind `art` with this very text stands (on its own or among the further
+    // notices), and taking it down.
+    static bool Steht(const std::string& art, const std::string& text);
+    static void Zuruecknehmen(const std::string& art, const std::string& text);
 };
 
 // Dialog template 102 and 215 builds.

@@ -416,6 +416,11 @@ struct CommandTable : WithDatabases {
     bool SchonSo(int id)
     {
         const AktivesFenster aktiv = AktivesFenster::Ermitteln();
+        // The database of the recent list that is open already, its list in front: chosen again,
+        // its window stays there.
+        if (id >= 57616 && id < 57616 + RecentFiles_class::kEntries && aktiv.testliste && aktiv.datenbank &&
+            app->ZuletztGeoeffneteDatei(id - 57616, 1) == aktiv.datenbank->Datenbankpfad)
+            return true;
         const std::pair<int, int> sortierungen[] = {
             {32813, 0}, {32814, 5}, {32815, 1}, {32816, 2}, {32817, 6}};
         for (const auto& [befehl, modus] : sortierungen)

@@ -404,6 +404,19 @@ TEST_F(FileCommands, TheFileMenuListsTheRecentDatabasesNewestFirstAndDropsOneTha
     main->Befehl(cmd::kFileMru1);
     ASSERT_EQ(Frames().size(), 1u);
     EXPECT_EQ(Frames()[0]->Datenbank()->Datenbankpfad, String_class(charlie));
+    DatenbankRahmen_klasse* charlieFenster = Frames()[0];
+
+    // The open database chosen again brings its own window forward: no second window of it
+    // (write-protected, this very program its writer) is opened.
+    main->Befehl(cmd::kFileMru1 + 1);
+    ASSERT_EQ(Frames().size(), 2u);
+    ASSERT_EQ(app->ZuletztGeoeffneteDatei(1, 1), String_class(charlie));
+    testenv::Dialogs().ClearShown();
+    main->Befehl(cmd::kFileMru1 + 1);
+    EXPECT_EQ(Frames().size(), 2u);
+    EXPECT_EQ(main->Client()->activeSubWindow(), charlieFenster);
+    EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+    EXPECT_EQ(app->ZuletztGeoeffneteDatei(0, 1), String_class(charlie));
 
     // With a standard database of the link in force the entries are greyed.
     Zustand().Standarddatenbank = String_class(charlie);

@@ -210,6 +210,57 @@ TEST_F(ImportPass, AShareThatHangsWithinAPassHoldsUpNoWindow)
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
 }
 
+// An open database that cannot be reached is told once however many passes meet it, in words true
+// to what was met (its folder away, or its files only), and the notice goes once it answers again.
+TEST_F(ImportPass, AnUnreachableDatabaseIsToldOnceAndTheNoticeGoesWhenItAnswers)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string ordner = fs::path(target).parent_path().string();
+    const struct {
+        const char* name;
+        bool ordnerWeg;
+        const char* gesagt;
+        const char* nichtGesagt;
+    } faelle[] = {
+        {"its folder away", true, "Its folder", "answers"},
+        {"its folder answers, its files cannot be opened", false, "Its folder answers",
+         "cannot be opened (a"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        testenv::Dialogs().ClearShown();
+        if (f.ordnerWeg) {
+            fs::rename(ordner, ordner + "-away");
+        } else {
+            // The files put anew at their names (a share mounted again), which cannot be opened now.
+            for (const char* endung : {".phf", ".phd"}) {
+                const std::string datei = ordner + "/exams" + endung;
+                fs::copy_file(datei, datei + ".neu");
+                fs::rename(datei + ".neu", datei);
+            }
+            ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(ordner).string() + "/exams.ph"));
+        }
+        for (int pass = 0; pass < 3; ++pass)
+            scripts->ImportRoutine();
+        std::string gesagt;
+        for (const DialogRequest& r : testenv::Dialogs().Shown())
+            if (r.text.find("cannot be r") != std::string::npos)
+                gesagt += r.text + "\n";
+        EXPECT_NE(gesagt.find(f.gesagt), std::string::npos) << gesagt;
+        EXPECT_EQ(gesagt.find(f.nichtGesagt), std::string::npos) << gesagt;
+        for (const DialogRequest& r : testenv::Dialogs().Shown())
+            EXPECT_LE(MessageDialog_class::StandingNoticeCount(r.text.substr(0, 30)), 1) << r.text;
+
+        if (f.ordnerWeg)
+            fs::rename(ordner + "-away", ordner);
+        platform::ClearFileFaults();
+        scripts->ImportRoutine();
+        EXPECT_EQ(MessageDialog_class::StandingNotices(), 0);
+        EXPECT_GE(db->EintragAnzahl(), 0);
+        MessageDialog_class::CloseStanding();
+    }
+}
+
 TEST_F(ImportPass, UnreadableFilesAreSetAsideWithOneNoticeAndTheOthersGoOn)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
@@ -319,10 +370,14 @@ TEST_F(ImportPass, AFullDiskKeepsTheExamsWaitingWithOneNotice)
     EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(fs::path(target).parent_path().string()),
               std::string::npos);
 
+    ASSERT_EQ(MessageDialog_class::StandingNotices(), 1);
+
+    // Space again: the exams are filed, and the notice that they could not be goes.
     scripts->ImportRoutine();
     EXPECT_EQ(db->EintragAnzahl(), 3);
     EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
     EXPECT_EQ(Eintraege(BackupPhf()), 3);
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 0);
 }
 
 // The backup on a full disk (here: a file size limit the backup's files have reached, while the

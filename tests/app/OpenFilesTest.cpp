@@ -12,6 +12,7 @@
 #include "app/TorvaleApplication.h"
 #include "core/System.h"
 #include "database/ProductDatabase.h"
+#include "platform/Clock.h"
 #include "platform/FileFaults.h"
 #include "platform/QtPath.h"
 #include "platform/WorkFolders.h"
@@ -20,6 +21,7 @@
 #include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
 #include "ui/FileDialog.h"
+#include "ui/MessageDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -198,7 +200,7 @@ TEST_F(OpenFiles, AMissingPathOnTheCommandLineIsNamedWhetherAbsoluteOrRelative)
 
 // The database of the command line out of reach at the start (its share away: its folder cannot
 // be opened) stands in a notice, holds nothing up and is opened by a later tick once it can be
-// reached, told once.
+// reached, told once; the notice goes once it is open.
 TEST_F(OpenFiles, ADatabaseOfTheCommandLineOutOfReachIsOpenedOnceItCanBeReached)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55064);
@@ -211,16 +213,19 @@ TEST_F(OpenFiles, ADatabaseOfTheCommandLineOutOfReachIsOpenedOnceItCanBeReached)
     EXPECT_EQ(Warnings(), std::vector<int>{55064});
     app->WartendeDatenbankOeffnen();
     EXPECT_TRUE(Frames().empty());
+    EXPECT_TRUE(MessageDialog_class::NoticeStands(55064, ""));
     platform::ClearFileFaults();
     app->WartendeDatenbankOeffnen();
     ASSERT_EQ(Frames().size(), 1u);
     EXPECT_EQ(Frames()[0]->Datenbank()->Datenbankpfad, demo);
     EXPECT_EQ(Warnings(), std::vector<int>{55064});
+    // Opened, the database waits no more: the notice that it did goes.
+    EXPECT_FALSE(MessageDialog_class::NoticeStands(55064, ""));
 }
 
 // A database of the command line whose files stand but cannot be opened now (a share that fails
 // its reads) is not called missing: the notice says that it stands, could not be opened and is
-// tried again.
+// tried again; the tries tell what they meet once, and it all goes once the database opens.
 TEST_F(OpenFiles, ADatabaseOfTheCommandLineThatStandsButCannotBeOpenedIsNotCalledMissing)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
@@ -228,15 +233,29 @@ TEST_F(OpenFiles, ADatabaseOfTheCommandLineThatStandsButCannotBeOpenedIsNotCalle
     platform::AddWorkFolder(folder);
     ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(demo).string()));
     ASSERT_TRUE(Start(demo));
-    platform::ClearFileFaults();
+    // Tried again every 20 seconds while the trouble lasts: what the tries meet stands once.
+    for (int versuch = 1; versuch <= 3; ++versuch) {
+        platform::SetFixedLocalTime({2026, 3, 2, 10, versuch, 0, 0});
+        app->WartendeDatenbankOeffnen();
+    }
     EXPECT_TRUE(Frames().empty());
     int gesagt = 0;
     for (const DialogRequest& shown : testenv::Dialogs().Shown()) {
         EXPECT_NE(shown.textId, 55064) << shown.text;
+        EXPECT_LE(MessageDialog_class::StandingNoticeCount(shown.text.substr(0, 30)), 1) << shown.text;
         gesagt += shown.text.find("stands but could not be opened now") != std::string::npos &&
                   shown.text.find(demo) != std::string::npos;
     }
     EXPECT_EQ(gesagt, 1);
+    EXPECT_GE(MessageDialog_class::StandingNotices(), 1);
+
+    // Readable again: opened at the next try, and every notice of the trouble goes.
+    platform::ClearFileFaults();
+    platform::SetFixedLocalTime({2026, 3, 2, 10, 4, 0, 0});
+    app->WartendeDatenbankOeffnen();
+    platform::ClearFixedLocalTime();
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 0);
 }
 
 }  // namespace

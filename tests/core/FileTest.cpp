@@ -9,6 +9,7 @@
 
 #include "core/File.h"
 #include "core/Table.h"
+#include "platform/FileFaults.h"
 #include "platform/FileShare.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TestEnv.h"
@@ -151,6 +152,31 @@ TEST(File, OpenOfMissingFileReportsUnlessSilencedOrExclusive)
         if (c.shown)
             ExpectFileMessage(Shown()[0], 55007, missing, "-1");
     }
+}
+
+// A file that stands but cannot be opened now (another account's, a share that refuses it) is
+// counted and measured as one that cannot be opened: its plain message with its name, never the
+// serious-error report of an internal fault; silenced, nothing is shown.
+TEST(File, ACountOfAFileThatCannotBeOpenedIsToldInPlainWords)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
+    const std::string ordner = testenv::FreshDir("file-refused");
+    const std::string pfad = WriteBytes(ordner + "/exams.phf", std::string(50, 'x'));
+    ASSERT_TRUE(platform::SetFileFaults("open EACCES " + pfad));
+    for (const int anzeigen : {1, 0}) {
+        SCOPED_TRACE(anzeigen);
+        testenv::Dialogs().ClearShown();
+        File_klasse file;
+        file.NameSetzen(pfad);
+        file.RecordLaenge() = 10;
+        file.FehlerAnzeigen() = anzeigen;
+        EXPECT_LT(file.RecordAnzahl(), 0);
+        EXPECT_LT(file.Groesse(), 0);
+        ASSERT_EQ(Shown().size(), anzeigen ? 2u : 0u);
+        for (const DialogRequest& r : Shown())
+            ExpectFileMessage(r, 55007, pfad, "-1");
+    }
+    platform::ClearFileFaults();
 }
 
 TEST(File, SharingBetweenOpensOfOneFile)

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <filesystem>
+#include <fstream>
 
 #include "core/Options.h"
 #include "database/DeleteDialog.h"
@@ -34,6 +35,7 @@
 #include "ui/DialogHelp.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageBox.h"
+#include "ui/MessageDialog.h"
 #include "ui/ResourceManager.h"
 
 namespace fs = std::filesystem;
@@ -117,6 +119,55 @@ TEST(TestList, AnEmptyDatabaseShowsItsTextAndHasNoCurrentLine)
     EXPECT_EQ(t.pieps, 1);
     EXPECT_EQ(t.liste->AktuelleZeile(), -1);
     EXPECT_EQ(t.fenster.Feld(4012)->text(), "0");
+}
+
+// A database whose share went away is not shown as one without exams: the list and its count say
+// that it cannot be read now, and show its exams again once it can.
+TEST(TestList, ADatabaseThatCannotBeReadIsNotShownEmpty)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    Testliste t(3);
+    ASSERT_EQ(t.fenster.Feld(4012)->text(), "3");
+    const std::string ordner = std::filesystem::path(std::string(t.db.Datenbankpfad)).parent_path().string();
+    std::filesystem::rename(ordner, ordner + "-away");
+    t.db.DateienWiederAnbinden();
+    t.db.ZaehlerAktualisieren();
+    EXPECT_EQ(t.liste->ZeilenInfo().ErsteSichtbare, -1);
+    EXPECT_EQ(t.liste->LeerText(), "The database cannot be read now");
+    EXPECT_NE(t.fenster.Feld(4012)->text(), "0");
+
+    std::filesystem::rename(ordner + "-away", ordner);
+    EXPECT_TRUE(t.db.DateienWiederAnbinden());
+    EXPECT_EQ(t.fenster.Feld(4012)->text(), "3");
+    EXPECT_EQ(t.liste->LeerText(), "No exams in this database");
+    MessageDialog_class::CloseStanding();
+}
+
+// A selection none of whose exams could be read is told once by the reader (which exams), and no
+// display is asked to show it (which would tell that no exam is selected on top).
+TEST(TestList, ASelectionThatCouldNotBeReadIsToldOnceAndNotShown)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    Testliste t(2);
+    const std::string phf = std::string(t.db.Datenbankpfad);
+    {
+        // No exam record shows the patient of its entry any more.
+        std::fstream datei(phf, std::ios::in | std::ios::out | std::ios::binary);
+        for (std::uintmax_t ab = std::filesystem::file_size(phf) - 2 * 1280;
+             ab < std::filesystem::file_size(phf); ab += 1280) {
+            datei.seekp(static_cast<std::streamoff>(ab + 8));
+            datei << std::string(200, 'X');
+        }
+    }
+    t.liste->Auswahl().RemoveAll();
+    void* wert = reinterpret_cast<void*>(intptr_t{-1});
+    t.liste->Auswahl().Add(0, wert);
+    testenv::Dialogs().ClearShown();
+    EXPECT_EQ(t.db.AuswahlLaden(), -1);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 55000);
 }
 
 TEST(TestList, KeysAndClicksSelect)

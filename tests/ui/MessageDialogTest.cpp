@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/NoticeCause.h"
 #include "core/System.h"
 #include "platform/Beep.h"
 #include "platform/OpenDocument.h"
@@ -985,6 +986,45 @@ TEST_F(RealDialogTest, StandingNoticesStandApartAndAreTakenBackWhenTheirTroubleI
     EXPECT_TRUE(MessageDialog_class::NoticeStands(0, "Kind 7 failed"));
     MessageDialog_class::CloseStanding();
     MessageKleinerDialog_class::CloseStanding();
+    QCoreApplication::processEvents();
+}
+
+// A notice of a cause (core/NoticeCause.h) is told once however often its trouble is met, goes
+// when its cause goes (also when that is seen on another thread), and is told anew after the user
+// closed it; news of its own met within the cause stays when the cause goes.
+TEST_F(RealDialogTest, ANoticeOfACauseIsToldOnceAndGoesWithIt)
+{
+    for (int mal = 0; mal < 3; ++mal) {
+        NoticeCause_class::Scope scope("share away: /clinic");
+        MessageDialog_class::WarningStanding(0, "The share /clinic does not answer");
+        const NoticeCause_class::Scope eigene("");
+        MessageDialog_class::WarningStanding(0, "A file was set aside");
+    }
+    NoticeCause_class::Tell("claim: /clinic", 0, "The claim of /clinic was taken over");
+    NoticeCause_class::Tell("claim: /clinic", 0, "The claim of /clinic was taken over");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Stehende("does not answer").size(), 1u);
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("The share /clinic"), 1);
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("The claim of /clinic"), 1);
+
+    std::thread([] { NoticeCause_class::Gone("share away: /clinic"); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Stehende("does not answer").empty());
+    EXPECT_EQ(Stehende("set aside").size(), 1u);
+
+    // Closed by the user while its trouble lasts: met again, it is told anew.
+    ASSERT_EQ(Stehende("taken over").size(), 1u);
+    Stehende("taken over")[0]->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Stehende("taken over").empty());
+    NoticeCause_class::Tell("claim: /clinic", 0, "The claim of /clinic was taken over");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Stehende("taken over").size(), 1u);
+    NoticeCause_class::Gone("claim: /clinic");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Stehende("taken over").empty());
+    EXPECT_FALSE(NoticeCause_class::Told("claim: /clinic"));
+    MessageDialog_class::CloseStanding();
     QCoreApplication::processEvents();
 }
 

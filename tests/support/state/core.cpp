@@ -1,4 +1,5 @@
 // The core layer's process-wide values, back to what they were after every test.
+#include "core/NoticeCause.h"
 #include "core/Options.h"
 #include "core/System.h"
 #include "tests/support/ProcessState.h"
@@ -24,6 +25,8 @@ const bool kLanguage = testenv::KeepAcrossTests([] {
         ProgrammDatumsformat = dates;
     };
 });
+// The causes notices were told for (core/NoticeCause.h).
+const bool kNoticeCauses = testenv::KeepAcrossTests([] { return [] { NoticeCause_class::ForgetAll(); }; });
 // The options files' records read last, and the failed reads told.
 const bool kOptions =
     testenv::KeepAcrossTests([] { return [] { Optionen_klasse::ZuletztGelesenVergessen(); }; });

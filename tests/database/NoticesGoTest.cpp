@@ -1,0 +1,179 @@
+// What the notices of a database tell, as the staff read them: each trouble once however often it
+// is met again, in plain words that name the file and whose it is, and gone once the trouble is.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "core/ReceivingScope.h"
+#include "database/RunModes.h"
+#include "platform/FileFaults.h"
+#include "platform/ShareClaim.h"
+#include "tests/database/DatabaseFixture.h"
+#include "tests/support/TestEnv.h"
+#include "ui/LanguageTexts.h"
+#include "ui/MessageDialog.h"
+
+namespace fs = std::filesystem;
+using namespace dbtest;
+
+namespace {
+
+// Every notice that stands, one text after the other.
+std::string Stehend()
+{
+    std::string alle;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        if (MessageDialog_class::StandingNoticeCount(r.text.substr(0, 40)) > 0 &&
+            alle.find(r.text) == std::string::npos)
+            alle += r.text + "\n--\n";
+    return alle;
+}
+
+bool SchwererFehler()
+{
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        if (r.kind == DialogRequest::Kind::SeriousError)
+            return true;
+    return false;
+}
+
+void Einfuegen(VelmorinDatenbank_klasse& db, const std::string& name, int k)
+{
+    ExamTabelle tabelle;
+    tabelle.Dazu(Exam(name, k));
+    db.RohdatenEinfuegen(&tabelle.tabelle, 0, 0, 1);
+}
+
+}  // namespace
+
+// A trouble met again and again while it lasts (the open tried every few seconds, as the import
+// and the waiting database do) stands as one notice told once; once the trouble is over, the next
+// look takes every notice of it down.
+TEST(NoticesGo, EachTroubleIsToldOnceAndGoesWithItsCause)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    SetLanguageTexts({{55007, "The file does not exist or cannot be opened."},
+                      {55112, "Rebuilt for reading: "},
+                      {55115, "%1 of the %2 entries were readable. Kept as:"}});
+    struct Fall {
+        const char* name;
+        // Makes the trouble (the folder, the pair's base); the database is open or not.
+        std::function<void(const std::string& ordner, const std::string& basis, VelmorinDatenbank_klasse& db)>
+            machen;
+        // Meets it once more (as the program's tick does).
+        std::function<void(const std::string& basis, VelmorinDatenbank_klasse& db)> wieder;
+        // Ends it and lets the program look again.
+        std::function<void(const std::string& basis, VelmorinDatenbank_klasse& db)> beenden;
+        const char* gesagt;       // a part of the notice told
+        const char* auchGesagt;   // a part it also tells ("" none)
+        const char* nichtGesagt;  // what it must not say ("" none)
+    };
+    static platform::ShareClaim anderer("EXAMROOM");
+    const auto oeffnen = [](const std::string& basis, VelmorinDatenbank_klasse& db) {
+        ReceivingScope_klasse empfang("test tick");
+        db.Oeffnen(basis + ".phf");
+    };
+    const Fall faelle[] = {
+        {"the directory cannot be opened",
+         [](const std::string& ordner, const std::string&, VelmorinDatenbank_klasse&) {
+             ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(ordner).string() + "/db.phd"));
+         },
+         oeffnen,
+         [&](const std::string& basis, VelmorinDatenbank_klasse& db) {
+             platform::ClearFileFaults();
+             oeffnen(basis, db);
+         },
+         "could not be opened", "", "SERIOUS"},
+        {"a journal that cannot be read",
+         [](const std::string& ordner, const std::string& basis, VelmorinDatenbank_klasse&) {
+             std::ofstream(basis + ".phd-journal", std::ios::binary) << "VJRN and nothing of use";
+             ASSERT_TRUE(
+                 platform::SetFileFaults("open EIO " + fs::canonical(ordner).string() + "/db.phd-journal"));
+         },
+         oeffnen,
+         [&](const std::string& basis, VelmorinDatenbank_klasse& db) {
+             platform::ClearFileFaults();
+             oeffnen(basis, db);
+         },
+         "cannot be read now", "of the account", ""},
+        {"the claim taken over by another computer",
+         [&](const std::string&, const std::string& basis, VelmorinDatenbank_klasse& db) {
+             ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+             fs::remove(basis + ".phd.writer");
+             ASSERT_EQ(anderer.Take(basis + ".phd.writer", "Torvale"), platform::ShareClaim::Result::Taken);
+             Einfuegen(db, "Neu, Nina", 7);
+         },
+         [](const std::string&, VelmorinDatenbank_klasse& db) {
+             Einfuegen(db, "Neu, Nina", 7);
+             db.SchreiberPruefen();
+         },
+         [&](const std::string&, VelmorinDatenbank_klasse& db) {
+             anderer.Release();
+             EXPECT_TRUE(db.SchreiberPruefen());
+             EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+         },
+         "EXAMROOM", "", "replaced"},
+        {"the claim replaced by a file no program writes",
+         [](const std::string&, const std::string& basis, VelmorinDatenbank_klasse& db) {
+             ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+             fs::remove(basis + ".phd.writer");
+             std::ofstream(basis + ".phd.writer", std::ios::binary) << std::string(4096, 'x');
+             Einfuegen(db, "Neu, Nina", 7);
+         },
+         [](const std::string&, VelmorinDatenbank_klasse& db) { Einfuegen(db, "Neu, Nina", 7); },
+         [](const std::string& basis, VelmorinDatenbank_klasse& db) {
+             fs::remove(basis + ".phd.writer");
+             EXPECT_TRUE(db.SchreiberPruefen());
+             EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+         },
+         "which is no writer claim", "of the account", "did not answer"},
+        {"a damaged directory rebuilt for reading only",
+         [](const std::string&, const std::string& basis, VelmorinDatenbank_klasse& db) {
+             const std::string phd = DateiInhalt(basis + ".phd");
+             std::ofstream(basis + ".phd", std::ios::binary) << phd << phd.substr(57, 57);
+             Laufmodi::Programm().NurLesen = 1;
+             ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+         },
+         [](const std::string& basis, VelmorinDatenbank_klasse& db) { db.Oeffnen(basis + ".phf"); },
+         [](const std::string& basis, VelmorinDatenbank_klasse& db) {
+             Laufmodi::Programm().NurLesen = 0;
+             EXPECT_EQ(db.Oeffnen(basis + ".phf"), 1);
+             EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+         },
+         "Rebuilt for reading", "Kept as:\n\n", ""},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const std::string ordner = testenv::FreshDir("notices-go");
+        const std::string basis = ordner + "/db";
+        PaarMitExams(basis, {{"Adam, A", 0}, {"Berg, B", 1}});
+        testenv::Dialogs().ClearShown();
+        {
+            VelmorinDatenbank_klasse db;
+            f.machen(ordner, basis, db);
+            f.wieder(basis, db);
+            f.wieder(basis, db);
+            const std::string gesagt = Stehend();
+            EXPECT_NE(gesagt.find(f.gesagt), std::string::npos) << gesagt;
+            EXPECT_NE(gesagt.find(f.auchGesagt), std::string::npos) << gesagt;
+            if (*f.nichtGesagt)
+                EXPECT_EQ(gesagt.find(f.nichtGesagt), std::string::npos) << gesagt;
+            EXPECT_FALSE(SchwererFehler());
+            // Told once: no notice counts its trouble up while it lasts.
+            for (const DialogRequest& r : testenv::Dialogs().Shown())
+                EXPECT_LE(MessageDialog_class::StandingNoticeCount(r.text.substr(0, 40)), 1) << r.text;
+            EXPECT_GE(MessageDialog_class::StandingNotices(), 1);
+
+            f.beenden(basis, db);
+            EXPECT_EQ(Stehend().find(f.gesagt), std::string::npos) << Stehend();
+            db.Schliessen();
+        }
+        platform::ClearFileFaults();
+        Laufmodi::Programm().NurLesen = 0;
+        MessageDialog_class::CloseStanding();
+    }
+}

@@ -1,0 +1,85 @@
+// The CSV export as the File menu runs it: what it writes for a database it can read, and that a
+// database it cannot read now (its share away) or an export it could not finish leaves no file that
+// looks like the whole list, and is told.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "database/ProductDatabase.h"
+#include "shell/MenuHooks.h"
+#include "tests/database/DatabaseFixture.h"
+#include "tests/support/TestEnv.h"
+#include "ui/DialogScript.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageDialog.h"
+
+namespace fs = std::filesystem;
+using namespace dbtest;
+
+TEST(CsvExport, WritesNothingThatLooksFinishedForADatabaseItCannotRead)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    enum class Stoerung { Keine, ShareWeg, ExamUnlesbar };
+    const struct {
+        const char* name;
+        Stoerung stoerung;
+        bool dateiDialog;    // the file dialog was shown
+        std::size_t zeilen;  // the lines of the file written (0: none stands)
+        const char* gesagt;  // a part of the warning ("" none)
+    } faelle[] = {
+        {"a database it can read", Stoerung::Keine, true, 3, ""},
+        {"its share away", Stoerung::ShareWeg, false, 0, "cannot be read now"},
+        {"an exam that cannot be read", Stoerung::ExamUnlesbar, true, 0, "could not be finished"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const std::string share = testenv::FreshDir("export-share");
+        const std::string ziel = testenv::FreshDir("export-target") + "/export.csv";
+        const std::string basis = share + "/clinic";
+        PaarMitExams(basis, {{"Adam, A", 0}, {"Berg, B", 1}});
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        if (f.stoerung == Stoerung::ShareWeg) {
+            fs::rename(share, share + "-away");
+        } else if (f.stoerung == Stoerung::ExamUnlesbar) {
+            // The last exam record no longer shows the patient of its entry.
+            std::fstream phf(basis + ".phf", std::ios::in | std::ios::out | std::ios::binary);
+            phf.seekp(static_cast<std::streamoff>(fs::file_size(basis + ".phf") - 1280 + 8));
+            phf << std::string(200, 'X');
+        }
+        testenv::Dialogs().ClearShown();
+        testenv::Dialogs().AnswerText(FileDialog_class::kOk, ziel);
+        CsvExportAusfuehren(db, String_class(ziel));
+        testenv::Dialogs().ClearAnswers();
+
+        bool dialog = false;
+        std::string gewarnt;
+        for (const DialogRequest& r : testenv::Dialogs().Shown()) {
+            dialog = dialog || r.kind == DialogRequest::Kind::FileDialog;
+            EXPECT_NE(r.kind, DialogRequest::Kind::SeriousError) << r.text;
+            if (r.kind == DialogRequest::Kind::Warning)
+                gewarnt += r.text + "\n";
+        }
+        EXPECT_EQ(dialog, f.dateiDialog);
+        if (*f.gesagt) {
+            EXPECT_NE(gewarnt.find(f.gesagt), std::string::npos) << gewarnt;
+            EXPECT_NE(gewarnt.find("clinic.phf"), std::string::npos) << gewarnt;
+        }
+        if (f.zeilen == 0) {
+            EXPECT_FALSE(fs::exists(ziel)) << "an export that was not finished stands";
+        } else {
+            std::ifstream in(ziel);
+            std::size_t zeilen = 0;
+            for (std::string z; std::getline(in, z);)
+                ++zeilen;
+            EXPECT_EQ(zeilen, f.zeilen);
+        }
+        db.Schliessen();
+        if (f.stoerung == Stoerung::ShareWeg)
+            fs::rename(share + "-away", share);
+        MessageDialog_class::CloseStanding();
+    }
+}
