@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "formats/PairGate.h"
 #include "formats/PhdFile.h"
 #include "formats/PhfRecord.h"
 #include "formats/WriteSteps.h"
@@ -670,7 +671,7 @@ bool BeiseiteLegen(const Paar& paar, const std::string& was)
     const platform::BelowWorkFolder bei(name);
     struct stat info {};
     if (bei.Ok() && bei.Stat(info, false) && S_ISLNK(info.st_mode)) {
-        if (!bei.Unlink())
+        if (!paartor::Entfernen(paar, name))
             return false;
         platform::SyncFolderOf(name);
         Aendern(paar, [&name](Paarstand& s) {
@@ -685,11 +686,11 @@ bool BeiseiteLegen(const Paar& paar, const std::string& was)
     if (::localtime_r(&jetzt, &t))
         std::strftime(zeit, sizeof zeit, "%Y%m%d-%H%M%S", &t);
     std::string gegeben;
-    if (!platform::MoveToFreeName(name, name + ".aside-" + zeit, gegeben))
+    if (!paartor::Wegstellen(paar, name, name + ".aside-" + zeit, gegeben))
         return false;
     if (Bestaetigt(paar).empty()) {
         const int fehler = errno;
-        platform::RenameIfFree(gegeben, name, platform::MoveTarget::AnyonesName);
+        paartor::Zuruecklegen(gegeben, name);
         errno = fehler;
         return false;
     }
@@ -711,11 +712,13 @@ bool UnfertigenEntfernen(const Paar& paar)
         return false;
     const std::string name = Name(paar);
     std::string gegeben;
-    if (!platform::MoveToFreeName(name, name + ".cut", gegeben)) {
-        if (errno == ENOENT || platform::RemoveTempFile(name) || errno == ENOENT)
+    if (!paartor::Wegstellen(paar, name, name + ".cut", gegeben)) {
+        if (errno == ENOENT || paartor::Entfernen(paar, name) || errno == ENOENT)
             return true;
+        if (errno == ENOLCK)
+            return false;
         // The share refuses both: emptied, it undoes nothing either, and goes at a later try.
-        const int fd = platform::OpenFixedName(name, false, true);
+        const int fd = paartor::Leeren(paar, name);
         if (fd < 0)
             return false;
         bool ok = platform::calls::Fsync(fd) == 0;
@@ -724,41 +727,13 @@ bool UnfertigenEntfernen(const Paar& paar)
     }
     if (Bestaetigt(paar).empty()) {
         const int fehler = errno;
-        platform::RenameIfFree(gegeben, name, platform::MoveTarget::AnyonesName);
+        paartor::Zuruecklegen(gegeben, name);
         errno = fehler;
         return false;
     }
-    const bool weg = platform::RemoveTempFile(gegeben);
+    const bool weg = paartor::Entfernen(paar, gegeben);
     platform::SyncFolderOf(name);
     return weg;
-}
-
-// Opens a plain file of the pair for writing in place, never through a link and never making it.
-int ZumSchreiben(const std::string& pfad)
-{
-    const int fd =
-        platform::BelowWorkFolder(platform::PathOnDisk(pfad)).Open(O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool SchreibenBei(int fd, const char* daten, std::size_t n, int64_t stelle)
-{
-    std::size_t fertig = 0;
-    while (fertig < n) {
-        const ssize_t r = platform::calls::Pwrite(fd, daten + fertig, n - fertig,
-                                                  static_cast<off_t>(stelle + static_cast<int64_t>(fertig)));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        fertig += static_cast<std::size_t>(r);
-    }
-    return true;
 }
 
 // Bytes to write at a place of one file of the pair.
@@ -786,28 +761,23 @@ bool InPlatzSchreiben(const Paar& paar, const std::vector<Schreibstueck>& stueck
     bool ok = true;
     for (int d = 0; d < 2; ++d) {
         if (betroffen[d]) {
-            fd[d] = ZumSchreiben(DateiName(paar, d));
+            fd[d] = paartor::ZumSchreiben(paar, DateiName(paar, d));
             ok = ok && fd[d] >= 0;
         }
     }
-    // Only as the claim's holder, confirmed on the share right before each file is written and
-    // right before a file is cut: a writer that lost its claim meanwhile changes nothing more.
-    int zuletzt = -1;
+    // Only as the claim's holder, confirmed on the share right before each write and right
+    // before a file is cut (the gate): a writer that lost its claim meanwhile changes nothing more.
     for (const Schreibstueck& s : stuecke) {
         if (!ok)
             break;
-        if (s.datei != zuletzt && Bestaetigt(paar).empty())
-            ok = false;
-        zuletzt = s.datei;
-        ok = ok && SchreibenBei(fd[s.datei], s.daten, s.n, s.stelle);
+        ok = paartor::SchreibenBei(paar, fd[s.datei], s.daten, s.n, s.stelle);
     }
     // The exam file before the directory, as everywhere: entries never number missing records.
     for (int d = 0; ok && d < 2; ++d) {
         if (!betroffen[d])
             continue;
         if (laenge[d] >= 0)
-            ok = !Bestaetigt(paar).empty() &&
-                 platform::calls::Ftruncate(fd[d], static_cast<off_t>(laenge[d])) == 0;
+            ok = paartor::Kuerzen(paar, fd[d], laenge[d]);
         ok = ok && platform::calls::Fsync(fd[d]) == 0;
     }
     for (int d : fd) {
@@ -941,7 +911,7 @@ bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t n
     // Made new: a journal that stands is never written over (it may be another holder's, its
     // call landing late); only an emptied one of this process (whose removal the share refused) is,
     // under the claim confirmed right before.
-    int fd = platform::CreateNewFile(name, 0666);
+    int fd = paartor::Anlegen(paar, name, 0666);
     if (fd < 0 && errno == EEXIST) {
         Inhalt jetzt;
         if (Lesen(paar, jetzt) != Befund::Unfertig) {
@@ -950,19 +920,21 @@ bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t n
         }
         if (Bestaetigt(paar) != anspruch)
             return false;
-        fd = platform::OpenFixedName(name, false, true);
+        fd = paartor::Leeren(paar, name);
     }
     if (fd < 0)
         return false;
     // Every program of the clinic's group reads it, whatever this one's umask.
     platform::SetModeWhereKept(fd, 0660, name);
-    bool ok = platform::WriteAllTo(fd, bytes) && platform::calls::Fsync(fd) == 0;
+    bool ok = paartor::Fuellen(paar, fd, bytes) && platform::calls::Fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && platform::SyncFolderOf(name);
     formats::SchreibSchritt("journal-geschrieben");
     if (!ok) {
         const int fehler = errno;
-        platform::RemoveTempFile(name);
+        // Without the claim it stays: cut short, it changed nothing, and the claim's holder
+        // removes it.
+        paartor::Entfernen(paar, name);
         Laufend(paar, false);
         errno = fehler;
         return false;
@@ -997,10 +969,14 @@ bool Entfernen(const Paar& paar)
         return false;
     }
     const bool laeuft = Zustand(paar).laeuft;
-    if (platform::RemoveTempFile(name)) {
+    if (paartor::Entfernen(paar, name)) {
         platform::SyncFolderOf(name);
         EigenesErledigt(paar);
         return true;
+    }
+    if (errno == ENOLCK) {
+        Laufend(paar, false);
+        return false;
     }
     if (errno == ENOENT) {
         // The journal of a change that runs is gone: another took it away, perhaps played it
@@ -1011,7 +987,7 @@ bool Entfernen(const Paar& paar)
     // The name cannot go now (a removal refused): emptied, the journal undoes nothing, which
     // commits as well; the empty file goes at a later try (the next change or open, or the
     // import's next pass for a database it holds open).
-    const int fd = platform::OpenFixedName(name, false, true);
+    const int fd = paartor::Leeren(paar, name);
     if (fd < 0)
         return false;
     bool ok = platform::calls::Fsync(fd) == 0;
@@ -1199,9 +1175,7 @@ int ErsetzenImPlatz(const Paar& paar, const std::string* neuPhf, const std::stri
         if (!platform::BelowWorkFolder(pfad).Stat(info, false) && errno == ENOENT) {
             // A file that is missing (a directory to be rebuilt) is made empty first: the journal
             // then cuts it back to nothing, which an open takes for a directory to rebuild.
-            if (!Bestaetigen(paar))
-                return -1;
-            const int fd = platform::CreateNewFile(pfad, 0666);
+            const int fd = paartor::Anlegen(paar, pfad, 0666);
             if (fd < 0 || ::close(fd) != 0)
                 return -1;
         } else if (!platform::ReadPlainFile(pfad, static_cast<std::size_t>(kGroesste[d]), b.alt)) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/System.h"
+#include "formats/CommitMark.h"
 #include "formats/PairJournal.h"
 #include "formats/WriteSteps.h"
 #include "platform/FileFaults.h"
@@ -439,6 +440,82 @@ TEST(WriterClaim, AJournalReadableAgainWithinTheOpenIsPlayedBackByIt)
         }
         platform::ClearFileFaults();
     }
+}
+
+// A directory that looks damaged while another program holds the claim (its change under way: a
+// patient change marks the directory invalid first) is read as it is, never rebuilt, copied aside
+// or removed: neither by a reader nor by an opener whose claim that program took during the open.
+// An exam the directory does not list (an ousted writer's, reported not filed) is listed by nobody.
+TEST(WriterClaim, ADirectoryThatLooksDamagedWhileAnotherHoldsTheClaimIsNeverRepaired)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string basis = testenv::FreshDir("beschaedigt-fremd") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}, {"Cohn, Carl", 3}});
+    {
+        std::string phd = DateiInhalt(basis + ".phd");
+        phd.resize(phd.size() - 57);
+        std::ofstream(basis + ".phd", std::ios::binary | std::ios::trunc) << phd;
+    }
+    const std::vector<std::string> gelistet = Gelistet(basis);
+    ASSERT_EQ(gelistet.size(), 2u);
+    const std::string anspruch = basis + ".phd.writer";
+    platform::ShareClaim anderer("EXAMROOM");
+    const auto formatByte = [&](char c) {
+        std::fstream phd(basis + ".phd", std::ios::binary | std::ios::in | std::ios::out);
+        phd.put(c);
+    };
+    std::string markiert;
+    const auto unberuehrt = [&](const char* wer) {
+        EXPECT_EQ(DateiInhalt(basis + ".phd"), markiert) << wer;
+        EXPECT_FALSE(fs::exists(basis + ".phd.bak")) << wer;
+        EXPECT_FALSE(SchwererFehler()) << wer;
+        EXPECT_TRUE(Gezeigt("EXAMROOM")) << wer << ": the notice does not say who changes it";
+        EXPECT_TRUE(anderer.Held()) << wer;
+    };
+
+    ASSERT_EQ(anderer.Take(anspruch, "Torvale"), platform::ShareClaim::Result::Taken);
+    formatByte(0);
+    markiert = DateiInhalt(basis + ".phd");
+    testenv::Dialogs().ClearShown();
+    Laufmodi::Programm().NurLesen = 1;
+    {
+        VelmorinDatenbank_klasse leser;
+        EXPECT_EQ(leser.Oeffnen(basis + ".phf"), 0);
+    }
+    Laufmodi::Programm().NurLesen = 0;
+    unberuehrt("a reader");
+    anderer.Release();
+    formatByte(5);
+
+    // The opener's claim taken while it settles what an earlier version left (a batch's mark).
+    ASSERT_TRUE(formats::MarkeSchreiben(basis + ".phd",
+                                        {"insert", "0", std::to_string(fs::file_size(basis + ".phf"))}));
+    std::ofstream(basis + ".phd.batch") << "copy";
+    testenv::Dialogs().ClearShown();
+    {
+        const Haken haken("marke-zurueckgerollt", [&] {
+            fs::remove(anspruch);
+            ASSERT_EQ(anderer.Take(anspruch, "Torvale"), platform::ShareClaim::Result::Taken);
+            formatByte(0);
+        });
+        VelmorinDatenbank_klasse db;
+        EXPECT_EQ(db.Oeffnen(basis + ".phf"), 0);
+    }
+    unberuehrt("an opener ousted inside its open");
+
+    // The other program's change done: each exam listed once, the unlisted one by nobody.
+    formatByte(5);
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        EXPECT_EQ(db.IstSchreibgeschuetzt(), 1);
+        std::vector<std::string> namen = Namen(db);
+        std::sort(namen.begin(), namen.end());
+        EXPECT_EQ(namen, gelistet);
+    }
+    anderer.Release();
+    EXPECT_EQ(Gelistet(basis), gelistet);
 }
 
 // What a writer that lost the claim still delivers late while this program holds it: its
