@@ -116,9 +116,4 @@ bool MarkeEntfernen(const Paar& paar, const std::string& verzeichnis)
     return Offen(paar) && formats::MarkeEntfernen(verzeichnis);
 }
 
-bool Zuruecklegen(const std::string& gegeben, const std::string& name)
-{
-    return platform::RenameIfFree(gegeben, name, platform::MoveTarget::AnyonesName);
-}
-
 }  // namespace paartor

@@ -67,9 +67,4 @@ bool Einsetzen(const Paar& paar, int fd, const std::string& von, const std::stri
 // Removes the mark of an earlier version beside the directory `verzeichnis` (on disk).
 bool MarkeEntfernen(const Paar& paar, const std::string& verzeichnis);
 
-// The one call that passes without the claim: a move this process made through Wegstellen a
-// moment before, found made after its claim was lost, is undone, only to a free name (never over
-// anything), so that what it moved (perhaps the new holder's) stands where it stood.
-bool Zuruecklegen(const std::string& gegeben, const std::string& name);
-
 }  // namespace paartor

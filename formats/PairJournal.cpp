@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QtGlobal>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -79,11 +80,6 @@ struct Paarstand {
     // and checksum (no other program's bytes, whatever claim they copy, are this process's own).
     int64_t eigeneGroesse = -1;
     uint32_t eigeneSumme = 0;
-    // The claim a writer of this process took over and gave its own claim up before it settled
-    // what stood beside the pair (a journal that could not be read then): the next claim this
-    // process registers for the pair without one taken over of its own carries it on, so that the
-    // journal is still played back, not set aside as another claim's.
-    Schreiber offen;
 };
 struct Register {
     std::mutex sperre;
@@ -488,9 +484,10 @@ Kennung KennungAus(const struct stat& info)
 
 // Looks at the journal: a stat first, only a plain file within the largest journal is read.
 // `bytes` (when given) receives the whole journal when it is whole; `kennung` what stood.
-Befund Lesen(const Paar& paar, Inhalt& inhalt, std::string* bytes = nullptr, Kennung* kennung = nullptr)
+Befund Lesen(const Paar& paar, Inhalt& inhalt, std::string* bytes = nullptr, Kennung* kennung = nullptr,
+             const std::string& anderer = std::string())
 {
-    const std::string name = Name(paar);
+    const std::string name = anderer.empty() ? Name(paar) : anderer;
     const platform::BelowWorkFolder bei(name);
     if (!bei.Ok())
         return errno == ENOENT || errno == ENOTDIR ? Befund::Keiner : Befund::Unlesbar;
@@ -646,8 +643,11 @@ paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inha
             "a journal that came after this program took the database over (delivered late by a "
             "program that no longer wrote it, or put there)");
     // The journal of the claim this holder took over from a holder that did not give it back.
+    // Or one the claim taken over names as taken over by its holder and not settled.
     const Schreiber& w = s.schreiber;
-    if (inhalt.version == kVersion ? !w.uebernommen.empty() && inhalt.anspruch == w.uebernommen
+    const bool geerbt = inhalt.version == kVersion && !inhalt.anspruch.empty() &&
+                        std::find(w.geerbt.begin(), w.geerbt.end(), inhalt.anspruch) != w.geerbt.end();
+    if (inhalt.version == kVersion ? (!w.uebernommen.empty() && inhalt.anspruch == w.uebernommen) || geerbt
                                    : w.uebernommenProzess != 0 && inhalt.prozess == w.uebernommenProzess &&
                                          !inhalt.rechner.empty() && inhalt.rechner == w.uebernommenRechner)
         return Stand::Verwaist;
@@ -661,8 +661,8 @@ paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inha
 
 // Puts what stands at the journal's name aside under a name of its own beside it; a link there
 // (another account's, pointing anywhere) is taken away, never followed, and told as the name it
-// stood at. Only while the claim confirms before and after: a holder whose claim was taken while
-// it moved the file (its call landing late) puts it back, since it may be the new holder's.
+// stood at. Only through the gate; a holder whose claim was taken while it moved the file (its
+// call landing late) leaves it where it went and says so: nothing moves back without the claim.
 bool BeiseiteLegen(const Paar& paar, const std::string& was)
 {
     if (Bestaetigt(paar).empty())
@@ -689,9 +689,12 @@ bool BeiseiteLegen(const Paar& paar, const std::string& was)
     if (!paartor::Wegstellen(paar, name, name + ".aside-" + zeit, gegeben))
         return false;
     if (Bestaetigt(paar).empty()) {
-        const int fehler = errno;
-        paartor::Zuruecklegen(gegeben, name);
-        errno = fehler;
+        // The claim went while the move was under way (a call that landed late): what was moved
+        // stays where it went, told here, since without the claim nothing of the pair is changed,
+        // a move back included.
+        qWarning("The journal beside %s was moved to %s while this program lost its claim; it stays there",
+                 PhdName(paar).c_str(), gegeben.c_str());
+        errno = ENOLCK;
         return false;
     }
     platform::SyncFolderOf(name);
@@ -703,8 +706,9 @@ bool BeiseiteLegen(const Paar& paar, const std::string& was)
 }
 
 // Takes a journal cut short away (it changed nothing): moved to a name of this process's own
-// first, and removed there only while the claim still confirms, else put back (a late holder's
-// call that would take the new holder's journal as it is being written). Where the share refuses
+// first, and removed there only while the claim still confirms, else left there and told (a late
+// holder's call that took the new holder's journal as it was being written: that holder then
+// finds its journal gone and counts its change as not committed). Where the share refuses
 // the move (a file held open), it is removed at its name as before.
 bool UnfertigenEntfernen(const Paar& paar)
 {
@@ -726,14 +730,39 @@ bool UnfertigenEntfernen(const Paar& paar)
         return ok;
     }
     if (Bestaetigt(paar).empty()) {
-        const int fehler = errno;
-        paartor::Zuruecklegen(gegeben, name);
-        errno = fehler;
+        qWarning("The journal beside %s was moved to %s while this program lost its claim; it stays there",
+                 PhdName(paar).c_str(), gegeben.c_str());
+        errno = ENOLCK;
         return false;
     }
     const bool weg = paartor::Entfernen(paar, gegeben);
     platform::SyncFolderOf(name);
     return weg;
+}
+
+// Journals cut short that were moved aside only to be removed (UnfertigenEntfernen) and whose
+// removal failed then (a share that refused removals for a while) go at a later try: each only
+// while it still reads as a journal of this pair cut short (which changed nothing), through the
+// gate. Anything else under such a name stays as it is.
+void AbgeschnitteneEntfernen(const Paar& paar)
+{
+    const std::string name = Name(paar);
+    const std::size_t strich = name.rfind('/');
+    const std::string ordner = strich == std::string::npos ? std::string() : name.substr(0, strich);
+    const std::string basis = Basis(name);
+    for (const platform::DirEntry& e : platform::FindEntries(ordner, basis + "*.cut")) {
+        if (e.isFolder || e.name.size() < basis.size() + 4 || e.name.compare(0, basis.size(), basis) != 0)
+            continue;
+        const std::string mitte = e.name.substr(basis.size(), e.name.size() - basis.size() - 4);
+        const bool nummer = mitte.size() > 1 && mitte[0] == '_' &&
+                            mitte.find_first_not_of("0123456789", 1) == std::string::npos;
+        if (!mitte.empty() && !nummer)
+            continue;
+        const std::string pfad = ordner.empty() ? e.name : ordner + "/" + e.name;
+        Inhalt inhalt;
+        if (Lesen(paar, inhalt, nullptr, nullptr, pfad) == Befund::Unfertig && paartor::Entfernen(paar, pfad))
+            platform::SyncFolderOf(pfad);
+    }
 }
 
 // Bytes to write at a place of one file of the pair.
@@ -791,27 +820,9 @@ bool InPlatzSchreiben(const Paar& paar, const std::vector<Schreibstueck>& stueck
 
 void SchreiberSetzen(const Paar& paar, const Schreiber& schreiber)
 {
-    const auto hatUebernommen = [](const Schreiber& w) {
-        return !w.uebernommen.empty() || w.uebernommenProzess != 0;
-    };
-    Aendern(paar, [&schreiber, &hatUebernommen](Paarstand& s) {
+    Aendern(paar, [&schreiber](Paarstand& s) {
         Schreiber neu = schreiber.anspruch.empty() ? Schreiber{} : schreiber;
-        if (s.schreiber.anspruch != schreiber.anspruch) {
-            if (!s.schreiber.anspruch.empty() && s.geklaert != s.schreiber.anspruch &&
-                hatUebernommen(s.schreiber)) {
-                s.offen = Schreiber{};
-                s.offen.uebernommen = s.schreiber.uebernommen;
-                s.offen.uebernommenRechner = s.schreiber.uebernommenRechner;
-                s.offen.uebernommenProzess = s.schreiber.uebernommenProzess;
-            }
-            if (!neu.anspruch.empty()) {
-                if (!hatUebernommen(neu)) {
-                    neu.uebernommen = s.offen.uebernommen;
-                    neu.uebernommenRechner = s.offen.uebernommenRechner;
-                    neu.uebernommenProzess = s.offen.uebernommenProzess;
-                }
-                s.offen = Schreiber{};
-            }
+        if (s.schreiber.anspruch != schreiber.anspruch && !neu.anspruch.empty()) {
             s.geklaert.clear();
             s.laeuft = false;
         }
@@ -972,6 +983,7 @@ bool Entfernen(const Paar& paar)
     if (paartor::Entfernen(paar, name)) {
         platform::SyncFolderOf(name);
         EigenesErledigt(paar);
+        AbgeschnitteneEntfernen(paar);
         return true;
     }
     if (errno == ENOLCK) {
@@ -1011,6 +1023,7 @@ int Zurueckspielen(const Paar& paar, bool auchEigenen)
     const std::string anspruch = Bestaetigt(paar);
     if (anspruch.empty())
         return -2;
+    AbgeschnitteneEntfernen(paar);
     // Judged first; read whole only when it is to be played back.
     Inhalt inhalt;
     std::string bytes;

@@ -17,8 +17,7 @@ its state passes one gate that confirms the claim on the share right before the 
     between them;
   * the exam file and the directory objects (formats/PhfFile.cpp, formats/PhdFile.cpp) answer
     that gate through paartor::Offen;
-  * in formats/PairGate.cpp every call is preceded by the claim's confirmation (Offen), but the
-    one undo of a move of this process's own (Zuruecklegen).
+  * in formats/PairGate.cpp every call is preceded by the claim's confirmation (Offen).
 
 Usage: check_pair_gate.py [source root]   (exit 1 and a line per offence when one is found)
 """
@@ -109,10 +108,8 @@ def offences_in(rel, text):
             found.append(f"{rel}: {OBJECT_FILES[rel]} must answer its gate (AenderungFreigeben) through "
                          "paartor::Offen")
     if rel == GATE_FILE:
-        undo = re.search(r"\bbool\s+Zuruecklegen\s*\(.*?\n\}", code, re.S)
-        checked = code if not undo else code[:undo.start()] + "\n" * undo.group(0).count("\n") + code[undo.end():]
-        for position in ordered(checked, GATE_CALL, GATE_CONFIRM):
-            found.append(f"{rel}:{line_of(checked, position)}: a call of the gate without the claim confirmed "
+        for position in ordered(code, GATE_CALL, GATE_CONFIRM):
+            found.append(f"{rel}:{line_of(code, position)}: a call of the gate without the claim confirmed "
                          "right before it (Offen(paar))")
     return found
 

@@ -417,6 +417,61 @@ TEST(WriterClaim, AJournalThatCannotBeReadIsKeptUntilItCanBe)
             << "set aside, not played back: " << eintrag.path();
 }
 
+// A taker whose reads of the journal of the claim it took over fail leaves its claim, naming that
+// journal's claim on the share: another computer that takes the database next inherits the
+// journal from the share, plays it back and files. The same journal put back later (a restore)
+// is set aside at the first taker's next open, never played back over those exams: nothing of the
+// first taker's memory decides whose journal it is.
+TEST(WriterClaim, AJournalTheTakerCouldNotSettleIsInheritedFromTheShareNeverFromMemory)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string basis = testenv::FreshDir("geerbt") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+    GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
+    const std::string journal = basis + ".phd-journal";
+    const std::string bytes = DateiInhalt(journal);
+    ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(journal).string()));
+    {
+        VelmorinDatenbank_klasse db;
+        EXPECT_EQ(db.Oeffnen(basis + ".phf"), 0);
+    }
+    platform::ClearFileFaults();
+    EXPECT_EQ(DateiInhalt(journal), bytes);
+    EXPECT_NE(DateiInhalt(basis + ".phd.writer").find("\nunsettled "), std::string::npos)
+        << "the claim left does not name the journal's claim";
+
+    // The other computer, once the claim left went stale: it takes it over and inherits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    testenv::ForkedChild anderer([&](const testenv::ForkedChild::Lines&) {
+        platform::ShareClaim::SetLimitSeconds(3);
+        VelmorinDatenbank_klasse db;
+        if (db.Oeffnen(basis + ".phf") != 1)
+            return 2;
+        if (db.IstSchreibgeschuetzt())
+            return 4;
+        if (fs::exists(journal))
+            return 5;
+        ExamTabelle tabelle;
+        tabelle.Dazu(Exam("Dorn, Dora", 4));
+        tabelle.Dazu(Exam("Ernst, Emil", 5));
+        if (db.RohdatenEinfuegen(&tabelle.tabelle, 0, 0, 1) != 2)
+            return 3;
+        db.Schliessen();
+        return 0;
+    });
+    const std::optional<int> status = anderer.Wait();
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+
+    std::ofstream(journal, std::ios::binary) << bytes;
+    testenv::Dialogs().ClearShown();
+    EXPECT_EQ(Gelistet(basis),
+              (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Dorn, Dora", "Ernst, Emil"}));
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_TRUE(Gezeigt(".aside-")) << "the restored journal was not set aside";
+}
+
 // A journal whose first reads fail and then succeed (a share that hiccups) is played back by the
 // open itself, however many of the reads failed: the open never gives up on a journal that it
 // found readable again.
@@ -748,7 +803,7 @@ TEST(WriterClaim, AHolderNeverKeepsTheDatabaseWriteProtected)
     ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
     EXPECT_EQ(db.IstSchreibgeschuetzt(), 1);
     EXPECT_FALSE(db.SchreiberPruefen());
-    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
     EXPECT_FALSE(db.SchreiberPruefen());
     EXPECT_FALSE(fs::exists(basis + ".phd.writer")) << "the claim stayed held write-protected";
     EXPECT_FALSE(db.SchreiberPruefen());

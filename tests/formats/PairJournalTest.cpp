@@ -696,6 +696,30 @@ TEST(PairJournal, ACutJournalChangesNothingAndAWholeOnePutsTheOldPairBack)
     EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Keiner);
 }
 
+// A journal cut short that was moved aside to be removed while the share refused removals stays
+// only until a later try: then it goes; anything else under such a name stays.
+TEST(PairJournal, ACutJournalMovedAsideToBeRemovedGoesAtALaterTry)
+{
+    const std::string ordner = testenv::FreshDir("journal-cut-rest");
+    const paarjournal::Paar paar{ordner + "/db.phf", ordner + "/db.phd"};
+    Schreiben(paar.phf, "old exams");
+    Schreiben(paar.phd, "old directory");
+    paarjournal::SchreiberSetzen(paar, {"claim", [] { return true; }});
+    const std::string name = paarjournal::Name(paar);
+    Schreiben(name, std::string("VJRN\x02\0\0", 7));
+    Schreiben(name + "_2.cut", "not a journal");
+    ASSERT_TRUE(platform::SetFileFaults("remove EIO " + std::filesystem::canonical(ordner).string()));
+    EXPECT_EQ(paarjournal::Zurueckspielen(paar), -1);
+    platform::ClearFileFaults();
+    EXPECT_FALSE(std::filesystem::exists(name));
+    EXPECT_TRUE(std::filesystem::exists(name + ".cut"));
+    EXPECT_EQ(paarjournal::Zurueckspielen(paar), 0);
+    EXPECT_FALSE(std::filesystem::exists(name + ".cut"));
+    EXPECT_EQ(Lesen(name + "_2.cut"), "not a journal");
+    EXPECT_EQ(Lesen(paar.phf), "old exams");
+    paarjournal::SchreiberSetzen(paar, {});
+}
+
 // A batch whose writer claim is lost before its journal, once its journal is durable, or before
 // its commit reports none of its exams filed and writes nothing after it learned of the loss;
 // its journal is left to the claim's next holder, whose open plays it back: the directory as

@@ -13,9 +13,7 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "s
 
 GATE_OK = ("bool Offen(const Paar& paar) { return paarjournal::Bestaetigen(paar); }\n"
            "bool Entfernen(const Paar& paar, const std::string& p)\n{\n"
-           "    return Offen(paar) && platform::RemoveTempFile(p);\n}\n"
-           "bool Zuruecklegen(const std::string& a, const std::string& b)\n{\n"
-           "    return platform::RenameIfFree(a, b);\n}\n")
+           "    return Offen(paar) && platform::RemoveTempFile(p);\n}\n")
 OBJECT_OK = "bool PHD_File_klasse::AenderungFreigeben()\n{\n    return paartor::Offen({std::string(), n});\n}\n"
 
 # (file, its code, refused)
