@@ -103,11 +103,20 @@ bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
     const platform::ShareClaim::Result ergebnis = claim->Take(anspruch, std::string(), &halter);
     AnspruchBeiseiteMelden(*claim, anspruch);
     switch (ergebnis) {
-        case platform::ShareClaim::Result::Taken:
+        case platform::ShareClaim::Result::Taken: {
             uebernommen_ = claim->TookOver();
+            // Until what the holder before left beside the pair is settled, the claim names the
+            // claims whose journals it took over: a stop of this program meanwhile leaves them to
+            // whoever takes this claim over next, from the share (AnspruchGeklaert clears them).
+            std::vector<std::string> offen = claim->TakenOver().unsettled;
+            if (!claim->TakenOver().token.empty())
+                offen.insert(offen.begin(), claim->TakenOver().token);
+            if (!offen.empty())
+                claim->NameUnsettled(offen);
             schreiber_ = std::move(claim);
             SchreiberAnmelden(paar);
             return true;
+        }
         case platform::ShareClaim::Result::Held:
             fremderSchreiber_ = halter.computer.empty() ? std::string("?") : halter.computer;
             break;

@@ -501,6 +501,10 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
         // while another program changes the pair, and never reads it half changed.
         const paarjournal::Paar paar{phf, phd};
         const bool ganz = Schreibgeschuetzt ? JournalAbwarten(paar, grund) : JournalAbschliessen(paar, grund);
+        // Settled under this claim: it names no journal left to settle any more.
+        if (ganz && !Schreibgeschuetzt && schreiber_ &&
+            paarjournal::GeklaertUnter(paar) == schreiber_->Token())
+            schreiber_->NameUnsettled({});
         if (!ganz)
             qWarning("%s is not opened: a change of it stands unfinished (its journal)",
                      std::string(phd).c_str());

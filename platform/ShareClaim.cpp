@@ -617,11 +617,15 @@ bool ShareClaim::NameUnsettled(const std::vector<std::string>& tokens)
     }
     {
         std::lock_guard<std::mutex> guard(state_->lock);
-        const std::size_t at = state_->lines.find("unsettled ");
+        std::string lines = state_->lines;
+        const std::size_t at = lines.find("\nunsettled ");
         if (at != std::string::npos)
-            state_->lines.resize(at);
+            lines.resize(at + 1);
         if (!line.empty())
-            state_->lines += "unsettled " + line + "\n";
+            lines += "unsettled " + line + "\n";
+        if (lines == state_->lines)
+            return state_->held && !state_->lost;  // named as it is already
+        state_->lines = lines;
     }
     return Refresh();
 }

@@ -472,6 +472,39 @@ TEST(WriterClaim, AJournalTheTakerCouldNotSettleIsInheritedFromTheShareNeverFrom
     EXPECT_TRUE(Gezeigt(".aside-")) << "the restored journal was not set aside";
 }
 
+// Two takers in a row: the first takes an ousted writer's claim over and is stopped inside its
+// playback of that writer's journal (its write of the directory's old bytes never landed); the
+// second takes the first one's claim over and plays that journal back, as the first one's claim
+// names it on the share: the ousted writer's exam, reported not filed, is listed by nobody.
+TEST(WriterClaim, TwoTakersInARowTheSecondInheritsTheJournalTheFirstDidNotSettle)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string basis = testenv::FreshDir("zwei-nehmer") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+    GetoeteterBatch(basis, {{"Cohn, Carl", 3}}, "phd-stapel-vorher");
+    const std::string verzeichnisVonA = DateiInhalt(basis + ".phd");
+    testenv::ForkedChild erster([&](const testenv::ForkedChild::Lines&) {
+        const Haken haken("journal-zurueckgespielt", [] { ::kill(::getpid(), SIGKILL); });
+        VelmorinDatenbank_klasse db;
+        db.Oeffnen(basis + ".phf");
+        return 3;
+    });
+    const std::optional<int> status = erster.Wait();
+    ASSERT_TRUE(status && WIFSIGNALED(*status)) << "the first taker was not stopped in its playback";
+    ASSERT_TRUE(fs::exists(basis + ".phd-journal"));
+    std::ofstream(basis + ".phd", std::ios::binary | std::ios::trunc) << verzeichnisVonA;
+
+    VelmorinDatenbank_klasse zweiter;
+    ASSERT_EQ(zweiter.Oeffnen(basis + ".phf"), 1);
+    EXPECT_FALSE(fs::exists(basis + ".phd-journal"));
+    EXPECT_EQ(DateiInhalt(basis + ".phd.writer").find("\nunsettled "), std::string::npos)
+        << "a claim whose pair is settled still names a journal to settle";
+    Einfuegen(zweiter, {{"Dorn, Dora", 4}}, 1);
+    zweiter.Schliessen();
+    EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Dorn, Dora"}));
+}
+
 // A journal whose first reads fail and then succeed (a share that hiccups) is played back by the
 // open itself, however many of the reads failed: the open never gives up on a journal that it
 // found readable again.
