@@ -228,6 +228,8 @@ int File_klasse::Neu(const char* modus, int darfNichtExistieren)
         if (!existiert) {
             freigabe_ = platform::kDenyWrite;
             const std::string pfad = PfadAufDisk();
+            if (!AenderungFreigeben())
+                return -3;
             geoeffnet = platform::OpenFixedName(pfad);
             if (geoeffnet >= 0)
                 datei_ = platform::SharedFile::OpenDescriptor(geoeffnet, pfad, art == "r+t" ? "w+t" : "w+b",
@@ -462,6 +464,8 @@ int File_klasse::RecordSchreiben(int index, const void* record)
             return -1;
 
         const auto laenge = static_cast<std::size_t>(recordLaenge_);
+        if (!AenderungFreigeben())
+            return -1;
         std::size_t geschrieben = 0;
         if (datei_->Seek(RecordPosition(index), SEEK_SET) == 0)
             geschrieben = datei_->Write(record, laenge);
@@ -532,7 +536,7 @@ int File_klasse::RecordEinfuegen(int index, const void* record)
             if (!fehler) {
                 const int64_t letzterPlatz = RecordPosition(index + n);
                 std::size_t geschrieben = 0;
-                if (datei_->Seek(letzterPlatz, SEEK_SET) == 0)
+                if (AenderungFreigeben() && datei_->Seek(letzterPlatz, SEEK_SET) == 0)
                     geschrieben =
                         datei_->Write(folgende.data() + (n - 1) * laenge, static_cast<std::size_t>(laenge));
                 datei_->Flush();
@@ -540,11 +544,12 @@ int File_klasse::RecordEinfuegen(int index, const void* record)
                 if (!ok) {
                     const int fehlerflag = datei_->ErrorIndicator();
                     datei_->ClearError();
-                    datei_->SetLength(groesse);
+                    if (AenderungFreigeben())
+                        datei_->SetLength(groesse);
                     fehler_.Setzen(-2, fehlerflag, kFileErrorWrite);
                 } else if (n > 1) {
                     geschrieben = 0;
-                    if (datei_->Seek(RecordPosition(index + 1), SEEK_SET) == 0)
+                    if (AenderungFreigeben() && datei_->Seek(RecordPosition(index + 1), SEEK_SET) == 0)
                         geschrieben =
                             datei_->Write(folgende.data(), static_cast<std::size_t>((n - 1) * laenge));
                     datei_->Flush();
@@ -561,7 +566,7 @@ int File_klasse::RecordEinfuegen(int index, const void* record)
         }
         if (!fehler) {
             std::size_t geschrieben = 0;
-            if (datei_->Seek(RecordPosition(index), SEEK_SET) == 0)
+            if (AenderungFreigeben() && datei_->Seek(RecordPosition(index), SEEK_SET) == 0)
                 geschrieben = datei_->Write(record, static_cast<std::size_t>(laenge));
             datei_->Flush();
             if (geschrieben != static_cast<std::size_t>(laenge) || datei_->ErrorIndicator() != 0) {
@@ -661,7 +666,7 @@ int File_klasse::RecordLoeschen(const Table_class& indizes)
                         break;
                     }
                     std::size_t geschrieben = 0;
-                    if (datei_->Seek(RecordPosition(w), SEEK_SET) == 0)
+                    if (AenderungFreigeben() && datei_->Seek(RecordPosition(w), SEEK_SET) == 0)
                         geschrieben = datei_->Write(record.data(), record.size());
                     datei_->Flush();
                     if (geschrieben != record.size() || datei_->ErrorIndicator() != 0) {
@@ -679,7 +684,7 @@ int File_klasse::RecordLoeschen(const Table_class& indizes)
         if (!fehler) {
             const int64_t neueGroesse =
                 RecordPosition(std::max<int64_t>(n, 0) - static_cast<int64_t>(entfernt.size()));
-            if (neueGroesse < groesse && datei_->SetLength(neueGroesse) != 0) {
+            if (neueGroesse < groesse && (!AenderungFreigeben() || datei_->SetLength(neueGroesse) != 0)) {
                 fehler_.Setzen(-3, 0, kFileErrorWholeFile);
                 DateiFehlerMelden(arten, "RecordLoeschen", -1, 1886, fehler_.Meldung());
             }
@@ -769,6 +774,8 @@ int File_klasse::ZeileAnhaengen(const char* text)
 
         std::string zeile = text ? text : "";
         zeile += '\n';
+        if (!AenderungFreigeben())
+            return -1;
         datei_->Write(zeile.data(), zeile.size());
         datei_->Flush();
         const int fehlerflag = datei_->ErrorIndicator();

@@ -158,6 +158,12 @@ public:
     virtual int ZeilenAnzahl();
 
 protected:
+    // The gate of a file whose changes another part decides (the files of a database pair:
+    // formats/PairGate.h): asked right before every call that changes the file (each write, each
+    // cut, the create, the removal, the rename); false refuses that change, which then fails as
+    // a refusal does (nothing written, -1; 0 for the whole-file operations). True for every
+    // other file.
+    virtual bool AenderungFreigeben() { return true; }
     // Opens the stream on the file (the name, or the same name in another letter case) with the
     // mode; with `freigabe` while Teilen is set, sharing everything otherwise.
     std::unique_ptr<platform::SharedFile> StreamOeffnen(const std::string& modus, int freigabe) const;

@@ -208,6 +208,8 @@ int File_klasse::Umbenennen(const String_class& neuerName, int darfNichtExistier
         // not have been deleted.
         if (platform::ReadOnlyState(zielPfad) == 1 && !platform::IsFolder(zielPfad))
             fehlerflag = EACCES;
+        else if (!AenderungFreigeben())
+            fehlerflag = errno != 0 ? errno : ENOLCK;
         else if (!platform::RenameOver(PfadAufDisk(), zielPfad))
             fehlerflag = errno != 0 ? errno : -1;
         fehler_.Fehlerflag() = fehlerflag;
@@ -243,6 +245,9 @@ int File_klasse::Loeschen(int melden)
             textpuffer_.reset();
             textlaenge_ = 0;
         }
+        // A file whose removal its gate refuses (a database's, without the claim) stays.
+        if (!AenderungFreigeben())
+            return 0;
         int fehler = 0;
         const bool geloescht = platform::RemoveFile(PfadAufDisk(), fehler);
         if (!geloescht && melden)

@@ -113,11 +113,20 @@ bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
     const platform::ShareClaim::Result ergebnis = claim->Take(anspruch, std::string(), &halter);
     AnspruchBeiseiteMelden(*claim, anspruch);
     switch (ergebnis) {
-        case platform::ShareClaim::Result::Taken:
+        case platform::ShareClaim::Result::Taken: {
             uebernommen_ = claim->TookOver();
+            // Until what the holder before left beside the pair is settled, the claim names the
+            // claims whose journals it took over: a stop of this program meanwhile leaves them to
+            // whoever takes this claim over next, from the share (AnspruchGeklaert clears them).
+            std::vector<std::string> offen = claim->TakenOver().unsettled;
+            if (!claim->TakenOver().token.empty())
+                offen.insert(offen.begin(), claim->TakenOver().token);
+            if (!offen.empty())
+                claim->NameUnsettled(offen);
             schreiber_ = std::move(claim);
             SchreiberAnmelden(paar);
             return true;
+        }
         case platform::ShareClaim::Result::Held:
             fremderSchreiber_ = halter.computer.empty() ? std::string("?") : halter.computer;
             break;
@@ -138,6 +147,25 @@ void VelmorinDatenbank_klasse::SchreiberAufgeben()
         qWarning("A change of %s could not be undone now: its writer claim is left for the next holder",
                  angemeldet_.phd.c_str());
         schreiber_->Leave();
+    } else if (schreiber_ && schreiber_->Held() && !angemeldet_.phd.empty() &&
+               paarjournal::GeklaertUnter(angemeldet_) != schreiber_->Token()) {
+        // A journal of the claim taken over (or of one that claim's holder had taken over) that
+        // could not be settled: the claim is not given back but left to go stale, naming those
+        // claims, so that whoever takes it over next (this program's next open among them)
+        // inherits that journal from the share, never from this process's memory.
+        const paarjournal::Stand stand = paarjournal::Pruefen(angemeldet_);
+        std::vector<std::string> offen = schreiber_->TakenOver().unsettled;
+        if (!schreiber_->TakenOver().token.empty())
+            offen.insert(offen.begin(), schreiber_->TakenOver().token);
+        if (!offen.empty() &&
+            (stand == paarjournal::Stand::Unlesbar || stand == paarjournal::Stand::Verwaist)) {
+            qWarning(
+                "A journal beside %s that this program took over could not be settled now: its writer "
+                "claim is left for the next holder, naming that journal's claim",
+                angemeldet_.phd.c_str());
+            schreiber_->NameUnsettled(offen);
+            schreiber_->Leave();
+        }
     }
     SchreiberAbmelden();
     PaarVergessen();
@@ -189,7 +217,10 @@ paarjournal::Schreiber VelmorinDatenbank_klasse::JournalSchreiber(
                     *verloren = true;
                 return eigen;
             },
-            vorher.token, vorher.holder.computer, vorher.holder.pid};
+            vorher.token,
+            vorher.holder.computer,
+            vorher.holder.pid,
+            vorher.unsettled};
 }
 
 void VelmorinDatenbank_klasse::SchreiberAbmelden()

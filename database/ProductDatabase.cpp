@@ -20,6 +20,7 @@
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
 #include "formats/PairCommit.h"
+#include "formats/PairGate.h"
 #include "formats/PairJournal.h"
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
@@ -296,8 +297,9 @@ std::string Kopie(const String_class& von, const String_class& nach, platform::F
     const std::string temp = platform::CreateTempFileBeside(nach, claim);
     if (temp.empty())
         return temp;
+    // not the pair's: a temporary of this process's own, put in place only through the gate.
     if (!platform::CopyFileInto(Pfad(von).string(), claim.Descriptor())) {
-        platform::RemoveTempFile(temp);
+        platform::RemoveTempFile(temp);  // not the pair's: the temporary made here
         claim.Release();
         return std::string();
     }
@@ -517,6 +519,10 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
         // while another program changes the pair, and never reads it half changed.
         const paarjournal::Paar paar{phf, phd};
         const bool ganz = Schreibgeschuetzt ? JournalAbwarten(paar, grund) : JournalAbschliessen(paar, grund);
+        // Settled under this claim: it names no journal left to settle any more.
+        if (ganz && !Schreibgeschuetzt && schreiber_ &&
+            paarjournal::GeklaertUnter(paar) == schreiber_->Token())
+            schreiber_->NameUnsettled({});
         if (!ganz)
             qWarning("%s is not opened: a change of it stands unfinished (its journal)",
                      std::string(phd).c_str());
@@ -551,7 +557,35 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
             erfolg = !gesperrt;
             if (erfolg && beschaedigt) {
                 PhdDatei.Schliessen();
-                erfolg = VerzeichnisNeuAufbauen(phdLesen, meldung, zusatz, grund);
+                // Repaired only by the holder of the claim, confirmed now: an opener whose claim
+                // was taken during its open reads the pair as any reader does.
+                if (!Schreibgeschuetzt && !paartor::Offen(paar)) {
+                    SchreiberAufgeben();
+                    Schreibgeschuetzt = 1;
+                    schreiberFehlt_ = true;
+                    PhfDatei.Schliessen();
+                    PhfDatei.NurLesenSetzen(1);
+                    PhdDatei.NurLesenSetzen(1);
+                    PhfDatei.Oeffnen(phfLesen);
+                }
+                // A directory that looks damaged while another program holds the claim is that
+                // program's change under way (or its to mend): read as it is, never rebuilt here.
+                platform::ShareClaim::Holder halter;
+                if (Schreibgeschuetzt &&
+                    platform::ShareClaim::LiveHolder(SchreiberAnspruch(String_class(phd)), halter)) {
+                    fremderSchreiber_ = halter.computer.empty() ? std::string("?") : halter.computer;
+                    erfolg = geoeffnet == 0 && PhdDatei.Oeffnen(phdLesen) == 0;
+                    if (!erfolg && paarjournal::Abwarten(paar, kJournalWartenMs))
+                        erfolg = PhdDatei.Oeffnen(phdLesen) == 0;
+                    if (!erfolg)
+                        grund = "It is being changed by " +
+                                (halter.computer.empty()
+                                     ? std::string("another program")
+                                     : "the program on the computer \"" + halter.computer + "\"") +
+                                " right now; it is opened once that change is done.";
+                } else {
+                    erfolg = VerzeichnisNeuAufbauen(phdLesen, meldung, zusatz, grund);
+                }
             } else if (erfolg) {
                 meldung = StichprobePruefen();
             }
@@ -639,10 +673,12 @@ bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, i
                                  : String_class();
     const bool schreibbar = !Schreibgeschuetzt && !PhfDatei.NurLesen() && (steht == 0 || !bak.empty());
     if (schreibbar) {
+        // Rewritten in place under the pair's journal, never removed: every call passes the pair's
+        // gate, so that a program whose claim was taken meanwhile changes nothing of it.
         PhdDatei.FehlerAnzeigen() = 0;
-        const bool weg = PhdDatei.Loeschen(0) != 0;
+        const bool neu = PhdDatei.NeuAufbauen(Sortierung, 1) == 0;
         PhdDatei.FehlerAnzeigen() = 1;
-        if (weg && PhdDatei.DirectorySortieren(Sortierung, 1) == 0 && PhdDatei.Oeffnen(phd) == 0) {
+        if (neu && PhdDatei.Oeffnen(phd) == 0) {
             if (gehalten > 0) {
                 meldung = kVerzeichnisNeu;
                 zusatz = zaehlung() + (bak.empty() ? String_class() : "\n\n" + bak);
@@ -650,6 +686,26 @@ bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, i
             return true;
         }
         // Not writable after all (a folder that takes no new file): rebuilt for reading only.
+        // Without the claim any more (taken during this open): read as any reader reads it.
+        if (!paartor::Offen({std::string(PhfDatei.DateiName()), std::string(phd)})) {
+            SchreiberAufgeben();
+            schreiberFehlt_ = true;
+            platform::ShareClaim::Holder halter;
+            if (platform::ShareClaim::LiveHolder(SchreiberAnspruch(phd), halter)) {
+                Schreibgeschuetzt = 1;
+                PhfDatei.Schliessen();
+                PhfDatei.NurLesenSetzen(1);
+                PhfDatei.Oeffnen(String_class());
+                PhdDatei.Schliessen();
+                PhdDatei.NurLesenSetzen(1);
+                if (PhdDatei.Oeffnen(phd) == 0)
+                    return true;
+                grund =
+                    "It is being changed by another program right now; it is opened once that change "
+                    "is done.";
+                return false;
+            }
+        }
     }
 
     // Nothing is written to the database: the directory is rebuilt in a scratch folder and the
@@ -708,7 +764,8 @@ String_class VelmorinDatenbank_klasse::VerzeichnisBeiseite(std::size_t laenge)
         // the database folder put at the name. Only a copy as long as the directory read whole
         // counts as one.
         struct stat kopie {};
-        if (platform::CopyAsNewFile(phd, bak)) {
+        if (paartor::Kopieren({std::string(PhfDatei.DateiName()), std::string(PhdDatei.DateiName())}, phd,
+                              bak)) {
             if (platform::BelowWorkFolder(bak).Stat(kopie, false) &&
                 static_cast<std::size_t>(kopie.st_size) == laenge)
                 return bak;
@@ -967,15 +1024,15 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             // The directory first: the exam file, by which a database is opened, appears under
             // the new name only once its partner is there.
             if (erfolg)
-                erfolg = platform::RenameIntoPlace(phdClaim.Descriptor(), tempPhd, std::string(neuPhd));
+                erfolg = paartor::Einsetzen(ziel, phdClaim.Descriptor(), tempPhd, std::string(neuPhd));
             formats::SchreibSchritt("speichern-phd-umbenannt");
             if (erfolg) {
                 const bool umbenannt =
-                    platform::RenameIntoPlace(phfClaim.Descriptor(), tempPhf, std::string(pfad));
+                    paartor::Einsetzen(ziel, phfClaim.Descriptor(), tempPhf, std::string(pfad));
                 erfolg = umbenannt && platform::SyncFolderOf(pfad);
                 formats::SchreibSchritt("speichern-phf-umbenannt");
                 if (!umbenannt)
-                    platform::RemoveTempFile(std::string(neuPhd));
+                    paartor::Entfernen(ziel, std::string(neuPhd));
             }
         } else if (erfolg) {
             // The pair under the new name is replaced as one step: the copies' bytes are written
@@ -1004,10 +1061,11 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             if (erfolg)
                 erfolg = paarjournal::ErsetzenImPlatz(ziel, &phfBytes, &phdBytes) == 0;
         }
+        // not the pair's: the temporaries made here (what went into place is not at their names).
         if (!tempPhf.empty())
-            platform::RemoveTempFile(tempPhf);
+            platform::RemoveTempFile(tempPhf);  // not the pair's: the temporary made here
         if (!tempPhd.empty())
-            platform::RemoveTempFile(tempPhd);
+            platform::RemoveTempFile(tempPhd);  // not the pair's: the temporary made here
         kopiert = erfolg;
     }
     if (!erfolg && !gemeldet && !modi.BackupImport)
@@ -1043,15 +1101,15 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         NeueDatenbank = warNeu;
         return 0;
     }
-    if (kopiert && warNeu) {
-        // The generated pair goes only once its copy is open under the new name.
-        File_klasse alt;
-        alt.FehlerAnzeigen() = 0;
-        alt.NameSetzen(altPhf);
-        alt.Loeschen(0);
+    if (kopiert && warNeu && alterAnspruch) {
+        // The generated pair goes only once its copy is open under the new name, under its own
+        // claim (kept until now) through the pair's gate.
+        const paarjournal::Paar altPaar{std::string(altPhf), std::string(altPhd)};
+        paarjournal::SchreiberSetzen(altPaar, JournalSchreiber(alterAnspruch));
+        paartor::Entfernen(altPaar, platform::PathOnDisk(altPhf));
         formats::SchreibSchritt("speichern-alt-phf-geloescht");
-        alt.NameSetzen(altPhd);
-        alt.Loeschen(0);
+        paartor::Entfernen(altPaar, platform::PathOnDisk(altPhd));
+        paarjournal::SchreiberSetzen(altPaar, {});
     }
     NeueDatenbank = 0;
     ZaehlerAktualisieren();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QtGlobal>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "formats/PairGate.h"
 #include "formats/PhdFile.h"
 #include "formats/PhfRecord.h"
 #include "formats/WriteSteps.h"
@@ -78,11 +80,6 @@ struct Paarstand {
     // and checksum (no other program's bytes, whatever claim they copy, are this process's own).
     int64_t eigeneGroesse = -1;
     uint32_t eigeneSumme = 0;
-    // The claim a writer of this process took over and gave its own claim up before it settled
-    // what stood beside the pair (a journal that could not be read then): the next claim this
-    // process registers for the pair without one taken over of its own carries it on, so that the
-    // journal is still played back, not set aside as another claim's.
-    Schreiber offen;
 };
 struct Register {
     std::mutex sperre;
@@ -487,9 +484,10 @@ Kennung KennungAus(const struct stat& info)
 
 // Looks at the journal: a stat first, only a plain file within the largest journal is read.
 // `bytes` (when given) receives the whole journal when it is whole; `kennung` what stood.
-Befund Lesen(const Paar& paar, Inhalt& inhalt, std::string* bytes = nullptr, Kennung* kennung = nullptr)
+Befund Lesen(const Paar& paar, Inhalt& inhalt, std::string* bytes = nullptr, Kennung* kennung = nullptr,
+             const std::string& anderer = std::string())
 {
-    const std::string name = Name(paar);
+    const std::string name = anderer.empty() ? Name(paar) : anderer;
     const platform::BelowWorkFolder bei(name);
     if (!bei.Ok())
         return errno == ENOENT || errno == ENOTDIR ? Befund::Keiner : Befund::Unlesbar;
@@ -645,8 +643,11 @@ paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inha
             "a journal that came after this program took the database over (delivered late by a "
             "program that no longer wrote it, or put there)");
     // The journal of the claim this holder took over from a holder that did not give it back.
+    // Or one the claim taken over names as taken over by its holder and not settled.
     const Schreiber& w = s.schreiber;
-    if (inhalt.version == kVersion ? !w.uebernommen.empty() && inhalt.anspruch == w.uebernommen
+    const bool geerbt = inhalt.version == kVersion && !inhalt.anspruch.empty() &&
+                        std::find(w.geerbt.begin(), w.geerbt.end(), inhalt.anspruch) != w.geerbt.end();
+    if (inhalt.version == kVersion ? (!w.uebernommen.empty() && inhalt.anspruch == w.uebernommen) || geerbt
                                    : w.uebernommenProzess != 0 && inhalt.prozess == w.uebernommenProzess &&
                                          !inhalt.rechner.empty() && inhalt.rechner == w.uebernommenRechner)
         return Stand::Verwaist;
@@ -660,8 +661,8 @@ paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inha
 
 // Puts what stands at the journal's name aside under a name of its own beside it; a link there
 // (another account's, pointing anywhere) is taken away, never followed, and told as the name it
-// stood at. Only while the claim confirms before and after: a holder whose claim was taken while
-// it moved the file (its call landing late) puts it back, since it may be the new holder's.
+// stood at. Only through the gate; a holder whose claim was taken while it moved the file (its
+// call landing late) leaves it where it went and says so: nothing moves back without the claim.
 bool BeiseiteLegen(const Paar& paar, const std::string& was)
 {
     if (Bestaetigt(paar).empty())
@@ -670,7 +671,7 @@ bool BeiseiteLegen(const Paar& paar, const std::string& was)
     const platform::BelowWorkFolder bei(name);
     struct stat info {};
     if (bei.Ok() && bei.Stat(info, false) && S_ISLNK(info.st_mode)) {
-        if (!bei.Unlink())
+        if (!paartor::Entfernen(paar, name))
             return false;
         platform::SyncFolderOf(name);
         Aendern(paar, [&name](Paarstand& s) {
@@ -685,12 +686,15 @@ bool BeiseiteLegen(const Paar& paar, const std::string& was)
     if (::localtime_r(&jetzt, &t))
         std::strftime(zeit, sizeof zeit, "%Y%m%d-%H%M%S", &t);
     std::string gegeben;
-    if (!platform::MoveToFreeName(name, name + ".aside-" + zeit, gegeben))
+    if (!paartor::Wegstellen(paar, name, name + ".aside-" + zeit, gegeben))
         return false;
     if (Bestaetigt(paar).empty()) {
-        const int fehler = errno;
-        platform::RenameIfFree(gegeben, name, platform::MoveTarget::AnyonesName);
-        errno = fehler;
+        // The claim went while the move was under way (a call that landed late): what was moved
+        // stays where it went, told here, since without the claim nothing of the pair is changed,
+        // a move back included.
+        qWarning("The journal beside %s was moved to %s while this program lost its claim; it stays there",
+                 PhdName(paar).c_str(), gegeben.c_str());
+        errno = ENOLCK;
         return false;
     }
     platform::SyncFolderOf(name);
@@ -702,8 +706,9 @@ bool BeiseiteLegen(const Paar& paar, const std::string& was)
 }
 
 // Takes a journal cut short away (it changed nothing): moved to a name of this process's own
-// first, and removed there only while the claim still confirms, else put back (a late holder's
-// call that would take the new holder's journal as it is being written). Where the share refuses
+// first, and removed there only while the claim still confirms, else left there and told (a late
+// holder's call that took the new holder's journal as it was being written: that holder then
+// finds its journal gone and counts its change as not committed). Where the share refuses
 // the move (a file held open), it is removed at its name as before.
 bool UnfertigenEntfernen(const Paar& paar)
 {
@@ -711,11 +716,13 @@ bool UnfertigenEntfernen(const Paar& paar)
         return false;
     const std::string name = Name(paar);
     std::string gegeben;
-    if (!platform::MoveToFreeName(name, name + ".cut", gegeben)) {
-        if (errno == ENOENT || platform::RemoveTempFile(name) || errno == ENOENT)
+    if (!paartor::Wegstellen(paar, name, name + ".cut", gegeben)) {
+        if (errno == ENOENT || paartor::Entfernen(paar, name) || errno == ENOENT)
             return true;
+        if (errno == ENOLCK)
+            return false;
         // The share refuses both: emptied, it undoes nothing either, and goes at a later try.
-        const int fd = platform::OpenFixedName(name, false, true);
+        const int fd = paartor::Leeren(paar, name);
         if (fd < 0)
             return false;
         bool ok = platform::calls::Fsync(fd) == 0;
@@ -723,42 +730,39 @@ bool UnfertigenEntfernen(const Paar& paar)
         return ok;
     }
     if (Bestaetigt(paar).empty()) {
-        const int fehler = errno;
-        platform::RenameIfFree(gegeben, name, platform::MoveTarget::AnyonesName);
-        errno = fehler;
+        qWarning("The journal beside %s was moved to %s while this program lost its claim; it stays there",
+                 PhdName(paar).c_str(), gegeben.c_str());
+        errno = ENOLCK;
         return false;
     }
-    const bool weg = platform::RemoveTempFile(gegeben);
+    const bool weg = paartor::Entfernen(paar, gegeben);
     platform::SyncFolderOf(name);
     return weg;
 }
 
-// Opens a plain file of the pair for writing in place, never through a link and never making it.
-int ZumSchreiben(const std::string& pfad)
+// Journals cut short that were moved aside only to be removed (UnfertigenEntfernen) and whose
+// removal failed then (a share that refused removals for a while) go at a later try: each only
+// while it still reads as a journal of this pair cut short (which changed nothing), through the
+// gate. Anything else under such a name stays as it is.
+void AbgeschnitteneEntfernen(const Paar& paar)
 {
-    const int fd =
-        platform::BelowWorkFolder(platform::PathOnDisk(pfad)).Open(O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool SchreibenBei(int fd, const char* daten, std::size_t n, int64_t stelle)
-{
-    std::size_t fertig = 0;
-    while (fertig < n) {
-        const ssize_t r = platform::calls::Pwrite(fd, daten + fertig, n - fertig,
-                                                  static_cast<off_t>(stelle + static_cast<int64_t>(fertig)));
-        if (r < 0 && errno == EINTR)
+    const std::string name = Name(paar);
+    const std::size_t strich = name.rfind('/');
+    const std::string ordner = strich == std::string::npos ? std::string() : name.substr(0, strich);
+    const std::string basis = Basis(name);
+    for (const platform::DirEntry& e : platform::FindEntries(ordner, basis + "*.cut")) {
+        if (e.isFolder || e.name.size() < basis.size() + 4 || e.name.compare(0, basis.size(), basis) != 0)
             continue;
-        if (r <= 0)
-            return false;
-        fertig += static_cast<std::size_t>(r);
+        const std::string mitte = e.name.substr(basis.size(), e.name.size() - basis.size() - 4);
+        const bool nummer = mitte.size() > 1 && mitte[0] == '_' &&
+                            mitte.find_first_not_of("0123456789", 1) == std::string::npos;
+        if (!mitte.empty() && !nummer)
+            continue;
+        const std::string pfad = ordner.empty() ? e.name : ordner + "/" + e.name;
+        Inhalt inhalt;
+        if (Lesen(paar, inhalt, nullptr, nullptr, pfad) == Befund::Unfertig && paartor::Entfernen(paar, pfad))
+            platform::SyncFolderOf(pfad);
     }
-    return true;
 }
 
 // Bytes to write at a place of one file of the pair.
@@ -786,28 +790,23 @@ bool InPlatzSchreiben(const Paar& paar, const std::vector<Schreibstueck>& stueck
     bool ok = true;
     for (int d = 0; d < 2; ++d) {
         if (betroffen[d]) {
-            fd[d] = ZumSchreiben(DateiName(paar, d));
+            fd[d] = paartor::ZumSchreiben(paar, DateiName(paar, d));
             ok = ok && fd[d] >= 0;
         }
     }
-    // Only as the claim's holder, confirmed on the share right before each file is written and
-    // right before a file is cut: a writer that lost its claim meanwhile changes nothing more.
-    int zuletzt = -1;
+    // Only as the claim's holder, confirmed on the share right before each write and right
+    // before a file is cut (the gate): a writer that lost its claim meanwhile changes nothing more.
     for (const Schreibstueck& s : stuecke) {
         if (!ok)
             break;
-        if (s.datei != zuletzt && Bestaetigt(paar).empty())
-            ok = false;
-        zuletzt = s.datei;
-        ok = ok && SchreibenBei(fd[s.datei], s.daten, s.n, s.stelle);
+        ok = paartor::SchreibenBei(paar, fd[s.datei], s.daten, s.n, s.stelle);
     }
     // The exam file before the directory, as everywhere: entries never number missing records.
     for (int d = 0; ok && d < 2; ++d) {
         if (!betroffen[d])
             continue;
         if (laenge[d] >= 0)
-            ok = !Bestaetigt(paar).empty() &&
-                 platform::calls::Ftruncate(fd[d], static_cast<off_t>(laenge[d])) == 0;
+            ok = paartor::Kuerzen(paar, fd[d], laenge[d]);
         ok = ok && platform::calls::Fsync(fd[d]) == 0;
     }
     for (int d : fd) {
@@ -821,27 +820,9 @@ bool InPlatzSchreiben(const Paar& paar, const std::vector<Schreibstueck>& stueck
 
 void SchreiberSetzen(const Paar& paar, const Schreiber& schreiber)
 {
-    const auto hatUebernommen = [](const Schreiber& w) {
-        return !w.uebernommen.empty() || w.uebernommenProzess != 0;
-    };
-    Aendern(paar, [&schreiber, &hatUebernommen](Paarstand& s) {
+    Aendern(paar, [&schreiber](Paarstand& s) {
         Schreiber neu = schreiber.anspruch.empty() ? Schreiber{} : schreiber;
-        if (s.schreiber.anspruch != schreiber.anspruch) {
-            if (!s.schreiber.anspruch.empty() && s.geklaert != s.schreiber.anspruch &&
-                hatUebernommen(s.schreiber)) {
-                s.offen = Schreiber{};
-                s.offen.uebernommen = s.schreiber.uebernommen;
-                s.offen.uebernommenRechner = s.schreiber.uebernommenRechner;
-                s.offen.uebernommenProzess = s.schreiber.uebernommenProzess;
-            }
-            if (!neu.anspruch.empty()) {
-                if (!hatUebernommen(neu)) {
-                    neu.uebernommen = s.offen.uebernommen;
-                    neu.uebernommenRechner = s.offen.uebernommenRechner;
-                    neu.uebernommenProzess = s.offen.uebernommenProzess;
-                }
-                s.offen = Schreiber{};
-            }
+        if (s.schreiber.anspruch != schreiber.anspruch && !neu.anspruch.empty()) {
             s.geklaert.clear();
             s.laeuft = false;
         }
@@ -941,7 +922,7 @@ bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t n
     // Made new: a journal that stands is never written over (it may be another holder's, its
     // call landing late); only an emptied one of this process (whose removal the share refused) is,
     // under the claim confirmed right before.
-    int fd = platform::CreateNewFile(name, 0666);
+    int fd = paartor::Anlegen(paar, name, 0666);
     if (fd < 0 && errno == EEXIST) {
         Inhalt jetzt;
         if (Lesen(paar, jetzt) != Befund::Unfertig) {
@@ -950,19 +931,21 @@ bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t n
         }
         if (Bestaetigt(paar) != anspruch)
             return false;
-        fd = platform::OpenFixedName(name, false, true);
+        fd = paartor::Leeren(paar, name);
     }
     if (fd < 0)
         return false;
     // Every program of the clinic's group reads it, whatever this one's umask.
     platform::SetModeWhereKept(fd, 0660, name);
-    bool ok = platform::WriteAllTo(fd, bytes) && platform::calls::Fsync(fd) == 0;
+    bool ok = paartor::Fuellen(paar, fd, bytes) && platform::calls::Fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && platform::SyncFolderOf(name);
     formats::SchreibSchritt("journal-geschrieben");
     if (!ok) {
         const int fehler = errno;
-        platform::RemoveTempFile(name);
+        // Without the claim it stays: cut short, it changed nothing, and the claim's holder
+        // removes it.
+        paartor::Entfernen(paar, name);
         Laufend(paar, false);
         errno = fehler;
         return false;
@@ -997,10 +980,15 @@ bool Entfernen(const Paar& paar)
         return false;
     }
     const bool laeuft = Zustand(paar).laeuft;
-    if (platform::RemoveTempFile(name)) {
+    if (paartor::Entfernen(paar, name)) {
         platform::SyncFolderOf(name);
         EigenesErledigt(paar);
+        AbgeschnitteneEntfernen(paar);
         return true;
+    }
+    if (errno == ENOLCK) {
+        Laufend(paar, false);
+        return false;
     }
     if (errno == ENOENT) {
         // The journal of a change that runs is gone: another took it away, perhaps played it
@@ -1011,7 +999,7 @@ bool Entfernen(const Paar& paar)
     // The name cannot go now (a removal refused): emptied, the journal undoes nothing, which
     // commits as well; the empty file goes at a later try (the next change or open, or the
     // import's next pass for a database it holds open).
-    const int fd = platform::OpenFixedName(name, false, true);
+    const int fd = paartor::Leeren(paar, name);
     if (fd < 0)
         return false;
     bool ok = platform::calls::Fsync(fd) == 0;
@@ -1035,6 +1023,7 @@ int Zurueckspielen(const Paar& paar, bool auchEigenen)
     const std::string anspruch = Bestaetigt(paar);
     if (anspruch.empty())
         return -2;
+    AbgeschnitteneEntfernen(paar);
     // Judged first; read whole only when it is to be played back.
     Inhalt inhalt;
     std::string bytes;
@@ -1199,9 +1188,7 @@ int ErsetzenImPlatz(const Paar& paar, const std::string* neuPhf, const std::stri
         if (!platform::BelowWorkFolder(pfad).Stat(info, false) && errno == ENOENT) {
             // A file that is missing (a directory to be rebuilt) is made empty first: the journal
             // then cuts it back to nothing, which an open takes for a directory to rebuild.
-            if (!Bestaetigen(paar))
-                return -1;
-            const int fd = platform::CreateNewFile(pfad, 0666);
+            const int fd = paartor::Anlegen(paar, pfad, 0666);
             if (fd < 0 || ::close(fd) != 0)
                 return -1;
         } else if (!platform::ReadPlainFile(pfad, static_cast<std::size_t>(kGroesste[d]), b.alt)) {

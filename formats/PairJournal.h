@@ -37,10 +37,11 @@
 // once it stood unchanged for a claim's limit. From then on the pair counts as settled under the
 // claim (GeklaertUnter): the claim taken over gives no journal any more right.
 //
-// What stands at the name is set aside or removed only while the claim confirms before and after:
-// a holder that finds its claim gone after it moved a journal puts it back, so that a late holder
-// never takes the live writer's journal away. A journal is made new (exclusive create): a whole
-// one at the name is never written over.
+// What stands at the name is set aside or removed only through the pair's gate
+// (formats/PairGate.h), the claim confirmed right before each call: a holder that finds its claim
+// gone after it moved a journal leaves it where it went and says so (nothing moves back without
+// the claim). A journal is made new (exclusive create): a whole one at the name is never written
+// over. A journal cut short moved aside to be removed goes at a later try when its removal failed.
 //
 // A journal that cannot be read now (an I/O error) is never removed nor taken for none: the
 // holder's open refuses or waits and tries again, a reader does not read the pair. Reads are
@@ -83,14 +84,17 @@ struct Schreiber {
     std::string uebernommen;
     std::string uebernommenRechner;
     long uebernommenProzess = 0;
+    // The claims whose journals the holder of the claim taken over had taken over itself and not
+    // settled, as its claim on the share names them (platform/ShareClaim.h, NameUnsettled): their
+    // journals are this one's to play back too. Never anything a process remembers.
+    std::vector<std::string> geerbt;
 };
 // Set for as long as the claim is held; an empty `anspruch` takes it away. A claim registered anew
 // (another token) counts as not settled yet; the same claim registered again keeps what was
 // settled under it. The pair is known by its directory's name (or the exam file's with ".phd"),
-// the file name in any letter case. A claim taken away before what stood beside the pair was
-// settled under it leaves the claim it took over to the next claim registered for the pair
-// without one of its own: a journal that could not be read at the taker's open is played back
-// at a later open of this process, not set aside.
+// the file name in any letter case. Nothing of a claim registered before carries over to the
+// next: which journal a holder plays back is decided by its claim and what the share says of the
+// claim it took over (Schreiber::uebernommen, geerbt), never by what this process remembers.
 void SchreiberSetzen(const Paar& paar, const Schreiber& schreiber);
 
 // The token of the claim under which what stood beside the pair was last settled (a Zurueckspielen

@@ -15,6 +15,7 @@
 
 #include "core/Options.h"
 #include "formats/CommitMark.h"
+#include "formats/PairGate.h"
 #include "formats/PairJournal.h"
 #include "formats/PhfFile.h"
 #include "formats/PhfRecord.h"
@@ -398,6 +399,11 @@ bool DateiLesen(platform::SharedFile& datei, std::string& bytes)
 
 }  // namespace
 
+bool PHD_File_klasse::AenderungFreigeben()
+{
+    return paartor::Offen({std::string(), std::string(dateiName_)});
+}
+
 paarjournal::Paar PHD_File_klasse::Paar() const
 {
     return {partner_ ? std::string(partner_->DateiName()) : std::string(), std::string(dateiName_)};
@@ -564,19 +570,20 @@ void PHD_File_klasse::AenderungAbschliessen()
         if (marke.size() < 3) {
             // Stopped while the mark was written, or emptied after a batch that went in place:
             // whatever stands under the copy's name is not the directory.
-            platform::RemoveTempFile(kopie);
+            paartor::Entfernen(Paar(), kopie);
         } else if (platform::Exists(kopie)) {
             // The new directory never took the old one's place: the batch is undone.
             const int64_t laenge = std::atoll(marke[2].c_str());
             platform::SharedFile* phf = partner_->Datei();
-            if (laenge < 0 || phf->Length() < laenge || phf->SetLength(laenge) != 0 || phf->Commit() != 0)
+            if (laenge < 0 || phf->Length() < laenge || !paartor::StromKuerzen(Paar(), *phf, laenge) ||
+                phf->Commit() != 0)
                 return;  // the mark stays for a later open
             formats::SchreibSchritt("marke-zurueckgerollt");
-            platform::RemoveTempFile(kopie);
+            paartor::Entfernen(Paar(), kopie);
         }
         // Without a copy the directory is the new one: the batch is complete.
     }
-    formats::MarkeEntfernen(pfad);
+    paartor::MarkeEntfernen(Paar(), pfad);
 }
 
 int PHD_File_klasse::AnzahlPruefen()
@@ -662,9 +669,10 @@ int PHD_File_klasse::StapelNachtragen()
             ok = false;  // an insert beyond the end
         }
     }
+    // Written only as the claim's holder, confirmed right before (the gate): entries of a batch
+    // whose claim another program took meanwhile go nowhere, whichever read asks for them.
     if (ok)
-        ok = datei_->Seek(stelle, SEEK_SET) == 0 && datei_->Write(neu.data(), neu.size()) == neu.size() &&
-             datei_->Flush() == 0 && datei_->ErrorIndicator() == 0;
+        ok = paartor::StromSchreiben(Paar(), *datei_, stelle, neu.data(), neu.size());
     datei_->ClearError();
     Zurueckspulen();
     if (!ok) {

@@ -285,6 +285,10 @@ public:
     // holds an exam that no record listed holds (phf::ExamSchluessel), each such exam once. Empty
     // (as after every sort): every record that holds something is listed.
     void VorherGelistetSetzen(std::vector<bool> gelistet) { vorherGelistet_ = std::move(gelistet); }
+    // Rebuilds the directory from the exam file as DirectorySortieren_C rebuilds a damaged one,
+    // whatever it holds now (one whose entries were found wrong), written in place under the
+    // pair's journal like every rewrite: never removed first.
+    int NeuAufbauen(int sortModus, int fortschritt);
     // Index 0..entry count at which the current entry belongs in the header's order.
     int DirectoryPositionSuchen();
     int EinfuegePosition(int sortiert);
@@ -308,6 +312,11 @@ public:
     int ZeilenSelektierenBlock(TestlisteListbox_klasse& liste);
     int ZeilenSelektierenAlle(TestlisteListbox_klasse& liste);
     int RecordsFiltern(Table_class& duplikate);
+
+protected:
+    // Every change of the directory passes the pair's gate (formats/PairGate.h): only the holder
+    // of the pair's writer claim, confirmed on the share right before the call, changes it.
+    bool AenderungFreigeben() override;
 
 private:
     // The whole file as it is on disk (header and whole entries); false when it cannot be read.
@@ -338,6 +347,7 @@ private:
     Datenbank_klasse* besitzer_ = nullptr;
     PHF_File_klasse* partner_ = nullptr;
     int nurLesenGewuenscht_ = 0;
+    bool neuAufbauenErzwungen_ = false;  // NeuAufbauen runs
     PhdHeader_klasse header_;
     PhdRecord_klasse eintrag_;
     uint8_t kopfAbbild_[phd::kSatzGroesse] = {};

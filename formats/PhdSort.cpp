@@ -251,6 +251,14 @@ int PHD_File_klasse::DirectorySortieren(int sortModus, int fortschritt)
     return DirectorySortieren_C(sortModus, fortschritt);
 }
 
+int PHD_File_klasse::NeuAufbauen(int sortModus, int fortschritt)
+{
+    neuAufbauenErzwungen_ = true;
+    const int ergebnis = DirectorySortieren_C(sortModus, fortschritt);
+    neuAufbauenErzwungen_ = false;
+    return ergebnis;
+}
+
 int PHD_File_klasse::DirectorySortieren_C(int sortModus, int fortschritt)
 {
     const WaitCursor_class warten;
@@ -259,7 +267,7 @@ int PHD_File_klasse::DirectorySortieren_C(int sortModus, int fortschritt)
 
     // A missing or damaged directory is rebuilt from the exam file; one that cannot be opened
     // for another reason is left alone.
-    bool neuAufbauen = !Existiert();
+    bool neuAufbauen = neuAufbauenErzwungen_ || !Existiert();
     if (!neuAufbauen) {
         const int geoeffnet = Oeffnen(String_class());
         if (geoeffnet == phd::kOeffnenFehlt || geoeffnet == phd::kOeffnenBeschaedigt)

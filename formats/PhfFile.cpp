@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/MemoryManager.h"
+#include "formats/PairGate.h"
 #include "formats/PairJournal.h"
 #include "formats/PhdFile.h"
 #include "formats/PhdSort.h"
@@ -201,6 +202,12 @@ int PHF_File_klasse::RecordSchreiben(int ueberschreiben, int nummer)
     return ergebnis;
 }
 
+bool PHF_File_klasse::AenderungFreigeben()
+{
+    // The pair is known by its directory's name, the exam file's title with ".phd".
+    return paartor::Offen({std::string(dateiName_), std::string()});
+}
+
 int PHF_File_klasse::AnhaengenMitEintrag(int sortiert)
 {
     if (!partner_)
@@ -224,8 +231,8 @@ int PHF_File_klasse::AnhaengenMitEintrag(int sortiert)
     // over and filed behind it) never cuts that program's exams off.
     const auto zurueck = [&] {
         return laenge >= 0 && datei_ &&
-               paarjournal::Bestaetigen({std::string(dateiName_), std::string(partner_->DateiName())}) &&
-               datei_->SetLength(laenge) == 0;
+               paartor::StromKuerzen({std::string(dateiName_), std::string(partner_->DateiName())}, *datei_,
+                                     laenge);
     };
     if (RecordSchreiben(1, anzahl) != 0) {
         // A record written in part (a full disk) is cut off again: no torn tail stays.

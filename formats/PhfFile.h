@@ -121,6 +121,11 @@ public:
     // when there is none, or the failure of a read.
     int RecordSuchen(const String_class& name, const Datum_klasse& datum, const Zeit_klasse& zeit);
 
+protected:
+    // Every change of the exam file passes the pair's gate (formats/PairGate.h): only the holder
+    // of the pair's writer claim, confirmed on the share right before the call, changes it.
+    bool AenderungFreigeben() override;
+
 private:
     // Decodes and expands stored bytes into the record object.
     void Dekodieren(const uint8_t* puffer);

@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -118,8 +119,20 @@ struct Found {
     ShareClaim::Holder holder;
     std::string token;  // the claim's own ("" when it names none)
     HolderIdentity identity;
-    bool identified = false;  // `identity` read from it
+    bool identified = false;             // `identity` read from it
+    std::vector<std::string> unsettled;  // its line "unsettled" (tokens of hex digits)
 };
+
+// A token as a claim writes it: hex digits, no more than a claim's own has.
+bool TokenShape(const std::string& token)
+{
+    if (token.empty() || token.size() > 64)
+        return false;
+    for (const char c : token)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
 
 // Reads the claim at `path`; false when none stands there (or it is no plain file of our size,
 // or one this program may not read: errno).
@@ -153,6 +166,19 @@ bool ReadClaim(const std::string& path, Found& found)
     }
     // The holder's identity (a claim of an earlier version names none).
     found.identified = lines.size() >= 5 && ParseHolderLine(lines[4], found.identity);
+    // The claims whose journals its holder took over unsettled, before the count.
+    if (lines.size() >= 7 && lines[5].rfind("unsettled ", 0) == 0) {
+        std::size_t start = 10;
+        while (start < lines[5].size() && found.unsettled.size() < 4) {
+            std::size_t end = lines[5].find(' ', start);
+            if (end == std::string::npos)
+                end = lines[5].size();
+            const std::string token = lines[5].substr(start, end - start);
+            if (TokenShape(token))
+                found.unsettled.push_back(token);
+            start = end + 1;
+        }
+    }
     return true;
 }
 
@@ -238,7 +264,7 @@ bool TakeOver(const std::string& path, const Found& found, ShareClaim::Previous&
     Found moved;
     if (ReadClaim(aside, moved) && moved.bytes == found.bytes && moved.written == found.written) {
         RemoveTempFile(aside);
-        previous = {found.token, found.holder};
+        previous = {found.token, found.holder, found.unsettled};
         return true;
     }
     // Not the claim judged: its holder wrote it meanwhile, or another program made a new claim
@@ -574,6 +600,34 @@ bool ShareClaim::Lost() const
         return false;
     std::lock_guard<std::mutex> guard(state_->lock);
     return state_->lost;
+}
+
+bool ShareClaim::NameUnsettled(const std::vector<std::string>& tokens)
+{
+    if (!state_)
+        return false;
+    std::string line;
+    int named = 0;
+    for (const std::string& token : tokens) {
+        if (!TokenShape(token) || token == token_ || named == 4 ||
+            (" " + line + " ").find(" " + token + " ") != std::string::npos)
+            continue;
+        line += (line.empty() ? "" : " ") + token;
+        ++named;
+    }
+    {
+        std::lock_guard<std::mutex> guard(state_->lock);
+        std::string lines = state_->lines;
+        const std::size_t at = lines.find("\nunsettled ");
+        if (at != std::string::npos)
+            lines.resize(at + 1);
+        if (!line.empty())
+            lines += "unsettled " + line + "\n";
+        if (lines == state_->lines)
+            return state_->held && !state_->lost;  // named as it is already
+        state_->lines = lines;
+    }
+    return Refresh();
 }
 
 bool ShareClaim::Refresh()

@@ -9,7 +9,9 @@
 //   accounts of the clinic take it over. Its lines (code page 1252): the computer's name, the
 //   program's, its process id (these three only show who holds it), the claim's own token, which
 //   tells this very taking from any other, the holder's identity (platform/HolderIdentity.h) and
-//   a count of its writes.
+//   a count of its writes. A holder that took a claim over and could not settle its holder's
+//   journal names that claim's token in a line "unsettled <token> ..." before the count
+//   (NameUnsettled), so that whoever takes it over next inherits that journal from the share.
 // - Its holder keeps it alive by writing it again every LimitSeconds() / 6 seconds, from a thread
 //   of its own (a share that hangs holds up that thread, never the caller), the count one up at
 //   each write, so that it changes also on a share whose times are coarse. A write reads the file
@@ -36,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -76,6 +79,9 @@ public:
     // True when the claim's file was found gone or another's while it was held (the holder hung
     // longer than the limit, and another program took the claim over).
     bool Lost() const;
+    // Names in the claim the claims whose journals this holder took over and could not settle
+    // (at most four tokens of hex digits), written at once; false when it was lost.
+    bool NameUnsettled(const std::vector<std::string>& tokens);
     // Writes the claim again now (the thread does so on its own); false when it was lost.
     bool Refresh();
     // Reads the claim on the share now, on the caller's thread: true while it is still this
@@ -92,6 +98,9 @@ public:
     struct Previous {
         std::string token;
         Holder holder;
+        // The claims whose journals that holder had taken over and not settled (its line
+        // "unsettled"): their journals are this holder's to play back as well.
+        std::vector<std::string> unsettled;
     };
     const Previous& TakenOver() const { return takenOver_; }
     // What stood at the claim's name and was set aside by the last Take, in words for a notice

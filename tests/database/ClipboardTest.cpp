@@ -9,6 +9,7 @@
 #include "core/Options.h"
 #include "database/Clipboard.h"
 #include "tests/database/DatabaseFixture.h"
+#include "tests/support/PairSetUp.h"
 #include "tests/support/TestEnv.h"
 
 using namespace dbtest;
@@ -21,6 +22,7 @@ struct Database {
     {
         const std::string basis = testenv::FreshDir(name) + "/db";
         {
+            const testenv::PaarAnlegen anlegen(basis);
             PHF_File_klasse phf(nullptr);
             phf.Neu(basis + ".phf", 0);
             phf.Schliessen();

@@ -18,6 +18,7 @@
 #include "database/TestListLink.h"
 #include "formats/PhdList.h"
 #include "tests/support/ListPage.h"
+#include "tests/support/PairSetUp.h"
 #include "tests/support/TestEnv.h"
 #include "visualfield/RawExam.h"
 
@@ -150,6 +151,7 @@ struct OffeneDatenbank {
         ordner = testenv::FreshDir(name);
         basis = ordner + "/db";
         {
+            const testenv::PaarAnlegen anlegen(basis);
             PHF_File_klasse phf(nullptr);
             phf.Neu(basis + ".phf", 0);
             phf.Schliessen();
@@ -188,6 +190,7 @@ inline void PaarMitExams(const std::string& basis, const std::vector<std::pair<s
 {
     std::ofstream(basis + ".phf", std::ios::binary);
     {
+        const testenv::PaarAnlegen anlegen(basis);
         PHD_File_klasse phd(nullptr);
         phd.Neu(basis + ".phd", 0, 0, 0);
     }

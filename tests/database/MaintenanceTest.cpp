@@ -12,6 +12,7 @@
 #include "database/ProductDatabase.h"
 #include "platform/FileFaults.h"
 #include "tests/database/DatabaseFixture.h"
+#include "tests/support/PairSetUp.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageDialog.h"
@@ -32,12 +33,14 @@ struct Pflege {
         VelmorinDatenbank_klasse::HinweisMindestMs = 0;
         ordner = testenv::FreshDir(name);
         basis = ordner + "/" + titel;
+        auto anlegen = std::make_unique<testenv::PaarAnlegen>(basis);
         PHF_File_klasse phf(nullptr);
         phf.Neu(basis + ".phf", 0);
         phf.Schliessen();
         PHD_File_klasse phd(nullptr);
         phd.Neu(basis + ".phd", 0, 0, 0);
         phd.Schliessen();
+        anlegen.reset();
         Oeffnen();
     }
     void Oeffnen()

@@ -18,6 +18,7 @@
 #include "platform/Beep.h"
 #include "platform/Clock.h"
 #include "tests/database/DatabaseFixture.h"
+#include "tests/support/PairSetUp.h"
 #include "tests/support/TestEnv.h"
 #include "ui/Application.h"
 #include "visualfield/RawBlock.h"
@@ -241,6 +242,7 @@ struct Datenbankfenster {
         ordner = testenv::FreshDir(name);
         basis = ordner + "/db";
         {
+            const testenv::PaarAnlegen anlegen(basis);
             PHF_File_klasse phf(nullptr);
             phf.Neu(basis + ".phf", 0);
             phf.Schliessen();

@@ -6,6 +6,7 @@
 #include "database/TargetDialog.h"
 #include "platform/Beep.h"
 #include "tests/database/DatabaseFixture.h"
+#include "tests/support/PairSetUp.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 
@@ -18,6 +19,7 @@ struct Offen {
     {
         const std::string basis = testenv::FreshDir(name) + "/" + name;
         {
+            const testenv::PaarAnlegen anlegen(basis);
             PHF_File_klasse phf(nullptr);
             phf.Neu(basis + ".phf", 0);
             PHD_File_klasse phd(nullptr);

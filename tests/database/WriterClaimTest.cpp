@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/System.h"
+#include "formats/CommitMark.h"
 #include "formats/PairJournal.h"
 #include "formats/PhfRecord.h"
 #include "formats/WriteSteps.h"
@@ -417,6 +418,94 @@ TEST(WriterClaim, AJournalThatCannotBeReadIsKeptUntilItCanBe)
             << "set aside, not played back: " << eintrag.path();
 }
 
+// A taker whose reads of the journal of the claim it took over fail leaves its claim, naming that
+// journal's claim on the share: another computer that takes the database next inherits the
+// journal from the share, plays it back and files. The same journal put back later (a restore)
+// is set aside at the first taker's next open, never played back over those exams: nothing of the
+// first taker's memory decides whose journal it is.
+TEST(WriterClaim, AJournalTheTakerCouldNotSettleIsInheritedFromTheShareNeverFromMemory)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string basis = testenv::FreshDir("geerbt") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+    GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
+    const std::string journal = basis + ".phd-journal";
+    const std::string bytes = DateiInhalt(journal);
+    ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(journal).string()));
+    {
+        VelmorinDatenbank_klasse db;
+        EXPECT_EQ(db.Oeffnen(basis + ".phf"), 0);
+    }
+    platform::ClearFileFaults();
+    EXPECT_EQ(DateiInhalt(journal), bytes);
+    EXPECT_NE(DateiInhalt(basis + ".phd.writer").find("\nunsettled "), std::string::npos)
+        << "the claim left does not name the journal's claim";
+
+    // The other computer, once the claim left went stale: it takes it over and inherits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    testenv::ForkedChild anderer([&](const testenv::ForkedChild::Lines&) {
+        platform::ShareClaim::SetLimitSeconds(3);
+        VelmorinDatenbank_klasse db;
+        if (db.Oeffnen(basis + ".phf") != 1)
+            return 2;
+        if (db.IstSchreibgeschuetzt())
+            return 4;
+        if (fs::exists(journal))
+            return 5;
+        ExamTabelle tabelle;
+        tabelle.Dazu(Exam("Dorn, Dora", 4));
+        tabelle.Dazu(Exam("Ernst, Emil", 5));
+        if (db.RohdatenEinfuegen(&tabelle.tabelle, 0, 0, 1) != 2)
+            return 3;
+        db.Schliessen();
+        return 0;
+    });
+    const std::optional<int> status = anderer.Wait();
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+
+    std::ofstream(journal, std::ios::binary) << bytes;
+    testenv::Dialogs().ClearShown();
+    EXPECT_EQ(Gelistet(basis),
+              (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Dorn, Dora", "Ernst, Emil"}));
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_TRUE(Gezeigt(".aside-")) << "the restored journal was not set aside";
+}
+
+// Two takers in a row: the first takes an ousted writer's claim over and is stopped inside its
+// playback of that writer's journal (its write of the directory's old bytes never landed); the
+// second takes the first one's claim over and plays that journal back, as the first one's claim
+// names it on the share: the ousted writer's exam, reported not filed, is listed by nobody.
+TEST(WriterClaim, TwoTakersInARowTheSecondInheritsTheJournalTheFirstDidNotSettle)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string basis = testenv::FreshDir("zwei-nehmer") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+    GetoeteterBatch(basis, {{"Cohn, Carl", 3}}, "phd-stapel-vorher");
+    const std::string verzeichnisVonA = DateiInhalt(basis + ".phd");
+    testenv::ForkedChild erster([&](const testenv::ForkedChild::Lines&) {
+        const Haken haken("journal-zurueckgespielt", [] { ::kill(::getpid(), SIGKILL); });
+        VelmorinDatenbank_klasse db;
+        db.Oeffnen(basis + ".phf");
+        return 3;
+    });
+    const std::optional<int> status = erster.Wait();
+    ASSERT_TRUE(status && WIFSIGNALED(*status)) << "the first taker was not stopped in its playback";
+    ASSERT_TRUE(fs::exists(basis + ".phd-journal"));
+    std::ofstream(basis + ".phd", std::ios::binary | std::ios::trunc) << verzeichnisVonA;
+
+    VelmorinDatenbank_klasse zweiter;
+    ASSERT_EQ(zweiter.Oeffnen(basis + ".phf"), 1);
+    EXPECT_FALSE(fs::exists(basis + ".phd-journal"));
+    EXPECT_EQ(DateiInhalt(basis + ".phd.writer").find("\nunsettled "), std::string::npos)
+        << "a claim whose pair is settled still names a journal to settle";
+    Einfuegen(zweiter, {{"Dorn, Dora", 4}}, 1);
+    zweiter.Schliessen();
+    EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Dorn, Dora"}));
+}
+
 // A journal whose first reads fail and then succeed (a share that hiccups) is played back by the
 // open itself, however many of the reads failed: the open never gives up on a journal that it
 // found readable again.
@@ -440,6 +529,82 @@ TEST(WriterClaim, AJournalReadableAgainWithinTheOpenIsPlayedBackByIt)
         }
         platform::ClearFileFaults();
     }
+}
+
+// A directory that looks damaged while another program holds the claim (its change under way: a
+// patient change marks the directory invalid first) is read as it is, never rebuilt, copied aside
+// or removed: neither by a reader nor by an opener whose claim that program took during the open.
+// An exam the directory does not list (an ousted writer's, reported not filed) is listed by nobody.
+TEST(WriterClaim, ADirectoryThatLooksDamagedWhileAnotherHoldsTheClaimIsNeverRepaired)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string basis = testenv::FreshDir("beschaedigt-fremd") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}, {"Cohn, Carl", 3}});
+    {
+        std::string phd = DateiInhalt(basis + ".phd");
+        phd.resize(phd.size() - 57);
+        std::ofstream(basis + ".phd", std::ios::binary | std::ios::trunc) << phd;
+    }
+    const std::vector<std::string> gelistet = Gelistet(basis);
+    ASSERT_EQ(gelistet.size(), 2u);
+    const std::string anspruch = basis + ".phd.writer";
+    platform::ShareClaim anderer("EXAMROOM");
+    const auto formatByte = [&](char c) {
+        std::fstream phd(basis + ".phd", std::ios::binary | std::ios::in | std::ios::out);
+        phd.put(c);
+    };
+    std::string markiert;
+    const auto unberuehrt = [&](const char* wer) {
+        EXPECT_EQ(DateiInhalt(basis + ".phd"), markiert) << wer;
+        EXPECT_FALSE(fs::exists(basis + ".phd.bak")) << wer;
+        EXPECT_FALSE(SchwererFehler()) << wer;
+        EXPECT_TRUE(Gezeigt("EXAMROOM")) << wer << ": the notice does not say who changes it";
+        EXPECT_TRUE(anderer.Held()) << wer;
+    };
+
+    ASSERT_EQ(anderer.Take(anspruch, "Torvale"), platform::ShareClaim::Result::Taken);
+    formatByte(0);
+    markiert = DateiInhalt(basis + ".phd");
+    testenv::Dialogs().ClearShown();
+    Laufmodi::Programm().NurLesen = 1;
+    {
+        VelmorinDatenbank_klasse leser;
+        EXPECT_EQ(leser.Oeffnen(basis + ".phf"), 0);
+    }
+    Laufmodi::Programm().NurLesen = 0;
+    unberuehrt("a reader");
+    anderer.Release();
+    formatByte(5);
+
+    // The opener's claim taken while it settles what an earlier version left (a batch's mark).
+    ASSERT_TRUE(formats::MarkeSchreiben(basis + ".phd",
+                                        {"insert", "0", std::to_string(fs::file_size(basis + ".phf"))}));
+    std::ofstream(basis + ".phd.batch") << "copy";
+    testenv::Dialogs().ClearShown();
+    {
+        const Haken haken("marke-zurueckgerollt", [&] {
+            fs::remove(anspruch);
+            ASSERT_EQ(anderer.Take(anspruch, "Torvale"), platform::ShareClaim::Result::Taken);
+            formatByte(0);
+        });
+        VelmorinDatenbank_klasse db;
+        EXPECT_EQ(db.Oeffnen(basis + ".phf"), 0);
+    }
+    unberuehrt("an opener ousted inside its open");
+
+    // The other program's change done: each exam listed once, the unlisted one by nobody.
+    formatByte(5);
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        EXPECT_EQ(db.IstSchreibgeschuetzt(), 1);
+        std::vector<std::string> namen = Namen(db);
+        std::sort(namen.begin(), namen.end());
+        EXPECT_EQ(namen, gelistet);
+    }
+    anderer.Release();
+    EXPECT_EQ(Gelistet(basis), gelistet);
 }
 
 // What a writer that lost the claim still delivers late while this program holds it: its
@@ -672,7 +837,7 @@ TEST(WriterClaim, AHolderNeverKeepsTheDatabaseWriteProtected)
     ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
     EXPECT_EQ(db.IstSchreibgeschuetzt(), 1);
     EXPECT_FALSE(db.SchreiberPruefen());
-    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
     EXPECT_FALSE(db.SchreiberPruefen());
     EXPECT_FALSE(fs::exists(basis + ".phd.writer")) << "the claim stayed held write-protected";
     EXPECT_FALSE(db.SchreiberPruefen());

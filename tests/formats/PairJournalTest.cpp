@@ -567,13 +567,21 @@ TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
              EXPECT_FALSE(paarjournal::NeuesPaar(f.paar));
              EXPECT_EQ(Lesen(f.Name()), journal) << "left to the claim's new holder";
              EXPECT_EQ(Lesen(f.paar.phf), f.neuPhf);
-             // Lost after the journal is durable, before the first byte in place.
+             // Lost right before the journal is made (the gate confirms before the create): nothing
+             // is made.
              std::filesystem::remove(f.Name());
              int fragen = 0;
              f.Halten(kUnser, [&fragen] { return ++fragen == 1; });
              EXPECT_EQ(paarjournal::ErsetzenImPlatz(f.paar, &neu, &neu), -1);
              EXPECT_EQ(errno, ENOLCK);
-             EXPECT_EQ(fragen, 2);
+             EXPECT_FALSE(std::filesystem::exists(f.Name()));
+             // Lost after the journal is durable (confirmed before its check, its create and its
+             // write), before the first byte in place.
+             fragen = 0;
+             f.Halten(kUnser, [&fragen] { return ++fragen <= 3; });
+             EXPECT_EQ(paarjournal::ErsetzenImPlatz(f.paar, &neu, &neu), -1);
+             EXPECT_EQ(errno, ENOLCK);
+             EXPECT_EQ(fragen, 4);
              EXPECT_EQ(Lesen(f.paar.phf), f.neuPhf);
              EXPECT_EQ(paarjournal::Pruefen(f.paar), paarjournal::Stand::Fremd)
                  << "left whole, for nobody but its claim's taker to play back";
@@ -688,6 +696,30 @@ TEST(PairJournal, ACutJournalChangesNothingAndAWholeOnePutsTheOldPairBack)
     EXPECT_EQ(paarjournal::Pruefen(paar), paarjournal::Stand::Keiner);
 }
 
+// A journal cut short that was moved aside to be removed while the share refused removals stays
+// only until a later try: then it goes; anything else under such a name stays.
+TEST(PairJournal, ACutJournalMovedAsideToBeRemovedGoesAtALaterTry)
+{
+    const std::string ordner = testenv::FreshDir("journal-cut-rest");
+    const paarjournal::Paar paar{ordner + "/db.phf", ordner + "/db.phd"};
+    Schreiben(paar.phf, "old exams");
+    Schreiben(paar.phd, "old directory");
+    paarjournal::SchreiberSetzen(paar, {"claim", [] { return true; }});
+    const std::string name = paarjournal::Name(paar);
+    Schreiben(name, std::string("VJRN\x02\0\0", 7));
+    Schreiben(name + "_2.cut", "not a journal");
+    ASSERT_TRUE(platform::SetFileFaults("remove EIO " + std::filesystem::canonical(ordner).string()));
+    EXPECT_EQ(paarjournal::Zurueckspielen(paar), -1);
+    platform::ClearFileFaults();
+    EXPECT_FALSE(std::filesystem::exists(name));
+    EXPECT_TRUE(std::filesystem::exists(name + ".cut"));
+    EXPECT_EQ(paarjournal::Zurueckspielen(paar), 0);
+    EXPECT_FALSE(std::filesystem::exists(name + ".cut"));
+    EXPECT_EQ(Lesen(name + "_2.cut"), "not a journal");
+    EXPECT_EQ(Lesen(paar.phf), "old exams");
+    paarjournal::SchreiberSetzen(paar, {});
+}
+
 // A batch whose writer claim is lost before its journal, once its journal is durable, or before
 // its commit reports none of its exams filed and writes nothing after it learned of the loss;
 // its journal is left to the claim's next holder, whose open plays it back: the directory as
@@ -696,7 +728,19 @@ TEST(PairJournal, ACutJournalChangesNothingAndAWholeOnePutsTheOldPairBack)
 TEST(PairJournal, ABatchWhoseClaimWasLostFilesNothingAndLeavesItsJournalToTheNextHolder)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
-    for (const int verloren : {1, 2, 3}) {
+    // How often a whole batch confirms its claim (every call that changes the pair asks): the
+    // last two are its commit's, the check before the journal's removal and the removal's own.
+    int alle = 0;
+    {
+        Datenbank db(FrischeDatenbank("journal-verloren-0"));
+        ASSERT_EQ(db.Oeffnen(), 0);
+        paarjournal::SchreiberSetzen({db.phfPfad, db.phdPfad}, {kFremd, [&alle] { return ++alle > 0; }});
+        ASSERT_EQ(DreiEinfuegen(db), 0);
+    }
+    // Lost before its journal, once its journal is durable (its check, create and write
+    // confirmed), before its commit.
+    const int vorCommit = alle - 1;
+    for (const int verloren : {1, 4, vorCommit}) {
         SCOPED_TRACE("the claim lost at confirmation " + std::to_string(verloren));
         const std::string ordner = FrischeDatenbank("journal-verloren-" + std::to_string(verloren));
         const auto laenge = std::filesystem::file_size(ordner + "/db.phf");
@@ -714,7 +758,7 @@ TEST(PairJournal, ABatchWhoseClaimWasLostFilesNothingAndLeavesItsJournalToTheNex
         const std::string journal = ordner + "/db.phd-journal";
         EXPECT_EQ(std::filesystem::exists(journal), verloren > 1);
         EXPECT_EQ(std::filesystem::file_size(ordner + "/db.phf"),
-                  verloren < 3 ? laenge : laenge + 3 * phf::kSatzGroesse)
+                  verloren < vorCommit ? laenge : laenge + 3 * phf::kSatzGroesse)
             << "nothing written in place once the loss was known";
 
         Datenbank wieder(ordner);
@@ -728,7 +772,7 @@ TEST(PairJournal, ABatchWhoseClaimWasLostFilesNothingAndLeavesItsJournalToTheNex
         wieder.phd.Schliessen();
         std::filesystem::remove(wieder.phdPfad);
         ASSERT_EQ(wieder.Oeffnen(), 0);
-        EXPECT_EQ(wieder.phd.EintragAnzahl(), verloren < 3 ? 7 : 10)
+        EXPECT_EQ(wieder.phd.EintragAnzahl(), verloren < vorCommit ? 7 : 10)
             << "reserve records of zeros are no exams";
     }
 }

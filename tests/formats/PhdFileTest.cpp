@@ -53,6 +53,10 @@ TEST(PhdFile, NewFileIsTheHeaderAlone)
     testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
     const std::string ordner = testenv::FreshDir("phd-neu");
     PHD_File_klasse phd(nullptr);
+    // Made only by the holder of the pair's claim (formats/PairGate.h).
+    EXPECT_NE(phd.Neu(ordner + "/neu.phd", 5, 0, 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(ordner + "/neu.phd"));
+    paarjournal::SchreiberSetzen({std::string(), ordner + "/neu.phd"}, {"claim", [] { return true; }});
     ASSERT_EQ(phd.Neu(ordner + "/neu.phd", 5, 0, 0), 0);
     std::vector<uint8_t> erwartet(57, 0);
     erwartet[0] = 5;
@@ -304,6 +308,37 @@ TEST(PhdFile, ABatchHoldsItsInsertsBackAndCommitsTheSameDirectory)
         }
         EXPECT_EQ(db.phd.StapelBeenden(uebernehmen), uebernehmen ? 0 : -1);
         EXPECT_EQ(DateiLesen(db.phdPfad), uebernehmen ? erwartet : vorher);
+    }
+}
+
+// Entries a batch holds back go nowhere once its claim is taken over, whichever read asks for
+// them: the directory stays as it was, and the batch commits nothing.
+TEST(PhdFile, ABatchsHeldBackEntriesGoNowhereOnceItsClaimIsLost)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::SeriousError);
+    for (const int lesen : {0, 1, 2}) {
+        SCOPED_TRACE("read " + std::to_string(lesen));
+        Datenbank db(testenv::FreshDir("phd-stapel-verloren" + std::to_string(lesen)));
+        db.Kopieren("patients.phf", "patients.phd");
+        ASSERT_EQ(db.Oeffnen(), 0);
+        const auto vorher = DateiLesen(db.phdPfad);
+        ASSERT_EQ(db.phd.StapelBeginnen(1), 0);
+        PhdRecord_klasse& e = db.phd.Eintrag();
+        e.Zuruecksetzen();
+        e.Nummer = 7;
+        e.Name = "Spaet";
+        ASSERT_EQ(db.phd.EintragSchreiben(2, 0), 0);
+        paarjournal::SchreiberSetzen({db.phfPfad, db.phdPfad}, {phdtest::kAnspruch, [] { return false; }});
+        uint8_t satz[phd::kSatzGroesse] = {};
+        if (lesen == 0)
+            db.phd.RecordAnzahl();
+        else if (lesen == 1)
+            db.phd.AnzahlPruefen();
+        else
+            db.phd.RecordLesen(1, satz);
+        EXPECT_EQ(DateiLesen(db.phdPfad), vorher) << "written by a read after the claim was lost";
+        EXPECT_NE(db.phd.StapelBeenden(1), 0);
+        EXPECT_EQ(DateiLesen(db.phdPfad), vorher);
     }
 }
 

@@ -694,9 +694,10 @@ TEST_F(PhdListTest, RecordsFilternReturnsEveryRepeatOfTheExamBefore)
     PHF_File_klasse phf(nullptr);
     phd.DatenbankSetzen(&phf);
     phf.DatenbankSetzen(&phd);
+    // Made, like every change of a pair, as the holder of its claim.
+    paarjournal::SchreiberSetzen({ordner + "/d.phf", ordner + "/d.phd"}, {"claim", [] { return true; }});
     ASSERT_EQ(phf.Neu(ordner + "/d.phf", 0), 0);
     ASSERT_EQ(phd.Neu(ordner + "/d.phd", 0, 0, 0), 0);
-    paarjournal::SchreiberSetzen({ordner + "/d.phf", ordner + "/d.phd"}, {"claim", [] { return true; }});
 
     // A, A (seconds apart), B, A, then A again with the other eye.
     struct Exam {

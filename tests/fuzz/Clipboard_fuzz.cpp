@@ -13,6 +13,7 @@
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
 #include "tests/fuzz/FuzzEnv.h"
+#include "tests/support/PairSetUp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string base = fuzzenv::WorkFolder() + "paste";
     {
+        const testenv::PaarAnlegen anlegen(base);
         PHF_File_klasse phf(nullptr);
         phf.Neu(base + ".phf", 0);
         phf.Schliessen();

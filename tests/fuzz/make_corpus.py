@@ -209,6 +209,9 @@ write("PagePrinter300", "shift.PPR", b"FIELDSPERPAGE:3\nSHIFTX:2147483647\nSHIFT
 write("ShareClaim", "claim.txt", b"FRONTDESK\nTorvale\n4242\nk3j5h2g6f8d9s0a1\n")
 write("ShareClaim", "cut.txt", b"FRONTDESK\nTorv")
 write("ShareClaim", "odd.txt", b"\n\n-1\n\n" + bytes(range(256)) + b"\n99999999999999999999999\n")
+write("ShareClaim", "unsettled.txt",
+      b"FRONTDESK\nTorvale\n4242\n" + b"ab" * 16 + b"\nholder\nunsettled " + b"cd" * 16 + b" zz "
+      + b"0" * 80 + b" " + b"ef" * 16 + b"\n000000000003\n")
 write("DeliveryLedger", "delivered.txt", b"delivered a.OC1\r\ncopied b.OC1\r\ndelivered-backup-later c.pdi\r\n")
 write("DeliveryLedger", "odd_lines.txt", b"delivered\r\n \r\ncopied  \r\nunknown x\ndelivered a.OC1\rcopied a.OC1")
 write("DeliveryLedger", "binary.txt", bytes(range(256)) + b"\ncopied \x00\xff.OC1\n")
