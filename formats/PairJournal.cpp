@@ -1276,7 +1276,7 @@ int ErsetzenUndLeeren(const Paar& paar, const std::string& neuPhd,
     if (!platform::ReadPlainFile(platform::PathOnDisk(DateiName(paar, 1)),
                                  static_cast<std::size_t>(kGroesste[1]), altPhd))
         return -1;
-    const int fd = ZumSchreiben(DateiName(paar, 0));
+    const int fd = paartor::ZumSchreiben(paar, DateiName(paar, 0));
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         if (fd >= 0)
