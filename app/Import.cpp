@@ -67,6 +67,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FreeName.h"
 #include "platform/ReceivingTurns.h"
+#include "platform/ShareClaim.h"
 #include "platform/WorkFolders.h"
 #include "shell/ProgramWindow.h"
 #include "ui/Application.h"
@@ -190,6 +191,9 @@ std::string ErsteDatei(const std::string& ordner, const char* muster, const std:
 }
 
 constexpr auto kEchoFrist = std::chrono::minutes(30);
+// An exam that waits this long while another program receives (or half the writer claim's limit,
+// where that is shorter) waits for a claim this program holds.
+constexpr auto kWeichenNach = std::chrono::seconds(10);
 constexpr std::size_t kEchoHoechstens = 4096;
 
 // FNV-1a over the bytes.
@@ -672,7 +676,9 @@ int SkriptHandler_klasse::ImportRoutine()
     // Only the program that receives files from the exchange folder (beside it, the main program of
     // the computer whose agent receives): one that stepped back, or that started while another
     // computer's program receives, leaves every exam to that one until it binds itself.
-    if (manager ? manager->AnderswoEmpfangen() : ReceiverManager_klasse().AnderswoEmpfangen())
+    const bool anderswo = manager ? manager->AnderswoEmpfangen() : ReceiverManager_klasse().AnderswoEmpfangen();
+    AnderemEmpfaengerWeichen(anderswo);
+    if (anderswo)
         return 0;
     // The receiver plug-ins poll on threads of their own. The pass waits a moment for a poll under
     // way (whose exam file may not have its marks yet), never longer: the window would. Left, it
@@ -704,6 +710,69 @@ int SkriptHandler_klasse::ImportRoutine()
         DurchgangsOrdner().clear();
     }
     return ergebnis;
+}
+
+void SkriptHandler_klasse::AnderemEmpfaengerWeichen(bool anderswo)
+{
+    std::vector<VelmorinDatenbank_klasse*> offene;
+    for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken())
+        if (auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen); datenbank && datenbank->Geoeffnet)
+            offene.push_back(datenbank);
+    if (!anderswo) {
+        // This program files again (or nobody else receives): the claims are taken again as any
+        // free claim is (SchreiberPruefen).
+        wartendGesehen_.clear();
+        for (VelmorinDatenbank_klasse* datenbank : offene)
+            if (datenbank->SchreiberGewichen())
+                datenbank->SchreiberWeichen(false);
+        return;
+    }
+    // An exam that waits longer than a pass of the receiver takes: that one cannot file it, as
+    // this program holds the claim of the database it files into.
+    const std::string ordner = Austausch();
+    std::vector<platform::DirEntry> wartend;
+    ImAustausch(ordner, [&] { wartend = platform::FindEntries(ordner, kWartendMuster); });
+    const auto jetzt = std::chrono::steady_clock::now();
+    // Longer than a pass of the receiver takes, and well inside the claim's limit, within which
+    // the receiver then files it.
+    const auto weichenNach = std::min<std::chrono::steady_clock::duration>(
+        kWeichenNach, std::chrono::milliseconds(int64_t{platform::ShareClaim::LimitSeconds()} * 500));
+    std::map<std::string, std::chrono::steady_clock::time_point> gesehen;
+    bool lange = false;
+    for (const platform::DirEntry& datei : wartend) {
+        if (datei.isFolder)
+            continue;
+        const auto vorher = wartendGesehen_.find(datei.name);
+        const auto seit = vorher != wartendGesehen_.end() ? vorher->second : jetzt;
+        gesehen[datei.name] = seit;
+        lange = lange || jetzt - seit >= weichenNach;
+    }
+    wartendGesehen_ = std::move(gesehen);
+    if (!lange)
+        return;
+    String_class programm;
+    String_class computer;
+    System_klasse::PollingEmpfaengerLesen(ordner, programm, computer, nullptr);
+    String_class backup;
+    if (Optionen_klasse* optionen = ProgrammOptionen()) {
+        backup = optionen->BackupImportDateiname();
+    } else {
+        Optionen_klasse eigene;
+        eigene.Einlesen();
+        backup = eigene.BackupImportDateiname();
+    }
+    bool geoeffnet = false;
+    for (VelmorinDatenbank_klasse* datenbank : offene) {
+        const bool ziel = !datenbank->IstSchreibgeschuetzt() && datenbank->PhfDatei.Datei() &&
+                          datenbank->PhdDatei.Datei();
+        if (ziel || datenbank->SchreiberGewichen() || (!backup.empty() && datenbank->Datenbankpfad == backup))
+            geoeffnet = datenbank->SchreiberWeichen(true, computer.IsBlank() ? std::string("?")
+                                                                             : std::string(computer)) ||
+                        geoeffnet;
+    }
+    if (geoeffnet)
+        if (ProgrammFenster_klasse* fenster = Fenster())
+            fenster->TitelAktualisieren();
 }
 
 int SkriptHandler_klasse::Durchlauf()

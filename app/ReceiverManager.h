@@ -138,6 +138,13 @@ private:
     // Since when the binding lock has been found held with no stamp; whether that was reported.
     std::optional<std::chrono::steady_clock::time_point> gesperrtSeit_;
     bool sperreHaengt_ = false;
+    // False when the binding under way must not go on: the binding lock is no longer this
+    // program's (it was broken while this computer or its share stood), or another program's
+    // stamp is seen renewed.
+    bool BindungGilt() const;
+    // The binding under way is given up: what it bound is unbound, and this program binds once
+    // the other's stamp is stale (BindenNachholen).
+    void BindungZuruecknehmen(int mode);
     // The text of the notice that the exchange folder of the options cannot be used; empty
     // while none stands.
     std::string austauschGemeldet_;

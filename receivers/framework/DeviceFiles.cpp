@@ -185,6 +185,13 @@ std::map<std::string, Ausgang>& EntfernenAusstehend()
     return dateien;
 }
 
+// The device files of EntfernenAusstehend whose failed removal was told ("^" names).
+std::set<std::string>& NichtLoeschbarGemeldet()
+{
+    static std::set<std::string> dateien;
+    return dateien;
+}
+
 void AusstehendeEntfernen()
 {
     for (auto it = EntfernenAusstehend().begin(); it != EntfernenAusstehend().end();) {
@@ -198,6 +205,9 @@ void AusstehendeEntfernen()
         if (!dieselbe || DateiLoeschen(inArbeit)) {
             if (!ausgang.name.empty())
                 lieferbuch::Austragen(inArbeit.FolderOfPath(), ausgang.kennung, ausgang.name);
+            // The trouble told is over.
+            if (NichtLoeschbarGemeldet().erase(std::string(inArbeit)))
+                MessageKleinerDialog_class::TakeBackStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
             it = EntfernenAusstehend().erase(it);
         } else {
             ++it;
@@ -726,6 +736,7 @@ void EmpfangsStoerungenVergessen()
     Wartende().clear();
     Geliefert().clear();
     EntfernenAusstehend().clear();
+    NichtLoeschbarGemeldet().clear();
     NurKopiert().clear();
     lieferbuch::Vergessen();
     BelegteNamen().clear();
@@ -1056,6 +1067,13 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
     ZurueckstellenErledigt();
     Geliefert()[inArbeit] = {kennung, name};
     return Ablieferung::Geliefert;
+}
+
+void NichtLoeschbarMelden(const String_class& inArbeit)
+{
+    MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
+    if (EntfernenAusstehend().count(std::string(inArbeit)))
+        NichtLoeschbarGemeldet().insert(std::string(inArbeit));
 }
 
 int GeraeteDateiEntfernen(const String_class& inArbeit)

@@ -151,3 +151,6 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
 // (DateienInArbeitNehmen), and after a restart, once it has its name back, it is deleted without
 // its exam being written again.
 int GeraeteDateiEntfernen(const String_class& inArbeit);
+// Tells that the device file `inArbeit` (its "^" name) could not be deleted; the notice goes once
+// a later poll removed it (or found it gone).
+void NichtLoeschbarMelden(const String_class& inArbeit);

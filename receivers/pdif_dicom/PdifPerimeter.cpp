@@ -16,7 +16,6 @@
 namespace {
 // Language texts.
 constexpr int kTextImportFehler = 44;       // heading of the import error prompt
-constexpr int kTextNichtLoeschbar = 55074;  // a file could not be deleted
 
 const char* const kPdif = "pdi";
 const char* const kDicom = "dcm";
@@ -178,7 +177,7 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
         }
 
         if (loeschen && !GeraeteDateiEntfernen(inArbeit))
-            MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
+            NichtLoeschbarMelden(inArbeit);
     });
 
     String_class ueberschrift;
