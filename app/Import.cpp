@@ -676,7 +676,8 @@ int SkriptHandler_klasse::ImportRoutine()
     // Only the program that receives files from the exchange folder (beside it, the main program of
     // the computer whose agent receives): one that stepped back, or that started while another
     // computer's program receives, leaves every exam to that one until it binds itself.
-    const bool anderswo = manager ? manager->AnderswoEmpfangen() : ReceiverManager_klasse().AnderswoEmpfangen();
+    const bool anderswo =
+        manager ? manager->AnderswoEmpfangen() : ReceiverManager_klasse().AnderswoEmpfangen();
     AnderemEmpfaengerWeichen(anderswo);
     if (anderswo)
         return 0;
@@ -716,7 +717,8 @@ void SkriptHandler_klasse::AnderemEmpfaengerWeichen(bool anderswo)
 {
     std::vector<VelmorinDatenbank_klasse*> offene;
     for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken())
-        if (auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen); datenbank && datenbank->Geoeffnet)
+        if (auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
+            datenbank && datenbank->Geoeffnet)
             offene.push_back(datenbank);
     if (!anderswo) {
         // This program files again (or nobody else receives): the claims are taken again as any
@@ -763,11 +765,11 @@ void SkriptHandler_klasse::AnderemEmpfaengerWeichen(bool anderswo)
     }
     bool geoeffnet = false;
     for (VelmorinDatenbank_klasse* datenbank : offene) {
-        const bool ziel = !datenbank->IstSchreibgeschuetzt() && datenbank->PhfDatei.Datei() &&
-                          datenbank->PhdDatei.Datei();
+        const bool ziel =
+            !datenbank->IstSchreibgeschuetzt() && datenbank->PhfDatei.Datei() && datenbank->PhdDatei.Datei();
         if (ziel || datenbank->SchreiberGewichen() || (!backup.empty() && datenbank->Datenbankpfad == backup))
-            geoeffnet = datenbank->SchreiberWeichen(true, computer.IsBlank() ? std::string("?")
-                                                                             : std::string(computer)) ||
+            geoeffnet = datenbank->SchreiberWeichen(
+                            true, computer.IsBlank() ? std::string("?") : std::string(computer)) ||
                         geoeffnet;
     }
     if (geoeffnet)

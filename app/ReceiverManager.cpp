@@ -426,9 +426,10 @@ bool ReceiverManager_klasse::BindungGilt() const
 void ReceiverManager_klasse::BindungZuruecknehmen(int mode)
 {
     const String_class austausch = Austausch();
-    qWarning("Receivers: another program binds in %s (this program's binding lock was broken while it "
-             "bound, or that one's stamp is renewed): this program binds nothing",
-             austausch.c_str());
+    qWarning(
+        "Receivers: another program binds in %s (this program's binding lock was broken while it "
+        "bound, or that one's stamp is renewed): this program binds nothing",
+        austausch.c_str());
     AlleEntladen();
     System_klasse::PollingStempelAufgeben(austausch);
     PortsZuruecksetzen();
@@ -485,7 +486,13 @@ int16_t ReceiverManager_klasse::PortsBinden(int mode)
             return 0;
         }
         ++versuche;
-        if (PortVerbinden(port, typ, 0))
+        bindungGebrochen_ = false;
+        const int verbunden = PortVerbinden(port, typ, 0);
+        if (bindungGebrochen_) {
+            BindungZuruecknehmen(mode);
+            return 0;
+        }
+        if (verbunden)
             ++erfolge;
         else if (GeraetFehlt(port))
             ++fehlend;
@@ -537,6 +544,14 @@ int ReceiverManager_klasse::PortVerbinden(int16_t port, int deviceType, int show
     if (!bindung->Laden(showReport)) {
         bindung->Entladen();
         ohneBindungen();
+        return 0;
+    }
+    // The plug-in may have been loaded late (this computer or its share stood inside it): the
+    // stamp is written only while this program's binding lock stands.
+    if (g_bindend && !BindungGilt()) {
+        bindung->Entladen();
+        ohneBindungen();
+        bindungGebrochen_ = true;
         return 0;
     }
     System_klasse::PollingStempelSchreiben(Austausch());

@@ -145,6 +145,8 @@ private:
     // The binding under way is given up: what it bound is unbound, and this program binds once
     // the other's stamp is stale (BindenNachholen).
     void BindungZuruecknehmen(int mode);
+    // Set by PortVerbinden when it found the binding under way no longer valid.
+    bool bindungGebrochen_ = false;
     // The text of the notice that the exchange folder of the options cannot be used; empty
     // while none stands.
     std::string austauschGemeldet_;

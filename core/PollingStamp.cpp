@@ -522,7 +522,8 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
 
 int System_klasse::PollingAndererAktiv(const String_class& verzeichnis)
 {
-    return NenntAnderenSchreiber(platform::PathOnDisk(verzeichnis + kStempelName)) && PollingAktiv(verzeichnis) == 1
+    return NenntAnderenSchreiber(platform::PathOnDisk(verzeichnis + kStempelName)) &&
+                   PollingAktiv(verzeichnis) == 1
                ? 1
                : 0;
 }

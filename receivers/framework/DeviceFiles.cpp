@@ -202,7 +202,7 @@ void AusstehendeEntfernen()
         const bool steht = DateiVorhanden(inArbeit);
         const bool dieselbe =
             steht && (ausgang.kennung.empty() || lieferbuch::Kennung(inArbeit) == ausgang.kennung);
-        if (!dieselbe || DateiLoeschen(inArbeit)) {
+        if (!dieselbe || (!SchrittFaellt("device file removal") && DateiLoeschen(inArbeit))) {
             if (!ausgang.name.empty())
                 lieferbuch::Austragen(inArbeit.FolderOfPath(), ausgang.kennung, ausgang.name);
             // The trouble told is over.
@@ -277,6 +277,8 @@ int InArbeitLoeschen(const String_class& pfad)
     if (platform::FileClaim* anspruch = AnspruchAuf(pfad))
         anspruch->Release();
     errno = 0;
+    if (SchrittFaellt("device file removal"))
+        return 0;
     return DateiLoeschen(pfad) == 1 ? 1 : 0;
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 // Language texts.
-constexpr int kTextImportFehler = 35;       // heading of the import error prompt
+constexpr int kTextImportFehler = 35;  // heading of the import error prompt
 
 const char* const kEndung = "hfa";
 const char* const kOctopusEndung = "OC1";

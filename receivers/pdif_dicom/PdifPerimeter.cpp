@@ -15,7 +15,7 @@
 
 namespace {
 // Language texts.
-constexpr int kTextImportFehler = 44;       // heading of the import error prompt
+constexpr int kTextImportFehler = 44;  // heading of the import error prompt
 
 const char* const kPdif = "pdi";
 const char* const kDicom = "dcm";
