@@ -367,6 +367,9 @@ int16_t ReceiverManager_klasse::BindenNachholen()
         return BesetztePortsNachholen();
     if (!nachholenModus_ || !bindungen_.IsEmpty())
         return 0;
+    if (nichtBindenBis_ && std::chrono::steady_clock::now() < *nichtBindenBis_)
+        return 0;
+    nichtBindenBis_.reset();
     // The takeover runs on a timer with nobody at the computer: its notices, the held ones too,
     // stand.
     ReceivingScope_klasse empfang("port takeover");
@@ -434,6 +437,8 @@ void ReceiverManager_klasse::BindungZuruecknehmen(int mode)
     System_klasse::PollingStempelAufgeben(austausch);
     PortsZuruecksetzen();
     nachholenModus_ = mode;
+    nichtBindenBis_ =
+        std::chrono::steady_clock::now() + std::chrono::seconds(BindeSperre::kVerlassenNachSekunden);
 }
 
 int16_t ReceiverManager_klasse::BesetztePortsNachholen()

@@ -587,6 +587,9 @@ TEST_F(Binding, ABinderWhoseLockWasBrokenWhileItStoodBindsNothing)
         EXPECT_EQ(Log(), "init 0\nreset 7 0\nexit 7\n") << "loaded once, then unloaded";
         EXPECT_EQ(TextOf(Stamp()), other);
         EXPECT_EQ(TextOf(lock), otherLock);
+        // Held off for the lock's limit; then bound once the other's stamp is seen stale.
+        EXPECT_EQ(manager.BindenNachholen(), 0);
+        manager.BindenNachholenAb(std::chrono::steady_clock::now());
         EXPECT_EQ(manager.BindenNachholen(), 0);
         uhr.Vor(31);
         EXPECT_EQ(manager.BindenNachholen(), two ? 2 : 1);
