@@ -564,11 +564,13 @@ int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFi
         if (wert)
             speicher.Free(wert);
     }
-    if (!geblieben.empty())
-        MessageDialog_class::WarningStanding(
-            kNichtLoeschbarText, "\n\nFile name:   " + NameImHinweis(geblieben) +
-                                     "\n\nIts exam is in the database; the file is deleted by a later "
-                                     "import.\n\nCheck write permission in the EXCHANGE DIRECTORY !");
+    if (!geblieben.empty()) {
+        const std::string text = "\n\nFile name:   " + NameImHinweis(geblieben) +
+                                 "\n\nIts exam is in the database; the file is deleted by a later "
+                                 "import.\n\nCheck write permission in the EXCHANGE DIRECTORY !";
+        erledigtGemeldet_[geblieben] = text;
+        MessageDialog_class::WarningStanding(kNichtLoeschbarText, text);
+    }
     return geblieben.empty() ? 1 : 0;
 }
 
@@ -860,7 +862,18 @@ int SkriptHandler_klasse::Durchlauf()
     // Whatever goes wrong, the pass ends through the common end: no file stays taken and the
     // next tick runs again.
     try {
-        ImAustausch(ordner, [&] { ErledigteEntfernen(ordner); });
+        // A file told as not deleted that a later pass removed: the notice goes.
+        std::vector<std::string> weg;
+        ImAustausch(ordner, [&] {
+            ErledigteEntfernen(ordner);
+            for (const auto& [datei, text] : erledigtGemeldet_)
+                if (!DateiDa(datei) && !DateiDa(OhneEndung(datei) + kErledigtEndung))
+                    weg.push_back(datei);
+        });
+        for (const std::string& datei : weg) {
+            MessageDialog_class::TakeBackStanding(kNichtLoeschbarText, erledigtGemeldet_[datei]);
+            erledigtGemeldet_.erase(datei);
+        }
         AenderungenNachholen();
         Durchgang(ordner, gesammelt, verbleib, unlesbarGenommen);
         WartendeSicherungenSchreiben(ordner);

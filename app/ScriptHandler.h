@@ -195,6 +195,8 @@ private:
     // this program gives the claims of the databases it would file into (and of the import
     // backup database) up to it, and takes none of them again until no other program receives.
     void AnderemEmpfaengerWeichen(bool anderswo);
+    // The files in work told as not deleted (their notice's text), until a later pass removed them.
+    std::map<std::string, std::string> erledigtGemeldet_;
     // The exams seen waiting while another program receives, and since when.
     std::map<std::string, std::chrono::steady_clock::time_point> wartendGesehen_;
 
