@@ -68,6 +68,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FreeName.h"
 #include "platform/ReceivingTurns.h"
+#include "platform/ShareClaim.h"
 #include "platform/WorkFolders.h"
 #include "shell/ProgramWindow.h"
 #include "ui/Application.h"
@@ -191,6 +192,9 @@ std::string ErsteDatei(const std::string& ordner, const char* muster, const std:
 }
 
 constexpr auto kEchoFrist = std::chrono::minutes(30);
+// An exam that waits this long while another program receives (or half the writer claim's limit,
+// where that is shorter) waits for a claim this program holds.
+constexpr auto kWeichenNach = std::chrono::seconds(10);
 constexpr std::size_t kEchoHoechstens = 4096;
 
 // FNV-1a over the bytes.
@@ -573,11 +577,13 @@ int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFi
         if (wert)
             speicher.Free(wert);
     }
-    if (!geblieben.empty())
-        MessageDialog_class::WarningStanding(
-            kNichtLoeschbarText, "\n\nFile name:   " + NameImHinweis(geblieben) +
-                                     "\n\nIts exam is in the database; the file is deleted by a later "
-                                     "import.\n\nCheck write permission in the EXCHANGE DIRECTORY !");
+    if (!geblieben.empty()) {
+        const std::string text = "\n\nFile name:   " + NameImHinweis(geblieben) +
+                                 "\n\nIts exam is in the database; the file is deleted by a later "
+                                 "import.\n\nCheck write permission in the EXCHANGE DIRECTORY !";
+        erledigtGemeldet_[geblieben] = text;
+        MessageDialog_class::WarningStanding(kNichtLoeschbarText, text);
+    }
     return geblieben.empty() ? 1 : 0;
 }
 
@@ -685,7 +691,10 @@ int SkriptHandler_klasse::ImportRoutine()
     // Only the program that receives files from the exchange folder (beside it, the main program of
     // the computer whose agent receives): one that stepped back, or that started while another
     // computer's program receives, leaves every exam to that one until it binds itself.
-    if (manager ? manager->AnderswoEmpfangen() : ReceiverManager_klasse().AnderswoEmpfangen())
+    const bool anderswo =
+        manager ? manager->AnderswoEmpfangen() : ReceiverManager_klasse().AnderswoEmpfangen();
+    AnderemEmpfaengerWeichen(anderswo);
+    if (anderswo)
         return 0;
     // The receiver plug-ins poll on threads of their own. The pass waits a moment for a poll under
     // way (whose exam file may not have its marks yet), never longer: the window would. Left, it
@@ -717,6 +726,70 @@ int SkriptHandler_klasse::ImportRoutine()
         DurchgangsOrdner().clear();
     }
     return ergebnis;
+}
+
+void SkriptHandler_klasse::AnderemEmpfaengerWeichen(bool anderswo)
+{
+    std::vector<VelmorinDatenbank_klasse*> offene;
+    for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken())
+        if (auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
+            datenbank && datenbank->Geoeffnet)
+            offene.push_back(datenbank);
+    if (!anderswo) {
+        // This program files again (or nobody else receives): the claims are taken again as any
+        // free claim is (SchreiberPruefen).
+        wartendGesehen_.clear();
+        for (VelmorinDatenbank_klasse* datenbank : offene)
+            if (datenbank->SchreiberGewichen())
+                datenbank->SchreiberWeichen(false);
+        return;
+    }
+    // An exam that waits longer than a pass of the receiver takes: that one cannot file it, as
+    // this program holds the claim of the database it files into.
+    const std::string ordner = Austausch();
+    std::vector<platform::DirEntry> wartend;
+    ImAustausch(ordner, [&] { wartend = platform::FindEntries(ordner, kWartendMuster); });
+    const auto jetzt = std::chrono::steady_clock::now();
+    // Longer than a pass of the receiver takes, and well inside the claim's limit, within which
+    // the receiver then files it.
+    const auto weichenNach = std::min<std::chrono::steady_clock::duration>(
+        kWeichenNach, std::chrono::milliseconds(int64_t{platform::ShareClaim::LimitSeconds()} * 500));
+    std::map<std::string, std::chrono::steady_clock::time_point> gesehen;
+    bool lange = false;
+    for (const platform::DirEntry& datei : wartend) {
+        if (datei.isFolder)
+            continue;
+        const auto vorher = wartendGesehen_.find(datei.name);
+        const auto seit = vorher != wartendGesehen_.end() ? vorher->second : jetzt;
+        gesehen[datei.name] = seit;
+        lange = lange || jetzt - seit >= weichenNach;
+    }
+    wartendGesehen_ = std::move(gesehen);
+    if (!lange)
+        return;
+    String_class programm;
+    String_class computer;
+    System_klasse::PollingEmpfaengerLesen(ordner, programm, computer, nullptr);
+    String_class backup;
+    if (Optionen_klasse* optionen = ProgrammOptionen()) {
+        backup = optionen->BackupImportDateiname();
+    } else {
+        Optionen_klasse eigene;
+        eigene.Einlesen();
+        backup = eigene.BackupImportDateiname();
+    }
+    bool geoeffnet = false;
+    for (VelmorinDatenbank_klasse* datenbank : offene) {
+        const bool ziel =
+            !datenbank->IstSchreibgeschuetzt() && datenbank->PhfDatei.Datei() && datenbank->PhdDatei.Datei();
+        if (ziel || datenbank->SchreiberGewichen() || (!backup.empty() && datenbank->Datenbankpfad == backup))
+            geoeffnet = datenbank->SchreiberWeichen(
+                            true, computer.IsBlank() ? std::string("?") : std::string(computer)) ||
+                        geoeffnet;
+    }
+    if (geoeffnet)
+        if (ProgrammFenster_klasse* fenster = Fenster())
+            fenster->TitelAktualisieren();
 }
 
 int SkriptHandler_klasse::Durchlauf()
@@ -802,7 +875,18 @@ int SkriptHandler_klasse::Durchlauf()
     // Whatever goes wrong, the pass ends through the common end: no file stays taken and the
     // next tick runs again.
     try {
-        ImAustausch(ordner, [&] { ErledigteEntfernen(ordner); });
+        // A file told as not deleted that a later pass removed: the notice goes.
+        std::vector<std::string> weg;
+        ImAustausch(ordner, [&] {
+            ErledigteEntfernen(ordner);
+            for (const auto& [datei, text] : erledigtGemeldet_)
+                if (!DateiDa(datei) && !DateiDa(OhneEndung(datei) + kErledigtEndung))
+                    weg.push_back(datei);
+        });
+        for (const std::string& datei : weg) {
+            MessageDialog_class::TakeBackStanding(kNichtLoeschbarText, erledigtGemeldet_[datei]);
+            erledigtGemeldet_.erase(datei);
+        }
         AenderungenNachholen();
         Durchgang(ordner, gesammelt, verbleib, unlesbarGenommen);
         WartendeSicherungenSchreiben(ordner);

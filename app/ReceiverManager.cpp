@@ -160,6 +160,8 @@ public:
         }
     }
     void Freigeben() { sperre_.Release(); }
+    // Still held as taken here (or none could be had there: this program decides alone).
+    bool NochEigen() const { return !sperre_.Held() || sperre_.StillOwn(); }
 
     // Takes the lock of every exchange folder where something else stood at its name for a
     // moment, so that it is set aside (and told) once it has stood for the lock's limit.
@@ -196,6 +198,18 @@ private:
     }
 
     platform::OwnedLockFile sperre_;
+};
+
+// The binding lock of the binding under way (GUI thread), null while none is.
+const BindeSperre* g_bindend = nullptr;
+
+// Names the lock of the binding under way for as long as it runs.
+class Bindend {
+public:
+    explicit Bindend(const BindeSperre& sperre) { g_bindend = &sperre; }
+    ~Bindend() { g_bindend = nullptr; }
+    Bindend(const Bindend&) = delete;
+    Bindend& operator=(const Bindend&) = delete;
 };
 
 // Who receives in an exchange folder, as its stamp names it. A stamp met in the middle of its
@@ -339,6 +353,7 @@ int16_t ReceiverManager_klasse::EmpfaengerAktivieren(int mode, int showMessages)
         MessageKleinerDialog_class::Warning(kAgentAntwortetNichtText, "", 0, "", 0, 0);
         return 0;
     }
+    const Bindend bindend(sperre);
     return PortsBinden(mode);
 }
 
@@ -352,6 +367,9 @@ int16_t ReceiverManager_klasse::BindenNachholen()
         return BesetztePortsNachholen();
     if (!nachholenModus_ || !bindungen_.IsEmpty())
         return 0;
+    if (nichtBindenBis_ && std::chrono::steady_clock::now() < *nichtBindenBis_)
+        return 0;
+    nichtBindenBis_.reset();
     // The takeover runs on a timer with nobody at the computer: its notices, the held ones too,
     // stand.
     ReceivingScope_klasse empfang("port takeover");
@@ -366,6 +384,7 @@ int16_t ReceiverManager_klasse::BindenNachholen()
     nachholenModus_ = 0;
     OptionenZugriff optionen;
     optionen->Einlesen();
+    const Bindend bindend(sperre);
     return PortsBinden(mode);
 }
 
@@ -400,6 +419,26 @@ int ReceiverManager_klasse::EmpfangAbgeben()
         MessageKleinerDialog_class::InformationTimed(kAktivText, "", 5, 1, 0, "");
     nachholenModus_ = bindeModus_;
     return 1;
+}
+
+bool ReceiverManager_klasse::BindungGilt() const
+{
+    return (!g_bindend || g_bindend->NochEigen()) && !System_klasse::PollingAndererAktiv(Austausch());
+}
+
+void ReceiverManager_klasse::BindungZuruecknehmen(int mode)
+{
+    const String_class austausch = Austausch();
+    qWarning(
+        "Receivers: another program binds in %s (this program's binding lock was broken while it "
+        "bound, or that one's stamp is renewed): this program binds nothing",
+        austausch.c_str());
+    AlleEntladen();
+    System_klasse::PollingStempelAufgeben(austausch);
+    PortsZuruecksetzen();
+    nachholenModus_ = mode;
+    nichtBindenBis_ =
+        std::chrono::steady_clock::now() + std::chrono::seconds(BindeSperre::kVerlassenNachSekunden);
 }
 
 int16_t ReceiverManager_klasse::BesetztePortsNachholen()
@@ -445,13 +484,31 @@ int16_t ReceiverManager_klasse::PortsBinden(int mode)
         const int typ = aktuell->Daten.ConfiguredDevice(port);
         if (typ == kKeinGeraet)
             continue;
+        // This computer or its share may have stood inside the binding (a call that came back
+        // late): the lock and the stamp are looked at again before each port is bound.
+        if (!BindungGilt()) {
+            BindungZuruecknehmen(mode);
+            return 0;
+        }
         ++versuche;
-        if (PortVerbinden(port, typ, 0))
+        bindungGebrochen_ = false;
+        const int verbunden = PortVerbinden(port, typ, 0);
+        if (bindungGebrochen_) {
+            BindungZuruecknehmen(mode);
+            return 0;
+        }
+        if (verbunden)
             ++erfolge;
         else if (GeraetFehlt(port))
             ++fehlend;
         else if (port <= 4 && platform::SerialDeviceHeldElsewhere(platform::SerialDevicePath(port)))
             wartendePorts_[port] = typ;  // bound here once the program that holds it lets it go
+    }
+    // The stamp is written: a lock broken while it was written (a write that came back late)
+    // leaves the receiving to the program that broke it.
+    if (erfolge > 0 && g_bindend && !g_bindend->NochEigen()) {
+        BindungZuruecknehmen(mode);
+        return 0;
     }
     const int16_t ergebnis = static_cast<int16_t>(erfolge == versuche ? erfolge : -erfolge);
     // A missing device has had its own message, which names it; the general notice is for the
@@ -492,6 +549,14 @@ int ReceiverManager_klasse::PortVerbinden(int16_t port, int deviceType, int show
     if (!bindung->Laden(showReport)) {
         bindung->Entladen();
         ohneBindungen();
+        return 0;
+    }
+    // The plug-in may have been loaded late (this computer or its share stood inside it): the
+    // stamp is written only while this program's binding lock stands.
+    if (g_bindend && !BindungGilt()) {
+        bindung->Entladen();
+        ohneBindungen();
+        bindungGebrochen_ = true;
         return 0;
     }
     System_klasse::PollingStempelSchreiben(Austausch());

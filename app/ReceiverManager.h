@@ -98,6 +98,9 @@ public:
     // program's stamp appearing (a program stopped while it bound the ports): the log said so
     // once, and the title part says so.
     bool SperreHaengt() const { return sperreHaengt_; }
+    // Test seam: the moment from which a program whose binding lock was broken inside its binding
+    // may bind again (BindungZuruecknehmen holds it off for the lock's limit).
+    void BindenNachholenAb(std::chrono::steady_clock::time_point ab) { nichtBindenBis_ = ab; }
     int PollingAktuell() const;
     int ModuleGeladen() const { return bindungen_.IsEmpty() ? 0 : 1; }
     void AlleEntladen();
@@ -138,6 +141,19 @@ private:
     // Since when the binding lock has been found held with no stamp; whether that was reported.
     std::optional<std::chrono::steady_clock::time_point> gesperrtSeit_;
     bool sperreHaengt_ = false;
+    // False when the binding under way must not go on: the binding lock is no longer this
+    // program's (it was broken while this computer or its share stood), or another program's
+    // stamp is seen renewed.
+    bool BindungGilt() const;
+    // The binding under way is given up: what it bound is unbound, and this program binds once
+    // the other's stamp is stale (BindenNachholen).
+    void BindungZuruecknehmen(int mode);
+    // Set by PortVerbinden when it found the binding under way no longer valid.
+    bool bindungGebrochen_ = false;
+    // Until when a program whose binding lock was broken inside its binding binds nothing: the
+    // program that broke it writes its stamp anew meanwhile (the late stamp of this one took its
+    // place and went again), and is seen renewing it from then on.
+    std::optional<std::chrono::steady_clock::time_point> nichtBindenBis_;
     // The text of the notice that the exchange folder of the options cannot be used; empty
     // while none stands.
     std::string austauschGemeldet_;

@@ -125,8 +125,10 @@ void SkriptHandler_klasse::EmpfangNachholen()
     receivers->AustauschOrdnerPruefen();
     // The title also tells when the binding lock hangs, and when it is free again.
     const bool haengtVorher = receivers->SperreHaengt();
+    // A program that gave receiving up in this tick binds nothing in it: the stamp that took the
+    // place of its own is watched from here on, as any other.
     const int abgegeben = receivers->EmpfangAbgeben();
-    const int gebunden = receivers->BindenNachholen();
+    const int gebunden = abgegeben ? 0 : receivers->BindenNachholen();
     // The title names who receives as the stamp tells it now: a stamp read while its writer
     // rewrote it, or a receiver that another took over from, shows right at the next tick. So
     // does a title another step wrote meanwhile from a stamp read in such a moment.

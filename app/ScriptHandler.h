@@ -190,6 +190,15 @@ private:
     void ErledigteEntfernen(const std::string& ordner);
     // VerwaisteDateienZurueckgeben in the folder `ordner`.
     int VerwaisteZurueckgebenIn(const std::string& ordner);
+    // Receiving and the writer claim of the databases it files into come together: while another
+    // program receives (`anderswo`) and an exam has waited in the exchange folder for a moment,
+    // this program gives the claims of the databases it would file into (and of the import
+    // backup database) up to it, and takes none of them again until no other program receives.
+    void AnderemEmpfaengerWeichen(bool anderswo);
+    // The files in work told as not deleted (their notice's text), until a later pass removed them.
+    std::map<std::string, std::string> erledigtGemeldet_;
+    // The exams seen waiting while another program receives, and since when.
+    std::map<std::string, std::chrono::steady_clock::time_point> wartendGesehen_;
 
     std::map<int32_t, ImportEintrag> eintraege_;
     // The claims on the files this pass took (by their "gfactiv" path), held until the pass has

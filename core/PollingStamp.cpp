@@ -340,9 +340,21 @@ int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
     // binds again after that stamp went (the receiver manager looks, PollingStempelAbgegeben).
     Stempel stempel;
     const bool gelesen = StempelLesen(aufDisk, stempel);
+    const int lesefehler = errno;
     if (Auffrischer().Schreibt(verzeichnis) && gelesen && NenntAnderen(stempel)) {
         Auffrischer().Abgeben(verzeichnis);
         return 0;
+    }
+    // What stands at the stamp's name and is no stamp that can be read (a link, a folder, a file
+    // far too large or one only another account may read), put there while this process
+    // receives, is set aside and told as one found before the start is, never written over. A
+    // plain file that a failing share does not give now is simply written anew.
+    if (!gelesen) {
+        struct stat an {};
+        if (platform::BelowWorkFolder(aufDisk).Stat(an, false) &&
+            (!S_ISREG(an.st_mode) || static_cast<std::size_t>(an.st_size) > halterdatei::kGroessteDatei ||
+             lesefehler == EACCES || lesefehler == EPERM))
+            FremdesBeiseite(aufDisk, an);
     }
     // The writer marks the folder while it lives: a program of an earlier version on this
     // computer knows by the mark that the stamp's writer runs.
@@ -368,6 +380,11 @@ int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
         platform::SetWritable(aufDisk);
         errno = 0;
         geschrieben = PollingStempelErstellen(aufDisk, text);
+        // A replacement that came back late (the share stood inside it) bears the time of its
+        // temporary: rewritten in place at once, it bears the time it took its place, so that no
+        // reader takes it for an old one and binds beside it.
+        if (geschrieben)
+            StempelImPlatzAuffrischen(aufDisk, StempelText());
     }
     const int fehler = errno;
     Auffrischer().Aufnehmen(verzeichnis);
@@ -501,6 +518,14 @@ int System_klasse::PollingAktiv(const String_class& verzeichnis)
             break;
     }
     return 0;
+}
+
+int System_klasse::PollingAndererAktiv(const String_class& verzeichnis)
+{
+    return NenntAnderenSchreiber(platform::PathOnDisk(verzeichnis + kStempelName)) &&
+                   PollingAktiv(verzeichnis) == 1
+               ? 1
+               : 0;
 }
 
 std::string System_klasse::PollingStempelPfad(const String_class& verzeichnis)

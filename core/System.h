@@ -132,6 +132,9 @@ public:
     // it counts while it is seen renewed.
     // A stale stamp is deleted (0); a missing or blank one answers 0 and is left in place.
     static int PollingAktiv(const String_class& verzeichnis);
+    // 1 while the stamp in `verzeichnis` names another program than this process and is fresh
+    // (PollingAktiv): that one receives, or binds right now.
+    static int PollingAndererAktiv(const String_class& verzeichnis);
     // The program that wrote the stamp in `verzeichnis` and its computer, as the stamp's second
     // and third lines name them: 1 when it names a program; 0 (both empty) when a whole stamp
     // names none (one of an earlier version, which holds the time alone); -1 (both empty) when

@@ -97,6 +97,13 @@ bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
     fremderSchreiber_.clear();
     schreiberFehlt_ = false;
     anspruchVerloren_ = false;
+    // Given way to the program that receives: that one takes the claim.
+    if (gewichen_) {
+        SchreiberAufgeben();
+        schreiberFehlt_ = true;
+        fremderSchreiber_ = gewichenAn_.empty() ? std::string("?") : gewichenAn_;
+        return false;
+    }
     // Kept unless the share shows it another's or gone now (a claim taken over while the share
     // did not answer is found here before anything is written; a share that cannot be read now
     // proves nothing, and the journal confirms again before it writes).
@@ -347,6 +354,8 @@ bool VelmorinDatenbank_klasse::SchreiberPruefen()
     }
     if (verloren) {
         AnspruchVerlorenMelden();
+    } else if (gewichen_) {
+        return false;
     } else if (!gesperrt) {
         // Taken here as soon as it is free (and no program on this computer holds the files any
         // more, which would open them write-protected again): the open below keeps it.
@@ -368,6 +377,24 @@ bool VelmorinDatenbank_klasse::SchreiberPruefen()
     // Opened again as any database is after its files went (DateienWiederAnbinden): quietly, the
     // open taking the claim or finding it another's.
     LeiseSchliessen();
+    if (!platform::Exists(Datenbankpfad) || VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
+        return false;
+    ZaehlerAktualisieren();
+    return true;
+}
+
+bool VelmorinDatenbank_klasse::SchreiberWeichen(bool weichen, const std::string& empfaenger)
+{
+    const bool vorher = gewichen_;
+    gewichen_ = weichen;
+    gewichenAn_ = empfaenger;
+    if (!weichen || vorher || !Geoeffnet || NeueDatenbank || Datenbankpfad.empty() || !schreiber_ ||
+        ReceivingScope_klasse::DatenbankArbeit::Laeuft())
+        return false;
+    qWarning("%s is given up to the program on the computer \"%s\", which receives the exams it takes",
+             std::string(Basispfad).c_str(), empfaenger.c_str());
+    LeiseSchliessen();
+    SchreiberAufgeben();
     if (!platform::Exists(Datenbankpfad) || VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
         return false;
     ZaehlerAktualisieren();

@@ -198,6 +198,13 @@ public:
     // writes no more. While it holds the claim it looks at its pair (PaarPruefen). True when the
     // database was opened again.
     bool SchreiberPruefen();
+    // Another program receives the exams this database would take, and waits for its claim
+    // (app/ImportGiveWay.cpp): while given way (`weichen`), the database takes no writer claim
+    // and the one it holds is given up at once, the database opened again write-protected, naming
+    // the computer `empfaenger` that receives; given way no more, SchreiberPruefen takes the claim
+    // again once it is free. True when the database was opened again.
+    bool SchreiberWeichen(bool weichen, const std::string& empfaenger = std::string());
+    bool SchreiberGewichen() const { return gewichen_; }
     // True once the claim this program held was found another's while the database stayed open:
     // it is write-protected then (told on screen) until SchreiberPruefen opens it again.
     bool SchreiberVerloren() const { return anspruchVerloren_; }
@@ -289,6 +296,9 @@ private:
     std::string fremderSchreiber_;
     // Opened write-protected for want of the writer claim: SchreiberPruefen tries it again.
     bool schreiberFehlt_ = false;
+    // Given way to the program that receives (SchreiberWeichen): no claim is taken meanwhile.
+    bool gewichen_ = false;
+    std::string gewichenAn_;
     // Since when (monotonic milliseconds, -1: not) this program holds the claim while its files
     // opened write-protected, since another program on this computer holds them (sharing locks).
     int64_t gesperrtSeit_ = -1;

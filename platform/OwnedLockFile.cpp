@@ -229,6 +229,12 @@ OwnedLockFile::Result OwnedLockFile::Take(const std::string& path, int64_t leftA
     return Result::Held;
 }
 
+bool OwnedLockFile::StillOwn() const
+{
+    std::string found;
+    return !path_.empty() && ReadPlainFile(path_, kMostRead, found) && found == content_;
+}
+
 void OwnedLockFile::Release()
 {
     if (path_.empty())

@@ -48,6 +48,9 @@ public:
     // Removes the lock file when it is still the one taken here; nothing when none is held.
     void Release();
     bool Held() const { return !path_.empty(); }
+    // True while the lock file taken here still stands as made here (nobody broke it meanwhile:
+    // this computer or its share stopped for longer than its bound); false when none is held.
+    bool StillOwn() const;
     // What stood at the name and was set aside by the last Take, in words for a notice ("a
     // folder of the account \"bob\", kept as <path>"); "" when nothing was.
     const std::string& SetAside() const { return setAside_; }

@@ -185,6 +185,13 @@ std::map<std::string, Ausgang>& EntfernenAusstehend()
     return dateien;
 }
 
+// The device files of EntfernenAusstehend whose failed removal was told ("^" names).
+std::set<std::string>& NichtLoeschbarGemeldet()
+{
+    static std::set<std::string> dateien;
+    return dateien;
+}
+
 void AusstehendeEntfernen()
 {
     for (auto it = EntfernenAusstehend().begin(); it != EntfernenAusstehend().end();) {
@@ -195,9 +202,12 @@ void AusstehendeEntfernen()
         const bool steht = DateiVorhanden(inArbeit);
         const bool dieselbe =
             steht && (ausgang.kennung.empty() || lieferbuch::Kennung(inArbeit) == ausgang.kennung);
-        if (!dieselbe || DateiLoeschen(inArbeit)) {
+        if (!dieselbe || (!SchrittFaellt("device file removal") && DateiLoeschen(inArbeit))) {
             if (!ausgang.name.empty())
                 lieferbuch::Austragen(inArbeit.FolderOfPath(), ausgang.kennung, ausgang.name);
+            // The trouble told is over.
+            if (NichtLoeschbarGemeldet().erase(std::string(inArbeit)))
+                MessageKleinerDialog_class::TakeBackStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
             it = EntfernenAusstehend().erase(it);
         } else {
             ++it;
@@ -267,6 +277,8 @@ int InArbeitLoeschen(const String_class& pfad)
     if (platform::FileClaim* anspruch = AnspruchAuf(pfad))
         anspruch->Release();
     errno = 0;
+    if (SchrittFaellt("device file removal"))
+        return 0;
     return DateiLoeschen(pfad) == 1 ? 1 : 0;
 }
 
@@ -726,6 +738,7 @@ void EmpfangsStoerungenVergessen()
     Wartende().clear();
     Geliefert().clear();
     EntfernenAusstehend().clear();
+    NichtLoeschbarGemeldet().clear();
     NurKopiert().clear();
     lieferbuch::Vergessen();
     BelegteNamen().clear();
@@ -1056,6 +1069,13 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
     ZurueckstellenErledigt();
     Geliefert()[inArbeit] = {kennung, name};
     return Ablieferung::Geliefert;
+}
+
+void NichtLoeschbarMelden(const String_class& inArbeit)
+{
+    MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
+    if (EntfernenAusstehend().count(std::string(inArbeit)))
+        NichtLoeschbarGemeldet().insert(std::string(inArbeit));
 }
 
 int GeraeteDateiEntfernen(const String_class& inArbeit)

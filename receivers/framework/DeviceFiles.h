@@ -87,7 +87,8 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
 // An exam went in: the next trouble of the program's own is told again.
 void ZurueckstellenErledigt();
 // Test seam: while set, `fehlschlagen` is asked before each write step of the receiving ("exam
-// file", "backup copy") and a true answer makes the step fail as a full disk would.
+// file", "backup copy", and each removal of a device file in work, "device file removal") and
+// a true answer makes the step fail as a full disk (or a share that refuses the removal) would.
 void SchreibFehlerSetzen(std::function<bool(const char* schritt)> fehlschlagen);
 // For tests: forgets the files put back and their waits, the names told and the seam, as at a
 // plug-in's load.
@@ -151,3 +152,6 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
 // (DateienInArbeitNehmen), and after a restart, once it has its name back, it is deleted without
 // its exam being written again.
 int GeraeteDateiEntfernen(const String_class& inArbeit);
+// Tells that the device file `inArbeit` (its "^" name) could not be deleted; the notice goes once
+// a later poll removed it (or found it gone).
+void NichtLoeschbarMelden(const String_class& inArbeit);

@@ -11,8 +11,7 @@
 
 namespace {
 // Language texts.
-constexpr int kTextImportFehler = 35;       // heading of the import error prompt
-constexpr int kTextNichtLoeschbar = 55074;  // a file could not be deleted
+constexpr int kTextImportFehler = 35;  // heading of the import error prompt
 
 const char* const kEndung = "hfa";
 const char* const kOctopusEndung = "OC1";
@@ -82,7 +81,7 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
         switch (ExamAbliefern(roh, inArbeit, anzeigeName, kEndung, unterbrochen_, fehlerText)) {
             case Ablieferung::Geliefert:
                 if (!GeraeteDateiEntfernen(inArbeit))
-                    MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
+                    NichtLoeschbarMelden(inArbeit);
                 return;
             case Ablieferung::Zurueckgestellt:
                 return;
@@ -97,7 +96,7 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
     const String_class port = geraet_.PortName();
     FehlerhafteDateiLoeschenFragen(anzeigeName, [port, inArbeit, fehlerText] {
         if (FehlerhafteDateiAblegen(port, inArbeit, "??", "?", fehlerText) == 1 && DateiVorhanden(inArbeit))
-            MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
+            NichtLoeschbarMelden(inArbeit);
         String_class ueberschrift;
         ueberschrift.LoadText(kTextImportFehler);
         int fehler = 1;

@@ -18,7 +18,6 @@ namespace {
 // Language texts.
 constexpr int kTextImportFehler = 38;           // heading of the import error prompt
 constexpr int kTextKinetischAbgelehnt = 55065;  // kinetic Octopus 101 exams are not imported
-constexpr int kTextNichtLoeschbar = 55074;      // a file could not be deleted
 }  // namespace
 
 OctoImport_klasse::OctoImport_klasse(const SerielleSchnittstelle_klasse& geraet) : geraet_(geraet) {}
@@ -176,5 +175,5 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
     }
 
     if (loeschen && !GeraeteDateiEntfernen(inArbeit))
-        MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
+        NichtLoeschbarMelden(inArbeit);
 }

@@ -15,8 +15,7 @@
 
 namespace {
 // Language texts.
-constexpr int kTextImportFehler = 44;       // heading of the import error prompt
-constexpr int kTextNichtLoeschbar = 55074;  // a file could not be deleted
+constexpr int kTextImportFehler = 44;  // heading of the import error prompt
 
 const char* const kPdif = "pdi";
 const char* const kDicom = "dcm";
@@ -178,7 +177,7 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
         }
 
         if (loeschen && !GeraeteDateiEntfernen(inArbeit))
-            MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
+            NichtLoeschbarMelden(inArbeit);
     });
 
     String_class ueberschrift;

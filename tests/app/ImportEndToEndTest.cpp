@@ -28,9 +28,12 @@
 #include "database/ProductDatabase.h"
 #include "platform/CommandLine.h"
 #include "platform/FileVersion.h"
+#include "platform/HolderIdentity.h"
 #include "platform/Registry.h"
+#include "platform/ShareClaim.h"
 #include "shell/ProgramWindow.h"
 #include "tests/app/ImportFiles.h"
+#include "tests/app/OtherHolders.h"
 #include "tests/platform/PtyPeer.h"
 #include "tests/receivers/OctoDeviceFiles.h"
 #include "tests/support/ForkedChild.h"
@@ -257,6 +260,66 @@ TEST_F(EndToEnd, ATakeoverWhoseSerialLineDoesNotOpenKeepsTheImportGoing)
     EXPECT_EQ(app->Empfaenger()->GeraeteTyp(5), 2);
     EXPECT_TRUE(modal.empty()) << modal.front();
     platform::Registry::DeleteValue(platform::RegistryHive::LocalMachine, kSerialPortMapKey, keineLeitung);
+}
+
+// Another computer receives while this program holds the writer claim of the database it would
+// file into (it was killed and started again while the other took the receiving over, say): once
+// an exam has waited for a moment, this program gives the claim up and the database turns
+// write-protected here, so that the receiver takes it; while the other receives, this program
+// takes it not again, also once it is free. Once that one's stamp went, this program binds, takes
+// the claim back and files what waits, once.
+TEST_F(EndToEnd, AWriterThatDoesNotReceiveGivesItsClaimToTheReceiverOnceAnExamWaits)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    Configure(5);
+    struct Grenze {
+        Grenze() { platform::ShareClaim::SetLimitSeconds(4); }
+        ~Grenze() { platform::ShareClaim::SetLimitSeconds(0); }
+    } grenze;
+    const std::string stamp = exchange + "RxDLL_LastPolling.dat";
+    int beat = 0;
+    // The other computer's receiver, seen renewing its stamp.
+    const auto renew = [&] {
+        std::ofstream(stamp, std::ios::binary) << 145000 + ++beat << "\r\nTorvale\r\nEXAMROOM\r\n4242\r\n"
+                                               << platform::HolderLine(holdertest::Zwilling()) << "\r\n";
+    };
+    const auto whileReceiving = [&](int ms, const std::function<bool()>& until) {
+        return QTest::qWaitFor(
+            [&] {
+                renew();
+                return until();
+            },
+            ms);
+    };
+    renew();
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(app->OpenDocumentFile(target), 1);
+    VelmorinDatenbank_klasse* db = OffeneDatenbank();
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(db->IstSchreibgeschuetzt(), 0);
+    const std::string claim =
+        VelmorinDatenbank_klasse::SchreiberAnspruch(target.substr(0, target.size() - 4) + ".phd");
+    ASSERT_TRUE(fs::exists(claim));
+    ASSERT_FALSE(Schreiben(exchange, "waiting1", 1).empty());
+    EXPECT_TRUE(whileReceiving(15000, [&] { return db->IstSchreibgeschuetzt() != 0; }))
+        << "the claim was kept while the exam waited";
+    EXPECT_FALSE(fs::exists(claim));
+    EXPECT_EQ(db->EintragAnzahl(), 0);
+    {
+        VelmorinDatenbank_klasse receiver;
+        ASSERT_EQ(receiver.Oeffnen(target), 1);
+        EXPECT_EQ(receiver.IstSchreibgeschuetzt(), 0) << "the receiver does not get the claim";
+        receiver.Schliessen();
+    }
+    EXPECT_FALSE(whileReceiving(4000, [&] { return fs::exists(claim) || db->IstSchreibgeschuetzt() == 0; }))
+        << "the claim was taken again while another program receives";
+
+    fs::remove(stamp);
+    EXPECT_TRUE(WaitForExams(db, 1, 30));
+    EXPECT_EQ(db->IstSchreibgeschuetzt(), 0);
+    EXPECT_EQ(db->EintragAnzahl(), 1);
 }
 
 // Another program holds a second database for writing; this program shows it write-protected and,

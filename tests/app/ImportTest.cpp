@@ -510,6 +510,25 @@ TEST_F(ImportPass, AFiledExamsFileThatStayedGoesAtALaterPassUnfiled)
     EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
 }
 
+// The file of a filed exam whose removal the share refused once is told; the later pass that
+// removes it takes the notice down.
+TEST_F(ImportPass, TheNoticeOfAFiledExamsFileThatStayedGoesWithTheFile)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55073);
+    ASSERT_FALSE(Schreiben(exchange, "left", 5).empty());
+    ASSERT_TRUE(platform::SetFileFaults("remove EACCES " + fs::canonical(exchange).string() + "/left."));
+    scripts->ImportRoutine();
+    platform::ClearFileFaults();
+    EXPECT_EQ(db->EintragAnzahl(), 1);
+    EXPECT_EQ(Mit(exchange, ".filed-gftemp").size(), 1u);
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 1);
+    scripts->ImportRoutine();
+    EXPECT_TRUE(Mit(exchange, ".filed-gftemp").empty());
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 0) << "the notice stands after the file went";
+    EXPECT_EQ(db->EintragAnzahl(), 1);
+}
+
 TEST_F(ImportPass, WithoutAUsableTargetEveryFileWaits)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);

@@ -549,6 +549,56 @@ TEST_F(Binding, AComputerOfTheSameNameReceivesWhileItsStampIsSeenRenewed)
     resources.FreeLanguageLibrary(1);
 }
 
+// This computer (or its share) stood inside its binding for longer than the binding lock holds:
+// another computer's program broke the lock and bound, and its stamp stands. Once this program
+// answers again it binds nothing, unbinds what it loaded and leaves that stamp, with one port or
+// two; a tick binds once that stamp went stale.
+TEST_F(Binding, ABinderWhoseLockWasBrokenWhileItStoodBindsNothing)
+{
+    holdertest::Erneuerungsuhr uhr;
+    const std::string lock = System_klasse::ExchangeVerzeichnis() + "RxDLL_Binding.lck";
+    const std::string other =
+        "145075\r\nTorvale\r\nEXAMROOM\r\n4242\r\n" + platform::HolderLine(holdertest::Zwilling()) + "\r\n";
+    const std::string otherLock =
+        "EXAMROOM\r\n4242\r\nabcdef\r\n" + platform::HolderLine(holdertest::Zwilling()) + "\r\n";
+    const std::string staged = testenv::FreshDir("binding-staged") + "/";
+    struct Ende {
+        ~Ende() { unsetenv("FAKE_RECEIVER_PLANT"); }
+    } ende;
+    for (const bool two : {false, true}) {
+        SCOPED_TRACE(two ? "two ports" : "one port");
+        platform::ForgetAllRenewals();
+        fs::remove(lock);
+        fs::remove(Stamp());
+        fs::remove(testenv::TempRoot() + "/fake.log");
+        if (two)
+            Configure({{5, 2}, {6, 2}});
+        else
+            Configure({{5, 2}});
+        std::ofstream(staged + "stamp", std::ios::binary) << other;
+        std::ofstream(staged + "lock", std::ios::binary) << otherLock;
+        setenv("FAKE_RECEIVER_PLANT", (staged + "lock|" + lock + ";" + staged + "stamp|" + Stamp()).c_str(),
+               1);
+        ReceiverManager_klasse manager;
+        EXPECT_EQ(manager.EmpfaengerAktivieren(1, 0), 0);
+        EXPECT_EQ(manager.ModuleGeladen(), 0);
+        EXPECT_EQ(manager.GeraeteTyp(5), ReceiverManager_klasse::kKeinGeraet);
+        EXPECT_EQ(manager.GeraeteTyp(6), ReceiverManager_klasse::kKeinGeraet);
+        EXPECT_EQ(Log(), "init 0\nreset 7 0\nexit 7\n") << "loaded once, then unloaded";
+        EXPECT_EQ(TextOf(Stamp()), other);
+        EXPECT_EQ(TextOf(lock), otherLock);
+        // Held off for the lock's limit; then bound once the other's stamp is seen stale.
+        EXPECT_EQ(manager.BindenNachholen(), 0);
+        manager.BindenNachholenAb(std::chrono::steady_clock::now());
+        EXPECT_EQ(manager.BindenNachholen(), 0);
+        uhr.Vor(31);
+        EXPECT_EQ(manager.BindenNachholen(), two ? 2 : 1);
+        EXPECT_EQ(manager.GeraeteTyp(5), 2);
+        EXPECT_NE(TextOf(Stamp()).find(platform::HolderLine(platform::OwnHolder())), std::string::npos);
+        manager.Freigeben();
+    }
+}
+
 // This program's share hung for longer than a stamp stays fresh, and another computer's program
 // took the receiving over: its stamp stands where this program's stood. This program steps back
 // as a start that finds another receiver does: it unbinds its ports, leaves that stamp and tells

@@ -121,6 +121,8 @@ public:
 
     const std::string name;  // the computer's host name (ASCII)
     bool made = false;
+    // The claim's limit of the program the next Start starts.
+    int claimSeconds = kClaimSeconds;
 
     template <typename Step>
     auto Within(Step step) const -> decltype(step())
@@ -164,7 +166,7 @@ public:
         environment.insert("XDG_RUNTIME_DIR", platform::QtPath(folder_ + "/runtime"));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("VELMORIN_CLOCK_SPEED", QString::number(kClockSpeed));
-        environment.insert("VELMORIN_CLAIM_SECONDS", QString::number(kClaimSeconds));
+        environment.insert("VELMORIN_CLAIM_SECONDS", QString::number(claimSeconds));
         environment.insert("VELMORIN_FILE_FAULTS", platform::QtPath(Rules()));
         std::error_code ec;
         fs::remove(Trace(), ec);

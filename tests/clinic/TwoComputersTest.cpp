@@ -14,6 +14,13 @@
 //   killed, started again, or whose mount hung for longer than its stamp stays fresh, has stepped
 //   back: it files nothing from the exchange folder while the other receives, and no device file
 //   is set aside as damaged.
+// - One exchange folder and one database on the share, the claim's limit longer than the stamp's:
+//   the receiving writer killed, the other takes the receiving over, and the killed one starts
+//   again within its claim's limit, taking its dead claim back at once: the exams that arrive
+//   are filed, once each, within the claim's limit and a poll after the restart, and so are
+//   those after them. A binder whose share stood inside its binding (its stamp's create held) for
+//   longer than the binding lock holds, while the other computer's program broke the lock and
+//   bound: once its share answers it binds nothing. Never two receivers (titles sampled).
 //
 // Whatever happens, no exam is lost or doubled, every entry of a database can be read, and after
 // the programs ended the share's data folder holds the database and nothing else.
@@ -38,6 +45,8 @@ enum class Fall {
     WriterKilled,       // one database on the share, its writer killed while it files
     ReceiverKilled,     // one exchange folder on the share, its receiver killed while it takes exams up
     ReceiverHung,       // one exchange folder on the share, its receiver's mount stopped for long
+    WriterRestarted,    // one exchange folder and one database on the share, the receiving writer restarted
+    BinderHung,         // one exchange folder on the share, a binder's share stood inside its binding
 };
 
 struct TwoRow {
@@ -66,6 +75,8 @@ const TwoRow kTwoRows[] = {
     // plug-in runs first at the takeover.
     {"ReceiverKilledWithADicomFileInWork", Fall::ReceiverKilled, 7, 0, "^exam2.dcm"},
     {"ReceiverWhoseMountHungStepsBack", Fall::ReceiverHung, 6, 0},
+    {"ReceivingWriterRestartedWithinItsClaimsLimit", Fall::WriterRestarted, 6, 0},
+    {"BinderWhoseShareStoodInItsBindingBindsNothing", Fall::BinderHung, 5, 0},
 };
 
 // The second computer's exams are numbered from here (names of their own).
@@ -73,7 +84,22 @@ constexpr int kFirstOfB = 20;
 
 bool SharedDatabase(Fall fall)
 {
-    return fall == Fall::ExamsAtBoth || fall == Fall::OneViews || fall == Fall::WriterKilled;
+    return fall == Fall::ExamsAtBoth || fall == Fall::OneViews || fall == Fall::WriterKilled ||
+           fall == Fall::WriterRestarted;
+}
+
+bool SharedExchange(Fall fall)
+{
+    return !SharedDatabase(fall) || fall == Fall::WriterRestarted;
+}
+
+// The program receives, as its title shows it: the bound device of the last file port, and no
+// other program named as the receiver.
+bool Receives(const Computer& computer)
+{
+    const std::string screen = computer.Screen();
+    return Contains(screen, std::string(String_class::DeviceDisplayName(kKinds[1].device))) &&
+           !Contains(screen, " active on ");
 }
 
 // Why programs cannot run in namespaces of their own here, else "".
@@ -174,6 +200,19 @@ protected:
     // arrive and are filed by `b` alone.
     void SteppedBackFilesNothing(Computer& a, Computer& b, const std::string& exchange,
                                  const std::vector<int>& after);
+    void WriterRestarted(const TwoRow& row, Computer& a, Computer& b, const std::string& data,
+                         const std::string& exchange);
+    void BinderHung(const TwoRow& row, Computer& a, Computer& b, const std::string& exchange,
+                    const std::string& mountedA);
+    // Waits for `state` as Until does, and counts the looks that found both programs receiving.
+    template <typename State>
+    static bool UntilOneReceiver(int seconds, const Computer& a, const Computer& b, int& both, State state)
+    {
+        return Until(seconds, [&] {
+            both += Receives(a) && Receives(b) ? 1 : 0;
+            return state();
+        });
+    }
 };
 
 TEST_P(TwoComputerRow, NoExamLostOrDoubled)
@@ -198,10 +237,17 @@ TEST_P(TwoComputerRow, NoExamLostOrDoubled)
     fs::create_directories(exchange);
 
     const bool sharedDatabase = SharedDatabase(row.fall);
-    Computer a('a', sharedDatabase ? rootA + "data/clinic.phf" : "", sharedDatabase ? "" : rootA + "exch/");
-    Computer b('b', sharedDatabase ? rootB + "data/clinic.phf" : "", sharedDatabase ? "" : rootB + "exch/");
+    const bool sharedExchange = SharedExchange(row.fall);
+    Computer a('a', sharedDatabase ? rootA + "data/clinic.phf" : "", sharedExchange ? rootA + "exch/" : "");
+    Computer b('b', sharedDatabase ? rootB + "data/clinic.phf" : "", sharedExchange ? rootB + "exch/" : "");
     ASSERT_TRUE(a.made && b.made);
-    if (sharedDatabase) {
+    if (row.fall == Fall::WriterRestarted) {
+        ASSERT_TRUE(a.MakeDatabase(data));
+        WriterRestarted(row, a, b, data, exchange);
+    } else if (row.fall == Fall::BinderHung) {
+        ASSERT_TRUE(a.MakeDatabase(a.LocalData()) && b.MakeDatabase(b.LocalData()));
+        BinderHung(row, a, b, exchange, rootA + "exch/");
+    } else if (sharedDatabase) {
         ASSERT_TRUE(a.MakeDatabase(data));
         RowOnOneDatabase(row, a, b, data);
     } else {
@@ -523,6 +569,133 @@ void TwoComputerRow::RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Comp
     EXPECT_TRUE(AllOnce(entriesA, exams)) << "more than one receiver:" << counted(exams);
     EXPECT_EQ(entriesB.patients, std::vector<std::string>{}) << "the second computer received too";
     EXPECT_EQ(NamesBelow(exchange, Waiting), std::vector<std::string>{}) << "left in the exchange folder";
+}
+
+void TwoComputerRow::WriterRestarted(const TwoRow& row, Computer& a, Computer& b, const std::string& data,
+                                     const std::string& exchange)
+{
+    const std::string phf = data + "clinic.phf";
+    const std::vector<int> first = {0, 1};
+    const std::vector<int> middle = Range(2, 2);
+    const std::vector<int> last = Range(4, row.examsA - 4);
+    std::vector<int> all = Range(0, row.examsA);
+    int both = 0;
+    // Longer than the stamp's thirty seconds, as a clinic's minute is: the receiving changes hands
+    // before the dead claim gives way.
+    constexpr int kLimit = 45;
+    a.claimSeconds = b.claimSeconds = kLimit;
+
+    // The first computer receives and writes the database; the second views it and steps back.
+    a.Start();
+    ASSERT_TRUE(Opens(a)) << "the database's window never showed\n" << Screens(a, b);
+    for (int n : first)
+        a.Arrives(n, exchange);
+    ASSERT_TRUE(Until(40, [&] { return AllOnce(b.Read(phf), first); }))
+        << "the first computer does not file:" << Counted(b.Read(phf), first) << Screens(a, b);
+    b.Start();
+    ASSERT_TRUE(Opens(b)) << "the database's window never showed\n" << Screens(a, b);
+    ASSERT_TRUE(UntilOneReceiver(30, a, b, both, [&] { return Contains(b.Screen(), a.name); }))
+        << "the second computer's title does not name the receiving one\n"
+        << Screens(a, b);
+    EXPECT_TRUE(b.DatabaseReadOnly()) << b.DatabaseTitle();
+
+    // Killed: the second computer takes the receiving over once the dead stamp is stale, and the
+    // killed one starts again within its claim's limit, which it takes back at once.
+    a.Kill();
+    ASSERT_TRUE(Until(60, [&] { return Contains(TextOf(exchange + "RxDLL_LastPolling.dat"), b.name); }))
+        << "the second computer never took the receiving over\n"
+        << Screens(a, b);
+    a.Start();
+    ASSERT_TRUE(Opens(a)) << "the database's window never showed\n" << Screens(a, b);
+    for (int n : middle)
+        a.Arrives(n, exchange);
+    EXPECT_TRUE(UntilOneReceiver(kLimit + 10, a, b, both, [&] { return AllOnce(b.Read(phf), middle); }))
+        << "the exams that came after the restart are not filed once:" << Counted(b.Read(phf), middle) << "\n"
+        << Screens(a, b);
+    for (int n : last)
+        a.Arrives(n, exchange);
+    EXPECT_TRUE(UntilOneReceiver(kLimit + 10, a, b, both, [&] { return AllOnce(b.Read(phf), last); }))
+        << "filed after them:" << Counted(b.Read(phf), last) << "\n"
+        << Screens(a, b);
+    EXPECT_TRUE(Until(30, [&] { return NamesBelow(exchange, Waiting).empty(); }))
+        << "left in the exchange folder while the programs ran:\n"
+        << Joined(NamesBelow(exchange, Waiting));
+    EXPECT_EQ(both, 0) << "looks that found two receivers";
+    EXPECT_TRUE(a.Stop()) << "the program did not end";
+    EXPECT_TRUE(b.Stop()) << "the program did not end";
+    const Entries entries = b.Read(phf);
+    ExpectSound(entries, all, "with both programs ended");
+    EXPECT_TRUE(AllOnce(entries, all)) << "at the end:" << Counted(entries, all);
+    EXPECT_EQ(a.SetAside(), std::vector<std::string>{}) << "set aside as damaged";
+    EXPECT_EQ(b.SetAside(), std::vector<std::string>{}) << "set aside as damaged";
+    EXPECT_EQ(BesideThePair(data), std::vector<std::string>{}) << "beside the database";
+}
+
+void TwoComputerRow::BinderHung(const TwoRow& row, Computer& a, Computer& b, const std::string& exchange,
+                                const std::string& mountedA)
+{
+    const std::vector<int> first = {0, 1};
+    const std::vector<int> after = Range(2, row.examsA - 2);
+    const auto filed = [&](int n) {
+        return a.Read(a.LocalDatabase()).Count(KindOf(n).mark(n)) +
+               b.Read(b.LocalDatabase()).Count(KindOf(n).mark(n));
+    };
+    const auto counted = [&](const std::vector<int>& which) {
+        return "\n  " + a.name + ":" + Counted(a.Read(a.LocalDatabase()), which) + "\n  " + b.name + ":" +
+               Counted(b.Read(b.LocalDatabase()), which) + "\n";
+    };
+    const std::string stamp = exchange + "RxDLL_LastPolling.dat";
+    const std::string lock = exchange + "RxDLL_Binding.lck";
+    int both = 0;
+
+    // The second computer receives; the first steps back.
+    b.Start();
+    ASSERT_TRUE(Opens(b)) << "the database's window never showed\n" << Screens(a, b);
+    for (int n : first)
+        b.Arrives(n, exchange);
+    ASSERT_TRUE(Until(40, [&] { return AllOnce(b.Read(b.LocalDatabase()), first); }))
+        << "the second computer does not receive:" << counted(first) << Screens(a, b);
+    a.Start();
+    ASSERT_TRUE(Opens(a)) << "the database's window never showed\n" << Screens(a, b);
+    ASSERT_TRUE(Until(30, [&] { return Contains(a.Screen(), b.name); }))
+        << "the first computer's title does not name the receiving one\n"
+        << Screens(a, b);
+
+    // The first computer's share stands at the create of its stamp: the receiver dies, the first
+    // takes the binding lock over and stands inside its binding, no stamp written.
+    a.Faults("create HANG " + fs::weakly_canonical(fs::path(mountedA).parent_path()).string() +
+             "/RxDLL_LastPolling.dat");
+    b.Kill();
+    ASSERT_TRUE(Until(60, [&] { return fs::exists(lock) && !fs::exists(stamp); }))
+        << "the first computer never stood inside its binding\n"
+        << Screens(a, b);
+    // Started again, the second computer breaks the lock once it stood for its limit, and binds.
+    b.Start();
+    ASSERT_TRUE(Until(60, [&] { return Contains(TextOf(stamp), b.name); }))
+        << "the second computer never bound\n"
+        << Screens(a, b);
+    // The first one's share answers again: its binding goes no further.
+    a.Faults("");
+    for (int n : after)
+        b.Arrives(n, exchange);
+    EXPECT_TRUE(UntilOneReceiver(
+        40, a, b, both,
+        [&] { return std::all_of(after.begin(), after.end(), [&](int n) { return filed(n) == 1; }); }))
+        << "not filed once after the binding:" << counted(after) << Screens(a, b);
+    // A few ticks more: the first one binds nothing.
+    UntilOneReceiver(8, a, b, both, [] { return false; });
+    EXPECT_EQ(both, 0) << "looks that found two receivers";
+    EXPECT_TRUE(Contains(TextOf(stamp), b.name)) << "the stamp:\n" << TextOf(stamp);
+    EXPECT_TRUE(a.Stop()) << "the program did not end";
+    EXPECT_TRUE(b.Stop()) << "the program did not end";
+    std::vector<int> all = first;
+    all.insert(all.end(), after.begin(), after.end());
+    ExpectSound(a.Read(a.LocalDatabase()), all, "the database of the program that stood inside its binding");
+    ExpectSound(b.Read(b.LocalDatabase()), all, "the receiver's database");
+    for (int n : all)
+        EXPECT_EQ(filed(n), 1) << "exam " << n;
+    EXPECT_EQ(a.SetAside(), std::vector<std::string>{}) << "set aside as damaged";
+    EXPECT_EQ(b.SetAside(), std::vector<std::string>{}) << "set aside as damaged";
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoComputers, TwoComputerRow, ::testing::ValuesIn(kTwoRows),

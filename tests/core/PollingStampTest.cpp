@@ -758,6 +758,55 @@ TEST_F(PollingStampTest, AnOddEntryAtTheStampsNameIsSetAsideAndAStampWrittenTher
     }
 }
 
+// What is put at the stamp's name while this process receives and is no stamp to read (a folder,
+// a file of 2 GiB, a copy only another account may read) is set aside at the next write, kept
+// whole and told on screen by the stamp's name and the account that owns it, as one found at the
+// start is; then this process's stamp stands there again.
+TEST_F(PollingStampTest, AnOddEntryPutThereWhileThisProcessReceivesIsSetAsideAndTold)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    platform::AddWorkFolder(folder_);
+    const bool other = testenv::OtherAccount::Da();
+    const struct {
+        const char* what;
+        std::function<bool()> put;
+    } rows[] = {
+        {"a folder", [&] { return fs::create_directory(stamp_); }},
+        {"a file of 2 GiB",
+         [&] {
+             std::ofstream(stamp_, std::ios::binary) << "145075\r\n";
+             fs::resize_file(stamp_, 2ull << 30);
+             return true;
+         }},
+        {"a copy only another account can read",
+         [&] { return other && testenv::OtherAccount::PrivateFile(stamp_, "145075\r\n"); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
+        fs::remove(stamp_);
+        if (!row.put())
+            continue;  // no other account here
+        testenv::Dialogs().ClearShown();
+        {
+            testenv::OhneDateiVorrecht alsBenutzer;
+            EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 1);
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stamp_)));
+        EXPECT_NE(Content().find(platform::HolderLine(platform::OwnHolder())), std::string::npos);
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(stamp_), std::string::npos);
+        EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("of the account \""), std::string::npos);
+        int kept = 0;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            kept += entry.path().filename().string().rfind("RxDLL_LastPolling.dat.aside-", 0) == 0;
+        EXPECT_EQ(kept, 1);
+        System_klasse::PollingStempelLoeschen(folder_);
+        for (const auto& left : fs::directory_iterator(folder_))
+            fs::remove_all(left.path());
+    }
+}
+
 // A writer whose share hung for longer than a stamp stays fresh finds, once the share is back,
 // the stamp of the program that took the receiving over in place of its own: neither its beat nor
 // its next poll writes over it (the other program's receiving stays the only one), the process

@@ -260,6 +260,28 @@ TEST_F(SemtivaImport, UndeletableSourceStopsTheDeleting)
     fs::remove(exchange + "free.dcm");
 }
 
+// A device file whose removal failed (a share that refused it for a moment) is told; once a later
+// poll removed it, the notice goes, and its exam is written once.
+TEST_F(SemtivaImport, AFileThatCouldNotBeDeletedIsToldUntilALaterPollRemovesIt)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55074);
+    bool verweigert = true;
+    SchreibFehlerSetzen([&](const char* s) { return verweigert && std::string(s) == "device file removal"; });
+    struct Ende {
+        ~Ende() { SchreibFehlerSetzen(nullptr); }
+    } ende;
+    Ablegen("pdif/right.pdi", receive + "exam42.pdi");
+    perimeter->DateienImportieren(receive);
+    ASSERT_EQ(Names(receive, ".pdi"), (std::vector<std::string>{"^exam42.pdi"}));
+    EXPECT_TRUE(MessageKleinerDialog_class::NoticeStands(55074, "\n\n" + receive + "^exam42.pdi"));
+    verweigert = false;
+    perimeter->DateienImportieren(receive);
+    EXPECT_TRUE(Names(receive, ".pdi").empty());
+    EXPECT_FALSE(MessageKleinerDialog_class::NoticeStands(55074, "\n\n" + receive + "^exam42.pdi"))
+        << "the notice stands after the file went";
+    EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
+}
+
 // The start-up clean-up gives "^" files their names back, one "^" at a time, without replacing
 // a file; the next poll imports them.
 TEST_F(SemtivaImport, StartupCleanupRestoresNames)

@@ -3,12 +3,15 @@
 // InitSpecialInstance fail, "reset0" makes Reset fail. With $FAKE_RECEIVER_PORTS naming a
 // device folder, a COM port's instance (10 + the port) holds "ttyS<port-1>" there for itself, as
 // a serial receiver holds its line, and is refused while another opener holds it. It carries the
-// version mark the build gives it, as every module of the system does.
+// version mark the build gives it, as every module of the system does. $FAKE_RECEIVER_PLANT
+// "<from>|<to>;..." renames each file <from> to <to> as an instance starts (another program's
+// doing while this one loads its plug-in): once, as the files are gone then.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -39,6 +42,19 @@ std::map<int32_t, int> g_lines;
 FAKE_EXPORT int32_t InitSpecialInstance(int32_t port)
 {
     Log("init " + std::to_string(port));
+    if (const char* plant = std::getenv("FAKE_RECEIVER_PLANT")) {
+        const std::string line = plant;
+        for (std::size_t anfang = 0; anfang < line.size();) {
+            std::size_t ende = line.find(';', anfang);
+            if (ende == std::string::npos)
+                ende = line.size();
+            const std::string paar = line.substr(anfang, ende - anfang);
+            const std::size_t bar = paar.find('|');
+            if (bar != std::string::npos)
+                std::rename(paar.substr(0, bar).c_str(), paar.substr(bar + 1).c_str());
+            anfang = ende + 1;
+        }
+    }
     if (Mode("init0"))
         return 0;
     const char* folder = std::getenv("FAKE_RECEIVER_PORTS");
