@@ -784,14 +784,10 @@ int PHD_File_klasse::HeaderAnzahlAktualisieren()
     return ergebnis;
 }
 
-int PHD_File_klasse::RecordLoeschen(const Table_class& indizes)
+namespace {
+// The keys of a table of entry indices.
+std::set<int64_t> Schluessel(const Table_class& indizes)
 {
-    if (Schreibgeschuetzt() || !Existiert() || !datei_)
-        return -1;
-    std::string bytes;
-    if (!AllesLesen(bytes) || bytes.size() < static_cast<std::size_t>(kS))
-        return -1;
-
     std::set<int64_t> weg;
     Table_class::Pos pos = indizes.GetStartPosition();
     while (pos) {
@@ -800,6 +796,19 @@ int PHD_File_klasse::RecordLoeschen(const Table_class& indizes)
         indizes.GetNextAssoc(pos, schluessel, wert);
         weg.insert(schluessel);
     }
+    return weg;
+}
+}  // namespace
+
+int PHD_File_klasse::RecordLoeschen(const Table_class& indizes)
+{
+    if (Schreibgeschuetzt() || !Existiert() || !datei_)
+        return -1;
+    std::string bytes;
+    if (!AllesLesen(bytes) || bytes.size() < static_cast<std::size_t>(kS))
+        return -1;
+
+    const std::set<int64_t> weg = Schluessel(indizes);
     std::string neu(bytes, 0, kS);
     const auto anzahl = static_cast<int64_t>(bytes.size() / kS - 1);
     for (int64_t i = 0; i < anzahl; ++i) {
@@ -816,14 +825,7 @@ int PHD_File_klasse::ExamsLoeschen(const Table_class& indizes)
     std::string bytes;
     if (!AllesLesen(bytes) || bytes.size() < static_cast<std::size_t>(kS))
         return -1;
-    std::set<int64_t> weg;
-    Table_class::Pos pos = indizes.GetStartPosition();
-    while (pos) {
-        int32_t schluessel = 0;
-        void* wert = nullptr;
-        indizes.GetNextAssoc(pos, schluessel, wert);
-        weg.insert(schluessel);
-    }
+    const std::set<int64_t> weg = Schluessel(indizes);
     const auto nummer = [&](int64_t i) {
         const auto* satz = reinterpret_cast<const uint8_t*>(bytes.data() + (i + 1) * kS);
         return static_cast<int>(satz[phd::kNummer] | (satz[phd::kNummer + 1] << 8));
