@@ -813,6 +813,135 @@ TEST(WriterClaim, AWriteThatLandsLateCostsNoExamReportedFiled)
     platform::ShareClaim::SetLimitSeconds(0);
 }
 
+// The child (the other computer) for a late call on a journal: at the step `schritt` its share
+// stops answering the calls `calls` on the pair's journal names and the writes of its claim (a
+// "HANG" file fault) until the test says so. For a set-aside, a journal of no claim stands at the
+// bare name right then, which its change sets aside first. It reports once stopped, then what its
+// change reported, and closes.
+int SpaeterJournalAufruf(const std::string& basis, Tat tat, const char* schritt, const char* calls,
+                         bool fremdesJournal, const testenv::ForkedChild::Lines& lines)
+{
+    VelmorinDatenbank_klasse db;
+    if (db.Oeffnen(basis + ".phf") != 1 || db.IstSchreibgeschuetzt())
+        return 2;
+    db.PhfDatei.FehlerAnzeigen() = 0;
+    db.PhdDatei.FehlerAnzeigen() = 0;
+    const std::string ordner = fs::canonical(fs::path(basis).parent_path()).string() + "/clinic";
+    const std::string regeln =
+        std::string(calls) + " HANG " + ordner + ".phd-journal\nwrite HANG " + ordner + ".phd.writer\n";
+    std::thread weiter;
+    bool einmal = false;
+    const Haken haken(schritt, [&] {
+        if (einmal)
+            return;
+        einmal = true;
+        if (fremdesJournal)
+            std::ofstream(basis + ".phd-journal", std::ios::binary) << "no journal of any claim";
+        platform::SetFileFaults(regeln);
+        weiter = std::thread([&lines] {
+            char c = 0;
+            lines.Await(&c, 1);
+            platform::ClearFileFaults();
+        });
+        const char da = 1;
+        lines.Report(&da, 1);
+    });
+    int ergebnis = 0;
+    if (tat == Tat::Stapel) {
+        ExamTabelle tabelle;
+        tabelle.Dazu(Exam("Spaet, Sina", 9));
+        ergebnis = db.RohdatenEinfuegen(&tabelle.tabelle, 0, 0, 1);
+    } else {
+        Table_class auswahl;
+        Auswaehlen(auswahl, {0});
+        ergebnis = db.RecordsLoeschen(&auswahl, 0, 0, 0, 0);
+    }
+    if (weiter.joinable())
+        weiter.join();
+    const char bericht[1] = {static_cast<char>(ergebnis)};
+    lines.Report(bericht, 1);
+    db.Schliessen();
+    return 0;
+}
+
+// A writer whose share stops answering right as it removes its committed journal (a batch), or
+// as it sets aside a journal that stood at the bare name (a deletion), for longer than the
+// claim's limit; this program takes the database over and files two exams, and the late call
+// lands while this program's journal stands. The late call reaches only its own claim's name:
+// this program's journal stays as it wrote it, its batch commits and every exam it reported filed
+// is listed once; the ousted writer's change is listed by nobody.
+TEST(WriterClaim, ALateRemovalOrSetAsideOfAJournalReachesOnlyItsOwnClaims)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    platform::ShareClaim::SetLimitSeconds(3);
+    const struct {
+        const char* name;
+        Tat tat;
+        const char* schritt;
+        const char* calls;
+        bool fremdesJournal;
+    } faelle[] = {
+        {"a late removal of a batch's journal", Tat::Stapel, "journal-entfernen", "remove", false},
+        {"a late set-aside by a deletion", Tat::Loeschen, "leeren-journal-vorher", "rename,link,remove",
+         true},
+    };
+    int nummer = 0;
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const std::string basis = testenv::FreshDir("spaet-journal-" + std::to_string(++nummer)) + "/clinic";
+        PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}, {"Cohn, Carl", 3}});
+        testenv::ForkedChild kind([&](const testenv::ForkedChild::Lines& lines) {
+            return SpaeterJournalAufruf(basis, fall.tat, fall.schritt, fall.calls, fall.fremdesJournal,
+                                        lines);
+        });
+        char da = 0;
+        ASSERT_TRUE(kind.Read(&da, 1)) << "the writer did not reach " << fall.schritt;
+        const struct AndererRechner {
+            AndererRechner() { platform::SimulateLockFailure(ENOLCK); }
+            ~AndererRechner() { platform::SimulateLockFailure(0); }
+        } andererRechner;
+        platform::ShareClaim::Holder halter;
+        for (int i = 0; i < 40 && platform::ShareClaim::LiveHolder(basis + ".phd.writer", halter); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        VelmorinDatenbank_klasse nehmer;
+        ASSERT_EQ(nehmer.Oeffnen(basis + ".phf"), 1);
+        ASSERT_EQ(nehmer.IstSchreibgeschuetzt(), 0) << "the hung writer's claim was not taken over";
+        const paarjournal::Paar paar{basis + ".phf", basis + ".phd"};
+        // The late call lands once this program's journal stands.
+        bool gelandet = false;
+        {
+            const Haken haken("journal-geschrieben", [&] {
+                if (gelandet)
+                    return;
+                gelandet = true;
+                const std::string eigenes = paarjournal::Name(paar);
+                const std::string vorher = DateiInhalt(eigenes);
+                ASSERT_TRUE(kind.Send(&da, 1));
+                char bericht[1] = {1};
+                ASSERT_TRUE(kind.Read(bericht, 1));
+                EXPECT_LE(static_cast<signed char>(bericht[0]), 0)
+                    << "the writer that lost its claim reported its change done";
+                EXPECT_FALSE(vorher.empty());
+                EXPECT_EQ(DateiInhalt(eigenes), vorher) << "the live writer's journal was touched";
+            });
+            Einfuegen(nehmer, {{"Dorn, Dora", 4}, {"Ernst, Emil", 5}}, 2);
+        }
+        EXPECT_TRUE(gelandet);
+        ASSERT_TRUE(kind.Wait());
+        nehmer.SchreiberPruefen();
+        EXPECT_EQ(nehmer.IstSchreibgeschuetzt(), 0);
+        nehmer.Schliessen();
+        int verfehlt = -1;
+        EXPECT_EQ(
+            Geprueft(basis, verfehlt),
+            (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Cohn, Carl", "Dorn, Dora", "Ernst, Emil"}));
+        EXPECT_EQ(verfehlt, 0) << "an entry does not show its exam";
+        EXPECT_EQ(JournalVon(basis), "");
+    }
+    platform::ShareClaim::SetLimitSeconds(0);
+}
+
 // A program of this computer that hung holds the pair's files (its sharing mode) while this one
 // holds the claim: the database opens write-protected, is written here as soon as that hold goes,
 // and the claim is given up once the hold lasted the claim's limit (and taken again once it went).
