@@ -149,7 +149,7 @@ bool SkriptHandler_klasse::OrdnerBefragen(std::map<std::string, OrdnerAntworten_
                     for (int deskriptor : datenbank.deskriptoren)
                         ::fstat(deskriptor, &info);
                     if (!datenbank.paar.phf.empty() || !datenbank.paar.phd.empty())
-                        platform::Exists(paarjournal::Name(datenbank.paar));
+                        static_cast<void>(paarjournal::Namen(datenbank.paar));
                 }
                 befragung->fertig = true;
             },

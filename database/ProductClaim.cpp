@@ -609,14 +609,15 @@ bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar
     }
     if (paarjournal::Pruefen(paar) == paarjournal::Stand::Unlesbar)
         grund = "The record of an unfinished change beside it\n\n    " +
-                NameMitKonto(paarjournal::Name(paar)) +
+                NameMitKonto(paarjournal::Betroffen(paar)) +
                 "\n\ncannot be read now. It is kept, and the database is opened once it can be read: it "
                 "is tried again at the next open. A file there that this program may not read (another "
                 "account's) is set aside once nobody changed it for " +
                 std::to_string(platform::ShareClaim::LimitSeconds()) + " seconds.";
     else
         grund = "An unfinished change of it could not be undone now. Its journal\n\n    " +
-                NameMitKonto(paarjournal::Name(paar)) + "\n\nis kept; it is tried again at the next open.";
+                NameMitKonto(paarjournal::Betroffen(paar)) +
+                "\n\nis kept; it is tried again at the next open.";
     return false;
 }
 
@@ -631,7 +632,7 @@ bool VelmorinDatenbank_klasse::JournalAbwarten(const paarjournal::Paar& paar, St
             return true;
         case paarjournal::Stand::Unlesbar:
             grund = "The record of an unfinished change beside it\n\n    " +
-                    NameMitKonto(paarjournal::Name(paar)) +
+                    NameMitKonto(paarjournal::Betroffen(paar)) +
                     "\n\ncannot be read now. The database is opened once it can be read: it is tried "
                     "again at the next open.";
             return false;
@@ -675,7 +676,7 @@ bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paa
         0, "At the journal's name beside the database\n\n    " + platform::PathOnDisk(paar.phd) +
                "\n\nstood " +
                (was.empty() ? std::string("something that belonged to no change of it") : was) + " (" +
-               paarjournal::Name(paar) +
+               paarjournal::BeiseiteVon(paar) +
                "). It was not played back; the database stays as it stands. It was set aside as\n\n    " +
                NameMitKonto(wohin));
     return true;

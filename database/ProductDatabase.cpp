@@ -439,7 +439,7 @@ int VelmorinDatenbank_klasse::Neu()
     BeiseiteGelegtMelden(paar);
     if (!ohneJournal)
         return ablehnen("since a journal left beside that name\n\n    " +
-                        NameMitKonto(paarjournal::Name(paar)) + "\n\ncannot be set aside now.");
+                        NameMitKonto(paarjournal::Betroffen(paar)) + "\n\ncannot be set aside now.");
     if (PhfDatei.Neu(Datenbankpfad, 0) != 0 || PhdDatei.Neu(Basispfad + ".phd", 0, 0, 0) != 0 ||
         PhdDatei.DirectorySortieren(0, 0) != 0)
         return verwerfen();

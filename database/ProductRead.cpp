@@ -44,8 +44,7 @@ VelmorinDatenbank_klasse::PaarStand VelmorinDatenbank_klasse::PaarStandAufDisk()
     stand.phf = platform::MarkOf(PhfDatei.DateiName());
     stand.phd = platform::MarkOf(PhdDatei.DateiName());
     if (!Basispfad.empty())
-        stand.journal =
-            platform::EntryExists(paarjournal::Name({Basispfad + ".phf", std::string(Basispfad + ".phd")}));
+        stand.journal = !paarjournal::Namen({Basispfad + ".phf", std::string(Basispfad + ".phd")}).empty();
     return stand;
 }
 
@@ -59,7 +58,7 @@ bool VelmorinDatenbank_klasse::JournalAbwarten(int ms) const
     if (Basispfad.empty())
         return true;
     const paarjournal::Paar paar{Basispfad + ".phf", std::string(Basispfad + ".phd")};
-    if (!platform::EntryExists(paarjournal::Name(paar)))
+    if (paarjournal::Namen(paar).empty())
         return true;
     switch (paarjournal::Pruefen(paar)) {
         case paarjournal::Stand::Keiner:

@@ -1,6 +1,8 @@
 #include "formats/PairJournal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -75,6 +78,7 @@ struct Paarstand {
     std::string geklaert;     // the claim under which what stood beside the pair was last settled
     std::string beiseite;     // where the last journal set aside went
     std::string beiseiteWas;  // what it was, in words
+    std::string beiseiteVon;  // the journal name it stood at
     bool laeuft = false;      // a change of this process runs under the journal it wrote
     // The journal this process wrote last and has not seen committed or played back: its size
     // and checksum (no other program's bytes, whatever claim they copy, are this process's own).
@@ -185,6 +189,105 @@ void Geklaert(const Paar& paar, const std::string& anspruch)
         if (s.schreiber.anspruch == anspruch)
             s.geklaert = anspruch;
     });
+}
+
+// --- The names of the journals --------------------------------------------------------------
+
+// The longest token part of a journal's name, and the most journal names of one pair looked at.
+constexpr std::size_t kTokenTeilGroesste = 40;
+constexpr std::size_t kJournaleGroesste = 16;
+
+// The claim's token as a part of a file name: a token as claims have them (digits and small
+// letters, bounded) as it is; anything else by a hash of it, so that the name stays safe and
+// bounded and two tokens that differ only in letter case do not meet on a share that ignores it.
+std::string TokenTeil(const std::string& anspruch)
+{
+    const bool schlicht =
+        !anspruch.empty() && anspruch.size() <= 32 &&
+        anspruch.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+    if (schlicht)
+        return anspruch;
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : anspruch) {
+        h ^= static_cast<uint8_t>(c);
+        h *= 1099511628211ull;
+    }
+    char hex[24] = {};
+    std::snprintf(hex, sizeof hex, "x%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
+// "<directory on disk>-journal-<the claim's token part>"; the bare "<directory on disk>-journal"
+// for no claim (a name no claim writes).
+std::string NameVon(const Paar& paar, const std::string& anspruch)
+{
+    const std::string basis = platform::PathOnDisk(PhdName(paar)) + "-journal";
+    return anspruch.empty() ? basis : basis + "-" + TokenTeil(anspruch);
+}
+
+// The same entry name, letter case aside (a share may ignore it).
+bool GleicherPfad(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+// The journal names of the pair at which an entry stands now: "<directory>-journal" and
+// "<directory>-journal-<token part>" (no set-aside or cut name), in any letter case. Bounded: at most
+// kJournaleGroesste names are taken, and the folder is read once.
+std::vector<std::string> Gefunden(const Paar& paar)
+{
+    std::vector<std::string> namen;
+    const std::string basis = NameVon(paar, std::string());
+    const std::size_t strich = basis.rfind('/');
+    const std::string ordner = strich == std::string::npos ? std::string() : basis.substr(0, strich);
+    const std::string anfang = strich == std::string::npos ? basis : basis.substr(strich + 1);
+    const platform::BelowWorkFolder bei(ordner.empty() ? std::string("./") : ordner + "/");
+    const int fd = bei.Ok() ? bei.Open(O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (fd >= 0 && !dir)
+        ::close(fd);
+    if (!dir)
+        return namen;
+    while (namen.size() < kJournaleGroesste) {
+        const dirent* e = ::readdir(dir);
+        if (!e)
+            break;
+        const std::string n = e->d_name;
+        if (n.size() < anfang.size() || ::strncasecmp(n.c_str(), anfang.c_str(), anfang.size()) != 0)
+            continue;
+        const std::string rest = n.substr(anfang.size());
+        const bool token =
+            rest.size() > 1 && rest.size() <= kTokenTeilGroesste + 1 && rest[0] == '-' &&
+            rest.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 1) ==
+                std::string::npos;
+        if (rest.empty() || token)
+            namen.push_back(ordner.empty() ? n : ordner + "/" + n);
+    }
+    ::closedir(dir);
+    return namen;
+}
+
+// The names to settle for the holder (or to look at for a reader): the one of the claim held first,
+// then those of the claims it took over, then whatever else stands; each once.
+std::vector<std::string> Reihe(const Paar& paar)
+{
+    const Schreiber w = Zustand(paar).schreiber;
+    std::vector<std::string> reihe{NameVon(paar, w.anspruch)};
+    const auto dazu = [&reihe](const std::string& n) {
+        for (const std::string& da : reihe) {
+            if (GleicherPfad(da, n))
+                return;
+        }
+        reihe.push_back(n);
+    };
+    const std::vector<std::string> gefunden = Gefunden(paar);
+    for (const std::string& n : gefunden) {
+        if (!w.uebernommen.empty() && GleicherPfad(n, NameVon(paar, w.uebernommen)))
+            dazu(n);
+    }
+    for (const std::string& n : gefunden)
+        dazu(n);
+    return reihe;
 }
 
 // --- Bytes ----------------------------------------------------------------------------------
@@ -597,7 +700,7 @@ bool Passt(const Paar& paar, const Inhalt& inhalt)
 }
 
 // What stands beside the pair for this process; `was` (when given) says in words what a Fremd is.
-paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inhalt,
+paarjournal::Stand Einordnen(const Paar& paar, const std::string& name, Befund befund, const Inhalt& inhalt,
                              std::string* was = nullptr)
 {
     const auto fremd = [was](const char* worte) {
@@ -621,6 +724,13 @@ paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inha
     }
     const Paarstand s = Zustand(paar);
     const std::string& anspruch = s.schreiber.anspruch;
+    // For the claim's holder a journal counts only at the name of the claim it names: one at the
+    // name of another claim (a copy) or at the bare name (which no claim writes) is set aside.
+    if (!anspruch.empty() && (inhalt.version != kVersion || inhalt.anspruch.empty() ||
+                              !GleicherPfad(name, NameVon(paar, inhalt.anspruch))))
+        return fremd(
+            "a journal at a name that is not the one of the claim it names (copied, put back or "
+            "put there)");
     const bool eigenes = !anspruch.empty() && inhalt.anspruch == anspruch &&
                          s.eigeneGroesse == inhalt.groesse && s.eigeneSumme == inhalt.summe;
     if (eigenes && s.laeuft)
@@ -663,11 +773,10 @@ paarjournal::Stand Einordnen(const Paar& paar, Befund befund, const Inhalt& inha
 // (another account's, pointing anywhere) is taken away, never followed, and told as the name it
 // stood at. Only through the gate; a holder whose claim was taken while it moved the file (its
 // call landing late) leaves it where it went and says so: nothing moves back without the claim.
-bool BeiseiteLegen(const Paar& paar, const std::string& was)
+bool BeiseiteLegen(const Paar& paar, const std::string& name, const std::string& was)
 {
     if (Bestaetigt(paar).empty())
         return false;
-    const std::string name = Name(paar);
     const platform::BelowWorkFolder bei(name);
     struct stat info {};
     if (bei.Ok() && bei.Stat(info, false) && S_ISLNK(info.st_mode)) {
@@ -677,6 +786,7 @@ bool BeiseiteLegen(const Paar& paar, const std::string& was)
         Aendern(paar, [&name](Paarstand& s) {
             s.beiseite = name;
             s.beiseiteWas = "a link, which was removed";
+            s.beiseiteVon = name;
         });
         return true;
     }
@@ -698,9 +808,10 @@ bool BeiseiteLegen(const Paar& paar, const std::string& was)
         return false;
     }
     platform::SyncFolderOf(name);
-    Aendern(paar, [&gegeben, &was](Paarstand& s) {
+    Aendern(paar, [&gegeben, &was, &name](Paarstand& s) {
         s.beiseite = gegeben;
         s.beiseiteWas = was;
+        s.beiseiteVon = name;
     });
     return true;
 }
@@ -710,11 +821,10 @@ bool BeiseiteLegen(const Paar& paar, const std::string& was)
 // holder's call that took the new holder's journal as it was being written: that holder then
 // finds its journal gone and counts its change as not committed). Where the share refuses
 // the move (a file held open), it is removed at its name as before.
-bool UnfertigenEntfernen(const Paar& paar)
+bool UnfertigenEntfernen(const Paar& paar, const std::string& name)
 {
     if (Bestaetigt(paar).empty())
         return false;
-    const std::string name = Name(paar);
     std::string gegeben;
     if (!paartor::Wegstellen(paar, name, name + ".cut", gegeben)) {
         if (errno == ENOENT || paartor::Entfernen(paar, name) || errno == ENOENT)
@@ -746,17 +856,26 @@ bool UnfertigenEntfernen(const Paar& paar)
 // gate. Anything else under such a name stays as it is.
 void AbgeschnitteneEntfernen(const Paar& paar)
 {
-    const std::string name = Name(paar);
+    const std::string name = NameVon(paar, std::string());
     const std::size_t strich = name.rfind('/');
     const std::string ordner = strich == std::string::npos ? std::string() : name.substr(0, strich);
     const std::string basis = Basis(name);
     for (const platform::DirEntry& e : platform::FindEntries(ordner, basis + "*.cut")) {
         if (e.isFolder || e.name.size() < basis.size() + 4 || e.name.compare(0, basis.size(), basis) != 0)
             continue;
-        const std::string mitte = e.name.substr(basis.size(), e.name.size() - basis.size() - 4);
-        const bool nummer = mitte.size() > 1 && mitte[0] == '_' &&
-                            mitte.find_first_not_of("0123456789", 1) == std::string::npos;
-        if (!mitte.empty() && !nummer)
+        // "<journal name>.cut", or with the number of a free name ("_2"), of any claim's journal.
+        std::string mitte = e.name.substr(basis.size(), e.name.size() - basis.size() - 4);
+        const std::size_t unter = mitte.rfind('_');
+        if (unter != std::string::npos) {
+            if (unter + 1 == mitte.size() ||
+                mitte.find_first_not_of("0123456789", unter + 1) != std::string::npos)
+                continue;
+            mitte.resize(unter);
+        }
+        const bool token =
+            mitte.size() > 1 && mitte.size() <= kTokenTeilGroesste + 1 && mitte[0] == '-' &&
+            mitte.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz", 1) == std::string::npos;
+        if (!mitte.empty() && !token)
             continue;
         const std::string pfad = ordner.empty() ? e.name : ordner + "/" + e.name;
         Inhalt inhalt;
@@ -844,7 +963,12 @@ bool Bestaetigen(const Paar& paar)
 std::string Name(const Paar& paar)
 {
     // An exam file alone: the directory beside it of the same title.
-    return platform::PathOnDisk(PhdName(paar)) + "-journal";
+    return NameVon(paar, Zustand(paar).schreiber.anspruch);
+}
+
+std::string Name(const Paar& paar, const std::string& anspruch)
+{
+    return NameVon(paar, anspruch);
 }
 
 bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t neuPhfLaenge,
@@ -879,26 +1003,30 @@ bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t n
     // What stands at the name is settled first, as far as that changes nothing in the pair: a cut
     // journal is taken away, a foreign one set aside. A whole one of this pair is a change that
     // runs or that the claim's holder plays back first (Zurueckspielen).
+    // So at every journal name of the pair: the claim's own name first, then those of other
+    // claims (a late one of a writer that lost the claim), which readers would wait on.
     const std::string name = Name(paar);
-    Inhalt stehend;
-    std::string was;
-    switch (Einordnen(paar, Lesen(paar, stehend), stehend, &was)) {
-        case Stand::Keiner:
-            break;
-        case Stand::Unfertig:
-            if (!UnfertigenEntfernen(paar) && errno == ENOLCK)
+    for (const std::string& n : Reihe(paar)) {
+        Inhalt stehend;
+        std::string was;
+        switch (Einordnen(paar, n, Lesen(paar, stehend, nullptr, nullptr, n), stehend, &was)) {
+            case Stand::Keiner:
+                break;
+            case Stand::Unfertig:
+                if (!UnfertigenEntfernen(paar, n) && errno == ENOLCK)
+                    return false;
+                break;
+            case Stand::Fremd:
+                if (!BeiseiteLegen(paar, n, was))
+                    return false;
+                break;
+            case Stand::Unlesbar:
                 return false;
-            break;
-        case Stand::Fremd:
-            if (!BeiseiteLegen(paar, was))
+            case Stand::Eigener:
+            case Stand::Verwaist:
+                errno = EEXIST;
                 return false;
-            break;
-        case Stand::Unlesbar:
-            return false;
-        case Stand::Eigener:
-        case Stand::Verwaist:
-            errno = EEXIST;
-            return false;
+        }
     }
 
     std::string bytes(kAnfang, 4);
@@ -969,9 +1097,11 @@ bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t n
     return true;
 }
 
-bool Entfernen(const Paar& paar)
+namespace {
+
+// Removes the journal at `name` durably (see Entfernen).
+bool EntfernenBei(const Paar& paar, const std::string& name)
 {
-    const std::string name = Name(paar);
     formats::SchreibSchritt("journal-entfernen");
     if (Bestaetigt(paar).empty()) {
         // The change ends here: its journal is the claim's new holder's.
@@ -1009,55 +1139,73 @@ bool Entfernen(const Paar& paar)
     return ok;
 }
 
-Stand Pruefen(const Paar& paar)
+// How pressing a state is, for the one state of all the pair's journal names.
+int Vorrang(Stand s)
 {
-    Inhalt inhalt;
-    const Befund befund = Lesen(paar, inhalt);
-    return Einordnen(paar, befund, inhalt);
+    switch (s) {
+        case Stand::Eigener:
+            return 5;
+        case Stand::Unlesbar:
+            return 4;
+        case Stand::Verwaist:
+            return 3;
+        case Stand::Fremd:
+            return 2;
+        case Stand::Unfertig:
+            return 1;
+        case Stand::Keiner:
+            break;
+    }
+    return 0;
 }
 
-int Zurueckspielen(const Paar& paar, bool auchEigenen)
+// The most pressing state at the pair's journal names, and the name it stands at.
+std::pair<Stand, std::string> Gesamt(const Paar& paar)
 {
-    if (auchEigenen)
-        Laufend(paar, false);  // the change ends here, played back or not
-    const std::string anspruch = Bestaetigt(paar);
-    if (anspruch.empty())
-        return -2;
-    AbgeschnitteneEntfernen(paar);
+    std::pair<Stand, std::string> ergebnis{Stand::Keiner, Name(paar)};
+    for (const std::string& n : Reihe(paar)) {
+        Inhalt inhalt;
+        const Stand s = Einordnen(paar, n, Lesen(paar, inhalt, nullptr, nullptr, n), inhalt);
+        if (Vorrang(s) > Vorrang(ergebnis.first))
+            ergebnis = {s, n};
+    }
+    return ergebnis;
+}
+
+// Settles what stands at the journal name `name` (see Zurueckspielen): 1 played back, 0 nothing to
+// undo, 2 a change of this process that runs, negative as Zurueckspielen.
+int EinesZurueckspielen(const Paar& paar, const std::string& name, const std::string& anspruch)
+{
     // Judged first; read whole only when it is to be played back.
     Inhalt inhalt;
     std::string bytes;
     std::string was;
-    Stand stand = Einordnen(paar, Lesen(paar, inhalt), inhalt, &was);
+    Stand stand = Einordnen(paar, name, Lesen(paar, inhalt, nullptr, nullptr, name), inhalt, &was);
     if (stand == Stand::Verwaist)
-        stand = Einordnen(paar, Lesen(paar, inhalt, &bytes), inhalt, &was);
+        stand = Einordnen(paar, name, Lesen(paar, inhalt, &bytes, nullptr, name), inhalt, &was);
     switch (stand) {
         case Stand::Keiner:
-            Geklaert(paar, anspruch);
             return 0;
         case Stand::Eigener:
-            return 0;  // a change of this process that runs
+            return 2;  // a change of this process that runs
         case Stand::Unlesbar:
             // A file this program may not read is watched like any holder: once nobody changed it
             // for a claim's limit it is set aside. Anything else unreadable stays for a later try.
             if (!inhalt.verwehrt ||
-                platform::WatchRenewal(Name(paar), platform::ShareClaim::LimitSeconds()) !=
+                platform::WatchRenewal(name, platform::ShareClaim::LimitSeconds()) !=
                     platform::Renewal::Stale ||
-                !BeiseiteLegen(paar, "a file this program may not read"))
+                !BeiseiteLegen(paar, name, "a file this program may not read"))
                 return -1;
-            platform::ForgetRenewal(Name(paar));
-            Geklaert(paar, anspruch);
+            platform::ForgetRenewal(name);
             return 0;
         case Stand::Unfertig:
             // Cut short by a stop: the pair was not touched yet.
-            if (!UnfertigenEntfernen(paar))
+            if (!UnfertigenEntfernen(paar, name))
                 return errno == ENOLCK ? -2 : -1;
-            Geklaert(paar, anspruch);
             return 0;
         case Stand::Fremd:
-            if (!BeiseiteLegen(paar, was))
+            if (!BeiseiteLegen(paar, name, was))
                 return errno == ENOLCK ? -2 : -1;
-            Geklaert(paar, anspruch);
             return 0;
         case Stand::Verwaist:
             break;
@@ -1079,11 +1227,58 @@ int Zurueckspielen(const Paar& paar, bool auchEigenen)
     if (!InPlatzSchreiben(paar, stuecke, laenge))
         return -1;
     formats::SchreibSchritt("journal-zurueckgespielt");
-    if (!Entfernen(paar))
+    if (!EntfernenBei(paar, name))
         return -1;
-    EigenesErledigt(paar);
-    Geklaert(paar, anspruch);
+    if (GleicherPfad(name, Name(paar)))
+        EigenesErledigt(paar);
     return 1;
+}
+
+}  // namespace
+
+bool Entfernen(const Paar& paar)
+{
+    return EntfernenBei(paar, Name(paar));
+}
+
+Stand Pruefen(const Paar& paar)
+{
+    return Gesamt(paar).first;
+}
+
+std::string Betroffen(const Paar& paar)
+{
+    return Gesamt(paar).second;
+}
+
+std::vector<std::string> Namen(const Paar& paar)
+{
+    return Gefunden(paar);
+}
+
+int Zurueckspielen(const Paar& paar, bool auchEigenen)
+{
+    if (auchEigenen)
+        Laufend(paar, false);  // the change ends here, played back or not
+    const std::string anspruch = Bestaetigt(paar);
+    if (anspruch.empty())
+        return -2;
+    AbgeschnitteneEntfernen(paar);
+    // Every journal name of the pair, each judged before any is settled: only the names of the
+    // claims taken over hold one to play back, whatever else stands is set aside or removed.
+    int ergebnis = 0;
+    bool laeuft = false;
+    for (const std::string& n : Reihe(paar)) {
+        const int r = EinesZurueckspielen(paar, n, anspruch);
+        if (r < 0)
+            return r;
+        laeuft = laeuft || r == 2;
+        if (r == 1)
+            ergebnis = 1;
+    }
+    if (!laeuft)
+        Geklaert(paar, anspruch);
+    return ergebnis;
 }
 
 std::string BeiseiteGelegt(const Paar& paar)
@@ -1094,6 +1289,11 @@ std::string BeiseiteGelegt(const Paar& paar)
 std::string BeiseiteWas(const Paar& paar)
 {
     return Zustand(paar).beiseiteWas;
+}
+
+std::string BeiseiteVon(const Paar& paar)
+{
+    return Zustand(paar).beiseiteVon;
 }
 
 bool EigenesOffen(const Paar& paar)
@@ -1122,10 +1322,12 @@ bool NeuesPaar(const Paar& paar)
     const std::string anspruch = Bestaetigt(paar);
     if (anspruch.empty() || Zustand(paar).laeuft)
         return false;
-    Inhalt inhalt;
-    if (Lesen(paar, inhalt) != Befund::Keiner &&
-        !BeiseiteLegen(paar, "a journal left by a database that stood at this name before"))
-        return false;
+    for (const std::string& n : Reihe(paar)) {
+        Inhalt inhalt;
+        if (Lesen(paar, inhalt, nullptr, nullptr, n) != Befund::Keiner &&
+            !BeiseiteLegen(paar, n, "a journal left by a database that stood at this name before"))
+            return false;
+    }
     Geklaert(paar, anspruch);
     return true;
 }
@@ -1133,31 +1335,44 @@ bool NeuesPaar(const Paar& paar)
 bool Abwarten(const Paar& paar, int ms)
 {
     const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    Kennung gesehen;
-    Befund befund = Befund::Keiner;
-    Inhalt inhalt;
-    for (bool erstes = true;; erstes = false) {
-        // Read again only when what stands at the name changed.
-        Kennung jetzt;
-        struct stat info {};
-        const platform::BelowWorkFolder bei(Name(paar));
-        if (bei.Ok() && bei.Stat(info, false))
-            jetzt = KennungAus(info);
-        if (erstes || !jetzt.da || !(jetzt == gesehen) || befund == Befund::Unlesbar)
-            befund = Lesen(paar, inhalt, nullptr, &gesehen);
-        switch (Einordnen(paar, befund, inhalt)) {
-            case Stand::Keiner:
-            case Stand::Unfertig:
-            case Stand::Fremd:
-                return true;  // nothing that was or will be played back into the pair
-            case Stand::Eigener:
-                return false;  // a change of this very process cannot end while it waits here
-            case Stand::Unlesbar:
-            case Stand::Verwaist:
-                break;
+    // What was seen at each journal name; read again only when what stands there changed.
+    struct Gesehen {
+        Kennung kennung;
+        Befund befund = Befund::Keiner;
+        Inhalt inhalt;
+    };
+    std::map<std::string, Gesehen> gesehen;
+    for (;;) {
+        bool warten = false;
+        bool eigenerHalter = false;
+        for (const std::string& n : Reihe(paar)) {
+            Kennung jetzt;
+            struct stat info {};
+            const platform::BelowWorkFolder bei(n);
+            if (bei.Ok() && bei.Stat(info, false))
+                jetzt = KennungAus(info);
+            const auto it = gesehen.find(n);
+            Gesehen& g = gesehen[n];
+            if (it == gesehen.end() || !jetzt.da || !(jetzt == g.kennung) || g.befund == Befund::Unlesbar)
+                g.befund = Lesen(paar, g.inhalt, nullptr, &g.kennung, n);
+            switch (Einordnen(paar, n, g.befund, g.inhalt)) {
+                case Stand::Keiner:
+                case Stand::Unfertig:
+                case Stand::Fremd:
+                    break;  // nothing that was or will be played back into the pair
+                case Stand::Eigener:
+                    return false;  // a change of this very process cannot end while it waits here
+                case Stand::Unlesbar:
+                case Stand::Verwaist:
+                    warten = true;
+                    // One of this process whose undo failed stays until it is played back.
+                    eigenerHalter = eigenerHalter || HalterToken(g.inhalt) == platform::OwnHolder().token;
+                    break;
+            }
         }
-        // One of this process whose undo failed stays until it is played back.
-        if (HalterToken(inhalt) == platform::OwnHolder().token || std::chrono::steady_clock::now() >= bis)
+        if (!warten)
+            return true;
+        if (eigenerHalter || std::chrono::steady_clock::now() >= bis)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -1,10 +1,10 @@
 #pragma once
 // The rollback journal of an exam database (".phf" exam file and ".phd" directory): every change
-// of the pair in place is preceded by a journal beside the directory ("<directory>-journal",
-// one name per database) that holds what the change overwrites: the old lengths of both files
-// and the old bytes of every region about to be written (for a whole rewrite, the whole old
-// files), the new lengths the change gives them, the names of both files of the pair and the
-// writer claim it is written under (and the writer's identity, platform/HolderIdentity.h). The
+// of the pair in place is preceded by a journal beside the directory ("<directory>-journal-
+// <claim>", named by the writer claim it is written under, Name) that holds what the change
+// overwrites: the old lengths of both files and the old bytes of every region about to be written (for a
+// whole rewrite, the whole old files), the new lengths the change gives them, the names of both files of the
+// pair and the writer claim it is written under (and the writer's identity, platform/HolderIdentity.h). The
 // journal is written and synced before the first byte of the pair changes; the pair is then
 // written, cut and synced in place; removing the journal commits the change.
 //
@@ -25,15 +25,16 @@
 // only when its file's owner could have written the pair itself. Right after it took the claim the
 // holder settles what stands beside the pair (Zurueckspielen, or NeuesPaar for a pair made anew):
 // a whole journal of the claim it took over from a holder that did not give it back (Schreiber::
-// uebernommen; a journal of the first layout, which names no claim, when it names that holder's
-// process and computer) or one of this process's own change is played back, when its owner may
+// uebernommen, or one that claim names as not settled, geerbt), at that claim's name, or one of
+// this process's own change is played back, when its owner may
 // write both files of the pair (the owner of the files, or a member of their group where the
 // group writes them) and the lengths it announced fit the pair as it stands. A journal cut short
-// (no end mark: never followed by a change in place) is removed. Everything else at the name is
-// set aside under a name of its own beside it and told, never played back: another pair's
-// journal, one of another, an invented, copied or no claim (a late one of a writer that lost the
-// claim, one a restored backup or a sync tool put back), one of full length that fails its check,
-// one whose owner may not write the pair, one too large, a folder; one this program may not read
+// (no end mark: never followed by a change in place) is removed. A journal counts only at the name
+// of the claim it names; everything else at any of the pair's journal names (the bare name, a
+// journal at another claim's name) is set aside under a name of its own beside it and told, never
+// played back: another pair's journal, one of another, an invented, copied or no claim (a late one of a
+// writer that lost the claim, one a restored backup or a sync tool put back), one of full length that fails
+// its check, one whose owner may not write the pair, one too large, a folder; one this program may not read
 // once it stood unchanged for a claim's limit. From then on the pair counts as settled under the
 // claim (GeklaertUnter): the claim taken over gives no journal any more right.
 //
@@ -108,8 +109,18 @@ std::string GeklaertUnter(const Paar& paar);
 // with errno ENOLCK otherwise.
 bool Bestaetigen(const Paar& paar);
 
-// "<directory on disk>-journal".
+// The journal's name of the claim `anspruch`: "<directory on disk>-journal-<token part>" (the
+// token as claims have it, digits and small letters; any other by a hash of it: a safe, bounded
+// file name). Journals of two claims never meet at one name, so a late removal or set-aside of a
+// writer that lost its claim reaches only its own claim's journal. The bare "<directory>-journal"
+// for no claim, a name no claim writes: whatever stands there is set aside by the holder.
+std::string Name(const Paar& paar, const std::string& anspruch);
+// The name of the claim registered now for the pair (the bare name without one).
 std::string Name(const Paar& paar);
+// The journal names of the pair at which an entry stands now, in any letter case (no set-aside
+// or cut name): a reader that must not write sees a journal of any claim here. Bounded: the folder
+// is read once and at most 16 names are taken, whatever was planted there.
+std::vector<std::string> Namen(const Paar& paar);
 
 // Writes the journal for a change of the pair whose files now have the lengths given and will
 // have the new lengths given (-1: the file is not part of the change; a file that grows by whole
@@ -151,7 +162,10 @@ enum class Stand {
                // pair; for the claim's holder one of any claim but the one it took over, or any
                // but its own once settled): set aside and told, never played back
 };
+// Over every journal name of the pair, the most pressing (Eigener, Unlesbar, Verwaist, Fremd,
+// Unfertig, Keiner); Betroffen names the journal it stands at (Name when none stands).
 Stand Pruefen(const Paar& paar);
+std::string Betroffen(const Paar& paar);
 
 // For the holder of the pair's claim: settles what stands beside the pair; the database calls it
 // right after it took the claim (and registered it), before it reads the pair. A whole journal of
@@ -174,6 +188,8 @@ int Zurueckspielen(const Paar& paar, bool auchEigenen = false);
 std::string BeiseiteGelegt(const Paar& paar);
 // What it was, in words for a notice ("a journal of a claim this program did not take over", ...).
 std::string BeiseiteWas(const Paar& paar);
+// The journal name it stood at.
+std::string BeiseiteVon(const Paar& paar);
 
 // True while a journal of this process's own change stands that was neither committed nor played
 // back (its undo failed): the claim is then not to be given back, so that the program that takes

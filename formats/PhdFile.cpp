@@ -534,8 +534,12 @@ bool PHD_File_klasse::AenderungNachholen()
     const paarjournal::Paar paar = Paar();
     switch (paarjournal::Pruefen(paar)) {
         case paarjournal::Stand::Unfertig:
-            // An emptied journal (a commit whose removal failed, of a batch or of a rewrite).
+            // An emptied journal (a commit whose removal failed, of a batch or of a rewrite); one
+            // cut short at another claim's name (a writer that lost the claim) goes the same way.
             paarjournal::Entfernen(paar);
+            if (paarjournal::Pruefen(paar) == paarjournal::Stand::Unfertig &&
+                paarjournal::Betroffen(paar) != paarjournal::Name(paar))
+                paarjournal::Zurueckspielen(paar);
             break;
         case paarjournal::Stand::Fremd:
             // A late journal of a writer that lost the claim, or something else at the name: set

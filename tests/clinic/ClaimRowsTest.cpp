@@ -44,6 +44,7 @@
 #include <functional>
 
 #include "core/System.h"
+#include "formats/PairJournal.h"
 #include "formats/PhfRecord.h"
 #include "formats/WriteSteps.h"
 #include "platform/EntryAside.h"
@@ -258,10 +259,17 @@ bool FiledHere(const Computer& computer, const std::string& phf, const std::vect
     });
 }
 
+// The journal that stands beside the directory `phd`, named by whatever claim ("" none).
+std::string StandingJournal(const std::string& phd)
+{
+    const std::vector<std::string> names = paarjournal::Namen({std::string(), phd});
+    return names.empty() ? std::string() : names.front();
+}
+
 // The write step at which the writer of a batch dies: the first whose name begins with `prefix`
 // once the pair's journal stands whole (a writer killed there).
 struct DeathAt {
-    std::string journal;
+    std::string directory;
     std::string prefix;
 };
 DeathAt& Death()
@@ -273,8 +281,10 @@ constexpr int kDiedAtTheStep = 42;
 void DieAtTheStep(const char* step)
 {
     struct stat info {};
-    if (std::string(step).rfind(Death().prefix, 0) == 0 && ::stat(Death().journal.c_str(), &info) == 0 &&
-        info.st_size > 0)
+    if (std::string(step).rfind(Death().prefix, 0) != 0)
+        return;
+    const std::string journal = StandingJournal(Death().directory);
+    if (!journal.empty() && ::stat(journal.c_str(), &info) == 0 && info.st_size > 0)
         ::_exit(kDiedAtTheStep);
 }
 
@@ -315,7 +325,7 @@ int InChild(const std::function<int()>& work, const std::string& host, bool firs
 bool DiesInItsBatch(const Computer& computer, const std::string& phf, const std::vector<int>& exams,
                     const char* step, const std::string& host = std::string(), bool first = false)
 {
-    Death() = {fs::path(phf).replace_extension(".phd").string() + "-journal", step};
+    Death() = {fs::path(phf).replace_extension(".phd").string(), step};
     return InChild(
                [&] {
                    formats::SchreibSchrittHakenSetzen(&DieAtTheStep);
@@ -338,7 +348,8 @@ std::string DeadWritersJournal(const Computer& computer, const std::string& phf,
                   ec);
     if (ec || !DiesInItsBatch(computer, copy + name, {90, 91}, "phf", host, first))
         return "";
-    return TextOf(fs::path(copy + name).replace_extension(".phd").string() + "-journal");
+    const std::string journal = StandingJournal(fs::path(copy + name).replace_extension(".phd").string());
+    return journal.empty() ? "" : TextOf(journal);
 }
 
 // Puts `bytes` at `path` whole (written beside, then renamed into place).
@@ -672,12 +683,12 @@ void ClaimRowTest::MountStopped(const ClaimRow& row, SambaShare& share)
         const auto end = since + std::chrono::seconds(kCeiling);
         while (std::chrono::steady_clock::now() < end) {
             const std::string now = std::to_string(size("phf")) + TextOf(data + "clinic.phd") +
-                                    std::to_string(fs::exists(data + "clinic.phd-journal"));
+                                    StandingJournal(data + "clinic.phd");
             if (now != seen) {
                 seen = now;
                 since = std::chrono::steady_clock::now();
             }
-            if (fs::exists(data + "clinic.phd-journal") && past() &&
+            if (!StandingJournal(data + "clinic.phd").empty() && past() &&
                 std::chrono::steady_clock::now() - since > still)
                 return true;
             QTest::qWait(20);
@@ -805,7 +816,7 @@ void ClaimRowTest::Local(const ClaimRow& row)
             ASSERT_TRUE(DiesInItsBatch(a, phf, {3}, "phf"));
             fs::remove(phf);
             fs::remove(data + "clinic.phd");
-            ASSERT_TRUE(fs::exists(journal));
+            ASSERT_FALSE(StandingJournal(data + "clinic.phd").empty());
             ASSERT_TRUE(a.MakeDatabase(data));
             a.Start();
             arrive(after);
@@ -1127,7 +1138,7 @@ void ClaimRowTest::Local(const ClaimRow& row)
                     seen = now;
                     since = std::chrono::steady_clock::now();
                 }
-                return fs::exists(journal) && now > phfBefore &&
+                return !StandingJournal(data + "clinic.phd").empty() && now > phfBefore &&
                        std::chrono::steady_clock::now() - since > std::chrono::seconds(2);
             };
             ASSERT_TRUE(Until(kCeiling, standsAtTheSync)) << "the batch never stood at the exam file's sync\n"

@@ -128,7 +128,7 @@ bool Leftover(const std::string& name)
     return Contains(name, "gftemp") || Contains(name, ".gfactiv") || name[0] == '^' ||
            Contains(name, "TestTestTest-") || Contains(name, ".recovered") || Contains(name, "~velmorin-") ||
            EndsWith(name, ".batch") || EndsWith(name, ".commit") || EndsWith(name, ".new") ||
-           EndsWith(name, "-journal");
+           EndsWith(name, "-journal") || (Contains(name, "-journal-") && !Contains(name, ".aside-"));
 }
 
 std::vector<std::string> NamesBelow(const std::string& folder, bool (*which)(const std::string&))

@@ -104,6 +104,7 @@ struct Lage {
     std::string verlassen;  // the token of the claim the filing program held and gave back
     std::string tot;        // the token of a dead program's claim standing beside the database
     long totProzess = 0;
+    std::string journal;  // where the journal was planted: the name of the claim it names
 };
 
 // A claim beside the database of a program that was killed holding it: the next open takes it
@@ -187,7 +188,7 @@ TEST(PlantedJournal, NoJournalButTheTakenOverClaimsIsPlayedBackAndEveryExamStays
          [](const Lage& l) {
              for (const char* datei : {".phf", ".phd"})
                  ASSERT_EQ(::chmod((l.basis + datei).c_str(), 0640), 0);
-             ASSERT_EQ(::chown((l.basis + ".phd-journal").c_str(), 4242, 4242), 0) << "needs root";
+             ASSERT_EQ(::chown(l.journal.c_str(), 4242, 4242), 0) << "needs root";
          }},
         {"with the token of the claim held now, while the program writes", true, nullptr,
          [&](const Lage& l) {
@@ -206,10 +207,12 @@ TEST(PlantedJournal, NoJournalButTheTakenOverClaimsIsPlayedBackAndEveryExamStays
         Lage l;
         l.basis = testenv::FreshDir("gepflanzt-" + std::to_string(++nummer)) + "/clinic";
         PaarMitExams(l.basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
-        const std::string journal = l.basis + ".phd-journal";
         const paarjournal::Paar paar{l.basis + ".phf", l.basis + ".phd"};
+        std::string journal;
         const auto pflanzen = [&] {
-            std::ofstream(journal, std::ios::binary | std::ios::trunc) << z.journal(l);
+            const std::string bytes = z.journal(l);
+            journal = l.journal = paarjournal::Name(paar, journalbytes::AnspruchIn(bytes));
+            std::ofstream(journal, std::ios::binary | std::ios::trunc) << bytes;
             if (z.nachPflanzen)
                 z.nachPflanzen(l);
         };

@@ -26,6 +26,7 @@
 #include "platform/LockCalls.h"
 #include "platform/ShareClaim.h"
 #include "tests/database/DatabaseFixture.h"
+#include "tests/formats/JournalBytes.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 #include "ui/DialogScript.h"
@@ -100,6 +101,12 @@ int BatchBis(const std::string& basis, const Exams& exams, const std::string& sc
     return 3;  // the batch went past the step
 }
 
+// The journal that stands beside the pair `basis`, named by whatever claim ("" none).
+std::string JournalVon(const std::string& basis)
+{
+    return journalbytes::Stehend(basis + ".phd");
+}
+
 void GetoeteterBatch(const std::string& basis, const Exams& exams,
                      const std::string& schritt = "journal-geschrieben")
 {
@@ -107,7 +114,7 @@ void GetoeteterBatch(const std::string& basis, const Exams& exams,
         [&](const testenv::ForkedChild::Lines&) { return BatchBis(basis, exams, schritt, nullptr); });
     const std::optional<int> status = kind.Wait();
     ASSERT_TRUE(status && WIFSIGNALED(*status)) << "the batch was not stopped at " << schritt;
-    ASSERT_TRUE(fs::exists(basis + ".phd-journal"));
+    ASSERT_NE(JournalVon(basis), "");
 }
 
 std::vector<std::string> Gelistet(const std::string& basis)
@@ -206,7 +213,7 @@ TEST(WriterClaim, SaveAsOntoADatabaseTakesItsClaimBeforeItsJournal)
         }
         const std::string phf = DateiInhalt(other + ".phf");
         const std::string phd = DateiInhalt(other + ".phd");
-        const std::string journal = DateiInhalt(other + ".phd-journal");
+        const std::string journal = DateiInhalt(JournalVon(other));
 
         VelmorinDatenbank_klasse db;
         ASSERT_EQ(db.Oeffnen(ordner + "/Demo.phf"), 1);
@@ -218,7 +225,7 @@ TEST(WriterClaim, SaveAsOntoADatabaseTakesItsClaimBeforeItsJournal)
             EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, kFremdOffen);
             EXPECT_EQ(DateiInhalt(other + ".phf"), phf);
             EXPECT_EQ(DateiInhalt(other + ".phd"), phd);
-            EXPECT_EQ(DateiInhalt(other + ".phd-journal"), journal)
+            EXPECT_EQ(DateiInhalt(JournalVon(other)), journal)
                 << "another program's running batch was touched";
             EXPECT_EQ(std::string(db.Datenbankpfad), ordner + "/Demo.phf");
             db.Schliessen();
@@ -228,7 +235,7 @@ TEST(WriterClaim, SaveAsOntoADatabaseTakesItsClaimBeforeItsJournal)
             EXPECT_EQ(std::string(db.Datenbankpfad), other + ".phf");
             EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
             db.Schliessen();
-            EXPECT_FALSE(fs::exists(other + ".phd-journal"));
+            EXPECT_EQ(JournalVon(other), "");
             EXPECT_EQ(Gelistet(other), (std::vector<std::string>{"Alt, Anna", "Berg, Bert"}));
         }
     }
@@ -259,7 +266,7 @@ TEST(WriterClaim, ANewDatabaseUnderADeletedOnesNameSetsItsJournalAside)
         const std::optional<int> status = kind.Wait();
         ASSERT_TRUE(status && WIFSIGNALED(*status));
     }
-    ASSERT_TRUE(fs::exists(basis + ".phd-journal"));
+    ASSERT_NE(JournalVon(basis), "");
     for (const char* datei : {".phf", ".phd", ".phd.writer"})
         fs::remove(basis + datei);
 
@@ -267,7 +274,7 @@ TEST(WriterClaim, ANewDatabaseUnderADeletedOnesNameSetsItsJournalAside)
     VelmorinDatenbank_klasse db;
     ASSERT_EQ(db.Neu(), 1);
     ASSERT_EQ(std::string(db.Basispfad), basis);
-    EXPECT_FALSE(fs::exists(basis + ".phd-journal"));
+    EXPECT_EQ(JournalVon(basis), "");
     const std::string beiseite = paarjournal::BeiseiteGelegt({basis + ".phf", basis + ".phd"});
     ASSERT_FALSE(beiseite.empty());
     EXPECT_TRUE(fs::exists(beiseite));
@@ -347,7 +354,7 @@ TEST(WriterClaim, ABatchWhoseClaimWasTakenMeanwhileFilesNothing)
         db.Schliessen();
         EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Cohn, Carl",
                                                              "Dorn, Dora", "Ernst, Emil"}));
-        EXPECT_FALSE(fs::exists(basis + ".phd-journal"));
+        EXPECT_EQ(JournalVon(basis), "");
     }
 }
 
@@ -362,7 +369,7 @@ TEST(WriterClaim, AJournalNamingAnotherProcessNeverBlocksTheWriter)
     const std::string basis = testenv::FreshDir("prozess-eins") + "/clinic";
     PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
     GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
-    const std::string journal = basis + ".phd-journal";
+    const std::string journal = JournalVon(basis);
     const std::string vonEins = MitHalter(DateiInhalt(journal), ProzessEins());
     {
         std::ofstream(journal, std::ios::binary | std::ios::trunc) << vonEins;
@@ -400,7 +407,7 @@ TEST(WriterClaim, AJournalThatCannotBeReadIsKeptUntilItCanBe)
     const std::string basis = testenv::FreshDir("unlesbar") + "/clinic";
     PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
     GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
-    const std::string journal = basis + ".phd-journal";
+    const std::string journal = JournalVon(basis);
     const std::string bytes = DateiInhalt(journal);
     ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(journal).string()));
     testenv::Dialogs().ClearShown();
@@ -430,7 +437,7 @@ TEST(WriterClaim, AJournalTheTakerCouldNotSettleIsInheritedFromTheShareNeverFrom
     const std::string basis = testenv::FreshDir("geerbt") + "/clinic";
     PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
     GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
-    const std::string journal = basis + ".phd-journal";
+    const std::string journal = JournalVon(basis);
     const std::string bytes = DateiInhalt(journal);
     ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(journal).string()));
     {
@@ -493,12 +500,12 @@ TEST(WriterClaim, TwoTakersInARowTheSecondInheritsTheJournalTheFirstDidNotSettle
     });
     const std::optional<int> status = erster.Wait();
     ASSERT_TRUE(status && WIFSIGNALED(*status)) << "the first taker was not stopped in its playback";
-    ASSERT_TRUE(fs::exists(basis + ".phd-journal"));
+    ASSERT_NE(JournalVon(basis), "");
     std::ofstream(basis + ".phd", std::ios::binary | std::ios::trunc) << verzeichnisVonA;
 
     VelmorinDatenbank_klasse zweiter;
     ASSERT_EQ(zweiter.Oeffnen(basis + ".phf"), 1);
-    EXPECT_FALSE(fs::exists(basis + ".phd-journal"));
+    EXPECT_EQ(JournalVon(basis), "");
     EXPECT_EQ(DateiInhalt(basis + ".phd.writer").find("\nunsettled "), std::string::npos)
         << "a claim whose pair is settled still names a journal to settle";
     Einfuegen(zweiter, {{"Dorn, Dora", 4}}, 1);
@@ -518,7 +525,7 @@ TEST(WriterClaim, AJournalReadableAgainWithinTheOpenIsPlayedBackByIt)
         const std::string basis = testenv::FreshDir("wieder-lesbar") + "/clinic";
         PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
         GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
-        const std::string journal = basis + ".phd-journal";
+        const std::string journal = JournalVon(basis);
         ASSERT_TRUE(platform::SetFileFaults("open EIO count=" + std::to_string(fehlschlaege) + " " +
                                             fs::canonical(journal).string()));
         {
@@ -635,7 +642,8 @@ TEST(WriterClaim, LateWritesOfAWriterThatLostTheClaimCostNoExam)
         // The ousted writer's journal and its directory as it wrote them before it hung: its
         // batch stopped before its commit. This program takes the claim over and plays it back.
         GetoeteterBatch(basis, {{"Cohn, Carl", 3}}, "phd-stapel-vorher");
-        const std::string spaetesJournal = DateiInhalt(basis + ".phd-journal");
+        const std::string spaetesName = JournalVon(basis);
+        const std::string spaetesJournal = DateiInhalt(spaetesName);
         const std::string spaetesVerzeichnis = DateiInhalt(basis + ".phd");
         VelmorinDatenbank_klasse db;
         ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
@@ -647,12 +655,12 @@ TEST(WriterClaim, LateWritesOfAWriterThatLostTheClaimCostNoExam)
             phd.write(spaetesVerzeichnis.data(), static_cast<std::streamsize>(spaetesVerzeichnis.size()));
         }
         if (fall.journal)
-            std::ofstream(basis + ".phd-journal", std::ios::binary) << spaetesJournal;
+            std::ofstream(spaetesName, std::ios::binary) << spaetesJournal;
         if (fall.amTick)
             db.SchreiberPruefen();
         else
             Einfuegen(db, {{"Fink, Fritz", 6}}, 1);
-        EXPECT_FALSE(fs::exists(basis + ".phd-journal"));
+        EXPECT_EQ(JournalVon(basis), "");
         if (fall.journal) {
             EXPECT_TRUE(Gezeigt(paarjournal::BeiseiteGelegt({basis + ".phf", basis + ".phd"})));
         }
@@ -801,6 +809,135 @@ TEST(WriterClaim, AWriteThatLandsLateCostsNoExamReportedFiled)
             Geprueft(basis, verfehlt),
             (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Cohn, Carl", "Dorn, Dora", "Ernst, Emil"}));
         EXPECT_EQ(verfehlt, 0) << "an entry does not show its exam";
+    }
+    platform::ShareClaim::SetLimitSeconds(0);
+}
+
+// The child (the other computer) for a late call on a journal: at the step `schritt` its share
+// stops answering the calls `calls` on the pair's journal names and the writes of its claim (a
+// "HANG" file fault) until the test says so. For a set-aside, a journal of no claim stands at the
+// bare name right then, which its change sets aside first. It reports once stopped, then what its
+// change reported, and closes.
+int SpaeterJournalAufruf(const std::string& basis, Tat tat, const char* schritt, const char* calls,
+                         bool fremdesJournal, const testenv::ForkedChild::Lines& lines)
+{
+    VelmorinDatenbank_klasse db;
+    if (db.Oeffnen(basis + ".phf") != 1 || db.IstSchreibgeschuetzt())
+        return 2;
+    db.PhfDatei.FehlerAnzeigen() = 0;
+    db.PhdDatei.FehlerAnzeigen() = 0;
+    const std::string ordner = fs::canonical(fs::path(basis).parent_path()).string() + "/clinic";
+    const std::string regeln =
+        std::string(calls) + " HANG " + ordner + ".phd-journal\nwrite HANG " + ordner + ".phd.writer\n";
+    std::thread weiter;
+    bool einmal = false;
+    const Haken haken(schritt, [&] {
+        if (einmal)
+            return;
+        einmal = true;
+        if (fremdesJournal)
+            std::ofstream(basis + ".phd-journal", std::ios::binary) << "no journal of any claim";
+        platform::SetFileFaults(regeln);
+        weiter = std::thread([&lines] {
+            char c = 0;
+            lines.Await(&c, 1);
+            platform::ClearFileFaults();
+        });
+        const char da = 1;
+        lines.Report(&da, 1);
+    });
+    int ergebnis = 0;
+    if (tat == Tat::Stapel) {
+        ExamTabelle tabelle;
+        tabelle.Dazu(Exam("Spaet, Sina", 9));
+        ergebnis = db.RohdatenEinfuegen(&tabelle.tabelle, 0, 0, 1);
+    } else {
+        Table_class auswahl;
+        Auswaehlen(auswahl, {0});
+        ergebnis = db.RecordsLoeschen(&auswahl, 0, 0, 0, 0);
+    }
+    if (weiter.joinable())
+        weiter.join();
+    const char bericht[1] = {static_cast<char>(ergebnis)};
+    lines.Report(bericht, 1);
+    db.Schliessen();
+    return 0;
+}
+
+// A writer whose share stops answering right as it removes its committed journal (a batch), or
+// as it sets aside a journal that stood at the bare name (a deletion), for longer than the
+// claim's limit; this program takes the database over and files two exams, and the late call
+// lands while this program's journal stands. The late call reaches only its own claim's name:
+// this program's journal stays as it wrote it, its batch commits and every exam it reported filed
+// is listed once; the ousted writer's change is listed by nobody.
+TEST(WriterClaim, ALateRemovalOrSetAsideOfAJournalReachesOnlyItsOwnClaims)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    platform::ShareClaim::SetLimitSeconds(3);
+    const struct {
+        const char* name;
+        Tat tat;
+        const char* schritt;
+        const char* calls;
+        bool fremdesJournal;
+    } faelle[] = {
+        {"a late removal of a batch's journal", Tat::Stapel, "journal-entfernen", "remove", false},
+        {"a late set-aside by a deletion", Tat::Loeschen, "leeren-journal-vorher", "rename,link,remove",
+         true},
+    };
+    int nummer = 0;
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const std::string basis = testenv::FreshDir("spaet-journal-" + std::to_string(++nummer)) + "/clinic";
+        PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}, {"Cohn, Carl", 3}});
+        testenv::ForkedChild kind([&](const testenv::ForkedChild::Lines& lines) {
+            return SpaeterJournalAufruf(basis, fall.tat, fall.schritt, fall.calls, fall.fremdesJournal,
+                                        lines);
+        });
+        char da = 0;
+        ASSERT_TRUE(kind.Read(&da, 1)) << "the writer did not reach " << fall.schritt;
+        const struct AndererRechner {
+            AndererRechner() { platform::SimulateLockFailure(ENOLCK); }
+            ~AndererRechner() { platform::SimulateLockFailure(0); }
+        } andererRechner;
+        platform::ShareClaim::Holder halter;
+        for (int i = 0; i < 40 && platform::ShareClaim::LiveHolder(basis + ".phd.writer", halter); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        VelmorinDatenbank_klasse nehmer;
+        ASSERT_EQ(nehmer.Oeffnen(basis + ".phf"), 1);
+        ASSERT_EQ(nehmer.IstSchreibgeschuetzt(), 0) << "the hung writer's claim was not taken over";
+        const paarjournal::Paar paar{basis + ".phf", basis + ".phd"};
+        // The late call lands once this program's journal stands.
+        bool gelandet = false;
+        {
+            const Haken haken("journal-geschrieben", [&] {
+                if (gelandet)
+                    return;
+                gelandet = true;
+                const std::string eigenes = paarjournal::Name(paar);
+                const std::string vorher = DateiInhalt(eigenes);
+                ASSERT_TRUE(kind.Send(&da, 1));
+                char bericht[1] = {1};
+                ASSERT_TRUE(kind.Read(bericht, 1));
+                EXPECT_LE(static_cast<signed char>(bericht[0]), 0)
+                    << "the writer that lost its claim reported its change done";
+                EXPECT_FALSE(vorher.empty());
+                EXPECT_EQ(DateiInhalt(eigenes), vorher) << "the live writer's journal was touched";
+            });
+            Einfuegen(nehmer, {{"Dorn, Dora", 4}, {"Ernst, Emil", 5}}, 2);
+        }
+        EXPECT_TRUE(gelandet);
+        ASSERT_TRUE(kind.Wait());
+        nehmer.SchreiberPruefen();
+        EXPECT_EQ(nehmer.IstSchreibgeschuetzt(), 0);
+        nehmer.Schliessen();
+        int verfehlt = -1;
+        EXPECT_EQ(
+            Geprueft(basis, verfehlt),
+            (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Cohn, Carl", "Dorn, Dora", "Ernst, Emil"}));
+        EXPECT_EQ(verfehlt, 0) << "an entry does not show its exam";
+        EXPECT_EQ(JournalVon(basis), "");
     }
     platform::ShareClaim::SetLimitSeconds(0);
 }
@@ -1082,7 +1219,7 @@ TEST(WriterClaim, AJournalWhoseUndoFailedIsLeftWithItsClaimToTheNextHolder)
         const std::string ordner = fs::canonical(fs::path(basis).parent_path()).string();
         ASSERT_TRUE(platform::SetFileFaults("write EIO " + ordner + "/clinic.ph"));
         EXPECT_EQ(paarjournal::Zurueckspielen(paar, true), -1);
-        ASSERT_TRUE(fs::exists(basis + ".phd-journal"));
+        ASSERT_NE(JournalVon(basis), "");
         db.PhfDatei.FehlerAnzeigen() = 0;
         db.PhdDatei.FehlerAnzeigen() = 0;
         db.Schliessen();
@@ -1090,7 +1227,7 @@ TEST(WriterClaim, AJournalWhoseUndoFailedIsLeftWithItsClaimToTheNextHolder)
     }
     EXPECT_TRUE(fs::exists(basis + ".phd.writer")) << "the claim was given back beside its journal";
     EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert"}));
-    EXPECT_FALSE(fs::exists(basis + ".phd-journal"));
+    EXPECT_EQ(JournalVon(basis), "");
     EXPECT_TRUE(paarjournal::BeiseiteGelegt({basis + ".phf", basis + ".phd"}).empty()) << "set aside";
     EXPECT_EQ(DateiInhalt(basis + ".phd"), phd);
     EXPECT_EQ(DateiInhalt(basis + ".phf").substr(0, phf.size()), phf);

@@ -4,6 +4,9 @@
 // old bytes, an FNV-1a checksum of all bytes before, "VJND".
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "formats/PairJournal.h"
 
 namespace journalbytes {
 
@@ -30,6 +33,33 @@ inline std::string Abgeschlossen(std::string bytes)
     }
     I32(bytes, static_cast<int32_t>(h));
     return bytes + "VJND";
+}
+
+// The claim a journal's bytes name ("" the first layout, which names none, or bytes of no journal):
+// a journal is planted at the name of the claim it names (paarjournal::Name).
+inline std::string AnspruchIn(const std::string& bytes)
+{
+    const auto i32 = [&bytes](std::size_t bei) {
+        uint32_t u = 0;
+        for (int i = 0; i < 4; ++i)
+            u |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[bei + i])) << (8 * i);
+        return u;
+    };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "VJRN") != 0 || i32(4) != 2)
+        return std::string();
+    const std::size_t halter = i32(8);
+    if (halter > bytes.size() || bytes.size() - halter < 16)
+        return std::string();
+    const std::size_t laenge = i32(12 + halter);
+    return laenge <= bytes.size() - 16 - halter ? bytes.substr(16 + halter, laenge) : std::string();
+}
+
+// The journal name at which something stands beside the directory `phd` (of whatever claim;
+// "" none).
+inline std::string Stehend(const std::string& phd)
+{
+    const std::vector<std::string> namen = paarjournal::Namen({std::string(), phd});
+    return namen.empty() ? std::string() : namen.front();
 }
 
 }  // namespace journalbytes

@@ -307,7 +307,9 @@ struct Fall {
         Schreiben(paar.phf, neuPhf);
         Schreiben(paar.phd, neuPhd);
     }
-    std::string Name() const { return paarjournal::Name(paar); }
+    // The name of the journal a row plants: the one of the claim it names (a journal of the first
+    // layout names none and stood at the bare name).
+    std::string Name() const { return paarjournal::Name(paar, journalAnspruch); }
 
     std::string ordner;
     paarjournal::Paar paar;
@@ -318,6 +320,7 @@ struct Fall {
     const std::vector<paarjournal::Bereich> bereiche{{0, phf::kSatzGroesse, Satz('B')},
                                                      {1, 0, "old directory"}};
     int64_t speicherVorher = 0;
+    std::string journalAnspruch = kFremd;
 };
 
 enum class Danach {
@@ -346,10 +349,10 @@ struct Zeile {
 // as that claim's writer announced; one that cannot be read now is never removed, one this
 // program may not read is set aside once it stood unchanged for the limit; a journal of another
 // pair, of a claim not taken over (a backup's, a late one after the taker closed, an invented or
-// a copied token), of an earlier build naming another process, of an account that may not write
-// the pair, one whose lengths or regions do not check out or do not fit the pair (80 MB of
-// zeros), one of 2 GiB and a folder are set aside and told, never played back; a late journal of
-// an ousted writer is set aside; nothing is written under a lost claim.
+// a copied token), at the bare name or another claim's name, of an earlier build, of an account that may not
+// write the pair, one whose lengths or regions do not check out or do not fit the pair (80 MB of zeros), one
+// of 2 GiB and a folder are set aside and told, never played back; a late journal of an ousted writer is set
+// aside; nothing is written under a lost claim.
 TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
 {
     using paarjournal::Stand;
@@ -438,6 +441,7 @@ TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
          Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true, nullptr},
         {"an earlier build's journal of 80 MB of zeros naming the process taken over",
          [](Fall& f) {
+             f.journalAnspruch.clear();
              f.Uebernehmen("", ::getppid());
              const int64_t alt[2] = {65536 * phf::kSatzGroesse, 0};
              const int64_t neu[2] = {-1, -1};
@@ -475,15 +479,33 @@ TEST(PairJournal, TheClaimsHolderSettlesWhatStandsBesideThePair)
          },
          Stand::Verwaist, false, false, 1, Danach::Alt, 3, false, false,
          [](Fall& f) { EXPECT_EQ(Lesen(f.paar.phf), f.altPhf + std::string(phf::kSatzGroesse, '\0')); }},
-        {"an earlier build's journal naming the process whose claim was taken over",
+        {"a journal at the bare name, even naming the process whose claim was taken over",
          [](Fall& f) {
+             f.journalAnspruch.clear();
              f.Uebernehmen("", ::getppid());
              Schreiben(f.Name(), f.JournalBytes(1, std::to_string(::getppid()), ""));
              f.Gelassen();
          },
-         Stand::Verwaist, false, false, 1, Danach::Alt, 2, false, false, nullptr},
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true, nullptr},
+        {"a journal of the claim taken over at the bare name",
+         [](Fall& f) {
+             f.journalAnspruch.clear();
+             f.Uebernehmen(kFremd);
+             Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
+             f.Gelassen();
+         },
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true, nullptr},
+        {"a journal of the claim taken over at another claim's name (a copy)",
+         [](Fall& f) {
+             f.journalAnspruch = "0000000000000000000000000000000c";
+             f.Uebernehmen(kFremd);
+             Schreiben(f.Name(), f.JournalBytes(2, AndererHalter(1), kFremd));
+             f.Gelassen();
+         },
+         Stand::Fremd, true, false, 0, Danach::Gelassen, 0, false, true, nullptr},
         {"an earlier build's journal naming another process",
          [](Fall& f) {
+             f.journalAnspruch.clear();
              f.Uebernehmen(kFremd, ::getppid());
              Schreiben(f.Name(), f.JournalBytes(1, "1", ""));
              f.Gelassen();
@@ -755,7 +777,7 @@ TEST(PairJournal, ABatchWhoseClaimWasLostFilesNothingAndLeavesItsJournalToTheNex
             EXPECT_EQ(DreiEinfuegen(db), -1);
             EXPECT_EQ(db.phf.SchreibFehler(), 3) << "reported as not filed";
         }
-        const std::string journal = ordner + "/db.phd-journal";
+        const std::string journal = paarjournal::Name({ordner + "/db.phf", ordner + "/db.phd"}, kFremd);
         EXPECT_EQ(std::filesystem::exists(journal), verloren > 1);
         EXPECT_EQ(std::filesystem::file_size(ordner + "/db.phf"),
                   verloren < vorCommit ? laenge : laenge + 3 * phf::kSatzGroesse)

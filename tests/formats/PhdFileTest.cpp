@@ -11,6 +11,7 @@
 #include "formats/PhfFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileFaults.h"
+#include "tests/formats/JournalBytes.h"
 #include "tests/formats/PhdFixture.h"
 #include "tests/support/TestEnv.h"
 
@@ -370,15 +371,16 @@ TEST(PhdFile, ABatchInPlaceWhoseLeftoversCannotBeRemovedIsKeptAtTheNextOpen)
     const auto danach = DateiLesen(db.phdPfad);
     const auto phfLaenge = std::filesystem::file_size(db.phfPfad);
     // The journal could not go: emptied, it names nothing left to undo.
-    ASSERT_TRUE(std::filesystem::exists(db.phdPfad + "-journal"));
-    EXPECT_EQ(std::filesystem::file_size(db.phdPfad + "-journal"), 0u);
+    const std::string journal = journalbytes::Stehend(db.phdPfad);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(std::filesystem::file_size(journal), 0u);
 
     Datenbank wieder(ordner);
     wieder.phf.Oeffnen(wieder.phfPfad);
     ASSERT_EQ(wieder.phd.Oeffnen(String_class()), 0);
     EXPECT_EQ(DateiLesen(wieder.phdPfad), danach);
     EXPECT_EQ(std::filesystem::file_size(wieder.phfPfad), phfLaenge);
-    EXPECT_FALSE(std::filesystem::exists(db.phdPfad + "-journal"));
+    EXPECT_EQ(journalbytes::Stehend(db.phdPfad), "");
 }
 
 // The same with the database staying open (the data database of a running program): once
@@ -401,7 +403,7 @@ TEST(PhdFile, ABatchsLeftoversAreSettledLaterWhileTheDatabaseStaysOpen)
 
     EXPECT_TRUE(db.phd.AenderungNachholen());
     EXPECT_FALSE(PHD_File_klasse::AenderungOffen(db.phdPfad));
-    EXPECT_FALSE(std::filesystem::exists(db.phdPfad + "-journal"));
+    EXPECT_EQ(journalbytes::Stehend(db.phdPfad), "");
     EXPECT_EQ(DateiLesen(db.phdPfad), danach);
     EXPECT_EQ(std::filesystem::file_size(db.phfPfad), phfLaenge);
     EXPECT_EQ(db.phd.EintragAnzahl(), eintraege + 1);
@@ -409,7 +411,7 @@ TEST(PhdFile, ABatchsLeftoversAreSettledLaterWhileTheDatabaseStaysOpen)
     ASSERT_EQ(db.phd.StapelBeginnen(0), 0);
     EXPECT_FALSE(PHD_File_klasse::AenderungOffen(db.phdPfad));
     EXPECT_TRUE(db.phd.AenderungNachholen());
-    EXPECT_TRUE(std::filesystem::exists(db.phdPfad + "-journal"));
+    EXPECT_NE(journalbytes::Stehend(db.phdPfad), "");
     EXPECT_EQ(db.phd.StapelBeenden(0), -1);
 }
 

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string journal(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] & 1)
         journal = Checked(journal);
-    const std::string name = paarjournal::Name(paar);
+    // At the claim's own name, or at the bare one (no claim writes it).
+    const std::string name = (data[0] & 8) ? paarjournal::Name(paar, std::string()) : paarjournal::Name(paar);
     fuzzenv::WriteFile(name, reinterpret_cast<const uint8_t*>(journal.data()), journal.size());
 
     (void)paarjournal::Pruefen(paar);
@@ -74,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string n = entry.path().filename().string();
-        if (n != "db.phf" && n != "db.phd" && n != "db.phd-journal" &&
-            n.rfind("db.phd-journal.aside-", 0) != 0)
+        const std::string planted = fs::path(name).filename().string();
+        if (n != "db.phf" && n != "db.phd" && n != planted && n.rfind(planted + ".aside-", 0) != 0)
             std::abort();
     }
     paarjournal::SchreiberSetzen(paar, {});
