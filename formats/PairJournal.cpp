@@ -854,16 +854,18 @@ bool UnfertigenEntfernen(const Paar& paar, const std::string& name)
 // removal failed then (a share that refused removals for a while) go at a later try: each only
 // while it still reads as a journal of this pair cut short (which changed nothing), through the
 // gate. Anything else under such a name stays as it is.
-void AbgeschnitteneEntfernen(const Paar& paar)
+// The names of journals cut short that were moved aside to be removed ("<journal name>.cut", or
+// with the number of a free name: "_2"), of any claim's journal of the pair.
+std::vector<std::string> Abgeschnittene(const Paar& paar)
 {
     const std::string name = NameVon(paar, std::string());
     const std::size_t strich = name.rfind('/');
     const std::string ordner = strich == std::string::npos ? std::string() : name.substr(0, strich);
     const std::string basis = Basis(name);
+    std::vector<std::string> pfade;
     for (const platform::DirEntry& e : platform::FindEntries(ordner, basis + "*.cut")) {
         if (e.isFolder || e.name.size() < basis.size() + 4 || e.name.compare(0, basis.size(), basis) != 0)
             continue;
-        // "<journal name>.cut", or with the number of a free name ("_2"), of any claim's journal.
         std::string mitte = e.name.substr(basis.size(), e.name.size() - basis.size() - 4);
         const std::size_t unter = mitte.rfind('_');
         if (unter != std::string::npos) {
@@ -877,7 +879,20 @@ void AbgeschnitteneEntfernen(const Paar& paar)
             mitte.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz", 1) == std::string::npos;
         if (!mitte.empty() && !token)
             continue;
-        const std::string pfad = ordner.empty() ? e.name : ordner + "/" + e.name;
+        pfade.push_back(ordner.empty() ? e.name : ordner + "/" + e.name);
+        if (pfade.size() >= static_cast<std::size_t>(kJournaleGroesste))
+            break;
+    }
+    return pfade;
+}
+
+// Journals cut short that were moved aside only to be removed (UnfertigenEntfernen) and whose
+// removal failed then (a share that refused removals for a while) go at a later try: each only
+// while it still reads as a journal of this pair cut short (which changed nothing), through the
+// gate. Anything else under such a name stays as it is.
+void AbgeschnitteneEntfernen(const Paar& paar)
+{
+    for (const std::string& pfad : Abgeschnittene(paar)) {
         Inhalt inhalt;
         if (Lesen(paar, inhalt, nullptr, nullptr, pfad) == Befund::Unfertig && paartor::Entfernen(paar, pfad))
             platform::SyncFolderOf(pfad);
@@ -1555,6 +1570,17 @@ int ErsetzenUndLeeren(const Paar& paar, const std::string& neuPhd,
     Zurueckspielen(paar, true);
     errno = spaeter;
     return -2;
+}
+
+bool AbgeschnitteneStehen(const Paar& paar)
+{
+    return !Abgeschnittene(paar).empty();
+}
+
+void AbgeschnitteneWeg(const Paar& paar)
+{
+    if (!Bestaetigt(paar).empty())
+        AbgeschnitteneEntfernen(paar);
 }
 
 }  // namespace paarjournal

@@ -228,4 +228,10 @@ int ErsetzenImPlatz(const Paar& paar, const std::string* neuPhf, const std::stri
 int ErsetzenUndLeeren(const Paar& paar, const std::string& neuPhd,
                       const std::vector<std::pair<int64_t, int64_t>>& leeren);
 
+// Journals cut short that this process moved aside to remove (they changed nothing) and whose
+// removal failed then: true while one stands beside the pair. They go at a later try
+// (AbgeschnitteneWeg), by the holder of the pair's confirmed claim.
+bool AbgeschnitteneStehen(const Paar& paar);
+void AbgeschnitteneWeg(const Paar& paar);
+
 }  // namespace paarjournal

@@ -524,7 +524,7 @@ bool PHD_File_klasse::AenderungOffen(const String_class& name)
     const paarjournal::Stand stand = paarjournal::Pruefen(paar);
     return MarkeOhneEigner(platform::PathOnDisk(name), marke) || stand == paarjournal::Stand::Verwaist ||
            stand == paarjournal::Stand::Unfertig || stand == paarjournal::Stand::Fremd ||
-           stand == paarjournal::Stand::Unlesbar;
+           stand == paarjournal::Stand::Unlesbar || paarjournal::AbgeschnitteneStehen(paar);
 }
 
 bool PHD_File_klasse::AenderungNachholen()
@@ -549,6 +549,8 @@ bool PHD_File_klasse::AenderungNachholen()
         default:
             break;
     }
+    // A journal cut short moved aside to be removed whose removal failed goes at this try too.
+    paarjournal::AbgeschnitteneWeg(paar);
     const paarjournal::Stand stand = paarjournal::Pruefen(paar);
     markeGeleert_ = stand == paarjournal::Stand::Unfertig;
     return stand == paarjournal::Stand::Keiner || stand == paarjournal::Stand::Eigener;
