@@ -433,12 +433,17 @@ void ReceiverManager_klasse::BindungZuruecknehmen(int mode)
         "Receivers: another program binds in %s (this program's binding lock was broken while it "
         "bound, or that one's stamp is renewed): this program binds nothing",
         austausch.c_str());
+    const bool gebrochen = g_bindend && !g_bindend->NochEigen();
     AlleEntladen();
     System_klasse::PollingStempelAufgeben(austausch);
     PortsZuruecksetzen();
     nachholenModus_ = mode;
-    nichtBindenBis_ =
-        std::chrono::steady_clock::now() + std::chrono::seconds(BindeSperre::kVerlassenNachSekunden);
+    // Only a program whose own lock was broken waits: one that met another's stamp binds again
+    // once that stamp is stale or gone (a late stamp of a program whose lock this one broke goes
+    // at that program's next look), never while it is renewed.
+    if (gebrochen)
+        nichtBindenBis_ =
+            std::chrono::steady_clock::now() + std::chrono::seconds(BindeSperre::kVerlassenNachSekunden);
 }
 
 int16_t ReceiverManager_klasse::BesetztePortsNachholen()
@@ -553,13 +558,22 @@ int ReceiverManager_klasse::PortVerbinden(int16_t port, int deviceType, int show
     }
     // The plug-in may have been loaded late (this computer or its share stood inside it): the
     // stamp is written only while this program's binding lock stands.
+    // The binding is taken back then (BindungZuruecknehmen), which removes only this process's
+    // own stamp: the one standing may be the program's that broke the lock.
     if (g_bindend && !BindungGilt()) {
         bindung->Entladen();
-        ohneBindungen();
         bindungGebrochen_ = true;
         return 0;
     }
-    System_klasse::PollingStempelSchreiben(Austausch());
+    // The stamp's create may stand as well and come back after another program broke the lock:
+    // asked again right before it takes its place.
+    if (g_bindend && System_klasse::PollingStempelSchreiben(Austausch(), [this] { return BindungGilt(); }) < 0) {
+        bindung->Entladen();
+        bindungGebrochen_ = true;
+        return 0;
+    }
+    if (!g_bindend)
+        System_klasse::PollingStempelSchreiben(Austausch());
     void* wert = bindung.release();
     bindungen_.Add(port, wert);
     FelderSpeichern([port, deviceType](OptionsRecord& daten) { daten.SetBoundDevice(port, deviceType); });

@@ -23,7 +23,7 @@ std::string Getrimmt(const std::string& zeile)
 }
 }  // namespace
 
-bool Ersetzen(const std::string& pfad, const std::string& bytes)
+bool Ersetzen(const std::string& pfad, const std::string& bytes, const std::function<bool()>& giltNoch)
 {
     // Written under a temporary name of the program's own (a clean-up of another program leaves
     // it alone while it is claimed) and renamed into place: a reader never meets it half written.
@@ -33,7 +33,12 @@ bool Ersetzen(const std::string& pfad, const std::string& bytes)
         return false;
     const int fd = anspruch.Descriptor();
     bool ok = platform::SetModeWhereKept(fd, kGruppenModus, temp) && platform::WriteAllTo(fd, bytes) &&
-              platform::calls::Fsync(fd) == 0 && platform::RenameIntoPlace(fd, temp, pfad);
+              platform::calls::Fsync(fd) == 0;
+    if (ok && giltNoch && !giltNoch()) {
+        ok = false;
+        errno = ECANCELED;
+    }
+    ok = ok && platform::RenameIntoPlace(fd, temp, pfad);
     const int fehler = errno;
     anspruch.Release();
     if (!ok) {

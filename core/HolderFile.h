@@ -9,6 +9,7 @@
 // half written), readable and writable by the owner and the group (0660) whatever the process's
 // umask: the other accounts of the clinic's group read it, and remove it once it is stale.
 // Whatever stands at such a name is input: it is read within a bound, never through a link.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@ inline constexpr std::size_t kGroessteDatei = 4096;
 
 // Puts `bytes` in place at `pfad` as a new file of mode 0660 (set through its descriptor before
 // anything is written), replacing what stood there (a link is replaced, never followed). False,
-// errno set and nothing changed at `pfad`, when it could not be done.
-bool Ersetzen(const std::string& pfad, const std::string& bytes);
+// errno set and nothing changed at `pfad`, when it could not be done. `giltNoch`, when given, is
+// asked right before the file takes its place (the temporary made and written may have come back
+// late): false leaves `pfad` as it stands, removes the temporary and answers false with ECANCELED.
+bool Ersetzen(const std::string& pfad, const std::string& bytes,
+              const std::function<bool()>& giltNoch = std::function<bool()>());
 
 // The complete lines of the holder file at `pfad` (each ended by a line feed; without the line
 // end and the blanks around the text), and whether its text ends with a line end (a file read

@@ -327,10 +327,29 @@ bool StempelImPlatzAuffrischen(const std::string& pfad, const std::string& text)
 bool (*System_klasse::PollingStempelAuffrischen)(const std::string& pfad,
                                                  const std::string& text) = StempelImPlatzAuffrischen;
 
+namespace {
+// The check of the binding under way (PollingStempelSchreiben's `bindungGilt`), null when none is.
+const std::function<bool()>* g_bindungGilt = nullptr;
+
+// A stamp replaced whole takes its place only while the binding that writes it still holds, as
+// asked right before its rename: a temporary that came back late (the share stood inside its
+// create or its write) after another program broke the binding lock puts nothing in place.
+bool StempelErsetzen(const std::string& pfad, const std::string& text)
+{
+    return halterdatei::Ersetzen(pfad, text, g_bindungGilt ? *g_bindungGilt : std::function<bool()>());
+}
+}  // namespace
+
 bool (*System_klasse::PollingStempelErstellen)(const std::string& pfad,
-                                               const std::string& text) = halterdatei::Ersetzen;
+                                               const std::string& text) = StempelErsetzen;
 
 int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
+{
+    return PollingStempelSchreiben(verzeichnis, std::function<bool()>());
+}
+
+int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis,
+                                           const std::function<bool()>& bindungGilt)
 {
     ReceivingScope_klasse empfang("polling stamp");
     const String_class pfad = verzeichnis + kStempelName;
@@ -379,7 +398,11 @@ int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis)
     if (!geschrieben) {
         platform::SetWritable(aufDisk);
         errno = 0;
+        g_bindungGilt = bindungGilt ? &bindungGilt : nullptr;
         geschrieben = PollingStempelErstellen(aufDisk, text);
+        g_bindungGilt = nullptr;
+        if (!geschrieben && bindungGilt && errno == ECANCELED)
+            return -1;  // the binding no longer holds: nothing was put in place, nothing to tell
         // A replacement that came back late (the share stood inside it) bears the time of its
         // temporary: rewritten in place at once, it bears the time it took its place, so that no
         // reader takes it for an old one and binds beside it.

@@ -13,6 +13,7 @@
 // An object is only needed for the file lists (DateiListeErstellen, AlteDateienLoeschen); it
 // owns the path names in its lists.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,11 @@ public:
     // told once, in a notice that stands without holding up the caller, and is written again at
     // the next call; it is told again only after a write succeeded.
     static int PollingStempelSchreiben(const String_class& verzeichnis);
+    // The same for a binding under way: a stamp replaced whole takes its place only while
+    // `bindungGilt` answers true right before it does; -1, nothing put in place and nothing told,
+    // when it answered false.
+    static int PollingStempelSchreiben(const String_class& verzeichnis,
+                                       const std::function<bool()>& bindungGilt);
     // Test seam: the writing of the whole stamp file (made or replaced) by
     // PollingStempelSchreiben; a test puts a writer there that fails.
     static bool (*PollingStempelErstellen)(const std::string& pfad, const std::string& text);

@@ -723,7 +723,7 @@ bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, i
     // The directory in the scratch folder is this process's alone (no other program reaches the
     // folder): it is written as its own writer, beside an exam file that is only read.
     const paarjournal::Paar notPaar{std::string(PhfDatei.DateiName()), std::string(PhdDatei.DateiName())};
-    paarjournal::SchreiberSetzen(notPaar, {platform::OwnHolder().token, [] { return true; }, {}, {}, 0});
+    paarjournal::SchreiberSetzen(notPaar, {platform::OwnHolder().token, [] { return true; }, {}, {}, 0, {}});
     const bool aufgebaut = PhdDatei.DirectorySortieren(Sortierung, 1) == 0;
     paarjournal::SchreiberSetzen(notPaar, {});
     if (!aufgebaut || PhdDatei.Oeffnen(String_class()) != 0)

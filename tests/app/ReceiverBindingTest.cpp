@@ -599,6 +599,70 @@ TEST_F(Binding, ABinderWhoseLockWasBrokenWhileItStoodBindsNothing)
     }
 }
 
+// The create of this program's stamp stands (its share stood) while another computer's program
+// breaks the binding lock and binds: the temporary that comes back late takes no place, the
+// other's stamp stays, this program binds nothing and holds off for the lock's limit. Where only
+// another's stamp came in between (the late stamp of a binder whose lock this program broke) and
+// the lock is still this program's, it steps back as well, but binds at the next tick once that
+// stamp went, without waiting for the lock's limit.
+namespace {
+struct ImStempel {
+    static inline std::string sperre, sperreDesAnderen, stempel, stempelDesAnderen;
+    static inline bool (*echt)(const std::string&, const std::string&) = nullptr;
+    static bool Schreiben(const std::string& pfad, const std::string& text)
+    {
+        if (!sperreDesAnderen.empty())
+            std::ofstream(sperre, std::ios::binary) << sperreDesAnderen;
+        std::ofstream(stempel, std::ios::binary) << stempelDesAnderen;
+        return echt(pfad, text);
+    }
+};
+}  // namespace
+
+TEST_F(Binding, AStampThatCameBackLateAfterAnotherBoundTakesNoPlace)
+{
+    holdertest::Erneuerungsuhr uhr;
+    const std::string lock = System_klasse::ExchangeVerzeichnis() + "RxDLL_Binding.lck";
+    const std::string other =
+        "145075\r\nTorvale\r\nEXAMROOM\r\n4242\r\n" + platform::HolderLine(holdertest::Zwilling()) + "\r\n";
+    ImStempel::echt = System_klasse::PollingStempelErstellen;
+    struct Zurueck {
+        ~Zurueck() { System_klasse::PollingStempelErstellen = ImStempel::echt; }
+    } zurueck;
+    System_klasse::PollingStempelErstellen = ImStempel::Schreiben;
+    ImStempel::sperre = lock;
+    ImStempel::stempel = Stamp();
+    ImStempel::stempelDesAnderen = other;
+    Configure({{5, 2}});
+    for (const bool gebrochen : {true, false}) {
+        SCOPED_TRACE(gebrochen ? "the lock broken" : "the lock still this program's");
+        platform::ForgetAllRenewals();
+        fs::remove(lock);
+        fs::remove(Stamp());
+        ImStempel::sperreDesAnderen =
+            gebrochen ? "EXAMROOM\r\n4242\r\nabcdef\r\n" + platform::HolderLine(holdertest::Zwilling()) + "\r\n"
+                      : "";
+        ReceiverManager_klasse manager;
+        EXPECT_EQ(manager.EmpfaengerAktivieren(1, 0), 0);
+        EXPECT_EQ(manager.ModuleGeladen(), 0);
+        EXPECT_EQ(TextOf(Stamp()), other);
+        for (const auto& entry : fs::directory_iterator(System_klasse::ExchangeVerzeichnis()))
+            EXPECT_EQ(entry.path().filename().string().find("~velmorin"), std::string::npos)
+                << "a temporary left: " << entry.path();
+        System_klasse::PollingStempelErstellen = ImStempel::echt;
+        fs::remove(Stamp());  // the other's stamp went (its late one at its own look), its binding ended
+        fs::remove(lock);
+        if (gebrochen) {
+            EXPECT_EQ(manager.BindenNachholen(), 0) << "held off for the lock's limit";
+            manager.BindenNachholenAb(std::chrono::steady_clock::now());
+        }
+        EXPECT_EQ(manager.BindenNachholen(), 1);
+        EXPECT_NE(TextOf(Stamp()).find(platform::HolderLine(platform::OwnHolder())), std::string::npos);
+        manager.Freigeben();
+        System_klasse::PollingStempelErstellen = ImStempel::Schreiben;
+    }
+}
+
 // This program's share hung for longer than a stamp stays fresh, and another computer's program
 // took the receiving over: its stamp stands where this program's stood. This program steps back
 // as a start that finds another receiver does: it unbinds its ports, leaves that stamp and tells
