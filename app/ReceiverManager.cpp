@@ -567,7 +567,8 @@ int ReceiverManager_klasse::PortVerbinden(int16_t port, int deviceType, int show
     }
     // The stamp's create may stand as well and come back after another program broke the lock:
     // asked again right before it takes its place.
-    if (g_bindend && System_klasse::PollingStempelSchreiben(Austausch(), [this] { return BindungGilt(); }) < 0) {
+    if (g_bindend &&
+        System_klasse::PollingStempelSchreiben(Austausch(), [this] { return BindungGilt(); }) < 0) {
         bindung->Entladen();
         bindungGebrochen_ = true;
         return 0;

@@ -21,6 +21,7 @@
 #include "core/NoticeCause.h"
 #include "core/NoticeName.h"
 #include "core/ReceivingScope.h"
+#include "database/KeptClaims.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
@@ -115,6 +116,14 @@ bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
         }
     }
     SchreiberAufgeben();
+    // A claim this program kept for a journal it could not settle yet is taken up again: the open
+    // settles that journal under it.
+    if (std::shared_ptr<platform::ShareClaim> behalten = GehalteneAnsprueche_klasse::Nehmen(anspruch)) {
+        uebernommen_ = behalten->TookOver();
+        schreiber_ = std::move(behalten);
+        SchreiberAnmelden(paar);
+        return true;
+    }
     auto claim = std::make_shared<platform::ShareClaim>();
     platform::ShareClaim::Holder halter;
     const platform::ShareClaim::Result ergebnis = claim->Take(anspruch, std::string(), &halter);
@@ -166,12 +175,20 @@ void VelmorinDatenbank_klasse::SchreiberAufgeben()
             offen.insert(offen.begin(), schreiber_->TakenOver().token);
         if (!offen.empty() &&
             (stand == paarjournal::Stand::Unlesbar || stand == paarjournal::Stand::Verwaist)) {
-            qWarning(
-                "A journal beside %s that this program took over could not be settled now: its writer "
-                "claim is left for the next holder, naming that journal's claim",
-                angemeldet_.phd.c_str());
             schreiber_->NameUnsettled(offen);
-            schreiber_->Leave();
+            if (stand == paarjournal::Stand::Unlesbar) {
+                // Its reads fail now: the claim stays this program's, renewed, and the journal is
+                // tried again until it is settled or set aside (database/KeptClaims.h).
+                const paarjournal::Paar paar = angemeldet_;
+                SchreiberAbmelden();
+                GehalteneAnsprueche_klasse::Behalten(schreiber_, paar);
+            } else {
+                qWarning(
+                    "A journal beside %s that this program took over could not be settled now: its "
+                    "writer claim is left for the next holder, naming that journal's claim",
+                    angemeldet_.phd.c_str());
+                schreiber_->Leave();
+            }
         }
     }
     SchreiberAbmelden();
@@ -611,8 +628,11 @@ bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar
         grund = "The record of an unfinished change beside it\n\n    " +
                 NameMitKonto(paarjournal::Betroffen(paar)) +
                 "\n\ncannot be read now. It is kept, and the database is opened once it can be read: it "
-                "is tried again at the next open. A file there that this program may not read (another "
-                "account's) is set aside once nobody changed it for " +
+                "is tried again at the next open, and meanwhile by this program, which keeps writing "
+                "the database to itself until then. One whose reads still fail after " +
+                std::to_string(paarjournal::UnlesbarGrenzeSekunden()) +
+                " seconds is set aside, and so is a file there that this program may not read "
+                "(another account's) once nobody changed it for " +
                 std::to_string(platform::ShareClaim::LimitSeconds()) + " seconds.";
     else
         grund = "An unfinished change of it could not be undone now. Its journal\n\n    " +

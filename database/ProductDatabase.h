@@ -217,6 +217,8 @@ public:
     // on the share; a confirmation that finds it gone or another's sets `verloren`.
     static paarjournal::Schreiber JournalSchreiber(const std::shared_ptr<platform::ShareClaim>& claim,
                                                    const std::shared_ptr<bool>& verloren = nullptr);
+    // Tells a journal that was set aside (once for each place it went to); true when it told one.
+    static bool BeiseiteGelegtMelden(const paarjournal::Paar& paar);
 
     // The number of directory sorts run after an insert (for the insert's tests and reports).
     int NachsortierungenGezaehlt = 0;
@@ -310,8 +312,6 @@ private:
     bool JournalAbschliessen(const paarjournal::Paar& paar, String_class& grund);
     // For a reader that must not write: false when a change of the pair stands unfinished.
     bool JournalAbwarten(const paarjournal::Paar& paar, String_class& grund);
-    // Tells a journal that was set aside (once for each place it went to); true when it told one.
-    static bool BeiseiteGelegtMelden(const paarjournal::Paar& paar);
 
     // The pair as this program left it after its own last change: the size and write time of
     // both files and the directory's bytes. A program whose claim was taken over while its share

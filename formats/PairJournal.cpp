@@ -8,6 +8,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "formats/PhfRecord.h"
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
@@ -1187,6 +1189,35 @@ std::pair<Stand, std::string> Gesamt(const Paar& paar)
     return ergebnis;
 }
 
+std::atomic<int> g_unlesbarGrenze{0};
+
+// Since when (this process's clock) the reads of the journal at a name fail, by name: a bound of
+// this process's tries only, never who the journal belongs to.
+std::map<std::string, int64_t>& UnlesbarSeit()
+{
+    static std::map<std::string, int64_t> seit;
+    return seit;
+}
+std::mutex& UnlesbarSperre()
+{
+    static std::mutex sperre;
+    return sperre;
+}
+// True once the reads of the journal at `name` have failed for UnlesbarGrenzeSekunden (its first
+// failure noted now).
+bool UnlesbarSeitGrenze(const std::string& name)
+{
+    const std::lock_guard<std::mutex> guard(UnlesbarSperre());
+    const int64_t jetzt = platform::MonotonicMilliseconds();
+    const int64_t seit = UnlesbarSeit().emplace(name, jetzt).first->second;
+    return jetzt - seit >= int64_t{UnlesbarGrenzeSekunden()} * 1000;
+}
+void UnlesbarVergessen(const std::string& name)
+{
+    const std::lock_guard<std::mutex> guard(UnlesbarSperre());
+    UnlesbarSeit().erase(name);
+}
+
 // Settles what stands at the journal name `name` (see Zurueckspielen): 1 played back, 0 nothing to
 // undo, 2 a change of this process that runs, negative as Zurueckspielen.
 int EinesZurueckspielen(const Paar& paar, const std::string& name, const std::string& anspruch)
@@ -1198,6 +1229,8 @@ int EinesZurueckspielen(const Paar& paar, const std::string& name, const std::st
     Stand stand = Einordnen(paar, name, Lesen(paar, inhalt, nullptr, nullptr, name), inhalt, &was);
     if (stand == Stand::Verwaist)
         stand = Einordnen(paar, name, Lesen(paar, inhalt, &bytes, nullptr, name), inhalt, &was);
+    if (stand != Stand::Unlesbar)
+        UnlesbarVergessen(name);
     switch (stand) {
         case Stand::Keiner:
             return 0;
@@ -1205,13 +1238,23 @@ int EinesZurueckspielen(const Paar& paar, const std::string& name, const std::st
             return 2;  // a change of this process that runs
         case Stand::Unlesbar:
             // A file this program may not read is watched like any holder: once nobody changed it
-            // for a claim's limit it is set aside. Anything else unreadable stays for a later try.
-            if (!inhalt.verwehrt ||
-                platform::WatchRenewal(name, platform::ShareClaim::LimitSeconds()) !=
-                    platform::Renewal::Stale ||
-                !BeiseiteLegen(paar, name, "a file this program may not read"))
+            // for a claim's limit it is set aside. One whose reads fail (a share that answers
+            // with I/O errors) stays for later tries, until they failed for UnlesbarGrenzeSekunden:
+            // then it is set aside too, and the pair stays as it stands.
+            if (inhalt.verwehrt) {
+                if (platform::WatchRenewal(name, platform::ShareClaim::LimitSeconds()) !=
+                        platform::Renewal::Stale ||
+                    !BeiseiteLegen(paar, name, "a file this program may not read"))
+                    return -1;
+                platform::ForgetRenewal(name);
+                return 0;
+            }
+            if (!UnlesbarSeitGrenze(name) ||
+                !BeiseiteLegen(paar, name,
+                               "a journal whose reads failed for " +
+                                   std::to_string(UnlesbarGrenzeSekunden()) + " seconds"))
                 return -1;
-            platform::ForgetRenewal(name);
+            UnlesbarVergessen(name);
             return 0;
         case Stand::Unfertig:
             // Cut short by a stop: the pair was not touched yet.
@@ -1254,6 +1297,17 @@ int EinesZurueckspielen(const Paar& paar, const std::string& name, const std::st
 bool Entfernen(const Paar& paar)
 {
     return EntfernenBei(paar, Name(paar));
+}
+
+int UnlesbarGrenzeSekunden()
+{
+    const int gesetzt = g_unlesbarGrenze.load();
+    return gesetzt > 0 ? gesetzt : 5 * platform::ShareClaim::LimitSeconds();
+}
+
+void UnlesbarGrenzeSetzen(int sekunden)
+{
+    g_unlesbarGrenze = sekunden;
 }
 
 Stand Pruefen(const Paar& paar)

@@ -153,9 +153,10 @@ enum class Stand {
                // played back by the holder of the pair's claim (one naming another process, one
                // of another computer, one of an earlier build among them: none blocks)
     Unfertig,  // a journal cut short: nothing in place was changed yet
-    Unlesbar,  // something stands that cannot be read now (an I/O error, no access): never
+    Unlesbar,  // something stands that cannot be read now (an I/O error, no access): not
                // removed; an open waits, says so, and tries again later; one this program may not
-               // read is set aside by the claim's holder once it stood unchanged for the limit
+               // read is set aside by the claim's holder once it stood unchanged for the limit,
+               // one whose reads fail once they failed for UnlesbarGrenzeSekunden
     Fremd,     // nothing this program may play back (another pair's journal, one whose regions or
                // lengths do not check out or do not fit the pair, one of full length that fails its
                // check, one too large, a folder or other entry, one whose owner may not write the
@@ -175,12 +176,19 @@ std::string Betroffen(const Paar& paar);
 // announced, in whole records (zeros where nothing came), so that what its writer still delivers
 // late lands in reserve records, on no exam of the new holder. A cut one is removed; any other is
 // set aside (BeiseiteGelegt says where, BeiseiteWas what it was), one this program may not read
-// once it stood unchanged for a claim's limit. 1 when a change was
-// undone, 0 when there was nothing to undo (or it was set aside), -1 when the pair could not be
-// put back or the journal cannot be read now (it stays for a later try), -2 when this process
-// holds no confirmed claim of the pair (errno ENOLCK; nothing is touched). `auchEigenen` also
-// plays back one of this process's own running change (its change that failed, undone by itself).
+// once it stood unchanged for a claim's limit, one whose reads fail once they failed for
+// UnlesbarGrenzeSekunden. 1 when a change was undone, 0 when there was nothing to undo (or it was
+// set aside), -1 when the pair could not be put back or the journal cannot be read now (it stays
+// for a later try), -2 when this process holds no confirmed claim of the pair (errno ENOLCK; nothing is
+// touched). `auchEigenen` also plays back one of this process's own running change (its change that failed,
+// undone by itself).
 int Zurueckspielen(const Paar& paar, bool auchEigenen = false);
+// Seconds for which the reads of a journal may fail (an I/O error, not a missing right) before the
+// claim's holder sets it aside at its next try: five claim limits (platform/ShareClaim.h), counted
+// from the first failed read this process met. UnlesbarGrenzeSetzen is a test seam (0: back to
+// that).
+int UnlesbarGrenzeSekunden();
+void UnlesbarGrenzeSetzen(int sekunden);
 
 // Where the last journal of this pair set aside went ("" none since the start): a name of its own
 // beside the journal's ("<journal>.aside-<date>-<time>", which nothing takes for a journal); the

@@ -639,9 +639,9 @@ TEST_F(Binding, AStampThatCameBackLateAfterAnotherBoundTakesNoPlace)
         platform::ForgetAllRenewals();
         fs::remove(lock);
         fs::remove(Stamp());
-        ImStempel::sperreDesAnderen =
-            gebrochen ? "EXAMROOM\r\n4242\r\nabcdef\r\n" + platform::HolderLine(holdertest::Zwilling()) + "\r\n"
-                      : "";
+        ImStempel::sperreDesAnderen = gebrochen ? "EXAMROOM\r\n4242\r\nabcdef\r\n" +
+                                                      platform::HolderLine(holdertest::Zwilling()) + "\r\n"
+                                                : "";
         ReceiverManager_klasse manager;
         EXPECT_EQ(manager.EmpfaengerAktivieren(1, 0), 0);
         EXPECT_EQ(manager.ModuleGeladen(), 0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/System.h"
+#include "database/KeptClaims.h"
 #include "formats/CommitMark.h"
 #include "formats/PairJournal.h"
 #include "formats/PhfRecord.h"
@@ -398,38 +399,68 @@ TEST(WriterClaim, AJournalNamingAnotherProcessNeverBlocksTheWriter)
     Laufmodi::Programm().NurLesen = 0;
 }
 
-// A journal that cannot be read now (the share answers its open with an I/O error) is kept: the
-// open refuses and says so; the next open, once it can be read, plays it back.
-TEST(WriterClaim, AJournalThatCannotBeReadIsKeptUntilItCanBe)
+// A journal of the claim taken over that cannot be read now (the share answers its open with an
+// I/O error) is kept, and so is the claim: the open refuses and says so, the claim stays this
+// program's (renewed: another computer cannot take it, however long it waits) and the journal is
+// tried again. Once it can be read, the try plays it back and gives the claim back; where its reads
+// fail for the limit, the try sets it aside, tells it and gives the claim back.
+TEST(WriterClaim, AJournalThatCannotBeReadIsKeptWithItsClaimUntilItCanBeOrForItsLimit)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
-    const std::string basis = testenv::FreshDir("unlesbar") + "/clinic";
-    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
-    GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
-    const std::string journal = JournalVon(basis);
-    const std::string bytes = DateiInhalt(journal);
-    ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(journal).string()));
-    testenv::Dialogs().ClearShown();
-    {
-        VelmorinDatenbank_klasse db;
-        EXPECT_EQ(db.Oeffnen(basis + ".phf"), 0);
-        EXPECT_TRUE(Gezeigt("cannot be read now"));
+    platform::ShareClaim::SetLimitSeconds(3);
+    for (const bool bleibtUnlesbar : {false, true}) {
+        SCOPED_TRACE(bleibtUnlesbar ? "its reads keep failing" : "readable again");
+        const std::string basis = testenv::FreshDir("unlesbar") + "/clinic";
+        PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+        GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
+        const std::string journal = JournalVon(basis);
+        const std::string bytes = DateiInhalt(journal);
+        ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(journal).string()));
+        testenv::Dialogs().ClearShown();
+        {
+            VelmorinDatenbank_klasse db;
+            EXPECT_EQ(db.Oeffnen(basis + ".phf"), 0);
+            EXPECT_TRUE(Gezeigt("cannot be read now"));
+        }
+        EXPECT_EQ(GehalteneAnsprueche_klasse::Anzahl(), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+        testenv::ForkedChild anderer([&](const testenv::ForkedChild::Lines&) {
+            platform::ShareClaim claim("EXAMROOM");
+            return claim.Take(basis + ".phd.writer", "Torvale") == platform::ShareClaim::Result::Held ? 0 : 1;
+        });
+        const std::optional<int> status = anderer.Wait();
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << "the claim kept for the journal was taken by another";
+        EXPECT_EQ(DateiInhalt(journal), bytes) << "a journal that could not be read was not kept";
+
+        if (bleibtUnlesbar) {
+            paarjournal::UnlesbarGrenzeSetzen(1);
+            EXPECT_EQ(GehalteneAnsprueche_klasse::Versuchen(), 0);
+            platform::ClearFileFaults();
+            EXPECT_FALSE(fs::exists(journal));
+            EXPECT_TRUE(Gezeigt(".aside-")) << "the journal set aside was not told";
+        } else {
+            platform::ClearFileFaults();
+            EXPECT_EQ(GehalteneAnsprueche_klasse::Versuchen(), 0);
+            EXPECT_FALSE(fs::exists(journal));
+            EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert"}));
+            for (const auto& eintrag : fs::directory_iterator(fs::path(basis).parent_path()))
+                EXPECT_EQ(eintrag.path().filename().string().find(".aside-"), std::string::npos)
+                    << "set aside, not played back: " << eintrag.path();
+        }
+        EXPECT_FALSE(fs::exists(basis + ".phd.writer")) << "the claim kept was not given back";
+        paarjournal::UnlesbarGrenzeSetzen(0);
     }
-    platform::ClearFileFaults();
-    EXPECT_EQ(DateiInhalt(journal), bytes) << "a journal that could not be read was not kept";
-    EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert"}));
-    EXPECT_FALSE(fs::exists(journal));
-    for (const auto& eintrag : fs::directory_iterator(fs::path(basis).parent_path()))
-        EXPECT_EQ(eintrag.path().filename().string().find(".aside-"), std::string::npos)
-            << "set aside, not played back: " << eintrag.path();
+    platform::ShareClaim::SetLimitSeconds(0);
 }
 
-// A taker whose reads of the journal of the claim it took over fail leaves its claim, naming that
-// journal's claim on the share: another computer that takes the database next inherits the
-// journal from the share, plays it back and files. The same journal put back later (a restore)
-// is set aside at the first taker's next open, never played back over those exams: nothing of the
-// first taker's memory decides whose journal it is.
+// A taker whose reads of the journal of the claim it took over fail keeps its claim while it runs,
+// naming that journal's claim on the share; ended meanwhile, it leaves the claim to go stale:
+// another computer that takes the database next inherits the journal from the share, plays it
+// back and files. The same journal put back later (a restore) is set aside at the first taker's
+// next open, never played back over those exams: nothing of the first taker's memory decides whose
+// journal it is.
 TEST(WriterClaim, AJournalTheTakerCouldNotSettleIsInheritedFromTheShareNeverFromMemory)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
@@ -444,11 +475,11 @@ TEST(WriterClaim, AJournalTheTakerCouldNotSettleIsInheritedFromTheShareNeverFrom
         VelmorinDatenbank_klasse db;
         EXPECT_EQ(db.Oeffnen(basis + ".phf"), 0);
     }
+    GehalteneAnsprueche_klasse::Zuruecklassen();  // the first taker ends
     platform::ClearFileFaults();
     EXPECT_EQ(DateiInhalt(journal), bytes);
     EXPECT_NE(DateiInhalt(basis + ".phd.writer").find("\nunsettled "), std::string::npos)
         << "the claim left does not name the journal's claim";
-
     // The other computer, once the claim left went stale: it takes it over and inherits.
     std::this_thread::sleep_for(std::chrono::milliseconds(4500));
     testenv::ForkedChild anderer([&](const testenv::ForkedChild::Lines&) {

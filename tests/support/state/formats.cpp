@@ -1,6 +1,7 @@
 // The formats layer's process-wide values, back to what they were after every test: where the
 // perimeter software's start scripts are looked up, whether the practice link's mode is on; what
-// the journal keeps of the pairs (writers, what was settled under which claim).
+// the journal keeps of the pairs (writers, what was settled under which claim), the limit of a
+// journal's failing reads.
 #include <string>
 
 #include "formats/PairJournal.h"
@@ -14,6 +15,7 @@ const bool kFormats = testenv::KeepAcrossTests([] {
         PerimeterSkriptOrdner() = folder;
         LinkmodusAktiv = link;
         paare();
+        paarjournal::UnlesbarGrenzeSetzen(0);
     };
 });
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// The writer claims this program keeps after an open that took a claim over could not settle what
+// the holder before left beside the pair (its journal's reads fail: a share that answers with I/O
+// errors). Such a claim is not left to go stale while this program runs: it stays this program's,
+// renewed by its own thread, and the journal is tried again every few seconds, until it is played
+// back or, once its reads failed for paarjournal::UnlesbarGrenzeSekunden, set aside and told; then
+// the claim is given back. An open of the pair in this program takes the kept claim up again and
+// settles the journal itself. The claim's file names the journal's claim meanwhile
+// (platform/ShareClaim.h NameUnsettled): a program that ends with claims kept leaves them to go
+// stale, and whoever takes one over inherits the journal from the share.
+#include <memory>
+#include <string>
+
+#include "formats/PairJournal.h"
+#include "platform/ShareClaim.h"
+
+class GehalteneAnsprueche_klasse {
+public:
+    // Keeps `claim` (held, naming the unsettled journals) for the pair; tries it again later on the
+    // event loop of the program (none in a process without one: then only an open takes it up).
+    static void Behalten(std::shared_ptr<platform::ShareClaim> claim, const paarjournal::Paar& paar);
+    // The claim kept at the claim file `pfad`, taken out of the keeping, while it is still this
+    // program's on the share; null otherwise (one found lost is dropped).
+    static std::shared_ptr<platform::ShareClaim> Nehmen(const std::string& pfad);
+    // Tries to settle the pair of every claim kept (the timer calls it): a claim whose pair is
+    // settled, or whose journal was set aside, is given back; one lost is dropped. The number
+    // still kept.
+    static int Versuchen();
+    // Leaves every claim kept to go stale, as the end of the program does (they name their
+    // journals' claims on the share).
+    static void Zuruecklassen();
+    static int Anzahl();
+};
