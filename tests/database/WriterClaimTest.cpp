@@ -708,8 +708,10 @@ TEST(WriterClaim, LateWritesOfAWriterThatLostTheClaimCostNoExam)
 
 // What the writer on the other computer does when its share stops answering.
 enum class Tat { Stapel, Loeschen };
-// What the program that took the database over does before the late write lands.
-enum class Nehmer { Offen, Geschlossen, Komprimiert };
+// What the program that took the database over does before the late write lands. ErstUnlesbar:
+// its first open meets the hung writer's journal unreadable (it keeps the claim), the next one
+// plays it back; then it stays open.
+enum class Nehmer { Offen, Geschlossen, Komprimiert, ErstUnlesbar };
 
 // The child (the other computer): opens the database, and at the write step `schritt` its share
 // stops answering writes of `datei` and of its claim (a "HANG" file fault) until the test says
@@ -792,6 +794,8 @@ TEST(WriterClaim, AWriteThatLandsLateCostsNoExamReportedFiled)
         {"batch, record, open", Tat::Stapel, "journal-geschrieben", ".phf", Nehmer::Offen},
         {"batch, record, closed", Tat::Stapel, "journal-geschrieben", ".phf", Nehmer::Geschlossen},
         {"batch, record, compressing", Tat::Stapel, "journal-geschrieben", ".phf", Nehmer::Komprimiert},
+        {"batch, record, its journal unreadable at first", Tat::Stapel, "journal-geschrieben", ".phf",
+         Nehmer::ErstUnlesbar},
         {"batch, directory, open", Tat::Stapel, "phd-stapel-eintrag", ".phd", Nehmer::Offen},
         {"delete, directory, open", Tat::Loeschen, "journal-geschrieben", ".phd", Nehmer::Offen},
     };
@@ -814,6 +818,15 @@ TEST(WriterClaim, AWriteThatLandsLateCostsNoExamReportedFiled)
         platform::ShareClaim::Holder halter;
         for (int i = 0; i < 40 && platform::ShareClaim::LiveHolder(basis + ".phd.writer", halter); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (fall.nehmer == Nehmer::ErstUnlesbar) {
+            ASSERT_NE(JournalVon(basis), "");
+            ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(JournalVon(basis)).string()));
+            VelmorinDatenbank_klasse erst;
+            EXPECT_EQ(erst.Oeffnen(basis + ".phf"), 0);
+            platform::ClearFileFaults();
+            EXPECT_TRUE(platform::ShareClaim::LiveHolder(basis + ".phd.writer", halter))
+                << "the claim was not kept for the journal";
+        }
         {
             VelmorinDatenbank_klasse nehmer;
             ASSERT_EQ(nehmer.Oeffnen(basis + ".phf"), 1);
