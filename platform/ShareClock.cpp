@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
 #include "platform/ProcessWide.h"
 #include "platform/WorkFolders.h"
 
@@ -54,6 +55,27 @@ std::string FolderOfPath(const std::string& path)
                                       : (slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
+// A probe lives for a moment: one that stood on the share for this long by the share's own time
+// was left by a program that ended before its removal reached the share, or by a create that the
+// share made late (another program's or this one's, of this run or an earlier one).
+constexpr int64_t kProbeLeftAfter = 10;
+
+// Removes such left probes of `folder`, judged by `shareTime`, the share's time of a probe just
+// written there (no computer's clock counts).
+void RemoveLeftProbes(const std::string& folder, int64_t shareTime)
+{
+    const std::string prefix = std::string("RxClock") + kTempMark;
+    for (const DirEntry& entry : FindEntries(folder, prefix + "*")) {
+        if (entry.isFolder || !IsTempNameOf(entry.name, "RxClock"))
+            continue;
+        const BelowWorkFolder at(folder + "/" + entry.name);
+        struct stat info {};
+        if (at.Ok() && at.Stat(info, false) && S_ISREG(info.st_mode) &&
+            static_cast<int64_t>(info.st_mtime) <= shareTime - kProbeLeftAfter)
+            at.Unlink();
+    }
+}
+
 // Writes a probe in `folder` and reads the share's time off it; false when none can be written.
 bool Probe(const std::string& folder, int64_t& shareTime)
 {
@@ -86,6 +108,7 @@ bool Probe(const std::string& folder, int64_t& shareTime)
         if (!ok)
             return false;
         shareTime = static_cast<int64_t>(info.st_mtime);
+        RemoveLeftProbes(folder, shareTime);
         return true;
     }
     return false;

@@ -1,5 +1,6 @@
 // Temporary files beside a target and whole-file replacement: their names, permissions and
 // claims, and the process's umask left alone on the way.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -315,7 +316,8 @@ TEST(AtomicFile, AnOwnTemporaryWhoseRemovalFailedGoesAtTheNextWrite)
 }
 
 // The probe of a folder's time on its share leaves nothing there: one whose removal the share
-// refused goes at the next probe of that folder, and as the program ends (RemoveOwnLeftTemps).
+// refused goes at the next probe of that folder, and as the program ends (RemoveOwnLeftTemps);
+// one a program that ended left goes at a later probe of any program.
 TEST(AtomicFile, AProbeOfTheSharesTimeThatCouldNotBeRemovedGoesAtTheNextProbe)
 {
     namespace fs = std::filesystem;
@@ -342,6 +344,21 @@ TEST(AtomicFile, AProbeOfTheSharesTimeThatCouldNotBeRemovedGoesAtTheNextProbe)
     ASSERT_EQ(probes(), 1);
     platform::RemoveOwnLeftTemps();
     EXPECT_EQ(probes(), 0);
+
+    // Left by a program that ended before its removal reached the share (or made late by the
+    // share): it goes at a probe once it stood there for seconds by the share's time; a probe of
+    // this very moment, another program's, stays.
+    const std::string ended = folder + "/RxClock" + platform::kTempMark + "ended1";
+    const std::string now = folder + "/RxClock" + platform::kTempMark + "nowxx1";
+    std::ofstream(ended) << 'x';
+    std::ofstream(now) << 'x';
+    const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ended.c_str(), old, 0), 0);
+    platform::ForgetShareClocks();
+    EXPECT_GT(platform::ShareNow(folder), 0);
+    EXPECT_FALSE(fs::exists(ended));
+    EXPECT_TRUE(fs::exists(now));
+    fs::remove(now);
     platform::ForgetShareClocks();
 }
 
