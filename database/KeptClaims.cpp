@@ -87,7 +87,7 @@ void GehalteneAnsprueche_klasse::Behalten(std::shared_ptr<platform::ShareClaim> 
     if (!anspruch || !anspruch->Held())
         return;
     qWarning(
-        "A journal beside %s that this program took over cannot be read now: its writer claim is "
+        "A journal beside %s that this program took over could not be settled now: its writer claim is "
         "kept and the journal tried again",
         platform::PathOnDisk(paar.phd).c_str());
     {

@@ -1,13 +1,14 @@
 #pragma once
 // The writer claims this program keeps after an open that took a claim over could not settle what
 // the holder before left beside the pair (its journal's reads fail: a share that answers with I/O
-// errors). Such a claim is not left to go stale while this program runs: it stays this program's,
-// renewed by its own thread, and the journal is tried again every few seconds, until it is played
-// back or, once its reads failed for paarjournal::UnlesbarGrenzeSekunden, set aside and told; then
-// the claim is given back. An open of the pair in this program takes the kept claim up again and
-// settles the journal itself. The claim's file names the journal's claim meanwhile
-// (platform/ShareClaim.h NameUnsettled): a program that ends with claims kept leaves them to go
-// stale, and whoever takes one over inherits the journal from the share.
+// errors; or its playback could not write). Such a claim is not left to go stale while this
+// program runs: it stays this program's, renewed by its own thread, and the journal is tried again
+// every few seconds, until it is played back or, once its reads failed for
+// paarjournal::UnlesbarGrenzeSekunden, set aside and told; then the claim is given back. An open
+// of the pair in this program takes the kept claim up again and settles the journal itself. The
+// claim's file names the journal's claim meanwhile (platform/ShareClaim.h NameUnsettled): a
+// program that ends with claims kept leaves them to go stale, and whoever takes one over inherits
+// the journal from the share.
 #include <memory>
 #include <string>
 

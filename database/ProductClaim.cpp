@@ -166,9 +166,9 @@ void VelmorinDatenbank_klasse::SchreiberAufgeben()
     } else if (schreiber_ && schreiber_->Held() && !angemeldet_.phd.empty() &&
                paarjournal::GeklaertUnter(angemeldet_) != schreiber_->Token()) {
         // A journal of the claim taken over (or of one that claim's holder had taken over) that
-        // could not be settled: the claim is not given back but left to go stale, naming those
-        // claims, so that whoever takes it over next (this program's next open among them)
-        // inherits that journal from the share, never from this process's memory.
+        // could not be settled: the claim is not given back. It names those claims on the share,
+        // so that whoever takes it over next (after this program ended meanwhile) inherits that
+        // journal from the share, never from this process's memory.
         const paarjournal::Stand stand = paarjournal::Pruefen(angemeldet_);
         std::vector<std::string> offen = schreiber_->TakenOver().unsettled;
         if (!schreiber_->TakenOver().token.empty())
@@ -176,19 +176,11 @@ void VelmorinDatenbank_klasse::SchreiberAufgeben()
         if (!offen.empty() &&
             (stand == paarjournal::Stand::Unlesbar || stand == paarjournal::Stand::Verwaist)) {
             schreiber_->NameUnsettled(offen);
-            if (stand == paarjournal::Stand::Unlesbar) {
-                // Its reads fail now: the claim stays this program's, renewed, and the journal is
-                // tried again until it is settled or set aside (database/KeptClaims.h).
-                const paarjournal::Paar paar = angemeldet_;
-                SchreiberAbmelden();
-                GehalteneAnsprueche_klasse::Behalten(schreiber_, paar);
-            } else {
-                qWarning(
-                    "A journal beside %s that this program took over could not be settled now: its "
-                    "writer claim is left for the next holder, naming that journal's claim",
-                    angemeldet_.phd.c_str());
-                schreiber_->Leave();
-            }
+            // The claim stays this program's, renewed, and the journal is tried again until it is
+            // settled (or, one whose reads keep failing, set aside): database/KeptClaims.h.
+            const paarjournal::Paar paar = angemeldet_;
+            SchreiberAbmelden();
+            GehalteneAnsprueche_klasse::Behalten(schreiber_, paar);
         }
     }
     SchreiberAbmelden();

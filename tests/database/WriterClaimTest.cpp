@@ -399,29 +399,41 @@ TEST(WriterClaim, AJournalNamingAnotherProcessNeverBlocksTheWriter)
     Laufmodi::Programm().NurLesen = 0;
 }
 
-// A journal of the claim taken over that cannot be read now (the share answers its open with an
-// I/O error) is kept, and so is the claim: the open refuses and says so, the claim stays this
-// program's (renewed: another computer cannot take it, however long it waits) and the journal is
-// tried again. Once it can be read, the try plays it back and gives the claim back; where its reads
-// fail for the limit, the try sets it aside, tells it and gives the claim back.
-TEST(WriterClaim, AJournalThatCannotBeReadIsKeptWithItsClaimUntilItCanBeOrForItsLimit)
+// A journal of the claim taken over that cannot be settled now is kept, and so is the claim: the
+// open refuses and says so, the claim stays this program's (renewed: another computer cannot take
+// it, however long it waits) and the journal is tried again. Once it can be read (or its playback
+// can write), the try plays it back and gives the claim back; where its reads fail for the limit,
+// the try sets it aside, tells it and gives the claim back.
+TEST(WriterClaim, AJournalThatCannotBeSettledIsKeptWithItsClaimUntilItCanBeOrForItsLimit)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     platform::ShareClaim::SetLimitSeconds(3);
-    for (const bool bleibtUnlesbar : {false, true}) {
-        SCOPED_TRACE(bleibtUnlesbar ? "its reads keep failing" : "readable again");
+    const struct {
+        const char* name;
+        const char* regel;    // the share's trouble: "<calls> EIO", on the journal or the exam file
+        bool amJournal;       // the rule names the journal (else the exam file)
+        bool bleibt;          // the trouble lasts past the limit
+        const char* gezeigt;  // what the refused open says
+    } faelle[] = {
+        {"readable again", "open EIO ", true, false, "cannot be read now"},
+        {"its reads keep failing", "open EIO ", true, true, "cannot be read now"},
+        {"its playback cannot write", "write EIO ", false, false, "could not be undone now"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
         const std::string basis = testenv::FreshDir("unlesbar") + "/clinic";
         PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
         GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
         const std::string journal = JournalVon(basis);
         const std::string bytes = DateiInhalt(journal);
-        ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(journal).string()));
+        ASSERT_TRUE(platform::SetFileFaults(
+            fall.regel + fs::canonical(fall.amJournal ? journal : basis + ".phf").string()));
         testenv::Dialogs().ClearShown();
         {
             VelmorinDatenbank_klasse db;
             EXPECT_EQ(db.Oeffnen(basis + ".phf"), 0);
-            EXPECT_TRUE(Gezeigt("cannot be read now"));
+            EXPECT_TRUE(Gezeigt(fall.gezeigt));
         }
         EXPECT_EQ(GehalteneAnsprueche_klasse::Anzahl(), 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(4500));
@@ -432,9 +444,9 @@ TEST(WriterClaim, AJournalThatCannotBeReadIsKeptWithItsClaimUntilItCanBeOrForIts
         const std::optional<int> status = anderer.Wait();
         ASSERT_TRUE(status && WIFEXITED(*status));
         EXPECT_EQ(WEXITSTATUS(*status), 0) << "the claim kept for the journal was taken by another";
-        EXPECT_EQ(DateiInhalt(journal), bytes) << "a journal that could not be read was not kept";
+        EXPECT_EQ(DateiInhalt(journal), bytes) << "a journal that could not be settled was not kept";
 
-        if (bleibtUnlesbar) {
+        if (fall.bleibt) {
             paarjournal::UnlesbarGrenzeSetzen(1);
             EXPECT_EQ(GehalteneAnsprueche_klasse::Versuchen(), 0);
             platform::ClearFileFaults();
