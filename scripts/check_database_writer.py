@@ -9,11 +9,10 @@ without that, and on one made with new (whose use cannot be followed here).
 
 Usage: check_database_writer.py [source root]   (exit 1 and a line per offence when one is found)
 """
-import pathlib
 import re
 import sys
 
-from source_tree import report, source_files
+from source_tree import check_tree
 
 # The one runner of the claim, and the files that implement the two formats.
 ALLOWED = ("formats/", "database/ProductDatabase.h", "database/ProductDatabase.cpp")
@@ -51,11 +50,7 @@ def offences_in(rel, text):
 
 
 def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
-    problems = []
-    for rel, text in source_files(str(root)):
-        problems += offences_in(rel, text)
-    return report(problems)
+    return check_tree(offences_in)
 
 
 if __name__ == "__main__":

@@ -12,11 +12,10 @@ answers a holder alive for HolderState::Running alone (a case that returns 1 or 
 
 Usage: check_holder_liveness.py [source root]   (exit 1 and a line per offence when one is found)
 """
-import pathlib
 import re
 import sys
 
-from source_tree import report, source_files
+from source_tree import check_tree
 
 # The runner, and the share's clock itself.
 ALLOWED = ("platform/HolderIdentity.cpp", "platform/RenewalWatch.cpp", "platform/ShareClock.h",
@@ -83,11 +82,7 @@ def offences_in(rel, text):
 
 
 def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
-    problems = []
-    for rel, text in source_files(str(root)):
-        problems += offences_in(rel, text)
-    return report(problems)
+    return check_tree(offences_in)
 
 
 if __name__ == "__main__":

@@ -21,11 +21,10 @@ its state passes one gate that confirms the claim on the share right before the 
 
 Usage: check_pair_gate.py [source root]   (exit 1 and a line per offence when one is found)
 """
-import pathlib
 import re
 import sys
 
-from source_tree import report, source_files
+from source_tree import check_tree
 
 GATE_FILE = "formats/PairGate.cpp"
 PAIR_FILES = re.compile(r"^(formats/PairJournal\.cpp|formats/Ph[df]\w*\.cpp|database/Product\w*\.cpp)$")
@@ -115,11 +114,7 @@ def offences_in(rel, text):
 
 
 def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
-    problems = []
-    for rel, text in source_files(str(root)):
-        problems += offences_in(rel, text)
-    return report(problems)
+    return check_tree(offences_in)
 
 
 if __name__ == "__main__":

@@ -15,11 +15,10 @@ This check fails on a call or a number elsewhere.
 
 Usage: check_viewed_database.py [source root]   (exit 1 and a line per offence when one is found)
 """
-import pathlib
 import re
 import sys
 
-from source_tree import report, source_files
+from source_tree import check_tree
 
 READER = re.compile(r"(?:\.|->)\s*(RohdatenLesen|RohblockErstellen)\s*\(")
 # The other formats' own readers of that name (the Octopus 101 file of its database).
@@ -56,11 +55,7 @@ def offences_in(rel, text):
 
 
 def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
-    problems = []
-    for rel, text in source_files(str(root)):
-        problems += offences_in(rel, text)
-    return report(problems)
+    return check_tree(offences_in)
 
 
 if __name__ == "__main__":

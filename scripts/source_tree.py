@@ -1,10 +1,13 @@
 """The program's C++ sources as the checks of scripts/ read them.
 
     for relative, text in source_files(root, skip={"ui/DialogRun.cpp"}): ...
+    sys.exit(check_tree(offences_in))  # a check's main: every file's offences, reported
 
 `relative` is the path below the root with "/" between folders; tests and benchmarks are not read.
 """
 import os
+import pathlib
+import sys
 
 FOLDERS = ("platform", "core", "ui", "visualfield", "formats", "receivers", "database", "drawing",
            "displays", "shell", "app", "agent")
@@ -31,3 +34,14 @@ def report(problems):
     for problem in problems:
         print(problem)
     return 1 if problems else 0
+
+
+def check_tree(offences_in, argv=None):
+    """Runs `offences_in(relative, text)` over the sources below the tree given as the first
+    argument (the project folder when none is) and reports what it found; the exit code."""
+    argv = sys.argv if argv is None else argv
+    root = pathlib.Path(argv[1]) if len(argv) > 1 else pathlib.Path(__file__).resolve().parent.parent
+    problems = []
+    for rel, text in source_files(str(root)):
+        problems += offences_in(rel, text)
+    return report(problems)

@@ -3,10 +3,9 @@
 files that is opened without being set read-only first, or made with new, and passes read-only
 objects, the format layer and the product database itself."""
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+import source_check_cases
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check_database_writer.py")
 
@@ -23,20 +22,9 @@ CASES = [
 ]
 
 
-class DatabaseWriterCheck(unittest.TestCase):
-    def test_cases(self):
-        for path, code, refused in CASES:
-            with self.subTest(path=path, code=code), tempfile.TemporaryDirectory() as root:
-                os.makedirs(os.path.join(root, os.path.dirname(path)))
-                with open(os.path.join(root, path), "w") as f:
-                    f.write(code + "\n")
-                result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
-                self.assertEqual(result.returncode, 1 if refused else 0, result.stdout)
-
-    def test_the_tree_passes(self):
-        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-        result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
-        self.assertEqual(result.returncode, 0, result.stdout)
+class DatabaseWriterCheck(source_check_cases.SourceCheckCases):
+    SCRIPT = SCRIPT
+    CASES = CASES
 
 
 if __name__ == "__main__":

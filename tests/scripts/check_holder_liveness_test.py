@@ -4,10 +4,9 @@ asked outside the one runner (platform/HolderIdentity.cpp, platform/RenewalWatch
 call is spelled, and a holder answered alive because its process runs; it passes other signals,
 comments, strings, the runner itself and a running process left to the renewal watch."""
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+import source_check_cases
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check_holder_liveness.py")
 
@@ -35,20 +34,9 @@ CASES = [
 ]
 
 
-class HolderLivenessCheck(unittest.TestCase):
-    def test_cases(self):
-        for path, code, refused in CASES:
-            with self.subTest(path=path, code=code), tempfile.TemporaryDirectory() as root:
-                os.makedirs(os.path.join(root, os.path.dirname(path)))
-                with open(os.path.join(root, path), "w") as f:
-                    f.write(code + "\n")
-                result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
-                self.assertEqual(result.returncode, 1 if refused else 0, result.stdout)
-
-    def test_the_tree_passes(self):
-        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-        result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
-        self.assertEqual(result.returncode, 0, result.stdout)
+class HolderLivenessCheck(source_check_cases.SourceCheckCases):
+    SCRIPT = SCRIPT
+    CASES = CASES
 
 
 if __name__ == "__main__":

@@ -3,10 +3,9 @@
 received exam, and passes that road, readers of exam files and mentions in comments or texts; it
 finds a plug-in poll run on the window's thread."""
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+import source_check_cases
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check_receiving.py")
 
@@ -52,15 +51,9 @@ CASES = [
 ]
 
 
-class ReceivingCheck(unittest.TestCase):
-    def test_cases(self):
-        for path, code, refused in CASES:
-            with self.subTest(path=path, code=code), tempfile.TemporaryDirectory() as root:
-                os.makedirs(os.path.join(root, os.path.dirname(path)))
-                with open(os.path.join(root, path), "w") as f:
-                    f.write(code + "\n")
-                result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
-                self.assertEqual(result.returncode, 1 if refused else 0, result.stdout)
+class ReceivingCheck(source_check_cases.SourceCheckCases):
+    SCRIPT = SCRIPT
+    CASES = CASES
 
 
 if __name__ == "__main__":

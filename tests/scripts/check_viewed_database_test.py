@@ -2,10 +2,9 @@
 """The viewed-database check finds exams read around ExamsLesen and the write-protected refusal told
 around SchreibschutzMelden, and passes the runners, the format layer and the other format's reader."""
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+import source_check_cases
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check_viewed_database.py")
 
@@ -23,20 +22,9 @@ CASES = [
 ]
 
 
-class ViewedDatabaseCheck(unittest.TestCase):
-    def test_cases(self):
-        for path, code, refused in CASES:
-            with self.subTest(path=path, code=code), tempfile.TemporaryDirectory() as root:
-                os.makedirs(os.path.join(root, os.path.dirname(path)))
-                with open(os.path.join(root, path), "w") as f:
-                    f.write(code + "\n")
-                result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
-                self.assertEqual(result.returncode, 1 if refused else 0, result.stdout)
-
-    def test_the_tree_passes(self):
-        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-        result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
-        self.assertEqual(result.returncode, 0, result.stdout)
+class ViewedDatabaseCheck(source_check_cases.SourceCheckCases):
+    SCRIPT = SCRIPT
+    CASES = CASES
 
 
 if __name__ == "__main__":
