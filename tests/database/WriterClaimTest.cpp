@@ -725,12 +725,13 @@ enum class Tat { Stapel, Loeschen };
 // plays it back; then it stays open.
 enum class Nehmer { Offen, Geschlossen, Komprimiert, ErstUnlesbar };
 
-// The child (the other computer): opens the database, and at the write step `schritt` its share
-// stops answering writes of `datei` and of its claim (a "HANG" file fault) until the test says
-// so; the call stopped then completes late. It reports once stopped, then what its change
-// reported (filed or deleted, and whether it was told it lost the database), and closes.
-int HaengenderSchreiber(const std::string& basis, Tat tat, const char* schritt, const char* datei,
-                        const testenv::ForkedChild::Lines& lines)
+// The child (the other computer): opens the database and files one exam or deletes the first
+// entry; at the write step `schritt` its share stops answering the file calls of `regeln` (HANG
+// file faults, the writes of its claim added) until the test says so, and the calls stopped then
+// complete late; `vorher` runs once right before. It reports once stopped, then what its change
+// reported and whether it was told it lost the database, and closes.
+int AmSchrittHaengen(const std::string& basis, Tat tat, const char* schritt, const std::string& regeln,
+                     const std::function<void()>& vorher, const testenv::ForkedChild::Lines& lines)
 {
     VelmorinDatenbank_klasse db;
     if (db.Oeffnen(basis + ".phf") != 1 || db.IstSchreibgeschuetzt())
@@ -738,10 +739,15 @@ int HaengenderSchreiber(const std::string& basis, Tat tat, const char* schritt, 
     db.PhfDatei.FehlerAnzeigen() = 0;
     db.PhdDatei.FehlerAnzeigen() = 0;
     const std::string ordner = fs::canonical(fs::path(basis).parent_path()).string() + "/clinic";
-    const std::string regeln = "write HANG " + ordner + datei + "\nwrite HANG " + ordner + ".phd.writer\n";
     std::thread weiter;
+    bool einmal = false;
     const Haken haken(schritt, [&] {
-        platform::SetFileFaults(regeln);
+        if (einmal)
+            return;
+        einmal = true;
+        if (vorher)
+            vorher();
+        platform::SetFileFaults(regeln + "\nwrite HANG " + ordner + ".phd.writer\n");
         weiter = std::thread([&lines] {
             char c = 0;
             lines.Await(&c, 1);
@@ -766,6 +772,14 @@ int HaengenderSchreiber(const std::string& basis, Tat tat, const char* schritt, 
     lines.Report(bericht, 2);
     db.Schliessen();
     return 0;
+}
+
+// A writer whose share stops answering the writes of `datei` (".phf" or ".phd").
+int HaengenderSchreiber(const std::string& basis, Tat tat, const char* schritt, const char* datei,
+                        const testenv::ForkedChild::Lines& lines)
+{
+    const std::string ordner = fs::canonical(fs::path(basis).parent_path()).string() + "/clinic";
+    return AmSchrittHaengen(basis, tat, schritt, "write HANG " + ordner + datei, nullptr, lines);
 }
 
 // The names the entries list, each entry checked against its record (readable, of the entry's
@@ -869,55 +883,20 @@ TEST(WriterClaim, AWriteThatLandsLateCostsNoExamReportedFiled)
     platform::ShareClaim::SetLimitSeconds(0);
 }
 
-// The child (the other computer) for a late call on a journal: at the step `schritt` its share
-// stops answering the calls `calls` on the pair's journal names and the writes of its claim (a
-// "HANG" file fault) until the test says so. For a set-aside, a journal of no claim stands at the
-// bare name right then, which its change sets aside first. It reports once stopped, then what its
-// change reported, and closes.
+// A late call on a journal: the share stops answering the calls `calls` on the pair's journal
+// names. For a set-aside, a journal of no claim stands at the bare name right then, which its
+// change sets aside first.
 int SpaeterJournalAufruf(const std::string& basis, Tat tat, const char* schritt, const char* calls,
                          bool fremdesJournal, const testenv::ForkedChild::Lines& lines)
 {
-    VelmorinDatenbank_klasse db;
-    if (db.Oeffnen(basis + ".phf") != 1 || db.IstSchreibgeschuetzt())
-        return 2;
-    db.PhfDatei.FehlerAnzeigen() = 0;
-    db.PhdDatei.FehlerAnzeigen() = 0;
     const std::string ordner = fs::canonical(fs::path(basis).parent_path()).string() + "/clinic";
-    const std::string regeln =
-        std::string(calls) + " HANG " + ordner + ".phd-journal\nwrite HANG " + ordner + ".phd.writer\n";
-    std::thread weiter;
-    bool einmal = false;
-    const Haken haken(schritt, [&] {
-        if (einmal)
-            return;
-        einmal = true;
-        if (fremdesJournal)
-            std::ofstream(basis + ".phd-journal", std::ios::binary) << "no journal of any claim";
-        platform::SetFileFaults(regeln);
-        weiter = std::thread([&lines] {
-            char c = 0;
-            lines.Await(&c, 1);
-            platform::ClearFileFaults();
-        });
-        const char da = 1;
-        lines.Report(&da, 1);
-    });
-    int ergebnis = 0;
-    if (tat == Tat::Stapel) {
-        ExamTabelle tabelle;
-        tabelle.Dazu(Exam("Spaet, Sina", 9));
-        ergebnis = db.RohdatenEinfuegen(&tabelle.tabelle, 0, 0, 1);
-    } else {
-        Table_class auswahl;
-        Auswaehlen(auswahl, {0});
-        ergebnis = db.RecordsLoeschen(&auswahl, 0, 0, 0, 0);
-    }
-    if (weiter.joinable())
-        weiter.join();
-    const char bericht[1] = {static_cast<char>(ergebnis)};
-    lines.Report(bericht, 1);
-    db.Schliessen();
-    return 0;
+    return AmSchrittHaengen(
+        basis, tat, schritt, std::string(calls) + " HANG " + ordner + ".phd-journal",
+        [&] {
+            if (fremdesJournal)
+                std::ofstream(basis + ".phd-journal", std::ios::binary) << "no journal of any claim";
+        },
+        lines);
 }
 
 // A writer whose share stops answering right as it removes its committed journal (a batch), or
@@ -974,8 +953,8 @@ TEST(WriterClaim, ALateRemovalOrSetAsideOfAJournalReachesOnlyItsOwnClaims)
                 const std::string eigenes = paarjournal::Name(paar);
                 const std::string vorher = DateiInhalt(eigenes);
                 ASSERT_TRUE(kind.Send(&da, 1));
-                char bericht[1] = {1};
-                ASSERT_TRUE(kind.Read(bericht, 1));
+                char bericht[2] = {1, 0};
+                ASSERT_TRUE(kind.Read(bericht, 2));
                 EXPECT_LE(static_cast<signed char>(bericht[0]), 0)
                     << "the writer that lost its claim reported its change done";
                 EXPECT_FALSE(vorher.empty());
