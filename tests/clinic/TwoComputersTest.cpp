@@ -192,6 +192,36 @@ protected:
         return std::all_of(exams.begin(), exams.end(),
                            [&](int n) { return entries.Count(KindOf(n).mark(n)) == 1; });
     }
+    // Rows of one exchange folder and a database each: the count of exam n across both databases,
+    // and the counts of `which` in each, for a message.
+    static int FiledAtEither(const Computer& a, const Computer& b, int n)
+    {
+        return a.Read(a.LocalDatabase()).Count(KindOf(n).mark(n)) +
+               b.Read(b.LocalDatabase()).Count(KindOf(n).mark(n));
+    }
+    static std::string CountedAtBoth(const Computer& a, const Computer& b, const std::vector<int>& which)
+    {
+        return "\n  " + a.name + ":" + Counted(a.Read(a.LocalDatabase()), which) + "\n  " + b.name + ":" +
+               Counted(b.Read(b.LocalDatabase()), which) + "\n";
+    }
+    // `receiver` starts and files the exams `first` arriving in `exchange`; then `other` starts and
+    // its title names the receiving computer.
+    static void ReceiverThenOther(Computer& receiver, Computer& other, const std::vector<int>& first,
+                                  const std::string& exchange)
+    {
+        receiver.Start();
+        ASSERT_TRUE(Opens(receiver)) << "the database's window never showed\n" << Screens(receiver, other);
+        for (int n : first)
+            receiver.Arrives(n, exchange);
+        ASSERT_TRUE(Until(40, [&] { return AllOnce(receiver.Read(receiver.LocalDatabase()), first); }))
+            << receiver.name << " does not receive:" << CountedAtBoth(receiver, other, first)
+            << Screens(receiver, other);
+        other.Start();
+        ASSERT_TRUE(Opens(other)) << "the database's window never showed\n" << Screens(receiver, other);
+        ASSERT_TRUE(Until(30, [&] { return Contains(other.Screen(), receiver.name); }))
+            << other.name << "'s title does not name the receiving computer\n"
+            << Screens(receiver, other);
+    }
 
     void RowOnOneDatabase(const TwoRow& row, Computer& a, Computer& b, const std::string& data);
     void RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Computer& b, const std::string& exchange,
@@ -428,27 +458,13 @@ void TwoComputerRow::RowOnOneExchangeFolder(const TwoRow& row, Computer& a, Comp
     const std::vector<int> middle = Range(2, trouble ? 3 : row.examsA - 2);
     const std::vector<int> last = trouble ? Range(5, row.examsA - 5) : std::vector<int>{};
     // Filed in either database: the count of each exam across both.
-    const auto filed = [&](int n) {
-        return a.Read(a.LocalDatabase()).Count(KindOf(n).mark(n)) +
-               b.Read(b.LocalDatabase()).Count(KindOf(n).mark(n));
-    };
-    const auto counted = [&](const std::vector<int>& which) {
-        return "\n  " + a.name + ":" + Counted(a.Read(a.LocalDatabase()), which) + "\n  " + b.name + ":" +
-               Counted(b.Read(b.LocalDatabase()), which) + "\n";
-    };
+    const auto filed = [&](int n) { return FiledAtEither(a, b, n); };
+    const auto counted = [&](const std::vector<int>& which) { return CountedAtBoth(a, b, which); };
 
     // The first computer receives, then the second starts.
-    a.Start();
-    ASSERT_TRUE(Opens(a)) << "the database's window never showed\n" << Screens(a, b);
-    for (int n : first)
-        a.Arrives(n, exchange);
-    ASSERT_TRUE(Until(40, [&] { return AllOnce(a.Read(a.LocalDatabase()), first); }))
-        << "the first computer does not receive:" << counted(first) << Screens(a, b);
-    b.Start();
-    ASSERT_TRUE(Opens(b)) << "the database's window never showed\n" << Screens(a, b);
-    EXPECT_TRUE(Until(30, [&] { return Contains(b.Screen(), a.name); }))
-        << "the second computer's title does not name the receiving one\n"
-        << Screens(a, b);
+    ReceiverThenOther(a, b, first, exchange);
+    if (HasFatalFailure())
+        return;
 
     if (row.killedAt)
         a.Faults("open HANG " + fs::weakly_canonical(fs::path(mountedA).parent_path()).string() + "/" +
@@ -636,30 +652,16 @@ void TwoComputerRow::BinderHung(const TwoRow& row, Computer& a, Computer& b, con
 {
     const std::vector<int> first = {0, 1};
     const std::vector<int> after = Range(2, row.examsA - 2);
-    const auto filed = [&](int n) {
-        return a.Read(a.LocalDatabase()).Count(KindOf(n).mark(n)) +
-               b.Read(b.LocalDatabase()).Count(KindOf(n).mark(n));
-    };
-    const auto counted = [&](const std::vector<int>& which) {
-        return "\n  " + a.name + ":" + Counted(a.Read(a.LocalDatabase()), which) + "\n  " + b.name + ":" +
-               Counted(b.Read(b.LocalDatabase()), which) + "\n";
-    };
+    const auto filed = [&](int n) { return FiledAtEither(a, b, n); };
+    const auto counted = [&](const std::vector<int>& which) { return CountedAtBoth(a, b, which); };
     const std::string stamp = exchange + "RxDLL_LastPolling.dat";
     const std::string lock = exchange + "RxDLL_Binding.lck";
     int both = 0;
 
     // The second computer receives; the first steps back.
-    b.Start();
-    ASSERT_TRUE(Opens(b)) << "the database's window never showed\n" << Screens(a, b);
-    for (int n : first)
-        b.Arrives(n, exchange);
-    ASSERT_TRUE(Until(40, [&] { return AllOnce(b.Read(b.LocalDatabase()), first); }))
-        << "the second computer does not receive:" << counted(first) << Screens(a, b);
-    a.Start();
-    ASSERT_TRUE(Opens(a)) << "the database's window never showed\n" << Screens(a, b);
-    ASSERT_TRUE(Until(30, [&] { return Contains(a.Screen(), b.name); }))
-        << "the first computer's title does not name the receiving one\n"
-        << Screens(a, b);
+    ReceiverThenOther(b, a, first, exchange);
+    if (HasFatalFailure())
+        return;
 
     // The first computer's share stands at the create of its stamp: the receiver dies, the first
     // takes the binding lock over and stands inside its binding, no stamp written.
