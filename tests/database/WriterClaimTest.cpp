@@ -782,6 +782,21 @@ int HaengenderSchreiber(const std::string& basis, Tat tat, const char* schritt, 
     return AmSchrittHaengen(basis, tat, schritt, "write HANG " + ordner + datei, nullptr, lines);
 }
 
+// This test as another computer for as long as it lives: the locks of the writer in the child
+// do not reach it.
+struct AndererRechner {
+    AndererRechner() { platform::SimulateLockFailure(ENOLCK); }
+    ~AndererRechner() { platform::SimulateLockFailure(0); }
+};
+
+// Waits until the claim of the pair `basis` is seen stale (a writer that renews it no more).
+void AnspruchVeraltet(const std::string& basis)
+{
+    platform::ShareClaim::Holder halter;
+    for (int i = 0; i < 40 && platform::ShareClaim::LiveHolder(basis + ".phd.writer", halter); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+}
+
 // The names the entries list, each entry checked against its record (readable, of the entry's
 // patient): `verfehlt` counts those that do not show their exam.
 std::vector<std::string> Geprueft(const std::string& basis, int& verfehlt)
@@ -835,21 +850,17 @@ TEST(WriterClaim, AWriteThatLandsLateCostsNoExamReportedFiled)
         });
         char da = 0;
         ASSERT_TRUE(kind.Read(&da, 1)) << "the writer did not reach " << fall.schritt;
-        // Another computer: the writer's locks do not reach this one.
-        const struct AndererRechner {
-            AndererRechner() { platform::SimulateLockFailure(ENOLCK); }
-            ~AndererRechner() { platform::SimulateLockFailure(0); }
-        } andererRechner;
-        // Its claim is renewed no more: stale after the limit.
-        platform::ShareClaim::Holder halter;
-        for (int i = 0; i < 40 && platform::ShareClaim::LiveHolder(basis + ".phd.writer", halter); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        // Another computer (the writer's locks do not reach this one), once the hung writer's
+        // claim, renewed no more, went stale.
+        const AndererRechner andererRechner;
+        AnspruchVeraltet(basis);
         if (fall.nehmer == Nehmer::ErstUnlesbar) {
             ASSERT_NE(JournalVon(basis), "");
             ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(JournalVon(basis)).string()));
             VelmorinDatenbank_klasse erst;
             EXPECT_EQ(erst.Oeffnen(basis + ".phf"), 0);
             platform::ClearFileFaults();
+            platform::ShareClaim::Holder halter;
             EXPECT_TRUE(platform::ShareClaim::LiveHolder(basis + ".phd.writer", halter))
                 << "the claim was not kept for the journal";
         }
@@ -932,13 +943,10 @@ TEST(WriterClaim, ALateRemovalOrSetAsideOfAJournalReachesOnlyItsOwnClaims)
         });
         char da = 0;
         ASSERT_TRUE(kind.Read(&da, 1)) << "the writer did not reach " << fall.schritt;
-        const struct AndererRechner {
-            AndererRechner() { platform::SimulateLockFailure(ENOLCK); }
-            ~AndererRechner() { platform::SimulateLockFailure(0); }
-        } andererRechner;
-        platform::ShareClaim::Holder halter;
-        for (int i = 0; i < 40 && platform::ShareClaim::LiveHolder(basis + ".phd.writer", halter); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        // Another computer (the writer's locks do not reach this one), once the hung writer's
+        // claim, renewed no more, went stale.
+        const AndererRechner andererRechner;
+        AnspruchVeraltet(basis);
         VelmorinDatenbank_klasse nehmer;
         ASSERT_EQ(nehmer.Oeffnen(basis + ".phf"), 1);
         ASSERT_EQ(nehmer.IstSchreibgeschuetzt(), 0) << "the hung writer's claim was not taken over";
