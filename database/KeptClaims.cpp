@@ -1,10 +1,15 @@
 #include "database/KeptClaims.h"
 
-#include <QCoreApplication>
-#include <QTimer>
+#include <pthread.h>
+
 #include <QtGlobal>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "database/ProductDatabase.h"
 #include "platform/FileSystem.h"
@@ -16,50 +21,54 @@ struct Gehalten {
     paarjournal::Paar paar;
 };
 
-// At the end of the program the claims still kept are left to go stale, never given back: the
-// journals they name are the next holder's to settle.
+// What the process keeps. Never freed: its thread may be inside a call on a share that hangs up
+// to the process's end; what it holds then stays unrenewed and goes stale, as a left claim does.
 struct Ablage {
-    std::mutex sperre;
+    std::mutex sperre;                           // the map and the thread's state
     std::map<std::string, Gehalten> ansprueche;  // by the claim file's path
-    bool geplant = false;
-    ~Ablage()
-    {
-        for (auto& [pfad, gehalten] : ansprueche)
-            gehalten.anspruch->Leave();
-    }
+    bool faedenLaeuft = false;
+    std::condition_variable wecken;
+    // Held while a kept claim is tried and while an open takes one up: never both at once.
+    std::mutex arbeit;
 };
+
+std::atomic<Ablage*> g_ablage{nullptr};
 
 Ablage& Gehaltene()
 {
-    static Ablage ablage;
-    return ablage;
+    static const bool einmal = [] {
+        g_ablage = new Ablage;
+        // The child of a fork has no thread of its parent: it starts with nothing kept (its
+        // parent's locks may have been held at the fork).
+        pthread_atfork(nullptr, nullptr, [] { g_ablage = new Ablage; });
+        return true;
+    }();
+    (void)einmal;
+    return *g_ablage.load();
 }
 
-// Seconds between two tries: as often as the claim is renewed.
+// Milliseconds between two tries: as often as the claim is renewed.
 int AbstandMs()
 {
     return std::max(1, platform::ShareClaim::LimitSeconds() / 6) * 1000;
 }
 
-void Planen()
+// The thread that tries the kept claims again, for as long as any is kept (a share that hangs holds
+// up this thread alone, never the window).
+void Laufen()
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    {
-        const std::lock_guard<std::mutex> guard(Gehaltene().sperre);
-        if (Gehaltene().geplant)
-            return;
-        Gehaltene().geplant = true;
-    }
-    QTimer::singleShot(AbstandMs(), app, [] {
+    Ablage& ablage = Gehaltene();
+    for (;;) {
         {
-            const std::lock_guard<std::mutex> guard(Gehaltene().sperre);
-            Gehaltene().geplant = false;
+            std::unique_lock<std::mutex> guard(ablage.sperre);
+            ablage.wecken.wait_for(guard, std::chrono::milliseconds(AbstandMs()));
+            if (ablage.ansprueche.empty()) {
+                ablage.faedenLaeuft = false;
+                return;
+            }
         }
-        if (GehalteneAnsprueche_klasse::Versuchen() > 0)
-            Planen();
-    });
+        GehalteneAnsprueche_klasse::Versuchen();
+    }
 }
 
 // The pair of a kept claim settled now under it: 1 settled (played back, nothing to settle, or set
@@ -90,24 +99,28 @@ void GehalteneAnsprueche_klasse::Behalten(std::shared_ptr<platform::ShareClaim> 
         "A journal beside %s that this program took over could not be settled now: its writer claim is "
         "kept and the journal tried again",
         platform::PathOnDisk(paar.phd).c_str());
-    {
-        const std::lock_guard<std::mutex> guard(Gehaltene().sperre);
-        const std::string pfad = anspruch->Path();
-        Gehaltene().ansprueche[pfad] = Gehalten{std::move(anspruch), paar};
+    Ablage& ablage = Gehaltene();
+    const std::lock_guard<std::mutex> guard(ablage.sperre);
+    const std::string pfad = anspruch->Path();
+    ablage.ansprueche[pfad] = Gehalten{std::move(anspruch), paar};
+    if (!ablage.faedenLaeuft) {
+        ablage.faedenLaeuft = true;
+        std::thread(Laufen).detach();
     }
-    Planen();
 }
 
 std::shared_ptr<platform::ShareClaim> GehalteneAnsprueche_klasse::Nehmen(const std::string& pfad)
 {
+    Ablage& ablage = Gehaltene();
+    const std::lock_guard<std::mutex> arbeit(ablage.arbeit);
     Gehalten gehalten;
     {
-        const std::lock_guard<std::mutex> guard(Gehaltene().sperre);
-        const auto it = Gehaltene().ansprueche.find(pfad);
-        if (it == Gehaltene().ansprueche.end())
+        const std::lock_guard<std::mutex> guard(ablage.sperre);
+        const auto it = ablage.ansprueche.find(pfad);
+        if (it == ablage.ansprueche.end())
             return nullptr;
         gehalten = std::move(it->second);
-        Gehaltene().ansprueche.erase(it);
+        ablage.ansprueche.erase(it);
     }
     if (gehalten.anspruch->Held())
         gehalten.anspruch->Confirm();
@@ -116,22 +129,30 @@ std::shared_ptr<platform::ShareClaim> GehalteneAnsprueche_klasse::Nehmen(const s
 
 int GehalteneAnsprueche_klasse::Versuchen()
 {
-    std::map<std::string, Gehalten> jetzt;
+    Ablage& ablage = Gehaltene();
+    std::vector<std::string> pfade;
     {
-        const std::lock_guard<std::mutex> guard(Gehaltene().sperre);
-        jetzt = Gehaltene().ansprueche;
+        const std::lock_guard<std::mutex> guard(ablage.sperre);
+        for (const auto& eintrag : ablage.ansprueche)
+            pfade.push_back(eintrag.first);
     }
-    for (const auto& [pfad, gehalten] : jetzt) {
+    for (const std::string& pfad : pfade) {
+        const std::lock_guard<std::mutex> arbeit(ablage.arbeit);
+        Gehalten gehalten;
+        {
+            // Taken up by an open meanwhile: that open settles it.
+            const std::lock_guard<std::mutex> guard(ablage.sperre);
+            const auto it = ablage.ansprueche.find(pfad);
+            if (it == ablage.ansprueche.end())
+                continue;
+            gehalten = it->second;
+        }
         const int stand = Klaeren(gehalten);
         if (stand == 0)
             continue;
         {
-            const std::lock_guard<std::mutex> guard(Gehaltene().sperre);
-            const auto it = Gehaltene().ansprueche.find(pfad);
-            // Taken up by an open meanwhile: that open holds it now.
-            if (it == Gehaltene().ansprueche.end() || it->second.anspruch != gehalten.anspruch)
-                continue;
-            Gehaltene().ansprueche.erase(it);
+            const std::lock_guard<std::mutex> guard(ablage.sperre);
+            ablage.ansprueche.erase(pfad);
         }
         if (stand > 0) {
             qInfo("The journal beside %s is settled: the writer claim kept for it is given back",
@@ -145,10 +166,12 @@ int GehalteneAnsprueche_klasse::Versuchen()
 
 void GehalteneAnsprueche_klasse::Zuruecklassen()
 {
+    Ablage& ablage = Gehaltene();
     std::map<std::string, Gehalten> alle;
     {
-        const std::lock_guard<std::mutex> guard(Gehaltene().sperre);
-        alle.swap(Gehaltene().ansprueche);
+        const std::lock_guard<std::mutex> arbeit(ablage.arbeit);
+        const std::lock_guard<std::mutex> guard(ablage.sperre);
+        alle.swap(ablage.ansprueche);
     }
     for (auto& [pfad, gehalten] : alle)
         gehalten.anspruch->Leave();
@@ -156,6 +179,7 @@ void GehalteneAnsprueche_klasse::Zuruecklassen()
 
 int GehalteneAnsprueche_klasse::Anzahl()
 {
-    const std::lock_guard<std::mutex> guard(Gehaltene().sperre);
-    return static_cast<int>(Gehaltene().ansprueche.size());
+    Ablage& ablage = Gehaltene();
+    const std::lock_guard<std::mutex> guard(ablage.sperre);
+    return static_cast<int>(ablage.ansprueche.size());
 }

@@ -17,18 +17,18 @@
 
 class GehalteneAnsprueche_klasse {
 public:
-    // Keeps `claim` (held, naming the unsettled journals) for the pair; tries it again later on the
-    // event loop of the program (none in a process without one: then only an open takes it up).
+    // Keeps `claim` (held, naming the unsettled journals) for the pair; a thread of its own tries it
+    // again every LimitSeconds() / 6 seconds while any is kept.
     static void Behalten(std::shared_ptr<platform::ShareClaim> claim, const paarjournal::Paar& paar);
     // The claim kept at the claim file `pfad`, taken out of the keeping, while it is still this
     // program's on the share; null otherwise (one found lost is dropped).
     static std::shared_ptr<platform::ShareClaim> Nehmen(const std::string& pfad);
-    // Tries to settle the pair of every claim kept (the timer calls it): a claim whose pair is
+    // Tries to settle the pair of every claim kept (that thread calls it): a claim whose pair is
     // settled, or whose journal was set aside, is given back; one lost is dropped. The number
     // still kept.
     static int Versuchen();
-    // Leaves every claim kept to go stale, as the end of the program does (they name their
-    // journals' claims on the share).
+    // Leaves every claim kept to go stale (they name their journals' claims on the share), as the
+    // end of the program does: nothing renews them then.
     static void Zuruecklassen();
     static int Anzahl();
 };
