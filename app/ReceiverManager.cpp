@@ -567,14 +567,13 @@ int ReceiverManager_klasse::PortVerbinden(int16_t port, int deviceType, int show
     }
     // The stamp's create may stand as well and come back after another program broke the lock:
     // asked again right before it takes its place.
-    if (g_bindend &&
-        System_klasse::PollingStempelSchreiben(Austausch(), [this] { return BindungGilt(); }) < 0) {
+    const std::function<bool()> gilt =
+        g_bindend ? std::function<bool()>([this] { return BindungGilt(); }) : std::function<bool()>();
+    if (System_klasse::PollingStempelSchreiben(Austausch(), gilt) < 0) {
         bindung->Entladen();
         bindungGebrochen_ = true;
         return 0;
     }
-    if (!g_bindend)
-        System_klasse::PollingStempelSchreiben(Austausch());
     void* wert = bindung.release();
     bindungen_.Add(port, wert);
     FelderSpeichern([port, deviceType](OptionsRecord& daten) { daten.SetBoundDevice(port, deviceType); });

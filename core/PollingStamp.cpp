@@ -328,8 +328,9 @@ bool (*System_klasse::PollingStempelAuffrischen)(const std::string& pfad,
                                                  const std::string& text) = StempelImPlatzAuffrischen;
 
 namespace {
-// The check of the binding under way (PollingStempelSchreiben's `bindungGilt`), null when none is.
-const std::function<bool()>* g_bindungGilt = nullptr;
+// The check of the binding under way on this thread (PollingStempelSchreiben's `bindungGilt`),
+// null when none is: the polls of other threads write their stamps meanwhile without it.
+thread_local const std::function<bool()>* g_bindungGilt = nullptr;
 
 // A stamp replaced whole takes its place only while the binding that writes it still holds, as
 // asked right before its rename: a temporary that came back late (the share stood inside its

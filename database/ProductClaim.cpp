@@ -14,6 +14,7 @@
 #include <QtGlobal>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -674,10 +675,17 @@ bool VelmorinDatenbank_klasse::JournalAbwarten(const paarjournal::Paar& paar, St
 
 bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paar)
 {
+    // Told from the import's worker and from the thread of the kept claims as well.
+    static std::mutex sperre;
     static std::set<std::string> gemeldet;
     const std::string wohin = paarjournal::BeiseiteGelegt(paar);
-    if (wohin.empty() || !gemeldet.insert(wohin).second)
+    if (wohin.empty())
         return false;
+    {
+        const std::lock_guard<std::mutex> guard(sperre);
+        if (!gemeldet.insert(wohin).second)
+            return false;
+    }
     // Nobody may be at the computer: the notice stands, news of its own also where an open meets it.
     const NoticeCause_class::Scope eigene("");
     const std::string was = paarjournal::BeiseiteWas(paar);

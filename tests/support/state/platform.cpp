@@ -9,6 +9,7 @@
 #include "platform/OpenDocument.h"
 #include "platform/RenewalWatch.h"
 #include "platform/Root.h"
+#include "platform/ShareClaim.h"
 #include "platform/WorkFolders.h"
 #include "tests/support/ProcessState.h"
 
@@ -28,6 +29,7 @@ const bool kSwitches = testenv::KeepAcrossTests([] {
         platform::SetProgramFolderOverride(std::nullopt);
         platform::SetPeerUserOverride(std::nullopt);
         platform::SimulateLockFailure(0);
+        platform::ShareClaim::SetLimitSeconds(0);
         platform::ClearFixedLocalTime();
         // Each test's folders are new to the process.
         platform::ForgetClearedFolders();
