@@ -100,6 +100,14 @@ String_class Austausch()
     return optionen->AustauschVerzeichnis();
 }
 
+// Whether two exchange folders are one (with or without the trailing separator).
+bool GleicherOrdner(String_class eins, String_class zwei)
+{
+    eins.AddBackslash();
+    zwei.AddBackslash();
+    return eins == zwei;
+}
+
 // Held while a program decides whether it binds the ports and binds them (until its stamp is
 // written): two programs starting at once, on one computer or on two that share the exchange
 // folder, never both bind. The lock file of the exchange folder taken by an exclusive create,
@@ -393,6 +401,11 @@ int ReceiverManager_klasse::EmpfangAbgeben()
     if (bindungen_.IsEmpty())
         return 0;
     const String_class austausch = Austausch();
+    // Bound in another exchange folder than the one of now (the options' folder could not be used
+    // at the binding and can now, a share back, or the other way round): this program receives
+    // here only once it has bound here, by the folder's binding lock and stamp, as at a start.
+    if (!GleicherOrdner(gebundenIn_, austausch))
+        return NeuBinden(austausch);
     if (!System_klasse::PollingStempelAbgegeben(austausch))
         return 0;
     ReceivingScope_klasse empfang("receiving given up");
@@ -400,6 +413,41 @@ int ReceiverManager_klasse::EmpfangAbgeben()
     // agent of this computer that took over keeps its own fields there.
     AlleEntladen();
     System_klasse::PollingStempelAufgeben(austausch);
+    return Zuruecktreten(austausch);
+}
+
+int ReceiverManager_klasse::NeuBinden(const String_class& austausch)
+{
+    ReceivingScope_klasse empfang("exchange folder changed");
+    const String_class verlassen = gebundenIn_;
+    const int mode = bindeModus_;
+    qInfo("Receivers: the exchange folder is %s now, the ports were bound in %s: this program binds anew",
+          austausch.c_str(), verlassen.c_str());
+    // Nothing of the binding before is kept: its ports, its stamp in the folder left, and one of
+    // this process's own from before in this folder (bound here before the share went away),
+    // which would stand for a receiver that is no more.
+    AlleEntladen();
+    System_klasse::PollingStempelAufgeben(verlassen);
+    System_klasse::PollingStempelAufgeben(austausch);
+    PortsZuruecksetzen();
+    GehalteneMeldungen meldungen;
+    BindeSperre sperre;
+    const bool frei = sperre.Nehmen(austausch);
+    const bool stempel = PollingAktuell();
+    SperreBeobachten(!frei && !stempel);
+    if (frei && !stempel) {
+        OptionenZugriff optionen;
+        optionen->Einlesen();
+        const Bindend bindend(sperre);
+        PortsBinden(mode);
+        return 0;
+    }
+    sperre.Freigeben();
+    return Zuruecktreten(austausch);
+}
+
+int ReceiverManager_klasse::Zuruecktreten(const String_class& austausch)
+{
     const Empfaenger empfaenger = EmpfaengerLesen(austausch);
     if (empfaenger.benannt == 1)
         qWarning("Receivers: %s of %s receives from %s now; this program's ports are unbound",
@@ -576,6 +624,7 @@ int ReceiverManager_klasse::PortVerbinden(int16_t port, int deviceType, int show
     }
     void* wert = bindung.release();
     bindungen_.Add(port, wert);
+    gebundenIn_ = Austausch();
     FelderSpeichern([port, deviceType](OptionsRecord& daten) { daten.SetBoundDevice(port, deviceType); });
     return 1;
 }
@@ -759,6 +808,7 @@ int ReceiverManager_klasse::AnderswoEmpfangen() const
 void ReceiverManager_klasse::AlleEntladen()
 {
     wartendePorts_.clear();
+    gebundenIn_ = String_class();
     while (!bindungen_.IsEmpty()) {
         Table_class::Pos pos = bindungen_.GetStartPosition();
         int32_t port = 0;

@@ -62,6 +62,10 @@ public:
     // tells it (the main program 32870, not with the agent option, and binds again once that
     // stamp went, BindenNachholen; the agent 32874 with the agent option, else 32875). 1 when it
     // stepped back (the agent then ends); the main program's tick and the agent's call it.
+    // The same when the exchange folder is no longer the one the ports were bound in (a share
+    // away or back, the options changed): the ports are unbound and this program binds in the
+    // folder of now as at a start, under its binding lock where no other program's stamp is
+    // fresh (0), else it steps back as above (1).
     int EmpfangAbgeben();
     // While this program receives: when the exchange folder of the options cannot be used (a
     // share away, a folder gone), the receiving and the import go on in the default exchange
@@ -148,6 +152,13 @@ private:
     // The binding under way is given up: what it bound is unbound, and this program binds once
     // the other's stamp is stale (BindenNachholen).
     void BindungZuruecknehmen(int mode);
+    // The exchange folder the bound ports receive in; empty while none is bound.
+    String_class gebundenIn_;
+    // EmpfangAbgeben's road when the exchange folder changed since the binding.
+    int NeuBinden(const String_class& austausch);
+    // Tells that another program receives in `austausch` and that this one, unbound, binds once
+    // that one's stamp is gone (the agent ends); 1.
+    int Zuruecktreten(const String_class& austausch);
     // Set by PortVerbinden when it found the binding under way no longer valid.
     bool bindungGebrochen_ = false;
     // Until when a program whose binding lock was broken inside its binding binds nothing: the

@@ -22,6 +22,7 @@
 #include "core/FileError.h"
 #include "core/HolderFile.h"
 #include "core/MessageService.h"
+#include "core/NoticeCause.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "core/Zeit.h"
@@ -313,6 +314,33 @@ void FremdesBeiseite(const std::string& pfad, const struct stat& an)
 }  // namespace
 
 namespace {
+// The trouble that another program's stamp stands in the folder where this process expected its
+// own (it wrote there, or was about to): told once, gone once this process writes its stamp
+// there again or gives the folder up.
+std::string FremderStempelUrsache(const String_class& verzeichnis)
+{
+    return "another program's polling stamp in " + std::string(verzeichnis);
+}
+
+void FremdenStempelMelden(const String_class& verzeichnis, const std::string& pfad)
+{
+    Stempel stempel;
+    const bool gelesen = StempelLesen(pfad, stempel);
+    const platform::EntryAtName an = platform::LookAtEntry(pfad, halterdatei::kGroessteDatei);
+    const std::string wer = gelesen && !stempel.Programm().empty()
+                                ? stempel.Programm() + " on " +
+                                      (stempel.Computer().empty() ? std::string("?") : stempel.Computer())
+                                : std::string("another program");
+    NoticeCause_class::Tell(
+        FremderStempelUrsache(verzeichnis), 0,
+        "Another program's polling stamp stands where this program expected its own:\n\n    " + pfad +
+            (an.stands ? " (of the account \"" + an.owner + "\")" : std::string()) + "\n\nIt names " + wer +
+            ", which receives from this exchange folder now. This program leaves the "
+            "receiving there to it.");
+}
+}  // namespace
+
+namespace {
 // Rewrites the stamp at `pfad` in place where it still names no other program, as read through the
 // descriptor that writes: another program's stamp, put in place by a rename after this process
 // looked, is never written over (the next look finds it and steps back).
@@ -412,6 +440,14 @@ int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis,
     }
     const int fehler = errno;
     Auffrischer().Aufnehmen(verzeichnis);
+    // Another program's stamp took the name while this one's was written (a create that lost to
+    // it, or a rename that found it there): that one receives, and this process writes no more
+    // there until it binds again. Told as what it is, not as a failed write.
+    if (!geschrieben && NenntAnderenSchreiber(aufDisk)) {
+        Auffrischer().Abgeben(verzeichnis);
+        FremdenStempelMelden(verzeichnis, aufDisk);
+        return 0;
+    }
 
     // A receiver writes the stamp at every poll, so a failed write is tried again at the next
     // one. It is told once, with the folder and the error by its name, as a notice that holds
@@ -419,6 +455,7 @@ int System_klasse::PollingStempelSchreiben(const String_class& verzeichnis,
     static std::map<std::string, std::string> gemeldet;  // one thread a copy (the polls): folder -> text
     const auto told = gemeldet.find(verzeichnis);
     if (geschrieben) {
+        NoticeCause_class::Gone(FremderStempelUrsache(verzeichnis));
         if (told != gemeldet.end()) {
             MessageService_class::TakeBackWarningStanding(MessageService_class::Build::Normal,
                                                           FileError_klasse::MeldungsId(kFileErrorCreate),
@@ -458,8 +495,8 @@ int System_klasse::PollingStempelAbgegeben(const String_class& verzeichnis)
 
 void System_klasse::PollingStempelAufgeben(const String_class& verzeichnis)
 {
-    Auffrischer().Abgeben(verzeichnis);
     Auffrischer().Entlassen(verzeichnis);
+    NoticeCause_class::Gone(FremderStempelUrsache(verzeichnis));
     const std::string pfad = platform::PathOnDisk(verzeichnis + kStempelName);
     // A stamp of this very process (a poll that wrote it after the other program's stamp went)
     // would stand for a receiver that is no more.
@@ -470,9 +507,15 @@ void System_klasse::PollingStempelAufgeben(const String_class& verzeichnis)
     platform::DropLiveMark(verzeichnis);
 }
 
+int System_klasse::PollingStempelEigen(const String_class& verzeichnis)
+{
+    return EigenerStempel(platform::PathOnDisk(verzeichnis + kStempelName)) ? 1 : 0;
+}
+
 int System_klasse::PollingStempelLoeschen(const String_class& verzeichnis)
 {
     Auffrischer().Entlassen(verzeichnis);
+    NoticeCause_class::Gone(FremderStempelUrsache(verzeichnis));
     int fehler = 0;
     platform::RemoveFile(verzeichnis + kStempelName, fehler);  // a missing stamp is no error
     platform::DropLiveMark(verzeichnis);

@@ -121,10 +121,13 @@ public:
     // then on neither the beat nor a poll writes over it (PollingStempelSchreiben answers 0
     // without a notice), until the process deletes its stamp or writes one where that stamp went.
     static int PollingStempelAbgegeben(const String_class& verzeichnis);
-    // The receiving in the folder is given up to the program whose stamp stands there: this
-    // process ends its writing and its mark on the folder and leaves that stamp as it is (only a
-    // stamp of this very process goes).
+    // The receiving in the folder is given up (to the program whose stamp stands there, or as
+    // this program binds in another folder): this process ends its writing and its mark on the
+    // folder and leaves another's stamp as it is (only a stamp of this very process goes).
     static void PollingStempelAufgeben(const String_class& verzeichnis);
+    // 1 when the stamp in the folder is this process's own (by its identity): the program bound
+    // its ports there.
+    static int PollingStempelEigen(const String_class& verzeichnis);
     // Deletes the stamp (a missing one is no error) and ends this process's writing of it;
     // always 1.
     static int PollingStempelLoeschen(const String_class& verzeichnis);

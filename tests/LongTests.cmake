@@ -31,6 +31,8 @@ foreach(_test IN ITEMS
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceiverWhoseMountHungStepsBack  # GetParam() = ReceiverWhoseMountHungStepsBack"
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceivingWriterRestartedWithinItsClaimsLimit  # GetParam() = ReceivingWriterRestartedWithinItsClaimsLimit"
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/BinderWhoseShareStoodInItsBindingBindsNothing  # GetParam() = BinderWhoseShareStoodInItsBindingBindsNothing"
+        "ShareReturn/ShareReturnRow.OneReceiverWithinTheBindingsLimitAndEveryExamOnce/ServerDownFor15Seconds  # GetParam() = ServerDownFor15Seconds"
+        "ShareReturn/ShareReturnRow.OneReceiverWithinTheBindingsLimitAndEveryExamOnce/ServerDownFor110Seconds  # GetParam() = ServerDownFor110Seconds"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/KilledInABatchFiledAgainRepairedAndCompressed  # GetParam() = KilledInABatchFiledAgainRepairedAndCompressed"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/TwoComputersOfOneNameOnOneDatabase  # GetParam() = TwoComputersOfOneNameOnOneDatabase"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/TwoComputersOfOneNameOnOneExchangeFolder  # GetParam() = TwoComputersOfOneNameOnOneExchangeFolder"

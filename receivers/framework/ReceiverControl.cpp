@@ -52,9 +52,15 @@ void EmpfangsVerzeichnisNachfuehren()
     alt.AddBackslash();
     if (vergleich == alt)
         return;
+    // The receiving goes there only once this program has bound there (its host decides under the
+    // folder's binding lock, as at a start, and writes this process's stamp there): a share that
+    // came back may have another program's receiver already, and files taken up there by two
+    // programs at once may be lost. Until then the poll stays where it was bound.
+    if (!System_klasse::PollingStempelEigen(vergleich))
+        return;
     EmpfangsVerzeichnisSetzen(verzeichnis);
-    // Nobody receives in the folder left any more: its stamp goes.
-    System_klasse::PollingStempelLoeschen(alt);
+    // This process receives in the folder left no more: a stamp of its own there goes.
+    System_klasse::PollingStempelAufgeben(alt);
     qInfo("Receivers: receiving in %s from now on (before: %s)", vergleich.c_str(), alt.c_str());
 }
 

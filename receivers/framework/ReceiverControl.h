@@ -99,7 +99,8 @@ private:
 // when that one cannot be written to.
 String_class EmpfangsVerzeichnisDerOptionen();
 // At every poll: a receive folder chosen while the options' folder could not be used (a share
-// away when the ports were bound) gives way to it once it can, and the other way round, so that
-// the receiving follows the folder the program imports from without a restart. The stamp of the
-// folder left goes.
+// away when the ports were bound) gives way to it once this program has bound there (this
+// process's stamp stands there: its host decided under that folder's binding lock), and the other
+// way round, so that the receiving follows the folder the program imports from without a
+// restart. This process's stamp in the folder left goes.
 void EmpfangsVerzeichnisNachfuehren();

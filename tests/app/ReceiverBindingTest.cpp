@@ -767,6 +767,81 @@ TEST_F(Binding, AProgramWhoseStampAnotherTookOverStepsBack)
     }
 }
 
+// Bound in the program's own exchange folder while the options' folder (a share) could not be
+// used: once it can again, the ports are bound there only by that folder's decision, as at a
+// start. Where another program's stamp is fresh there, this program unbinds and leaves the
+// receiving to it; where none is (a stamp of this very process from before the share went away
+// names a receiver that is no more), it binds there, its stamp in the share and none left in its
+// own folder.
+TEST_F(Binding, AfterTheExchangeFolderComesBackThePortsAreBoundThereOnlyByItsDecision)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32870);
+    const std::string own = System_klasse::ExchangeVerzeichnis();
+    const std::string shared = testenv::ShortDir("binding-share") + "/ex/";
+    const std::string sharedStamp = shared + "RxDLL_LastPolling.dat";
+    const auto exchangeFolderOfTheOptions = [](const std::string& folder) {
+        Optionen_klasse options;
+        options.Einlesen();
+        options.Daten.SetUseSpecialFolder(folder.empty() ? 0 : 1);
+        if (!folder.empty())
+            ASSERT_TRUE(options.Daten.SetSpecialFolder(folder));
+        options.Setzen();
+    };
+    const std::string examroom = "145075\r\nTorvale\r\nEXAMROOM\r\n4711\r\n";
+    const struct {
+        const char* what;
+        std::function<void()> there;  // what stands in the share when it is back
+        bool beforeItWentAway;        // put there before the share went away
+        bool binds;
+    } rows[] = {
+        {"nobody receives there", [] {}, false, true},
+        {"another program's stamp is fresh there",
+         [&] { std::ofstream(sharedStamp, std::ios::binary) << examroom; }, false, false},
+        {"this process's own stamp from before the share went away",
+         [&] { System_klasse::PollingStempelSchreiben(shared); }, true, true},
+    };
+    const std::string away = shared.substr(0, shared.size() - 1) + "-away";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(fs::path(shared).parent_path());
+        fs::create_directories(fs::path(shared).parent_path());
+        platform::ForgetAllRenewals();
+        testenv::Dialogs().ClearShown();
+        Configure({{5, 2}});
+        exchangeFolderOfTheOptions(shared);
+        fs::create_directories(shared);
+        if (row.beforeItWentAway)
+            row.there();
+        fs::rename(shared, away);  // the share goes away
+        ReceiverManager_klasse manager;
+        ASSERT_EQ(manager.EmpfaengerAktivieren(1, 1), 1);
+        ASSERT_TRUE(fs::exists(Stamp()));
+        EXPECT_EQ(manager.EmpfangAbgeben(), 0);  // still away: nothing changes
+
+        fs::rename(away, shared);  // back
+        if (!row.beforeItWentAway)
+            row.there();
+        EXPECT_EQ(manager.EmpfangAbgeben(), row.binds ? 0 : 1);
+        EXPECT_FALSE(fs::exists(Stamp())) << "this program's stamp stays in the folder it left";
+        EXPECT_EQ(manager.ModuleGeladen(), row.binds ? 1 : 0);
+        const std::string stamp = TextOf(sharedStamp);
+        if (row.binds) {
+            EXPECT_EQ(Log(), "init 0\nreset 7 0\nexit 7\ninit 0\nreset 7 0\n");
+            EXPECT_TRUE(System_klasse::PollingStempelEigen(shared)) << stamp;
+            EXPECT_TRUE(testenv::Dialogs().Shown().empty());
+        } else {
+            EXPECT_EQ(stamp, examroom);
+            ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+            EXPECT_EQ(testenv::Dialogs().Shown()[0].textId, 32870);
+            EXPECT_EQ(manager.BindenNachholen(), 0) << "bound beside the receiver";
+        }
+        EXPECT_EQ(manager.EmpfangAbgeben(), 0);
+        manager.Freigeben();
+        fs::remove(testenv::TempRoot() + "/fake.log");
+    }
+    exchangeFolderOfTheOptions("");
+}
+
 TEST_F(Binding, WithTheAgentOptionAndNoAutomaticStartThePortsComeBackWhenTheAgentEnds)
 {
     Configure({{5, 2}}, 1);

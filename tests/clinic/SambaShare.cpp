@@ -459,17 +459,19 @@ bool SambaShare::ServerUp()
     server_ = Run({Program("nsenter"), platform::QtPath("--net=" + netns_), Program("smbd"), "-F",
                    "--no-process-group", "-s", platform::QtPath(folder_ + "/smb.conf")},
                   QProcessEnvironment::systemEnvironment());
-    ::umount2(netns_.c_str(), MNT_DETACH);  // the server holds the namespace now
-    netns_.clear();
     if (!problem.empty())
         return false;
     const std::string tcp = "/proc/" + std::to_string(server_->processId()) + "/net/tcp";
-    if (!Until(std::chrono::seconds(20),
-               [&] { return TextOf(tcp).find(":01BD 00000000:0000 0A") != std::string::npos; })) {
-        problem = "the Samba server does not listen again; its log:\n" + TextOf(folder_ + "/log/smbd.log");
-        return false;
-    }
-    return true;
+    const bool listens = Until(std::chrono::seconds(20), [&] {
+        return TextOf(tcp).find(":01BD 00000000:0000 0A") != std::string::npos;
+    });
+    // The server has entered the namespace once it listens there: it holds it from now on.
+    ::umount2(netns_.c_str(), MNT_DETACH);
+    netns_.clear();
+    if (!listens)
+        problem = "the Samba server does not listen again; its log:\n" + TextOf(folder_ + "/log/smbd.log") +
+                  OutputTail();
+    return listens;
 }
 
 }  // namespace clinic

@@ -651,6 +651,50 @@ TEST_F(PollingStampTest, AFailedWriteIsToldOnceWithoutWaitingAndWrittenAgainAtTh
     System_klasse::PollingStempelLoeschen(folder_);
 }
 
+namespace {
+// The writer that loses to another program: that one's stamp is put at the name first.
+std::string g_fremderStempel;
+bool VerlierenderSchreiber(const std::string& pfad, const std::string&)
+{
+    std::ofstream(pfad + ".other", std::ios::binary) << g_fremderStempel;
+    fs::rename(pfad + ".other", pfad);
+    errno = EEXIST;
+    return false;
+}
+}  // namespace
+
+// The first write of this process's stamp in a folder loses to another program's, which took the
+// name meanwhile (two programs that came back to a share at once): that is told, once, as what
+// it is, naming that program, its computer and the file, and not as a write that failed; this
+// process writes no more there and the notice goes once it gives the folder up.
+TEST_F(PollingStampTest, AnotherProgramsStampWhereThisOneExpectedItsOwnIsToldOnceAsSuch)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().ClearShown();
+    g_fremderStempel = "101010\r\nTorvale\r\nEXAMROOM\r\n4711\r\n";
+    const auto echt = System_klasse::PollingStempelErstellen;
+    System_klasse::PollingStempelErstellen = VerlierenderSchreiber;
+    EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 0);
+    System_klasse::PollingStempelErstellen = echt;
+    for (int mal = 0; mal < 3; ++mal)
+        EXPECT_EQ(System_klasse::PollingStempelSchreiben(folder_), 0);
+    EXPECT_EQ(System_klasse::PollingStempelAbgegeben(folder_), 1);
+    EXPECT_EQ(Content(), g_fremderStempel);
+    ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+    const std::string text = testenv::Dialogs().Shown()[0].text;
+    EXPECT_NE(text.find("Another program's polling stamp stands where this program expected its own"),
+              std::string::npos)
+        << text;
+    for (const std::string& named :
+         {stamp_, std::string("Torvale on EXAMROOM"), std::string("of the account")})
+        EXPECT_NE(text.find(named), std::string::npos) << named << " in:\n" << text;
+    EXPECT_EQ(text.find(std::strerror(EEXIST)), std::string::npos) << text;
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 1);
+    System_klasse::PollingStempelAufgeben(folder_);
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 0);
+    EXPECT_EQ(Content(), g_fremderStempel);
+}
+
 // Another account of the group puts a link (to a file, or to nothing) or a copy only it can read
 // at the stamp's name. Without a living writer that stamp goes without a word and whoever binds
 // writes its own; with one it counts as that writer's. Nothing follows the link.

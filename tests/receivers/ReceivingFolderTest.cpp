@@ -1,7 +1,9 @@
 // A receiver bound while the exchange folder of the options could not be used (a share away)
-// receives in the program's own exchange folder; once the options' folder can be used again, the
-// next poll receives there, the device files that wait there are taken up, and the stamp of the
-// folder left goes.
+// receives in the program's own exchange folder. Once the options' folder can be used again, its
+// polls take nothing up there until the program has bound there (its host's decision, which
+// writes this process's stamp there; another program may receive there already); then the next
+// poll receives there, the device files that wait there are taken up, and its stamp in the folder
+// left goes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,7 +30,7 @@ void ExchangeFolderOfTheOptions(const std::string& folder)
 }
 }  // namespace
 
-TEST(ReceivingFolder, FollowsTheOptionsFolderOnceItCanBeUsedAgain)
+TEST(ReceivingFolder, FollowsTheOptionsFolderOnlyOnceTheProgramBoundThere)
 {
     const std::string own = System_klasse::ExchangeVerzeichnis();
     fs::create_directories(own);
@@ -44,6 +46,12 @@ TEST(ReceivingFolder, FollowsTheOptionsFolderOnceItCanBeUsedAgain)
 
         fs::create_directories(shared);  // the share is back, with an exam that arrived meanwhile
         octodatei::Write(shared + "new.OC1", octodatei::O123());
+        modul.TimerAbgelaufen(nullptr);
+        EXPECT_EQ(std::string(EmpfangsVerzeichnis()), own);
+        EXPECT_TRUE(fs::exists(shared + "new.OC1"));
+        EXPECT_FALSE(fs::exists(shared + "RxDLL_LastPolling.dat"));
+
+        ASSERT_EQ(System_klasse::PollingStempelSchreiben(shared), 1);  // the program bound there
         modul.TimerAbgelaufen(nullptr);
         EXPECT_EQ(std::string(EmpfangsVerzeichnis()), shared);
         EXPECT_FALSE(fs::exists(shared + "new.OC1"));
