@@ -696,6 +696,10 @@ int SkriptHandler_klasse::ImportRoutine()
     AnderemEmpfaengerWeichen(anderswo);
     if (anderswo)
         return 0;
+    // Bound in the folder used while the share was away: the share's exams are taken up only once
+    // this program has bound there (the tick's binding decision comes after this pass).
+    if (manager && manager->AnderenOrtsGebunden())
+        return 0;
     // The receiver plug-ins poll on threads of their own. The pass waits a moment for a poll under
     // way (whose exam file may not have its marks yet), never longer: the window would. Left, it
     // tries again within a tenth of a second, and has its turn once that poll ends, since polls

@@ -805,6 +805,11 @@ int ReceiverManager_klasse::AnderswoEmpfangen() const
     return empfaenger.hier || empfaenger.benannt == 0 ? 0 : 1;
 }
 
+int ReceiverManager_klasse::AnderenOrtsGebunden() const
+{
+    return !bindungen_.IsEmpty() && !GleicherOrdner(gebundenIn_, Austausch()) ? 1 : 0;
+}
+
 void ReceiverManager_klasse::AlleEntladen()
 {
     wartendePorts_.clear();

@@ -96,6 +96,10 @@ public:
     // stamp is fresh and names no process of this computer, or cannot be read): the exams of the
     // exchange folder are that one's to file, not this program's, until it binds itself.
     int AnderswoEmpfangen() const;
+    // 1 when this program's ports are bound in another exchange folder than the options' folder of
+    // now (a share gone or back since the binding): it files nothing from this folder until it
+    // has bound here.
+    int AnderenOrtsGebunden() const;
     // The title's note on the program that receives while this one does not.
     String_class EmpfaengerText() const;
     // True while the binding lock of the exchange folder has been held for seconds with no

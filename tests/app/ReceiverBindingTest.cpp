@@ -821,7 +821,10 @@ TEST_F(Binding, AfterTheExchangeFolderComesBackThePortsAreBoundThereOnlyByItsDec
         fs::rename(away, shared);  // back
         if (!row.beforeItWentAway)
             row.there();
+        EXPECT_EQ(manager.AnderenOrtsGebunden(), 1)
+            << "the import would take up the share's exams before the binding";
         EXPECT_EQ(manager.EmpfangAbgeben(), row.binds ? 0 : 1);
+        EXPECT_EQ(manager.AnderenOrtsGebunden(), 0);
         EXPECT_FALSE(fs::exists(Stamp())) << "this program's stamp stays in the folder it left";
         EXPECT_EQ(manager.ModuleGeladen(), row.binds ? 1 : 0);
         const std::string stamp = TextOf(sharedStamp);
