@@ -16,6 +16,7 @@
 #include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "database/Document.h"
+#include "database/KeptClaims.h"
 #include "database/PracticeLink.h"
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
@@ -55,6 +56,10 @@ constexpr int kWenigerEintraegeText = 55291;
 constexpr int kJa = 6;
 
 // Why a pair is not opened when its files could not be read whole now: nothing is changed then.
+// How long an open waits for this program's try of the pair's journal under a kept claim
+// (database/KeptClaims.h); a try that takes longer hangs on the share.
+constexpr int kBehaltenWartenMs = 1000;
+
 constexpr const char* kUnlesbarGrund =
     "Its files cannot be read now (a read failed: a network share that is away or does not answer, "
     "a disk error). Nothing was changed; the database is opened again as soon as its files can be "
@@ -479,7 +484,16 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     const std::string ursache = OeffnenUrsache(pfad);
     NoticeCause_class::Scope oeffnenScope(ursache);
     KeptFilesPutBack(pfad);
-    if (Vorhanden(pfad)) {
+    // A claim this program keeps for the pair whose try of the journal hangs on the share: nothing
+    // of the pair is read now (it would wait for that share as well); the open says so, as a read
+    // that fails does, and is tried again.
+    const GehalteneAnsprueche_klasse::Aufnahme aufnahme(SchreiberAnspruch(Basis(pfad) + ".phd"),
+                                                        kBehaltenWartenMs);
+    if (aufnahme.Haengt()) {
+        grund = kUnlesbarGrund;
+        qWarning("%s is not opened: the share of the journal its kept writer claim tries does not answer",
+                 std::string(pfad).c_str());
+    } else if (Vorhanden(pfad)) {
         Basispfad = Basis(pfad);
         // The database's folder may be shared: nothing below it is reached through a link.
         platform::AddWorkFolder(std::string(Basispfad.FolderOfPath()));
