@@ -734,10 +734,17 @@ bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, i
     PhfDatei.Oeffnen(String_class());
     PhdDatei.NurLesenSetzen(1);
     PhdDatei.NameSetzen(ordner + "/" + std::string(phd.FileNameOfPath()));
-    // The directory in the scratch folder is this process's alone (no other program reaches the
-    // folder): it is written as its own writer, beside an exam file that is only read.
+    // The directory in the scratch folder is this process's alone (no other account enters the
+    // folder, no other program knows it): it is written as its own writer, beside an exam file
+    // that is only read. Its gate confirms right before each call that the folder still is the
+    // one this process made for it.
     const paarjournal::Paar notPaar{std::string(PhfDatei.DateiName()), std::string(PhdDatei.DateiName())};
-    paarjournal::SchreiberSetzen(notPaar, {platform::OwnHolder().token, [] { return true; }, {}, {}, 0, {}});
+    paarjournal::SchreiberSetzen(notPaar, {platform::OwnHolder().token,
+                                           [ordner] { return platform::IsOwnScratchFolder(ordner); },
+                                           {},
+                                           {},
+                                           0,
+                                           {}});
     const bool aufgebaut = PhdDatei.DirectorySortieren(Sortierung, 1) == 0;
     paarjournal::SchreiberSetzen(notPaar, {});
     if (!aufgebaut || PhdDatei.Oeffnen(String_class()) != 0)
@@ -816,6 +823,48 @@ void VelmorinDatenbank_klasse::NotOrdnerEntfernen()
         return;
     platform::RemoveFolderTree(notOrdner_);
     notOrdner_.clear();
+}
+
+bool VelmorinDatenbank_klasse::LeerEntfernen(const String_class& phf)
+{
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
+    if (!Vorhanden(phf))
+        return false;
+    Basispfad = Basis(phf);
+    platform::AddWorkFolder(std::string(Basispfad.FolderOfPath()));
+    const String_class phd = Basispfad + ".phd";
+    const paarjournal::Paar paar{std::string(phf), std::string(phd)};
+    bool entfernt = false;
+    // Only a claim taken fresh: one taken over from a program that left it goes to the next open,
+    // which settles what that program left.
+    if (SchreiberNehmen(phd) && !uebernommen_ && paarjournal::Pruefen(paar) == paarjournal::Stand::Keiner &&
+        !paarjournal::AbgeschnitteneStehen(paar)) {
+        // Judged under the claim: nobody files into it meanwhile. Only what was read as empty is.
+        PHF_File_klasse exams(nullptr);
+        exams.FehlerAnzeigen() = 0;
+        exams.NurLesenSetzen(1);
+        bool leer = exams.Oeffnen(phf) == 0 && exams.RecordAnzahl() == 0;
+        exams.Schliessen();
+        if (leer && Vorhanden(phd)) {
+            PHD_File_klasse verzeichnis(nullptr);
+            verzeichnis.FehlerAnzeigen() = 0;
+            verzeichnis.NurLesenSetzen(1);
+            leer = verzeichnis.Oeffnen(phd) == 0 && verzeichnis.EintragAnzahl() == 0;
+            verzeichnis.Schliessen();
+        }
+        if (leer) {
+            // The exam file first, by which a database is opened; each removal passes the gate.
+            PhfDatei.NameSetzen(phf);
+            PhdDatei.NameSetzen(phd);
+            PhfDatei.FehlerAnzeigen() = 0;
+            PhdDatei.FehlerAnzeigen() = 0;
+            entfernt = PhfDatei.Loeschen(0) == 1 && PhdDatei.Loeschen(0) == 1;
+            PhfDatei.FehlerAnzeigen() = 1;
+            PhdDatei.FehlerAnzeigen() = 1;
+        }
+    }
+    SchreiberAufgeben();
+    return entfernt;
 }
 
 void VelmorinDatenbank_klasse::WiederOeffnen(const String_class& phf)

@@ -655,6 +655,37 @@ TEST(WriterClaim, AKeptClaimsHungShareHoldsUpNoOpenOfAnotherDatabase)
     EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert"}));
 }
 
+// A scratch pair this program made (a NONAME database, the raw-data view's) is removed at the
+// program's end through the pair's gate, under its claim, and only while it holds no exam: in a
+// shared data folder another program may have taken it up or filed into it.
+TEST(WriterClaim, AScratchPairIsRemovedOnlyUnderItsClaimWhileEmpty)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    const struct {
+        const char* name;
+        Exams exams;
+        bool andererSchreibt;
+        bool entfernt;
+    } faelle[] = {
+        {"empty, its claim free", {}, false, true},
+        {"empty, another program writes it", {}, true, false},
+        {"an exam filed into it", {{"Alt, Anna", 1}}, false, false},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const std::string basis = testenv::FreshDir("noname") + "/NONAME1";
+        PaarMitExams(basis, fall.exams);
+        platform::ShareClaim anderer("EXAMROOM");
+        if (fall.andererSchreibt)
+            ASSERT_EQ(anderer.Take(basis + ".phd.writer", "Torvale"), platform::ShareClaim::Result::Taken);
+        VelmorinDatenbank_klasse db;
+        EXPECT_EQ(db.LeerEntfernen(basis + ".phf"), fall.entfernt);
+        EXPECT_EQ(fs::exists(basis + ".phf"), !fall.entfernt);
+        EXPECT_EQ(fs::exists(basis + ".phd"), !fall.entfernt);
+        EXPECT_EQ(fs::exists(basis + ".phd.writer"), fall.andererSchreibt) << "the claim was not given back";
+    }
+}
+
 // A directory that looks damaged while another program holds the claim (its change under way: a
 // patient change marks the directory invalid first) is read as it is, never rebuilt, copied aside
 // or removed: neither by a reader nor by an opener whose claim that program took during the open.
