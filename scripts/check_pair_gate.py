@@ -9,8 +9,9 @@ gate that confirms the claim on the share right before the call (formats/PairGat
 A change is found by what it touches, in every source file of the program:
 
   * a call that writes, cuts, makes, removes, moves or copies over a file, or opens one for
-    writing (the system's calls, std::filesystem, QFile, fopen with a mode that writes, the file
-    calls of platform/), fails the check when what it is given leads to a pair: a name of
+    writing (the system's calls, std::filesystem, QFile, file streams, fopen with a mode that
+    writes, the file calls of platform/, and a function of the same file that hands one of its
+    own parameters to such a call as what it changes), fails the check when what it is given leads to a pair: a name of
     the pair's files or of what stands beside them (the exam file, the directory, the journal, a
     pair, the database's path), directly or through the function's own variables (a descriptor
     opened on such a name, a path made from one). It passes only through paartor:: (or the record
@@ -152,7 +153,7 @@ def tainted_names(parameters, body):
     # Assignments and declarations with a value: name = ..., name(...), name{...}, for (x : ...).
     for match in re.finditer(r"\b([A-Za-z_]\w*)\s*(?:\+?=(?!=)\s*([^;]*)|\(([^;]*)\)\s*;|\{([^;]*)\}\s*;)", body):
         sources.setdefault(match.group(1), []).append(match.group(2) or match.group(3) or match.group(4) or "")
-    for match in re.finditer(r"\bfor\s*\([^;:)]*?\b([A-Za-z_]\w*)\s*:\s*([^)]*)\)", body):
+    for match in re.finditer(r"\bfor\s*\((?:[^;:)]|::)*?\b([A-Za-z_]\w*)\s*:(?!:)\s*([^;]*?)\)\s*[{\w]", body):
         sources.setdefault(match.group(1), []).append(match.group(2))
     # Descriptors and objects given to a call that fills them (an out argument): fd from open()
     # is the usual form, covered by the assignment above.
@@ -187,6 +188,10 @@ def call_pattern(names):
     return re.compile(r"(?:" + "|".join(alternatives) + r")\s*\(")
 
 
+# A file stream made on a name (std::ofstream opens it for writing, std::fstream may write it).
+STREAM = re.compile(r"(?<![\w.>])(?:std::)?(o?fstream)\s*(?:[A-Za-z_]\w*\s*)?[({]")
+
+
 def calls_in(body, free_names, object_names):
     """(position, what, argument text, object text) of the calls in the body that change a file."""
     found = []
@@ -201,6 +206,10 @@ def calls_in(body, free_names, object_names):
         if name in OPEN_CALLS and not WRITE_FLAGS.search(arguments):
             continue
         found.append((match.start(), bare, arguments, ""))
+    for match in STREAM.finditer(body):
+        bracket = body[match.end() - 1]
+        arguments = body[match.end():closing(body, match.end(), bracket, ")" if bracket == "(" else "}")]
+        found.append((match.start(), match.group(1), arguments, ""))
     member = re.compile(r"([\w\]\)]+(?:\s*(?:\.|->)\s*[\w]+(?:\([^()]*\))?)*)\s*(?:\.|->)\s*(" +
                         "|".join(object_names) + r")\s*\(")
     for match in member.finditer(body):
@@ -216,6 +225,10 @@ WRITES_BYTES = {"write", "pwrite", "writev", "pwritev", "Write", "Pwrite", "Writ
                 "WriteWholeFile", "MarkeSchreiben"}
 
 
+# Calls whose first argument is only read (the source of a copy).
+READS_FIRST = {"CopyFileInto", "CopyAsNewFile", "copy_file", "copy", "sendfile", "copy_file_range"}
+
+
 def targets(what, arguments):
     """The arguments of a call that name what a file call works on (a name, a descriptor, both
     names of a rename), never the bytes it writes."""
@@ -229,11 +242,38 @@ def targets(what, arguments):
             parts.append(arguments[start:i])
             start = i + 1
     parts.append(arguments[start:])
-    return parts[0] if what.split("::")[-1] in WRITES_BYTES else ",".join(parts)
+    bare = what.split("::")[-1]
+    if bare in WRITES_BYTES:
+        return parts[0]
+    return ",".join(parts[1:] if bare in READS_FIRST else parts)
 
 
 def leads_to(text, pair):
     return bool(PAIR_WORD.search(text)) or bool(identifiers(text) & pair)
+
+
+def own_mutators(functions_of_file, mutators, code, lines):
+    """The functions of a file that hand one of their own parameters, as the file or name to
+    change, to a call that changes a file (found again until no new one turns up): a call of one
+    of them in that file changes what it is given."""
+    own = set()
+    while True:
+        known = mutators | own
+        new = set()
+        for name, parameters, body, start in functions_of_file:
+            bare = name.split("::")[-1]
+            if bare in known or not parameters.strip():
+                continue
+            _pair, from_params = tainted_names(parameters, body)
+            for position, what, arguments, obj in calls_in(body, known, OBJECT_CALLS):
+                if marked(lines, line_of(code, start + position)):
+                    continue
+                if identifiers(targets(what, arguments)) & from_params or identifiers(obj) & from_params:
+                    new.add(bare)
+                    break
+        if not new:
+            return own
+        own |= new
 
 
 def raw_offences(rel, text, mutators):
@@ -242,7 +282,9 @@ def raw_offences(rel, text, mutators):
         return found
     code = code_of(text)
     lines = text.split("\n")
-    for name, parameters, body, start in functions(code):
+    defined = functions(code)
+    mutators = mutators | own_mutators(defined, mutators, code, lines)
+    for name, parameters, body, start in defined:
         pair, _ = tainted_names(parameters, body)
         # A member of a pair's file object (the exam file's, the directory's) is that pair's file.
         if PAIR_WORD.search("::".join(name.split("::")[:-1])):

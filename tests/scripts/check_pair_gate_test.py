@@ -39,6 +39,9 @@ CASES = [
     ("database/ProductMaintenance.cpp", "void f() { platform::RenameIntoPlace(fd, temp, phd); }", True),
     ("database/ProductDatabase.cpp", "void f() { platform::CopyAsNewFile(phd, phd + \".bak\"); }", True),
     ("formats/PhdFile.cpp", OBJECT_OK + "void PHD_File_klasse::f() { datei_->Write(a, n); }", True),
+    ("database/KeptClaims.cpp", "bool Weg(const std::string& p) { return platform::RemoveTempFile(p); }\n"
+                                "void f(const Paar& paar) { Weg(paar.phd); }", True),
+    ("app/Export.cpp", "void f(const std::string& phd) { std::ofstream aus(phd + \".bak\"); }", True),
     # A writer whose confirmation is always true: a door around the gate.
     ("database/ProductDatabase.cpp", "void f(const Paar& p) { paarjournal::SchreiberSetzen(p, {t, [] { return true; }}); }",
      True),
@@ -62,6 +65,8 @@ CASES = [
                                      "    paarjournal::SchreiberSetzen(p, {t, [o] { return platform::IsOwnScratchFolder(o); }});\n}\n",
      False),
     ("drawing/Out.cpp", "void f(const std::string& journal) { FILE* d = fopen(journal.c_str(), \"rb\"); }", False),
+    ("database/KeptClaims.cpp", "bool Weg(const std::string& p) { return platform::RemoveTempFile(p); }\n"
+                                "void f(const std::string& log) { Weg(log); }", False),
     ("core/File.cpp", "int File_klasse::X()\n{\n    if (AenderungFreigeben() && s)\n        datei_->Write(a, n);\n"
                       "    if (AenderungFreigeben())\n        datei_->SetLength(3);\n}\n", False),
     ("core/SystemFiles.cpp", "int File_klasse::Kopieren()\n{\n    kopie->Write(a, n);\n}\n", False),
