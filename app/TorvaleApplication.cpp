@@ -36,6 +36,7 @@
 #include "core/Timer.h"
 #include "database/Clipboard.h"
 #include "database/Document.h"
+#include "database/ProductDatabase.h"
 #include "database/RunModes.h"
 #include "database/TargetDialog.h"
 #include "drawing/print/PrinterObject.h"
@@ -125,11 +126,20 @@ std::vector<String_class>& RawDataFiles()
     return files;
 }
 
-// Both files of a database pair.
+// Both files of a scratch database pair this process made, under the pair's claim and only while
+// it holds no exam: the data folder may be shared, and another program may have taken it up.
 void PaarLoeschen(const String_class& phf)
 {
-    platform::RemoveTempFile(phf);
-    platform::RemoveTempFile(phf.FolderOfPath() + phf.FileTitleOfPath() + ".phd");
+    // A window that still holds it removes it under the claim it holds.
+    for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken()) {
+        auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
+        if (datenbank && datenbank->Geoeffnet && datenbank->Datenbankpfad == phf) {
+            datenbank->LeerEntfernen(phf);
+            return;
+        }
+    }
+    VelmorinDatenbank_klasse paar;
+    paar.LeerEntfernen(phf);
 }
 
 // Start-up messages.
@@ -475,10 +485,8 @@ int TorvaleApplikation_klasse::AufraeumenBeiEnde()
             0, "", 0, 0);
     }
     // Scratch databases: only the NONAME pairs this process made, and only while they hold no exam.
-    for (const String_class& phf : ScratchFiles()) {
-        if (platform::Exists(phf) && DatenbankOhneUntersuchung(phf))
-            PaarLoeschen(phf);
-    }
+    for (const String_class& phf : ScratchFiles())
+        PaarLoeschen(phf);
     ScratchFiles().clear();
     for (const String_class& phf : RawDataFiles())
         PaarLoeschen(phf);

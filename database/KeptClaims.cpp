@@ -19,17 +19,19 @@ namespace {
 struct Gehalten {
     std::shared_ptr<platform::ShareClaim> anspruch;
     paarjournal::Paar paar;
+    bool imVersuch = false;  // its try runs now, on the share, with no lock held
+    int vorgemerkt = 0;      // opens that take it up now: no try of it starts meanwhile
 };
 
 // What the process keeps. Never freed: its thread may be inside a call on a share that hangs up
 // to the process's end; what it holds then stays unrenewed and goes stale, as a left claim does.
+// The lock guards the map and the thread's state alone: no call on a share is made under it.
 struct Ablage {
-    std::mutex sperre;                           // the map and the thread's state
+    std::mutex sperre;
     std::map<std::string, Gehalten> ansprueche;  // by the claim file's path
     bool faedenLaeuft = false;
     std::condition_variable wecken;
-    // Held while a kept claim is tried and while an open takes one up: never both at once.
-    std::mutex arbeit;
+    std::condition_variable versuchZurueck;  // a try came back from the share
 };
 
 std::atomic<Ablage*> g_ablage{nullptr};
@@ -112,19 +114,45 @@ void GehalteneAnsprueche_klasse::Behalten(std::shared_ptr<platform::ShareClaim> 
 std::shared_ptr<platform::ShareClaim> GehalteneAnsprueche_klasse::Nehmen(const std::string& pfad)
 {
     Ablage& ablage = Gehaltene();
-    const std::lock_guard<std::mutex> arbeit(ablage.arbeit);
-    Gehalten gehalten;
+    std::shared_ptr<platform::ShareClaim> anspruch;
     {
         const std::lock_guard<std::mutex> guard(ablage.sperre);
         const auto it = ablage.ansprueche.find(pfad);
-        if (it == ablage.ansprueche.end())
+        if (it == ablage.ansprueche.end() || it->second.imVersuch)
             return nullptr;
-        gehalten = std::move(it->second);
+        anspruch = std::move(it->second.anspruch);
         ablage.ansprueche.erase(it);
     }
-    if (gehalten.anspruch->Held())
-        gehalten.anspruch->Confirm();
-    return gehalten.anspruch->Held() ? gehalten.anspruch : nullptr;
+    if (anspruch->Held())
+        anspruch->Confirm();
+    return anspruch->Held() ? anspruch : nullptr;
+}
+
+GehalteneAnsprueche_klasse::Aufnahme::Aufnahme(const std::string& pfad, int wartenMs) : pfad_(pfad)
+{
+    Ablage& ablage = Gehaltene();
+    std::unique_lock<std::mutex> guard(ablage.sperre);
+    const auto frei = [&] {
+        const auto it = ablage.ansprueche.find(pfad_);
+        return it == ablage.ansprueche.end() || !it->second.imVersuch;
+    };
+    haengt_ = !ablage.versuchZurueck.wait_for(guard, std::chrono::milliseconds(wartenMs), frei);
+    const auto it = ablage.ansprueche.find(pfad_);
+    if (!haengt_ && it != ablage.ansprueche.end()) {
+        ++it->second.vorgemerkt;
+        vorgemerkt_ = true;
+    }
+}
+
+GehalteneAnsprueche_klasse::Aufnahme::~Aufnahme()
+{
+    if (!vorgemerkt_)
+        return;
+    Ablage& ablage = Gehaltene();
+    const std::lock_guard<std::mutex> guard(ablage.sperre);
+    const auto it = ablage.ansprueche.find(pfad_);
+    if (it != ablage.ansprueche.end() && it->second.vorgemerkt > 0)
+        --it->second.vorgemerkt;
 }
 
 int GehalteneAnsprueche_klasse::Versuchen()
@@ -137,24 +165,32 @@ int GehalteneAnsprueche_klasse::Versuchen()
             pfade.push_back(eintrag.first);
     }
     for (const std::string& pfad : pfade) {
-        const std::lock_guard<std::mutex> arbeit(ablage.arbeit);
+        // What the try works on is copied under the lock; the share is called without it.
         Gehalten gehalten;
         {
-            // Taken up by an open meanwhile: that open settles it.
             const std::lock_guard<std::mutex> guard(ablage.sperre);
             const auto it = ablage.ansprueche.find(pfad);
-            if (it == ablage.ansprueche.end())
+            // Taken up by an open meanwhile (or being taken up now): that open settles it.
+            if (it == ablage.ansprueche.end() || it->second.imVersuch || it->second.vorgemerkt > 0)
                 continue;
+            it->second.imVersuch = true;
             gehalten = it->second;
         }
         const int stand = Klaeren(gehalten);
-        if (stand == 0)
-            continue;
+        bool nochGehalten = false;
         {
             const std::lock_guard<std::mutex> guard(ablage.sperre);
-            ablage.ansprueche.erase(pfad);
+            const auto it = ablage.ansprueche.find(pfad);
+            // Left meanwhile (the program ends): nothing more is done with it here.
+            nochGehalten = it != ablage.ansprueche.end() && it->second.anspruch == gehalten.anspruch;
+            if (nochGehalten) {
+                it->second.imVersuch = false;
+                if (stand != 0)
+                    ablage.ansprueche.erase(it);
+            }
         }
-        if (stand > 0) {
+        ablage.versuchZurueck.notify_all();
+        if (nochGehalten && stand > 0) {
             qInfo("The journal beside %s is settled: the writer claim kept for it is given back",
                   platform::PathOnDisk(gehalten.paar.phd).c_str());
             gehalten.anspruch->NameUnsettled({});
@@ -169,10 +205,10 @@ void GehalteneAnsprueche_klasse::Zuruecklassen()
     Ablage& ablage = Gehaltene();
     std::map<std::string, Gehalten> alle;
     {
-        const std::lock_guard<std::mutex> arbeit(ablage.arbeit);
         const std::lock_guard<std::mutex> guard(ablage.sperre);
         alle.swap(ablage.ansprueche);
     }
+    ablage.versuchZurueck.notify_all();
     for (auto& [pfad, gehalten] : alle)
         gehalten.anspruch->Leave();
 }
@@ -182,4 +218,12 @@ int GehalteneAnsprueche_klasse::Anzahl()
     Ablage& ablage = Gehaltene();
     const std::lock_guard<std::mutex> guard(ablage.sperre);
     return static_cast<int>(ablage.ansprueche.size());
+}
+
+bool GehalteneAnsprueche_klasse::ImVersuch(const std::string& pfad)
+{
+    Ablage& ablage = Gehaltene();
+    const std::lock_guard<std::mutex> guard(ablage.sperre);
+    const auto it = ablage.ansprueche.find(pfad);
+    return it != ablage.ansprueche.end() && it->second.imVersuch;
 }

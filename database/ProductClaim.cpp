@@ -421,6 +421,7 @@ bool VelmorinDatenbank_klasse::PaarSchreibbar()
     for (int d = 0; d < 2; ++d) {
         if (dateien[d]->Datei() && !dateien[d]->NurLesen())
             continue;
+        // changes nothing: opened for writing only to learn whether it may be, and closed unwritten
         auto datei = platform::SharedFile::Open(platform::PathOnDisk(Basispfad + endungen[d]), "r+b",
                                                 platform::kDenyWrite);
         if (!datei)

@@ -16,6 +16,7 @@
 #include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "database/Document.h"
+#include "database/KeptClaims.h"
 #include "database/PracticeLink.h"
 #include "database/RunModes.h"
 #include "database/TestListLink.h"
@@ -55,6 +56,10 @@ constexpr int kWenigerEintraegeText = 55291;
 constexpr int kJa = 6;
 
 // Why a pair is not opened when its files could not be read whole now: nothing is changed then.
+// How long an open waits for this program's try of the pair's journal under a kept claim
+// (database/KeptClaims.h); a try that takes longer hangs on the share.
+constexpr int kBehaltenWartenMs = 1000;
+
 constexpr const char* kUnlesbarGrund =
     "Its files cannot be read now (a read failed: a network share that is away or does not answer, "
     "a disk error). Nothing was changed; the database is opened again as soon as its files can be "
@@ -479,7 +484,16 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     const std::string ursache = OeffnenUrsache(pfad);
     NoticeCause_class::Scope oeffnenScope(ursache);
     KeptFilesPutBack(pfad);
-    if (Vorhanden(pfad)) {
+    // A claim this program keeps for the pair whose try of the journal hangs on the share: nothing
+    // of the pair is read now (it would wait for that share as well); the open says so, as a read
+    // that fails does, and is tried again.
+    const GehalteneAnsprueche_klasse::Aufnahme aufnahme(SchreiberAnspruch(Basis(pfad) + ".phd"),
+                                                        kBehaltenWartenMs);
+    if (aufnahme.Haengt()) {
+        grund = kUnlesbarGrund;
+        qWarning("%s is not opened: the share of the journal its kept writer claim tries does not answer",
+                 std::string(pfad).c_str());
+    } else if (Vorhanden(pfad)) {
         Basispfad = Basis(pfad);
         // The database's folder may be shared: nothing below it is reached through a link.
         platform::AddWorkFolder(std::string(Basispfad.FolderOfPath()));
@@ -720,10 +734,17 @@ bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, i
     PhfDatei.Oeffnen(String_class());
     PhdDatei.NurLesenSetzen(1);
     PhdDatei.NameSetzen(ordner + "/" + std::string(phd.FileNameOfPath()));
-    // The directory in the scratch folder is this process's alone (no other program reaches the
-    // folder): it is written as its own writer, beside an exam file that is only read.
+    // The directory in the scratch folder is this process's alone (no other account enters the
+    // folder, no other program knows it): it is written as its own writer, beside an exam file
+    // that is only read. Its gate confirms right before each call that the folder still is the
+    // one this process made for it.
     const paarjournal::Paar notPaar{std::string(PhfDatei.DateiName()), std::string(PhdDatei.DateiName())};
-    paarjournal::SchreiberSetzen(notPaar, {platform::OwnHolder().token, [] { return true; }, {}, {}, 0, {}});
+    paarjournal::SchreiberSetzen(notPaar, {platform::OwnHolder().token,
+                                           [ordner] { return platform::IsOwnScratchFolder(ordner); },
+                                           {},
+                                           {},
+                                           0,
+                                           {}});
     const bool aufgebaut = PhdDatei.DirectorySortieren(Sortierung, 1) == 0;
     paarjournal::SchreiberSetzen(notPaar, {});
     if (!aufgebaut || PhdDatei.Oeffnen(String_class()) != 0)
@@ -802,6 +823,48 @@ void VelmorinDatenbank_klasse::NotOrdnerEntfernen()
         return;
     platform::RemoveFolderTree(notOrdner_);
     notOrdner_.clear();
+}
+
+bool VelmorinDatenbank_klasse::LeerEntfernen(const String_class& phf)
+{
+    const ReceivingScope_klasse::DatenbankArbeit arbeit;
+    if (!Vorhanden(phf))
+        return false;
+    Basispfad = Basis(phf);
+    platform::AddWorkFolder(std::string(Basispfad.FolderOfPath()));
+    const String_class phd = Basispfad + ".phd";
+    const paarjournal::Paar paar{std::string(phf), std::string(phd)};
+    bool entfernt = false;
+    // Only a claim taken fresh: one taken over from a program that left it goes to the next open,
+    // which settles what that program left.
+    if (SchreiberNehmen(phd) && !uebernommen_ && paarjournal::Pruefen(paar) == paarjournal::Stand::Keiner &&
+        !paarjournal::AbgeschnitteneStehen(paar)) {
+        // Judged under the claim: nobody files into it meanwhile. Only what was read as empty is.
+        PHF_File_klasse exams(nullptr);
+        exams.FehlerAnzeigen() = 0;
+        exams.NurLesenSetzen(1);
+        bool leer = exams.Oeffnen(phf) == 0 && exams.RecordAnzahl() == 0;
+        exams.Schliessen();
+        if (leer && Vorhanden(phd)) {
+            PHD_File_klasse verzeichnis(nullptr);
+            verzeichnis.FehlerAnzeigen() = 0;
+            verzeichnis.NurLesenSetzen(1);
+            leer = verzeichnis.Oeffnen(phd) == 0 && verzeichnis.EintragAnzahl() == 0;
+            verzeichnis.Schliessen();
+        }
+        if (leer) {
+            // The exam file first, by which a database is opened; each removal passes the gate.
+            PhfDatei.NameSetzen(phf);
+            PhdDatei.NameSetzen(phd);
+            PhfDatei.FehlerAnzeigen() = 0;
+            PhdDatei.FehlerAnzeigen() = 0;
+            entfernt = PhfDatei.Loeschen(0) == 1 && PhdDatei.Loeschen(0) == 1;
+            PhfDatei.FehlerAnzeigen() = 1;
+            PhdDatei.FehlerAnzeigen() = 1;
+        }
+    }
+    SchreiberAufgeben();
+    return entfernt;
 }
 
 void VelmorinDatenbank_klasse::WiederOeffnen(const String_class& phf)

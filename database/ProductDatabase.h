@@ -219,6 +219,10 @@ public:
                                                    const std::shared_ptr<bool>& verloren = nullptr);
     // Tells a journal that was set aside (once for each place it went to); true when it told one.
     static bool BeiseiteGelegtMelden(const paarjournal::Paar& paar);
+    // Removes the pair of the exam file `phf` (a scratch database this program made) under its
+    // claim, through the pair's gate, when it holds no exam and no change of it stands: a pair
+    // another program writes now, took up or filed into stays. True when it was removed.
+    bool LeerEntfernen(const String_class& phf);
 
     // The number of directory sorts run after an insert (for the insert's tests and reports).
     int NachsortierungenGezaehlt = 0;

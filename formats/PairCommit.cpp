@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/CommitMark.h"
+#include "formats/PairGate.h"
 #include "formats/WriteSteps.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -45,9 +46,10 @@ bool Festgelegt(const std::string& basis)
     return formats::MarkeLesen(basis, zeilen) && !zeilen.empty() && zeilen[0] == kArt;
 }
 
-// Renames the plain file `von` into `nach`'s place, as the very file found there: a link another
-// user of the database folder put at `von` (or swapped in) never takes the place, and is removed.
-bool Umbenennen(const std::string& von, const std::string& nach)
+// Renames the plain file `von` into `nach`'s place, as the very file found there, through the
+// pair's gate: a link another user of the database folder put at `von` (or swapped in) never
+// takes the place, and is removed.
+bool Umbenennen(const paartor::Paar& paar, const std::string& von, const std::string& nach)
 {
     const platform::BelowWorkFolder bei(von);
     const int fd = bei.Open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -57,10 +59,10 @@ bool Umbenennen(const std::string& von, const std::string& nach)
             ::close(fd);
         struct stat da {};
         if (bei.Stat(da, false) && !S_ISREG(da.st_mode) && !S_ISDIR(da.st_mode))
-            bei.Unlink();
+            paartor::Entfernen(paar, von);
         return false;
     }
-    const bool ok = platform::RenameIntoPlace(fd, von, nach);
+    const bool ok = paartor::Einsetzen(paar, fd, von, nach);
     ::close(fd);
     return ok;
 }
@@ -77,65 +79,24 @@ std::string MarkeName(const std::string& phf)
     return formats::MarkePfad(Basis(platform::PathOnDisk(phf)));
 }
 
-bool NeuSchreiben(const std::string& pfad, const std::string& bytes)
-{
-    const std::string ziel = NeuName(pfad);
-    struct stat alt {};
-    const mode_t modus =
-        platform::BelowWorkFolder(platform::PathOnDisk(pfad)).Stat(alt, true) ? (alt.st_mode & 0777) : 0644;
-    // Made new, never through a link another user of the database folder put at the name: one
-    // left there (or an old copy) goes first.
-    platform::RemoveTempFile(ziel);
-    const int fd = platform::CreateNewFile(ziel, modus);
-    if (fd < 0)
-        return false;
-    platform::SetModeWhereKept(fd, modus | S_IWUSR, ziel);
-    bool ok = true;
-    std::size_t fertig = 0;
-    while (ok && fertig < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + fertig, bytes.size() - fertig);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            fertig += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok)
-        platform::RemoveTempFile(ziel);
-    return ok;
-}
-
-int Uebernehmen(const std::string& phf, const std::string& phd)
-{
-    formats::SchreibSchritt("paar-marke-vorher");
-    if (!platform::SyncFolderOf(phf) || !formats::MarkeSchreiben(Basis(platform::PathOnDisk(phf)), {kArt})) {
-        Verwerfen(phf, phd);
-        return -1;
-    }
-    formats::SchreibSchritt("paar-marke-gesetzt");
-    const int ergebnis = Abschliessen(phf, phd);
-    return ergebnis < 0 ? -2 : 0;
-}
-
-void Verwerfen(const std::string& phf, const std::string& phd)
-{
-    platform::RemoveTempFile(NeuName(phf));
-    platform::RemoveTempFile(NeuName(phd));
-}
-
 int Abschliessen(const std::string& phf, const std::string& phd)
 {
+    // Every removal and rename passes the pair's gate: only the holder of the pair's claim,
+    // confirmed right before each call, finishes or clears what an earlier version left.
+    const paartor::Paar paar{phf, phd};
     const std::string basis = Basis(platform::PathOnDisk(phf));
     if (!Festgelegt(basis)) {
+        bool ok = true;
         if (Da(formats::MarkePfad(basis)))
-            formats::MarkeEntfernen(basis);
-        if (Da(NeuName(phf)) || Da(NeuName(phd))) {
-            Verwerfen(phf, phd);
-            platform::SyncFolderOf(phf);
+            ok = paartor::MarkeEntfernen(paar, basis);
+        for (const std::string* pfad : {&phf, &phd}) {
+            const std::string neu = NeuName(*pfad);
+            if (Da(neu))
+                ok = paartor::Entfernen(paar, neu) && ok;
         }
-        return 0;
+        if (ok)
+            platform::SyncFolderOf(phf);
+        return ok ? 0 : -1;
     }
     // The directory first, as everywhere: the exam file, by which a database is opened, is the
     // last file to change.
@@ -143,14 +104,13 @@ int Abschliessen(const std::string& phf, const std::string& phd)
     for (const std::string* pfad : {&phd, &phf}) {
         const std::string neu = NeuName(*pfad);
         if (Da(neu)) {
-            ok = Umbenennen(neu, platform::PathOnDisk(*pfad)) && ok;
+            ok = Umbenennen(paar, neu, platform::PathOnDisk(*pfad)) && ok;
             formats::SchreibSchritt("paar-umbenannt");
         }
     }
     if (!ok || !platform::SyncFolderOf(phf))
         return -1;
-    formats::MarkeEntfernen(basis);
-    return 1;
+    return paartor::MarkeEntfernen(paar, basis) ? 1 : -1;
 }
 
 bool AktuelleNamen(const std::string& phf, const std::string& phd, std::string& phfAktuell,

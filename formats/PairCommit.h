@@ -22,21 +22,10 @@ std::string NeuName(const std::string& pfad);
 // "<base>.commit" of the pair whose exam file is `phf`.
 std::string MarkeName(const std::string& phf);
 
-// Writes `bytes` as the new content of `pfad` (NeuName), synced, with the permissions of the
-// file it is to replace. False when it could not be written whole (nothing is left then).
-bool NeuSchreiben(const std::string& pfad, const std::string& bytes);
-
-// Commits the new files written by NeuSchreiben: marker, renames, marker removed. 0 when the
-// new pair is in place; -1 when the marker could not be written (the new files are removed and
-// the old pair stays); -2 when a rename failed after the marker (the next Abschliessen finishes).
-int Uebernehmen(const std::string& phf, const std::string& phd);
-
-// Removes new files that were not committed.
-void Verwerfen(const std::string& phf, const std::string& phd);
-
-// Finishes an interrupted replacement of the pair (see above). 1 when a committed replacement
-// was finished, 0 when there was nothing to finish (leftovers removed), -1 when the files could
-// not be put into place.
+// Finishes an interrupted replacement of the pair (see above), every removal and rename through
+// the pair's gate (formats/PairGate.h): nothing without the pair's claim. 1 when a committed
+// replacement was finished, 0 when there was nothing to finish (leftovers removed), -1 when the
+// files could not be put into place or the leftovers removed (the claim not this program's).
 int Abschliessen(const std::string& phf, const std::string& phd);
 
 // Without writing anything: the files that hold the pair as last committed (the new files

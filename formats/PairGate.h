@@ -11,7 +11,7 @@
 // Like a file layer every call passes (the record and whole-file operations of the exam file and
 // the directory objects ask it too, File_klasse::AenderungFreigeben), nothing else in the program
 // opens a pair's file for writing or changes one by name; scripts/check_pair_gate.py fails on any
-// other such call in the files that work on a pair.
+// other such call, in any source file, that is given a name or descriptor of a pair's file.
 //
 // What no check can fence is a call handed to the share before a stop that lands after another
 // program took the claim over (README, "A write that lands late").

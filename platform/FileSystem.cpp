@@ -464,6 +464,28 @@ bool RemoveFolderTree(const std::string& folder)
     return at.Ok() && RemoveEntryAt(at.Folder(), at.Name());
 }
 
+namespace {
+// The scratch folders this process made, by path: their device and inode as made.
+std::mutex g_scratchLock;
+std::map<std::string, std::pair<dev_t, ino_t>> g_scratch;
+}  // namespace
+
+bool IsOwnScratchFolder(const std::string& folder)
+{
+    std::pair<dev_t, ino_t> made{};
+    {
+        std::lock_guard<std::mutex> guard(g_scratchLock);
+        const auto it = g_scratch.find(folder);
+        if (it == g_scratch.end())
+            return false;
+        made = it->second;
+    }
+    struct stat info {};
+    return ::lstat(PathOnFileSystem(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_dev == made.first && info.st_ino == made.second && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
 std::string CreatePrivateScratchFolder()
 {
     std::error_code ec;
@@ -474,7 +496,13 @@ std::string CreatePrivateScratchFolder()
     std::string folder = (system / "velmorin-XXXXXX").string();
     if (!::mkdtemp(folder.data()))
         return std::string();
-    return PathFromFileSystemOrTell(folder);
+    const std::string path = PathFromFileSystemOrTell(folder);
+    struct stat info {};
+    if (!path.empty() && ::lstat(folder.c_str(), &info) == 0) {
+        std::lock_guard<std::mutex> guard(g_scratchLock);
+        g_scratch[path] = {info.st_dev, info.st_ino};
+    }
+    return path;
 }
 
 bool CreateFolder(const std::string& path)

@@ -101,6 +101,9 @@ bool RemoveFolderTree(const std::string& folder);
 // Makes a new folder in the system's temporary folder ($TMPDIR, else /tmp) that only the user
 // may enter, under a name nobody else has. Its path (without a trailing '/'), "" on failure.
 std::string CreatePrivateScratchFolder();
+// True while `folder` is one CreatePrivateScratchFolder made in this process and still stands as
+// it was made: the same folder (never a link), this account's, entered by nobody else.
+bool IsOwnScratchFolder(const std::string& folder);
 
 // Creates exactly the last level of the path; false when it exists or its parent is missing.
 bool CreateFolder(const std::string& path);

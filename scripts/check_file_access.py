@@ -75,6 +75,7 @@ NO_ROW = {
     "TellLinkRefused": "writes the log line; touches nothing",
     "KeptFileName": "makes a name; touches nothing",
     "TellNotAFile": "writes the log line; touches nothing",
+    "IsOwnScratchFolder": "looks at a folder this process made outside every work folder, never through a link",
 }
 
 

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/PairCommit.h"
 #include "formats/PairJournal.h"
 #include "formats/PhdFile.h"
 #include "formats/PhfFile.h"
@@ -796,5 +797,37 @@ TEST(PairJournal, ABatchWhoseClaimWasLostFilesNothingAndLeavesItsJournalToTheNex
         ASSERT_EQ(wieder.Oeffnen(), 0);
         EXPECT_EQ(wieder.phd.EintragAnzahl(), verloren < vorCommit ? 7 : 10)
             << "reserve records of zeros are no exams";
+    }
+}
+
+// What an earlier version left of a replacement of both files (the new files beside them, and its
+// mark once it committed) is finished or cleared only by the holder of the pair's claim,
+// confirmed right before each call: without the claim nothing of it is renamed or removed.
+TEST(PairJournal, AnEarlierVersionsReplacementIsFinishedOnlyUnderTheClaim)
+{
+    for (const bool festgelegt : {true, false}) {
+        for (const bool eigen : {true, false}) {
+            SCOPED_TRACE(std::string(festgelegt ? "committed" : "not committed") +
+                         (eigen ? ", the claim this program's" : ", the claim another's"));
+            const std::string ordner = testenv::FreshDir("frueher") + "/";
+            const paarjournal::Paar paar{ordner + "db.phf", ordner + "db.phd"};
+            std::ofstream(paar.phf, std::ios::binary) << "old exam file";
+            std::ofstream(paar.phd, std::ios::binary) << "old directory";
+            std::ofstream(paar.phf + ".new", std::ios::binary) << "new exam file";
+            std::ofstream(paar.phd + ".new", std::ios::binary) << "new directory";
+            if (festgelegt)
+                std::ofstream(ordner + "db.commit", std::ios::binary) << "paar\n";
+            paarjournal::SchreiberSetzen(paar, {"holder", [eigen] { return eigen; }});
+            const int ergebnis = paarcommit::Abschliessen(paar.phf, paar.phd);
+            paarjournal::SchreiberSetzen(paar, {});
+
+            const bool neu = eigen && festgelegt;
+            EXPECT_EQ(ergebnis, !eigen ? -1 : festgelegt ? 1 : 0);
+            EXPECT_EQ(Lesen(paar.phf), neu ? "new exam file" : "old exam file");
+            EXPECT_EQ(Lesen(paar.phd), neu ? "new directory" : "old directory");
+            EXPECT_EQ(std::filesystem::exists(paar.phf + ".new"), !eigen);
+            EXPECT_EQ(std::filesystem::exists(paar.phd + ".new"), !eigen);
+            EXPECT_EQ(std::filesystem::exists(ordner + "db.commit"), festgelegt && !eigen);
+        }
     }
 }

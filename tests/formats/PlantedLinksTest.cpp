@@ -17,6 +17,7 @@
 #include "core/File.h"
 #include "formats/CommitMark.h"
 #include "formats/PairCommit.h"
+#include "formats/PairJournal.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileShare.h"
 #include "platform/FileSystem.h"
@@ -87,12 +88,17 @@ TEST(PlantedLinks, NoWriteInASharedFolderFollowsALinkPlantedAtItsNames)
          {"db.phf.new", "db.phd.new", "db.commit"},
          true,
          [](const std::string& folder) {
+             // What an earlier version left committed, finished by the holder of the pair's claim.
              platform::ReplaceFileAtomically(folder + "db.phf", "old exam file");
              platform::ReplaceFileAtomically(folder + "db.phd", "old directory");
-             return paarcommit::NeuSchreiben(folder + "db.phf", "new exam file") &&
-                    paarcommit::NeuSchreiben(folder + "db.phd", "new directory") &&
-                    paarcommit::Uebernehmen(folder + "db.phf", folder + "db.phd") == 0 &&
-                    Plain(folder + "db.phf") && Plain(folder + "db.phd");
+             const paarjournal::Paar paar{folder + "db.phf", folder + "db.phd"};
+             paarjournal::SchreiberSetzen(paar, {"holder", [] { return true; }});
+             const bool fertig = platform::ReplaceFileAtomically(folder + "db.phf.new", "new exam file") &&
+                                 platform::ReplaceFileAtomically(folder + "db.phd.new", "new directory") &&
+                                 platform::ReplaceFileAtomically(folder + "db.commit", "paar\n") &&
+                                 paarcommit::Abschliessen(folder + "db.phf", folder + "db.phd") == 1;
+             paarjournal::SchreiberSetzen(paar, {});
+             return fertig && Plain(folder + "db.phf") && Plain(folder + "db.phd");
          }},
         {"new file by name",
          {"report.txt"},

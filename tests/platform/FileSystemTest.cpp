@@ -195,6 +195,14 @@ TEST(FileSystem, AScratchFolderIsTheUsersAloneAndGoesWithoutFollowingItsLinks)
     ASSERT_EQ(::lstat(scratch.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, 0700u);
+    // Known as this process's own only as made: not one removed, not another folder, not one
+    // another account may enter.
+    EXPECT_TRUE(platform::IsOwnScratchFolder(scratch));
+    EXPECT_FALSE(platform::IsOwnScratchFolder(other));
+    EXPECT_FALSE(platform::IsOwnScratchFolder(privat));
+    ASSERT_EQ(::chmod(scratch.c_str(), 0750), 0);
+    EXPECT_FALSE(platform::IsOwnScratchFolder(scratch));
+    ASSERT_EQ(::chmod(scratch.c_str(), 0700), 0);
 
     ASSERT_TRUE(platform::CreateFolders(scratch + "/sub/deeper"));
     Touch(scratch + "/sub/deeper/clinic.phd");
@@ -213,6 +221,7 @@ TEST(FileSystem, AScratchFolderIsTheUsersAloneAndGoesWithoutFollowingItsLinks)
 
     EXPECT_TRUE(platform::RemoveFolderTree(scratch + "/"));
     EXPECT_FALSE(platform::EntryExists(scratch));
+    EXPECT_FALSE(platform::IsOwnScratchFolder(scratch));
     EXPECT_TRUE(platform::RemoveFolderTree(scratch));  // nothing there: nothing left
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(privat)));
     std::ifstream kept(privat + "/keep.txt");
