@@ -51,6 +51,11 @@ LoeschenDialog_class::LoeschenDialog_class(QWidget* parent) : QDialog(parent)
         auto* knopf = new QPushButton(WindowText(Knopftext(k.text, k.ersatz)), this);
         knopf->setObjectName(QString::number(k.id));
         knopf->setAutoDefault(false);
+        // Enter keeps the exam: the answer that deletes is never the one a key press gives.
+        if (k.id == kNein) {
+            knopf->setDefault(true);
+            nein_ = knopf;
+        }
         const int id = k.id;
         connect(knopf, &QPushButton::clicked, this, [this, id] { Gedrueckt(id); });
         knoepfe->addWidget(knopf);
@@ -96,7 +101,9 @@ int LoeschenDialog_class::Ausfuehren()
         anfrage.kind = DialogRequest::Kind::Choice;
         anfrage.textId = 32804;
         anfrage.text = Text1 + "\n" + Text2 + "\n" + Text3;
+        anfrage.defaultButton = 2;  // No, of Yes, No, Yes to all, Cancel
         return AntwortPruefen(script->Take(anfrage, kAbbrechen, true), kAbbrechen);
     }
+    nein_->setFocus();
     return DialogAusfuehren(*this, kAbbrechen);
 }

@@ -11,6 +11,7 @@
 #include "core/StringClass.h"
 
 class QLabel;
+class QPushButton;
 
 class LoeschenDialog_class : public QDialog {
 public:
@@ -37,6 +38,8 @@ protected:
 
 private:
     void Gedrueckt(int id);
+
+    QPushButton* nein_ = nullptr;  // the default button
 
     HandlerLink_class handler_;
     int gedrueckt_ = 0;

@@ -252,6 +252,10 @@ private:
     // Unlisted records that hold something were kept by a compress of its own: said on the error
     // output once for each database and count.
     void UngelistetBehaltenMelden(int anzahl);
+    // The user's compress question about the records `weg` marks (of the kinds `art`): those this
+    // program emptied for a deletion are called deleted exams, empty records and copies of listed
+    // exams are told as such.
+    String_class KomprimierenFrage(const std::vector<bool>& weg, const std::vector<Ungelistet_>& art) const;
     std::set<int> hierGeloescht_;
     // This program took the claim over from a holder that did not give it back (it ended, or
     // stopped renewing it), or settled such a holder's journal: that holder may still deliver

@@ -47,6 +47,13 @@ constexpr int kBelegt = 32004;
 constexpr int kNichtsZuKomprimieren = 32843;
 constexpr int kLeeresVerzeichnis = 618;
 constexpr int kKomprimierenFrage = 605;
+// The compress question about unlisted records that are not all deleted exams: the count, a line
+// for each kind, the question.
+constexpr int kUngelistetText = 32850;
+constexpr int kGeloeschtText = 32852;
+constexpr int kLeerText = 32855;
+constexpr int kKopienText = 32856;
+constexpr int kFrageUngelistet = 32858;
 constexpr int kReparierenFrage = 32848;
 constexpr int kDuplikateGefunden = 32801;
 constexpr int kNichtGeschrieben = 55110;
@@ -90,16 +97,17 @@ private:
 // The program's busy lock: clicks and keys only beep while it is held.
 using Maus = Sperre;
 
-// The three-button choice Yes / Help / No; help opens the topics and shows the choice again.
-// True for Yes.
+// The three-button choice Yes / Help / No, No the default; help opens the topics and shows the
+// choice again. True for Yes.
 bool Bestaetigen(const String_class& text, int hilfeNummer, bool minimieren)
 {
     QWidget* haupt = Application_class::Instance() ? Application_class::Instance()->MainWindow() : nullptr;
     const bool maximiert = haupt && haupt->isMaximized();
     for (;;) {
+        // No is the default: Enter keeps what the question would remove.
         const int antwort = MessageKleinerDialog_class::Choice(
             3, 0, text, String_class().LoadText(506), String_class().LoadText(512),
-            String_class().LoadText(507), 0, 0, MessageDialogBase::kButton2);
+            String_class().LoadText(507), 0, 0, MessageDialogBase::kButton2, 1);
         if (antwort != MessageDialogBase::kButton2)
             return antwort == MessageDialogBase::kButton1;
         if (DialogHelp_class* hilfe = DialogHelp_class::Instance()) {
@@ -273,7 +281,8 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
     }
     // An empty directory beside exams nobody deleted: the user may list them all again instead.
     if (e < 1 && melden && fremde > 0) {
-        const int antwort = MessageDialog_class::Question(kLeeresVerzeichnis, "", 0, 0, 0, "");
+        // No (list them again) is the default: Enter keeps the exams.
+        const int antwort = MessageDialog_class::Question(kLeeresVerzeichnis, "", 1, 0, 0, "");
         // Its window closed while the question stood: nothing is done to the database.
         if (Rahmen && WindowCall_class::Wartet(Rahmen))
             return 0;
@@ -307,9 +316,8 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
         if (antwort != MessageDialogBase::kButton2)
             return 0;
     } else if (fragen) {
-        String_class frage = String_class().LoadText(kKomprimierenFrage);
-        frage.Replace("%1", String_class(static_cast<unsigned>(wegAnzahl)), 1, 1);
-        if (!Bestaetigen(Datenbankpfad.FileNameOfPath() + "\n\n" + frage, 32819, false) ||
+        if (!Bestaetigen(Datenbankpfad.FileNameOfPath() + "\n\n" + KomprimierenFrage(weg, art), 32819,
+                         false) ||
             (Rahmen && WindowCall_class::Wartet(Rahmen)))
             return 0;
     }
@@ -334,6 +342,41 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
     ZaehlerAktualisieren();
     PaarMerken();
     return ergebnis;
+}
+
+String_class VelmorinDatenbank_klasse::KomprimierenFrage(const std::vector<bool>& weg,
+                                                         const std::vector<Ungelistet_>& art) const
+{
+    // Only a record this program emptied for a deletion is called a deleted exam: an empty record
+    // may as well be room a change cut off before its end kept, and a copy is none.
+    int geloescht = 0;
+    int leer = 0;
+    int kopien = 0;
+    for (std::size_t n = 0; n < weg.size(); ++n) {
+        if (!weg[n])
+            continue;
+        if (art[n] == Ungelistet_::Kopie)
+            ++kopien;
+        else if (hierGeloescht_.count(static_cast<int>(n)))
+            ++geloescht;
+        else
+            ++leer;
+    }
+    const auto text = [](int id, int anzahl) {
+        String_class t = String_class().LoadText(id);
+        t.Replace("%1", String_class(static_cast<unsigned>(anzahl)), 1, 1);
+        return t;
+    };
+    if (leer == 0 && kopien == 0)
+        return text(kKomprimierenFrage, geloescht);
+    String_class frage = text(kUngelistetText, geloescht + leer + kopien);
+    if (geloescht > 0)
+        frage += "\n" + text(kGeloeschtText, geloescht);
+    if (leer > 0)
+        frage += "\n" + text(kLeerText, leer);
+    if (kopien > 0)
+        frage += "\n" + text(kKopienText, kopien);
+    return frage + "\n\n" + String_class().LoadText(kFrageUngelistet);
 }
 
 int VelmorinDatenbank_klasse::PaarKomprimieren(const std::vector<bool>& weg)

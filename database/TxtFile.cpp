@@ -5,6 +5,7 @@
 #include "core/Zeit.h"
 #include "database/ProductDatabase.h"
 #include "formats/ExamTextRows.h"
+#include "formats/WriteSteps.h"
 #include "ui/FileDialog.h"
 #include "visualfield/Calculation.h"
 #include "visualfield/RawExam.h"
@@ -69,12 +70,14 @@ TXT_File_klasse::~TXT_File_klasse() = default;
 
 int TXT_File_klasse::Schliessen()
 {
-    return File_klasse::Schliessen();
+    const int ergebnis = File_klasse::Schliessen();
+    ausgabe_.Verwerfen();
+    return ergebnis;
 }
 
 int TXT_File_klasse::Neu()
 {
-    return File_klasse::Neu("w+t", 0);
+    return ausgabe_.Beginnen(*this, "a+t");
 }
 
 int TXT_File_klasse::ZeileSchreiben(const String_class& zeile)
@@ -162,11 +165,14 @@ String_class TXT_File_klasse::UntersuchungsZeile(GFRohdaten_klasse& exam, int re
 
 int TXT_File_klasse::Erstellen()
 {
-    Oeffnen("a+t");
+    if (!ausgabe_.Offen() && Neu() != 0)
+        return -1;
     int regionen = 0;
     int ergebnis = ZeileSchreiben(KopfZeile(regionen));
-    if (!quelle_ || ergebnis != 0)
+    if (ergebnis != 0)
         return ergebnis;
+    if (!quelle_)
+        return ausgabe_.Abschliessen(*this);
     // Every entry of the list is a line: one that cannot be read ends the export unfinished, never
     // as if the list ended there.
     const int eintraege = quelle_->EintragAnzahl();
@@ -177,6 +183,9 @@ int TXT_File_klasse::Erstellen()
         if (!quelle_->RohdatenNachIndexLesen(i, exam))
             return kNichtGelesen;
         ergebnis = ZeileSchreiben(UntersuchungsZeile(exam, regionen));
+        formats::SchreibSchritt("export-zeile");
     }
-    return ergebnis;
+    if (ergebnis != 0)
+        return ergebnis;
+    return ausgabe_.Abschliessen(*this);
 }

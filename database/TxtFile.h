@@ -9,8 +9,11 @@
 // separator or a double quote is quoted ("a;b", quotes doubled).
 //
 // The export command (shell/MenuHooks.h): FreierName, CsvDateiAuswaehlen, Neu, Erstellen,
-// Schliessen. GUI thread only.
+// Schliessen. The lines go into a temporary file beside the chosen one, which takes its name only
+// once the export is complete (core/OutputFile.h): a stop or a failure at any row leaves the
+// earlier file under the name as it was. GUI thread only.
 #include "core/File.h"
+#include "core/OutputFile.h"
 #include "core/StringClass.h"
 
 class FileDialog_class;
@@ -34,11 +37,13 @@ public:
     static String_class FreierName(const String_class& datenbankPfad);
     // The save dialog with the proposed path; 1 and the chosen path on OK, else 0.
     int CsvDateiAuswaehlen(String_class& pfad);
-    // Creates or empties the named file; the result of File_klasse::Neu.
+    // Begins the export into the named file: opens a new temporary file beside it. 0, or -1 when
+    // none can be made there.
     int Neu();
-    // Writes the header and one line per exam of the source database; 0, the first failed write,
-    // or kNichtGelesen when the database or one of its exams could not be read (the reader told
-    // which). The caller removes a file that was not finished.
+    // Writes the header and one line per exam of the source database and, when all are written,
+    // puts the file under the chosen name; 0 then, else the first failed write, -1 when the file
+    // could not be put in place, or kNichtGelesen when the database or one of its exams could not
+    // be read (the reader told which). Schliessen takes an unfinished export's file away.
     static constexpr int kNichtGelesen = -100;
     int Erstellen();
     int ZeileSchreiben(const String_class& zeile);
@@ -52,4 +57,5 @@ public:
 private:
     VelmorinDatenbank_klasse* quelle_ = nullptr;
     FileDialog_class* dialog_ = nullptr;
+    Ausgabedatei_klasse ausgabe_;
 };

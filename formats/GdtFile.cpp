@@ -70,6 +70,9 @@ int GDT_File_klasse::Schliessen()
 {
     zeilen_.clear();
     zeilenGelesen_ = false;
+    // A file begun with ZumSchreibenOeffnen is put under its name only now, whole.
+    if (ausgabe_.Offen())
+        return ausgabe_.Abschliessen(*this);
     return File_klasse::Schliessen();
 }
 
@@ -87,7 +90,7 @@ int GDT_File_klasse::ZumSchreibenOeffnen(int codepage)
 {
     zeilen_.clear();
     zeilenGelesen_ = false;
-    const int ergebnis = File_klasse::Neu("w+t", 0);
+    const int ergebnis = ausgabe_.Beginnen(*this, "a+t");
     Codepage = codepage != 0 ? codepage : AustauschCodepage();
     Lesezeile = 0;
     return ergebnis;
@@ -284,7 +287,8 @@ int GDT_File_klasse::Schreiben(GFRohdaten_klasse exam, const PatientenAnfrage& a
 {
     Satzlaenge = 0;
     exam.FormatSetzen(2);
-    Oeffnen("a+t");
+    if (!ausgabe_.Offen())
+        Oeffnen("a+t");
     const GFUntersuchungsTeil_klasse& kennung = *exam.UntersuchungDaten();
     const GFParameterTeil_klasse& parameter = *exam.Parameter();
 
@@ -333,7 +337,8 @@ int GDT_File_klasse::SchreibenStammdaten(String_class name, String_class vorname
 {
     Satzlaenge = 0;
     Codepage = 1252;
-    Oeffnen("a+t");
+    if (!ausgabe_.Offen())
+        Oeffnen("a+t");
     const OptionsRecord& optionen = AustauschOptionen();
     FeldSchreiben("8000", "6301");
     FeldSchreiben("9218", kVersion);

@@ -21,6 +21,7 @@
 
 #include "core/Datum.h"
 #include "core/File.h"
+#include "core/OutputFile.h"
 #include "core/StringClass.h"
 #include "formats/PatientRequest.h"
 
@@ -42,8 +43,9 @@ public:
     // Opens the named file for reading (text mode), the code page that of exchange files;
     // always 0 (a file that cannot be opened gives -1 on every read).
     int ZumLesenOeffnen();
-    // Creates the named file empty; the code page is `codepage`, or that of exchange files for 0.
-    // The result of File_klasse::Neu.
+    // Begins the named file for writing: a new temporary file beside it, which Schliessen puts
+    // under the name, whole (core/OutputFile.h); a stop before leaves the name as it was. The code
+    // page is `codepage`, or that of exchange files for 0. 0, or -1 when no file can be made there.
     int ZumSchreibenOeffnen(int codepage);
 
     // Reads line `zeile` (a negative index: the next line) into field id and content; 0, or -1
@@ -88,4 +90,5 @@ private:
 
     std::vector<std::string> zeilen_;
     bool zeilenGelesen_ = false;
+    Ausgabedatei_klasse ausgabe_;
 };

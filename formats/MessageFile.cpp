@@ -11,12 +11,15 @@ MSG_File_klasse::~MSG_File_klasse() = default;
 
 int MSG_File_klasse::Schliessen()
 {
+    // A file begun with Neu is put under its name only now, whole.
+    if (ausgabe_.Offen())
+        return ausgabe_.Abschliessen(*this);
     return File_klasse::Schliessen();
 }
 
 int MSG_File_klasse::Neu()
 {
-    return File_klasse::Neu("w+t", 0);
+    return ausgabe_.Beginnen(*this, "a+t");
 }
 
 int MSG_File_klasse::ZeileSchreiben(const String_class& schluessel, const String_class& wert)
@@ -34,7 +37,7 @@ int MSG_File_klasse::Erstellen(GFRohdaten_klasse exam, const PatientenAnfrage* a
     const PatientenAnfrage leer;
     const PatientenAnfrage& patient = anfrage ? *anfrage : leer;
     exam.FormatSetzen(2);
-    int ergebnis = Oeffnen("a+t");
+    int ergebnis = ausgabe_.Offen() ? 0 : Oeffnen("a+t");
     const GFUntersuchungsTeil_klasse& kennung = *exam.UntersuchungDaten();
     const GFParameterTeil_klasse& parameter = *exam.Parameter();
 

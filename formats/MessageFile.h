@@ -12,6 +12,7 @@
 //
 // Use: NameSetzen, Neu, Erstellen, Schliessen. GUI thread only.
 #include "core/File.h"
+#include "core/OutputFile.h"
 #include "core/StringClass.h"
 #include "formats/PatientRequest.h"
 
@@ -23,7 +24,9 @@ public:
     ~MSG_File_klasse() override;
     int Schliessen() override;
 
-    // Creates or empties the named file; the result of File_klasse::Neu.
+    // Begins the named file: a new temporary file beside it, which Schliessen puts under the
+    // name, whole (core/OutputFile.h); a stop before leaves the name as it was. 0, or -1 when no
+    // file can be made there.
     int Neu();
     // Appends the lines of the exam for the request's patient; `datenbank` is the path of the
     // database that holds the exam. 0 when every line was written, else the first failure.
@@ -32,4 +35,7 @@ public:
     int ZeileSchreiben(const String_class& schluessel, const String_class& wert);
 
     int Codepage = 1252;
+
+private:
+    Ausgabedatei_klasse ausgabe_;
 };

@@ -76,12 +76,15 @@ int GdtStammdatenSchreiben(String_class name, String_class vorname, String_class
     platform::CreateFolders(std::string(ordner));
     GDT_File_klasse gdt;
     gdt.NameSetzen(ordner + kStammdatenDatei);
-    gdt.Loeschen(1);
-    if (gdt.ZumSchreibenOeffnen(1252) != 0)
-        return 0;
-    gdt.SchreibenStammdaten(name, vorname, patientenId, geburtsdatum);
-    gdt.Schliessen();
-    return 1;
+    // The file takes its name only whole; one that cannot be written leaves no earlier patient
+    // under the name for the perimeter software to start with.
+    bool geschrieben = gdt.ZumSchreibenOeffnen(1252) == 0;
+    if (geschrieben)
+        gdt.SchreibenStammdaten(name, vorname, patientenId, geburtsdatum);
+    geschrieben = gdt.Schliessen() == 0 && geschrieben;
+    if (!geschrieben)
+        gdt.Loeschen(1);
+    return geschrieben ? 1 : 0;
 }
 
 int PerimeterSoftwareStarten()

@@ -7,7 +7,6 @@
 #include "core/StringClass.h"
 #include "database/ProductDatabase.h"
 #include "database/TxtFile.h"
-#include "platform/FileSystem.h"
 #include "ui/MessageDialog.h"
 #include "ui/WindowCall.h"
 
@@ -53,9 +52,8 @@ void CsvExportAusfuehren(VelmorinDatenbank_klasse& datenbank, const String_class
         const bool fertig = datei.Neu() == 0 && datei.Erstellen() == 0;
         if (datei.Schliessen() == 0 && fertig)
             return;
-        // Nothing unfinished stays under the chosen name, where it would look like the whole list.
-        int fehler = 0;
-        platform::RemoveFile(std::string(pfad), fehler);
+        // Nothing unfinished came under the chosen name, where it would look like the whole list:
+        // a file the name held before stays as it was.
         MessageDialog_class::Warning(0, NichtExportiertText(datenbank, pfad), 0, "", 0, 0);
         return;
     }

@@ -37,6 +37,7 @@ struct DialogRequest {
     std::string caption;               // window title
     std::string text;                  // the full message text as shown
     std::vector<std::string> buttons;  // visible push button captions, left to right
+    int defaultButton = 0;             // the one Enter presses, from 1 among `buttons` (0: not told)
     int helpId = 0;
     // Serious-error dialog fields.
     std::string file, line, message, code, version;

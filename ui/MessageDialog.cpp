@@ -539,6 +539,8 @@ DialogRequest MessageDialogBase::Request() const
     const int defaults[3] = {kTextOk, kTextButton2, kTextButton3};
     for (int i = 0; i < buttonCount_; ++i)
         request.buttons.push_back(buttonTexts_[i].empty() ? Text(defaults[i]) : buttonTexts_[i]);
+    // As the window sets it up: the last button with DefaultNo, else the first.
+    request.defaultButton = buttonCount_ < 1 ? 0 : DefaultNo && buttonCount_ > 1 ? buttonCount_ : 1;
     return request;
 }
 
@@ -1142,16 +1144,18 @@ template <int ModalTemplate>
 int MessageDialogBuild<ModalTemplate>::Choice(int buttonCount, int textId, const std::string& extraText,
                                               const std::string& text1, const std::string& text2,
                                               const std::string& text3, int escBlocked, int enterBlocked,
-                                              int f1Result)
+                                              int f1Result, int defaultLast)
 {
     if (buttonCount < 1 || buttonCount > 3)
         return 0;
     if (HandedToGuiThread([=] {
-            Choice(buttonCount, textId, extraText, text1, text2, text3, escBlocked, enterBlocked, f1Result);
+            Choice(buttonCount, textId, extraText, text1, text2, text3, escBlocked, enterBlocked, f1Result,
+                   defaultLast);
         }))
         return kDialogCancel;
     MessageDialogBuild dialog(nullptr, buttonCount);
     dialog.Prepare(DialogRequest::Kind::Choice, kIconQuestion, kTitleQuestion, textId, extraText);
+    dialog.DefaultNo = defaultLast;
     dialog.F1Result = f1Result;
     dialog.EscBlocked = escBlocked;
     dialog.EnterBlocked = enterBlocked;

@@ -205,9 +205,10 @@ public:
     static int Question(int textId, const std::string& extraText, int defaultNo, int withCancel, int helpId,
                         const std::string& helpTopic);
     // 11, 12 or 13 for the buttons, 2 for Esc or closing, the F1 result for F1, 0 for a bad count.
+    // The first button is the default, the last one with `defaultLast` (as DefaultNo).
     static int Choice(int buttonCount, int textId, const std::string& extraText, const std::string& text1,
                       const std::string& text2, const std::string& text3, int escBlocked, int enterBlocked,
-                      int f1Result);
+                      int f1Result, int defaultLast = 0);
 
 protected:
     int AskReport() override;

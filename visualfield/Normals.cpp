@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "core/Datum.h"
 #include "core/File.h"
@@ -15,6 +18,25 @@
 namespace {
 
 constexpr int kTextDateiFehlt = 55007;  // the file cannot be opened
+
+// The grid files told missing in this run, from whichever thread computed.
+struct Fehlende {
+    std::mutex sperre;
+    std::set<std::string> gemeldet;
+};
+Fehlende& FehlendeDateien()
+{
+    static Fehlende fehlende;
+    return fehlende;
+}
+
+// True the first time in the run that the grid file `pfad` is found missing.
+bool FehlendeZumErstenMal(const std::string& pfad)
+{
+    Fehlende& f = FehlendeDateien();
+    const std::lock_guard<std::mutex> lock(f.sperre);
+    return f.gemeldet.insert(pfad).second;
+}
 constexpr int kTextDateiLesen = 55009;  // the file cannot be read
 constexpr int kFovea = 15 * GFNorm_klasse::kRasterSeite + 15;
 constexpr uint8_t kOhneWert = 255;  // a grid position without normal value
@@ -265,6 +287,13 @@ int16_t GFNorm_klasse::Berechnen(GFDaten_klasse& daten, GFRohdaten_klasse& roh)
     return 0;
 }
 
+void GFNorm_klasse::FehlendeVergessen()
+{
+    Fehlende& f = FehlendeDateien();
+    const std::lock_guard<std::mutex> lock(f.sperre);
+    f.gemeldet.clear();
+}
+
 int16_t GFNorm_klasse::NormdateiLesen(GFDaten_klasse& daten)
 {
     const int typ = daten.UntersuchungsTeil()->instrumentType;
@@ -283,15 +312,19 @@ int16_t GFNorm_klasse::NormdateiLesen(GFDaten_klasse& daten)
     const String_class ordner =
         NormdateiOrdner.empty() ? System_klasse::ApplikationVerzeichnis() : NormdateiOrdner;
     const String_class pfad = ordner + name + ".NOR";
+    // Looked for at every computation; a file that is not there (or cannot be opened) is told
+    // once per run and file, not at every exam computed (an export of many).
     File_klasse datei;
     datei.NameSetzen(pfad);
-    if (!datei.Existiert()) {
-        MessageService_class::ShowWarning(MessageService_class::Build::Normal, kTextDateiFehlt, " " + pfad);
+    datei.RecordLaenge() = kSatzLaenge;
+    datei.FehlerAnzeigen() = 0;
+    if (!datei.Existiert() || datei.Oeffnen("rb") != 0) {
+        if (FehlendeZumErstenMal(std::string(pfad)))
+            MessageService_class::ShowWarning(MessageService_class::Build::Normal, kTextDateiFehlt,
+                                              " " + pfad);
         return 100;
     }
-    datei.RecordLaenge() = kSatzLaenge;
-    if (datei.Oeffnen("rb") != 0)
-        return 100;  // the record file has shown its message
+    datei.FehlerAnzeigen() = 1;
 
     // A record is taken only when the file holds it completely; the buffers never keep bytes
     // of an earlier computation.

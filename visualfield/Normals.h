@@ -62,8 +62,11 @@ public:
 
     // Picks the grid file of the exam and reads the records DekadeUnten and DekadeOben into
     // SatzUnten and SatzOben. 0 read, 1 no grid file fits the exam, 100 the file is missing,
-    // cannot be read or does not hold both records (warned once).
+    // cannot be read or does not hold both records (warned; a file missing or that cannot be
+    // opened only once per run and file).
     int16_t NormdateiLesen(GFDaten_klasse& daten);
+    // Test seam: every grid file counts as not yet told missing, as at the start of a run.
+    static void FehlendeVergessen();
     // The foveal value and every point's normal value from SatzUnten and SatzOben.
     void NormwerteAusRaster(GFDaten_klasse& daten);
     // The bilinear normal value in dB at (x, y) degrees of one 31 x 31 grid (kRasterLaenge

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "database/ProductDatabase.h"
 #include "platform/FileFaults.h"
@@ -16,6 +17,7 @@
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageDialog.h"
+#include "ui/ResourceManager.h"
 #include "ui/WindowCall.h"
 
 namespace fs = std::filesystem;
@@ -279,6 +281,26 @@ TEST(Maintenance, RepairBringsDeletedExamsBackAndKeepsTheOldDirectory)
     p.Stimmig();
 }
 
+// Repair's question, in the shipped texts, says what Repair does: an exam nobody deleted comes
+// back once, a deleted one never.
+TEST(Maintenance, RepairsQuestionSaysWhatRepairDoes)
+{
+    ResourceManager_class bundles;
+    ASSERT_EQ(bundles.LoadLanguageLibrary(0x409, "", 0), 1);
+    Pflege p("reparierenfrage");
+    p.Einfuegen({"Adam, A", "Berg, B", "Chen, C"});
+    p.Unlisten({1});
+    testenv::Dialogs().Answer(kJa);
+    EXPECT_EQ(p.db->Reparieren(1), 0);
+    bundles.FreeLanguageLibrary(1);
+    ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+    const std::string frage = testenv::Dialogs().Shown()[0].text;
+    EXPECT_EQ(frage.find("appear in the list again"), std::string::npos) << frage;
+    EXPECT_NE(frage.find("deleted exams and copies of listed exams are not listed"), std::string::npos)
+        << frage;
+    EXPECT_EQ(Sortiert(Namen(*p.db)), (std::vector<std::string>{"Adam, A", "Berg, B", "Chen, C"}));
+}
+
 TEST(Maintenance, ACompressionThatCannotWriteLeavesTheDatabaseAsItWas)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55110);
@@ -367,4 +389,133 @@ TEST(Maintenance, AYesForAWindowThatWentWritesAndReopensNothing)
         std::sort(nachher.begin(), nachher.end());
         EXPECT_EQ(nachher, vorher) << "a copy or a commit mark was left beside";
     }
+}
+
+// The compress question calls deleted exams only the records this program emptied for a
+// deletion; empty records (room a cut-off change kept, or a deletion of an earlier run) and copies
+// of listed exams are counted apart.
+TEST(Maintenance, TheCompressQuestionCallsDeletedOnlyWhatThisProgramDeleted)
+{
+    SetLanguageTexts({{605, "%1 deleted."},
+                      {32850, "%1 unlisted:"},
+                      {32852, "%1 deleted"},
+                      {32855, "%1 empty"},
+                      {32856, "%1 copies"},
+                      {32858, "Compress?"}});
+    Pflege p("komprimierenfrage");
+    std::vector<std::string> namen;
+    for (int k = 0; k < 500; ++k)
+        namen.push_back("Patient " + std::to_string(k) + ", P");
+    p.Einfuegen(namen);
+    const auto loeschen = [&](std::initializer_list<int> zeilen) {
+        Table_class auswahl;
+        Auswaehlen(auswahl, zeilen);
+        // Below the threshold of a compress by itself (5 of 500): the emptied records stay.
+        ASSERT_EQ(p.db->RecordsLoeschen(&auswahl, 0, 0, 0, 0), static_cast<int>(zeilen.size()));
+    };
+    // Records a killed batch left: empty room and a copy of a listed exam (the close compressed
+    // what was deleted).
+    const auto liegenGeblieben = [&] {
+        p.db->Schliessen();
+        p.db.reset();
+        const std::string phf = DateiInhalt(p.basis + ".phf");
+        std::ofstream(p.basis + ".phf", std::ios::binary | std::ios::app)
+            << std::string(2 * 1280, '\0') << phf.substr(0, 1280);
+        p.Oeffnen();
+    };
+    struct Fall {
+        const char* was;
+        std::function<void()> machen;
+        const char* frage;
+    };
+    const Fall faelle[] = {
+        {"two deleted here",
+         [&] {
+             loeschen({4, 9});
+         },
+         "db.phf\n\n2 deleted."},
+        {"empty records and a copy after a new run", liegenGeblieben,
+         "db.phf\n\n3 unlisted:\n2 empty\n1 copies\n\nCompress?"},
+        {"one more deleted here", [&] { loeschen({0}); },
+         "db.phf\n\n4 unlisted:\n1 deleted\n2 empty\n1 copies\n\nCompress?"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        f.machen();
+        testenv::Dialogs().ClearShown();
+        testenv::Dialogs().Answer(kNein);
+        EXPECT_EQ(p.db->Komprimieren(1, 1), 0);
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_EQ(testenv::Dialogs().Shown()[0].text, f.frage);
+    }
+    SetLanguageTexts({});
+}
+
+// Every question whose answer removes exams has the answer that keeps them as its default (the
+// one Enter gives).
+TEST(Maintenance, EveryQuestionThatRemovesExamsKeepsThemByDefault)
+{
+    SetLanguageTexts({{506, "Yes"}, {507, "No"}, {512, "Help"}});
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    struct Fall {
+        const char* frage;
+        std::function<void(Pflege&)> fragen;  // asks it (answered with cancel or no)
+        int behalten;                         // the button that keeps, from 1
+    };
+    const Fall faelle[] = {
+        {"delete",
+         [](Pflege& p) {
+             Table_class auswahl;
+             Auswaehlen(auswahl, {0});
+             testenv::Dialogs().Answer(2);
+             p.db->RecordsLoeschen(&auswahl, 1, 1, 1, 0);
+         },
+         2},
+        {"compress empty records",
+         [](Pflege& p) {
+             p.db->Schliessen();
+             p.db.reset();
+             std::ofstream(p.basis + ".phf", std::ios::binary | std::ios::app) << std::string(1280, '\0');
+             p.Oeffnen();
+             testenv::Dialogs().Answer(kNein);
+             p.db->Komprimieren(1, 1);
+         },
+         3},
+        {"compress exams nobody deleted",
+         [](Pflege& p) {
+             p.Unlisten({1});
+             testenv::Dialogs().Answer(MessageDialogBase::kButton3);
+             p.db->Komprimieren(1, 1);
+         },
+         1},
+        {"compress an empty directory",
+         [](Pflege& p) {
+             p.Unlisten({0, 1, 2});
+             testenv::Dialogs().Answer(2);
+             p.db->Komprimieren(0, 1);
+         },
+         2},
+        {"repair",
+         [](Pflege& p) {
+             testenv::Dialogs().Answer(kNein);
+             p.db->Reparieren(1);
+         },
+         3},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.frage);
+        Pflege p(std::string("behalten_") + std::to_string(&f - faelle));
+        p.Einfuegen({"Adam, A", "Berg, B", "Chen, C"});
+        testenv::Dialogs().ClearShown();
+        f.fragen(p);
+        testenv::Dialogs().ClearAnswers();
+        std::vector<DialogRequest> fragen;
+        for (const DialogRequest& r : testenv::Dialogs().Shown())
+            if (r.kind == DialogRequest::Kind::Question || r.kind == DialogRequest::Kind::Choice)
+                fragen.push_back(r);
+        ASSERT_EQ(fragen.size(), 1u);
+        EXPECT_EQ(fragen[0].defaultButton, f.behalten);
+    }
+    SetLanguageTexts({});
 }

@@ -12,6 +12,7 @@
 #include "core/System.h"
 #include "database/TxtFile.h"
 #include "tests/database/DatabaseFixture.h"
+#include "tests/database/KillAtStep.h"
 #include "tests/support/PythonCheck.h"
 #include "tests/support/TestEnv.h"
 #include "ui/DialogScript.h"
@@ -131,6 +132,33 @@ TEST(TxtFile, ARegionMapAddsOneColumnPerRegionAndTheMapsName)
     EXPECT_NE(zeilen[0].find("\tFNEG\tRM1\tRM2\tRM3\tRM4\tQUAD\t"), std::string::npos) << zeilen[0];
     // The cell under the map's name stays empty.
     EXPECT_EQ(zeilen[1].substr(zeilen[1].size() - 2), "\t\t") << zeilen[1];
+}
+
+// The export takes the chosen name only once it is complete: a stop between its rows (or after
+// the last one) leaves the earlier export there whole, never a part of the new one.
+TEST(TxtFile, AStopBetweenTheRowsLeavesTheEarlierExportWhole)
+{
+    fs::remove(RegionPfadDatei());
+    ExportDatenbank o("csv_stopped");
+    ExamTabelle exams;
+    for (int k = 1; k <= 3; ++k)
+        exams.Dazu(Exam("Berg, Anna", k));
+    ASSERT_EQ(o.db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 3);
+    const std::string ziel = o.basis + ".csv";
+    const std::string frueher = "NAME ; \r\nAlt, Anna ; \r\nBerg, Bert ; \r\n";
+    std::ofstream(ziel, std::ios::binary) << frueher;
+    for (int zeile = 1; zeile <= 3; ++zeile) {
+        EXPECT_TRUE(BeiSchrittGetoetet(zeile,
+                                       [&] {
+                                           TXT_File_klasse datei;
+                                           datei.QuellDatenbank() = &o.db;
+                                           datei.NameSetzen(ziel);
+                                           return datei.Neu() == 0 && datei.Erstellen() == 0 ? 0 : 1;
+                                       }))
+            << "row " << zeile;
+        EXPECT_EQ(DateiInhalt(ziel), frueher) << "stopped after row " << zeile;
+    }
+    EXPECT_EQ(o.Exportieren().size(), 4u);
 }
 
 TEST(TxtFile, TheProposedNameIsTheFirstFreeNumber)

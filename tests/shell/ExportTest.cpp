@@ -1,6 +1,7 @@
 // The CSV export as the File menu runs it: what it writes for a database it can read, and that a
 // database it cannot read now (its share away) or an export it could not finish leaves no file that
-// looks like the whole list, and is told.
+// looks like the whole list (the earlier export stays as it was, no temporary file beside), and is
+// told.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,7 +28,7 @@ TEST(CsvExport, WritesNothingThatLooksFinishedForADatabaseItCannotRead)
         const char* name;
         Stoerung stoerung;
         bool dateiDialog;    // the file dialog was shown
-        std::size_t zeilen;  // the lines of the file written (0: none stands)
+        std::size_t zeilen;  // the lines of the file written (0: the earlier one stays)
         const char* gesagt;  // a part of the warning ("" none)
     } faelle[] = {
         {"a database it can read", Stoerung::Keine, true, 3, ""},
@@ -39,6 +40,8 @@ TEST(CsvExport, WritesNothingThatLooksFinishedForADatabaseItCannotRead)
         const std::string share = testenv::FreshDir("export-share");
         const std::string ziel = testenv::FreshDir("export-target") + "/export.csv";
         const std::string basis = share + "/clinic";
+        const std::string frueher = "NAME ; \r\nAlt, Anna ; \r\n";
+        std::ofstream(ziel, std::ios::binary) << frueher;
         PaarMitExams(basis, {{"Adam, A", 0}, {"Berg, B", 1}});
         VelmorinDatenbank_klasse db;
         ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
@@ -69,7 +72,9 @@ TEST(CsvExport, WritesNothingThatLooksFinishedForADatabaseItCannotRead)
             EXPECT_NE(gewarnt.find("clinic.phf"), std::string::npos) << gewarnt;
         }
         if (f.zeilen == 0) {
-            EXPECT_FALSE(fs::exists(ziel)) << "an export that was not finished stands";
+            std::ifstream in(ziel, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), frueher)
+                << "an export that was not finished stands";
         } else {
             std::ifstream in(ziel);
             std::size_t zeilen = 0;
@@ -77,6 +82,9 @@ TEST(CsvExport, WritesNothingThatLooksFinishedForADatabaseItCannotRead)
                 ++zeilen;
             EXPECT_EQ(zeilen, f.zeilen);
         }
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(fs::path(ziel).parent_path()), fs::directory_iterator()), 1)
+            << "a temporary file was left beside";
         db.Schliessen();
         if (f.stoerung == Stoerung::ShareWeg)
             fs::rename(share + "-away", share);

@@ -652,6 +652,7 @@ TEST(NormalGridFiles, GridLookUp)
 TEST(NormalGridFiles, AMissingFileIsShownOnceAndGivesNoNormalValues)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
+    GFNorm_klasse::FehlendeVergessen();
     const std::string ordner = testenv::FreshDir("normals-missing") + "/";
     SetLanguageTexts({{55007, "File not found:"}});
     Untersuchung u({0, 3, 15, 0.2f, 10, 0}, {{29, 0}, {3, 3}, {-9, 9}, {0, 0}});
@@ -660,14 +661,26 @@ TEST(NormalGridFiles, AMissingFileIsShownOnceAndGivesNoNormalValues)
     EXPECT_EQ(Warnungen()[0].kind, DialogRequest::Kind::Warning);
     EXPECT_EQ(Warnungen()[0].textId, 55007);
     EXPECT_EQ(Warnungen()[0].text, "File not found:  " + ordner + "HFA3.NOR");
-    SetLanguageTexts({});
     EXPECT_EQ(u.Vorhanden(), 0);
     EXPECT_EQ(u.Band(), &normdaten::BandLeer);
     EXPECT_EQ(u.Normwert(1), kKeinWert);
-    // The next computation tries again.
+    // Every later computation looks for it again and gets no normal values, but the file is told
+    // once in the run, whatever the exam; another missing file is told on its own.
     testenv::Dialogs().ClearShown();
     EXPECT_EQ(u.Berechnen(50.0f, ordner), 100);
-    EXPECT_EQ(Warnungen().size(), 1u);
+    Untersuchung zweite({0, 3, 15, 0.2f, 10, 0}, {{29, 0}, {3, 3}, {-9, 9}, {0, 0}}, 1);
+    EXPECT_EQ(zweite.Berechnen(50.0f, ordner), 100);
+    EXPECT_EQ(zweite.Vorhanden(), 0);
+    EXPECT_TRUE(Warnungen().empty());
+    Untersuchung octopus({1, 3, 15, 0.1f, 1.0f, 0}, {{3, 3}});
+    EXPECT_EQ(octopus.Berechnen(50.0f, ordner), 100);
+    ASSERT_EQ(Warnungen().size(), 1u);
+    EXPECT_EQ(Warnungen()[0].text, "File not found:  " + ordner + "OCTOP3.NOR");
+    SetLanguageTexts({});
+    // Put there, it is read at the next computation.
+    NorSchreiben(ordner + "HFA3.NOR", 10, [](int k, bool, int, int) { return 100 + 5 * k; });
+    EXPECT_EQ(u.Berechnen(50.0f, ordner), 0);
+    EXPECT_EQ(u.Vorhanden(), 1);
 }
 
 TEST(NormalGridFiles, AFileWithoutTheNeededRecordsIsDamaged)
@@ -803,6 +816,7 @@ TEST(NormalGridFiles, InstalledFilesLieInTheProgramFolder)
     EXPECT_GT(hfa.Normwert(1), 20.0f);
     EXPECT_TRUE(testenv::Dialogs().Shown().empty());
     // No "OCTO123" data exist: such an exam says so once and has no normal values.
+    GFNorm_klasse::FehlendeVergessen();
     Untersuchung octo123({2, 3, 15, 0.2f, 10, 0}, {{3, 3}});
     EXPECT_EQ(octo123.Berechnen(50.0f), 100);
     EXPECT_EQ(octo123.Vorhanden(), 0);

@@ -1,0 +1,56 @@
+#include "core/OutputFile.h"
+
+#include "core/File.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileFaults.h"
+
+Ausgabedatei_klasse::~Ausgabedatei_klasse()
+{
+    Verwerfen();
+}
+
+int Ausgabedatei_klasse::Beginnen(File_klasse& datei, const char* modus)
+{
+    datei.File_klasse::Schliessen();
+    Verwerfen();
+    ziel_ = std::string(datei.DateiName());
+    if (ziel_.empty())
+        return -1;
+    temp_ = platform::CreateTempFileBeside(ziel_, claim_);
+    if (temp_.empty())
+        return -1;
+    // Written through the file made here, whatever its name stands for meanwhile.
+    if (datei.DeskriptorOeffnen(claim_.Descriptor(), modus) != 0) {
+        Verwerfen();
+        return -1;
+    }
+    return 0;
+}
+
+int Ausgabedatei_klasse::Abschliessen(File_klasse& datei)
+{
+    if (temp_.empty()) {
+        datei.File_klasse::Schliessen();
+        return -1;
+    }
+    const int fd = claim_.Descriptor();
+    bool ok = datei.File_klasse::Schliessen() == 0 && platform::calls::Fsync(fd) == 0 &&
+              platform::RenameIntoPlace(fd, temp_, ziel_);
+    if (!ok) {
+        Verwerfen();
+        return -1;
+    }
+    platform::SyncFolderOf(ziel_);
+    claim_.Release();
+    temp_.clear();
+    return 0;
+}
+
+void Ausgabedatei_klasse::Verwerfen()
+{
+    if (temp_.empty())
+        return;
+    claim_.Release();
+    platform::RemoveTempFile(temp_);
+    temp_.clear();
+}
