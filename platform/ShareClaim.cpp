@@ -134,6 +134,32 @@ bool TokenShape(const std::string& token)
     return true;
 }
 
+// The line "unsettled <token> ..." naming `tokens` (at most four of hex digits, each once, never
+// the claim's own `own`), "" when none is left to name.
+std::string UnsettledLine(const std::vector<std::string>& tokens, const std::string& own)
+{
+    std::string line;
+    int named = 0;
+    for (const std::string& token : tokens) {
+        if (!TokenShape(token) || token == own || named == 4 ||
+            (" " + line + " ").find(" " + token + " ") != std::string::npos)
+            continue;
+        line += (line.empty() ? "" : " ") + token;
+        ++named;
+    }
+    return line.empty() ? std::string() : "unsettled " + line + "\n";
+}
+
+// The claims whose journals a taker of `previous` takes over: that claim's and those it named.
+std::vector<std::string> Inherited(const ShareClaim::Previous& previous)
+{
+    std::vector<std::string> tokens;
+    if (!previous.token.empty())
+        tokens.push_back(previous.token);
+    tokens.insert(tokens.end(), previous.unsettled.begin(), previous.unsettled.end());
+    return tokens;
+}
+
 // Reads the claim at `path`; false when none stands there (or it is no plain file of our size,
 // or one this program may not read: errno).
 bool ReadClaim(const std::string& path, Found& found)
@@ -454,10 +480,13 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
     Previous previous;
     // A claim's own token, which no other taking of any program on any computer comes to.
     const std::string token = RandomToken();
-    const std::string lines = Line(computer_) + "\n" + Line(program.empty() ? ProgramName() : program) +
-                              "\n" + std::to_string(::getpid()) + "\n" + token + "\n" +
-                              HolderLine(OwnHolder()) + "\n";
-    const std::string bytes = ClaimBytes(lines, 0);
+    const std::string head = Line(computer_) + "\n" + Line(program.empty() ? ProgramName() : program) + "\n" +
+                             std::to_string(::getpid()) + "\n" + token + "\n" + HolderLine(OwnHolder()) +
+                             "\n";
+    // The claim as made: a claim taken over from a holder that did not give it back names, from
+    // the very write that makes it, the claims whose journals it takes over, so that a stop of
+    // this program at any later call leaves them to whoever takes this claim over next.
+    std::string lines = head;
     // Held here from before its file is made: another object of this process that meets it then
     // takes it for a claim that is held, never for a leftover.
     NoteHeld(token, true);
@@ -481,6 +510,8 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
         return result;
     };
     for (int attempt = 0; attempt < 4; ++attempt) {
+        lines = head + UnsettledLine(Inherited(previous), token);
+        const std::string bytes = ClaimBytes(lines, 0);
         const int fd = CreateNewFile(path, 0660);
         if (fd >= 0) {
             // The group's mode whatever the umask: the other accounts of the clinic take it over.
@@ -606,23 +637,14 @@ bool ShareClaim::NameUnsettled(const std::vector<std::string>& tokens)
 {
     if (!state_)
         return false;
-    std::string line;
-    int named = 0;
-    for (const std::string& token : tokens) {
-        if (!TokenShape(token) || token == token_ || named == 4 ||
-            (" " + line + " ").find(" " + token + " ") != std::string::npos)
-            continue;
-        line += (line.empty() ? "" : " ") + token;
-        ++named;
-    }
+    const std::string line = UnsettledLine(tokens, token_);
     {
         std::lock_guard<std::mutex> guard(state_->lock);
         std::string lines = state_->lines;
         const std::size_t at = lines.find("\nunsettled ");
         if (at != std::string::npos)
             lines.resize(at + 1);
-        if (!line.empty())
-            lines += "unsettled " + line + "\n";
+        lines += line;
         if (lines == state_->lines)
             return state_->held && !state_->lost;  // named as it is already
         state_->lines = lines;
