@@ -261,6 +261,47 @@ TEST(ClaimRoad, ATakerAtTheTickOrBySaveAsStoppedInItsPlaybackLeavesTheJournalToT
     }
 }
 
+// A Save As onto a database whose writer was stopped inside a batch takes that writer's claim over,
+// and the user declines to replace the database: the claim is not given back with the journal
+// unsettled (whoever took the free name next would set it aside as none of its own); it is kept,
+// naming the journal, until that journal is played back. The stopped batch is listed by nobody.
+TEST(ClaimRoad, ASaveAsThatTookAClaimOverAndGaveUpLeavesNoJournalUnsettled)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Question);
+    const std::string ordner = testenv::FreshDir("abgelehnt");
+    const std::string basis = ordner + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+    PaarMitExams(ordner + "/Other", {{"Kern, Karl", 9}});
+    ASSERT_TRUE(GetoetetAm("phd-stapel-vorher", [&] {
+        VelmorinDatenbank_klasse db;
+        if (db.Oeffnen(basis + ".phf") != 1)
+            return 2;
+        Einfuegen(db, {{"Cohn, Carl", 3}});
+        return 3;
+    }));
+    const std::string journal = JournalVon(basis);
+    ASSERT_NE(journal, "");
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(ordner + "/Other.phf"), 1);
+        testenv::Dialogs().Answer(7);  // no: not replaced
+        String_class pfad = basis;
+        EXPECT_EQ(db.Speichern(pfad, Document_class::kVorhandenFragen), 0);
+        testenv::Dialogs().ClearAnswers();
+        db.Schliessen();
+    }
+    EXPECT_NE(DateiInhalt(basis + ".phd.writer").find("\nunsettled "), std::string::npos)
+        << "the claim taken over was given back with its journal unsettled";
+    EXPECT_EQ(GehalteneAnsprueche_klasse::Versuchen(), 0);
+    EXPECT_FALSE(fs::exists(journal));
+    int verfehlt = -1;
+    EXPECT_EQ(Geprueft(basis, verfehlt), (std::vector<std::string>{"Alt, Anna", "Berg, Bert"}));
+    EXPECT_EQ(verfehlt, 0);
+    EXPECT_FALSE(Beiseite(ordner));
+}
+
 // A program whose reads of the journal it took over fail keeps the claim; it loses it (another
 // program takes it over, meets the same failing reads and ends), and takes it again after longer
 // than the limit for failing reads: counted anew under its new claim, the journal is kept and tried
