@@ -24,8 +24,11 @@
 //   names, whoever wrote it; one whose holder this computer's boot shows ended (StateOf) is stale
 //   at once. The computer's name never decides: two computers of one name are two holders. A
 //   stale claim is taken over by a step only one program can win: it is renamed to a name of the
-//   taker's own; the one that renamed it checks that it is still the claim it judged (the same
-//   bytes, the same write time; else it puts it back), removes it and makes its own with O_EXCL.
+//   taker's own beside it ("<name>.taken-<letters>"); the one that renamed it checks that it is
+//   still the claim it judged (the same bytes, the same write time; else it puts it back) and makes
+//   its own with O_EXCL. The claim moved aside goes once a claim made at the name names it: every
+//   claim made names those standing aside, so that a taker stopped between the two steps (the
+//   name free meanwhile) leaves the journals they name to whoever makes a claim there.
 //   A claim of this very process is held while one of its objects holds it (by the claim's
 //   token); one it holds no more is a leftover and goes at once.
 // - What stands at the name and is no claim: a link or a pipe goes at once (the entry itself); a
@@ -103,7 +106,9 @@ public:
         std::string token;
         Holder holder;
         // The claims whose journals that holder had taken over and not settled (its line
-        // "unsettled"): their journals are this holder's to play back as well.
+        // "unsettled"), and those of claims another taker moved aside from the name and made no
+        // claim of its own for (it stopped in between): their journals are this holder's to play
+        // back as well.
         std::vector<std::string> unsettled;
     };
     const Previous& TakenOver() const { return takenOver_; }

@@ -261,6 +261,41 @@ TEST(ClaimRoad, ATakerAtTheTickOrBySaveAsStoppedInItsPlaybackLeavesTheJournalToT
     }
 }
 
+// A taker that moved a stopped writer's stale claim aside and stopped before it made its own (the
+// claim's name free meanwhile): the program that makes a claim there next names that writer's
+// claim from its first write, plays its journal back, and the claim moved aside goes. The stopped
+// batch is listed by nobody.
+TEST(ClaimRoad, AClaimMadeWhereATakerStoppedHalfwayInheritsWhatItTookOver)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string ordner = testenv::FreshDir("halb-genommen");
+    const std::string basis = ordner + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+    ASSERT_TRUE(GetoetetAm("phd-stapel-vorher", [&] {
+        VelmorinDatenbank_klasse db;
+        if (db.Oeffnen(basis + ".phf") != 1)
+            return 2;
+        Einfuegen(db, {{"Cohn, Carl", 3}});
+        return 3;
+    }));
+    ASSERT_NE(JournalVon(basis), "");
+    fs::rename(basis + ".phd.writer", basis + ".phd.writer.taken-q7x2k9");
+    {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+        EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+        EXPECT_EQ(JournalVon(basis), "");
+        EXPECT_FALSE(fs::exists(basis + ".phd.writer.taken-q7x2k9"));
+        EXPECT_EQ(Einfuegen(db, {{"Dorn, Dora", 4}}), 1);
+        db.Schliessen();
+    }
+    int verfehlt = -1;
+    EXPECT_EQ(Geprueft(basis, verfehlt), (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Dorn, Dora"}));
+    EXPECT_EQ(verfehlt, 0);
+    EXPECT_FALSE(Beiseite(ordner));
+}
+
 // A Save As onto a database whose writer was stopped inside a batch takes that writer's claim over,
 // and the user declines to replace the database: the claim is not given back with the journal
 // unsettled (whoever took the free name next would set it aside as none of its own); it is kept,
