@@ -22,6 +22,7 @@
 #include "core/NoticeCause.h"
 #include "core/NoticeName.h"
 #include "core/ReceivingScope.h"
+#include "database/ClaimRoad.h"
 #include "database/KeptClaims.h"
 #include "database/ProductDatabase.h"
 #include "database/RunModes.h"
@@ -40,14 +41,14 @@ namespace {
 
 // What stood at a database's writer claim and was set aside as nobody renewed it (a folder, a
 // file too large or one this account may not read) is told on screen, naming it.
-void AnspruchBeiseiteMelden(const platform::ShareClaim& claim, const std::string& anspruch)
+void AnspruchBeiseiteMelden(const std::string& beiseite, const std::string& anspruch)
 {
-    if (claim.SetAside().empty())
+    if (beiseite.empty())
         return;
     // News of its own, also where an open meets it: it stands when the open's trouble goes.
     const NoticeCause_class::Scope eigene("");
     MessageDialog_class::WarningStanding(
-        0, "At the writer claim\n\n    " + anspruch + "\n\nstood " + claim.SetAside() +
+        0, "At the writer claim\n\n    " + anspruch + "\n\nstood " + beiseite +
                ", which no program renewed: it was set aside, and the claim can be made again.");
 }
 
@@ -117,35 +118,22 @@ bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
         }
     }
     SchreiberAufgeben();
-    // A claim this program kept for a journal it could not settle yet is taken up again: the open
-    // settles that journal under it.
-    if (std::shared_ptr<platform::ShareClaim> behalten = GehalteneAnsprueche_klasse::Nehmen(anspruch)) {
-        uebernommen_ = behalten->TookOver();
-        schreiber_ = std::move(behalten);
-        SchreiberAnmelden(paar);
-        return true;
-    }
-    auto claim = std::make_shared<platform::ShareClaim>();
-    platform::ShareClaim::Holder halter;
-    const platform::ShareClaim::Result ergebnis = claim->Take(anspruch, std::string(), &halter);
-    AnspruchBeiseiteMelden(*claim, anspruch);
-    switch (ergebnis) {
-        case platform::ShareClaim::Result::Taken: {
-            uebernommen_ = claim->TookOver();
-            // Until what the holder before left beside the pair is settled, the claim names the
-            // claims whose journals it took over: a stop of this program meanwhile leaves them to
-            // whoever takes this claim over next, from the share (AnspruchGeklaert clears them).
-            std::vector<std::string> offen = claim->TakenOver().unsettled;
-            if (!claim->TakenOver().token.empty())
-                offen.insert(offen.begin(), claim->TakenOver().token);
-            if (!offen.empty())
-                claim->NameUnsettled(offen);
-            schreiber_ = std::move(claim);
+    // Taken on the claims' one road (a claim this program kept for a journal it could not settle
+    // yet is taken up again there: the open settles that journal under it). Until what the holder
+    // before left beside the pair is settled, the claim names the claims whose journals it took
+    // over: a stop of this program meanwhile leaves them to whoever takes this claim over next,
+    // from the share (cleared once the open settled them).
+    AnspruchsWeg_klasse::Genommen genommen = AnspruchsWeg_klasse::Nehmen(anspruch);
+    AnspruchBeiseiteMelden(genommen.beiseite, anspruch);
+    switch (genommen.ergebnis) {
+        case platform::ShareClaim::Result::Taken:
+            uebernommen_ = genommen.anspruch->TookOver();
+            schreiber_ = std::move(genommen.anspruch);
             SchreiberAnmelden(paar);
             return true;
-        }
         case platform::ShareClaim::Result::Held:
-            fremderSchreiber_ = halter.computer.empty() ? std::string("?") : halter.computer;
+            fremderSchreiber_ =
+                genommen.halter.computer.empty() ? std::string("?") : genommen.halter.computer;
             break;
         case platform::ShareClaim::Result::Unusable:
             // No claim can be made beside it (a full disk, a folder that takes no new file): nothing
@@ -171,9 +159,7 @@ void VelmorinDatenbank_klasse::SchreiberAufgeben()
         // so that whoever takes it over next (after this program ended meanwhile) inherits that
         // journal from the share, never from this process's memory.
         const paarjournal::Stand stand = paarjournal::Pruefen(angemeldet_);
-        std::vector<std::string> offen = schreiber_->TakenOver().unsettled;
-        if (!schreiber_->TakenOver().token.empty())
-            offen.insert(offen.begin(), schreiber_->TakenOver().token);
+        const std::vector<std::string> offen = AnspruchsWeg_klasse::Offen(*schreiber_);
         if (!offen.empty() &&
             (stand == paarjournal::Stand::Unlesbar || stand == paarjournal::Stand::Verwaist)) {
             schreiber_->NameUnsettled(offen);
@@ -371,18 +357,16 @@ bool VelmorinDatenbank_klasse::SchreiberPruefen()
         // more, which would open them write-protected again): the open below keeps it.
         if (!PaarSchreibbar())
             return false;
-        auto claim = std::make_shared<platform::ShareClaim>();
-        platform::ShareClaim::Holder halter;
         const std::string anspruch = SchreiberAnspruch(Basispfad + ".phd");
-        const platform::ShareClaim::Result ergebnis = claim->Take(anspruch, std::string(), &halter);
-        AnspruchBeiseiteMelden(*claim, anspruch);
-        if (ergebnis == platform::ShareClaim::Result::Held && !halter.computer.empty())
-            fremderSchreiber_ = halter.computer;
-        if (ergebnis != platform::ShareClaim::Result::Taken)
+        AnspruchsWeg_klasse::Genommen genommen = AnspruchsWeg_klasse::Nehmen(anspruch);
+        AnspruchBeiseiteMelden(genommen.beiseite, anspruch);
+        if (genommen.ergebnis == platform::ShareClaim::Result::Held && !genommen.halter.computer.empty())
+            fremderSchreiber_ = genommen.halter.computer;
+        if (genommen.ergebnis != platform::ShareClaim::Result::Taken)
             return false;
         SchreiberAbmelden();
-        uebernommen_ = claim->TookOver();
-        schreiber_ = std::move(claim);
+        uebernommen_ = genommen.anspruch->TookOver();
+        schreiber_ = std::move(genommen.anspruch);
     }
     // Opened again as any database is after its files went (DateienWiederAnbinden): quietly, the
     // open taking the claim or finding it another's.

@@ -15,6 +15,7 @@
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
+#include "database/ClaimRoad.h"
 #include "database/Document.h"
 #include "database/KeptClaims.h"
 #include "database/PracticeLink.h"
@@ -259,14 +260,17 @@ public:
     ZielAnspruch(const ZielAnspruch&) = delete;
     ZielAnspruch& operator=(const ZielAnspruch&) = delete;
 
-    platform::ShareClaim::Result Nehmen(const std::string& anspruch, platform::ShareClaim::Holder& halter)
+    platform::ShareClaim::Result Nehmen(const std::string& anspruch, const paarjournal::Paar& ziel,
+                                        platform::ShareClaim::Holder& halter)
     {
         Freigeben();
-        auto claim = std::make_shared<platform::ShareClaim>();
-        const platform::ShareClaim::Result ergebnis = claim->Take(anspruch, std::string(), &halter);
-        if (ergebnis == platform::ShareClaim::Result::Taken)
-            claim_ = std::move(claim);
-        return ergebnis;
+        ziel_ = ziel;
+        // On the claims' one road: a claim taken over names the journals it takes over before the
+        // Save As plays anything back.
+        AnspruchsWeg_klasse::Genommen genommen = AnspruchsWeg_klasse::Nehmen(anspruch);
+        halter = genommen.halter;
+        claim_ = std::move(genommen.anspruch);
+        return genommen.ergebnis;
     }
     void Anmelden(const paarjournal::Paar& paar)
     {
@@ -283,9 +287,20 @@ public:
     }
     void Freigeben()
     {
+        const bool geklaert =
+            claim_ && !paar_.phd.empty() && paarjournal::GeklaertUnter(paar_) == claim_->Token();
         if (!paar_.phd.empty())
             paarjournal::SchreiberSetzen(paar_, {});
         paar_ = {};
+        // A claim taken over whose holder's journal stands unsettled (the Save As gave up before or
+        // in its playback) is not given back: it is kept, naming that journal's claims, and the
+        // journal tried again until it is settled (database/KeptClaims.h), so that nobody meets
+        // that journal as one of a claim it did not take over.
+        if (claim_ && claim_->Held() && !geklaert && !AnspruchsWeg_klasse::Offen(*claim_).empty()) {
+            const paarjournal::Stand stand = paarjournal::Pruefen(ziel_);
+            if (stand == paarjournal::Stand::Verwaist || stand == paarjournal::Stand::Unlesbar)
+                GehalteneAnsprueche_klasse::Behalten(claim_, ziel_);
+        }
         claim_.reset();
     }
     bool Gehalten() const { return claim_ != nullptr; }
@@ -293,6 +308,7 @@ public:
 private:
     std::shared_ptr<platform::ShareClaim> claim_;
     paarjournal::Paar paar_;
+    paarjournal::Paar ziel_;  // the pair the claim is taken for
 };
 
 // Copies `von` to a fresh file beside `nach`, claimed in `claim`; the temporary name, "" on
@@ -1007,7 +1023,8 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         // anything there is played back or written: never while another program, here or on
         // another computer, writes a database of that name.
         platform::ShareClaim::Holder halter;
-        const platform::ShareClaim::Result anspruch = zielAnspruch.Nehmen(SchreiberAnspruch(neuPhd), halter);
+        const platform::ShareClaim::Result anspruch =
+            zielAnspruch.Nehmen(SchreiberAnspruch(neuPhd), {std::string(pfad), std::string(neuPhd)}, halter);
         if (anspruch == platform::ShareClaim::Result::Held) {
             MessageDialog_class::Warning(kMeldungFremdOffen, pfad, 0, "", 0, 0);
             if (ausDialog) {

@@ -86,6 +86,12 @@ struct Paarstand {
     // and checksum (no other program's bytes, whatever claim they copy, are this process's own).
     int64_t eigeneGroesse = -1;
     uint32_t eigeneSumme = 0;
+    // What this process knows of the pair's journals belongs to the claim it holds (`unter`): since
+    // when (this process's clock) the reads of the journal at a name fail, and what it set aside
+    // (above). A claim registered anew (another token: taken again after it was lost or given back)
+    // starts with nothing of it.
+    std::string unter;
+    std::map<std::string, int64_t> unlesbarSeit;
 };
 struct Register {
     std::mutex sperre;
@@ -962,6 +968,13 @@ void SchreiberSetzen(const Paar& paar, const Schreiber& schreiber)
             s.geklaert.clear();
             s.laeuft = false;
         }
+        if (!neu.anspruch.empty() && s.unter != neu.anspruch) {
+            s.unter = neu.anspruch;
+            s.unlesbarSeit.clear();
+            s.beiseite.clear();
+            s.beiseiteWas.clear();
+            s.beiseiteVon.clear();
+        }
         s.schreiber = neu;
     });
 }
@@ -1191,31 +1204,26 @@ std::pair<Stand, std::string> Gesamt(const Paar& paar)
 
 std::atomic<int> g_unlesbarGrenze{0};
 
-// Since when (this process's clock) the reads of the journal at a name fail, by name: a bound of
-// this process's tries only, never who the journal belongs to.
-std::map<std::string, int64_t>& UnlesbarSeit()
+// True once the reads of the journal at `name` have failed for UnlesbarGrenzeSekunden under the
+// claim `anspruch` (its first failure under it noted now): a bound of this process's tries under
+// one claim only, never who the journal belongs to. A claim lost, given back or taken again
+// counts anew.
+bool UnlesbarSeitGrenze(const Paar& paar, const std::string& name, const std::string& anspruch)
 {
-    static std::map<std::string, int64_t> seit;
-    return seit;
-}
-std::mutex& UnlesbarSperre()
-{
-    static std::mutex sperre;
-    return sperre;
-}
-// True once the reads of the journal at `name` have failed for UnlesbarGrenzeSekunden (its first
-// failure noted now).
-bool UnlesbarSeitGrenze(const std::string& name)
-{
-    const std::lock_guard<std::mutex> guard(UnlesbarSperre());
     const int64_t jetzt = platform::MonotonicMilliseconds();
-    const int64_t seit = UnlesbarSeit().emplace(name, jetzt).first->second;
+    int64_t seit = jetzt;
+    Aendern(paar, [&](Paarstand& s) {
+        if (s.unter != anspruch) {
+            s.unter = anspruch;
+            s.unlesbarSeit.clear();
+        }
+        seit = s.unlesbarSeit.emplace(name, jetzt).first->second;
+    });
     return jetzt - seit >= int64_t{UnlesbarGrenzeSekunden()} * 1000;
 }
-void UnlesbarVergessen(const std::string& name)
+void UnlesbarVergessen(const Paar& paar, const std::string& name)
 {
-    const std::lock_guard<std::mutex> guard(UnlesbarSperre());
-    UnlesbarSeit().erase(name);
+    Aendern(paar, [&name](Paarstand& s) { s.unlesbarSeit.erase(name); });
 }
 
 // Settles what stands at the journal name `name` (see Zurueckspielen): 1 played back, 0 nothing to
@@ -1230,7 +1238,7 @@ int EinesZurueckspielen(const Paar& paar, const std::string& name, const std::st
     if (stand == Stand::Verwaist)
         stand = Einordnen(paar, name, Lesen(paar, inhalt, &bytes, nullptr, name), inhalt, &was);
     if (stand != Stand::Unlesbar)
-        UnlesbarVergessen(name);
+        UnlesbarVergessen(paar, name);
     switch (stand) {
         case Stand::Keiner:
             return 0;
@@ -1249,12 +1257,12 @@ int EinesZurueckspielen(const Paar& paar, const std::string& name, const std::st
                 platform::ForgetRenewal(name);
                 return 0;
             }
-            if (!UnlesbarSeitGrenze(name) ||
+            if (!UnlesbarSeitGrenze(paar, name, anspruch) ||
                 !BeiseiteLegen(paar, name,
                                "a journal whose reads failed for " +
                                    std::to_string(UnlesbarGrenzeSekunden()) + " seconds"))
                 return -1;
-            UnlesbarVergessen(name);
+            UnlesbarVergessen(paar, name);
             return 0;
         case Stand::Unfertig:
             // Cut short by a stop: the pair was not touched yet.

@@ -185,7 +185,9 @@ std::string Betroffen(const Paar& paar);
 int Zurueckspielen(const Paar& paar, bool auchEigenen = false);
 // Seconds for which the reads of a journal may fail (an I/O error, not a missing right) before the
 // claim's holder sets it aside at its next try: five claim limits (platform/ShareClaim.h), counted
-// from the first failed read this process met. UnlesbarGrenzeSetzen is a test seam (0: back to
+// from the first failed read this process met under the claim it holds now (a claim lost, given
+// back or taken again counts anew, and what was set aside under one is not told as the next
+// one's). UnlesbarGrenzeSetzen is a test seam (0: back to
 // that).
 int UnlesbarGrenzeSekunden();
 void UnlesbarGrenzeSetzen(int sekunden);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QtGlobal>
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/EntryAside.h"
 #include "platform/FileFaults.h"
+#include "platform/FileSystem.h"
 #include "platform/FileSystemKinds.h"
 #include "platform/FixedNameFile.h"
 #include "platform/HolderIdentity.h"
@@ -55,6 +57,11 @@ constexpr int kLimit = 60;
 constexpr std::size_t kMaxBytes = 2048;
 // How long Release waits for a share that hangs.
 constexpr auto kReleaseWait = std::chrono::seconds(3);
+// What stands between a claim's name and the letters of the name a taker moves a stale claim to.
+// Not a temporary file's name: it stays until a claim made at the name names what it held.
+constexpr char kTakenMark[] = ".taken-";
+// The most of them looked at beside one claim (planted ones beyond are not believed).
+constexpr std::size_t kMaxTaken = 8;
 
 std::atomic<int> g_limit{0};
 
@@ -132,6 +139,32 @@ bool TokenShape(const std::string& token)
         if (!std::isxdigit(static_cast<unsigned char>(c)))
             return false;
     return true;
+}
+
+// The line "unsettled <token> ..." naming `tokens` (at most four of hex digits, each once, never
+// the claim's own `own`), "" when none is left to name.
+std::string UnsettledLine(const std::vector<std::string>& tokens, const std::string& own)
+{
+    std::string line;
+    int named = 0;
+    for (const std::string& token : tokens) {
+        if (!TokenShape(token) || token == own || named == 4 ||
+            (" " + line + " ").find(" " + token + " ") != std::string::npos)
+            continue;
+        line += (line.empty() ? "" : " ") + token;
+        ++named;
+    }
+    return line.empty() ? std::string() : "unsettled " + line + "\n";
+}
+
+// The claims whose journals a taker of `previous` takes over: that claim's and those it named.
+std::vector<std::string> Inherited(const ShareClaim::Previous& previous)
+{
+    std::vector<std::string> tokens;
+    if (!previous.token.empty())
+        tokens.push_back(previous.token);
+    tokens.insert(tokens.end(), previous.unsettled.begin(), previous.unsettled.end());
+    return tokens;
 }
 
 // Reads the claim at `path`; false when none stands there (or it is no plain file of our size,
@@ -254,23 +287,48 @@ void PutBack(const std::string& aside, const std::string& path)
 }
 
 // Takes the claim `found` at `path` over, as the only program that can: true when it is gone and
-// the name free for a new claim.
-bool TakeOver(const std::string& path, const Found& found, ShareClaim::Previous& previous)
+// the name free for a new claim. The claim taken over stays beside the name (TakenAside) until a
+// claim made at the name names it: a taker that stops before it made its own leaves it to whoever
+// makes a claim there next, so that the journals it names are never left to nobody.
+bool TakeOver(const std::string& path, const Found& found, ShareClaim::Previous& previous,
+              std::vector<std::string>& moved)
 {
-    const std::string aside = path + kTempMark + RandomLetters(6);
+    const std::string aside = path + kTakenMark + RandomLetters(6);
     if (!Rename(path, aside))
         return false;  // another program took it first (or the share refused: it is in use)
     ForgetRenewal(path);
-    Found moved;
-    if (ReadClaim(aside, moved) && moved.bytes == found.bytes && moved.written == found.written) {
-        RemoveTempFile(aside);
+    Found there;
+    if (ReadClaim(aside, there) && there.bytes == found.bytes && there.written == found.written) {
         previous = {found.token, found.holder, found.unsettled};
+        moved.push_back(aside);
         return true;
     }
     // Not the claim judged: its holder wrote it meanwhile, or another program made a new claim
     // between the look and the rename. It is put back under its name, as it was.
     PutBack(aside, path);
     return false;
+}
+
+// The claims taken over and moved beside `path` whose takers have not made their own claim there
+// yet (or stopped before it named them): by their names.
+std::vector<std::pair<std::string, Found>> TakenAside(const std::string& path)
+{
+    std::vector<std::pair<std::string, Found>> taken;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (const DirEntry& entry : FindEntries(folder, name + kTakenMark + "*")) {
+        if (taken.size() == kMaxTaken)
+            break;
+        Found found;
+        if (entry.isFolder || entry.name.size() != name.size() + sizeof kTakenMark - 1 + 6 ||
+            entry.name.compare(0, name.size(), name) != 0)
+            continue;
+        const std::string at = folder + "/" + entry.name;
+        if (ReadClaim(at, found) && TokenShape(found.token))
+            taken.emplace_back(at, found);
+    }
+    return taken;
 }
 
 // Takes what is no claim (a link, a pipe another account put at the name) away from the name, as
@@ -454,10 +512,15 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
     Previous previous;
     // A claim's own token, which no other taking of any program on any computer comes to.
     const std::string token = RandomToken();
-    const std::string lines = Line(computer_) + "\n" + Line(program.empty() ? ProgramName() : program) +
-                              "\n" + std::to_string(::getpid()) + "\n" + token + "\n" +
-                              HolderLine(OwnHolder()) + "\n";
-    const std::string bytes = ClaimBytes(lines, 0);
+    const std::string head = Line(computer_) + "\n" + Line(program.empty() ? ProgramName() : program) + "\n" +
+                             std::to_string(::getpid()) + "\n" + token + "\n" + HolderLine(OwnHolder()) +
+                             "\n";
+    // The claim as made: a claim taken over from a holder that did not give it back names, from
+    // the very write that makes it, the claims whose journals it takes over, so that a stop of
+    // this program at any later call leaves them to whoever takes this claim over next.
+    std::string lines = head;
+    std::vector<std::string> named;
+    std::vector<std::string> moved;  // the claims this call moved aside
     // Held here from before its file is made: another object of this process that meets it then
     // takes it for a claim that is held, never for a leftover.
     NoteHeld(token, true);
@@ -475,12 +538,52 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
         std::thread(Keep, state_).detach();
         return Result::Taken;
     };
+    // Once the claim is this one's: a claim taken over beside the name since the look before its
+    // write is named now too, and each one it names goes (its journals are this claim's to settle).
+    const auto settle = [&](Result result) {
+        const std::vector<std::pair<std::string, Found>> taken = TakenAside(path);
+        std::vector<std::string> all = named;
+        for (const auto& [at, claim] : taken) {
+            all.push_back(claim.token);
+            all.insert(all.end(), claim.unsettled.begin(), claim.unsettled.end());
+        }
+        if (all != named)
+            NameUnsettled(all);
+        // Their journals are this holder's to play back, as those of the claim it took over.
+        for (const std::string& t : all)
+            if (t != takenOver_.token && t != token_ &&
+                std::find(takenOver_.unsettled.begin(), takenOver_.unsettled.end(), t) ==
+                    takenOver_.unsettled.end())
+                takenOver_.unsettled.push_back(t);
+        std::string line;
+        {
+            const std::lock_guard<std::mutex> guard(state_->lock);
+            line = state_->lines;
+        }
+        for (const auto& [at, claim] : taken)
+            if (line.find(" " + claim.token + " ") != std::string::npos ||
+                line.find(" " + claim.token + "\n") != std::string::npos)
+                RemoveTempFile(at);
+        // What this call moved aside itself goes in any case (it is named, or names nothing).
+        for (const std::string& at : moved)
+            RemoveTempFile(at);
+        return result;
+    };
     const auto refuse = [&](Result result, int error) {
         NoteHeld(token, false);
         errno = error;
         return result;
     };
     for (int attempt = 0; attempt < 4; ++attempt) {
+        // The claims this one takes over: the one this call took over and those it named, then
+        // those of every claim taken over beside the name whose taker made no claim here yet.
+        named = Inherited(previous);
+        for (const auto& [at, taken] : TakenAside(path)) {
+            named.push_back(taken.token);
+            named.insert(named.end(), taken.unsettled.begin(), taken.unsettled.end());
+        }
+        lines = head + UnsettledLine(named, token);
+        const std::string bytes = ClaimBytes(lines, 0);
         const int fd = CreateNewFile(path, 0660);
         if (fd >= 0) {
             // The group's mode whatever the umask: the other accounts of the clinic take it over.
@@ -502,7 +605,7 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
                 RemoveOwn(path, token);
                 continue;
             }
-            return hold();
+            return settle(hold());
         }
         if (errno != EEXIST)
             return refuse(Result::Unusable, errno);
@@ -546,7 +649,7 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
         }
         // The claim made at an earlier attempt of this call, which a taker set aside and put back.
         if (found.token == token)
-            return hold();
+            return settle(hold());
         if (Alive(path, found)) {
             if (holder)
                 *holder = found.holder;
@@ -554,7 +657,7 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
         }
         // A leftover of this very process (given up, its removal still on the way) was given back.
         const bool own = found.identified && StateOf(found.identity) == HolderState::Self;
-        if (TakeOver(path, found, previous) && !own)
+        if (TakeOver(path, found, previous, moved) && !own)
             tookOver = true;
     }
     // Others took it in turn as fast as it was freed: one of them holds it.
@@ -606,23 +709,14 @@ bool ShareClaim::NameUnsettled(const std::vector<std::string>& tokens)
 {
     if (!state_)
         return false;
-    std::string line;
-    int named = 0;
-    for (const std::string& token : tokens) {
-        if (!TokenShape(token) || token == token_ || named == 4 ||
-            (" " + line + " ").find(" " + token + " ") != std::string::npos)
-            continue;
-        line += (line.empty() ? "" : " ") + token;
-        ++named;
-    }
+    const std::string line = UnsettledLine(tokens, token_);
     {
         std::lock_guard<std::mutex> guard(state_->lock);
         std::string lines = state_->lines;
         const std::size_t at = lines.find("\nunsettled ");
         if (at != std::string::npos)
             lines.resize(at + 1);
-        if (!line.empty())
-            lines += "unsettled " + line + "\n";
+        lines += line;
         if (lines == state_->lines)
             return state_->held && !state_->lost;  // named as it is already
         state_->lines = lines;

@@ -9,9 +9,10 @@
 //   accounts of the clinic take it over. Its lines (code page 1252): the computer's name, the
 //   program's, its process id (these three only show who holds it), the claim's own token, which
 //   tells this very taking from any other, the holder's identity (platform/HolderIdentity.h) and
-//   a count of its writes. A holder that took a claim over and could not settle its holder's
-//   journal names that claim's token in a line "unsettled <token> ..." before the count
-//   (NameUnsettled), so that whoever takes it over next inherits that journal from the share.
+//   a count of its writes. A claim made by taking over one whose holder did not give it back
+//   names, from the very write that makes it, that claim's token and the ones it named in a line
+//   "unsettled <token> ..." before the count, until its holder settled their journals
+//   (NameUnsettled), so that whoever takes it over next inherits those journals from the share.
 // - Its holder keeps it alive by writing it again every LimitSeconds() / 6 seconds, from a thread
 //   of its own (a share that hangs holds up that thread, never the caller), the count one up at
 //   each write, so that it changes also on a share whose times are coarse. A write reads the file
@@ -23,8 +24,11 @@
 //   names, whoever wrote it; one whose holder this computer's boot shows ended (StateOf) is stale
 //   at once. The computer's name never decides: two computers of one name are two holders. A
 //   stale claim is taken over by a step only one program can win: it is renamed to a name of the
-//   taker's own; the one that renamed it checks that it is still the claim it judged (the same
-//   bytes, the same write time; else it puts it back), removes it and makes its own with O_EXCL.
+//   taker's own beside it ("<name>.taken-<letters>"); the one that renamed it checks that it is
+//   still the claim it judged (the same bytes, the same write time; else it puts it back) and makes
+//   its own with O_EXCL. The claim moved aside goes once a claim made at the name names it: every
+//   claim made names those standing aside, so that a taker stopped between the two steps (the
+//   name free meanwhile) leaves the journals they name to whoever makes a claim there.
 //   A claim of this very process is held while one of its objects holds it (by the claim's
 //   token); one it holds no more is a leftover and goes at once.
 // - What stands at the name and is no claim: a link or a pipe goes at once (the entry itself); a
@@ -66,7 +70,9 @@ public:
     ShareClaim& operator=(const ShareClaim&) = delete;
 
     // Claims `path` for `program` (the name the program was started by when empty; a claim held
-    // before is given up first). Held fills `holder`.
+    // before is given up first). Held fills `holder`. A claim taken over names in its first write
+    // the claims of TakenOver() (its token, then its unsettled ones). A database's writer claim is
+    // taken on one road only (database/ClaimRoad.h).
     Result Take(const std::string& path, const std::string& program, Holder* holder = nullptr);
     // Gives the claim up: its file goes when it is still this object's. Waits a few seconds at
     // most for a share that hangs; the removal then goes on behind.
@@ -79,8 +85,9 @@ public:
     // True when the claim's file was found gone or another's while it was held (the holder hung
     // longer than the limit, and another program took the claim over).
     bool Lost() const;
-    // Names in the claim the claims whose journals this holder took over and could not settle
-    // (at most four tokens of hex digits), written at once; false when it was lost.
+    // Names in the claim the claims whose journals this holder took over and has not settled
+    // (at most four tokens of hex digits; none once they are settled), written at once; false
+    // when it was lost.
     bool NameUnsettled(const std::vector<std::string>& tokens);
     // Writes the claim again now (the thread does so on its own); false when it was lost.
     bool Refresh();
@@ -99,7 +106,9 @@ public:
         std::string token;
         Holder holder;
         // The claims whose journals that holder had taken over and not settled (its line
-        // "unsettled"): their journals are this holder's to play back as well.
+        // "unsettled"), and those of claims another taker moved aside from the name and made no
+        // claim of its own for (it stopped in between): their journals are this holder's to play
+        // back as well.
         std::vector<std::string> unsettled;
     };
     const Previous& TakenOver() const { return takenOver_; }
