@@ -264,7 +264,8 @@ bool TakeOver(const std::string& path, const Found& found, ShareClaim::Previous&
     Found moved;
     if (ReadClaim(aside, moved) && moved.bytes == found.bytes && moved.written == found.written) {
         RemoveTempFile(aside);
-        previous = {found.token, found.holder, found.unsettled};
+        previous = {found.token, found.holder, found.unsettled,
+                    found.identified && StateOf(found.identity) == HolderState::Ended};
         return true;
     }
     // Not the claim judged: its holder wrote it meanwhile, or another program made a new claim
