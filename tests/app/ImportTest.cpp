@@ -261,6 +261,26 @@ TEST_F(ImportPass, AnUnreachableDatabaseIsToldOnceAndTheNoticeGoesWhenItAnswers)
     }
 }
 
+// A program that files nothing (here one that only views) looks at the folders of its databases
+// at its tick as well: a database whose folder went says so at once (no rows, no count), and is
+// read again once the folder is back.
+TEST_F(ImportPass, AProgramThatDoesNotReceiveShowsAGoneFolderAtItsTick)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string ordner = fs::path(target).parent_path().string();
+    Laufmodi::Programm().NurLesen = 1;
+    fs::rename(ordner, ordner + "-away");
+    scripts->TimerAbgelaufen(nullptr);
+    scripts->Timer()->Stop(SkriptHandler_klasse::kTimerName);
+    EXPECT_TRUE(db->JetztUnlesbar());
+    fs::rename(ordner + "-away", ordner);
+    scripts->TimerAbgelaufen(nullptr);
+    scripts->Timer()->Stop(SkriptHandler_klasse::kTimerName);
+    EXPECT_FALSE(db->JetztUnlesbar());
+    EXPECT_GE(db->EintragAnzahl(), 0);
+    MessageDialog_class::CloseStanding();
+}
+
 TEST_F(ImportPass, UnreadableFilesAreSetAsideWithOneNoticeAndTheOthersGoOn)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
