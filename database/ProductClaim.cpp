@@ -92,11 +92,6 @@ std::string VelmorinDatenbank_klasse::AnspruchVerlorenUrsache(const String_class
     return "writer claim lost: " + std::string(basis);
 }
 
-std::string VelmorinDatenbank_klasse::GewichenUrsache(const String_class& basis)
-{
-    return "writer claim given way: " + std::string(basis);
-}
-
 bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
 {
     const std::string anspruch = SchreiberAnspruch(phd);
@@ -414,6 +409,11 @@ bool VelmorinDatenbank_klasse::SchreiberPruefen()
         return false;
     ZaehlerAktualisieren();
     return true;
+}
+
+std::string VelmorinDatenbank_klasse::GewichenUrsache(const String_class& basis)
+{
+    return "writer claim given way: " + std::string(basis);
 }
 
 bool VelmorinDatenbank_klasse::SchreiberWeichen(bool weichen, const std::string& empfaenger)
