@@ -774,8 +774,9 @@ String_class ReceiverManager_klasse::EmpfaengerText() const
     // told beside what it names, so that the clinic's administrator can act.
     const std::string stempel = System_klasse::PollingStempelPfad(Austausch());
     const platform::EntryAtName an = platform::LookAtEntry(stempel, 4096);
-    const String_class datei =
-        an.stands ? String_class(" (" + stempel + " of the account \"" + an.owner + "\")") : String_class();
+    const String_class datei = an.stands && !an.ownAccount
+                                   ? String_class(" (" + stempel + " of the account \"" + an.owner + "\")")
+                                   : String_class();
     const Empfaenger empfaenger = EmpfaengerLesen(Austausch());
     String_class text;
     const auto gross = [](String_class wert) { return std::string(wert.ToUpper(1)); };

@@ -1,5 +1,6 @@
 #include "app/ScriptHandler.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,8 +17,10 @@
 #include "app/ReceiverManager.h"
 #include "app/TorvaleApplication.h"
 #include "core/Options.h"
+#include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "core/Table.h"
+#include "database/ProductDatabase.h"
 #include "platform/ErrorOutput.h"
 #include "shell/ProgramWindow.h"
 #include "ui/Application.h"
@@ -108,6 +111,7 @@ int SkriptHandler_klasse::TimerAbgelaufen(void*)
             Import();
         else
             ImportRoutine();
+        OffeneDatenbankenAnbinden();
         EmpfangNachholen();
         inTick_ = false;
     } else {
@@ -115,6 +119,23 @@ int SkriptHandler_klasse::TimerAbgelaufen(void*)
     }
     timer_->Start(turnVerpasst_ ? kTurnNachholenMs : kIntervallMs, kTimerName);
     return 1;
+}
+
+void SkriptHandler_klasse::OffeneDatenbankenAnbinden()
+{
+    // Also where this program does not receive (the import's pass looks at its databases itself):
+    // a database whose folder went says so in its list at this tick, and is opened again once the
+    // folder is back. Not in the middle of a change of a database, nor under a dialog that may
+    // work with its list.
+    if (ReceivingScope_klasse::DatenbankArbeit::Laeuft() || QApplication::activeModalWidget())
+        return;
+    std::vector<VelmorinDatenbank_klasse*> offene;
+    for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken())
+        if (auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
+            datenbank && datenbank->Geoeffnet)
+            offene.push_back(datenbank);
+    for (VelmorinDatenbank_klasse* datenbank : offene)
+        datenbank->DateienWiederAnbinden();
 }
 
 void SkriptHandler_klasse::EmpfangNachholen()

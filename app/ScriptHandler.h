@@ -92,6 +92,9 @@ public:
     // (its commit mark): in the databases the program holds open, and in the backup database,
     // which is opened once for it.
     void AenderungenNachholen();
+    // Every open database whose files went with their folder is opened again once it is back
+    // (until then its list says that it cannot be read now).
+    void OffeneDatenbankenAnbinden();
     // Every "gfactiv" file of the exchange folder whose taker no longer runs goes back to
     // "gftemp" (marked as recovered: its exam may be in a database already). A file another
     // living program took (it may wait in a dialog of its pass) stays its own. Returns the count.

@@ -174,8 +174,17 @@ void VelmorinDatenbank_klasse::SchreiberAufgeben()
     PaarVergessen();
     paarBewacht_ = false;
     uebernommen_ = false;
+    fremdesJournal_ = false;
     hierGeloescht_.clear();
     schreiber_.reset();
+}
+
+bool VelmorinDatenbank_klasse::SpaetesSchreibenMoeglich() const
+{
+    if (!uebernommen_)
+        return false;
+    return fremdesJournal_ || !schreiber_ || !schreiber_->TakenOver().ended ||
+           !schreiber_->TakenOver().unsettled.empty();
 }
 
 void VelmorinDatenbank_klasse::SchreiberAnmelden(const paarjournal::Paar& paar)
@@ -283,7 +292,6 @@ void VelmorinDatenbank_klasse::AnspruchVerlorenMelden()
         platform::ShareClaim::LiveHolder(SchreiberAnspruch(Basispfad + ".phd"), halter) &&
         !halter.computer.empty())
         fremderSchreiber_ = halter.computer;
-    qWarning("The writer claim of %s was taken over by another program", std::string(Basispfad).c_str());
     const std::string wer = fremderSchreiber_.empty()
                                 ? std::string("another program")
                                 : "the program on the computer \"" + fremderSchreiber_ + "\"";
@@ -292,12 +300,22 @@ void VelmorinDatenbank_klasse::AnspruchVerlorenMelden()
     const std::string anspruch = Basispfad.empty() ? std::string() : SchreiberAnspruch(Basispfad + ".phd");
     const platform::EntryAtName an =
         anspruch.empty() ? platform::EntryAtName() : platform::LookAtEntry(anspruch, 2048);
+    // Nothing stands at the claim's name and the pair is no longer at its path (its folder went
+    // away: the share unmounted, lazily too, or mounted anew): nobody took the database over.
+    const bool ordnerWeg =
+        !an.stands && (!DateienAmPfad() || Datenbankpfad.empty() || !platform::Exists(Datenbankpfad));
     const std::string was =
         an.odd ? "The writer claim of the database\n\n    " + std::string(Datenbankpfad) +
                      "\n\nwas replaced: at its name\n\n    " + anspruch + "\n\nstands " + an.words +
                      " of the account \"" + an.owner + "\", which is no writer claim."
-               : "The database\n\n    " + std::string(Datenbankpfad) + "\n\nwas taken over by " + wer +
-                     " (this computer or its share did not answer for longer than a writer may).";
+        : ordnerWeg ? "The folder of the database\n\n    " + std::string(Datenbankpfad) +
+                          "\n\nwent away while this program wrote it (its share was unmounted, or mounted "
+                          "anew): its writer claim is not there any more. It is opened again once it is "
+                          "back."
+                    : "The database\n\n    " + std::string(Datenbankpfad) + "\n\nwas taken over by " + wer +
+                          " (this computer or its share did not answer for longer than a writer may).";
+    qWarning("The writer claim of %s was %s", std::string(Basispfad).c_str(),
+             ordnerWeg ? "lost with its folder" : "taken over by another program");
     // Nobody may be at the computer: the notice stands, until this program writes the database
     // again or closes it.
     NoticeCause_class::Tell(AnspruchVerlorenUrsache(Basispfad), 0,
@@ -377,6 +395,11 @@ bool VelmorinDatenbank_klasse::SchreiberPruefen()
     return true;
 }
 
+std::string VelmorinDatenbank_klasse::GewichenUrsache(const String_class& basis)
+{
+    return "writer claim given way: " + std::string(basis);
+}
+
 bool VelmorinDatenbank_klasse::SchreiberWeichen(bool weichen, const std::string& empfaenger)
 {
     const bool vorher = gewichen_;
@@ -387,6 +410,13 @@ bool VelmorinDatenbank_klasse::SchreiberWeichen(bool weichen, const std::string&
         return false;
     qWarning("%s is given up to the program on the computer \"%s\", which receives the exams it takes",
              std::string(Basispfad).c_str(), empfaenger.c_str());
+    // Told in the window: nobody may be at the computer, so the notice stands, until this program
+    // writes the database again or closes it.
+    NoticeCause_class::Tell(GewichenUrsache(Basispfad), 0,
+                            "The database\n\n    " + std::string(Datenbankpfad) +
+                                "\n\nwas given to the program on the computer \"" + empfaenger +
+                                "\", which receives the exams and files them into it. It is write-protected "
+                                "here while that program receives.");
     LeiseSchliessen();
     SchreiberAufgeben();
     if (!platform::Exists(Datenbankpfad) || VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
@@ -497,6 +527,7 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
         BeiseiteGelegtMelden(paar);
         paarBewacht_ = true;
         uebernommen_ = true;
+        fremdesJournal_ = true;
     }
     // The pair changed since this program's own last change, while it held the claim.
     bool gleich = true;
@@ -586,9 +617,11 @@ bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar
     }
     // A change of another writer undone, or a journal set aside: that writer may still deliver
     // writes it made before (its share answering late); from here on the pair is watched.
-    if (BeiseiteGelegtMelden(paar) || ergebnis == 1) {
+    const bool beiseite = BeiseiteGelegtMelden(paar);
+    if (beiseite || ergebnis == 1) {
         paarBewacht_ = true;
         uebernommen_ = true;
+        fremdesJournal_ = fremdesJournal_ || beiseite;
     }
     if (ergebnis >= 0)
         return true;

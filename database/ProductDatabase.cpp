@@ -637,8 +637,10 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     oeffnenScope.End();
     NoticeCause_class::Gone(ursache);
     // Writing it again, this program's claim is its own: that it was lost is over.
-    if (!IstSchreibgeschuetzt())
+    if (!IstSchreibgeschuetzt()) {
         NoticeCause_class::Gone(AnspruchVerlorenUrsache(Basispfad));
+        NoticeCause_class::Gone(GewichenUrsache(Basispfad));
+    }
     // What the open found (a directory rebuilt, damaged entries, opened write-protected) only
     // informs: it stands, so that an open on the way of the exams holds up nothing. What an
     // earlier open of the pair found and this one did not is over.
@@ -894,6 +896,11 @@ bool VelmorinDatenbank_klasse::DateienAmPfad()
     return AmPfad(PhfDatei) && AmPfad(PhdDatei);
 }
 
+bool VelmorinDatenbank_klasse::DateienZu()
+{
+    return Geoeffnet && (!PhfDatei.Datei() || !PhdDatei.Datei());
+}
+
 bool VelmorinDatenbank_klasse::JetztUnlesbar()
 {
     return Geoeffnet && (!PhfDatei.Datei() || !PhdDatei.Datei() || Status.Eintraege < 0);
@@ -908,6 +915,7 @@ bool VelmorinDatenbank_klasse::DateienWiederAnbinden()
     if (!Geoeffnet || (PhfDatei.Datei() && PhdDatei.Datei() && DateienAmPfad()))
         return Geoeffnet != 0;
     const int vorher = gezaehlteEintraege_;
+    const bool warLesbar = !DateienZu();
     // What is left of the old opens goes quietly: its streams cannot be written out any more.
     LeiseSchliessen();
     // Opened again only once its folder answers and the exam file stands there; the open settles
@@ -915,8 +923,17 @@ bool VelmorinDatenbank_klasse::DateienWiederAnbinden()
     if (!Datenbankpfad.empty())
         KeptFilesPutBack(Datenbankpfad);
     if (Datenbankpfad.empty() || !Vorhanden(Datenbankpfad) ||
-        VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
+        VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1) {
+        // The list says at once that it cannot be read now: its rows and count go (read from
+        // nothing: a try of the files would tell its failure once more).
+        if (warLesbar) {
+            Status.Eintraege = -1;
+            Status.Reserve = 0;
+            if (testlisteFenster_)
+                testlisteFenster_->Aktualisieren();
+        }
         return false;
+    }
     ZaehlerAktualisieren();
     // Fewer entries than this program counted: what it wrote last did not reach the server (a
     // mount's write cache that was lost with its client). Nobody may be at the computer: the
@@ -1248,8 +1265,11 @@ int VelmorinDatenbank_klasse::Schliessen()
     // What the notices of the open pair told is over with its close.
     if (!Basispfad.empty()) {
         NoticeCause_class::Gone(AnspruchVerlorenUrsache(Basispfad));
+        NoticeCause_class::Gone(GewichenUrsache(Basispfad));
         NoticeCause_class::Gone(VerzeichnisUrsache(Basispfad));
+        NoticeCause_class::Gone(UnlesbarUrsache(Basispfad));
     }
+    unlesbarGemeldet_ = false;
     return Datenbank_klasse::Schliessen();
 }
 

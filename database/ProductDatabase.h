@@ -213,6 +213,14 @@ public:
     // The cause of the notice that the claim of the pair `basis` was lost (core/NoticeCause.h):
     // it goes once this program writes the pair again, or closes it.
     static std::string AnspruchVerlorenUrsache(const String_class& basis);
+    // The cause of the notice that the claim of the pair `basis` was given to the program that
+    // receives (SchreiberWeichen): it goes once this program writes the pair again, or closes it.
+    static std::string GewichenUrsache(const String_class& basis);
+    // The causes of the notices that another program changed the pair `basis` (it goes once no
+    // other program holds its claim, this one writes it, or closes it), and that the pair cannot
+    // be read now (its folder gone or not answering; it goes once it is read again, or closed).
+    static std::string GeaendertUrsache(const String_class& basis);
+    static std::string UnlesbarUrsache(const String_class& basis);
     // The journal's writer of a pair under `claim` (formats/PairJournal.h): it confirms the claim
     // on the share; a confirmation that finds it gone or another's sets `verloren`.
     static paarjournal::Schreiber JournalSchreiber(const std::shared_ptr<platform::ShareClaim>& claim,
@@ -262,6 +270,13 @@ private:
     // writes it began into the room its change announced, so nothing is removed from the pair
     // while this program holds it (no compress, also not at the close).
     bool uebernommen_ = false;
+    // A journal another writer left while this program held the claim, or one set aside when it
+    // took the claim: a writer elsewhere may still deliver writes.
+    bool fremdesJournal_ = false;
+    // Whether a holder before may still deliver writes into the pair (uebernommen_): not one that
+    // was a process of this computer's boot and ended (killed, say), which left nothing on its way
+    // and had taken over no journal it did not settle.
+    bool SpaetesSchreibenMoeglich() const;
     // Copies the directory file to a free "<name>.phd.bak"; its path, "" when there was none or
     // the copy is not `laenge` bytes long (the directory as read whole).
     String_class VerzeichnisBeiseite(std::size_t laenge);
@@ -380,6 +395,14 @@ private:
     // it): once this program writes the database itself, or closes it, they tell nothing more.
     void FremdeAenderungVorbei();
     bool geaendertGemeldet_ = false;
+    // The pair is not at its path now (its folder went, or does not answer) or its files are
+    // closed since: the list says that it cannot be read now, and a notice says so too (`melden`:
+    // as it goes where the user works with the list, and at a read the user asked for). Nothing is
+    // said to have been changed by another program.
+    void UnlesbarZeigen(bool melden);
+    // The database is open, but its files are closed (their folder went).
+    bool DateienZu();
+    bool unlesbarGemeldet_ = false;
     // Opens the pair again after a failed save (the remembered ".phf" name).
     void WiederOeffnen(const String_class& phf);
     // Forwarders of the list box's callbacks.

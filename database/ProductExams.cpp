@@ -244,7 +244,17 @@ int VelmorinDatenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, 
     }
     if (KomprimierenNachLoeschen(komprimieren) != 0 && fragen) {
         String_class text;
-        text.LoadText(kReserveBleibt);
+        // Neither a compress nor the close removes anything while a program that did not give the
+        // claim back may still deliver writes: the deleted exams are emptied, and go at a compress
+        // once the database was opened again.
+        if (SpaetesSchreibenMoeglich())
+            text =
+                "The deleted exams were emptied; their records still take room in the exam file. This "
+                "program took the database over from a program that did not give it back and may still "
+                "deliver writes, so nothing is removed from the database while this program holds it. "
+                "Compress it (Extras menu) after it was closed and opened again.";
+        else
+            text.LoadText(kReserveBleibt);
         MessageDialog_class::Warning(0, Datenbankpfad.FileNameOfPath() + "\n\n" + text, 0, "", 0, 0);
     }
     return ergebnis;

@@ -259,14 +259,16 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
     if (vonSelbst)
         UngelistetBehaltenMelden(fremde);
     // A holder that did not give the claim back may still deliver writes into the room its change
-    // announced: nothing is removed while this program holds the claim it took over.
-    if (uebernommen_) {
+    // announced: nothing is removed while this program holds the claim it took over. (A program
+    // of this computer that ended, killed say, delivers nothing more: its room goes as any.)
+    if (SpaetesSchreibenMoeglich()) {
         if (fragen || melden)
             MessageDialog_class::Warning(
                 0,
                 Datenbankpfad.FileNameOfPath() +
                     "\n\nThis program took the database over from a program that did not give it "
-                    "back (its computer or share stopped answering). That program may still deliver "
+                    "back and stopped renewing it (it hung, or its computer or share stopped "
+                    "answering). That program may still deliver "
                     "writes it began, so nothing is removed from the database while this program "
                     "holds it. Compress it after it was closed and opened again.",
                 0, "", 0, 0);

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "core/MemoryManager.h"
+#include "core/NoticeCause.h"
+#include "core/ReceivingScope.h"
 #include "database/ProductDatabase.h"
 #include "database/TestListLink.h"
 #include "formats/PairJournal.h"
 #include "formats/PhdList.h"
 #include "platform/EntryAside.h"
 #include "platform/FileSystem.h"
+#include "platform/ShareClaim.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"
@@ -97,6 +100,39 @@ void VelmorinDatenbank_klasse::StandLesen()
     }
     if (PhdDatei.Datei() && Status.Eintraege >= 0)
         gezaehlteEintraege_ = Status.Eintraege;
+    // Read again: that it could not be is over.
+    if (unlesbarGemeldet_ && PhfDatei.Datei() && PhdDatei.Datei() && Status.Eintraege >= 0) {
+        unlesbarGemeldet_ = false;
+        NoticeCause_class::Gone(UnlesbarUrsache(Basispfad));
+    }
+}
+
+std::string VelmorinDatenbank_klasse::GeaendertUrsache(const String_class& basis)
+{
+    return "database changed by another program: " + std::string(basis);
+}
+
+std::string VelmorinDatenbank_klasse::UnlesbarUrsache(const String_class& basis)
+{
+    return "database cannot be read now: " + std::string(basis);
+}
+
+void VelmorinDatenbank_klasse::UnlesbarZeigen(bool melden)
+{
+    // Its files are closed (the list shows no rows and no count) and opened again once the pair
+    // stands at its path again; not in the middle of a change of the database.
+    if (!ReceivingScope_klasse::DatenbankArbeit::Laeuft())
+        DateienWiederAnbinden();
+    if (!DateienZu() && DateienAmPfad() && PhfDatei.Datei() && PhdDatei.Datei() &&
+        platform::MarkOf(PhdDatei.DateiName()).exists)
+        return;  // back
+    if (!melden)
+        return;
+    unlesbarGemeldet_ = true;
+    NoticeCause_class::Tell(UnlesbarUrsache(Basispfad), 0,
+                            "The database\n\n    " + std::string(Datenbankpfad) +
+                                "\n\ncannot be read now: its folder is gone or does not answer (a share "
+                                "away, say). Its list and exams are read again once it is back.");
 }
 
 void VelmorinDatenbank_klasse::InArbeitMelden(bool steht)
@@ -117,7 +153,7 @@ void VelmorinDatenbank_klasse::FremdeAenderungVorbei()
 {
     InArbeitMelden(false);
     if (geaendertGemeldet_) {
-        MessageDialog_class::TakeBackStanding(kGeaendertText, "");
+        NoticeCause_class::Gone(GeaendertUrsache(Basispfad));
         geaendertGemeldet_ = false;
     }
 }
@@ -126,9 +162,10 @@ void VelmorinDatenbank_klasse::ListeNeuLesen(bool melden)
 {
     InArbeitMelden(false);
     // Found by the idle check perhaps, with nobody at the computer: the notice only informs, so it
-    // stands and holds up nothing (the import goes on under it).
-    if (melden) {
-        MessageDialog_class::WarningStanding(kGeaendertText, "");
+    // stands and holds up nothing (the import goes on under it). Told once while another program
+    // writes the database, however many exams it files meanwhile (also after the user closed it).
+    if (melden && !geaendertGemeldet_) {
+        NoticeCause_class::Tell(GeaendertUrsache(Basispfad), kGeaendertText, "");
         geaendertGemeldet_ = true;
     }
     for (int versuch = 1;; ++versuch) {
@@ -148,8 +185,24 @@ int VelmorinDatenbank_klasse::AenderungVonAussenPruefen()
 {
     if (!Schreibgeschuetzt)
         return 0;
+    // Told where the user works with the list; in the background (another window in front) the
+    // list follows quietly.
+    const bool melden = !testlisteFenster_ || testlisteFenster_->IstAktiv() || LinkAuswahlLaeuft == 1;
     const PaarStand jetzt = PaarStandAufDisk();
-    if (!jetzt.phd.exists || GleicherStand(jetzt, stand_))
+    // A folder that went (or does not answer) is no change of another program: the list says that
+    // it cannot be read now, and is read again once the pair is back.
+    if (Geoeffnet && !NeueDatenbank && (!jetzt.phd.exists || !jetzt.phf.exists || DateienZu())) {
+        // Told once as it goes (a look of the user's own, Show say, tells it again once closed).
+        const bool warLesbar = !DateienZu();
+        UnlesbarZeigen(melden && warLesbar);
+        return warLesbar || !DateienZu() ? 1 : 0;
+    }
+    // The other program holds the claim no more: that it changes the database is over.
+    platform::ShareClaim::Holder halter;
+    if (geaendertGemeldet_ && !Basispfad.empty() &&
+        !platform::ShareClaim::LiveHolder(SchreiberAnspruch(Basispfad + ".phd"), halter))
+        FremdeAenderungVorbei();
+    if (GleicherStand(jetzt, stand_))
         return 0;
     // Another program changes the pair right now: nothing is read until it is through (waited for
     // a moment, once for each state of the pair: a writer that hangs in its change holds up no
@@ -164,9 +217,6 @@ int VelmorinDatenbank_klasse::AenderungVonAussenPruefen()
         journalGewartet_ = jetzt;
         return 1;
     }
-    // Told where the user works with the list; in the background (another window in front) the
-    // list follows quietly.
-    const bool melden = !testlisteFenster_ || testlisteFenster_->IstAktiv() || LinkAuswahlLaeuft == 1;
     ListeNeuLesen(melden);
     return 1;
 }
@@ -204,6 +254,11 @@ int VelmorinDatenbank_klasse::ExamsLesen(const Table_class& auswahl, Table_class
             return kInArbeit;
         }
         const PaarStand vorher = PaarStandAufDisk();
+        // Its folder went (or does not answer): said as such, never as another program's change.
+        if (Geoeffnet && !NeueDatenbank && (!vorher.phd.exists || !vorher.phf.exists || DateienZu())) {
+            UnlesbarZeigen(true);
+            return liste ? kNeuGelesen : -static_cast<int>(auswahl.GetCount());
+        }
         // The rows were read before the pair last changed.
         if (fremd && liste && !GleicherStand(vorher, stand_)) {
             ListeNeuLesen(true);
@@ -299,8 +354,11 @@ std::string VelmorinDatenbank_klasse::SchreibschutzGrund()
     if (!fremderSchreiber_.empty())
         return "\n\n" + std::string(Datenbankpfad) + "\n\nis written by the program on the computer \"" +
                fremderSchreiber_ + "\"" +
-               (an.stands ? " (its writer claim " + anspruch + " belongs to the account \"" + an.owner + "\")"
-                          : std::string()) +
+               // The account only where it is another's: on a share mounted for one account every
+               // file is this one's, whoever wrote it.
+               (an.stands && !an.ownAccount
+                    ? " (its writer claim " + anspruch + " belongs to the account \"" + an.owner + "\")"
+                    : std::string()) +
                ", so it is open read-only here. It can be changed here once that program has closed it, or "
                "once its claim is no longer seen renewed.";
     if (schreiberFehlt_) {

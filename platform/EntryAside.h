@@ -30,6 +30,9 @@ struct EntryAtName {
                           // holder's most, or one this program may not read
     std::string words;    // EntryInWords
     std::string owner;    // OwnerInWords
+    // Owned by this program's own account: on a share mounted for one fixed account (smbnetfs)
+    // every file is, whoever wrote it, so it tells nothing of who did.
+    bool ownAccount = false;
 };
 EntryAtName LookAtEntry(const std::string& path, std::size_t mostBytes);
 

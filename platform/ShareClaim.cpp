@@ -299,7 +299,8 @@ bool TakeOver(const std::string& path, const Found& found, ShareClaim::Previous&
     ForgetRenewal(path);
     Found there;
     if (ReadClaim(aside, there) && there.bytes == found.bytes && there.written == found.written) {
-        previous = {found.token, found.holder, found.unsettled};
+        previous = {found.token, found.holder, found.unsettled,
+                    found.identified && StateOf(found.identity) == HolderState::Ended};
         moved.push_back(aside);
         return true;
     }

@@ -110,6 +110,9 @@ public:
         // claim of its own for (it stopped in between): their journals are this holder's to play
         // back as well.
         std::vector<std::string> unsettled;
+        // Its holder was a process of this computer's boot that had ended: no call of it can
+        // still be on its way to the share.
+        bool ended = false;
     };
     const Previous& TakenOver() const { return takenOver_; }
     // What stood at the claim's name and was set aside by the last Take, in words for a notice

@@ -261,6 +261,26 @@ TEST_F(ImportPass, AnUnreachableDatabaseIsToldOnceAndTheNoticeGoesWhenItAnswers)
     }
 }
 
+// A program that files nothing (here one that only views) looks at the folders of its databases
+// at its tick as well: a database whose folder went says so at once (no rows, no count), and is
+// read again once the folder is back.
+TEST_F(ImportPass, AProgramThatDoesNotReceiveShowsAGoneFolderAtItsTick)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    const std::string ordner = fs::path(target).parent_path().string();
+    Laufmodi::Programm().NurLesen = 1;
+    fs::rename(ordner, ordner + "-away");
+    scripts->TimerAbgelaufen(nullptr);
+    scripts->Timer()->Stop(SkriptHandler_klasse::kTimerName);
+    EXPECT_TRUE(db->JetztUnlesbar());
+    fs::rename(ordner + "-away", ordner);
+    scripts->TimerAbgelaufen(nullptr);
+    scripts->Timer()->Stop(SkriptHandler_klasse::kTimerName);
+    EXPECT_FALSE(db->JetztUnlesbar());
+    EXPECT_GE(db->EintragAnzahl(), 0);
+    MessageDialog_class::CloseStanding();
+}
+
 TEST_F(ImportPass, UnreadableFilesAreSetAsideWithOneNoticeAndTheOthersGoOn)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
@@ -590,14 +610,10 @@ TEST_F(ImportPass, ExamsWaitWhileAnotherComputerWritesTheDatabaseAndAreFiledOnce
         }
     EXPECT_EQ(gezeigt, 1) << "the notice of the other computer's database, once";
     EXPECT_EQ(MessageDialog_class::StandingNoticeCount("Received exams wait: the database"), 1);
-    // Named by its writer claim's file and the account that owns it, beside the computer the
-    // claim names (any account of the group may keep a claim renewed).
-    struct stat anspruch {};
-    ASSERT_EQ(lstat((basis + ".phd.writer").c_str(), &anspruch), 0);
-    EXPECT_NE(
-        notiz.find(basis + ".phd.writer belongs to the account \"" + platform::OwnerInWords(anspruch) + "\""),
-        std::string::npos)
-        << notiz;
+    // Named by the computer its writer claim names; the account that owns the claim's file only
+    // where it is another's: this account's own (every file of a share mounted for one account is)
+    // is never named as the holder's.
+    EXPECT_EQ(notiz.find("belongs to the account"), std::string::npos) << notiz;
 
     anderer.Release();
     scripts->ImportRoutine();

@@ -512,7 +512,8 @@ TEST(Lifecycle, NoticesThatOnlyInformStandAndHoldUpNothing)
     const std::string ordner = testenv::FreshDir("informieren");
     const std::string basis = DatenbankAnlegen(ordner, "shared", 3);
 
-    // Changed by another program, found by the idle check twice: one notice, counted.
+    // Changed by another program, found by the idle check twice: one notice, told once (not counted
+    // up for every exam that program files).
     VelmorinDatenbank_klasse schreiber;
     ASSERT_EQ(schreiber.Oeffnen(basis + ".phf"), 1);
     Host host;
@@ -529,7 +530,7 @@ TEST(Lifecycle, NoticesThatOnlyInformStandAndHoldUpNothing)
                             fs::last_write_time(basis + ".phd") + std::chrono::seconds(3 * (n + 1)));
         leser.Leerlauf(leser.LeerlaufTimer());
     }
-    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("The database has been changed"), 2);
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("The database has been changed"), 1);
     EXPECT_EQ(MessageDialog_class::StandingNotices(), 1);
     leser.Schliessen();
     schreiber.Schliessen();

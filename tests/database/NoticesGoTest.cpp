@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/ReceivingScope.h"
@@ -58,7 +59,8 @@ TEST(NoticesGo, EachTroubleIsToldOnceAndGoesWithItsCause)
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     SetLanguageTexts({{55007, "The file does not exist or cannot be opened."},
                       {55112, "Rebuilt for reading: "},
-                      {55115, "%1 of the %2 entries were readable. Kept as:"}});
+                      {55115, "%1 of the %2 entries were readable. Kept as:"},
+                      {32003, "The database has been changed by another program."}});
     struct Fall {
         const char* name;
         // Makes the trouble (the folder, the pair's base); the database is open or not.
@@ -73,6 +75,15 @@ TEST(NoticesGo, EachTroubleIsToldOnceAndGoesWithItsCause)
         const char* nichtGesagt;  // what it must not say ("" none)
     };
     static platform::ShareClaim anderer("EXAMROOM");
+    // The program of another computer that files into the database while this one views it.
+    static std::unique_ptr<VelmorinDatenbank_klasse> schreiber;
+    static int gefiled = 10;
+    // The user shows the first exam of the list.
+    const auto zeigen = [](VelmorinDatenbank_klasse& db) {
+        Table_class auswahl;
+        Auswaehlen(auswahl, {0});
+        db.ExamsLesen(auswahl, nullptr, nullptr, false);
+    };
     const auto oeffnen = [](const std::string& basis, VelmorinDatenbank_klasse& db) {
         ReceivingScope_klasse empfang("test tick");
         db.Oeffnen(basis + ".phf");
@@ -131,6 +142,82 @@ TEST(NoticesGo, EachTroubleIsToldOnceAndGoesWithItsCause)
              EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
          },
          "which is no writer claim", "of the account", "did not answer"},
+        {"the folder of a database another computer writes goes away while it is viewed",
+         [&](const std::string& ordner, const std::string& basis, VelmorinDatenbank_klasse& db) {
+             ASSERT_EQ(anderer.Take(basis + ".phd.writer", "Torvale"), platform::ShareClaim::Result::Taken);
+             ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+             ASSERT_EQ(db.IstSchreibgeschuetzt(), 1);
+             fs::rename(ordner, ordner + "-away");
+             zeigen(db);
+         },
+         [&](const std::string&, VelmorinDatenbank_klasse& db) {
+             db.AenderungVonAussenPruefen();
+             zeigen(db);
+             EXPECT_TRUE(db.JetztUnlesbar()) << "the list still shows the rows of a folder that went";
+         },
+         [&](const std::string& basis, VelmorinDatenbank_klasse& db) {
+             fs::rename(fs::path(basis).parent_path().string() + "-away", fs::path(basis).parent_path());
+             EXPECT_EQ(db.AenderungVonAussenPruefen(), 1);
+             EXPECT_FALSE(db.JetztUnlesbar());
+             EXPECT_EQ(db.EintragAnzahl(), 2);
+             anderer.Release();
+         },
+         "cannot be read now", "its folder is gone", "changed by another program"},
+        {"another computer files exam after exam while this one views the database",
+         [&](const std::string&, const std::string& basis, VelmorinDatenbank_klasse& db) {
+             schreiber = std::make_unique<VelmorinDatenbank_klasse>();
+             ASSERT_EQ(schreiber->Oeffnen(basis + ".phf"), 1);
+             ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+             Einfuegen(*schreiber, "Neu, Nina", ++gefiled);
+             EXPECT_EQ(db.AenderungVonAussenPruefen(), 1);
+         },
+         [&](const std::string&, VelmorinDatenbank_klasse& db) {
+             Einfuegen(*schreiber, "Neu, Nina", ++gefiled);
+             EXPECT_EQ(db.AenderungVonAussenPruefen(), 1);
+         },
+         [&](const std::string&, VelmorinDatenbank_klasse& db) {
+             schreiber->Schliessen();
+             schreiber.reset();
+             db.AenderungVonAussenPruefen();
+         },
+         "changed by another program", "", ""},
+        {"the claim given to the program that receives",
+         [](const std::string&, const std::string& basis, VelmorinDatenbank_klasse& db) {
+             ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+             ASSERT_TRUE(db.SchreiberWeichen(true, "RECEPTION"));
+         },
+         [](const std::string&, VelmorinDatenbank_klasse& db) {
+             db.SchreiberWeichen(true, "RECEPTION");
+             db.SchreiberPruefen();
+         },
+         [](const std::string&, VelmorinDatenbank_klasse& db) {
+             db.SchreiberWeichen(false);
+             EXPECT_TRUE(db.SchreiberPruefen());
+             EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+         },
+         "was given to the program on the computer \"RECEPTION\"", "", ""},
+        {"the folder unmounted lazily while this program writes",
+         [](const std::string& ordner, const std::string& basis, VelmorinDatenbank_klasse& db) {
+             ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+             // The name leads to the empty mount point now; the open files still answer.
+             fs::rename(ordner, ordner + "-away");
+             fs::create_directory(ordner);
+             Einfuegen(db, "Neu, Nina", 7);
+         },
+         [](const std::string&, VelmorinDatenbank_klasse& db) {
+             Einfuegen(db, "Neu, Nina", 7);
+             db.SchreiberPruefen();
+         },
+         [](const std::string& basis, VelmorinDatenbank_klasse& db) {
+             const std::string ordner = fs::path(basis).parent_path().string();
+             fs::remove(ordner);
+             fs::rename(ordner + "-away", ordner);
+             // (The claim this program lost with the folder stands there again: no holder renews it.)
+             fs::remove(basis + ".phd.writer");
+             EXPECT_TRUE(db.SchreiberPruefen());
+             EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+         },
+         "went away", "", "taken over"},
         {"a damaged directory rebuilt for reading only",
          [](const std::string&, const std::string& basis, VelmorinDatenbank_klasse& db) {
              const std::string phd = DateiInhalt(basis + ".phd");

@@ -121,8 +121,9 @@ TEST(TestList, AnEmptyDatabaseShowsItsTextAndHasNoCurrentLine)
     EXPECT_EQ(t.fenster.Feld(4012)->text(), "0");
 }
 
-// A database whose share went away is not shown as one without exams: the list and its count say
-// that it cannot be read now, and show its exams again once it can.
+// A database whose share went away is not shown as one without exams, nor with the rows it had:
+// at the program's next look at its folder (its tick) the list and its count say that it cannot
+// be read now, and show its exams again once it can.
 TEST(TestList, ADatabaseThatCannotBeReadIsNotShownEmpty)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
@@ -131,11 +132,10 @@ TEST(TestList, ADatabaseThatCannotBeReadIsNotShownEmpty)
     ASSERT_EQ(t.fenster.Feld(4012)->text(), "3");
     const std::string ordner = std::filesystem::path(std::string(t.db.Datenbankpfad)).parent_path().string();
     std::filesystem::rename(ordner, ordner + "-away");
-    t.db.DateienWiederAnbinden();
-    t.db.ZaehlerAktualisieren();
+    t.db.DateienWiederAnbinden();  // the tick
     EXPECT_EQ(t.liste->ZeilenInfo().ErsteSichtbare, -1);
     EXPECT_EQ(t.liste->LeerText(), "The database cannot be read now");
-    EXPECT_NE(t.fenster.Feld(4012)->text(), "0");
+    EXPECT_EQ(t.fenster.Feld(4012)->text(), "?");
 
     std::filesystem::rename(ordner + "-away", ordner);
     EXPECT_TRUE(t.db.DateienWiederAnbinden());

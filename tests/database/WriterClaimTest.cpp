@@ -1307,6 +1307,37 @@ TEST(WriterClaim, AnExamDeletedStaysDeletedAfterAKillAndAnotherProgramsRepair)
     spaeter.Schliessen();
 }
 
+// A batch killed on this computer: the program that opens the database next took the claim over
+// from a process of this boot that ended, which has nothing left on its way. No question or notice
+// blames another computer or a share for it: Compress runs, and a deletion's exams are gone from
+// the exam file by the close, as its notice says.
+TEST(WriterClaim, AProgramKilledHereIsNotBlamedOnAnotherComputerAndItsDeletionsGo)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Question);
+    VelmorinDatenbank_klasse::HinweisMindestMs = 0;
+    const std::string basis = testenv::FreshDir("hier-getoetet") + "/clinic";
+    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}, {"Cohn, Carl", 3}, {"Dorn, Dora", 4}});
+    GetoeteterBatch(basis, {{"Ernst, Emil", 5}});
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+    ASSERT_EQ(db.IstSchreibgeschuetzt(), 0);
+    testenv::Dialogs().ClearShown();
+    testenv::Dialogs().Answer(MessageDialogBase::kButton1);  // yes
+    EXPECT_EQ(db.Komprimieren(1, 1), 0);
+    const std::vector<std::string> namen = Namen(db);
+    Table_class auswahl;
+    Auswaehlen(auswahl,
+               {static_cast<int>(std::find(namen.begin(), namen.end(), "Berg, Bert") - namen.begin())});
+    EXPECT_EQ(db.RecordsLoeschen(&auswahl, 0, 1, 0, 0), 1);
+    db.Schliessen();
+    for (const char* falsch : {"did not give it back", "stopped answering", "another computer"})
+        EXPECT_FALSE(Gezeigt(falsch)) << falsch;
+    EXPECT_EQ(fs::file_size(basis + ".phf"), 3u * phf::kSatzGroesse) << "the deleted exam's record stayed";
+    EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Cohn, Carl", "Dorn, Dora"}));
+}
+
 // A program that views a database another program writes tells that it was changed; once it
 // writes the database itself (the other gave it up) or closes it, that notice goes.
 TEST(WriterClaim, TheNoticeOfAnotherProgramsChangeGoesOnceThisOneWrites)
