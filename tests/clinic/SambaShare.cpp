@@ -133,6 +133,8 @@ SambaShare::~SambaShare()
         }
     }
     computers_.clear();
+    if (!netns_.empty())
+        ::umount2(netns_.c_str(), MNT_DETACH);
     Unmount();
     EndClient(SIGTERM);
     Unmount();
@@ -392,11 +394,8 @@ bool SambaShare::Back()
 
 namespace clinic {
 
-bool SambaShare::Hangs(bool stopped)
+std::vector<pid_t> SambaShare::ServerProcesses() const
 {
-    if (!server_ || server_->state() == QProcess::NotRunning)
-        return false;
-    // The server and every process below it (one a connection, its helpers), by their parents.
     std::vector<pid_t> all{static_cast<pid_t>(server_->processId())};
     for (bool more = true; more;) {
         more = false;
@@ -421,10 +420,56 @@ bool SambaShare::Hangs(bool stopped)
             }
         }
     }
+    return all;
+}
+
+bool SambaShare::Hangs(bool stopped)
+{
+    if (!server_ || server_->state() == QProcess::NotRunning)
+        return false;
     bool ok = true;
-    for (const pid_t pid : all)
+    for (const pid_t pid : ServerProcesses())
         ok = ::kill(pid, stopped ? SIGSTOP : SIGCONT) == 0 && ok;
     return ok;
+}
+
+bool SambaShare::ServerDown()
+{
+    if (!server_ || server_->state() == QProcess::NotRunning || !netns_.empty())
+        return false;
+    // The namespace outlives the server (the clients are in it too), and the new server is
+    // started in it: its path is kept by a bind mount.
+    const std::string keep = folder_ + "/netns";
+    std::ofstream{keep};
+    if (::mount(("/proc/" + std::to_string(server_->processId()) + "/ns/net").c_str(), keep.c_str(), nullptr,
+                MS_BIND, nullptr) != 0) {
+        problem = std::string("the server's network namespace cannot be kept: ") + std::strerror(errno);
+        return false;
+    }
+    netns_ = keep;
+    for (const pid_t pid : ServerProcesses())
+        ::kill(pid, SIGKILL);
+    return server_->waitForFinished(10000);
+}
+
+bool SambaShare::ServerUp()
+{
+    if (netns_.empty())
+        return false;
+    server_ = Run({Program("nsenter"), platform::QtPath("--net=" + netns_), Program("smbd"), "-F",
+                   "--no-process-group", "-s", platform::QtPath(folder_ + "/smb.conf")},
+                  QProcessEnvironment::systemEnvironment());
+    ::umount2(netns_.c_str(), MNT_DETACH);  // the server holds the namespace now
+    netns_.clear();
+    if (!problem.empty())
+        return false;
+    const std::string tcp = "/proc/" + std::to_string(server_->processId()) + "/net/tcp";
+    if (!Until(std::chrono::seconds(20),
+               [&] { return TextOf(tcp).find(":01BD 00000000:0000 0A") != std::string::npos; })) {
+        problem = "the Samba server does not listen again; its log:\n" + TextOf(folder_ + "/log/smbd.log");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace clinic

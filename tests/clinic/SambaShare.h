@@ -6,6 +6,8 @@
 // and the client enters that namespace alone, its mount staying in ours: tests side by side never
 // share a port. Needs root (the namespace, port 445, the mounts).
 #pragma once
+#include <sys/types.h>
+
 #include <QProcess>
 #include <memory>
 #include <string>
@@ -59,6 +61,11 @@ public:
     // The server stops (SIGSTOP to each of its processes) or goes on (SIGCONT): while it stands,
     // every call below the mount that reaches it waits, as with a server that hangs.
     bool Hangs(bool stopped);
+    // The server goes down (every process of it killed, as a server that is restarted) or comes
+    // up again in the same network namespace: while it is down, every call below a mount fails;
+    // once it is up, the clients reach it again.
+    bool ServerDown();
+    bool ServerUp();
 
     // When the client ended without being asked to (a crash of its own): what it printed last;
     // else "".
@@ -76,6 +83,8 @@ public:
 
 private:
     bool StartServer();
+    // The processes of the server: the first and every one below it (a connection, its helpers).
+    std::vector<pid_t> ServerProcesses() const;
     bool Mount();
     // Every mount at the mount point taken away (lazily: the programs may hold files there).
     void Unmount();
@@ -94,6 +103,8 @@ private:
     bool ending_ = false;  // the client is being ended on purpose
     // The other computers' mounts: mount point and client.
     std::vector<std::pair<std::string, std::unique_ptr<QProcess>>> computers_;
+    // The server's network namespace kept while it is down (a bind mount of it), "" while none is.
+    std::string netns_;
 };
 
 }  // namespace clinic

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "platform/QtPath.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/clinic/ClinicHarness.h"
+#include "tests/clinic/SambaShare.h"
 #include "tests/support/TestEnv.h"
 
 namespace clinic {
@@ -356,6 +358,151 @@ private:
 
     std::string folder_, database_, backup_, exchange_;
     std::unique_ptr<QProcess> process_;
+};
+
+// What rows of two, three or more computers on one share look at and wait for: the base of
+// their fixtures (`Row` the parameter of a row).
+template <typename Row>
+class ComputersRow : public ::testing::TestWithParam<Row> {
+protected:
+    using Computers = std::vector<const Computer*>;
+
+    // Why such rows cannot run here (no share through smbnetfs, no namespaces for the
+    // programs), else "".
+    static std::string Unavailable()
+    {
+        if (const std::string why = SambaShare::Unavailable(Client::Smbnetfs); !why.empty())
+            return "no Samba share through smbnetfs: " + why;
+        QProcess probe;
+        probe.start("unshare",
+                    {"--pid", "--fork", "--uts", "--mount-proc", "--kill-child", "hostname", "praxis-x"});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
+            probe.exitCode() != 0)
+            return "no PID and UTS namespaces of their own for the programs (unshare --pid --uts "
+                   "--mount-proc)";
+        return "";
+    }
+    // The share mounted for `count` computers, 'a', 'b', ... in turn: their roots, or fewer when
+    // a mount failed (the share's problem says why).
+    static std::vector<std::string> Mounts(SambaShare& share, int count)
+    {
+        std::vector<std::string> roots;
+        for (char letter = 'a'; letter < 'a' + count; ++letter) {
+            std::string root = share.MountFor(letter);
+            if (root.empty())
+                break;
+            roots.push_back(root);
+        }
+        return roots;
+    }
+
+    // Waits for `state` with the test's event loop running, looking four times a second (a look
+    // may read a database), at most `seconds`.
+    template <typename State>
+    static bool Until(int seconds, State state)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!state()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QTest::qWait(250);
+        }
+        return true;
+    }
+    // The program receives, as its title shows it: the bound device of the last file port, and
+    // no other program named as the receiver.
+    static bool Receives(const Computer& computer)
+    {
+        const std::string screen = computer.Screen();
+        return Contains(screen, std::string(String_class::DeviceDisplayName(kKinds[1].device))) &&
+               !Contains(screen, " active on ");
+    }
+    static int Receivers(const Computers& computers)
+    {
+        return static_cast<int>(std::count_if(computers.begin(), computers.end(),
+                                              [](const Computer* c) { return Receives(*c); }));
+    }
+    // Waits for `state` as Until does, and counts the looks that found more than one program
+    // receiving in `several`.
+    template <typename State>
+    static bool UntilOneReceiver(int seconds, const Computers& computers, int& several, State state)
+    {
+        return Until(seconds, [&] {
+            several += Receivers(computers) > 1 ? 1 : 0;
+            return state();
+        });
+    }
+    static std::string Screens(const Computers& computers)
+    {
+        std::string screens;
+        for (const Computer* computer : computers)
+            screens += computer->name + "'s screen:\n" + computer->Screen();
+        return screens;
+    }
+    // The database's window shows on the computer's screen.
+    static bool Opens(const Computer& computer)
+    {
+        return Until(40, [&] { return !computer.DatabaseTitle().empty(); });
+    }
+    static std::vector<int> Range(int from, int count)
+    {
+        std::vector<int> exams;
+        for (int n = from; n < from + count; ++n)
+            exams.push_back(n);
+        return exams;
+    }
+    static std::string Counted(const Entries& entries, const std::vector<int>& exams)
+    {
+        std::string text;
+        for (int n : exams)
+            text += " " + KindOf(n).mark(n) + "x" + std::to_string(entries.Count(KindOf(n).mark(n)));
+        return text;
+    }
+    static bool AllOnce(const Entries& entries, const std::vector<int>& exams)
+    {
+        return std::all_of(exams.begin(), exams.end(),
+                           [&](int n) { return entries.Count(KindOf(n).mark(n)) == 1; });
+    }
+    // Entries of `entries` that belong to none of the exams.
+    static std::vector<std::string> Strangers(const Entries& entries, const std::vector<int>& exams)
+    {
+        std::vector<std::string> strangers;
+        for (const std::string& patient : entries.patients)
+            if (std::none_of(exams.begin(), exams.end(),
+                             [&](int n) { return Contains(Upper(patient), KindOf(n).mark(n)); }))
+                strangers.push_back(patient);
+        return strangers;
+    }
+    // Every entry can be read, none is a stranger, the exam file holds a header record and at
+    // most two records an exam of the row: a batch cut off by a kill leaves records that no entry
+    // lists, which no close removes (nobody deleted them), so that they count beside the entries.
+    static void ExpectSound(const Entries& entries, const std::vector<int>& exams, const char* which)
+    {
+        SCOPED_TRACE(which);
+        ASSERT_TRUE(entries.opens) << "the database does not open";
+        EXPECT_EQ(Strangers(entries, exams), std::vector<std::string>{})
+            << "entries that are no exam of the row, or cannot be read:\n"
+            << Joined(entries.patients);
+        EXPECT_LE(entries.records, 1 + 2 * static_cast<long>(std::max(entries.patients.size(), exams.size())))
+            << "exam records of the database";
+    }
+    // Rows of one exchange folder and a local database each: the count of exam n across the
+    // computers' databases, and the counts of `which` in each, for a message.
+    static int FiledAtAny(const Computers& computers, int n)
+    {
+        int filed = 0;
+        for (const Computer* computer : computers)
+            filed += computer->Read(computer->LocalDatabase()).Count(KindOf(n).mark(n));
+        return filed;
+    }
+    static std::string CountedAtEach(const Computers& computers, const std::vector<int>& which)
+    {
+        std::string text = "\n";
+        for (const Computer* computer : computers)
+            text += "  " + computer->name + ":" + Counted(computer->Read(computer->LocalDatabase()), which) +
+                    "\n";
+        return text;
+    }
 };
 
 }  // namespace clinic

@@ -93,73 +93,10 @@ bool SharedExchange(Fall fall)
     return !SharedDatabase(fall) || fall == Fall::WriterRestarted;
 }
 
-// The program receives, as its title shows it: the bound device of the last file port, and no
-// other program named as the receiver.
-bool Receives(const Computer& computer)
-{
-    const std::string screen = computer.Screen();
-    return Contains(screen, std::string(String_class::DeviceDisplayName(kKinds[1].device))) &&
-           !Contains(screen, " active on ");
-}
-
-// Why programs cannot run in namespaces of their own here, else "".
-std::string NoNamespaces()
-{
-    QProcess probe;
-    probe.start("unshare",
-                {"--pid", "--fork", "--uts", "--mount-proc", "--kill-child", "hostname", "praxis-x"});
-    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return "no PID and UTS namespaces of their own for the programs (unshare --pid --uts --mount-proc)";
-    return "";
-}
-
-class TwoComputerRow : public ::testing::TestWithParam<TwoRow> {
+class TwoComputerRow : public ComputersRow<TwoRow> {
 protected:
-    // Waits for `state` with the test's event loop running, looking four times a second (a look
-    // may read a database), at most `seconds`.
-    template <typename State>
-    static bool Until(int seconds, State state)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!state()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QTest::qWait(250);
-        }
-        return true;
-    }
-    static std::string Screens(const Computer& a, const Computer& b)
-    {
-        return a.name + "'s screen:\n" + a.Screen() + b.name + "'s screen:\n" + b.Screen();
-    }
-    // The database's window shows on the computer's screen.
-    static bool Opens(const Computer& computer)
-    {
-        return Until(40, [&] { return !computer.DatabaseTitle().empty(); });
-    }
-    // Entries of `entries` that belong to none of the exams.
-    static std::vector<std::string> Strangers(const Entries& entries, const std::vector<int>& exams)
-    {
-        std::vector<std::string> strangers;
-        for (const std::string& patient : entries.patients)
-            if (std::none_of(exams.begin(), exams.end(),
-                             [&](int n) { return Contains(Upper(patient), KindOf(n).mark(n)); }))
-                strangers.push_back(patient);
-        return strangers;
-    }
-    // Every entry can be read, none is a stranger, the exam file holds a header record and at
-    // most two records an exam of the row: a batch cut off by a kill leaves records that no entry
-    // lists, which no close removes (nobody deleted them), so that they count beside the entries.
-    static void ExpectSound(const Entries& entries, const std::vector<int>& exams, const char* which)
-    {
-        SCOPED_TRACE(which);
-        ASSERT_TRUE(entries.opens) << "the database does not open";
-        EXPECT_EQ(Strangers(entries, exams), std::vector<std::string>{})
-            << "entries that are no exam of the row, or cannot be read:\n"
-            << Joined(entries.patients);
-        EXPECT_LE(entries.records, 1 + 2 * static_cast<long>(std::max(entries.patients.size(), exams.size())))
-            << "exam records of the database";
-    }
+    using ComputersRow::Screens;
+    static std::string Screens(const Computer& a, const Computer& b) { return Screens(Computers{&a, &b}); }
     // The files of the share's data folder other than the database's pair (with the programs
     // ended: no kept, new, journal or claim file stands).
     static std::vector<std::string> BesideThePair(const std::string& folder)
@@ -173,36 +110,12 @@ protected:
         }
         return names;
     }
-    static std::vector<int> Range(int from, int count)
-    {
-        std::vector<int> exams;
-        for (int n = from; n < from + count; ++n)
-            exams.push_back(n);
-        return exams;
-    }
-    static std::string Counted(const Entries& entries, const std::vector<int>& exams)
-    {
-        std::string text;
-        for (int n : exams)
-            text += " " + KindOf(n).mark(n) + "x" + std::to_string(entries.Count(KindOf(n).mark(n)));
-        return text;
-    }
-    static bool AllOnce(const Entries& entries, const std::vector<int>& exams)
-    {
-        return std::all_of(exams.begin(), exams.end(),
-                           [&](int n) { return entries.Count(KindOf(n).mark(n)) == 1; });
-    }
     // Rows of one exchange folder and a database each: the count of exam n across both databases,
     // and the counts of `which` in each, for a message.
-    static int FiledAtEither(const Computer& a, const Computer& b, int n)
-    {
-        return a.Read(a.LocalDatabase()).Count(KindOf(n).mark(n)) +
-               b.Read(b.LocalDatabase()).Count(KindOf(n).mark(n));
-    }
+    static int FiledAtEither(const Computer& a, const Computer& b, int n) { return FiledAtAny({&a, &b}, n); }
     static std::string CountedAtBoth(const Computer& a, const Computer& b, const std::vector<int>& which)
     {
-        return "\n  " + a.name + ":" + Counted(a.Read(a.LocalDatabase()), which) + "\n  " + b.name + ":" +
-               Counted(b.Read(b.LocalDatabase()), which) + "\n";
+        return CountedAtEach({&a, &b}, which);
     }
     // `receiver` starts and files the exams `first` arriving in `exchange`; then `other` starts and
     // its title names the receiving computer.
@@ -235,13 +148,11 @@ protected:
     void BinderHung(const TwoRow& row, Computer& a, Computer& b, const std::string& exchange,
                     const std::string& mountedA);
     // Waits for `state` as Until does, and counts the looks that found both programs receiving.
+    using ComputersRow::UntilOneReceiver;
     template <typename State>
     static bool UntilOneReceiver(int seconds, const Computer& a, const Computer& b, int& both, State state)
     {
-        return Until(seconds, [&] {
-            both += Receives(a) && Receives(b) ? 1 : 0;
-            return state();
-        });
+        return UntilOneReceiver(seconds, Computers{&a, &b}, both, state);
     }
 };
 
@@ -252,15 +163,14 @@ TEST_P(TwoComputerRow, NoExamLostOrDoubled)
     // A copy of a database read while a program changes it may not open (its journal stands):
     // the reads that decide are made with the programs ended.
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
-    if (const std::string why = SambaShare::Unavailable(Client::Smbnetfs); !why.empty())
-        GTEST_SKIP() << "no Samba share through smbnetfs: " << why;
-    if (const std::string why = NoNamespaces(); !why.empty())
+    if (const std::string why = Unavailable(); !why.empty())
         GTEST_SKIP() << why;
     SambaShare share(Client::Smbnetfs);
     ASSERT_TRUE(share.Ok()) << share.problem;
-    const std::string rootA = share.MountFor('a');
-    const std::string rootB = rootA.empty() ? "" : share.MountFor('b');
-    ASSERT_FALSE(rootB.empty()) << share.problem;
+    const std::vector<std::string> roots = Mounts(share, 2);
+    ASSERT_EQ(roots.size(), 2u) << share.problem;
+    const std::string& rootA = roots[0];
+    const std::string& rootB = roots[1];
     const std::string data = share.ServerRoot() + "data/";
     const std::string exchange = share.ServerRoot() + "exch/";
     fs::create_directories(data);
