@@ -31,6 +31,8 @@ foreach(_test IN ITEMS
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceiverWhoseMountHungStepsBack  # GetParam() = ReceiverWhoseMountHungStepsBack"
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/ReceivingWriterRestartedWithinItsClaimsLimit  # GetParam() = ReceivingWriterRestartedWithinItsClaimsLimit"
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/BinderWhoseShareStoodInItsBindingBindsNothing  # GetParam() = BinderWhoseShareStoodInItsBindingBindsNothing"
+        "Takers/TakersRow.NoExamLostNoCopyLeft/HeldAtTheRenameIntoWork  # GetParam() = HeldAtTheRenameIntoWork"
+        "Takers/TakersRow.NoExamLostNoCopyLeft/HeldAtTheRemovalOfAFileWhoseExamIsWritten  # GetParam() = HeldAtTheRemovalOfAFileWhoseExamIsWritten"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/KilledInABatchFiledAgainRepairedAndCompressed  # GetParam() = KilledInABatchFiledAgainRepairedAndCompressed"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/TwoComputersOfOneNameOnOneDatabase  # GetParam() = TwoComputersOfOneNameOnOneDatabase"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/TwoComputersOfOneNameOnOneExchangeFolder  # GetParam() = TwoComputersOfOneNameOnOneExchangeFolder"
