@@ -761,7 +761,8 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
 
 bool AnderswoGenommen(const String_class& inArbeit)
 {
-    return !EintragSteht(inArbeit);
+    // Gone from a folder that answers: a folder out of reach (a share away) tells nothing of the file.
+    return !EintragSteht(inArbeit) && platform::IsFolder(platform::PathOnDisk(inArbeit.FolderOfPath()));
 }
 
 void ZurueckstellenErledigt()

@@ -84,10 +84,10 @@ void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefun
 int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_class& inArbeit,
                             const String_class& patient, const String_class& auge,
                             const String_class& fehlerText);
-// Whether the device file in work `inArbeit` (its "^" name) is gone from its name: another program
-// that receives from the folder took it up and removed it while this one converted it, so what
-// this one read of it (nothing) tells nothing of the file: it is no damaged file, and nothing is
-// reported of it.
+// Whether the device file in work `inArbeit` (its "^" name) is gone from its name in a folder that
+// answers: another program that receives from the folder took it up and removed it while this one
+// converted it, so what this one read of it (nothing) tells nothing of the file: it is no damaged
+// file, and nothing is reported of it.
 bool AnderswoGenommen(const String_class& inArbeit);
 // An exam went in: the next trouble of the program's own is told again.
 void ZurueckstellenErledigt();
