@@ -549,13 +549,19 @@ int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFi
                 pfade.push_back(eintrag->second.pfad);
         });
     std::string geblieben;
+    int fehler = 0;  // why the file that stayed could not be removed
     if (!pfade.empty())
         ImAustausch(Austausch(), [&] {
             for (const std::string& pfad : pfade) {
-                GenommeneAendern(ansprueche_, pfad,
-                                 [&](std::string&) { return platform::RemoveTempFile(pfad); });
+                int warum = 0;
+                GenommeneAendern(ansprueche_, pfad, [&](std::string&) {
+                    const bool weg = platform::RemoveTempFile(pfad);
+                    warum = weg ? 0 : errno;
+                    return weg;
+                });
                 if (DateiDa(pfad)) {
                     geblieben = pfad;
+                    fehler = warum;
                     // Its exam is filed: marked so, it is never filed again, and a later pass deletes it.
                     GenommeneAendern(ansprueche_, pfad, [&](std::string& nachher) {
                         nachher = OhneEndung(pfad) + kErledigtEndung;
@@ -578,9 +584,17 @@ int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFi
             speicher.Free(wert);
     }
     if (!geblieben.empty()) {
+        // The permission advice only where a permission refused the removal; else the cause met.
+        std::string ursache;
+        if (fehler == EACCES || fehler == EPERM)
+            ursache = "\n\nCheck write permission in the EXCHANGE DIRECTORY !";
+        else if (fehler == EBUSY || fehler == ETXTBSY)
+            ursache = "\n\nAnother program holds it open.";
+        else if (fehler != 0)
+            ursache = "\n\n(" + std::string(std::strerror(fehler)) + ")";
         const std::string text = "\n\nFile name:   " + NameImHinweis(geblieben) +
-                                 "\n\nIts exam is in the database; the file is deleted by a later "
-                                 "import.\n\nCheck write permission in the EXCHANGE DIRECTORY !";
+                                 "\n\nIts exam is in the database; the file is deleted by a later import." +
+                                 ursache;
         erledigtGemeldet_[geblieben] = text;
         MessageDialog_class::WarningStanding(kNichtLoeschbarText, text);
     }

@@ -33,6 +33,8 @@ foreach(_test IN ITEMS
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/BinderWhoseShareStoodInItsBindingBindsNothing  # GetParam() = BinderWhoseShareStoodInItsBindingBindsNothing"
         "ShareReturn/ShareReturnRow.OneReceiverWithinTheBindingsLimitAndEveryExamOnce/ServerDownFor15Seconds  # GetParam() = ServerDownFor15Seconds"
         "ShareReturn/ShareReturnRow.OneReceiverWithinTheBindingsLimitAndEveryExamOnce/ServerDownFor110Seconds  # GetParam() = ServerDownFor110Seconds"
+        "Takers/TakersRow.NoExamLostNoCopyLeft/HeldAtTheRenameIntoWork  # GetParam() = HeldAtTheRenameIntoWork"
+        "Takers/TakersRow.NoExamLostNoCopyLeft/HeldAtTheRemovalOfAFileWhoseExamIsWritten  # GetParam() = HeldAtTheRemovalOfAFileWhoseExamIsWritten"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/KilledInABatchFiledAgainRepairedAndCompressed  # GetParam() = KilledInABatchFiledAgainRepairedAndCompressed"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/TwoComputersOfOneNameOnOneDatabase  # GetParam() = TwoComputersOfOneNameOnOneDatabase"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/TwoComputersOfOneNameOnOneExchangeFolder  # GetParam() = TwoComputersOfOneNameOnOneExchangeFolder"

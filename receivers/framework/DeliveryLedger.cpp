@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QtGlobal>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -235,15 +237,23 @@ bool BuchVerstellt(const String_class& ordner)
 }
 
 // An entry that cannot be written (something of another account at its name, a full disk): told
-// while its notice stands (anew once it was closed). The program keeps the state in memory meanwhile.
+// while its notice stands (anew once it was closed), with the cause it met: only what a permission
+// refused or what is no file of the program's (a folder at the entry's name) is the user's to
+// remove. The program keeps the state in memory meanwhile.
 constexpr const char* kTextNichtSchreibbar = "The ledger of the received device files cannot be written:";
 
-bool NichtGeschrieben(const std::string& pfad)
+bool NichtGeschrieben(const std::string& pfad, int fehler)
 {
-    if (!MessageDialog_class::NoticeStands(0, kTextNichtSchreibbar))
+    if (!MessageDialog_class::NoticeStands(0, kTextNichtSchreibbar)) {
+        std::string ursache;
+        if (fehler == EACCES || fehler == EPERM || fehler == EISDIR || fehler == ELOOP)
+            ursache = "Remove what stands there.";
+        else if (fehler != 0)
+            ursache = "(" + std::string(std::strerror(fehler)) + ")";
         MessageDialog_class::WarningStanding(
             0, std::string(kTextNichtSchreibbar) + "\n\n" + pfad +
-                   "\n\nExams of device files taken up again may be filed twice. Remove what stands there.");
+                   "\n\nExams of device files taken up again may be filed twice. " + ursache);
+    }
     return false;
 }
 
@@ -257,7 +267,7 @@ bool EintragSchreiben(const String_class& ordner, const std::string& kennung, co
         if (fremdDa)
             return true;
         int fehler = 0;
-        return platform::RemoveFile(pfad, fehler) || fehler == ENOENT || NichtGeschrieben(pfad);
+        return platform::RemoveFile(pfad, fehler) || fehler == ENOENT || NichtGeschrieben(pfad, fehler);
     }
     const std::string buch = platform::PathOnDisk(BuchOrdner(ordner));
     if (BuchVerstellt(ordner) || (!platform::IsFolder(buch) && !platform::CreateFolder(buch)))
@@ -269,7 +279,10 @@ bool EintragSchreiben(const String_class& ordner, const std::string& kennung, co
                                 : vermerk.stand == Stand::SicherungFolgt ? kSicherungFolgt
                                                                          : kAbgeliefert) +
                     " " + vermerk.stempel + " " + NameKodiert(name) + "\r\n";
-    return platform::ReplaceFileAtomically(pfad, text, kEintragRechte) || NichtGeschrieben(pfad);
+    if (platform::ReplaceFileAtomically(pfad, text, kEintragRechte))
+        return true;
+    const int fehler = errno;
+    return NichtGeschrieben(pfad, fehler);
 }
 
 // Whether the device file of the name still stands in the folder, as found or in work.
@@ -365,10 +378,19 @@ void Austragen(const String_class& ordner, const std::string& kennung, const Str
     const std::string pfad = Eintrag(ordner, kennung);
     const Gelesen gelesen = EintragLesen(pfad, Inhalt(kennung));
     Namen namen = EigeneNamen(pfad, gelesen);
+    const Namen vorher = namen;
     if (namen.erase(name) == 0 && !namen.empty())
         return;
-    EintragSchreiben(ordner, kennung, pfad, namen,
-                     gelesen.da && gelesen.eigen.empty() && !gelesen.fremd.empty());
+    // An entry that does not count as the program's own stays while a file it names stands beyond
+    // those this program entered itself (for the look that removes entries whose files are gone,
+    // Aufraeumen). Naming nothing else, it is the entry this program wrote, which a share shows as
+    // another's (its owner and modes are the share's): it goes with its last file.
+    bool fremdDa = false;
+    if (gelesen.da && gelesen.eigen.empty())
+        for (const auto& [fremderName, stand] : gelesen.fremd)
+            fremdDa = fremdDa || (!vorher.count(fremderName) && fremderName != std::string(name) &&
+                                  DateiSteht(ordner, fremderName));
+    EintragSchreiben(ordner, kennung, pfad, namen, fremdDa);
 }
 
 void Aufraeumen(const String_class& ordner)

@@ -1,7 +1,9 @@
 #include "receivers/framework/DeviceFiles.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +19,8 @@
 #include "platform/FileClaim.h"
 #include "platform/FileSystem.h"
 #include "platform/FreeName.h"
+#include "platform/RenewalWatch.h"
+#include "platform/ShareClaim.h"
 #include "receivers/framework/DeliveryLedger.h"
 #include "receivers/framework/DeviceFileBounds.h"
 #include "receivers/framework/ModuleState.h"
@@ -69,6 +73,7 @@ bool& FehlerkopieGemeldet()
 }
 
 void FehlerhafteSpaeterEntfernen(const String_class& inArbeit);
+int InArbeitLoeschen(const String_class& pfad, int& fehler);
 
 // The waiting damaged files whose copy can be made now go into "ErrorFiles"; a file gone
 // meanwhile is forgotten.
@@ -168,6 +173,8 @@ String_class GefundenerName(const String_class& inArbeit)
 struct Ausgang {
     std::string kennung;
     std::string name;
+    int fehler = 0;    // why its removal failed (errno), 0 while none did
+    std::string text;  // the notice told of it (NichtLoeschbarMelden)
 };
 
 // Device files delivered in this poll ("^" name -> identity and name), until their removal.
@@ -202,14 +209,16 @@ void AusstehendeEntfernen()
         const bool steht = DateiVorhanden(inArbeit);
         const bool dieselbe =
             steht && (ausgang.kennung.empty() || lieferbuch::Kennung(inArbeit) == ausgang.kennung);
-        if (!dieselbe || (!SchrittFaellt("device file removal") && DateiLoeschen(inArbeit))) {
+        int fehler = 0;
+        if (!dieselbe || InArbeitLoeschen(inArbeit, fehler)) {
             if (!ausgang.name.empty())
                 lieferbuch::Austragen(inArbeit.FolderOfPath(), ausgang.kennung, ausgang.name);
             // The trouble told is over.
             if (NichtLoeschbarGemeldet().erase(std::string(inArbeit)))
-                MessageKleinerDialog_class::TakeBackStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
+                MessageKleinerDialog_class::TakeBackStanding(kTextNichtLoeschbar, ausgang.text);
             it = EntfernenAusstehend().erase(it);
         } else {
+            it->second.fehler = fehler;
             ++it;
         }
     }
@@ -225,6 +234,22 @@ void FehlerhafteSpaeterEntfernen(const String_class& inArbeit)
 
 // Files of watched folders copied into the receive folder that stayed there (path and identity).
 std::set<std::string>& NurKopiert()
+{
+    static std::set<std::string> dateien;
+    return dateien;
+}
+
+// The files in work ("^" names) this program took up, as long as they stand: its own, never taken
+// for ones a taker that ended left behind (AufgegebeneDateien).
+std::set<std::string>& EigeneInArbeit()
+{
+    static std::set<std::string> dateien;
+    return dateien;
+}
+
+// Files in work that a taker that ended left and that this program took up where they stand ("^"
+// names): their exams may be written already, so they are written as recovered (ExamAbliefern).
+std::set<std::string>& Aufgegriffen()
 {
     static std::set<std::string> dateien;
     return dateien;
@@ -271,15 +296,22 @@ int InArbeitUmbenennen(const String_class& alt, const String_class& neu)
 
 // DateiLoeschen for the file in work too: its work is over, so its claim goes first, as a share may
 // refuse to remove a file the program holds open with any error (not only the EBUSY of smbnetfs
-// that FileClaim::Change knows).
-int InArbeitLoeschen(const String_class& pfad)
+// that FileClaim::Change knows). A file already gone (another program that took it up removed it)
+// counts as removed; why a removal failed is left in `fehler`.
+int InArbeitLoeschen(const String_class& pfad, int& fehler)
 {
     if (platform::FileClaim* anspruch = AnspruchAuf(pfad))
         anspruch->Release();
-    errno = 0;
-    if (SchrittFaellt("device file removal"))
+    fehler = 0;
+    if (SchrittFaellt("device file removal")) {
+        fehler = EBUSY;
         return 0;
-    return DateiLoeschen(pfad) == 1 ? 1 : 0;
+    }
+    if (platform::RemoveFile(platform::PathOnDisk(pfad), fehler) || fehler == ENOENT) {
+        fehler = 0;
+        return 1;
+    }
+    return 0;
 }
 
 // Anything under the name: in the exchange folder (a work folder) a link is an entry of its
@@ -572,6 +604,9 @@ std::string OrdnerWegText(const String_class& ordner)
 
 int KopienAblegen(const String_class& inArbeit, const String_class& reportName, const String_class& endung)
 {
+    // Gone meanwhile: another program that took the file up (and wrote its exam too) made its copies.
+    if (AnderswoGenommen(inArbeit))
+        return 1;
     Optionen_klasse ersatz;
     Optionen_klasse* optionen = OptionenNeuGelesen(ersatz);
     int gesichert = 1;
@@ -701,6 +736,10 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
     // not have shown yet: a file taken up where it stands was never renamed under its claim).
     if (platform::FileClaim* anspruch = AnspruchAuf(inArbeit))
         anspruch->Release();
+    // Every report names a file that stands where it says: one another program took up meanwhile
+    // is that one's.
+    if (AnderswoGenommen(inArbeit))
+        return 0;
     if (System_klasse::ImportFehlerBerichtErstellen(schnittstelle, inArbeit, patient, auge, fehlerText) ==
         1) {
         FehlerkopieGemeldet() = false;
@@ -718,6 +757,12 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
                    "\n\nIt is kept and moved there as soon as the copy can be made.");
     }
     return 0;
+}
+
+bool AnderswoGenommen(const String_class& inArbeit)
+{
+    // Gone from a folder that answers: a folder out of reach (a share away) tells nothing of the file.
+    return !EintragSteht(inArbeit) && platform::IsFolder(platform::PathOnDisk(inArbeit.FolderOfPath()));
 }
 
 void ZurueckstellenErledigt()
@@ -742,6 +787,8 @@ void EmpfangsStoerungenVergessen()
     NurKopiert().clear();
     lieferbuch::Vergessen();
     BelegteNamen().clear();
+    EigeneInArbeit().clear();
+    Aufgegriffen().clear();
     FehlerkopieAusstehend().clear();
     FehlerkopieGemeldet() = false;
     ZuGrosseDateien().clear();
@@ -769,7 +816,34 @@ void Umwandeln(
         platform::FileClaim* const vorher;
         ~InArbeit() { ArbeitsAnspruch() = vorher; }
     } const inArbeitGenommen{std::exchange(ArbeitsAnspruch(), &anspruch)};
+    EigeneInArbeit().insert(std::string(inArbeit));
     umwandeln(inArbeit, gefunden);
+}
+
+// The files in work of the pattern that no taker works on any more: a taker of another computer,
+// whose claim does not reach this one, ended or hangs in the middle of its work (killed, its
+// computer or share gone), or its copy stood beside the file. One that stood for the limit of a
+// claim on a share as this program watched it, unclaimed on this computer and never this
+// program's own, is taken up where it stands, so that no exam waits there until a program's next
+// start.
+std::vector<String_class> AufgegebeneDateien(const String_class& muster)
+{
+    for (auto it = EigeneInArbeit().begin(); it != EigeneInArbeit().end();)
+        it = EintragSteht(*it) ? std::next(it) : EigeneInArbeit().erase(it);
+    std::vector<String_class> dateien;
+    for (const String_class& datei :
+         DateienDesMusters(muster.FolderOfPath() + "^" + muster.FileNameOfPath())) {
+        const std::string pfad = datei;
+        const std::string aufDisk = platform::PathOnDisk(datei);
+        if (EigeneInArbeit().count(pfad) || Zurueckgestellt().count(pfad) ||
+            EntfernenAusstehend().count(pfad) || FehlerkopieAusstehend().count(pfad) ||
+            !platform::IsPlainFile(aufDisk) || platform::FileClaimed(aufDisk) == 1)
+            continue;
+        if (platform::WatchStanding(aufDisk, platform::ShareClaim::LimitSeconds()) ==
+            platform::Renewal::Stale)
+            dateien.push_back(datei);
+    }
+    return dateien;
 }
 }  // namespace
 
@@ -827,23 +901,34 @@ void DateienInArbeitNehmen(
             });
         };
         bool genommen = umbenennen(inArbeit);
-        // A work name another entry holds (another account's link or file, left there or put
-        // there before) is left to it: the file goes into work under the first free name after it.
+        // Gone from its name: another program that receives from the folder took it up first (its
+        // rename won), and the file is in work there.
+        const auto weg = [&] { return !genommen && (errno == ENOENT || !EintragSteht(datei)); };
+        if (weg())
+            return;
+        // A work name another entry holds (another taker's file in work, one a taker that ended
+        // left, another account's link) is left to it: the file goes into work under the first
+        // free name after it.
         for (int n = 2; !genommen && anspruch.Held() && n <= kFreieArbeitsnamen && EintragSteht(inArbeit);
              ++n) {
             const String_class frei = datei.FolderOfPath() + "^" + platform::NameWithNumber(name, n);
             if (umbenennen(frei)) {
                 inArbeit = frei;
                 genommen = true;
+            } else if (weg()) {
+                return;
             }
         }
         // Claimed by another program in the moment the claim was away: the file is in work there.
         if (genommen && !anspruch.Held())
             return;
         if (!genommen) {
-            // Something else at the work name (another account's link, a folder) holds the file
-            // back: said once, so the exam is not missed without a word.
+            // Something that is no file at the work name (another account's link or folder) holds
+            // the file back: said once, so the exam is not missed without a word. A plain file
+            // there is a taker's, of this program or another: never the user's to remove (one
+            // that ended is taken up where it stands, AufgegebeneAufnehmen).
             if (EintragSteht(inArbeit) && !Zurueckgestellt().count(inArbeit) &&
+                !platform::IsPlainFile(platform::PathOnDisk(inArbeit)) &&
                 BelegteNamen().insert(inArbeit).second)
                 MessageDialog_class::WarningStanding(
                     0, "The file\n\n" + datei + "\n\ncannot be taken up: another entry stands at\n\n" +
@@ -857,6 +942,16 @@ void DateienInArbeitNehmen(
         platform::FileClaim anspruch;
         if (anspruch.Take(platform::PathOnDisk(inArbeit)))
             Umwandeln(anspruch, inArbeit, gefunden, umwandeln);
+    }
+    for (const String_class& inArbeit : AufgegebeneDateien(muster)) {
+        platform::FileClaim anspruch;
+        if (!anspruch.Take(platform::PathOnDisk(inArbeit)))
+            continue;
+        qInfo("Receiving: %s was left in work by a taker that ended; it is taken up where it stands",
+              std::string(inArbeit).c_str());
+        Aufgegriffen().insert(std::string(inArbeit));
+        Umwandeln(anspruch, inArbeit, inArbeit.FolderOfPath() + GefundenerName(inArbeit), umwandeln);
+        Aufgegriffen().erase(std::string(inArbeit));
     }
     // The files put back wait; once an exam went in at this poll, the trouble is over and they
     // follow at once.
@@ -1023,7 +1118,8 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
     const std::string kennung = lieferbuch::Kennung(inArbeit);
     bool zweifel = false;
     lieferbuch::Stand stand = lieferbuch::Lesen(ordner, kennung, name, &zweifel);
-    const bool wieder = unterbrochen.erase(gefunden) > 0 || zweifel;
+    const bool wieder =
+        unterbrochen.erase(gefunden) > 0 || zweifel || Aufgegriffen().count(std::string(inArbeit)) > 0;
     String_class geschrieben;  // the exam file written at this poll
     if (stand == lieferbuch::Stand::Neu) {
         if (RohdateiAblegen(roh, ordner + reportName + "." + "gftemp", wieder, &geschrieben) != 0) {
@@ -1073,9 +1169,27 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
 
 void NichtLoeschbarMelden(const String_class& inArbeit)
 {
-    MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, "\n\n" + inArbeit);
-    if (EntfernenAusstehend().count(std::string(inArbeit)))
-        NichtLoeschbarGemeldet().insert(std::string(inArbeit));
+    // The cause it met: the permission advice only where a permission refused the removal.
+    const auto ausstehend = EntfernenAusstehend().find(std::string(inArbeit));
+    if (ausstehend == EntfernenAusstehend().end())
+        return;  // removed meanwhile, or gone with another program that took it up
+    const int fehler = ausstehend->second.fehler;
+    // A damaged file's copy is in "ErrorFiles"; a delivered one's exam is stored.
+    const String_class sicher =
+        ausstehend->second.name.empty() ? "Its copy is in ErrorFiles; " : "Its exam is stored; ";
+    String_class text = "\n\n" + inArbeit + "\n\n";
+    if (fehler == EACCES || fehler == EPERM)
+        text += "This account may not remove it: check the write permission of the folder.";
+    else if (fehler == EBUSY || fehler == ETXTBSY)
+        text += "Another program holds it open. " + sicher + "the file is removed at a later poll.";
+    else if (fehler != 0)
+        text += "(" + String_class(std::strerror(fehler)) + ") " + sicher +
+                "the file is removed at a later poll.";
+    else
+        text += sicher + "the file is removed at a later poll.";
+    ausstehend->second.text = text;
+    MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, text);
+    NichtLoeschbarGemeldet().insert(std::string(inArbeit));
 }
 
 int GeraeteDateiEntfernen(const String_class& inArbeit)
@@ -1086,7 +1200,7 @@ int GeraeteDateiEntfernen(const String_class& inArbeit)
         ausgang = geliefert->second;
         Geliefert().erase(geliefert);
     }
-    if (InArbeitLoeschen(inArbeit)) {
+    if (InArbeitLoeschen(inArbeit, ausgang.fehler)) {
         lieferbuch::Austragen(inArbeit.FolderOfPath(), ausgang.kennung, ausgang.name);
         return 1;
     }

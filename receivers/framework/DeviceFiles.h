@@ -84,6 +84,11 @@ void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefun
 int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_class& inArbeit,
                             const String_class& patient, const String_class& auge,
                             const String_class& fehlerText);
+// Whether the device file in work `inArbeit` (its "^" name) is gone from its name in a folder that
+// answers: another program that receives from the folder took it up and removed it while this one
+// converted it, so what this one read of it (nothing) tells nothing of the file: it is no damaged
+// file, and nothing is reported of it.
+bool AnderswoGenommen(const String_class& inArbeit);
 // An exam went in: the next trouble of the program's own is told again.
 void ZurueckstellenErledigt();
 // Test seam: while set, `fehlschlagen` is asked before each write step of the receiving ("exam
@@ -104,7 +109,11 @@ void EmpfangsStoerungenVergessen();
 // files whose removal failed are deleted (GeraeteDateiEntfernen). A file put back waits until its
 // wait is over (ExamAbliefern). The file is claimed
 // (platform/FileClaim.h) from before its renaming until `umwandeln` returns; a file another process claims is
-// left to it.
+// left to it, and so is one whose rename another program won (it is gone from its name: no notice).
+// A "^" file that no taker works on any more (one of another computer ended or hangs in the middle,
+// whose claim does not reach here, or a copy that stood beside its file) is taken up where it stands
+// once this program has watched it stand for the limit of a claim on a share, its exam written as
+// recovered; a plain file at a work name is never the user's to remove.
 void DateienInArbeitNehmen(
     const String_class& muster,
     const std::function<void(const String_class& inArbeit, const String_class& gefunden)>& umwandeln);
@@ -148,10 +157,11 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
                           const String_class& endung, std::set<std::string>& unterbrochen,
                           String_class& grund);
 // Deletes a device file (its "^" name) whose exam is safe and clears its entry of the ledger; 1
-// when deleted. A file that cannot be deleted is tried again at the later polls
-// (DateienInArbeitNehmen), and after a restart, once it has its name back, it is deleted without
-// its exam being written again.
+// when deleted, or when it was gone already (another program that took it up removed it). A file that cannot
+// be deleted is tried again at the later polls (DateienInArbeitNehmen), and after a restart, once it has its
+// name back, it is deleted without its exam being written again.
 int GeraeteDateiEntfernen(const String_class& inArbeit);
-// Tells that the device file `inArbeit` (its "^" name) could not be deleted; the notice goes once
-// a later poll removed it (or found it gone).
+// Tells that the device file `inArbeit` (its "^" name) could not be deleted, with the cause met (the
+// permission advice only where a permission refused it); the notice goes once a later poll removed
+// it (or found it gone). Nothing when it is gone already.
 void NichtLoeschbarMelden(const String_class& inArbeit);

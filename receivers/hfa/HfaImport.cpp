@@ -90,6 +90,9 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
         }
     }
 
+    // A file another program took up and removed meanwhile read as nothing: that one has its exam.
+    if (AnderswoGenommen(inArbeit))
+        return;
     // Unanswered or kept, the file stays under its "^" name until the next load. Deleted, the
     // report moves it into "ErrorFiles" (it is deleted only once its copy is made; until then it
     // waits under its "^" name and the copy is tried again at the next polls) and offers itself.

@@ -152,7 +152,8 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
                 break;
         }
     }
-    if (!abgelehnt && ergebnis != 0) {
+    // A file another program took up and removed meanwhile read as nothing: that one has its exam.
+    if (!abgelehnt && ergebnis != 0 && !AnderswoGenommen(inArbeit)) {
         ++ImportFehlerAnzahl();
         String_class patient = "??";
         String_class auge = "?";

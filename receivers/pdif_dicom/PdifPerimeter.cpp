@@ -148,7 +148,8 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
                     break;
             }
         }
-        if (ergebnis != 0) {
+        // A file another program took up and removed meanwhile read as nothing: that one has its exam.
+        if (ergebnis != 0 && !AnderswoGenommen(inArbeit)) {
             ++fehlerAnzahl;
             String_class patient;
             String_class auge;

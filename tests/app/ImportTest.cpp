@@ -530,23 +530,39 @@ TEST_F(ImportPass, AFiledExamsFileThatStayedGoesAtALaterPassUnfiled)
     EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
 }
 
-// The file of a filed exam whose removal the share refused once is told; the later pass that
-// removes it takes the notice down.
+// The file of a filed exam whose removal the share refused once is told, with the cause met: the
+// permission advice only where a permission refused it. The later pass that removes it takes the
+// notice down.
 TEST_F(ImportPass, TheNoticeOfAFiledExamsFileThatStayedGoesWithTheFile)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55073);
-    ASSERT_FALSE(Schreiben(exchange, "left", 5).empty());
-    ASSERT_TRUE(platform::SetFileFaults("remove EACCES " + fs::canonical(exchange).string() + "/left."));
-    scripts->ImportRoutine();
-    platform::ClearFileFaults();
-    EXPECT_EQ(db->EintragAnzahl(), 1);
-    EXPECT_EQ(Mit(exchange, ".filed-gftemp").size(), 1u);
-    EXPECT_EQ(MessageDialog_class::StandingNotices(), 1);
-    scripts->ImportRoutine();
-    EXPECT_TRUE(Mit(exchange, ".filed-gftemp").empty());
-    EXPECT_EQ(MessageDialog_class::StandingNotices(), 0) << "the notice stands after the file went";
-    EXPECT_EQ(db->EintragAnzahl(), 1);
+    const struct {
+        const char* fehler;
+        bool rechte;  // the notice advises to check the permission
+    } faelle[] = {{"EACCES", true}, {"16" /* EBUSY: another program holds it open */, false}};
+    int n = 0;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fehler);
+        testenv::Dialogs().ClearShown();
+        const std::string name = "left" + std::to_string(++n);
+        ASSERT_FALSE(Schreiben(exchange, name, 4 + n).empty());
+        ASSERT_TRUE(platform::SetFileFaults("remove " + std::string(f.fehler) + " " +
+                                            fs::canonical(exchange).string() + "/" + name + "."));
+        scripts->ImportRoutine();
+        platform::ClearFileFaults();
+        EXPECT_EQ(db->EintragAnzahl(), n);
+        EXPECT_EQ(Mit(exchange, ".filed-gftemp").size(), 1u);
+        EXPECT_EQ(MessageDialog_class::StandingNotices(), 1);
+        ASSERT_FALSE(testenv::Dialogs().Shown().empty());
+        EXPECT_EQ(testenv::Dialogs().Shown().back().text.find("Check write permission") != std::string::npos,
+                  f.rechte)
+            << testenv::Dialogs().Shown().back().text;
+        scripts->ImportRoutine();
+        EXPECT_TRUE(Mit(exchange, ".filed-gftemp").empty());
+        EXPECT_EQ(MessageDialog_class::StandingNotices(), 0) << "the notice stands after the file went";
+        EXPECT_EQ(db->EintragAnzahl(), n);
+    }
 }
 
 TEST_F(ImportPass, WithoutAUsableTargetEveryFileWaits)
