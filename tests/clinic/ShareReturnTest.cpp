@@ -47,19 +47,14 @@ TEST_P(ShareReturnRow, OneReceiverWithinTheBindingsLimitAndEveryExamOnce)
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     if (const std::string why = Unavailable(); !why.empty())
         GTEST_SKIP() << why;
-    SambaShare share(Client::Smbnetfs);
-    ASSERT_TRUE(share.Ok()) << share.problem;
-    const std::vector<std::string> roots = Mounts(share, 3);
-    ASSERT_EQ(roots.size(), 3u) << share.problem;
-    const std::string exchange = share.ServerRoot() + "exch/";
-    fs::create_directories(exchange);
-    Computer a('a', "", roots[0] + "exch/");
-    Computer b('b', "", roots[1] + "exch/");
-    Computer c('c', "", roots[2] + "exch/");
-    ASSERT_TRUE(a.made && b.made && c.made);
-    for (const Computer* computer : {&a, &b, &c})
-        ASSERT_TRUE(computer->MakeDatabase(computer->LocalData()));
-    const Computers all = {&a, &b, &c};
+    ThreeOnOneExchange three;
+    ASSERT_EQ(three.problem, "");
+    SambaShare& share = three.share;
+    const std::string& exchange = three.exchange;
+    Computer& a = *three.computers[0];
+    Computer& b = *three.computers[1];
+    Computer& c = *three.computers[2];
+    const Computers all = three.All();
     const auto filed = [&](int n) { return FiledAtAny(all, n); };
     const auto allFiled = [&](const std::vector<int>& exams) {
         return std::all_of(exams.begin(), exams.end(), [&](int n) { return filed(n) == 1; });

@@ -63,19 +63,14 @@ TEST_P(TakersRow, NoExamLostNoCopyLeft)
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     if (const std::string why = Unavailable(); !why.empty())
         GTEST_SKIP() << why;
-    SambaShare share(Client::Smbnetfs);
-    ASSERT_TRUE(share.Ok()) << share.problem;
-    const std::vector<std::string> roots = Mounts(share, 3);
-    ASSERT_EQ(roots.size(), 3u) << share.problem;
-    const std::string exchange = share.ServerRoot() + "exch/";
-    fs::create_directories(exchange);
-    Computer a('a', "", roots[0] + "exch/");
-    Computer b('b', "", roots[1] + "exch/");
-    Computer c('c', "", roots[2] + "exch/");
-    ASSERT_TRUE(a.made && b.made && c.made);
-    ASSERT_TRUE(a.MakeDatabase(a.LocalData()) && b.MakeDatabase(b.LocalData()) &&
-                c.MakeDatabase(c.LocalData()));
-    const Computers all = {&a, &b, &c};
+    ThreeOnOneExchange three;
+    ASSERT_EQ(three.problem, "");
+    SambaShare& share = three.share;
+    const std::string& exchange = three.exchange;
+    Computer& a = *three.computers[0];
+    Computer& b = *three.computers[1];
+    Computer& c = *three.computers[2];
+    const Computers all = three.All();
     const auto filed = [&](int n) { return FiledAtAny(all, n); };
     const auto onceEach = [&](const std::vector<int>& exams) {
         Look(all);
@@ -105,7 +100,8 @@ TEST_P(TakersRow, NoExamLostNoCopyLeft)
     // It stands still in its pick-up, at the call on the files in work, and then its whole mount
     // stands (its stamp ages): another program takes the receiving over and files the exams, the
     // files the first one holds in work among them; then the mount and the held call go on.
-    a.Faults(std::string(row.held) + " HANG " + fs::weakly_canonical(roots[0] + "exch").string() + "/^");
+    a.Faults(std::string(row.held) + " HANG " + fs::weakly_canonical(three.roots[0] + "exch").string() +
+             "/^");
     for (int n : met)
         a.Arrives(n, exchange);
     if (std::string(row.held) == "remove")

@@ -396,6 +396,40 @@ protected:
         return roots;
     }
 
+    // Three computers whose exchange folder is one folder on the share, each with a database of
+    // its own on its own disk; `problem` says why they could not be set up, else "".
+    struct ThreeOnOneExchange {
+        ThreeOnOneExchange()
+        {
+            if (!share.Ok()) {
+                problem = share.problem;
+                return;
+            }
+            roots = Mounts(share, 3);
+            if (roots.size() != 3u) {
+                problem = "a mount failed: " + share.problem;
+                return;
+            }
+            fs::create_directories(exchange);
+            for (std::size_t i = 0; i < roots.size(); ++i) {
+                computers.push_back(
+                    std::make_unique<Computer>(static_cast<char>('a' + i), "", roots[i] + "exch/"));
+                if (!computers.back()->made ||
+                    !computers.back()->MakeDatabase(computers.back()->LocalData())) {
+                    problem = "computer " + computers.back()->name + " could not be set up";
+                    return;
+                }
+            }
+        }
+        Computers All() const { return {computers[0].get(), computers[1].get(), computers[2].get()}; }
+
+        SambaShare share{Client::Smbnetfs};
+        const std::string exchange = share.ServerRoot() + "exch/";  // as the server holds it
+        std::vector<std::string> roots;                             // the share through each mount
+        std::vector<std::unique_ptr<Computer>> computers;
+        std::string problem;
+    };
+
     // Waits for `state` with the test's event loop running, looking four times a second (a look
     // may read a database), at most `seconds`.
     template <typename State>
