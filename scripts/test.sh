@@ -23,9 +23,10 @@ setsid nice -n 19 scripts/fuzz.sh --build-only >"$fuzzlog" 2>&1 &
 fuzzbuild=$!
 trap 'kill -- -"$fuzzbuild" 2>/dev/null || true; rm -rf "$fuzzlog" "$clinicdir"' EXIT
 # The clinic suite's rows (label clinic) mostly wait for the real programs they start: they run
-# beside the other tests, each set as many at once as there are cores.
+# beside the other tests, one row more at once than there are cores (the other tests as many as
+# there are cores); the longest rows start first (tests/LongTests.cmake).
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" -L clinic --output-on-failure -j"$(nproc)" >"$clinicdir/log" 2>&1 &
+ctest --test-dir "$build" -L clinic --output-on-failure -j"$(( $(nproc) + 1 ))" >"$clinicdir/log" 2>&1 &
 clinic=$!
 others=0
 ctest --test-dir "$build" -LE clinic --output-on-failure -j"$(nproc)" || others=$?

@@ -44,5 +44,6 @@ foreach(_test IN ITEMS
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/WritersMountStoppedAtItsJournalsRemoval  # GetParam() = WritersMountStoppedAtItsJournalsRemoval"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/AnotherAccountsBindingLockDatedInTheFuture  # GetParam() = AnotherAccountsBindingLockDatedInTheFuture"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/AnotherAccountsStampDatedInTheFuture  # GetParam() = AnotherAccountsStampDatedInTheFuture")
-  set_tests_properties(${_test} PROPERTIES TIMEOUT ${VELMORIN_LONG_TEST_LIMIT})
+  # Started before the short ones, so that none of them is left running alone at the end.
+  set_tests_properties(${_test} PROPERTIES TIMEOUT ${VELMORIN_LONG_TEST_LIMIT} COST 1000)
 endforeach()
