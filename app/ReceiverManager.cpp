@@ -12,6 +12,7 @@
 
 #include "app/HeldNotices.h"
 #include "app/ReceiverInstance.h"
+#include "core/FolderAnswers.h"
 #include "core/MessageService.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
@@ -427,7 +428,14 @@ int ReceiverManager_klasse::NeuBinden(const String_class& austausch)
     // this process's own from before in this folder (bound here before the share went away),
     // which would stand for a receiver that is no more.
     AlleEntladen();
-    System_klasse::PollingStempelAufgeben(verlassen);
+    // The folder left may be a share whose server stopped: it answered the tick's write test with
+    // an error, and a read of the stamp there would hold up the window until the share gives up.
+    // There this program's stamp is only no longer written: unrenewed, it gives way by itself.
+    const OrdnerAntworten_klasse::Antwort* antwort = OrdnerAntworten_klasse::Gefunden(std::string(verlassen));
+    if (antwort && !antwort->beschreibbar)
+        System_klasse::PollingStempelVergessen(verlassen);
+    else
+        System_klasse::PollingStempelAufgeben(verlassen);
     System_klasse::PollingStempelAufgeben(austausch);
     PortsZuruecksetzen();
     GehalteneMeldungen meldungen;

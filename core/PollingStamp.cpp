@@ -507,6 +507,13 @@ void System_klasse::PollingStempelAufgeben(const String_class& verzeichnis)
     platform::DropLiveMark(verzeichnis);
 }
 
+void System_klasse::PollingStempelVergessen(const String_class& verzeichnis)
+{
+    Auffrischer().Entlassen(verzeichnis);
+    NoticeCause_class::Gone(FremderStempelUrsache(verzeichnis));
+    platform::DropLiveMark(verzeichnis);
+}
+
 int System_klasse::PollingStempelEigen(const String_class& verzeichnis)
 {
     return EigenerStempel(platform::PathOnDisk(verzeichnis + kStempelName)) ? 1 : 0;

@@ -125,6 +125,9 @@ public:
     // this program binds in another folder): this process ends its writing and its mark on the
     // folder and leaves another's stamp as it is (only a stamp of this very process goes).
     static void PollingStempelAufgeben(const String_class& verzeichnis);
+    // As PollingStempelAufgeben, but touching no file there: for a folder whose share does not
+    // answer now. This process's stamp there is no longer written; unrenewed, it gives way.
+    static void PollingStempelVergessen(const String_class& verzeichnis);
     // 1 when the stamp in the folder is this process's own (by its identity): the program bound
     // its ports there.
     static int PollingStempelEigen(const String_class& verzeichnis);
