@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -19,16 +20,25 @@ struct Aufgestellt {
 };
 
 struct Verzeichnis {
-    std::mutex sperre;
     std::map<std::string, std::vector<Aufgestellt>> nachUrsache;
     std::map<std::string, std::string> zuletztGesagt;  // by Tell
 };
 
+// Guards the records and their making and freeing. It has nothing to destroy, so it serves also
+// after static destruction.
+std::mutex g_sperre;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+// Made when first needed. Not freed at the exit: a notice may be taken down from a handler that
+// runs late. A plug-in frees its copy's by ForgetAll before it is unloaded: nothing would point at
+// them any more once its code and statics are gone.
+Verzeichnis* g_verzeichnis = nullptr;
+
+// The records; only with g_sperre held.
 Verzeichnis& Aufgestellte()
 {
-    // Not freed at the exit: a notice may be taken down from a handler that runs late.
-    static auto* verzeichnis = new Verzeichnis;
-    return *verzeichnis;
+    if (!g_verzeichnis)
+        g_verzeichnis = new Verzeichnis;
+    return *g_verzeichnis;
 }
 
 }  // namespace
@@ -63,8 +73,8 @@ void NoticeCause_class::Tell(const std::string& cause, int textId, const std::st
     const std::string gesagt = std::to_string(textId) + "\n" + extraText;
     bool anders = false;
     {
+        const std::lock_guard<std::mutex> gesperrt(g_sperre);
         Verzeichnis& v = Aufgestellte();
-        const std::lock_guard<std::mutex> gesperrt(v.sperre);
         const auto vorher = v.zuletztGesagt.find(cause);
         anders = vorher != v.zuletztGesagt.end() && vorher->second != gesagt;
         v.zuletztGesagt[cause] = gesagt;
@@ -84,8 +94,10 @@ void NoticeCause_class::Gone(const std::string& cause, bool ganz)
 {
     std::vector<Aufgestellt> weg;
     {
-        Verzeichnis& v = Aufgestellte();
-        const std::lock_guard<std::mutex> gesperrt(v.sperre);
+        const std::lock_guard<std::mutex> gesperrt(g_sperre);
+        if (!g_verzeichnis)
+            return;  // nothing told
+        Verzeichnis& v = *g_verzeichnis;
         if (ganz)
             v.zuletztGesagt.erase(cause);
         const auto gefunden = v.nachUrsache.find(cause);
@@ -101,24 +113,21 @@ void NoticeCause_class::Gone(const std::string& cause, bool ganz)
 
 void NoticeCause_class::ForgetAll()
 {
-    Verzeichnis& v = Aufgestellte();
-    const std::lock_guard<std::mutex> gesperrt(v.sperre);
-    v.nachUrsache.clear();
-    v.zuletztGesagt.clear();
+    const std::lock_guard<std::mutex> gesperrt(g_sperre);
+    delete std::exchange(g_verzeichnis, nullptr);
 }
 
 bool NoticeCause_class::Told(const std::string& cause)
 {
-    Verzeichnis& v = Aufgestellte();
-    const std::lock_guard<std::mutex> gesperrt(v.sperre);
-    return v.nachUrsache.count(cause) > 0;
+    const std::lock_guard<std::mutex> gesperrt(g_sperre);
+    return g_verzeichnis && g_verzeichnis->nachUrsache.count(cause) > 0;
 }
 
 bool NoticeCause_class::Record(const std::string& cause, const std::string& key,
                                const std::function<bool()>& stands, std::function<void()> withdraw)
 {
+    const std::lock_guard<std::mutex> gesperrt(g_sperre);
     Verzeichnis& v = Aufgestellte();
-    const std::lock_guard<std::mutex> gesperrt(v.sperre);
     std::vector<Aufgestellt>& liste = v.nachUrsache[cause];
     for (Aufgestellt& a : liste) {
         if (a.schluessel != key)

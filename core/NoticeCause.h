@@ -46,7 +46,8 @@ public:
     static void Gone(const std::string& cause);
     // Whether a notice was told for `cause` and has not gone with it.
     static bool Told(const std::string& cause);
-    // Tests: every cause forgotten (the notices stay as they stand).
+    // Every cause forgotten and its records freed (the notices stay as they stand): between tests,
+    // and by a plug-in before it is unloaded, after it has closed its notices.
     static void ForgetAll();
 
     // The runner's side. A standing notice of `cause` stood up; `key` tells it from the others

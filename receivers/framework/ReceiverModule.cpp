@@ -9,6 +9,7 @@
 
 #include "core/HandlerLink.h"
 #include "core/MemoryManager.h"
+#include "core/NoticeCause.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/RefusalNotices.h"
@@ -131,6 +132,8 @@ int ReceiverModul_class::ExitInstance()
     platform::RemoveOwnLeftTemps();
     // Nothing the event loop still holds may refer to the module's code once it is unloaded.
     platform::FinishQueuedWorkNow();
+    // The causes of the notices closed above, which point into the module's code as well.
+    NoticeCause_class::ForgetAll();
     return 1;
 }
 
