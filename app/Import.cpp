@@ -753,15 +753,28 @@ int SkriptHandler_klasse::ImportRoutine()
 
 void SkriptHandler_klasse::AnderemEmpfaengerWeichen(bool anderswo)
 {
-    std::vector<VelmorinDatenbank_klasse*> offene;
-    for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken())
-        if (auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
-            datenbank && datenbank->Geoeffnet)
-            offene.push_back(datenbank);
+    const auto offeneHolen = [] {
+        std::vector<VelmorinDatenbank_klasse*> offen;
+        for (Datenbank_klasse* datenbank : Datenbank_klasse::OffeneDatenbanken())
+            if (auto* velmorin = dynamic_cast<VelmorinDatenbank_klasse*>(datenbank);
+                velmorin && velmorin->Geoeffnet)
+                offen.push_back(velmorin);
+        return offen;
+    };
+    std::vector<VelmorinDatenbank_klasse*> offene = offeneHolen();
+    // The window's title tells whether a database opened again is written here.
+    const auto titel = [](bool geoeffnet) {
+        if (geoeffnet)
+            if (ProgrammFenster_klasse* fenster = Fenster())
+                fenster->TitelAktualisieren();
+    };
     // What was given way is taken again as any free claim is, here also where this program has no
     // receivers (its passes, which take them otherwise, do not run then); with `nurFrei`, only a
     // claim that no program holds now.
     const auto zuruecknehmen = [&](bool nurFrei) {
+        // On a timer with nobody at the computer: what the opens tell stands.
+        ReceivingScope_klasse empfang("writer claim taken again");
+        bool geoeffnet = false;
         for (VelmorinDatenbank_klasse* datenbank : offene) {
             if (!datenbank->SchreiberGewichen())
                 continue;
@@ -771,8 +784,9 @@ void SkriptHandler_klasse::AnderemEmpfaengerWeichen(bool anderswo)
                     VelmorinDatenbank_klasse::SchreiberAnspruch(datenbank->Basispfad + ".phd"), halter))
                 continue;
             datenbank->SchreiberWeichen(false);
-            datenbank->SchreiberPruefen();
+            geoeffnet = datenbank->SchreiberPruefen() || geoeffnet;
         }
+        titel(geoeffnet);
     };
     if (!anderswo) {
         // This program files again, or nobody else receives.
@@ -805,6 +819,8 @@ void SkriptHandler_klasse::AnderemEmpfaengerWeichen(bool anderswo)
     const std::string ordner = Austausch();
     std::vector<platform::DirEntry> wartend;
     ImAustausch(ordner, [&] { wartend = platform::FindEntries(ordner, kWartendMuster); });
+    // The window answered while the folder did not: a database may have closed meanwhile.
+    offene = offeneHolen();
     const auto jetzt = std::chrono::steady_clock::now();
     // Longer than a pass of the receiver takes, and well inside the claim's limit, within which
     // the receiver then files it.
@@ -833,6 +849,7 @@ void SkriptHandler_klasse::AnderemEmpfaengerWeichen(bool anderswo)
     String_class programm;
     String_class computer;
     System_klasse::PollingEmpfaengerLesen(ordner, programm, computer, nullptr);
+    ReceivingScope_klasse empfang("writer claim given way");
     bool geoeffnet = false;
     for (VelmorinDatenbank_klasse* datenbank : offene) {
         if (geben(datenbank))
@@ -840,9 +857,7 @@ void SkriptHandler_klasse::AnderemEmpfaengerWeichen(bool anderswo)
                             true, computer.IsBlank() ? std::string("?") : std::string(computer)) ||
                         geoeffnet;
     }
-    if (geoeffnet)
-        if (ProgrammFenster_klasse* fenster = Fenster())
-            fenster->TitelAktualisieren();
+    titel(geoeffnet);
 }
 
 int SkriptHandler_klasse::Durchlauf()
