@@ -700,16 +700,21 @@ int SkriptHandler_klasse::ImportRoutine()
         if (ProgrammFenster_klasse* fenster = Fenster())
             fenster->ToolbarZustandAktualisieren();
     letzteEmpfaengerAntwort_ = konfiguriert;
-    if (!konfiguriert)
-        return 0;
     // Only the program that receives files from the exchange folder (beside it, the main program of
     // the computer whose agent receives): one that stepped back, or that started while another
-    // computer's program receives, leaves every exam to that one until it binds itself.
+    // computer's program receives, leaves every exam to that one until it binds itself. Whether or
+    // not it has receivers set up, it gives that one the claims of the databases the exams go into:
+    // its start, an open after a share's return or a Save As may have made them its own.
     const bool anderswo =
         manager ? manager->AnderswoEmpfangen() : ReceiverManager_klasse().AnderswoEmpfangen();
     AnderemEmpfaengerWeichen(anderswo);
-    if (anderswo)
+    if (!konfiguriert || anderswo) {
+        // What its passes told of the exams that wait is no longer this program's to tell.
+        Taste(kGrau);
+        FremdGeschriebenMelden(false);
+        TorvaleApplikation_klasse::WartendeDatenErledigt();
         return 0;
+    }
     // Bound in the folder used while the share was away: the share's exams are taken up only once
     // this program has bound there (the tick's binding decision comes after this pass).
     if (manager && manager->AnderenOrtsGebunden())
@@ -748,18 +753,65 @@ int SkriptHandler_klasse::ImportRoutine()
 
 void SkriptHandler_klasse::AnderemEmpfaengerWeichen(bool anderswo)
 {
-    std::vector<VelmorinDatenbank_klasse*> offene;
-    for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken())
-        if (auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
-            datenbank && datenbank->Geoeffnet)
-            offene.push_back(datenbank);
+    const auto offeneHolen = [] {
+        std::vector<VelmorinDatenbank_klasse*> offen;
+        for (Datenbank_klasse* datenbank : Datenbank_klasse::OffeneDatenbanken())
+            if (auto* velmorin = dynamic_cast<VelmorinDatenbank_klasse*>(datenbank);
+                velmorin && velmorin->Geoeffnet)
+                offen.push_back(velmorin);
+        return offen;
+    };
+    std::vector<VelmorinDatenbank_klasse*> offene = offeneHolen();
+    // The window's title tells whether a database opened again is written here.
+    const auto titel = [](bool geoeffnet) {
+        if (geoeffnet)
+            if (ProgrammFenster_klasse* fenster = Fenster())
+                fenster->TitelAktualisieren();
+    };
+    // What was given way is taken again as any free claim is, here also where this program has no
+    // receivers (its passes, which take them otherwise, do not run then); with `nurFrei`, only a
+    // claim that no program holds now.
+    const auto zuruecknehmen = [&](bool nurFrei) {
+        // On a timer with nobody at the computer: what the opens tell stands.
+        ReceivingScope_klasse empfang("writer claim taken again");
+        bool geoeffnet = false;
+        for (VelmorinDatenbank_klasse* datenbank : offene) {
+            if (!datenbank->SchreiberGewichen())
+                continue;
+            platform::ShareClaim::Holder halter;
+            if (nurFrei &&
+                platform::ShareClaim::LiveHolder(
+                    VelmorinDatenbank_klasse::SchreiberAnspruch(datenbank->Basispfad + ".phd"), halter))
+                continue;
+            datenbank->SchreiberWeichen(false);
+            geoeffnet = datenbank->SchreiberPruefen() || geoeffnet;
+        }
+        titel(geoeffnet);
+    };
     if (!anderswo) {
-        // This program files again (or nobody else receives): the claims are taken again as any
-        // free claim is (SchreiberPruefen).
+        // This program files again, or nobody else receives.
         wartendGesehen_.clear();
-        for (VelmorinDatenbank_klasse* datenbank : offene)
-            if (datenbank->SchreiberGewichen())
-                datenbank->SchreiberWeichen(false);
+        zuruecknehmen(false);
+        return;
+    }
+    String_class backup;
+    if (Optionen_klasse* optionen = ProgrammOptionen()) {
+        backup = optionen->BackupImportDateiname();
+    } else {
+        Optionen_klasse eigene;
+        eigene.Einlesen();
+        backup = eigene.BackupImportDateiname();
+    }
+    const auto geben = [&](VelmorinDatenbank_klasse* datenbank) {
+        return (!datenbank->IstSchreibgeschuetzt() && datenbank->PhfDatei.Datei() &&
+                datenbank->PhdDatei.Datei()) ||
+               (!backup.empty() && datenbank->Datenbankpfad == backup) || datenbank->SchreiberGewichen();
+    };
+    // Nothing open here whose claim this program holds or gave way (a computer that views what
+    // another writes): the exchange folder is not looked at, and an exam's wait counts from when
+    // there is.
+    if (std::none_of(offene.begin(), offene.end(), geben)) {
+        wartendGesehen_.clear();
         return;
     }
     // An exam that waits longer than a pass of the receiver takes: that one cannot file it, as
@@ -767,6 +819,8 @@ void SkriptHandler_klasse::AnderemEmpfaengerWeichen(bool anderswo)
     const std::string ordner = Austausch();
     std::vector<platform::DirEntry> wartend;
     ImAustausch(ordner, [&] { wartend = platform::FindEntries(ordner, kWartendMuster); });
+    // The window answered while the folder did not: a database may have closed meanwhile.
+    offene = offeneHolen();
     const auto jetzt = std::chrono::steady_clock::now();
     // Longer than a pass of the receiver takes, and well inside the claim's limit, within which
     // the receiver then files it.
@@ -783,31 +837,27 @@ void SkriptHandler_klasse::AnderemEmpfaengerWeichen(bool anderswo)
         lange = lange || jetzt - seit >= weichenNach;
     }
     wartendGesehen_ = std::move(gesehen);
-    if (!lange)
+    if (!lange) {
+        // No exam waits for long: the receiver files what arrives, under the claims it took or
+        // into a database of its own. A claim given way stays so while another program holds it;
+        // one still free is of a database the receiver does not file into (given way while its
+        // exams waited for another cause: it had no database open, say), and is taken again, so
+        // that no database stays write-protected here beyond that cause.
+        zuruecknehmen(true);
         return;
+    }
     String_class programm;
     String_class computer;
     System_klasse::PollingEmpfaengerLesen(ordner, programm, computer, nullptr);
-    String_class backup;
-    if (Optionen_klasse* optionen = ProgrammOptionen()) {
-        backup = optionen->BackupImportDateiname();
-    } else {
-        Optionen_klasse eigene;
-        eigene.Einlesen();
-        backup = eigene.BackupImportDateiname();
-    }
+    ReceivingScope_klasse empfang("writer claim given way");
     bool geoeffnet = false;
     for (VelmorinDatenbank_klasse* datenbank : offene) {
-        const bool ziel =
-            !datenbank->IstSchreibgeschuetzt() && datenbank->PhfDatei.Datei() && datenbank->PhdDatei.Datei();
-        if (ziel || datenbank->SchreiberGewichen() || (!backup.empty() && datenbank->Datenbankpfad == backup))
+        if (geben(datenbank))
             geoeffnet = datenbank->SchreiberWeichen(
                             true, computer.IsBlank() ? std::string("?") : std::string(computer)) ||
                         geoeffnet;
     }
-    if (geoeffnet)
-        if (ProgrammFenster_klasse* fenster = Fenster())
-            fenster->TitelAktualisieren();
+    titel(geoeffnet);
 }
 
 int SkriptHandler_klasse::Durchlauf()

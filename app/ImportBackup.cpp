@@ -58,11 +58,6 @@ void UnerreichbarMelden(const String_class& datenbank)
     NoticeCause_class::Tell(UnerreichbarUrsache(datenbank), 0, UnerreichbarText(datenbank));
 }
 
-void WiederErreichbar(const String_class& datenbank)
-{
-    NoticeCause_class::Gone(UnerreichbarUrsache(datenbank));
-}
-
 // The texts of the warnings that the backup is not working which may still stand.
 std::set<std::string>& SicherungGemeldet()
 {
@@ -93,6 +88,11 @@ void Namen(String_class& name, String_class& stamm)
     stamm = eigene.BackupImportDateinameVormonat();
 }
 }  // namespace
+
+void SkriptHandler_klasse::WiederErreichbar(const String_class& datenbank)
+{
+    NoticeCause_class::Gone(UnerreichbarUrsache(datenbank));
+}
 
 String_class SkriptHandler_klasse::ImportBackupVorbereiten(const String_class& targetName)
 {

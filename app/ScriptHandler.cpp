@@ -135,7 +135,8 @@ void SkriptHandler_klasse::OffeneDatenbankenAnbinden()
             datenbank && datenbank->Geoeffnet)
             offene.push_back(datenbank);
     for (VelmorinDatenbank_klasse* datenbank : offene)
-        datenbank->DateienWiederAnbinden();
+        if (datenbank->DateienWiederAnbinden())
+            WiederErreichbar(datenbank->Datenbankpfad);
 }
 
 void SkriptHandler_klasse::EmpfangNachholen()

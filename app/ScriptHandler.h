@@ -93,7 +93,8 @@ public:
     // which is opened once for it.
     void AenderungenNachholen();
     // Every open database whose files went with their folder is opened again once it is back
-    // (until then its list says that it cannot be read now).
+    // (until then its list says that it cannot be read now); the notice that it cannot be reached,
+    // which a pass told, goes then, also where this program no longer receives.
     void OffeneDatenbankenAnbinden();
     // Every "gfactiv" file of the exchange folder whose taker no longer runs goes back to
     // "gftemp" (marked as recovered: its exam may be in a database already). A file another
@@ -115,6 +116,8 @@ public:
     int LetzteFehlerZeile = 0;
 
 private:
+    // The database answers again: the notice that it cannot be reached goes (ImportBackup.cpp).
+    static void WiederErreichbar(const String_class& datenbank);
     void FehlerProtokollieren(int code, int line, const char* function = "InternesEreignis");
     // Binds the receivers the start-up left to another program once that one stopped.
     void EmpfangNachholen();
@@ -195,8 +198,11 @@ private:
     int VerwaisteZurueckgebenIn(const std::string& ordner);
     // Receiving and the writer claim of the databases it files into come together: while another
     // program receives (`anderswo`) and an exam has waited in the exchange folder for a moment,
-    // this program gives the claims of the databases it would file into (and of the import
-    // backup database) up to it, and takes none of them again until no other program receives.
+    // this program, with receivers set up or not, gives the claims of the databases it holds
+    // (and of the import backup database) up to it. It takes none of them again while exams wait
+    // so, nor while another program holds one; once no other program receives, or once no exam
+    // waits for long and a claim given way is still free (a database the receiver does not file
+    // into), it takes them as any free claim.
     void AnderemEmpfaengerWeichen(bool anderswo);
     // The files in work told as not deleted (their notice's text), until a later pass removed them.
     std::map<std::string, std::string> erledigtGemeldet_;

@@ -33,6 +33,7 @@ foreach(_test IN ITEMS
         "TwoComputers/TwoComputerRow.NoExamLostOrDoubled/BinderWhoseShareStoodInItsBindingBindsNothing  # GetParam() = BinderWhoseShareStoodInItsBindingBindsNothing"
         "ShareReturn/ShareReturnRow.OneReceiverWithinTheBindingsLimitAndEveryExamOnce/ServerDownFor15Seconds  # GetParam() = ServerDownFor15Seconds"
         "ShareReturn/ShareReturnRow.OneReceiverWithinTheBindingsLimitAndEveryExamOnce/ServerDownFor110Seconds  # GetParam() = ServerDownFor110Seconds"
+        "ShareReturn/ShareReturnRow.OneReceiverWithinTheBindingsLimitAndEveryExamOnce/OneDatabaseServerDownFor110Seconds  # GetParam() = OneDatabaseServerDownFor110Seconds"
         "Takers/TakersRow.NoExamLostNoCopyLeft/HeldAtTheRenameIntoWork  # GetParam() = HeldAtTheRenameIntoWork"
         "Takers/TakersRow.NoExamLostNoCopyLeft/HeldAtTheRemovalOfAFileWhoseExamIsWritten  # GetParam() = HeldAtTheRemovalOfAFileWhoseExamIsWritten"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/KilledInABatchFiledAgainRepairedAndCompressed  # GetParam() = KilledInABatchFiledAgainRepairedAndCompressed"

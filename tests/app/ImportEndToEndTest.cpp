@@ -74,6 +74,8 @@ protected:
         platform::ClearCommandLineOverride();
         Aufraeumen(exchange);
     }
+    // The Octopus set up on `port`; on none with kNoPort.
+    static constexpr int kNoPort = -1;
     void Configure(int port)
     {
         Optionen_klasse options;
@@ -263,17 +265,18 @@ TEST_F(EndToEnd, ATakeoverWhoseSerialLineDoesNotOpenKeepsTheImportGoing)
 }
 
 // Another computer receives while this program holds the writer claim of the database it would
-// file into (it was killed and started again while the other took the receiving over, say): once
-// an exam has waited for a moment, this program gives the claim up and the database turns
-// write-protected here, so that the receiver takes it; while the other receives, this program
-// takes it not again, also once it is free. Once that one's stamp went, this program binds, takes
-// the claim back and files what waits, once.
+// file into (it was killed and started again while the other took the receiving over, say, or it
+// only views the database and took its claim at its start): once an exam has waited for a moment,
+// this program gives the claim up and the database turns write-protected here, so that the receiver
+// takes it; while the exam waits, this program takes it not again, also once it is free, nor while
+// the receiver holds it. One still free once nothing waits for long is of a database the receiver
+// does not file into: it is taken again. Once that one's stamp went, this program binds, with its
+// receivers set up, and files what waits, once.
 TEST_F(EndToEnd, AWriterThatDoesNotReceiveGivesItsClaimToTheReceiverOnceAnExamWaits)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
-    Configure(5);
     struct Grenze {
         Grenze() { platform::ShareClaim::SetLimitSeconds(4); }
         ~Grenze() { platform::ShareClaim::SetLimitSeconds(0); }
@@ -293,33 +296,65 @@ TEST_F(EndToEnd, AWriterThatDoesNotReceiveGivesItsClaimToTheReceiverOnceAnExamWa
             },
             ms);
     };
-    renew();
-    ASSERT_TRUE(Start());
-    ASSERT_EQ(app->OpenDocumentFile(target), 1);
-    VelmorinDatenbank_klasse* db = OffeneDatenbank();
-    ASSERT_NE(db, nullptr);
-    ASSERT_EQ(db->IstSchreibgeschuetzt(), 0);
-    const std::string claim =
-        VelmorinDatenbank_klasse::SchreiberAnspruch(target.substr(0, target.size() - 4) + ".phd");
-    ASSERT_TRUE(fs::exists(claim));
-    ASSERT_FALSE(Schreiben(exchange, "waiting1", 1).empty());
-    EXPECT_TRUE(whileReceiving(15000, [&] { return db->IstSchreibgeschuetzt() != 0; }))
-        << "the claim was kept while the exam waited";
-    EXPECT_FALSE(fs::exists(claim));
-    EXPECT_EQ(db->EintragAnzahl(), 0);
-    {
+    const struct {
+        const char* what;
+        int port;
+    } rows[] = {
+        {"receivers set up", 5},
+        {"no receivers set up", kNoPort},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Configure(row.port);
+        const std::string phf =
+            LeereDatenbank(std::string("e2e-gives-way-") + (row.port == kNoPort ? "none" : "set"));
+        ASSERT_FALSE(phf.empty());
+        renew();
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(app->OpenDocumentFile(phf), 1);
+        VelmorinDatenbank_klasse* db = OffeneDatenbank();
+        ASSERT_NE(db, nullptr);
+        ASSERT_EQ(db->IstSchreibgeschuetzt(), 0);
+        const std::string claim =
+            VelmorinDatenbank_klasse::SchreiberAnspruch(phf.substr(0, phf.size() - 4) + ".phd");
+        ASSERT_TRUE(fs::exists(claim));
+        const std::string waiting = Schreiben(exchange, "waiting1", 1);
+        ASSERT_FALSE(waiting.empty());
+        EXPECT_TRUE(whileReceiving(15000, [&] { return db->IstSchreibgeschuetzt() != 0; }))
+            << "the claim was kept while the exam waited";
+        EXPECT_FALSE(fs::exists(claim));
+        EXPECT_EQ(db->EintragAnzahl(), 0);
         VelmorinDatenbank_klasse receiver;
-        ASSERT_EQ(receiver.Oeffnen(target), 1);
+        ASSERT_EQ(receiver.Oeffnen(phf), 1);
         EXPECT_EQ(receiver.IstSchreibgeschuetzt(), 0) << "the receiver does not get the claim";
         receiver.Schliessen();
-    }
-    EXPECT_FALSE(whileReceiving(4000, [&] { return fs::exists(claim) || db->IstSchreibgeschuetzt() == 0; }))
-        << "the claim was taken again while another program receives";
+        EXPECT_FALSE(whileReceiving(4000, [&] {
+            return fs::exists(claim) || db->IstSchreibgeschuetzt() == 0;
+        })) << "the claim was taken again while the exam waited";
+        // The receiver holds the claim and files the exam.
+        ASSERT_EQ(receiver.Oeffnen(phf), 1);
+        fs::remove(waiting);
+        EXPECT_FALSE(whileReceiving(4000, [&] { return db->IstSchreibgeschuetzt() == 0; }))
+            << "the claim was taken again while the receiver held it";
+        // It writes another database from now on.
+        receiver.Schliessen();
+        EXPECT_TRUE(whileReceiving(8000, [&] { return db->IstSchreibgeschuetzt() == 0; }))
+            << "a claim nobody took was not taken back once nothing waited";
 
-    fs::remove(stamp);
-    EXPECT_TRUE(WaitForExams(db, 1, 30));
-    EXPECT_EQ(db->IstSchreibgeschuetzt(), 0);
-    EXPECT_EQ(db->EintragAnzahl(), 1);
+        fs::remove(stamp);
+        ASSERT_FALSE(Schreiben(exchange, "waiting2", 2).empty());
+        if (row.port != kNoPort) {
+            EXPECT_TRUE(WaitForExams(db, 1, 30));
+            EXPECT_EQ(db->EintragAnzahl(), 1);
+        } else {
+            QTest::qWait(4000);
+            EXPECT_EQ(Mit(exchange, ".gftemp"), std::vector<std::string>{"waiting2.gftemp"});
+        }
+        EXPECT_EQ(db->IstSchreibgeschuetzt(), 0);
+        app->ExitInstance();
+        app.reset();
+        Aufraeumen(exchange);
+    }
 }
 
 // Another program holds a second database for writing; this program shows it write-protected and,

@@ -211,7 +211,8 @@ TEST_F(ImportPass, AShareThatHangsWithinAPassHoldsUpNoWindow)
 }
 
 // An open database that cannot be reached is told once however many passes meet it, in words true
-// to what was met (its folder away, or its files only), and the notice goes once it answers again.
+// to what was met (its folder away, or its files only), and the notice goes once it answers again,
+// also where this program no longer receives by then (it stepped back: its passes do not run).
 TEST_F(ImportPass, AnUnreachableDatabaseIsToldOnceAndTheNoticeGoesWhenItAnswers)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
@@ -221,10 +222,12 @@ TEST_F(ImportPass, AnUnreachableDatabaseIsToldOnceAndTheNoticeGoesWhenItAnswers)
         bool ordnerWeg;
         const char* gesagt;
         const char* nichtGesagt;
+        bool zurueckgetreten = false;
     } faelle[] = {
         {"its folder away", true, "Its folder", "answers"},
         {"its folder answers, its files cannot be opened", false, "Its folder answers",
          "cannot be opened (a"},
+        {"its folder away, back once this program no longer receives", true, "Its folder", "answers", true},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -254,7 +257,13 @@ TEST_F(ImportPass, AnUnreachableDatabaseIsToldOnceAndTheNoticeGoesWhenItAnswers)
         if (f.ordnerWeg)
             fs::rename(ordner + "-away", ordner);
         platform::ClearFileFaults();
-        scripts->ImportRoutine();
+        // A step back leaves no port bound.
+        if (f.zurueckgetreten)
+            OptionenSetzen(0, 4, backup);
+        scripts->TimerAbgelaufen(nullptr);
+        scripts->Timer()->Stop(SkriptHandler_klasse::kTimerName);
+        if (f.zurueckgetreten)
+            OptionenSetzen(5, 2, backup);
         EXPECT_EQ(MessageDialog_class::StandingNotices(), 0);
         EXPECT_GE(db->EintragAnzahl(), 0);
         MessageDialog_class::CloseStanding();
@@ -598,8 +607,8 @@ TEST_F(ImportPass, WithoutAUsableTargetEveryFileWaits)
 
 // Another computer writes the database (it holds its writer claim, which its mount's locks never
 // show here): the database is open read-only, and the exams wait with one standing notice that
-// names that computer. Once it gave the database up, the next pass opens it for writing and files
-// each exam once, and the notice goes.
+// names that computer, while this program files. Once it gave the database up, the next pass opens
+// it for writing and files each exam once, and the notice goes.
 TEST_F(ImportPass, ExamsWaitWhileAnotherComputerWritesTheDatabaseAndAreFiledOnceItStops)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
@@ -630,6 +639,14 @@ TEST_F(ImportPass, ExamsWaitWhileAnotherComputerWritesTheDatabaseAndAreFiledOnce
     // where it is another's: this account's own (every file of a share mounted for one account is)
     // is never named as the holder's.
     EXPECT_EQ(notiz.find("belongs to the account"), std::string::npos) << notiz;
+    // This program files no more (it stepped back: no port bound): the exams are not its to wait
+    // for, and the notice goes; bound again, the wait is told again.
+    OptionenSetzen(0, 4, backup);
+    scripts->ImportRoutine();
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("Received exams wait: the database"), 0);
+    OptionenSetzen(5, 2, backup);
+    scripts->ImportRoutine();
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("Received exams wait: the database"), 1);
 
     anderer.Release();
     scripts->ImportRoutine();

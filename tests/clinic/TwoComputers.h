@@ -279,6 +279,8 @@ public:
     std::string Screen() const { return TextOf(Trace()); }
     // A standing notice on its screen.
     bool Told() const { return Contains(Screen(), "MessageDialogWindow"); }
+    // The texts of the notices on its screen, one a line.
+    std::string NoticeTexts() const { return TextOf(Trace() + "-texts"); }
     // The title of its database's window, "" while none shows.
     std::string DatabaseTitle() const
     {
@@ -397,9 +399,10 @@ protected:
     }
 
     // Three computers whose exchange folder is one folder on the share, each with a database of
-    // its own on its own disk; `problem` says why they could not be set up, else "".
+    // its own on its own disk, or with `oneDatabase` all three with the one database "clinic.phf"
+    // of the share's folder "data"; `problem` says why they could not be set up, else "".
     struct ThreeOnOneExchange {
-        ThreeOnOneExchange()
+        explicit ThreeOnOneExchange(bool oneDatabase = false)
         {
             if (!share.Ok()) {
                 problem = share.problem;
@@ -411,21 +414,42 @@ protected:
                 return;
             }
             fs::create_directories(exchange);
+            if (oneDatabase) {
+                fs::create_directories(data);
+                database = data + "clinic.phf";
+            }
             for (std::size_t i = 0; i < roots.size(); ++i) {
-                computers.push_back(
-                    std::make_unique<Computer>(static_cast<char>('a' + i), "", roots[i] + "exch/"));
-                if (!computers.back()->made ||
-                    !computers.back()->MakeDatabase(computers.back()->LocalData())) {
-                    problem = "computer " + computers.back()->name + " could not be set up";
+                computers.push_back(std::make_unique<Computer>(
+                    static_cast<char>('a' + i), oneDatabase ? roots[i] + "data/clinic.phf" : "",
+                    roots[i] + "exch/"));
+                Computer& computer = *computers.back();
+                // The one database is made by the first computer.
+                if (!computer.made || (oneDatabase ? i == 0 && !computer.MakeDatabase(data)
+                                                   : !computer.MakeDatabase(computer.LocalData()))) {
+                    problem = "computer " + computer.name + " could not be set up";
                     return;
                 }
             }
         }
         Computers All() const { return {computers[0].get(), computers[1].get(), computers[2].get()}; }
+        // How often exam n is filed: in the one database, or across the computers' own.
+        int Filed(int n) const
+        {
+            return database.empty() ? FiledAtAny(All(), n)
+                                    : computers[0]->Read(database).Count(KindOf(n).mark(n));
+        }
+        std::string CountedAtEach(const std::vector<int>& which) const
+        {
+            return database.empty()
+                       ? ComputersRow::CountedAtEach(All(), which)
+                       : "\n  the database:" + Counted(computers[0]->Read(database), which) + "\n";
+        }
 
         SambaShare share{Client::Smbnetfs};
         const std::string exchange = share.ServerRoot() + "exch/";  // as the server holds it
-        std::vector<std::string> roots;                             // the share through each mount
+        const std::string data = share.ServerRoot() + "data/";      // as the server holds it
+        std::string database;            // the one database's exam file as the server holds it, "" none
+        std::vector<std::string> roots;  // the share through each mount
         std::vector<std::unique_ptr<Computer>> computers;
         std::string problem;
     };
@@ -470,7 +494,8 @@ protected:
     {
         std::string screens;
         for (const Computer* computer : computers)
-            screens += computer->name + "'s screen:\n" + computer->Screen();
+            screens += computer->name + "'s screen:\n" + computer->Screen() + "  the notices' texts:\n" +
+                       computer->NoticeTexts();
         return screens;
     }
     // The database's window shows on the computer's screen.
