@@ -1110,7 +1110,8 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         const paarjournal::Paar ziel{std::string(pfad), std::string(neuPhd)};
         zielAnspruch.Anmelden(ziel);
         if (erfolg && !ersetzen) {
-            // Nothing may have come under the new names since they were checked.
+            // Nothing may have come under the new names since they were checked; what comes
+            // after this look is not replaced either (the names are taken only while free).
             erfolg = !BelegtAufDisk(pfad) && !BelegtAufDisk(neuPhd);
             // A journal that a database deleted under this name left belongs to no pair: it is set
             // aside (and told), never played back into the new one.
@@ -1121,11 +1122,11 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             // The directory first: the exam file, by which a database is opened, appears under
             // the new name only once its partner is there.
             if (erfolg)
-                erfolg = paartor::Einsetzen(ziel, phdClaim.Descriptor(), tempPhd, std::string(neuPhd));
+                erfolg = paartor::EinsetzenFrei(ziel, phdClaim.Descriptor(), tempPhd, std::string(neuPhd));
             formats::SchreibSchritt("speichern-phd-umbenannt");
             if (erfolg) {
                 const bool umbenannt =
-                    paartor::Einsetzen(ziel, phfClaim.Descriptor(), tempPhf, std::string(pfad));
+                    paartor::EinsetzenFrei(ziel, phfClaim.Descriptor(), tempPhf, std::string(pfad));
                 erfolg = umbenannt && platform::SyncFolderOf(pfad);
                 formats::SchreibSchritt("speichern-phf-umbenannt");
                 if (!umbenannt)
