@@ -957,6 +957,7 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
     const String_class altPhf = PhfDatei.DateiName();
     const String_class altPhd = PhdDatei.DateiName();
     const int warNeu = NeueDatenbank;
+    namenAbgebrochen_ = false;
     if (!pfad.empty() && TitelIstNoname(ExamDateiName(pfad))) {
         NonameWarnen();
         pfad.clear();
@@ -984,6 +985,7 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             pfad = "*.phf";
             if (DateiNameWaehlen(pfad) == 0) {
                 pfad.clear();
+                namenAbgebrochen_ = true;
                 if (fensterWeg())
                     return 0;
                 WiederOeffnen(altPhf);
@@ -1227,11 +1229,23 @@ int VelmorinDatenbank_klasse::Schliessen()
             if (PhdDatei.EintragAnzahl() <= 0) {
                 verwerfen = true;
             } else {
+                // Its exams are given up only on the user's answer that says so; where nobody can
+                // answer (the end of the session, the window closed from outside) they are kept.
                 for (;;) {
+                    if (ModalDialogsGesperrt() || (Rahmen && WindowCall_class::Wartet(Rahmen))) {
+                        NeueBehalten();
+                        break;
+                    }
                     String_class leer;
                     if (Speichern(leer, 0))
                         break;
-                    if (SpeichernAbbrechenFragen()) {
+                    const Aufgeben antwort =
+                        SpeichernAbbrechenFragen(PhdDatei.EintragAnzahl(), namenAbgebrochen_);
+                    if (antwort == Aufgeben::Behalten) {
+                        NeueBehalten();
+                        break;
+                    }
+                    if (antwort == Aufgeben::Aufgeben) {
                         verwerfen = true;
                         break;
                     }
