@@ -400,9 +400,12 @@ private:
     // same state is not waited for again.
     PaarStand journalGewartet_;
     // Tells that another program's change stands and nothing is read meanwhile (`steht`), or takes
-    // that notice back once the list was read again.
+    // that notice back once the list was read again. Once its writer no longer renews its claim,
+    // the notice says instead that the change was left unfinished and what the next writer's open
+    // does with it. Each is told once while it lasts.
     void InArbeitMelden(bool steht);
-    std::string inArbeitGemeldet_;
+    enum class InArbeit { Nicht, Laeuft, Liegengelassen };
+    InArbeit inArbeit_ = InArbeit::Nicht;
     // Takes back the notices of another program's change (it is changing the pair, it changed
     // it): once this program writes the database itself, or closes it, they tell nothing more.
     void FremdeAenderungVorbei();
