@@ -259,17 +259,13 @@ int Datenbank_klasse::DateiNameWaehlen(String_class& name)
     return ergebnis;
 }
 
-Datenbank_klasse::Aufgeben Datenbank_klasse::SpeichernAbbrechenFragen(int exams, bool abgebrochen)
+int Datenbank_klasse::SpeichernAbbrechenFragen(int exams, bool abgebrochen)
 {
     constexpr int kFehlgeschlagenText = 32803;  // the save failed
     constexpr int kAbgebrochenText = 32808;     // the user cancelled the name
     constexpr int kNochmalText = 32807;         // button: save again
     constexpr int kNamenText = 32809;           // button: choose a name
     constexpr int kAufgebenText = 32805;        // button: delete the database
-    // The window's call: its close from outside while the question stands counts as no answer.
-    const WindowCall_class aufruf(Rahmen);
-    if (ModalDialogsGesperrt())
-        return Aufgeben::Behalten;
     platform::MessageBeep(platform::kBeepExclamation);
     String_class frage;
     frage.LoadText(abgebrochen ? kAbgebrochenText : kFehlgeschlagenText);
@@ -279,11 +275,10 @@ Datenbank_klasse::Aufgeben Datenbank_klasse::SpeichernAbbrechenFragen(int exams,
     String_class zwei;
     eins.LoadText(abgebrochen ? kNamenText : kNochmalText);
     zwei.LoadText(kAufgebenText);
-    const int antwort = MessageDialog_class::Choice(2, 0, frage, eins, zwei, "", 0, 0, 0);
-    // Asked in vain: the end of the session, or the window closed from outside meanwhile.
-    if (ModalDialogsGesperrt() || (Rahmen && !aufruf.Besteht()))
-        return Aufgeben::Behalten;
-    return antwort == MessageDialogBase::kButton2 ? Aufgeben::Aufgeben : Aufgeben::NochmalSpeichern;
+    // A question that nobody can answer (its window went, the session ends) ends as Esc.
+    return MessageDialog_class::Choice(2, 0, frage, eins, zwei, "", 0, 0, 0) == MessageDialogBase::kButton2
+               ? 1
+               : 0;
 }
 
 // --- Selection and exams -----------------------------------------------------------------------

@@ -62,13 +62,8 @@ public:
     int DateiNameWaehlen(String_class& name);
     // The question before a new database that holds `exams` exams and has no name of the user's
     // is given up, after its save was cancelled (`abgebrochen`) or failed: what it holds, and that
-    // giving it up deletes those exams for good. Its default saves again. The answer:
-    enum class Aufgeben {
-        NochmalSpeichern,  // the default, and Esc
-        Aufgeben,          // the exams go with the database
-        Behalten,          // nobody could answer (the session ends, the window went): kept
-    };
-    Aufgeben SpeichernAbbrechenFragen(int exams, bool abgebrochen);
+    // giving it up deletes those exams for good. 1 give up; 0 save again (the default, Esc too).
+    int SpeichernAbbrechenFragen(int exams, bool abgebrochen);
     virtual int IstSchreibgeschuetzt() { return 0; }
     virtual int AenderungVonAussenPruefen() { return 0; }
     virtual int EintragAnzahl() { return -1; }

@@ -1230,22 +1230,18 @@ int VelmorinDatenbank_klasse::Schliessen()
                 verwerfen = true;
             } else {
                 // Its exams are given up only on the user's answer that says so; where nobody can
-                // answer (the end of the session, the window closed from outside) they are kept.
+                // answer (the end of the session, the window closed from outside) they are kept. The
+                // window stays until then.
+                const WindowCall_class aufruf(Rahmen);
                 for (;;) {
-                    if (ModalDialogsGesperrt() || (Rahmen && WindowCall_class::Wartet(Rahmen))) {
+                    if (ModalDialogsGesperrt() || (Rahmen && !aufruf.Besteht())) {
                         NeueBehalten();
                         break;
                     }
                     String_class leer;
                     if (Speichern(leer, 0))
                         break;
-                    const Aufgeben antwort =
-                        SpeichernAbbrechenFragen(PhdDatei.EintragAnzahl(), namenAbgebrochen_);
-                    if (antwort == Aufgeben::Behalten) {
-                        NeueBehalten();
-                        break;
-                    }
-                    if (antwort == Aufgeben::Aufgeben) {
+                    if (SpeichernAbbrechenFragen(PhdDatei.EintragAnzahl(), namenAbgebrochen_)) {
                         verwerfen = true;
                         break;
                     }
