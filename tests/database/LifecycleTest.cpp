@@ -440,6 +440,7 @@ TEST(Lifecycle, ANewDatabaseWithExamsClosedAtTheEndOfTheSessionIsKeptAndToldOnce
         }
     }
     MessageDialog_class::CloseStanding();
+    NonameAufraeumen();
 }
 
 TEST(Lifecycle, ADatabaseHeldForWritingOpensWriteProtectedAndWatchesForChanges)
