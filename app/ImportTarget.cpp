@@ -53,15 +53,19 @@ bool SitzungVorbei()
     return app && app->SitzungBeendet();
 }
 
-// An open database that another program writes: the exams wait for it, and the import's own
-// notice names the computer of that program.
-bool FremdGeschriebenOffen()
+// An open database the exams wait for, which a notice of its own names: one that another program
+// writes (the import's notice names the computer of that program; or whose writer claim cannot be
+// had for another cause: its notice says which), or one whose folder went (the notice that it
+// cannot be reached says that the exams wait for it). Nobody is sent to open a database then.
+bool OffeneDatenbankWartet()
 {
     for (Datenbank_klasse* offen : Datenbank_klasse::OffeneDatenbanken()) {
-        const auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
-        // (Or whose writer claim cannot be had for another cause: its notice says which.)
-        if (datenbank && datenbank->Geoeffnet &&
-            (!datenbank->FremderSchreiber().empty() || datenbank->SchreiberFehlt()))
+        auto* datenbank = dynamic_cast<VelmorinDatenbank_klasse*>(offen);
+        if (!datenbank || !datenbank->Geoeffnet)
+            continue;
+        if (!datenbank->FremderSchreiber().empty() || datenbank->SchreiberFehlt())
+            return true;
+        if (datenbank->JetztUnlesbar() && !datenbank->IstSchreibgeschuetzt())
             return true;
     }
     return false;
@@ -138,11 +142,12 @@ void TorvaleApplikation_klasse::WartendeDatenMelden()
     const std::time_t jetzt = std::time(nullptr);
     const bool blinken = s.ersterBlink || jetzt - s.letzterBlink > 3;
     // The notice is told once while the exams wait, and taken back when they no longer do
-    // (WartendeDatenErledigt): closed by the user, it stays closed. Where an open database waits
-    // for the program that writes it, the import's notice that names that computer says more.
-    if (FremdGeschriebenOffen())
+    // (WartendeDatenErledigt): closed by the user, it stays closed. Where the exams wait for an
+    // open database (the program that writes it, its folder that went), its own notice says so.
+    const bool offenWartet = OffeneDatenbankWartet();
+    if (offenWartet)
         WartendeDatenErledigt();
-    const bool melden = !s.wartendGemeldet && !FremdGeschriebenOffen();
+    const bool melden = !s.wartendGemeldet && !offenWartet;
     // The blink's pauses run the event loop: the session may end and the window go meanwhile.
     QPointer<ProgrammFenster_klasse> fenster = Fenster();
     if (!fenster || !fenster->Toolbar() || SitzungVorbei())

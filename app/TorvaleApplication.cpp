@@ -282,6 +282,8 @@ bool TorvaleApplikation_klasse::InitInstance()
     if (!placed)
         Show(mainWindow_, ProgrammFenster_klasse::ErsterShowBefehl());
     Schritt("placement");
+    // Where the last session's end kept a new database that held exams, told once.
+    VelmorinDatenbank_klasse::BehalteneNeueMelden();
 
     if (!fileToOpen_.empty()) {
         String_class endung = fileToOpen_.ExtensionOfPath();

@@ -259,14 +259,24 @@ int Datenbank_klasse::DateiNameWaehlen(String_class& name)
     return ergebnis;
 }
 
-int Datenbank_klasse::SpeichernAbbrechenFragen()
+int Datenbank_klasse::SpeichernAbbrechenFragen(int exams, bool abgebrochen)
 {
+    constexpr int kFehlgeschlagenText = 32803;  // the save failed
+    constexpr int kAbgebrochenText = 32808;     // the user cancelled the name
+    constexpr int kNochmalText = 32807;         // button: save again
+    constexpr int kNamenText = 32809;           // button: choose a name
+    constexpr int kAufgebenText = 32805;        // button: delete the database
     platform::MessageBeep(platform::kBeepExclamation);
+    String_class frage;
+    frage.LoadText(abgebrochen ? kAbgebrochenText : kFehlgeschlagenText);
+    frage.Replace("%1", Datenbankpfad, 1, 1);
+    frage.Replace("%2", String_class(exams), 1, 1);
     String_class eins;
     String_class zwei;
-    eins.LoadText(32807);
-    zwei.LoadText(32805);
-    return MessageDialog_class::Choice(2, 32803, "", eins, zwei, "", 0, 0, 0) == MessageDialogBase::kButton2
+    eins.LoadText(abgebrochen ? kNamenText : kNochmalText);
+    zwei.LoadText(kAufgebenText);
+    // A question that nobody can answer (its window went, the session ends) ends as Esc.
+    return MessageDialog_class::Choice(2, 0, frage, eins, zwei, "", 0, 0, 0) == MessageDialogBase::kButton2
                ? 1
                : 0;
 }

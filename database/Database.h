@@ -60,7 +60,10 @@ public:
     int Oeffnen(String_class pfad) override;
     int Schliessen() override;
     int DateiNameWaehlen(String_class& name);
-    int SpeichernAbbrechenFragen();
+    // The question before a new database that holds `exams` exams and has no name of the user's
+    // is given up, after its save was cancelled (`abgebrochen`) or failed: what it holds, and that
+    // giving it up deletes those exams for good. 1 give up; 0 save again (the default, Esc too).
+    int SpeichernAbbrechenFragen(int exams, bool abgebrochen);
     virtual int IstSchreibgeschuetzt() { return 0; }
     virtual int AenderungVonAussenPruefen() { return 0; }
     virtual int EintragAnzahl() { return -1; }

@@ -957,6 +957,7 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
     const String_class altPhf = PhfDatei.DateiName();
     const String_class altPhd = PhdDatei.DateiName();
     const int warNeu = NeueDatenbank;
+    namenAbgebrochen_ = false;
     if (!pfad.empty() && TitelIstNoname(ExamDateiName(pfad))) {
         NonameWarnen();
         pfad.clear();
@@ -984,6 +985,7 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             pfad = "*.phf";
             if (DateiNameWaehlen(pfad) == 0) {
                 pfad.clear();
+                namenAbgebrochen_ = true;
                 if (fensterWeg())
                     return 0;
                 WiederOeffnen(altPhf);
@@ -1110,7 +1112,8 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         const paarjournal::Paar ziel{std::string(pfad), std::string(neuPhd)};
         zielAnspruch.Anmelden(ziel);
         if (erfolg && !ersetzen) {
-            // Nothing may have come under the new names since they were checked.
+            // Nothing may have come under the new names since they were checked; what comes
+            // after this look is not replaced either (the names are taken only while free).
             erfolg = !BelegtAufDisk(pfad) && !BelegtAufDisk(neuPhd);
             // A journal that a database deleted under this name left belongs to no pair: it is set
             // aside (and told), never played back into the new one.
@@ -1121,11 +1124,11 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             // The directory first: the exam file, by which a database is opened, appears under
             // the new name only once its partner is there.
             if (erfolg)
-                erfolg = paartor::Einsetzen(ziel, phdClaim.Descriptor(), tempPhd, std::string(neuPhd));
+                erfolg = paartor::EinsetzenFrei(ziel, phdClaim.Descriptor(), tempPhd, std::string(neuPhd));
             formats::SchreibSchritt("speichern-phd-umbenannt");
             if (erfolg) {
                 const bool umbenannt =
-                    paartor::Einsetzen(ziel, phfClaim.Descriptor(), tempPhf, std::string(pfad));
+                    paartor::EinsetzenFrei(ziel, phfClaim.Descriptor(), tempPhf, std::string(pfad));
                 erfolg = umbenannt && platform::SyncFolderOf(pfad);
                 formats::SchreibSchritt("speichern-phf-umbenannt");
                 if (!umbenannt)
@@ -1226,11 +1229,19 @@ int VelmorinDatenbank_klasse::Schliessen()
             if (PhdDatei.EintragAnzahl() <= 0) {
                 verwerfen = true;
             } else {
+                // Its exams are given up only on the user's answer that says so; where nobody can
+                // answer (the end of the session, the window closed from outside) they are kept. The
+                // window stays until then.
+                const WindowCall_class aufruf(Rahmen);
                 for (;;) {
+                    if (ModalDialogsGesperrt() || (Rahmen && !aufruf.Besteht())) {
+                        NeueBehalten();
+                        break;
+                    }
                     String_class leer;
                     if (Speichern(leer, 0))
                         break;
-                    if (SpeichernAbbrechenFragen()) {
+                    if (SpeichernAbbrechenFragen(PhdDatei.EintragAnzahl(), namenAbgebrochen_)) {
                         verwerfen = true;
                         break;
                     }

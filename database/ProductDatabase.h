@@ -235,7 +235,19 @@ public:
     // The number of directory sorts run after an insert (for the insert's tests and reports).
     int NachsortierungenGezaehlt = 0;
 
+    // Tells, once, where the new databases that a closed session kept without asking went
+    // (NewDatabaseKept.cpp); the start of the program calls it.
+    static void BehalteneNeueMelden();
+
 private:
+    // A new database that holds exams, closed where nobody can answer its question (the end of
+    // the session, its window closed from outside), is kept without asking under a free name of
+    // its own in the data folder (never over another file); where none can be had, its generated
+    // pair stays. Where it went is told at once, or at the next start once the session ends
+    // (BehalteneNeueMelden). NewDatabaseKept.cpp.
+    void NeueBehalten();
+    // The last save's name dialog was cancelled (not: the save failed).
+    bool namenAbgebrochen_ = false;
     // Closes both files without telling what their streams could not write out any more (their
     // folder went, or they are opened again at once).
     void LeiseSchliessen();
@@ -388,9 +400,12 @@ private:
     // same state is not waited for again.
     PaarStand journalGewartet_;
     // Tells that another program's change stands and nothing is read meanwhile (`steht`), or takes
-    // that notice back once the list was read again.
+    // that notice back once the list was read again. Once its writer no longer renews its claim,
+    // the notice says instead that the change was left unfinished and what the next writer's open
+    // does with it. Each is told once while it lasts.
     void InArbeitMelden(bool steht);
-    std::string inArbeitGemeldet_;
+    enum class InArbeit { Nicht, Laeuft, Liegengelassen };
+    InArbeit inArbeit_ = InArbeit::Nicht;
     // Takes back the notices of another program's change (it is changing the pair, it changed
     // it): once this program writes the database itself, or closes it, they tell nothing more.
     void FremdeAenderungVorbei();

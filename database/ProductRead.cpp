@@ -24,11 +24,18 @@ namespace {
 constexpr const char* kQuelle = "VelmoBnk";
 constexpr int kGeaendertText = 32003;  // text ids
 constexpr int kNichtGelesenText = 55000;
+constexpr int kLiegengelassenText = 32813;  // a change left unfinished: what the next writer does
 // Reads that a change of the pair crossed are made again this often before the reader gives up.
 constexpr int kVersuche = 5;
 // After this many exams that cannot be read the rest of a selection is left.
 constexpr int kLesefehlerHoechstens = 7;
 constexpr int64_t kStundeNs = int64_t{3600} * 1000000000;
+
+// The cause of the notice that another program's change of the pair `basis` stands.
+std::string InArbeitUrsache(const String_class& basis)
+{
+    return "database being changed by another program: " + std::string(basis);
+}
 
 bool GleicheMarke(const platform::FileMark& a, const platform::FileMark& b)
 {
@@ -137,16 +144,37 @@ void VelmorinDatenbank_klasse::UnlesbarZeigen(bool melden)
 
 void VelmorinDatenbank_klasse::InArbeitMelden(bool steht)
 {
-    const std::string text = "The database\n\n" + std::string(Datenbankpfad) +
-                             "\n\nis being changed by another program just now: its list and exams are read "
-                             "once that is done.";
-    if (steht) {
-        MessageDialog_class::InformationStanding(0, text);
-        inArbeitGemeldet_ = text;
-    } else if (!inArbeitGemeldet_.empty()) {
-        MessageDialog_class::TakeBackStanding(0, inArbeitGemeldet_);
-        inArbeitGemeldet_.clear();
+    const std::string ursache = InArbeitUrsache(Basispfad);
+    if (!steht) {
+        if (inArbeit_ != InArbeit::Nicht)
+            NoticeCause_class::Gone(ursache);
+        inArbeit_ = InArbeit::Nicht;
+        return;
     }
+    // The program that changes the pair keeps its claim renewed; once it no longer does (it ended,
+    // or hangs), its change was left unfinished, and it is the next writer's open that settles it.
+    platform::ShareClaim::Holder halter;
+    const bool laeuft =
+        !Basispfad.empty() && platform::ShareClaim::LiveHolder(SchreiberAnspruch(Basispfad + ".phd"), halter);
+    const InArbeit jetzt = laeuft ? InArbeit::Laeuft : InArbeit::Liegengelassen;
+    if (jetzt == inArbeit_)
+        return;
+    String_class text;
+    if (laeuft) {
+        text = "The database\n\n" + std::string(Datenbankpfad) +
+               "\n\nis being changed by another program just now: its list and exams are read once that is "
+               "done.";
+    } else {
+        text.LoadText(kLiegengelassenText);
+        text.Replace("%1", Datenbankpfad, 1, 1);
+    }
+    // One notice of the change stands: the one told before goes with it.
+    NoticeCause_class::Gone(ursache);
+    {
+        const NoticeCause_class::Scope scope(ursache);
+        MessageDialog_class::InformationStanding(0, text);
+    }
+    inArbeit_ = jetzt;
 }
 
 void VelmorinDatenbank_klasse::FremdeAenderungVorbei()
@@ -202,6 +230,10 @@ int VelmorinDatenbank_klasse::AenderungVonAussenPruefen()
     if (geaendertGemeldet_ && !Basispfad.empty() &&
         !platform::ShareClaim::LiveHolder(SchreiberAnspruch(Basispfad + ".phd"), halter))
         FremdeAenderungVorbei();
+    // No change stands any more (committed, or undone by the next writer's open): what was told of
+    // it goes, also where the pair is as the list last read it.
+    if (!jetzt.journal)
+        InArbeitMelden(false);
     if (GleicherStand(jetzt, stand_))
         return 0;
     // Another program changes the pair right now: nothing is read until it is through (waited for
@@ -209,8 +241,7 @@ int VelmorinDatenbank_klasse::AenderungVonAussenPruefen()
     // window), and what the caller was about to do with the list waits too. A change that still
     // stands at a later check is told.
     if (jetzt.journal && jetzt == journalGewartet_) {
-        if (inArbeitGemeldet_.empty())
-            InArbeitMelden(true);
+        InArbeitMelden(true);
         return 1;
     }
     if (jetzt.journal && !JournalAbwarten(kJournalMomentMs)) {

@@ -111,6 +111,11 @@ bool Einsetzen(const Paar& paar, int fd, const std::string& von, const std::stri
     return Offen(paar) && platform::RenameIntoPlace(fd, von, nach);
 }
 
+bool EinsetzenFrei(const Paar& paar, int fd, const std::string& von, const std::string& nach)
+{
+    return Offen(paar) && platform::RenameIntoFreePlace(fd, von, nach);
+}
+
 bool MarkeEntfernen(const Paar& paar, const std::string& verzeichnis)
 {
     return Offen(paar) && formats::MarkeEntfernen(verzeichnis);

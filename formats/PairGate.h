@@ -64,6 +64,8 @@ bool Wegstellen(const Paar& paar, const std::string& von, const std::string& zie
 bool Kopieren(const Paar& paar, const std::string& von, const std::string& nach);
 // Renames the file written through `fd` at `von` into the place of `nach`.
 bool Einsetzen(const Paar& paar, int fd, const std::string& von, const std::string& nach);
+// The same only while nothing has the name `nach` (never over an entry that came there).
+bool EinsetzenFrei(const Paar& paar, int fd, const std::string& von, const std::string& nach);
 // Removes the mark of an earlier version beside the directory `verzeichnis` (on disk).
 bool MarkeEntfernen(const Paar& paar, const std::string& verzeichnis);
 

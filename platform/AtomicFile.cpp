@@ -505,6 +505,28 @@ bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target)
     return LinkTakenOut(g);
 }
 
+bool RenameIntoFreePlace(int fd, const std::string& temp, const std::string& target)
+{
+    // Both names are reached through their folders, never through a link on the way.
+    const BelowWorkFolder t(temp);
+    const BelowWorkFolder g(target);
+    if (!t.Ok() || !g.Ok())
+        return false;
+    struct stat written {};
+    struct stat named {};
+    if (::fstat(fd, &written) != 0 || !t.Stat(named, false) || written.st_dev != named.st_dev ||
+        written.st_ino != named.st_ino)
+        return false;
+    if (g_renameSeam.beforeMove)
+        g_renameSeam.beforeMove(temp);
+    // Taken only while it is free; a link that came in instead of the file written is taken away
+    // again (nothing was there before it).
+    if (RenameOpenFile(fd, t, g,
+                       [&] { return RenameNoReplace(t.Folder(), t.Name(), g.Folder(), g.Name()); }) != 0)
+        return false;
+    return HoldsWritten(fd, written, g) || LinkTakenOut(g);
+}
+
 void SetRenameSeam(RenameSeam seam)
 {
     g_renameSeam = std::move(seam);

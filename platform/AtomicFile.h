@@ -61,6 +61,9 @@ std::string CreateTempFileBeside(const std::string& path, FileClaim& claim);
 // is taken away and the move fails. A link planted at `target` itself is replaced, never
 // followed. True when `target` now names the file written through `fd`.
 bool RenameIntoPlace(int fd, const std::string& temp, const std::string& target);
+// As RenameIntoPlace, but only while nothing has `target`'s name: an entry there, also one that
+// came after the caller looked, is never replaced (the move fails, errno EEXIST).
+bool RenameIntoFreePlace(int fd, const std::string& temp, const std::string& target);
 // Test seam for RenameIntoPlace: `beforeMove` runs between the check of the temporary and the
 // move (where another user's swap would land), and `withoutExchange` takes the way of a file
 // system that cannot exchange two names. A default RenameSeam ends it.

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <algorithm>
 
+#include "ui/MessageDialog.h"
 #include "ui/ModalRun.h"
 #include "ui/WindowCall.h"
 
@@ -60,8 +61,11 @@ DialogLauf_class::~DialogLauf_class()
 
 bool DialogLauf_class::Verlassen() const
 {
-    return beendet_ || std::any_of(aufrufe_.begin(), aufrufe_.end(),
-                                   [](const WindowCall_class* a) { return !a->FensterBesteht(); });
+    // Once the end of the session was asked for, no answer can come: every dialog counts as
+    // cancelled, the one that stands as the one about to begin.
+    return beendet_ || ModalDialogsGesperrt() ||
+           std::any_of(aufrufe_.begin(), aufrufe_.end(),
+                       [](const WindowCall_class* a) { return !a->FensterBesteht(); });
 }
 
 void DialogLauf_class::Beenden()
@@ -100,7 +104,8 @@ int DialogAusfuehren(QDialog& dialog, int abgebrochen, bool fragt, bool* verlass
         if (lebt)
             lebt->done(abgebrochen);
     });
-    // A question about a window that went already is not asked; a notice still tells.
+    // A question about a window that went already is not asked; a notice still tells (once the
+    // session ends, the modal runner starts none).
     if (verlassen)
         *verlassen = lauf.Verlassen();
     if (fragt && lauf.Verlassen())

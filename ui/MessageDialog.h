@@ -41,7 +41,8 @@ int ModalMessageFlag();
 void ModalMessageEnter();
 void ModalMessageLeave();
 // Once the session ends, no dialog may keep the program from ending: while set, a modal run of a
-// message or serious-error dialog ends at once as closed (kDialogCancel), without showing.
+// message or serious-error dialog ends at once as closed (kDialogCancel), without showing, and so
+// does every other modal run (ui/ModalRun.h) and every dialog's answer (ui/DialogRun.h: cancelled).
 void ModalDialogsSperren(bool gesperrt);
 bool ModalDialogsGesperrt();
 

@@ -6,24 +6,34 @@
 #include <QTimer>
 
 #include "core/ReceivingScope.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+// No modal run starts while exams are received, nor once the end of the session was asked for
+// (nobody is left to answer it, and it would keep the program from ending): it ends as rejected.
+bool Erlaubt(const std::string& was)
+{
+    return !ModalDialogsGesperrt() && ReceivingScope_klasse::ModalLaufErlaubt(was);
+}
+}  // namespace
 
 int ModalLaufen(QDialog& dialog)
 {
-    if (!ReceivingScope_klasse::ModalLaufErlaubt(dialog.metaObject()->className()))
+    if (!Erlaubt(dialog.metaObject()->className()))
         return QDialog::Rejected;
     return dialog.exec();
 }
 
 QAction* ModalMenueLaufen(QMenu& menu, const QPoint& position)
 {
-    if (!ReceivingScope_klasse::ModalLaufErlaubt("popup menu"))
+    if (!Erlaubt("popup menu"))
         return nullptr;
     return menu.exec(position);
 }
 
 int ModalSchleifeLaufen(QEventLoop& schleife, const std::string& was, int abgelehnt)
 {
-    if (!ReceivingScope_klasse::ModalLaufErlaubt(was))
+    if (!Erlaubt(was))
         return abgelehnt;
     return schleife.exec();
 }

@@ -6,7 +6,8 @@
 // every other modal loop of a window goes through here, and inside a receiving scope it does not
 // start. The message dialogs and the serious-error report stand instead before they come here;
 // any other window's run ends as rejected, and the scope's handler is told (the test main fails
-// the test). `scripts/check_modal_runs.py` (ctest, label sources) fails on a run that goes around
+// the test). Nor does one start once the end of the session was asked for (ModalDialogsSperren):
+// it ends as rejected. `scripts/check_modal_runs.py` (ctest, label sources) fails on a run that goes around
 // this runner, `scripts/check_dialog_runs.py` on a dialog that goes around the dialog runner.
 #include <string>
 

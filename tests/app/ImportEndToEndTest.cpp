@@ -204,6 +204,48 @@ TEST_F(EndToEnd, WithoutADatabaseTheExamsWaitAndTheSignalComesAtMostEveryThirtyS
     EXPECT_EQ(app->Hauptfenster()->Toolbar()->GetButtonState(40123), 16);
 }
 
+// The folder of the open database goes away (a share that went) while exams arrive: they wait for
+// that database, and the one notice that says so stands once however many passes meet it; none
+// sends the user to open a database. Once the folder is back the exams are filed and the notice
+// goes.
+TEST_F(EndToEnd, WhileTheOpenDatabasesFolderIsAwayTheExamsWaitForItUnderOneNoticeThatGoesWhenTheyAreFiled)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 40124);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    Configure(5);
+    ASSERT_TRUE(Start());
+    SkriptHandler_klasse* scripts = app->SkriptHandler();
+    scripts->Timer()->Stop(SkriptHandler_klasse::kTimerName);
+    ASSERT_EQ(app->OpenDocumentFile(target), 1);
+    VelmorinDatenbank_klasse* db = OffeneDatenbank();
+    ASSERT_NE(db, nullptr);
+    const std::string ordner = fs::path(target).parent_path().string();
+    fs::rename(ordner, ordner + "-away");
+    Schreiben(exchange, "waiting1", 1);
+    Schreiben(exchange, "waiting2", 2);
+    testenv::Dialogs().ClearShown();
+    for (int pass = 0; pass < 3; ++pass)
+        scripts->ImportRoutine();
+    EXPECT_EQ(Mit(exchange, ".gftemp").size(), 2u);
+    std::string gesagt;
+    for (const DialogRequest& r : testenv::Dialogs().Shown()) {
+        EXPECT_NE(r.textId, 40124) << "the user is sent to open a database that is open";
+        gesagt += r.text + "\n--\n";
+    }
+    const std::string warten = "cannot be reached";
+    EXPECT_NE(gesagt.find(warten), std::string::npos) << gesagt;
+    EXPECT_NE(gesagt.find("The received exams wait"), std::string::npos) << gesagt;
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount("The database " + warten), 1) << gesagt;
+
+    fs::rename(ordner + "-away", ordner);
+    scripts->ImportRoutine();
+    EXPECT_EQ(db->EintragAnzahl(), 2);
+    EXPECT_TRUE(Mit(exchange, ".gftemp").empty());
+    EXPECT_EQ(MessageDialog_class::StandingNotices(), 0);
+    MessageDialog_class::CloseStanding();
+}
+
 // The program takes the ports over from a receiver that was killed; the serial line it binds does
 // not open, the file interface beside it binds. The plug-in and the binding tell so in notices
 // that stand, and the script timer keeps its beat: the exams that wait are filed.

@@ -7,8 +7,10 @@
 #include <sys/prctl.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@
 #include <sstream>
 
 #include "core/Options.h"
+#include "core/System.h"
+#include "database/ProductDatabase.h"
 #include "platform/QtPath.h"
 #include "tests/app/ImportFiles.h"
 #include "tests/support/TestEnv.h"
@@ -60,6 +64,7 @@ struct Installation {
         setenv("HOME", home.c_str(), 1);
         return result;
     }
+    // The program with `database` open (none: "").
     std::unique_ptr<QProcess> Start(const std::string& database) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -77,8 +82,10 @@ struct Installation {
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        process->start(QCoreApplication::applicationDirPath() + "/Torvale",
-                       {"/__MULTI__", platform::QtPath(database)});
+        QStringList arguments = {"/__MULTI__"};
+        if (!database.empty())
+            arguments.append(platform::QtPath(database));
+        process->start(QCoreApplication::applicationDirPath() + "/Torvale", arguments);
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;
     }
@@ -99,6 +106,30 @@ struct Installation {
         std::ostringstream all;
         all << std::ifstream(Windows()).rdbuf();
         return all.str();
+    }
+    // The texts of the message dialogs on the screen.
+    std::string Texts() const
+    {
+        std::ostringstream all;
+        all << std::ifstream(Windows() + "-texts").rdbuf();
+        return all.str();
+    }
+    // Asks the program's trace to do `words` ("accept" ...), and waits until it did.
+    bool Do(const std::string& words) const
+    {
+        static int number = 0;
+        const std::string id = std::to_string(++number);
+        {
+            std::ofstream(Windows() + "-keys.new") << id << " " << words;
+        }
+        std::filesystem::rename(Windows() + "-keys.new", Windows() + "-keys");
+        return QTest::qWaitFor(
+            [&] {
+                std::string done;
+                std::ifstream(Windows() + "-keys-done") >> done;
+                return done == id;
+            },
+            10000);
     }
     std::string folder;
     std::string exchange;
@@ -151,4 +182,71 @@ TEST(SessionEnd, SigtermEndsTheProgramWhateverImportNoticeStands)
             }
         }
     }
+}
+
+// The session ends while a new database (made at the start, as the options ask) holds received
+// exams: no question waits, the program ends well within the desktop's grace, and every exam is
+// found afterwards in a pair of the data folder that is no generated one, or still waits. The next
+// start tells where that database went.
+TEST(SessionEnd, SigtermKeepsTheExamsOfANewDatabaseAndTheNextStartTellsWhere)
+{
+    const Installation installation("session-end-new", testenv::ShortDir("end-bak-new") + "/");
+    installation.Within([] {
+        Optionen_klasse options;
+        options.Einlesen();
+        options.Daten.SetLoadLastFile(1);  // no recent file: a new database at the start
+        options.Setzen();
+        return 0;
+    });
+    const std::string daten =
+        installation.Within([] { return std::string(System_klasse::DokumenteVerzeichnis()); });
+    auto program = installation.Start("");
+    // "A new database has been created" stands: OK.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installation.OnScreen("MessageDialogWindow"); }, 20000))
+        << installation.Screen();
+    ASSERT_TRUE(installation.Do("accept"));
+    Schreiben(installation.exchange, "first", 1);
+    Schreiben(installation.exchange, "second", 2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Mit(installation.exchange, "gftemp").empty() &&
+                   Mit(installation.exchange, ".gfactiv").empty();
+        },
+        30000));
+
+    QElapsedTimer uhr;
+    uhr.start();
+    ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+    const bool ended = program->waitForFinished(15000);
+    EXPECT_TRUE(ended) << "still running after 15 s:\n" << installation.Screen();
+    if (!ended) {
+        program->kill();
+        program->waitForFinished(5000);
+    }
+    EXPECT_LT(uhr.elapsed(), 10000);
+
+    // Every exam in a pair of the data folder of a name of its own, or still waiting.
+    std::string behalten;
+    int gefunden = installation.Within([&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(daten)) {
+            if (e.path().extension() != ".phf")
+                continue;
+            EXPECT_EQ(e.path().filename().string().rfind("NONAME", 0), std::string::npos) << e.path();
+            behalten = e.path().string();
+            n += std::max(Eintraege(behalten), 0);
+        }
+        return n;
+    });
+    gefunden += static_cast<int>(Mit(installation.exchange, ".gftemp").size());
+    EXPECT_EQ(gefunden, 2);
+    ASSERT_FALSE(behalten.empty());
+
+    // The next start tells where it went.
+    program = installation.Start("");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return installation.Texts().find(behalten) != std::string::npos; }, 20000))
+        << installation.Texts();
+    ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+    EXPECT_TRUE(program->waitForFinished(15000));
 }

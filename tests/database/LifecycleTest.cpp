@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QWidget>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +13,12 @@
 #include "core/System.h"
 #include "core/Timer.h"
 #include "formats/WriteSteps.h"
+#include "platform/Clock.h"
 #include "platform/FileFaults.h"
 #include "platform/ShareClaim.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/TestEnv.h"
+#include "ui/FileDialog.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageDialog.h"
 
@@ -306,6 +309,138 @@ TEST(Lifecycle, ClosingANewDatabaseWithExamsAsksForANameUntilGivenUp)
     EXPECT_EQ(db.Geoeffnet, 0);
     EXPECT_FALSE(Vorhanden(dokumente + "NONAME1.phf"));
     EXPECT_FALSE(Vorhanden(dokumente + "NONAME1.phd"));
+}
+
+// The question before a new database that holds exams is given up says what it holds and that
+// giving it up deletes those exams for good; after a cancelled name it does not say that the save
+// failed, after a failed save it does. Its default (Enter, and Esc too) saves again.
+TEST(Lifecycle, TheQuestionBeforeANewDatabaseWithExamsIsGivenUpTellsWhatGoesAndSavesAgainByDefault)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    struct Texte {
+        Texte()
+        {
+            EXPECT_TRUE(LoadLanguageTextFile(std::string(VELMORIN_TEST_SOURCE) +
+                                             "/../../resources/lang/V_ENGLIS/texts.txt"));
+        }
+        ~Texte() { SetLanguageTexts({}); }
+    } texte;
+    NonameAufraeumen();
+    const std::string ordner = testenv::FreshDir("neu-fragen");
+    const std::string noname = System_klasse::DokumenteVerzeichnis() + "NONAME1.phf";
+    VelmorinDatenbank_klasse db;
+    ASSERT_EQ(db.Neu(), 1);
+    ExamTabelle exams;
+    exams.Dazu(Exam("Meier, Eva", 1));
+    exams.Dazu(Exam("Roth, Ida", 2));
+    ASSERT_EQ(db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 2);
+    testenv::Dialogs().ClearShown();
+    // The name cancelled; Esc. A name in a folder that is not there (the save fails); Enter. A
+    // name that saves.
+    testenv::Dialogs().Answer(FileDialog_class::kCancel);
+    testenv::Dialogs().Answer(kDialogCancel);
+    testenv::Dialogs().AnswerText(FileDialog_class::kOk, ordner + "/missing/clinic.phf");
+    testenv::Dialogs().Answer(MessageDialogBase::kButton1);
+    testenv::Dialogs().AnswerText(FileDialog_class::kOk, ordner + "/clinic.phf");
+    EXPECT_EQ(db.Schliessen(), 1);
+
+    std::vector<DialogRequest> fragen;
+    for (const DialogRequest& r : testenv::Dialogs().Shown())
+        if (r.text.find("give it up?") != std::string::npos)
+            fragen.push_back(r);
+    ASSERT_EQ(fragen.size(), 2u);
+    const struct {
+        const char* sagt;
+        const char* sagtNicht;
+        const char* knopf;
+    } erwartet[] = {
+        {"has no name of your own yet", "could not be saved", "Choose a name"},
+        {"could not be saved", "has no name of your own yet", "Save again"},
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        const DialogRequest& frage = fragen[i];
+        SCOPED_TRACE(frage.text);
+        EXPECT_NE(frage.text.find(noname), std::string::npos);
+        EXPECT_NE(frage.text.find("Exams in it: 2."), std::string::npos);
+        EXPECT_NE(frage.text.find("deleted for good"), std::string::npos);
+        EXPECT_NE(frage.text.find(erwartet[i].sagt), std::string::npos);
+        EXPECT_EQ(frage.text.find(erwartet[i].sagtNicht), std::string::npos);
+        ASSERT_EQ(frage.buttons.size(), 2u);
+        EXPECT_EQ(frage.buttons[0], erwartet[i].knopf);
+        EXPECT_EQ(frage.buttons[1], "Delete the database");
+        EXPECT_EQ(frage.defaultButton, 1);
+    }
+    EXPECT_FALSE(Vorhanden(noname));
+    VelmorinDatenbank_klasse gespeichert;
+    ASSERT_EQ(gespeichert.Oeffnen(ordner + "/clinic.phf"), 1);
+    EXPECT_EQ(gespeichert.EintragAnzahl(), 2);
+    gespeichert.Schliessen();
+}
+
+// Where nobody can answer that question (the session ends), a new database that holds exams is
+// kept without asking under a free name of its own in the data folder, never over a file there;
+// the next start tells where, once. One without exams goes, as ever.
+TEST(Lifecycle, ANewDatabaseWithExamsClosedAtTheEndOfTheSessionIsKeptAndToldOnceAtTheNextStart)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    NonameAufraeumen();
+    SetLanguageTexts({{32810, "Kept in\n\n%1\n\nOpen it."}, {32811, "New database"}});
+    platform::SetFixedLocalTime({2026, 3, 2, 8, 15, 0, 0});
+    const std::string dokumente = System_klasse::DokumenteVerzeichnis();
+    // Another file has the name the first would get.
+    std::ofstream(dokumente + "New database 2026-03-02 08-15.phd") << "not ours";
+    struct Ende {
+        Ende() { ModalDialogsSperren(true); }
+        ~Ende()
+        {
+            ModalDialogsSperren(false);
+            SetLanguageTexts({});
+        }
+    } ende;
+    for (const int anzahl : {2, 0}) {
+        VelmorinDatenbank_klasse db;
+        ASSERT_EQ(db.Neu(), 1);
+        ExamTabelle exams;
+        for (int k = 0; k < anzahl; ++k)
+            exams.Dazu(Exam("Meier, Eva", k));
+        if (anzahl > 0) {
+            ASSERT_EQ(db.RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), anzahl);
+        }
+        testenv::Dialogs().ClearShown();
+        EXPECT_EQ(db.Schliessen(), 1);
+        EXPECT_TRUE(testenv::Dialogs().Shown().empty()) << testenv::Dialogs().Shown()[0].text;
+    }
+    ModalDialogsSperren(false);
+    std::vector<std::string> namen;
+    for (const auto& e : fs::directory_iterator(dokumente))
+        namen.push_back(e.path().filename().string());
+    std::sort(namen.begin(), namen.end());
+    const std::string behalten = dokumente + "New database 2026-03-02 08-15 (2).phf";
+    EXPECT_EQ(namen, (std::vector<std::string>{
+                         "New database 2026-03-02 08-15 (2).phd", "New database 2026-03-02 08-15 (2).phf",
+                         "New database 2026-03-02 08-15.phd", "TorvaleKeptDatabases.dat"}));
+    EXPECT_EQ(DateiInhalt(dokumente + "New database 2026-03-02 08-15.phd"), "not ours");
+    VelmorinDatenbank_klasse gespeichert;
+    ASSERT_EQ(gespeichert.Oeffnen(behalten), 1);
+    EXPECT_EQ(gespeichert.EintragAnzahl(), 2);
+    EXPECT_EQ(gespeichert.NeueDatenbank, 0);
+    gespeichert.Schliessen();
+
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    for (int start = 0; start < 2; ++start) {
+        testenv::Dialogs().ClearShown();
+        VelmorinDatenbank_klasse::BehalteneNeueMelden();
+        const std::vector<DialogRequest>& gezeigt = testenv::Dialogs().Shown();
+        if (start == 0) {
+            ASSERT_EQ(gezeigt.size(), 1u);
+            EXPECT_EQ(gezeigt[0].text, "Kept in\n\n" + behalten + "\n\nOpen it.");
+        } else {
+            EXPECT_TRUE(gezeigt.empty()) << "told again";
+        }
+    }
+    MessageDialog_class::CloseStanding();
+    NonameAufraeumen();
 }
 
 TEST(Lifecycle, ADatabaseHeldForWritingOpensWriteProtectedAndWatchesForChanges)

@@ -10,9 +10,11 @@
 
 #include "core/ReceivingScope.h"
 #include "database/RunModes.h"
+#include "formats/WriteSteps.h"
 #include "platform/FileFaults.h"
 #include "platform/ShareClaim.h"
 #include "tests/database/DatabaseFixture.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnv.h"
 #include "ui/LanguageTexts.h"
 #include "ui/MessageDialog.h"
@@ -263,4 +265,82 @@ TEST(NoticesGo, EachTroubleIsToldOnceAndGoesWithItsCause)
         Laufmodi::Programm().NurLesen = 0;
         MessageDialog_class::CloseStanding();
     }
+}
+
+namespace {
+// The child's writer stops at the first step after its journal is written and syncs the pair no
+// further: it tells the test, and waits to be killed.
+const testenv::ForkedChild::Lines* g_halt = nullptr;
+void HaltNachJournal(const char* schritt)
+{
+    if (!g_halt || std::string(schritt) != "journal-geschrieben")
+        return;
+    const char da = 1;
+    g_halt->Report(&da, 1);
+    testenv::ForkedChild::Lines::WaitToBeKilled();
+}
+}  // namespace
+
+// A program views a database that another one is changing: it tells that the change stands, once.
+// The writer is killed in the middle of it (its journal left): once its claim is no longer
+// renewed, that notice goes, and the one that stands says what the next writer's open does. That
+// open undoes the change, and the notice goes.
+TEST(NoticesGo, AViewersNoticeOfAChangeGoesWhenItsWriterNoLongerRenewsItsClaim)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    struct Texte {
+        Texte()
+        {
+            SetLanguageTexts({{32813,
+                               "The database %1 was left unfinished. The next program that opens it for "
+                               "writing takes it over."}});
+        }
+        ~Texte() { SetLanguageTexts({}); }
+    } texte;
+    const std::string basis = testenv::FreshDir("left-unfinished") + "/db";
+    PaarMitExams(basis, {{"Adam, A", 0}, {"Berg, B", 1}});
+    auto schreiber = std::make_unique<testenv::ForkedChild>([&](const testenv::ForkedChild::Lines& lines) {
+        VelmorinDatenbank_klasse db;
+        if (db.Oeffnen(basis + ".phf") != 1 || db.IstSchreibgeschuetzt())
+            return 2;
+        // Open: the viewer opens now, then the change begins.
+        char los = 1;
+        if (!lines.Report(&los, 1) || !lines.Await(&los, 1))
+            return 4;
+        g_halt = &lines;
+        formats::SchreibSchrittHakenSetzen(&HaltNachJournal);
+        Einfuegen(db, "Neu, Nina", 7);
+        return 3;
+    });
+    char da = 0;
+    ASSERT_TRUE(schreiber->Read(&da, 1));
+    VelmorinDatenbank_klasse betrachter;
+    ASSERT_EQ(betrachter.Oeffnen(basis + ".phf"), 1);
+    ASSERT_EQ(betrachter.IstSchreibgeschuetzt(), 1);
+    ASSERT_TRUE(schreiber->Send(&da, 1));
+    ASSERT_TRUE(schreiber->Read(&da, 1));
+    const std::string inArbeit = "The database\n\n" + basis + ".phf\n\nis being changed";
+    const std::string liegen = "The database " + basis + ".phf was left unfinished.";
+    testenv::Dialogs().ClearShown();
+    for (int blick = 0; blick < 4; ++blick)
+        EXPECT_EQ(betrachter.AenderungVonAussenPruefen(), 1);
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount(inArbeit), 1);
+
+    schreiber.reset();
+    for (int blick = 0; blick < 3; ++blick)
+        EXPECT_EQ(betrachter.AenderungVonAussenPruefen(), 1);
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount(inArbeit), 0) << Stehend();
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount(liegen), 1) << Stehend();
+    EXPECT_EQ(betrachter.EintragAnzahl(), 2);
+
+    VelmorinDatenbank_klasse naechster;
+    ASSERT_EQ(naechster.Oeffnen(basis + ".phf"), 1);
+    EXPECT_EQ(naechster.IstSchreibgeschuetzt(), 0);
+    betrachter.AenderungVonAussenPruefen();
+    EXPECT_EQ(MessageDialog_class::StandingNoticeCount(liegen), 0) << Stehend();
+    EXPECT_EQ(betrachter.EintragAnzahl(), 2);
+    naechster.Schliessen();
+    betrachter.Schliessen();
+    MessageDialog_class::CloseStanding();
 }

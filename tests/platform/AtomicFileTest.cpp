@@ -20,6 +20,7 @@
 #include "platform/FileClaim.h"
 #include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
+#include "platform/FixedNameFile.h"
 #include "platform/ShareClock.h"
 #include "tests/platform/LinkSwapper.h"
 #include "tests/support/TestEnv.h"
@@ -221,6 +222,51 @@ TEST(AtomicFile, ASwapCaughtAtTheMoveKeepsTheOldFile)
         }
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             EXPECT_EQ(entry.path().filename().string(), "Torvale.opt");
+    }
+}
+
+// The move into a free name takes it only while it is free: a file another program put there after
+// the caller looked (in the moment before the move) stays as it was, and the file written stays at
+// its temporary name; a link swapped for the temporary never stays under the name.
+TEST(AtomicFile, AMoveIntoAFreePlaceNeverReplacesWhatCameAfterTheLook)
+{
+    const std::string victim = testenv::FreshDir("free-place-victim") + "/victim.txt";
+    ASSERT_TRUE(platform::ReplaceFileAtomically(victim, "the victim's own"));
+    enum class Kommt { Nichts, DateiAmZiel, LinkStattTemp };
+    for (const Kommt kommt : {Kommt::Nichts, Kommt::DateiAmZiel, Kommt::LinkStattTemp}) {
+        SCOPED_TRACE(static_cast<int>(kommt));
+        const std::string folder = testenv::FreshDir("free-place") + "/";
+        const std::string target = folder + "clinic.phd";
+        platform::FileClaim claim;
+        const std::string temp = platform::CreateTempFileBeside(target, claim);
+        ASSERT_FALSE(temp.empty());
+        ASSERT_TRUE(platform::WriteAllTo(claim.Descriptor(), "written"));
+        platform::RenameSeam seam;
+        seam.beforeMove = [&](const std::string& t) {
+            if (kommt == Kommt::DateiAmZiel)
+                std::ofstream(target, std::ios::binary) << "another's";
+            if (kommt == Kommt::LinkStattTemp) {
+                ::unlink(t.c_str());
+                ASSERT_EQ(::symlink(victim.c_str(), t.c_str()), 0);
+            }
+        };
+        platform::SetRenameSeam(seam);
+        const bool placed = platform::RenameIntoFreePlace(claim.Descriptor(), temp, target);
+        platform::SetRenameSeam({});
+        EXPECT_EQ(placed, kommt == Kommt::Nichts);
+        std::string bytes;
+        ASSERT_TRUE(platform::ReadWholeFile(victim, bytes));
+        EXPECT_EQ(bytes, "the victim's own");
+        struct stat st {};
+        if (kommt == Kommt::LinkStattTemp) {
+            EXPECT_NE(::lstat(target.c_str(), &st), 0) << "something stands under the name";
+        } else {
+            ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            ASSERT_TRUE(platform::ReadWholeFile(target, bytes));
+            EXPECT_EQ(bytes, kommt == Kommt::Nichts ? "written" : "another's");
+        }
+        platform::RemoveTempFile(temp);
     }
 }
 

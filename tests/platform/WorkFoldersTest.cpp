@@ -168,6 +168,15 @@ const std::vector<Row>& Rows()
              platform::RenameIntoPlace(claim.Descriptor(), temp, d + "/victim.txt");
              platform::RemoveTempFile(temp);
          }},
+        {"RenameIntoFreePlace",
+         [](const std::string& d, const std::string& w) {
+             platform::FileClaim claim;
+             const std::string temp = platform::CreateTempFileBeside(w + "/mine.txt", claim);
+             ASSERT_FALSE(temp.empty());
+             platform::WriteAllTo(claim.Descriptor(), "written");
+             platform::RenameIntoFreePlace(claim.Descriptor(), temp, d + "/victim.txt");
+             platform::RemoveTempFile(temp);
+         }},
         {"MoveToFreeName",
          [](const std::string& d, const std::string& w) {
              std::string given;

@@ -15,7 +15,8 @@
 // - "-keys": a file the test puts there (written beside and renamed) with key names ("Home",
 //   "End", "Up", "Down", "Return") is taken (removed) and its keys are typed into the test list,
 //   one after the other ("click:<name>" clicks the button of that object name of the list's
-//   window instead); its first word, a number, goes into "-keys-done" once they were done.
+//   window instead; "accept" accepts the modal dialog on the screen, as its OK does, once the
+//   event loop runs again); its first word, a number, goes into "-keys-done" once they were done.
 //
 // A window that hides may be one in the middle of its destruction (a file dialog's completer list
 // goes with the dialog): the trace is then written once the event loop runs again, never from
@@ -24,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -267,6 +269,11 @@ private:
             {"Down", Qt::Key_Down}, {"Return", Qt::Key_Return},
         };
         for (int i = 1; i < words.size(); ++i) {
+            if (words[i] == "accept") {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+                continue;
+            }
             if (words[i].startsWith("click:")) {
                 const QByteArray name = words[i].mid(6);
                 for (QWidget* window : QApplication::topLevelWidgets())
