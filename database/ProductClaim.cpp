@@ -678,6 +678,9 @@ bool VelmorinDatenbank_klasse::JournalAbwarten(const paarjournal::Paar& paar, St
         "A change of it was left unfinished (its journal stands beside it), and no program writes "
         "the database now. It must first be opened by a program that may write it, which undoes "
         "that change; until then it is not opened here.";
+    // And where this account may not write it: that is why it is no program of this account.
+    if (kontoVerwehrt_)
+        grund += "\n\n" + KontoVerwehrtText(String_class(paar.phf));
     return false;
 }
 

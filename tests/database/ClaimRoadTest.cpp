@@ -479,6 +479,7 @@ TEST(ClaimRoad, AnAccountThatMayOnlyReadTheDatabaseLeavesItsClaimAndJournalToAWr
 
         testenv::ForkedChild leser([&](const testenv::ForkedChild::Lines& lines) {
             SetLanguageTexts({{32006, "This account (%1) may not write the files of this database:"}});
+            testenv::Dialogs().ClearShown();
             if (!AlsKonto(kLeser))
                 return 2;
             char antwort = 0;
@@ -495,6 +496,11 @@ TEST(ClaimRoad, AnAccountThatMayOnlyReadTheDatabaseLeavesItsClaimAndJournalToAWr
                 }
                 db.Schliessen();
             }
+            // Told why: this account may not write it.
+            bool gesagt = false;
+            for (const DialogRequest& d : testenv::Dialogs().Shown())
+                gesagt = gesagt || d.text.find("This account (") != std::string::npos;
+            antwort = antwort && gesagt;
             if (!lines.Report(&antwort, 1) || !lines.Await(&antwort, 1))
                 return 4;
             // Its next open, once a writer settled the journal.
@@ -508,7 +514,7 @@ TEST(ClaimRoad, AnAccountThatMayOnlyReadTheDatabaseLeavesItsClaimAndJournalToAWr
         });
         char antwort = 0;
         ASSERT_TRUE(leser.Read(&antwort, 1));
-        EXPECT_EQ(antwort, 1) << "the reader's open or Save As did not end as it should";
+        EXPECT_EQ(antwort, 1) << "the reader's open or Save As did not end as it should, or did not say why";
         EXPECT_EQ(DateiInhalt(journal).empty(), false);
 
         // A writer, while the reader runs.
