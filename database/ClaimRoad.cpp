@@ -1,17 +1,67 @@
 #include "database/ClaimRoad.h"
 
-#include "database/KeptClaims.h"
+#include <cerrno>
 
-AnspruchsWeg_klasse::Genommen AnspruchsWeg_klasse::Nehmen(const std::string& pfad)
+#include "core/NoticeCause.h"
+#include "database/KeptClaims.h"
+#include "platform/FileSystem.h"
+#include "ui/MessageDialog.h"
+
+namespace {
+
+// What stood at a database's writer claim and was set aside as nobody renewed it (a folder, a
+// file too large or one this account may not read), and what another account that may not write
+// the database put beside it as claims taken over: told on screen, naming it.
+void BeiseiteMelden(const platform::ShareClaim& anspruch, const std::string& pfad)
+{
+    // News of its own, also where an open meets it: it stands when the open's trouble goes.
+    const NoticeCause_class::Scope eigene("");
+    if (!anspruch.SetAside().empty())
+        MessageDialog_class::WarningStanding(
+            0, "At the writer claim\n\n    " + pfad + "\n\nstood " + anspruch.SetAside() +
+                   ", which no program renewed: it was set aside, and the claim can be made again.");
+    if (!anspruch.PlantedAside().empty())
+        MessageDialog_class::WarningStanding(
+            0, "Beside the writer claim\n\n    " + pfad + "\n\nstood " + anspruch.PlantedAside() +
+                   ". An account that may not write the database put it there as a claim taken over: "
+                   "it was not believed, and set aside.");
+}
+
+}  // namespace
+
+AnspruchsWeg_klasse::Genommen AnspruchsWeg_klasse::Nehmen(const std::string& pfad,
+                                                          const paarjournal::Paar& paar)
 {
     Genommen genommen;
+    // A claim this program keeps for the pair is tried on the share beside the caller first, for a
+    // moment at most: one whose share hangs holds up no open, tick or Save As.
+    const GehalteneAnsprueche_klasse::Aufnahme aufnahme(pfad);
+    if (aufnahme.Haengt()) {
+        genommen.haengt = true;
+        errno = ETIMEDOUT;
+        return genommen;
+    }
+    // The share says whether this account may write the pair (a missing file is made by whoever
+    // holds the claim).
+    const std::string phf = platform::PathOnDisk(paar.phf);
+    const std::string phd = platform::PathOnDisk(paar.phd);
+    if (platform::WriteRefused(phf) || platform::WriteRefused(phd)) {
+        genommen.verwehrt = true;
+        errno = EACCES;
+        return genommen;
+    }
     // A claim this program kept for a journal it could not settle yet names that journal's claims
     // on the share since it was kept.
     std::shared_ptr<platform::ShareClaim> anspruch = GehalteneAnsprueche_klasse::Nehmen(pfad);
     if (!anspruch) {
         anspruch = std::make_shared<platform::ShareClaim>();
-        genommen.ergebnis = anspruch->Take(pfad, std::string(), &genommen.halter);
-        genommen.beiseite = anspruch->SetAside();
+        // Believed beside the claim only what an account that may write the pair left; named in
+        // the claim every claim taken over whose journal still stands beside the pair.
+        platform::ShareClaim::Guard wache;
+        wache.files = {phf, phd};
+        wache.unsettled = [paar](const std::string& token) { return paarjournal::Steht(paar, token); };
+        genommen.ergebnis = anspruch->Take(pfad, std::string(), &genommen.halter, std::move(wache));
+        BeiseiteMelden(*anspruch, pfad);
         if (genommen.ergebnis != platform::ShareClaim::Result::Taken)
             return genommen;
     }

@@ -6,10 +6,17 @@
 // the claims whose journals its taker took over (their tokens in its line "unsettled"), before
 // anything is played back: a taker stopped anywhere after leaves them to whoever takes the claim
 // over next, from the share. Renewing a claim held and giving it back are the holder's own.
+//
+// A claim is taken only where its taker can settle it: an account that the share does not let
+// write the pair's files takes none (it could play no journal back, and a claim it kept would keep
+// every program that may write them out); it reads the database as any reader does. What stands
+// beside the claim's name is believed only where its owner could write the pair, and a claim kept
+// here whose share hangs is waited for no longer than a moment.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "formats/PairJournal.h"
 #include "platform/ShareClaim.h"
 
 class AnspruchsWeg_klasse {
@@ -20,13 +27,16 @@ public:
         std::shared_ptr<platform::ShareClaim> anspruch;
         platform::ShareClaim::Result ergebnis = platform::ShareClaim::Result::Unusable;
         platform::ShareClaim::Holder halter;
-        // What stood at the claim's name and was set aside on the way, in words ("" nothing).
-        std::string beiseite;
+        // Unusable: the share refuses this account writing the pair's files.
+        bool verwehrt = false;
+        // Unusable: a claim this program keeps for the pair waits for its share, which does not
+        // answer now (nothing of the pair was called here).
+        bool haengt = false;
     };
-    // Makes the writer claim at `pfad` this program's own: a claim kept for it is taken up (still
-    // its own on the share), else the claim is taken (made, or taken over from a holder that did
-    // not give it back).
-    static Genommen Nehmen(const std::string& pfad);
+    // Makes the writer claim at `pfad` of the pair `paar` this program's own: a claim kept for it
+    // is taken up (still its own on the share), else the claim is taken (made, or taken over from
+    // a holder that did not give it back). What was set aside on the way is told.
+    static Genommen Nehmen(const std::string& pfad, const paarjournal::Paar& paar);
     // The claims whose journals the holder of `anspruch` took over with it and has to settle:
     // the claim it took over, then the ones that claim named.
     static std::vector<std::string> Offen(const platform::ShareClaim& anspruch);

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "database/ProductDatabase.h"
@@ -29,6 +30,9 @@ struct Gehalten {
 struct Ablage {
     std::mutex sperre;
     std::map<std::string, Gehalten> ansprueche;  // by the claim file's path
+    // Claims taken out of the keeping by their try and being given back or left now: an open
+    // waits for that as for the try (its file at the name is still this program's meanwhile).
+    std::set<std::string> rueckgabe;
     bool faedenLaeuft = false;
     std::condition_variable wecken;
     std::condition_variable versuchZurueck;  // a try came back from the share
@@ -73,10 +77,21 @@ void Laufen()
     }
 }
 
+// Whether the share refuses this account writing the pair: its claim is then none this program can
+// settle.
+bool Verwehrt(const paarjournal::Paar& paar)
+{
+    return platform::WriteRefused(platform::PathOnDisk(paar.phf)) ||
+           platform::WriteRefused(platform::PathOnDisk(paar.phd));
+}
+
 // The pair of a kept claim settled now under it: 1 settled (played back, nothing to settle, or set
-// aside), 0 not yet, -1 the claim is no longer this program's.
+// aside), 0 not yet, -1 the claim is no longer this program's, -2 this account may not write the
+// pair (the claim is to be left).
 int Klaeren(const Gehalten& gehalten)
 {
+    if (Verwehrt(gehalten.paar))
+        return -2;
     if (!gehalten.anspruch->Held() || !gehalten.anspruch->Confirm())
         return gehalten.anspruch->Held() ? 0 : -1;  // a share that cannot be read now proves nothing
     paarjournal::SchreiberSetzen(gehalten.paar,
@@ -90,6 +105,48 @@ int Klaeren(const Gehalten& gehalten)
     return ergebnis >= 0 && geklaert ? 1 : 0;
 }
 
+// The try of the claim kept at `pfad`, marked as under way, whose state `gehalten` copies: made on
+// the share with no lock held; what it found is kept, and whoever waits for it told.
+void Durchfuehren(const std::string& pfad, const Gehalten& gehalten)
+{
+    Ablage& ablage = Gehaltene();
+    const int stand = Klaeren(gehalten);
+    bool nochGehalten = false;
+    {
+        const std::lock_guard<std::mutex> guard(ablage.sperre);
+        const auto it = ablage.ansprueche.find(pfad);
+        // Left meanwhile (the program ends): nothing more is done with it here.
+        nochGehalten = it != ablage.ansprueche.end() && it->second.anspruch == gehalten.anspruch;
+        if (nochGehalten) {
+            it->second.imVersuch = false;
+            if (stand != 0)
+                ablage.ansprueche.erase(it);
+            if (stand > 0 || stand == -2)
+                ablage.rueckgabe.insert(pfad);
+        }
+    }
+    const auto zurueck = [&ablage, &pfad] {
+        {
+            const std::lock_guard<std::mutex> guard(ablage.sperre);
+            ablage.rueckgabe.erase(pfad);
+        }
+        ablage.versuchZurueck.notify_all();
+    };
+    if (nochGehalten && stand > 0) {
+        qInfo("The journal beside %s is settled: the writer claim kept for it is given back",
+              platform::PathOnDisk(gehalten.paar.phd).c_str());
+        gehalten.anspruch->NameUnsettled({});
+        gehalten.anspruch->Release();
+    } else if (nochGehalten && stand == -2) {
+        qWarning(
+            "This account may not write %s: the writer claim kept for its journal is left to a "
+            "program that may",
+            platform::PathOnDisk(gehalten.paar.phd).c_str());
+        gehalten.anspruch->Leave();
+    }
+    zurueck();
+}
+
 }  // namespace
 
 void GehalteneAnsprueche_klasse::Behalten(std::shared_ptr<platform::ShareClaim> anspruch,
@@ -97,6 +154,16 @@ void GehalteneAnsprueche_klasse::Behalten(std::shared_ptr<platform::ShareClaim> 
 {
     if (!anspruch || !anspruch->Held())
         return;
+    // A claim this account cannot settle is left at once, naming its journals' claims: a program
+    // that may write the pair takes it over within the claim's limit.
+    if (Verwehrt(paar)) {
+        qWarning(
+            "This account may not write %s: the writer claim taken over for its journal is left to "
+            "a program that may",
+            platform::PathOnDisk(paar.phd).c_str());
+        anspruch->Leave();
+        return;
+    }
     qWarning(
         "A journal beside %s that this program took over could not be settled now: its writer claim is "
         "kept and the journal tried again",
@@ -132,9 +199,16 @@ GehalteneAnsprueche_klasse::Aufnahme::Aufnahme(const std::string& pfad, int wart
 {
     Ablage& ablage = Gehaltene();
     std::unique_lock<std::mutex> guard(ablage.sperre);
+    // Not tried now, nor taken up by another open: tried at once, beside the caller.
+    const auto gehalten = ablage.ansprueche.find(pfad_);
+    if (gehalten != ablage.ansprueche.end() && !gehalten->second.imVersuch &&
+        gehalten->second.vorgemerkt == 0) {
+        gehalten->second.imVersuch = true;
+        std::thread(Durchfuehren, pfad_, gehalten->second).detach();
+    }
     const auto frei = [&] {
         const auto it = ablage.ansprueche.find(pfad_);
-        return it == ablage.ansprueche.end() || !it->second.imVersuch;
+        return (it == ablage.ansprueche.end() || !it->second.imVersuch) && ablage.rueckgabe.count(pfad_) == 0;
     };
     haengt_ = !ablage.versuchZurueck.wait_for(guard, std::chrono::milliseconds(wartenMs), frei);
     const auto it = ablage.ansprueche.find(pfad_);
@@ -176,26 +250,7 @@ int GehalteneAnsprueche_klasse::Versuchen()
             it->second.imVersuch = true;
             gehalten = it->second;
         }
-        const int stand = Klaeren(gehalten);
-        bool nochGehalten = false;
-        {
-            const std::lock_guard<std::mutex> guard(ablage.sperre);
-            const auto it = ablage.ansprueche.find(pfad);
-            // Left meanwhile (the program ends): nothing more is done with it here.
-            nochGehalten = it != ablage.ansprueche.end() && it->second.anspruch == gehalten.anspruch;
-            if (nochGehalten) {
-                it->second.imVersuch = false;
-                if (stand != 0)
-                    ablage.ansprueche.erase(it);
-            }
-        }
-        ablage.versuchZurueck.notify_all();
-        if (nochGehalten && stand > 0) {
-            qInfo("The journal beside %s is settled: the writer claim kept for it is given back",
-                  platform::PathOnDisk(gehalten.paar.phd).c_str());
-            gehalten.anspruch->NameUnsettled({});
-            gehalten.anspruch->Release();
-        }
+        Durchfuehren(pfad, gehalten);
     }
     return Anzahl();
 }

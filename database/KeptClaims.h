@@ -10,10 +10,15 @@
 // program that ends with claims kept leaves them to go stale, and whoever takes one over inherits
 // the journal from the share.
 //
+// A claim is kept only where this program can settle it: one whose pair the share does not let this
+// account write is left at once (it goes stale, naming its journals' claims), never kept, so that
+// a program that may write the pair takes it over within the claim's limit and plays back.
+//
 // A try calls the share with no lock held that an open, the window or the import takes: an open
 // of another database never waits for a kept claim's share, however long it hangs; an open of the
-// kept claim's own database waits a moment for a try under way and otherwise is told that the
-// share does not answer (Aufnahme).
+// kept claim's own database (and every other road to its claim) waits a moment for a try, the one
+// under way or one started for it then, and otherwise is told that the share does not answer
+// (Aufnahme).
 #include <memory>
 #include <string>
 
@@ -23,18 +28,24 @@
 class GehalteneAnsprueche_klasse {
 public:
     // Keeps `claim` (held, naming the unsettled journals) for the pair; a thread of its own tries it
-    // again every LimitSeconds() / 6 seconds while any is kept.
+    // again every LimitSeconds() / 6 seconds while any is kept. Where the share does not let this
+    // account write the pair the claim is left at once instead (platform::ShareClaim::Leave).
     static void Behalten(std::shared_ptr<platform::ShareClaim> claim, const paarjournal::Paar& paar);
     // The claim kept at the claim file `pfad`, taken out of the keeping, while it is still this
     // program's on the share; null otherwise (one found lost is dropped; one whose try is under way
     // now stays kept: an open asks Aufnahme first).
     static std::shared_ptr<platform::ShareClaim> Nehmen(const std::string& pfad);
 
-    // Held by an open of a pair across its taking of the claim: a claim kept at `pfad` whose try
-    // is under way is waited for up to `wartenMs`; while the object lives no try of it starts.
+    // How long a road to a kept claim waits for its try.
+    static constexpr int kWartenMs = 1000;
+
+    // Held by an open of a pair across its taking of the claim: a claim kept at `pfad` is tried on
+    // the share beside the caller (the try under way, else one started now, unless another
+    // Aufnahme of it holds it already) and waited for up to `wartenMs`, so that a share that hangs
+    // holds up that try alone; while the object lives no try of it starts.
     class Aufnahme {
     public:
-        Aufnahme(const std::string& pfad, int wartenMs);
+        explicit Aufnahme(const std::string& pfad, int wartenMs = kWartenMs);
         ~Aufnahme();
         Aufnahme(const Aufnahme&) = delete;
         Aufnahme& operator=(const Aufnahme&) = delete;
@@ -49,8 +60,8 @@ public:
     };
 
     // Tries to settle the pair of every claim kept (that thread calls it): a claim whose pair is
-    // settled, or whose journal was set aside, is given back; one lost is dropped. The number
-    // still kept.
+    // settled, or whose journal was set aside, is given back; one lost is dropped; one whose pair
+    // this account may not write (any more) is left. The number still kept.
     static int Versuchen();
     // Leaves every claim kept to go stale (they name their journals' claims on the share), as the
     // end of the program does: nothing renews them then.

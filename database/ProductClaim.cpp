@@ -39,19 +39,6 @@
 
 namespace {
 
-// What stood at a database's writer claim and was set aside as nobody renewed it (a folder, a
-// file too large or one this account may not read) is told on screen, naming it.
-void AnspruchBeiseiteMelden(const std::string& beiseite, const std::string& anspruch)
-{
-    if (beiseite.empty())
-        return;
-    // News of its own, also where an open meets it: it stands when the open's trouble goes.
-    const NoticeCause_class::Scope eigene("");
-    MessageDialog_class::WarningStanding(
-        0, "At the writer claim\n\n    " + anspruch + "\n\nstood " + beiseite +
-               ", which no program renewed: it was set aside, and the claim can be made again.");
-}
-
 // How long an open waits while another program's change of the pair stands (its journal), before
 // it gives up: a batch of exams is committed within that.
 constexpr int kJournalWartenMs = 5000;
@@ -99,6 +86,7 @@ bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
     const paarjournal::Paar paar{std::string(Basis(phd) + ".phf"), std::string(phd)};
     fremderSchreiber_.clear();
     schreiberFehlt_ = false;
+    kontoVerwehrt_ = false;
     anspruchVerloren_ = false;
     // Given way to the program that receives: that one takes the claim.
     if (gewichen_) {
@@ -123,8 +111,7 @@ bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
     // before left beside the pair is settled, the claim names the claims whose journals it took
     // over: a stop of this program meanwhile leaves them to whoever takes this claim over next,
     // from the share (cleared once the open settled them).
-    AnspruchsWeg_klasse::Genommen genommen = AnspruchsWeg_klasse::Nehmen(anspruch);
-    AnspruchBeiseiteMelden(genommen.beiseite, anspruch);
+    AnspruchsWeg_klasse::Genommen genommen = AnspruchsWeg_klasse::Nehmen(anspruch, paar);
     switch (genommen.ergebnis) {
         case platform::ShareClaim::Result::Taken:
             uebernommen_ = genommen.anspruch->TookOver();
@@ -137,7 +124,10 @@ bool VelmorinDatenbank_klasse::SchreiberNehmen(const String_class& phd)
             break;
         case platform::ShareClaim::Result::Unusable:
             // No claim can be made beside it (a full disk, a folder that takes no new file): nothing
-            // decides who writes, so nobody does until one can be made.
+            // decides who writes, so nobody does until one can be made. Or this account may not
+            // write the pair: it reads it, and leaves the claim and what its holder left to settle
+            // to a program that may write it.
+            kontoVerwehrt_ = genommen.verwehrt;
             break;
     }
     schreiberFehlt_ = true;
@@ -376,8 +366,8 @@ bool VelmorinDatenbank_klasse::SchreiberPruefen()
         if (!PaarSchreibbar())
             return false;
         const std::string anspruch = SchreiberAnspruch(Basispfad + ".phd");
-        AnspruchsWeg_klasse::Genommen genommen = AnspruchsWeg_klasse::Nehmen(anspruch);
-        AnspruchBeiseiteMelden(genommen.beiseite, anspruch);
+        AnspruchsWeg_klasse::Genommen genommen = AnspruchsWeg_klasse::Nehmen(
+            anspruch, {std::string(Basispfad + ".phf"), std::string(Basispfad + ".phd")});
         if (genommen.ergebnis == platform::ShareClaim::Result::Held && !genommen.halter.computer.empty())
             fremderSchreiber_ = genommen.halter.computer;
         if (genommen.ergebnis != platform::ShareClaim::Result::Taken)
@@ -688,6 +678,9 @@ bool VelmorinDatenbank_klasse::JournalAbwarten(const paarjournal::Paar& paar, St
         "A change of it was left unfinished (its journal stands beside it), and no program writes "
         "the database now. It must first be opened by a program that may write it, which undoes "
         "that change; until then it is not opened here.";
+    // And where this account may not write it: that is why it is no program of this account.
+    if (kontoVerwehrt_)
+        grund += "\n\n" + KontoVerwehrtText(String_class(paar.phf));
     return false;
 }
 

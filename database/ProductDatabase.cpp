@@ -57,10 +57,6 @@ constexpr int kWenigerEintraegeText = 55291;
 constexpr int kJa = 6;
 
 // Why a pair is not opened when its files could not be read whole now: nothing is changed then.
-// How long an open waits for this program's try of the pair's journal under a kept claim
-// (database/KeptClaims.h); a try that takes longer hangs on the share.
-constexpr int kBehaltenWartenMs = 1000;
-
 constexpr const char* kUnlesbarGrund =
     "Its files cannot be read now (a read failed: a network share that is away or does not answer, "
     "a disk error). Nothing was changed; the database is opened again as soon as its files can be "
@@ -267,8 +263,9 @@ public:
         ziel_ = ziel;
         // On the claims' one road: a claim taken over names the journals it takes over before the
         // Save As plays anything back.
-        AnspruchsWeg_klasse::Genommen genommen = AnspruchsWeg_klasse::Nehmen(anspruch);
+        AnspruchsWeg_klasse::Genommen genommen = AnspruchsWeg_klasse::Nehmen(anspruch, ziel);
         halter = genommen.halter;
+        verwehrt_ = genommen.verwehrt;
         claim_ = std::move(genommen.anspruch);
         return genommen.ergebnis;
     }
@@ -304,9 +301,12 @@ public:
         claim_.reset();
     }
     bool Gehalten() const { return claim_ != nullptr; }
+    // The last Nehmen found that this account may not write the pair.
+    bool Verwehrt() const { return verwehrt_; }
 
 private:
     std::shared_ptr<platform::ShareClaim> claim_;
+    bool verwehrt_ = false;
     paarjournal::Paar paar_;
     paarjournal::Paar ziel_;  // the pair the claim is taken for
 };
@@ -499,12 +499,14 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     // once while the trouble lasts, however often the open is tried again, and goes once it opens.
     const std::string ursache = OeffnenUrsache(pfad);
     NoticeCause_class::Scope oeffnenScope(ursache);
-    KeptFilesPutBack(pfad);
-    // A claim this program keeps for the pair whose try of the journal hangs on the share: nothing
-    // of the pair is read now (it would wait for that share as well); the open says so, as a read
-    // that fails does, and is tried again.
-    const GehalteneAnsprueche_klasse::Aufnahme aufnahme(SchreiberAnspruch(Basis(pfad) + ".phd"),
-                                                        kBehaltenWartenMs);
+    // A claim this program keeps for the pair whose try of the journal (the one under way, or one
+    // started now) hangs on the share for more than a moment: nothing of the pair is read now (it
+    // would wait for that share as well); the open says so, as a read that fails does, and is
+    // tried again.
+    const GehalteneAnsprueche_klasse::Aufnahme aufnahme(SchreiberAnspruch(Basis(pfad) + ".phd"));
+    // (What a replacement kept aside is looked for only where that share answers.)
+    if (!aufnahme.Haengt())
+        KeptFilesPutBack(pfad);
     if (aufnahme.Haengt()) {
         grund = kUnlesbarGrund;
         qWarning("%s is not opened: the share of the journal its kept writer claim tries does not answer",
@@ -531,6 +533,7 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
         if (Schreibgeschuetzt) {
             SchreiberAufgeben();
             schreiberFehlt_ = false;
+            kontoVerwehrt_ = false;
             fremderSchreiber_.clear();
         } else if (!SchreiberNehmen(phd)) {
             Schreibgeschuetzt = 1;
@@ -1055,6 +1058,16 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
             break;
         }
         if (anspruch != platform::ShareClaim::Result::Taken) {
+            // The share does not let this account write the database under that name: it is
+            // neither replaced nor settled here, and its claim is left to a program that may.
+            if (zielAnspruch.Verwehrt()) {
+                MessageDialog_class::Warning(0, KontoVerwehrtText(pfad), 0, "", 0, 0);
+                if (ausDialog) {
+                    pfad.clear();
+                    continue;
+                }
+                gemeldet = true;
+            }
             erfolg = false;
             break;
         }
@@ -1269,6 +1282,7 @@ int VelmorinDatenbank_klasse::Schliessen()
     SchreiberAufgeben();
     fremderSchreiber_.clear();
     schreiberFehlt_ = false;
+    kontoVerwehrt_ = false;
     anspruchVerloren_ = false;
     paarUnganz_ = false;
     gesperrtSeit_ = -1;

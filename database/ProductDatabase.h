@@ -192,6 +192,9 @@ public:
     // True while the database is open write-protected because its writer claim could not be
     // taken (another program holds it, or none can be made there): a passing state.
     bool SchreiberFehlt() const { return schreiberFehlt_; }
+    // True while it is open write-protected because the share does not let this account write its
+    // files: no claim is taken here, and the window says so.
+    bool KontoVerwehrt() const { return kontoVerwehrt_; }
     // Opens the database again when its writer claim changed hands: when the other program gave
     // it up (it closed the database, or its computer died), so that this one writes it now, and
     // when this one's claim was taken over (it hung longer than the claim's limit), so that it
@@ -213,6 +216,9 @@ public:
     // The cause of the notice that the claim of the pair `basis` was lost (core/NoticeCause.h):
     // it goes once this program writes the pair again, or closes it.
     static std::string AnspruchVerlorenUrsache(const String_class& basis);
+    // Why the database `pfad` is neither written nor replaced here: the share does not let this
+    // account write its files (the language's text, naming the account, then the database).
+    static std::string KontoVerwehrtText(const String_class& pfad);
     // The cause of the notice that the claim of the pair `basis` was given to the program that
     // receives (SchreiberWeichen): it goes once this program writes the pair again, or closes it.
     static std::string GewichenUrsache(const String_class& basis);
@@ -333,6 +339,8 @@ private:
     std::string fremderSchreiber_;
     // Opened write-protected for want of the writer claim: SchreiberPruefen tries it again.
     bool schreiberFehlt_ = false;
+    // This account may not write the pair (the share refused it): no claim is taken.
+    bool kontoVerwehrt_ = false;
     // Given way to the program that receives (SchreiberWeichen): no claim is taken meanwhile.
     bool gewichen_ = false;
     std::string gewichenAn_;

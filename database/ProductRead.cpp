@@ -14,6 +14,7 @@
 #include "formats/PhdList.h"
 #include "platform/EntryAside.h"
 #include "platform/FileSystem.h"
+#include "platform/Machine.h"
 #include "platform/ShareClaim.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawBlock.h"
@@ -25,6 +26,8 @@ constexpr const char* kQuelle = "VelmoBnk";
 constexpr int kGeaendertText = 32003;  // text ids
 constexpr int kNichtGelesenText = 55000;
 constexpr int kLiegengelassenText = 32813;  // a change left unfinished: what the next writer does
+// Why a database is write-protected where the share does not let this account write its files.
+constexpr int kKontoVerwehrtText = 32006;
 // Reads that a change of the pair crossed are made again this often before the reader gives up.
 constexpr int kVersuche = 5;
 // After this many exams that cannot be read the rest of a selection is left.
@@ -374,8 +377,21 @@ int VelmorinDatenbank_klasse::ExamsLesen(const Table_class& auswahl, Table_class
     return -fehlgeschlagen;
 }
 
+std::string VelmorinDatenbank_klasse::KontoVerwehrtText(const String_class& pfad)
+{
+    String_class text;
+    text.LoadText(kKontoVerwehrtText);
+    const std::string konto = platform::UserName();
+    text.Replace("%1", konto.empty() ? String_class("?") : String_class(konto), 1, 1);
+    return std::string(text) + "\n\n    " + std::string(pfad);
+}
+
 std::string VelmorinDatenbank_klasse::SchreibschutzGrund()
 {
+    // The plain cause where this account may not write the database: no program of it takes the
+    // claim, whoever else writes.
+    if (kontoVerwehrt_)
+        return "\n\n" + KontoVerwehrtText(Datenbankpfad.empty() ? Basispfad + ".phf" : Datenbankpfad);
     // The claim that decides who writes, named with the account that owns what stands there, so
     // that the clinic's administrator can act (any account of the group may have put it there).
     const std::string anspruch = Basispfad.empty() ? std::string() : SchreiberAnspruch(Basispfad + ".phd");

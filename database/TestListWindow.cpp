@@ -400,9 +400,15 @@ void TestlisteFenster_klasse::ErstesAnzeigen()
         MessageDialog_class::InformationTimed(4247, "", 10, 1, 0, "");
     if (!aufruf.Besteht())
         return;
-    // Why it is write-protected: the computer whose program writes it, where another does.
-    if (dynamic_cast<VelmorinDatenbank_klasse*>(datenbank_))
-        MessageDialog_class::InformationTimed(32005, datenbank_->SchreibschutzGrund(), 10, 1, 0, "");
+    // Why it is write-protected: the computer whose program writes it, where another does. Where
+    // this account may not write it, that stands (no program of this account ever writes it), and
+    // goes once it is written here.
+    if (auto* produkt = dynamic_cast<VelmorinDatenbank_klasse*>(datenbank_)) {
+        if (produkt->KontoVerwehrt())
+            datenbank_->SchreibschutzMelden(0);
+        else
+            MessageDialog_class::InformationTimed(32005, datenbank_->SchreibschutzGrund(), 10, 1, 0, "");
+    }
 }
 
 void TestlisteFenster_klasse::TitelAktualisieren()

@@ -276,7 +276,8 @@ std::vector<std::string> Gefunden(const Paar& paar)
 }
 
 // The names to settle for the holder (or to look at for a reader): the one of the claim held first,
-// then those of the claims it took over, then whatever else stands; each once.
+// then those of the claims it took over (by their names, never by a listing that names planted
+// beside the pair could fill), then whatever else stands; each once.
 std::vector<std::string> Reihe(const Paar& paar)
 {
     const Schreiber w = Zustand(paar).schreiber;
@@ -288,12 +289,13 @@ std::vector<std::string> Reihe(const Paar& paar)
         }
         reihe.push_back(n);
     };
-    const std::vector<std::string> gefunden = Gefunden(paar);
-    for (const std::string& n : gefunden) {
-        if (!w.uebernommen.empty() && GleicherPfad(n, NameVon(paar, w.uebernommen)))
-            dazu(n);
+    if (!w.anspruch.empty()) {
+        if (!w.uebernommen.empty())
+            dazu(NameVon(paar, w.uebernommen));
+        for (const std::string& t : w.geerbt)
+            dazu(NameVon(paar, t));
     }
-    for (const std::string& n : gefunden)
+    for (const std::string& n : Gefunden(paar))
         dazu(n);
     return reihe;
 }
@@ -669,10 +671,7 @@ bool DarfSchreiben(const Paar& paar, const Inhalt& inhalt)
         struct stat info {};
         if (!platform::BelowWorkFolder(platform::PathOnDisk(DateiName(paar, d))).Stat(info, false))
             continue;  // a file missing is made by the holder itself
-        const bool darf = inhalt.eigner == 0 || inhalt.eigner == info.st_uid ||
-                          ((info.st_mode & S_IWGRP) != 0 && inhalt.gruppe == info.st_gid) ||
-                          (info.st_mode & S_IWOTH) != 0;
-        if (!darf)
+        if (!platform::AccountCouldWrite(inhalt.eigner, inhalt.gruppe, info))
             return false;
     }
     return true;
@@ -1326,6 +1325,15 @@ Stand Pruefen(const Paar& paar)
 std::string Betroffen(const Paar& paar)
 {
     return Gesamt(paar).second;
+}
+
+bool Steht(const Paar& paar, const std::string& anspruch)
+{
+    const platform::BelowWorkFolder bei(NameVon(paar, anspruch));
+    struct stat info {};
+    if (bei.Ok() && bei.Stat(info, false))
+        return true;
+    return errno != ENOENT && errno != ENOTDIR;
 }
 
 std::vector<std::string> Namen(const Paar& paar)

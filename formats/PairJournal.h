@@ -117,6 +117,11 @@ bool Bestaetigen(const Paar& paar);
 std::string Name(const Paar& paar, const std::string& anspruch);
 // The name of the claim registered now for the pair (the bare name without one).
 std::string Name(const Paar& paar);
+// Whether anything stands at the journal's name of the claim `anspruch` now, or it cannot be told
+// (the share does not answer): what the holder of that claim left beside the pair may still be to
+// settle. Nothing there: that claim left nothing to settle (its journal was committed, played back
+// or set aside). One look at that one name, whatever else stands beside the pair.
+bool Steht(const Paar& paar, const std::string& anspruch);
 // The journal names of the pair at which an entry stands now, in any letter case (no set-aside
 // or cut name): a reader that must not write sees a journal of any claim here. Bounded: the folder
 // is read once and at most 16 names are taken, whatever was planted there.

@@ -325,6 +325,28 @@ bool MayRead(const std::string& path)
     return ::faccessat(at.Folder(), at.Name(), R_OK, at.Guarded() ? AT_SYMLINK_NOFOLLOW : 0) == 0;
 }
 
+bool WriteRefused(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const BelowWorkFolder at(path);
+    if (!at.Ok())
+        return errno == EACCES || errno == EPERM;
+    // changes nothing: opened for writing only to learn whether it may be, and closed unwritten
+    const int fd = at.Open(O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
+}
+
+bool AccountCouldWrite(uid_t uid, gid_t gid, const struct stat& file)
+{
+    return uid == 0 || uid == file.st_uid || ((file.st_mode & S_IWGRP) != 0 && gid == file.st_gid) ||
+           (file.st_mode & S_IWOTH) != 0;
+}
+
 bool FileIdentity(const std::string& path, dev_t& device, ino_t& inode)
 {
     struct stat st {};

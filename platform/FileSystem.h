@@ -7,6 +7,7 @@
 //
 // Paths use '/'. Entries of a listing come in a fixed order (exact name first, then by upper-case
 // name), so the "first match" of a search does not depend on the file system's own order.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -66,6 +67,19 @@ bool EntryExists(const std::string& path);
 // folder; below one a link at the name is nothing to read). Looks at the permissions, opens
 // nothing.
 bool MayRead(const std::string& path);
+// True when the file system refuses this program writing the file at the name: asked the way a
+// share answers it, by an open for writing through the folder's descriptor (nothing written,
+// closed at once), never guessed from its modes (a share mounted for one account shows modes that
+// say nothing of what its server lets this account do): EACCES or EPERM. False when it may, when
+// nothing stands there (whoever makes it may), on a file system mounted read-only (no account
+// writes there), and when no answer can be had now (the share does not answer: the caller's own
+// calls meet that).
+bool WriteRefused(const std::string& path);
+// Whether an account of the user `uid` and group `gid` (the owner of an entry another program
+// left) could write the file `file` (its stat) by its modes: its owner, a member of its group where
+// the group writes it (in the clinic's folders every file has the folder's group), anyone where
+// all do; root always. For what another account did, which no open of this program can ask.
+bool AccountCouldWrite(uid_t uid, gid_t gid, const struct stat& file);
 // The device and inode of the file a name stands for (links followed only outside a work folder),
 // to know one file under two spellings; false when nothing is there.
 bool FileIdentity(const std::string& path, dev_t& device, ino_t& inode);

@@ -1,5 +1,6 @@
 #include "platform/ShareClaim.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -60,8 +61,14 @@ constexpr auto kReleaseWait = std::chrono::seconds(3);
 // What stands between a claim's name and the letters of the name a taker moves a stale claim to.
 // Not a temporary file's name: it stays until a claim made at the name names what it held.
 constexpr char kTakenMark[] = ".taken-";
-// The most of them looked at beside one claim (planted ones beyond are not believed).
-constexpr std::size_t kMaxTaken = 8;
+// The most of them read at one look: only an account that may write what the claim guards can put
+// more there (what any other account puts there is not read at all).
+constexpr std::size_t kMaxTakenRead = 64;
+// The most of another account's names beside the claim set aside at one Take; the rest go at the
+// next ones (none of them is read meanwhile, so none hides a claim taken over).
+constexpr std::size_t kMaxTakenSetAside = 8;
+// The count line that ends every claim.
+constexpr std::size_t kCountBytes = 13;
 
 std::atomic<int> g_limit{0};
 
@@ -141,20 +148,38 @@ bool TokenShape(const std::string& token)
     return true;
 }
 
-// The line "unsettled <token> ..." naming `tokens` (at most four of hex digits, each once, never
-// the claim's own `own`), "" when none is left to name.
-std::string UnsettledLine(const std::vector<std::string>& tokens, const std::string& own)
+// The line "unsettled <token> ..." of a claim whose other lines are `head`, naming `tokens` (of hex
+// digits, each once, never the claim's own `own`): the claim `kept` that its taking took over in
+// any case, every other one only while its holder left something to settle (`unsettled`); "" when none
+// is left to name. No count bounds it, so that a chain of takers of any length names every claim
+// whose journal is not settled; only a line that would make the claim longer than a claim file
+// may be leaves the rest out, and says so in the log.
+std::string UnsettledLine(const std::vector<std::string>& tokens, const std::string& own,
+                          const std::string& kept, const std::function<bool(const std::string&)>& unsettled,
+                          const std::string& head)
 {
+    static constexpr char kWord[] = "unsettled ";
+    const std::size_t room = kMaxBytes - std::min(kMaxBytes, head.size() + kCountBytes);
     std::string line;
-    int named = 0;
+    std::size_t leftOut = 0;
     for (const std::string& token : tokens) {
-        if (!TokenShape(token) || token == own || named == 4 ||
+        if (!TokenShape(token) || token == own ||
             (" " + line + " ").find(" " + token + " ") != std::string::npos)
             continue;
+        if (token != kept && unsettled && !unsettled(token))
+            continue;  // its holder left nothing to settle
+        if (sizeof kWord - 1 + line.size() + 1 + token.size() + 1 > room) {
+            ++leftOut;
+            continue;
+        }
         line += (line.empty() ? "" : " ") + token;
-        ++named;
     }
-    return line.empty() ? std::string() : "unsettled " + line + "\n";
+    if (leftOut > 0)
+        qWarning(
+            "A writer claim cannot name %zu more claims whose journals it took over: it would grow "
+            "past what a claim may hold",
+            leftOut);
+    return line.empty() ? std::string() : kWord + line + "\n";
 }
 
 // The claims whose journals a taker of `previous` takes over: that claim's and those it named.
@@ -202,7 +227,7 @@ bool ReadClaim(const std::string& path, Found& found)
     // The claims whose journals its holder took over unsettled, before the count.
     if (lines.size() >= 7 && lines[5].rfind("unsettled ", 0) == 0) {
         std::size_t start = 10;
-        while (start < lines[5].size() && found.unsettled.size() < 4) {
+        while (start < lines[5].size()) {
             std::size_t end = lines[5].find(' ', start);
             if (end == std::string::npos)
                 end = lines[5].size();
@@ -311,24 +336,81 @@ bool TakeOver(const std::string& path, const Found& found, ShareClaim::Previous&
 }
 
 // The claims taken over and moved beside `path` whose takers have not made their own claim there
-// yet (or stopped before it named them): by their names.
-std::vector<std::pair<std::string, Found>> TakenAside(const std::string& path)
+// yet (or stopped before it named them): by their names. Every name of that form is looked at,
+// however many stand there. One whose owner could not write each of the files `guard` names is
+// no claim their holder made, whoever planted it: it is never read, and where `told` is given it
+// is set aside (at most kMaxTakenSetAside at one call; the rest at the next) and said in words
+// there. Of the others the first kMaxTakenRead by name are read: only an account that may write
+// those files can put more there.
+std::vector<std::pair<std::string, Found>> TakenAside(const std::string& path, const ShareClaim::Guard& guard,
+                                                      std::string* told)
 {
     std::vector<std::pair<std::string, Found>> taken;
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    for (const DirEntry& entry : FindEntries(folder, name + kTakenMark + "*")) {
-        if (taken.size() == kMaxTaken)
-            break;
-        Found found;
-        if (entry.isFolder || entry.name.size() != name.size() + sizeof kTakenMark - 1 + 6 ||
-            entry.name.compare(0, name.size(), name) != 0)
-            continue;
-        const std::string at = folder + "/" + entry.name;
-        if (ReadClaim(at, found) && TokenShape(found.token))
-            taken.emplace_back(at, found);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kTakenMark;
+    // The files guarded as they stand now: what stands beside the claim is judged by them.
+    std::vector<struct stat> guarded;
+    for (const std::string& file : guard.files) {
+        struct stat info {};
+        if (BelowWorkFolder(file).Stat(info, false) && S_ISREG(info.st_mode))
+            guarded.push_back(info);
     }
+    const BelowWorkFolder at(folder + "/");
+    const int fd = at.Ok() ? at.Open(O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (fd >= 0 && !dir)
+        ::close(fd);
+    if (!dir)
+        return taken;
+    std::vector<std::string> believed;
+    std::vector<std::pair<std::string, struct stat>> planted;
+    std::size_t plantedCount = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool own = std::all_of(guarded.begin(), guarded.end(), [&info](const struct stat& file) {
+            return AccountCouldWrite(info.st_uid, info.st_gid, file);
+        });
+        if (own) {
+            if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= kMaxBytes)
+                believed.push_back(name);
+        } else if (++plantedCount <= kMaxTakenSetAside) {
+            planted.emplace_back(name, info);
+        }
+    }
+    ::closedir(dir);
+    std::sort(believed.begin(), believed.end());
+    if (believed.size() > kMaxTakenRead)
+        believed.resize(kMaxTakenRead);
+    for (const std::string& name : believed) {
+        Found found;
+        const std::string aside = folder + "/" + name;
+        if (ReadClaim(aside, found) && TokenShape(found.token))
+            taken.emplace_back(aside, found);
+    }
+    if (!told)
+        return taken;
+    std::string words;
+    for (const auto& [name, info] : planted) {
+        std::string left;
+        if (!SetEntryAside(folder + "/" + name, info, left))
+            continue;
+        words += (words.empty() ? "" : "; ") + EntryInWords(info, false) + " of the account \"" +
+                 OwnerInWords(info) + "\" (" + name + "), " + (left.empty() ? "removed" : "kept as " + left);
+        qWarning(
+            "%s stood beside the writer claim %s, of an account that may not write what it guards: "
+            "it was not believed, and set aside (%s)",
+            name.c_str(), path.c_str(), left.empty() ? "removed" : left.c_str());
+    }
+    if (!words.empty() && plantedCount > planted.size())
+        words +=
+            "; and " + std::to_string(plantedCount - planted.size()) + " more, set aside at the next takings";
+    *told = words;
     return taken;
 }
 
@@ -502,10 +584,13 @@ bool ShareClaim::LiveHolder(const std::string& path, Holder& holder, const std::
     return true;
 }
 
-ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& program, Holder* holder)
+ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& program, Holder* holder,
+                                    Guard guard)
 {
     Release();
+    guard_ = std::move(guard);
     setAside_.clear();
+    plantedAside_.clear();
     tookOver_ = false;
     bool tookOver = false;
     takenOver_ = {};
@@ -540,9 +625,10 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
         return Result::Taken;
     };
     // Once the claim is this one's: a claim taken over beside the name since the look before its
-    // write is named now too, and each one it names goes (its journals are this claim's to settle).
+    // write is named now too, and each one it names goes (its journals are this claim's to settle),
+    // as does one whose holders left nothing to settle.
     const auto settle = [&](Result result) {
-        const std::vector<std::pair<std::string, Found>> taken = TakenAside(path);
+        const std::vector<std::pair<std::string, Found>> taken = TakenAside(path, guard_, nullptr);
         std::vector<std::string> all = named;
         for (const auto& [at, claim] : taken) {
             all.push_back(claim.token);
@@ -561,9 +647,14 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
             const std::lock_guard<std::mutex> guard(state_->lock);
             line = state_->lines;
         }
+        const auto accounted = [&](const std::string& t) {
+            return line.find(" " + t + " ") != std::string::npos ||
+                   line.find(" " + t + "\n") != std::string::npos ||
+                   (guard_.unsettled && !guard_.unsettled(t));
+        };
         for (const auto& [at, claim] : taken)
-            if (line.find(" " + claim.token + " ") != std::string::npos ||
-                line.find(" " + claim.token + "\n") != std::string::npos)
+            if (accounted(claim.token) &&
+                std::all_of(claim.unsettled.begin(), claim.unsettled.end(), accounted))
                 RemoveTempFile(at);
         // What this call moved aside itself goes in any case (it is named, or names nothing).
         for (const std::string& at : moved)
@@ -579,11 +670,12 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
         // The claims this one takes over: the one this call took over and those it named, then
         // those of every claim taken over beside the name whose taker made no claim here yet.
         named = Inherited(previous);
-        for (const auto& [at, taken] : TakenAside(path)) {
+        // What another account planted beside the name is set aside at the first look.
+        for (const auto& [at, taken] : TakenAside(path, guard_, attempt == 0 ? &plantedAside_ : nullptr)) {
             named.push_back(taken.token);
             named.insert(named.end(), taken.unsettled.begin(), taken.unsettled.end());
         }
-        lines = head + UnsettledLine(named, token);
+        lines = head + UnsettledLine(named, token, previous.token, guard_.unsettled, head);
         const std::string bytes = ClaimBytes(lines, 0);
         const int fd = CreateNewFile(path, 0660);
         if (fd >= 0) {
@@ -710,14 +802,18 @@ bool ShareClaim::NameUnsettled(const std::vector<std::string>& tokens)
 {
     if (!state_)
         return false;
-    const std::string line = UnsettledLine(tokens, token_);
+    std::string lines;
     {
         std::lock_guard<std::mutex> guard(state_->lock);
-        std::string lines = state_->lines;
-        const std::size_t at = lines.find("\nunsettled ");
-        if (at != std::string::npos)
-            lines.resize(at + 1);
-        lines += line;
+        lines = state_->lines;
+    }
+    const std::size_t at = lines.find("\nunsettled ");
+    if (at != std::string::npos)
+        lines.resize(at + 1);
+    // Asked of the share with no lock held that the holder's thread or a caller takes.
+    lines += UnsettledLine(tokens, token_, takenOver_.token, guard_.unsettled, lines);
+    {
+        std::lock_guard<std::mutex> guard(state_->lock);
         if (lines == state_->lines)
             return state_->held && !state_->lost;  // named as it is already
         state_->lines = lines;

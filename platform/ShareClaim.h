@@ -13,6 +13,9 @@
 //   names, from the very write that makes it, that claim's token and the ones it named in a line
 //   "unsettled <token> ..." before the count, until its holder settled their journals
 //   (NameUnsettled), so that whoever takes it over next inherits those journals from the share.
+//   No count bounds the line: it names every claim whose holder left something to settle
+//   (Guard::unsettled), however long the chain of takers before, and drops only those that left
+//   nothing (the claim taken over by this one's own taking is named in any case).
 // - Its holder keeps it alive by writing it again every LimitSeconds() / 6 seconds, from a thread
 //   of its own (a share that hangs holds up that thread, never the caller), the count one up at
 //   each write, so that it changes also on a share whose times are coarse. A write reads the file
@@ -28,7 +31,12 @@
 //   still the claim it judged (the same bytes, the same write time; else it puts it back) and makes
 //   its own with O_EXCL. The claim moved aside goes once a claim made at the name names it: every
 //   claim made names those standing aside, so that a taker stopped between the two steps (the
-//   name free meanwhile) leaves the journals they name to whoever makes a claim there.
+//   name free meanwhile) leaves the journals they name to whoever makes a claim there. Every name
+//   of that form is looked at, however many stand there, and none hides another: one whose owner
+//   could not write the files the claim guards (Guard::files) is no claim a holder of them made;
+//   it is never read, and set aside and told (PlantedAside), a few at each Take. Of the others, the
+//   first kMaxTakenRead in the order of their names are read (only accounts that may write the
+//   guarded files can put more there).
 //   A claim of this very process is held while one of its objects holds it (by the claim's
 //   token); one it holds no more is a leftover and goes at once.
 // - What stands at the name and is no claim: a link or a pipe goes at once (the entry itself); a
@@ -40,6 +48,7 @@
 //
 // The file is never reached through a link below a work folder (platform/WorkFolders.h).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,11 +78,23 @@ public:
     ShareClaim(const ShareClaim&) = delete;
     ShareClaim& operator=(const ShareClaim&) = delete;
 
+    // What the claim guards, for a Take that believes what stands beside its name.
+    struct Guard {
+        // The files its holder writes (a database's pair): what another program left beside the
+        // claim's name counts only where that program's account could write each of them. None:
+        // every account is believed.
+        std::vector<std::string> files;
+        // Whether the holder of the claim of `token` left something still to settle (its journal
+        // stands). Unset: every one did.
+        std::function<bool(const std::string& token)> unsettled;
+    };
+
     // Claims `path` for `program` (the name the program was started by when empty; a claim held
     // before is given up first). Held fills `holder`. A claim taken over names in its first write
-    // the claims of TakenOver() (its token, then its unsettled ones). A database's writer claim is
-    // taken on one road only (database/ClaimRoad.h).
-    Result Take(const std::string& path, const std::string& program, Holder* holder = nullptr);
+    // the claims of TakenOver() (its token, then its unsettled ones, those that left nothing to
+    // settle left out). A database's writer claim is taken on one road only (database/ClaimRoad.h).
+    Result Take(const std::string& path, const std::string& program, Holder* holder = nullptr,
+                Guard guard = Guard());
     // Gives the claim up: its file goes when it is still this object's. Waits a few seconds at
     // most for a share that hangs; the removal then goes on behind.
     void Release();
@@ -86,8 +107,10 @@ public:
     // longer than the limit, and another program took the claim over).
     bool Lost() const;
     // Names in the claim the claims whose journals this holder took over and has not settled
-    // (at most four tokens of hex digits; none once they are settled), written at once; false
-    // when it was lost.
+    // (tokens of hex digits; of those the Take's Guard::unsettled finds nothing left to settle of, only
+    // the claim it took over; none once they are settled), written at once; false when it was
+    // lost. Only where a claim would grow past what a claim file may hold is the rest left out
+    // (and told in the log): more than sixty journals of claims taken over standing at once.
     bool NameUnsettled(const std::vector<std::string>& tokens);
     // Writes the claim again now (the thread does so on its own); false when it was lost.
     bool Refresh();
@@ -118,6 +141,9 @@ public:
     // What stood at the claim's name and was set aside by the last Take, in words for a notice
     // ("a folder of the account \"bob\", kept as <path>"); "" when nothing was.
     const std::string& SetAside() const { return setAside_; }
+    // What the last Take found beside the claim's name of an account that could not write what the
+    // claim guards and set aside, in words for a notice; "" when nothing was.
+    const std::string& PlantedAside() const { return plantedAside_; }
     // True when the last Take took over a claim that its holder did not give back (it ended, or
     // stopped renewing it): that holder may still deliver writes it began.
     bool TookOver() const { return tookOver_; }
@@ -143,8 +169,10 @@ private:
     std::string path_;
     std::string token_;
     std::string setAside_;
+    std::string plantedAside_;
     bool tookOver_ = false;
     Previous takenOver_;
+    Guard guard_;
     std::shared_ptr<State> state_;
 };
 

@@ -1,16 +1,20 @@
 // Every road by which a writer claim becomes a program's own names, in the claim, the journals its
 // taker takes over; and what a program knows of a journal belongs to the claim it holds. Two
 // programs on one folder: children stopped (kill -9) at a write step, and this test process.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,8 +29,10 @@
 #include "tests/database/DatabaseFixture.h"
 #include "tests/formats/JournalBytes.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TestEnv.h"
 #include "ui/DialogScript.h"
+#include "ui/LanguageTexts.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;
@@ -122,10 +128,23 @@ std::vector<std::string> Geprueft(const std::string& basis, int& verfehlt)
     return namen;
 }
 
+// Whether a journal of the pair was set aside in `ordner`.
 bool Beiseite(const std::string& ordner)
 {
-    for (const auto& eintrag : fs::directory_iterator(ordner))
-        if (eintrag.path().filename().string().find(".aside-") != std::string::npos)
+    for (const auto& eintrag : fs::directory_iterator(ordner)) {
+        const std::string name = eintrag.path().filename().string();
+        if (name.find("-journal") != std::string::npos && name.find(".aside-") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Whether the entry `pfad` stands set aside beside its name ("<name>.aside-<letters>").
+bool AsideVon(const std::string& pfad)
+{
+    const fs::path p(pfad);
+    for (const auto& eintrag : fs::directory_iterator(p.parent_path()))
+        if (eintrag.path().filename().string().rfind(p.filename().string() + ".aside-", 0) == 0)
             return true;
     return false;
 }
@@ -264,36 +283,271 @@ TEST(ClaimRoad, ATakerAtTheTickOrBySaveAsStoppedInItsPlaybackLeavesTheJournalToT
 // A taker that moved a stopped writer's stale claim aside and stopped before it made its own (the
 // claim's name free meanwhile): the program that makes a claim there next names that writer's
 // claim from its first write, plays its journal back, and the claim moved aside goes. The stopped
-// batch is listed by nobody.
+// batch is listed by nobody. However many names of claims moved aside stand beside it, their names
+// sorting first: ones an account that may only read the database put there are not believed, and
+// are set aside and told; ones earlier takeovers left whose journals are long settled go.
 TEST(ClaimRoad, AClaimMadeWhereATakerStoppedHalfwayInheritsWhatItTookOver)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
-    const std::string ordner = testenv::FreshDir("halb-genommen");
-    const std::string basis = ordner + "/clinic";
-    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
-    ASSERT_TRUE(GetoetetAm("phd-stapel-vorher", [&] {
-        VelmorinDatenbank_klasse db;
-        if (db.Oeffnen(basis + ".phf") != 1)
-            return 2;
-        Einfuegen(db, {{"Cohn, Carl", 3}});
-        return 3;
-    }));
-    ASSERT_NE(JournalVon(basis), "");
-    fs::rename(basis + ".phd.writer", basis + ".phd.writer.taken-q7x2k9");
-    {
-        VelmorinDatenbank_klasse db;
-        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
-        EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
-        EXPECT_EQ(JournalVon(basis), "");
-        EXPECT_FALSE(fs::exists(basis + ".phd.writer.taken-q7x2k9"));
-        EXPECT_EQ(Einfuegen(db, {{"Dorn, Dora", 4}}), 1);
-        db.Schliessen();
+    const struct {
+        const char* name;
+        int daneben;  // names of claims moved aside that sort before the taker's
+        bool fremd;   // of an account that may only read the database (else this program's)
+    } zeilen[] = {
+        {"nothing else beside it", 0, false},
+        {"eight put there by an account that may only read it", 8, true},
+        {"ten left by takeovers long settled", 10, false},
+    };
+    int nummer = 0;
+    for (const auto& zeile : zeilen) {
+        SCOPED_TRACE(zeile.name);
+        if (zeile.fremd && !testenv::OtherAccount::Da()) {
+            std::cout << "skipped: " << zeile.name << " " << testenv::OtherAccount::kOhneRoot << "\n";
+            continue;
+        }
+        const std::string ordner = testenv::FreshDir("halb-genommen-" + std::to_string(++nummer));
+        const std::string basis = ordner + "/clinic";
+        PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+        ASSERT_TRUE(GetoetetAm("phd-stapel-vorher", [&] {
+            VelmorinDatenbank_klasse db;
+            if (db.Oeffnen(basis + ".phf") != 1)
+                return 2;
+            Einfuegen(db, {{"Cohn, Carl", 3}});
+            return 3;
+        }));
+        ASSERT_NE(JournalVon(basis), "");
+        fs::rename(basis + ".phd.writer", basis + ".phd.writer.taken-q7x2k9");
+        std::vector<std::string> daneben;
+        for (int i = 0; i < zeile.daneben; ++i) {
+            // A claim whose holder names a claim of its own as taken over and not settled.
+            char token[33];
+            std::snprintf(token, sizeof token, "%032x", 0xabc00 + i);
+            char unerledigt[33];
+            std::snprintf(unerledigt, sizeof unerledigt, "%032x", 0xdef00 + i);
+            const std::string name =
+                basis + ".phd.writer.taken-0000" + (i < 10 ? "0" : "") + std::to_string(i);
+            const std::string bytes = std::string("RECEPTION\nTorvale\n4711\n") + token +
+                                      "\nholder\nunsettled " + unerledigt + "\n000000000001\n";
+            if (zeile.fremd)
+                ASSERT_TRUE(testenv::OtherAccount::PrivateFile(name, bytes) &&
+                            ::chmod(name.c_str(), 0644) == 0);
+            else
+                std::ofstream(name, std::ios::binary) << bytes;
+            daneben.push_back(name);
+        }
+        testenv::Dialogs().ClearShown();
+        {
+            VelmorinDatenbank_klasse db;
+            ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+            EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+            EXPECT_EQ(JournalVon(basis), "");
+            EXPECT_FALSE(fs::exists(basis + ".phd.writer.taken-q7x2k9"));
+            EXPECT_EQ(Einfuegen(db, {{"Dorn, Dora", 4}}), 1);
+            db.Schliessen();
+        }
+        int verfehlt = -1;
+        EXPECT_EQ(Geprueft(basis, verfehlt),
+                  (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Dorn, Dora"}));
+        EXPECT_EQ(verfehlt, 0);
+        EXPECT_FALSE(Beiseite(ordner)) << "the stopped writer's journal was set aside, not played back";
+        for (const std::string& name : daneben)
+            EXPECT_FALSE(fs::exists(name)) << name;
+        if (zeile.fremd) {
+            bool gezeigt = false;
+            for (const DialogRequest& d : testenv::Dialogs().Shown())
+                gezeigt = gezeigt ||
+                          (d.text.find("taken-00000") != std::string::npos &&
+                           d.text.find(std::to_string(testenv::OtherAccount::kUid)) != std::string::npos);
+            EXPECT_TRUE(gezeigt) << "what the other account put there was not told";
+            EXPECT_TRUE(AsideVon(daneben.front())) << "what the other account put there was not kept";
+        }
     }
-    int verfehlt = -1;
-    EXPECT_EQ(Geprueft(basis, verfehlt), (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Dorn, Dora"}));
-    EXPECT_EQ(verfehlt, 0);
-    EXPECT_FALSE(Beiseite(ordner));
+}
+
+// Takers in a row, each stopped inside its playback of the journal of a writer stopped in a batch
+// (none of their writes landed), each taking the claim of the one before over: five, and eight.
+// The next program plays that journal back, as the claim it takes over names it, however long the
+// chain; the stopped batch is listed by nobody.
+TEST(ClaimRoad, AChainOfTakersOfAnyLengthLeavesTheJournalToTheNext)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    for (const int nehmer : {5, 8}) {
+        SCOPED_TRACE(std::to_string(nehmer) + " takers");
+        const std::string ordner = testenv::FreshDir("kette-" + std::to_string(nehmer));
+        const std::string basis = ordner + "/clinic";
+        PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+        ASSERT_TRUE(GetoetetAm("phd-stapel-vorher", [&] {
+            VelmorinDatenbank_klasse db;
+            if (db.Oeffnen(basis + ".phf") != 1)
+                return 2;
+            Einfuegen(db, {{"Cohn, Carl", 3}});
+            return 3;
+        }));
+        const std::string journal = JournalVon(basis);
+        ASSERT_NE(journal, "");
+        const std::string token = journal.substr(journal.rfind('-') + 1);
+        const std::string phf = DateiInhalt(basis + ".phf");
+        const std::string phd = DateiInhalt(basis + ".phd");
+        for (int i = 1; i <= nehmer; ++i) {
+            ASSERT_TRUE(GetoetetAm("journal-zurueckgespielt",
+                                   [&] {
+                                       VelmorinDatenbank_klasse db;
+                                       db.Oeffnen(basis + ".phf");
+                                       return 3;
+                                   }))
+                << "taker " << i << " was not stopped in its playback";
+            std::ofstream(basis + ".phf", std::ios::binary | std::ios::trunc) << phf;
+            std::ofstream(basis + ".phd", std::ios::binary | std::ios::trunc) << phd;
+            ASSERT_EQ(JournalVon(basis), journal);
+        }
+        EXPECT_NE(DateiInhalt(basis + ".phd.writer").find(token), std::string::npos)
+            << "the last taker's claim does not name the stopped writer's";
+        {
+            VelmorinDatenbank_klasse db;
+            ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
+            EXPECT_EQ(db.IstSchreibgeschuetzt(), 0);
+            EXPECT_EQ(JournalVon(basis), "");
+            EXPECT_EQ(Einfuegen(db, {{"Dorn, Dora", 4}}), 1);
+            db.Schliessen();
+        }
+        int verfehlt = -1;
+        EXPECT_EQ(Geprueft(basis, verfehlt),
+                  (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Dorn, Dora"}));
+        EXPECT_EQ(verfehlt, 0);
+        EXPECT_FALSE(Beiseite(ordner)) << "the stopped writer's journal was set aside, not played back";
+    }
+}
+
+// The accounts of the clinic's group in the rows below: the one that wrote the database (its files
+// are its own, with a umask of 022 the group may only read them) and one that may only read it.
+constexpr gid_t kGruppe = testenv::OtherAccount::kGid;
+constexpr uid_t kSchreiber = 4712;
+constexpr uid_t kLeser = 4713;
+
+// This child process as the account `uid` of the group from now on.
+bool AlsKonto(uid_t uid)
+{
+    ::umask(022);
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kGruppe) == 0 && ::setuid(uid) == 0 && ::geteuid() == uid;
+}
+
+// For the life of the object the temporary root may be passed through by every account (its
+// folders below are open to them), as the way to a clinic's shared folder is.
+struct WegFuerAlle {
+    WegFuerAlle() { ::chmod(testenv::TempRoot().c_str(), 0711); }
+    ~WegFuerAlle() { ::chmod(testenv::TempRoot().c_str(), 0700); }
+};
+
+// A writer of the database stopped in a batch; then a program of an account that may only read
+// it opens it, or saves another database onto it and answers No to replacing it. That program
+// takes no claim and keeps none (it could play nothing back): a writer that opens the database
+// while it runs takes the stopped writer's claim over, plays its journal back and files. Its next
+// open reads the database, and says that this account may not write it.
+TEST(ClaimRoad, AnAccountThatMayOnlyReadTheDatabaseLeavesItsClaimAndJournalToAWriter)
+{
+    if (!testenv::OtherAccount::Da())
+        GTEST_SKIP() << testenv::OtherAccount::kOhneRoot;
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Question);
+    const WegFuerAlle weg;
+    for (const bool speichernUnter : {false, true}) {
+        SCOPED_TRACE(speichernUnter ? "its Save As answered No" : "its open");
+        const std::string ordner = testenv::FreshDir(speichernUnter ? "nur-lesen-speichern" : "nur-lesen");
+        ASSERT_EQ(::chown(ordner.c_str(), 0, kGruppe), 0);
+        ASSERT_EQ(::chmod(ordner.c_str(), 02775), 0);
+        const std::string basis = ordner + "/clinic";
+        PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+        PaarMitExams(ordner + "/Other", {{"Kern, Karl", 9}});
+        for (const auto& [datei, konto] : {std::pair<std::string, uid_t>{basis + ".phf", kSchreiber},
+                                           {basis + ".phd", kSchreiber},
+                                           {ordner + "/Other.phf", kLeser},
+                                           {ordner + "/Other.phd", kLeser}}) {
+            ASSERT_EQ(::chown(datei.c_str(), konto, kGruppe), 0);
+            ASSERT_EQ(::chmod(datei.c_str(), 0644), 0);
+        }
+        ASSERT_TRUE(GetoetetAm("phd-stapel-vorher", [&] {
+            VelmorinDatenbank_klasse db;
+            if (!AlsKonto(kSchreiber) || db.Oeffnen(basis + ".phf") != 1 || db.IstSchreibgeschuetzt())
+                return 2;
+            Einfuegen(db, {{"Cohn, Carl", 3}});
+            return 3;
+        }));
+        const std::string journal = JournalVon(basis);
+        ASSERT_NE(journal, "");
+
+        testenv::ForkedChild leser([&](const testenv::ForkedChild::Lines& lines) {
+            SetLanguageTexts({{32006, "This account (%1) may not write the files of this database:"}});
+            testenv::Dialogs().ClearShown();
+            if (!AlsKonto(kLeser))
+                return 2;
+            char antwort = 0;
+            {
+                VelmorinDatenbank_klasse db;
+                if (speichernUnter) {
+                    String_class pfad = basis;
+                    testenv::Dialogs().Answer(7);  // no: not replaced
+                    antwort = db.Oeffnen(ordner + "/Other.phf") == 1 &&
+                              db.Speichern(pfad, Document_class::kVorhandenFragen) == 0;
+                    testenv::Dialogs().ClearAnswers();
+                } else {
+                    antwort = db.Oeffnen(basis + ".phf") == 0;
+                }
+                db.Schliessen();
+            }
+            // Told why: this account may not write it.
+            bool gesagt = false;
+            for (const DialogRequest& d : testenv::Dialogs().Shown())
+                gesagt = gesagt || d.text.find("This account (") != std::string::npos;
+            antwort = antwort && gesagt;
+            if (!lines.Report(&antwort, 1) || !lines.Await(&antwort, 1))
+                return 4;
+            // Its next open, once a writer settled the journal.
+            VelmorinDatenbank_klasse db;
+            antwort = db.Oeffnen(basis + ".phf") == 1 && db.IstSchreibgeschuetzt() &&
+                      db.SchreibschutzGrund().find("This account (") != std::string::npos &&
+                      !fs::exists(basis + ".phd.writer");
+            lines.Report(&antwort, 1);
+            testenv::ForkedChild::Lines::WaitToBeKilled();
+            return 3;
+        });
+        char antwort = 0;
+        ASSERT_TRUE(leser.Read(&antwort, 1));
+        EXPECT_EQ(antwort, 1) << "the reader's open or Save As did not end as it should, or did not say why";
+        EXPECT_EQ(DateiInhalt(journal).empty(), false);
+
+        // A writer, while the reader runs.
+        testenv::ForkedChild schreiber([&](const testenv::ForkedChild::Lines&) {
+            VelmorinDatenbank_klasse db;
+            if (!AlsKonto(kSchreiber) || db.Oeffnen(basis + ".phf") != 1)
+                return 2;
+            if (db.IstSchreibgeschuetzt())
+                return 4;
+            if (!JournalVon(basis).empty())
+                return 5;
+            if (Einfuegen(db, {{"Dorn, Dora", 4}}) != 1)
+                return 6;
+            db.Schliessen();
+            return 0;
+        });
+        const std::optional<int> status = schreiber.Wait();
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 0)
+            << "the writer did not take the database over while the reader ran";
+
+        ASSERT_TRUE(leser.Send(&antwort, 1));
+        ASSERT_TRUE(leser.Read(&antwort, 1));
+        EXPECT_EQ(antwort, 1)
+            << "the reader's next open took a claim or did not say why it is write-protected";
+        leser.Kill();
+        int verfehlt = -1;
+        EXPECT_EQ(Geprueft(basis, verfehlt),
+                  (std::vector<std::string>{"Alt, Anna", "Berg, Bert", "Dorn, Dora"}));
+        EXPECT_EQ(verfehlt, 0);
+        EXPECT_FALSE(Beiseite(ordner)) << "the stopped writer's journal was set aside, not played back";
+    }
 }
 
 // A Save As onto a database whose writer was stopped inside a batch takes that writer's claim over,

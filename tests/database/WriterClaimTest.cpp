@@ -587,72 +587,95 @@ TEST(WriterClaim, AJournalReadableAgainWithinTheOpenIsPlayedBackByIt)
 // A kept claim whose try hangs on its share (the journal's open does not come back) holds up no
 // open of a database elsewhere: that open finishes while the share still hangs. An open of the
 // kept claim's own database reads nothing of it meanwhile and says that its files cannot be read
-// now. Once the share answers, the try plays the journal back and gives the claim back.
+// now, whether a try of the claim hung already or the share hangs from the open on (the open's
+// own try of the claim hangs). Once the share answers, the try plays the journal back and gives
+// the claim back.
 TEST(WriterClaim, AKeptClaimsHungShareHoldsUpNoOpenOfAnotherDatabase)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
-    const std::string basis = testenv::FreshDir("behalten-haengt") + "/clinic";
-    PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
-    GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
-    const std::string journal = fs::canonical(JournalVon(basis)).string();
-    const std::string woanders = testenv::FreshDir("behalten-woanders") + "/local";
-    PaarMitExams(woanders, {{"Dorn, Dora", 4}});
-    // Kept: the journal's playback could not write.
-    ASSERT_TRUE(platform::SetFileFaults("write EIO " + fs::canonical(basis + ".phf").string()));
-    {
-        VelmorinDatenbank_klasse db;
-        ASSERT_EQ(db.Oeffnen(basis + ".phf"), 0);
-    }
-    ASSERT_EQ(GehalteneAnsprueche_klasse::Anzahl(), 1);
-
-    ASSERT_TRUE(platform::SetFileFaults("open HANG " + journal));
-    std::atomic<bool> versuchZurueck{false};
-    std::thread versuch([&] {
-        GehalteneAnsprueche_klasse::Versuchen();
-        versuchZurueck = true;
-    });
-    const std::string anspruch = VelmorinDatenbank_klasse::SchreiberAnspruch(basis + ".phd");
-    for (int i = 0; i < 500 && !GehalteneAnsprueche_klasse::ImVersuch(anspruch); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!GehalteneAnsprueche_klasse::ImVersuch(anspruch)) {
-        platform::ClearFileFaults();
-        versuch.join();
-        FAIL() << "the kept claim's try never reached its journal";
-    }
-    // The opens run beside the test: one that waited for the hung share would come back only once
-    // the test ends the hang (after a generous bound, so that a fault fails rather than hangs).
-    const auto oeffnen = [](const std::string& phf, std::vector<std::string>& namen) {
-        return std::async(std::launch::async, [phf, &namen] {
+    int nummer = 0;
+    for (const bool versuchHaengt : {true, false}) {
+        SCOPED_TRACE(versuchHaengt ? "a try of the kept claim hangs already"
+                                   : "the share hangs from the open on");
+        ++nummer;
+        const std::string basis = testenv::FreshDir("behalten-haengt-" + std::to_string(nummer)) + "/clinic";
+        PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
+        GetoeteterBatch(basis, {{"Cohn, Carl", 3}});
+        const std::string journal = fs::canonical(JournalVon(basis)).string();
+        const std::string woanders =
+            testenv::FreshDir("behalten-woanders-" + std::to_string(nummer)) + "/local";
+        PaarMitExams(woanders, {{"Dorn, Dora", 4}});
+        // Kept: the journal's playback could not write.
+        ASSERT_TRUE(platform::SetFileFaults("write EIO " + fs::canonical(basis + ".phf").string()));
+        {
             VelmorinDatenbank_klasse db;
-            const int ergebnis = db.Oeffnen(phf);
-            namen = Namen(db);
-            return ergebnis;
-        });
-    };
-    testenv::Dialogs().ClearShown();
-    std::vector<std::string> namenWoanders;
-    std::vector<std::string> namenEigen;
-    auto woandersOffen = oeffnen(woanders + ".phf", namenWoanders);
-    const bool woandersZurueck =
-        woandersOffen.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    auto eigenOffen = oeffnen(basis + ".phf", namenEigen);
-    const bool eigenZurueck = eigenOffen.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    const bool nochHaengend = !versuchZurueck;
-    platform::ClearFileFaults();
-    versuch.join();
+            ASSERT_EQ(db.Oeffnen(basis + ".phf"), 0);
+        }
+        ASSERT_EQ(GehalteneAnsprueche_klasse::Anzahl(), 1);
 
-    EXPECT_TRUE(woandersZurueck && nochHaengend) << "the open of another database waited for the hung share";
-    EXPECT_EQ(woandersOffen.get(), 1);
-    EXPECT_EQ(namenWoanders, (std::vector<std::string>{"Dorn, Dora"}));
-    EXPECT_TRUE(eigenZurueck) << "the open of the kept claim's database waited for its hung share";
-    EXPECT_EQ(eigenOffen.get(), 0);
-    QCoreApplication::processEvents();  // the notice of an open beside the window's thread goes there
-    EXPECT_TRUE(Gezeigt("cannot be read now")) << "the refused open did not say why";
-    EXPECT_EQ(GehalteneAnsprueche_klasse::Versuchen(), 0);
-    EXPECT_FALSE(fs::exists(journal));
-    EXPECT_FALSE(fs::exists(basis + ".phd.writer")) << "the claim kept was not given back";
-    EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert"}));
+        const std::string anspruch = VelmorinDatenbank_klasse::SchreiberAnspruch(basis + ".phd");
+        std::atomic<bool> versuchZurueck{false};
+        std::thread versuch;
+        if (versuchHaengt) {
+            ASSERT_TRUE(platform::SetFileFaults("open HANG " + journal));
+            versuch = std::thread([&] {
+                GehalteneAnsprueche_klasse::Versuchen();
+                versuchZurueck = true;
+            });
+            for (int i = 0; i < 500 && !GehalteneAnsprueche_klasse::ImVersuch(anspruch); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!GehalteneAnsprueche_klasse::ImVersuch(anspruch)) {
+                platform::ClearFileFaults();
+                versuch.join();
+                FAIL() << "the kept claim's try never reached its journal";
+            }
+        } else {
+            // Every open below the database's folder waits, from now on.
+            ASSERT_TRUE(platform::SetFileFaults("open HANG " +
+                                                fs::canonical(fs::path(basis).parent_path()).string() + "/"));
+        }
+        // The opens run beside the test: one that waited for the hung share would come back only once
+        // the test ends the hang (after a generous bound, so that a fault fails rather than hangs).
+        const auto oeffnen = [](const std::string& phf, std::vector<std::string>& namen) {
+            return std::async(std::launch::async, [phf, &namen] {
+                VelmorinDatenbank_klasse db;
+                const int ergebnis = db.Oeffnen(phf);
+                namen = Namen(db);
+                return ergebnis;
+            });
+        };
+        testenv::Dialogs().ClearShown();
+        std::vector<std::string> namenWoanders;
+        std::vector<std::string> namenEigen;
+        auto woandersOffen = oeffnen(woanders + ".phf", namenWoanders);
+        const bool woandersZurueck =
+            woandersOffen.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        auto eigenOffen = oeffnen(basis + ".phf", namenEigen);
+        const bool eigenZurueck = eigenOffen.wait_for(std::chrono::seconds(15)) == std::future_status::ready;
+        const bool nochHaengend = !versuchZurueck;
+        platform::ClearFileFaults();
+        if (versuch.joinable())
+            versuch.join();
+
+        EXPECT_TRUE(woandersZurueck && nochHaengend)
+            << "the open of another database waited for the hung share";
+        EXPECT_EQ(woandersOffen.get(), 1);
+        EXPECT_EQ(namenWoanders, (std::vector<std::string>{"Dorn, Dora"}));
+        EXPECT_TRUE(eigenZurueck) << "the open of the kept claim's database waited for its hung share";
+        EXPECT_EQ(eigenOffen.get(), 0);
+        QCoreApplication::processEvents();  // the notice of an open beside the window's thread goes there
+        EXPECT_TRUE(Gezeigt("cannot be read now")) << "the refused open did not say why";
+        // The try the open started comes back once the share answers.
+        for (int i = 0; i < 500 && GehalteneAnsprueche_klasse::ImVersuch(anspruch); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(GehalteneAnsprueche_klasse::Versuchen(), 0);
+        EXPECT_FALSE(fs::exists(journal));
+        for (int i = 0; i < 250 && fs::exists(basis + ".phd.writer"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(fs::exists(basis + ".phd.writer")) << "the claim kept was not given back";
+        EXPECT_EQ(Gelistet(basis), (std::vector<std::string>{"Alt, Anna", "Berg, Bert"}));
+    }
 }
 
 // A scratch pair this program made (a NONAME database, the raw-data view's) is removed at the

@@ -1,6 +1,7 @@
 // A claim in a shared folder (a database's writer claim): every account of the group may write
 // what it likes at its name. The input is such a claim; judging it, reading who holds it, taking
-// it over when it is stale and giving it up read no more than the file holds and never crash.
+// it over when it is stale (also where it stands beside the name, moved aside by a taker) and giving
+// it up read no more than the file holds and never crash.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -35,5 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         claim.Release();
         fs::remove(path, ec);
     }
+    // The same standing beside the name as a claim a taker moved aside: the claim made there reads
+    // it, names what it names within what a claim may hold, and lets it go or keeps it.
+    fuzzenv::WriteFile(path + ".taken-fuzz01", data, size);
+    platform::ShareClaim claim("FUZZHOST");
+    platform::ShareClaim::Guard guard;
+    guard.unsettled = [](const std::string& token) { return token.size() % 2 == 0; };
+    (void)claim.Take(path, "Torvale", nullptr, guard);
+    claim.Release();
     return 0;
 }

@@ -212,6 +212,11 @@ write("ShareClaim", "odd.txt", b"\n\n-1\n\n" + bytes(range(256)) + b"\n999999999
 write("ShareClaim", "unsettled.txt",
       b"FRONTDESK\nTorvale\n4242\n" + b"ab" * 16 + b"\nholder\nunsettled " + b"cd" * 16 + b" zz "
       + b"0" * 80 + b" " + b"ef" * 16 + b"\n000000000003\n")
+# A claim at the end of a long chain of takers: sixty tokens, as many as a claim file holds, more
+# than a taker's claim can name beside its own lines.
+write("ShareClaim", "long_chain.txt",
+      b"F\nT\n1\n" + b"ab" * 16 + b"\nh\nunsettled " + b" ".join(b"%032x" % i for i in range(60))
+      + b"\n000000000003\n")
 write("DeliveryLedger", "delivered.txt", b"delivered a.OC1\r\ncopied b.OC1\r\ndelivered-backup-later c.pdi\r\n")
 write("DeliveryLedger", "odd_lines.txt", b"delivered\r\n \r\ncopied  \r\nunknown x\ndelivered a.OC1\rcopied a.OC1")
 write("DeliveryLedger", "binary.txt", bytes(range(256)) + b"\ncopied \x00\xff.OC1\n")

@@ -263,6 +263,8 @@ const std::vector<Row>& Rows()
          }},
         {"MayRead", [](const std::string& d,
                        const std::string&) { EXPECT_FALSE(platform::MayRead(d + "/victim.txt")); }},
+        {"WriteRefused", [](const std::string& d,
+                            const std::string&) { EXPECT_FALSE(platform::WriteRefused(d + "/victim.txt")); }},
         {"RemoveFolderTree",
          [](const std::string& d, const std::string& w) {
              // A folder of the program's own that holds a link to `d` somewhere inside.
