@@ -198,6 +198,33 @@ void VelmorinDatenbank_klasse::UngelistetEinordnen(const std::vector<bool>& unge
     }
 }
 
+int VelmorinDatenbank_klasse::OhneFrageEntfernbar(const std::vector<Ungelistet_>& art)
+{
+    return static_cast<int>(std::count_if(art.begin(), art.end(), [](Ungelistet_ a) {
+        return a == Ungelistet_::Leer || a == Ungelistet_::Kopie;
+    }));
+}
+
+int VelmorinDatenbank_klasse::KomprimierbarAnzahl()
+{
+    if (Status.Reserve <= 0 || !PhdDatei.Datei() || !PhfDatei.Datei())
+        return 0;
+    if (komprimierbar_.stand == stand_ && komprimierbar_.eintraege == Status.Eintraege &&
+        komprimierbar_.reserve == Status.Reserve)
+        return komprimierbar_.anzahl;
+    // Read as the user's compress reads them; a record that cannot be read counts as an exam, and
+    // is not told here (the status line is no reader the user asked for).
+    const int vorher = PhfDatei.FehlerAnzeigen();
+    PhfDatei.FehlerAnzeigen() = 0;
+    std::vector<bool> ungelistet;
+    std::vector<Ungelistet_> art;
+    if (Ungelistet(ungelistet))
+        UngelistetEinordnen(ungelistet, art, true);
+    PhfDatei.FehlerAnzeigen() = vorher;
+    komprimierbar_ = {stand_, Status.Eintraege, Status.Reserve, OhneFrageEntfernbar(art)};
+    return komprimierbar_.anzahl;
+}
+
 void VelmorinDatenbank_klasse::UngelistetBehaltenMelden(int anzahl)
 {
     // On the error output, once for each database and count: a close may find nobody at the
@@ -296,7 +323,7 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
     }
     if (fragen && !vonSelbst && fremde > 0) {
         // Exams nobody deleted: the user decides, knowing how many, with Repair offered.
-        const int uebrige = wegAnzahl - fremde;
+        const int uebrige = OhneFrageEntfernbar(art);
         const int antwort = MessageDialog_class::Choice(
             3, 0,
             Datenbankpfad.FileNameOfPath() + "\n\n" + std::to_string(fremde) +
