@@ -37,8 +37,12 @@ public:
     // Gives the write up: the temporary file goes, the target stays as it was. `datei` must be
     // closed (or never opened through Beginnen) first.
     void Verwerfen();
+    // The system's error number of the step that failed (Beginnen, Abschliessen): ENOSPC for a
+    // full disk; 0 when none did or the step kept none.
+    int Fehler() const { return fehler_; }
 
 private:
+    int fehler_ = 0;
     std::string ziel_;
     std::string temp_;
     platform::FileClaim claim_;

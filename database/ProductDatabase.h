@@ -185,6 +185,11 @@ public:
     // and answer; false while they cannot be reached (nothing is written into it then).
     bool DateienWiederAnbinden();
     bool JetztUnlesbar() override;
+    // The notice that the database cannot be read now, with the cause seen at its files (this
+    // account may not enter its folder; the folder or its share does not answer or went; the files
+    // stand but cannot be opened) and `folge`, what that meant for the operation (a text id, 0
+    // for none).
+    std::string UnlesbarText(int folge);
     // True while both open files are the ones their names lead to now (the same device and inode
     // as a fresh look at each name); a file not open counts as the one.
     bool DateienAmPfad();

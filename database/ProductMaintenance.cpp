@@ -63,6 +63,9 @@ constexpr int kHinweisEnde = 40134;
 constexpr int kHinweisReparieren = 40136;
 constexpr int kHinweisKomprimieren = 40137;
 constexpr int kHinweisDuplikate = 40138;
+// What a database that cannot be read now meant for the operation.
+constexpr int kNichtRepariertText = 55406;
+constexpr int kNichtKomprimiertText = 55407;
 
 // The busy notice of one operation; Verbergen keeps it up for a least time first.
 class Hinweis {
@@ -248,6 +251,14 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
             SchreibschutzMelden(1);
         return 0;
     }
+    // A folder that cannot be read now is told as such (the user's compress), never passed over.
+    const auto unlesbar = [&] {
+        if (fragen || melden)
+            MessageDialog_class::Warning(0, UnlesbarText(kNichtKomprimiertText), 0, "", 0, 0);
+        return 1;
+    };
+    if (!DateienWiederAnbinden())
+        return unlesbar();
     // Written only as the holder of the writer claim, into the pair as this program left it.
     if (!VorAenderung())
         return 0;
@@ -258,7 +269,7 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
         PhfDatei.Schliessen();
         QThread::msleep(200);
         if (PhdDatei.Oeffnen(String_class()) != 0 || PhfDatei.Oeffnen(String_class()) != 0)
-            return 1;
+            return unlesbar();
     }
 
     const int e = PhdDatei.EintragAnzahl();
@@ -500,6 +511,12 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
         if (fragen)
             SchreibschutzMelden(1);
         return 0;
+    }
+    // A folder that cannot be read now is told as such, never as another program's open files.
+    if (!DateienWiederAnbinden()) {
+        if (fragen)
+            MessageDialog_class::Warning(0, UnlesbarText(kNichtRepariertText), 0, "", 0, 0);
+        return -1;
     }
     if (fragen && (!Bestaetigen(String_class().LoadText(kReparierenFrage), 32818, true) ||
                    (Rahmen && WindowCall_class::Wartet(Rahmen))))

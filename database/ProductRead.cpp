@@ -1,12 +1,17 @@
 // Reading a product database that another program may change while it is read: the state of the
 // pair, the list read again when the pair changed, and the one reader of exams that delivers an
 // exam only under the entry it belongs to.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/MemoryManager.h"
 #include "core/NoticeCause.h"
+#include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/ReceivingScope.h"
 #include "database/ProductDatabase.h"
 #include "database/TestListLink.h"
@@ -15,6 +20,7 @@
 #include "platform/EntryAside.h"
 #include "platform/FileSystem.h"
 #include "platform/ShareClaim.h"
+#include "platform/WorkFolders.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"
@@ -24,6 +30,12 @@ namespace {
 constexpr const char* kQuelle = "VelmoBnk";
 constexpr int kGeaendertText = 32003;  // text ids
 constexpr int kNichtGelesenText = 55000;
+// The database cannot be read now: the database, the cause seen, what it meant.
+constexpr int kUnlesbarText = 55400;
+constexpr int kUnlesbarGesperrtText = 55401;
+constexpr int kUnlesbarWegText = 55402;
+constexpr int kUnlesbarNichtGeoeffnetText = 55403;
+constexpr int kUnlesbarWiederText = 55404;
 // Reads that a change of the pair crossed are made again this often before the reader gives up.
 constexpr int kVersuche = 5;
 // After this many exams that cannot be read the rest of a selection is left.
@@ -129,10 +141,21 @@ void VelmorinDatenbank_klasse::UnlesbarZeigen(bool melden)
     if (!melden)
         return;
     unlesbarGemeldet_ = true;
-    NoticeCause_class::Tell(UnlesbarUrsache(Basispfad), 0,
-                            "The database\n\n    " + std::string(Datenbankpfad) +
-                                "\n\ncannot be read now: its folder is gone or does not answer (a share "
-                                "away, say). Its list and exams are read again once it is back.");
+    NoticeCause_class::Tell(UnlesbarUrsache(Basispfad), 0, UnlesbarText(kUnlesbarWiederText));
+}
+
+std::string VelmorinDatenbank_klasse::UnlesbarText(int folge)
+{
+    int grund = kUnlesbarNichtGeoeffnetText;
+    for (File_klasse* datei : {static_cast<File_klasse*>(&PhfDatei), static_cast<File_klasse*>(&PhdDatei)}) {
+        struct stat info {};
+        if (platform::BelowWorkFolder(std::string(datei->DateiName())).Stat(info, false))
+            continue;
+        grund = errno == EACCES || errno == EPERM ? kUnlesbarGesperrtText : kUnlesbarWegText;
+        break;
+    }
+    return Hinweistext(kUnlesbarText, {NameImHinweis(std::string(Datenbankpfad)), Hinweistext(grund),
+                                       folge ? Hinweistext(folge) : std::string()});
 }
 
 void VelmorinDatenbank_klasse::InArbeitMelden(bool steht)

@@ -1,0 +1,8 @@
+#pragma once
+// The text of a notice in the language in use: language text `id` with its places "%1" to "%9"
+// filled by the values given, the first value for "%1". A value goes in as it is: a place written
+// inside a value (a path holding "%2") is never filled. A place without a value stays as written.
+#include <initializer_list>
+#include <string>
+
+std::string Hinweistext(int id, std::initializer_list<std::string> werte = {});
