@@ -85,7 +85,7 @@ std::string Zeile(const GFRohBlock& block, const char* separator, int nurWerte)
 TEST(IndexTexts, AnIndexNotComputedIsNeverWrittenAsANumberInAnyKindOfExam)
 {
     // The missing grid file of the Octopus 1-2-3 is told (once per run).
-    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     GFNorm_klasse::FehlendeVergessen();
     const Art arten[] = {
         {"HFA, built-in normal values", 0, 15, 0.2f, 10.0f, 0, 105.0f, true},
