@@ -25,3 +25,12 @@ std::string Hinweistext(int id, std::initializer_list<std::string> werte)
     }
     return text;
 }
+
+std::string Anzahltext(long anzahl, int keiner, int einer, int mehrere)
+{
+    if (anzahl == 0)
+        return Hinweistext(keiner);
+    if (anzahl == 1)
+        return Hinweistext(einer);
+    return Hinweistext(mehrere, {std::to_string(anzahl)});
+}

@@ -6,3 +6,6 @@
 #include <string>
 
 std::string Hinweistext(int id, std::initializer_list<std::string> werte = {});
+// The sentence of a count: text `keiner` for none, `einer` for one, `mehrere` (its "%1" the
+// count) for more.
+std::string Anzahltext(long anzahl, int keiner, int einer, int mehrere);

@@ -25,6 +25,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/NoticeText.h"
 #include "core/ReceivingScope.h"
 #include "core/StringClass.h"
 #include "database/CaptureLock.h"
@@ -55,7 +56,10 @@ constexpr int kLeerText = 32855;
 constexpr int kKopienText = 32856;
 constexpr int kFrageUngelistet = 32858;
 constexpr int kReparierenFrage = 32848;
-constexpr int kDuplikateGefunden = 32801;
+// How many double exams were found: none, one, more.
+constexpr int kKeineDuplikateText = 55415;
+constexpr int kEinDuplikatText = 55416;
+constexpr int kDuplikateText = 55417;
 constexpr int kNichtGeschrieben = 55110;
 constexpr int kHinweisTitel = 40132;
 constexpr int kHinweisAnfang = 40133;
@@ -597,7 +601,7 @@ int VelmorinDatenbank_klasse::DublettenLoeschen(int melden)
     const int anzahl = doppelte.GetCount();
     if (melden)
         MessageDialog_class::Information(
-            0, String_class(anzahl) + "   " + String_class().LoadText(kDuplikateGefunden), 0, "", 0, 0);
+            0, Anzahltext(anzahl, kKeineDuplikateText, kEinDuplikatText, kDuplikateText), 0, "", 0, 0);
     if (anzahl == 0)
         return 0;
     return RecordsLoeschen(&doppelte, melden, 1, 1, melden);

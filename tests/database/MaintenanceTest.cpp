@@ -234,10 +234,10 @@ TEST(Maintenance, DoubleExamsNextToEachOtherAreDeletedTwinsApartStay)
     exams.Dazu(Exam("Zorn, Z", 9));
     ASSERT_EQ(p.db->RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 5);
     ASSERT_EQ(p.db->EintragAnzahl(), 5);
-    SetLanguageTexts({{32801, "double exams found."}});
+    SetLanguageTexts({{55417, "%1 double exams were found."}});
     testenv::Dialogs().Answer(1045);  // the delete dialog (after the count's notice): all
     EXPECT_EQ(p.db->DublettenLoeschen(1), 2);
-    EXPECT_EQ(testenv::Dialogs().Shown().at(0).text, "2   double exams found.");
+    EXPECT_EQ(testenv::Dialogs().Shown().at(0).text, "2 double exams were found.");
     EXPECT_EQ(p.db->EintragAnzahl(), 3);
     EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 3);  // compressed after the deletion
     const std::vector<std::string> namen = Namen(*p.db);
