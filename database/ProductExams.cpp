@@ -104,12 +104,13 @@ int VelmorinDatenbank_klasse::RohdatenEinfuegen(Table_class* exams, int ausImpor
         // Of how many exams how many were there already, and how many were stored: in sentences
         // that say one as one.
         const long doppelt = static_cast<long>(r - s);
-        const std::string bericht =
-            r == 1 ? Hinweistext(kSchonDaText)
-                   : Hinweistext(doppelt == 1 ? kVonEinesSchonDaText : kVonSchonDaText,
-                                 {std::to_string(r), std::to_string(doppelt)}) +
-                         " " + Anzahltext(static_cast<long>(s), kKeineGespeichertText, kEineGespeichertText,
-                                          kGespeichertText);
+        const std::string bericht = r == 1
+                                        ? Hinweistext(kSchonDaText)
+                                        : Hinweistext(doppelt == 1 ? kVonEinesSchonDaText : kVonSchonDaText,
+                                                      {std::to_string(r), std::to_string(doppelt)}) +
+                                              " " +
+                                              Anzahltext(static_cast<long>(s), kKeineGespeichertText,
+                                                         kEineGespeichertText, kGespeichertText);
         if (einfuegen)
             MessageDialog_class::Information(0, bericht, 0, "", 0, 0);
         else

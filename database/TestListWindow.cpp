@@ -595,7 +595,8 @@ void TestlisteFenster_klasse::StatusAnzeigen(Table_class* auswahl)
         // What a compress would remove, of all exam records: the records that hold an exam no
         // entry lists are no reserve (Repair lists them again). Counted only once the unlisted
         // records pass the bar at all.
-        const int records = std::max(datenbank_->Status.Reserve, 0) + std::max(datenbank_->Status.Eintraege, 0);
+        const int records =
+            std::max(datenbank_->Status.Reserve, 0) + std::max(datenbank_->Status.Eintraege, 0);
         const auto ueberSchwelle = [records](int reserve) {
             return reserve > 20 && reserve * 100.0 / records > 5.0;
         };

@@ -21,13 +21,15 @@ constexpr int kPlatteVollText = 55409;
 // Why nothing was exported: the database cannot be read now (no `pfad` chosen yet), or the export
 // into `pfad` could not be finished (an exam that could not be read, a file that could not be
 // written; told as a full disk where the disk refused a write so).
-std::string NichtExportiertText(VelmorinDatenbank_klasse& datenbank, const String_class& pfad, int systemfehler)
+std::string NichtExportiertText(VelmorinDatenbank_klasse& datenbank, const String_class& pfad,
+                                int systemfehler)
 {
     if (pfad.empty())
         return datenbank.UnlesbarText(kNichtExportiertText);
     const bool voll = systemfehler == ENOSPC || systemfehler == EDQUOT;
-    return Hinweistext(voll ? kPlatteVollText : kNichtFertigText,
-                       {NameImHinweis(std::string(datenbank.Datenbankpfad)), NameImHinweis(std::string(pfad))});
+    return Hinweistext(
+        voll ? kPlatteVollText : kNichtFertigText,
+        {NameImHinweis(std::string(datenbank.Datenbankpfad)), NameImHinweis(std::string(pfad))});
 }
 }  // namespace
 
@@ -57,7 +59,8 @@ void CsvExportAusfuehren(VelmorinDatenbank_klasse& datenbank, const String_class
             return;
         // Nothing unfinished came under the chosen name, where it would look like the whole list:
         // a file the name held before stays as it was.
-        MessageDialog_class::Warning(0, NichtExportiertText(datenbank, pfad, datei.Systemfehler()), 0, "", 0, 0);
+        MessageDialog_class::Warning(0, NichtExportiertText(datenbank, pfad, datei.Systemfehler()), 0, "", 0,
+                                     0);
         return;
     }
     datei.Schliessen();

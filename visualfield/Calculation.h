@@ -117,9 +117,9 @@ public:
 
     // Resets the record for a new exam: flags 0, Fehlercode 1, DatenArt 0, no points, no
     // ranks, Vergleichspunkt -1; every index not available (-9999.0; N and SFAnzahl 0), so that an
-    // index a calculation did not reach is never read as a value; every point entry reset (Rang -1, values 105.0, Gewicht 1.0,
-    // Region -1; NaheBlindfleck and Zentral keep theirs); the text-line object reset. The region
-    // map's name, region count and region means are kept.
+    // index a calculation did not reach is never read as a value; every point entry reset (Rang -1, values
+    // 105.0, Gewicht 1.0, Region -1; NaheBlindfleck and Zentral keep theirs); the text-line object reset. The
+    // region map's name, region count and region means are kept.
     void Initialisieren();
 
     // --- Accessors: the address of the field, for reading and writing ------------------------

@@ -163,10 +163,10 @@ TEST(Exams, DeletionAsksForEachExam)
         int meldung;
         const char* bericht;  // the count told at the end
     } faelle[] = {
-        {{6, 2}, 0, 55018, ""},                     // yes, then cancel: nothing at all
-        {{1045}, 3, 0, "3 exams were deleted."},  // yes to all
+        {{6, 2}, 0, 55018, ""},                    // yes, then cancel: nothing at all
+        {{1045}, 3, 0, "3 exams were deleted."},   // yes to all
         {{7, 6, 7}, 1, 0, "1 exam was deleted."},  // no, yes, no
-        {{}, 3, 0, "3 exams were deleted."},      // not asked
+        {{}, 3, 0, "3 exams were deleted."},       // not asked
     };
     for (const Fall& f : faelle) {
         OffeneDatenbank o("loeschen");
