@@ -24,6 +24,7 @@ int Ausgabedatei_klasse::Beginnen(File_klasse& datei, const char* modus)
         fehler_ = errno;
         return -1;
     }
+    notiz_.Record(temp_, claim_.Descriptor());
     // Written through the file made here, whatever its name stands for meanwhile.
     if (datei.DeskriptorOeffnen(claim_.Descriptor(), modus) != 0) {
         Verwerfen();
@@ -48,6 +49,7 @@ int Ausgabedatei_klasse::Abschliessen(File_klasse& datei)
         return -1;
     }
     platform::SyncFolderOf(ziel_);
+    notiz_.Forget();
     claim_.Release();
     temp_.clear();
     return 0;
@@ -59,5 +61,6 @@ void Ausgabedatei_klasse::Verwerfen()
         return;
     claim_.Release();
     platform::RemoveTempFile(temp_);
+    notiz_.Forget();
     temp_.clear();
 }
