@@ -43,10 +43,10 @@ using namespace dbtest;
 
 namespace {
 
-// A database of `anzahl` exams (patients "Pnnn, Test" in name order) shown in a window whose
-// list has `zeilen` whole rows.
+// A database of `anzahl` exams (patients "Pnnn, Test" in name order, `jePatient` exams each) shown
+// in a window whose list has `zeilen` whole rows.
 struct Testliste {
-    explicit Testliste(int anzahl, int zeilen = 20, int zeilenProSeite = 0)
+    explicit Testliste(int anzahl, int zeilen = 20, int zeilenProSeite = 0, int jePatient = 1)
     {
         // The English texts of the tree: captions, column widths, notices.
         EXPECT_TRUE(LoadLanguageTextFile(std::string(VELMORIN_TEST_SOURCE) +
@@ -60,7 +60,7 @@ struct Testliste {
                 ExamTabelle exams;
                 for (int k = von; k < std::min(anzahl, von + 30); ++k) {
                     char name[32];
-                    std::snprintf(name, sizeof name, "P%03d, Test", k);
+                    std::snprintf(name, sizeof name, "P%03d, Test", k / jePatient);
                     exams.Dazu(Exam(name, k));
                 }
                 neu.RohdatenEinfuegen(&exams.tabelle, 0, 0, 1);
@@ -458,6 +458,21 @@ TEST(TestList, TwentyRowsMatchTheGoldenPicture)
     const QImage erwartet = QImage(platform::QtPath(golden)).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(erwartet.isNull()) << golden;
     EXPECT_EQ(bild, erwartet);
+}
+
+// Asked for a display through the Display menu (as the script handler asks, not through a key),
+// the list marks the exams of the current row's patient, which the displays are given, and its
+// counter counts what it marks.
+TEST(TestList, TheDisplayMenuMarksThePatientsExamsAndTheCounterCountsThem)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    Testliste t(12, 20, 0, 4);
+    t.Klick(5, Qt::NoModifier);
+    ASSERT_EQ(t.fenster.Feld(4014)->text(), " 1");
+    t.liste->AuswahlAnzeigen();
+    EXPECT_EQ(t.Gewaehlt(), (std::vector<int>{4, 5, 6, 7}));
+    EXPECT_EQ(t.db.Rohdatentabelle.GetCount(), 4);
+    EXPECT_EQ(t.fenster.Feld(4014)->text(), " 4");
 }
 
 TEST(TestList, TheShowButtonSelectsThePatientsExamsAndLoadsThem)
