@@ -4,6 +4,14 @@
 
 #include "core/TextSource.h"
 
+namespace {
+// Why a program or script is not started.
+constexpr int kKeineDateiText = 55472;
+constexpr int kFremderBesitzerText = 55473;
+constexpr int kAndereSchreibenText = 55474;
+constexpr int kOrdnerAndereSchreibenText = 55475;
+}  // namespace
+
 std::string Hinweistext(int id, std::initializer_list<std::string> werte)
 {
     std::string vorlage;
@@ -33,4 +41,32 @@ std::string Anzahltext(long anzahl, int keiner, int einer, int mehrere)
     if (anzahl == 1)
         return Hinweistext(einer);
     return Hinweistext(mehrere, {std::to_string(anzahl)});
+}
+
+std::string Textanfang(int id)
+{
+    std::string vorlage;
+    if (!TextSource_class::Lookup(id, vorlage))
+        return std::string();
+    for (std::size_t i = 0; i + 1 < vorlage.size(); ++i)
+        if (vorlage[i] == '%' && vorlage[i + 1] >= '1' && vorlage[i + 1] <= '9')
+            return vorlage.substr(0, i);
+    return vorlage;
+}
+
+std::string NichtVertrauenswuerdigText(platform::TrustRefusal grund)
+{
+    switch (grund) {
+        case platform::TrustRefusal::NotAFile:
+            return Hinweistext(kKeineDateiText);
+        case platform::TrustRefusal::OtherOwner:
+            return Hinweistext(kFremderBesitzerText);
+        case platform::TrustRefusal::OthersMayWrite:
+            return Hinweistext(kAndereSchreibenText);
+        case platform::TrustRefusal::FolderOthersMayWrite:
+            return Hinweistext(kOrdnerAndereSchreibenText);
+        case platform::TrustRefusal::None:
+            break;
+    }
+    return std::string();
 }

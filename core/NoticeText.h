@@ -5,7 +5,14 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/TrustedProgram.h"
+
 std::string Hinweistext(int id, std::initializer_list<std::string> werte = {});
 // The sentence of a count: text `keiner` for none, `einer` for one, `mehrere` (its "%1" the
 // count) for more.
 std::string Anzahltext(long anzahl, int keiner, int einer, int mehrere);
+// The beginning of text `id` up to its first place ("%1"): what every notice of that text starts
+// with, to find one that stands.
+std::string Textanfang(int id);
+// Why a program or script is not started, in a few words of the language in use.
+std::string NichtVertrauenswuerdigText(platform::TrustRefusal grund);

@@ -31,6 +31,9 @@ constexpr int kGespeichertText = 55423;
 constexpr int kEinGeloeschtText = 55413;
 constexpr int kGeloeschtText = 55414;
 constexpr int kReserveBleibt = 606;
+// The deleted exams were only emptied: nothing is removed while a writer that did not give the
+// claim back may deliver writes.
+constexpr int kGeleertText = 55456;
 constexpr int kLoeschenTitel = 40132;
 constexpr const char* kLoeschenText = "The records are now deleted. Please wait...";
 
@@ -261,11 +264,7 @@ int VelmorinDatenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, 
         // claim back may still deliver writes: the deleted exams are emptied, and go at a compress
         // once the database was opened again.
         if (SpaetesSchreibenMoeglich())
-            text =
-                "The deleted exams were emptied; their records still take room in the exam file. This "
-                "program took the database over from a program that did not give it back and may still "
-                "deliver writes, so nothing is removed from the database while this program holds it. "
-                "Compress it (Extras menu) after it was closed and opened again.";
+            text.LoadText(kGeleertText);
         else
             text.LoadText(kReserveBleibt);
         MessageDialog_class::Warning(0, Datenbankpfad.FileNameOfPath() + "\n\n" + text, 0, "", 0, 0);

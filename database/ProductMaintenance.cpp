@@ -25,6 +25,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/NoticeName.h"
 #include "core/NoticeText.h"
 #include "core/ReceivingScope.h"
 #include "core/StringClass.h"
@@ -67,6 +68,19 @@ constexpr int kHinweisEnde = 40134;
 constexpr int kHinweisReparieren = 40136;
 constexpr int kHinweisKomprimieren = 40137;
 constexpr int kHinweisDuplikate = 40138;
+// The compress question about unlisted records that hold exams nobody deleted, and its buttons.
+constexpr int kUngelistetFrageText = 55448;
+constexpr int kEinUngelistetText = 55449;
+constexpr int kUngelistetAnzahlText = 55450;
+constexpr int kEinUebrigerText = 55451;
+constexpr int kUebrigeText = 55452;
+constexpr int kReparierenKnopfText = 55453;
+constexpr int kKomprimierenKnopfText = 55454;
+constexpr int kAbbrechenText = 502;
+// Nothing is removed while a writer that did not give the claim back may deliver writes.
+constexpr int kSpaetesSchreibenText = 55447;
+// Repair leaves a directory it cannot keep a whole copy of as it is.
+constexpr int kNichtNeuAufgebautText = 55455;
 // What a database that cannot be read now meant for the operation.
 constexpr int kNichtRepariertText = 55406;
 constexpr int kNichtKomprimiertText = 55407;
@@ -307,12 +321,8 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
         if (fragen || melden)
             MessageDialog_class::Warning(
                 0,
-                Datenbankpfad.FileNameOfPath() +
-                    "\n\nThis program took the database over from a program that did not give it "
-                    "back and stopped renewing it (it hung, or its computer or share stopped "
-                    "answering). That program may still deliver "
-                    "writes it began, so nothing is removed from the database while this program "
-                    "holds it. Compress it after it was closed and opened again.",
+                Hinweistext(kSpaetesSchreibenText,
+                            {NameImHinweis(std::string(Datenbankpfad.FileNameOfPath()))}),
                 0, "", 0, 0);
         return 1;
     }
@@ -341,16 +351,13 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
         const int uebrige = OhneFrageEntfernbar(art);
         const int antwort = MessageDialog_class::Choice(
             3, 0,
-            Datenbankpfad.FileNameOfPath() + "\n\n" + std::to_string(fremde) +
-                " exam record(s) hold an exam that no entry lists and that nobody deleted. A change "
-                "of the database that was cut off before its end (a program stopped while it wrote "
-                "it) leaves such records. A compress removes these exams for good; Repair lists each "
-                "of them once." +
-                (uebrige > 0 ? " " + std::to_string(uebrige) +
-                                   " other unlisted record(s) are empty or copies of listed exams: a "
-                                   "compress removes them."
-                             : std::string()),
-            "Repair", "Compress", "Cancel", 0, 0, 0);
+            Hinweistext(
+                kUngelistetFrageText,
+                {NameImHinweis(std::string(Datenbankpfad.FileNameOfPath())),
+                 Anzahltext(fremde, 0, kEinUngelistetText, kUngelistetAnzahlText),
+                 uebrige > 0 ? " " + Anzahltext(uebrige, 0, kEinUebrigerText, kUebrigeText) : std::string()}),
+            Hinweistext(kReparierenKnopfText), Hinweistext(kKomprimierenKnopfText),
+            Hinweistext(kAbbrechenText), 0, 0, 0);
         if (Rahmen && WindowCall_class::Wartet(Rahmen))
             return 0;
         if (antwort == MessageDialogBase::kButton1) {
@@ -540,8 +547,8 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
     String_class grund;
     if (!VerzeichnisDarfWeg(bak, grund)) {
         MessageDialog_class::Warning(
-            0, "The directory of the database\n\n" + PhdDatei.DateiName() + "\n\nis not rebuilt. " + grund, 0,
-            "", 0, 0);
+            0, Hinweistext(kNichtNeuAufgebautText, {NameImHinweis(std::string(PhdDatei.DateiName())), grund}),
+            0, "", 0, 0);
         return -1;
     }
 

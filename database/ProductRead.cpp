@@ -36,6 +36,12 @@ constexpr int kUnlesbarGesperrtText = 55401;
 constexpr int kUnlesbarWegText = 55402;
 constexpr int kUnlesbarNichtGeoeffnetText = 55403;
 constexpr int kUnlesbarWiederText = 55404;
+// Another program's change of the pair stands; why the database is read-only here.
+constexpr int kInArbeitText = 55442;
+constexpr int kFremderSchreiberText = 55443;
+constexpr int kAnspruchDesKontosText = 55444;
+constexpr int kFremdesAmAnspruchText = 55445;
+constexpr int kKeinAnspruchText = 55446;
 // Reads that a change of the pair crossed are made again this often before the reader gives up.
 constexpr int kVersuche = 5;
 // After this many exams that cannot be read the rest of a selection is left.
@@ -160,9 +166,7 @@ std::string VelmorinDatenbank_klasse::UnlesbarText(int folge)
 
 void VelmorinDatenbank_klasse::InArbeitMelden(bool steht)
 {
-    const std::string text = "The database\n\n" + std::string(Datenbankpfad) +
-                             "\n\nis being changed by another program just now: its list and exams are read "
-                             "once that is done.";
+    const std::string text = Hinweistext(kInArbeitText, {NameImHinweis(std::string(Datenbankpfad))});
     if (steht) {
         MessageDialog_class::InformationStanding(0, text);
         inArbeitGemeldet_ = text;
@@ -374,30 +378,23 @@ std::string VelmorinDatenbank_klasse::SchreibschutzGrund()
     // (A claim file is far smaller than this.)
     const platform::EntryAtName an =
         anspruch.empty() ? platform::EntryAtName() : platform::LookAtEntry(anspruch, 2048);
+    const std::string datenbank = NameImHinweis(std::string(Datenbankpfad));
     if (!fremderSchreiber_.empty())
-        return "\n\n" + std::string(Datenbankpfad) + "\n\nis written by the program on the computer \"" +
-               fremderSchreiber_ + "\"" +
-               // The account only where it is another's: on a share mounted for one account every
-               // file is this one's, whoever wrote it.
-               (an.stands && !an.ownAccount
-                    ? " (its writer claim " + anspruch + " belongs to the account \"" + an.owner + "\")"
-                    : std::string()) +
-               ", so it is open read-only here. It can be changed here once that program has closed it, or "
-               "once its claim is no longer seen renewed.";
+        return Hinweistext(kFremderSchreiberText,
+                           {datenbank, fremderSchreiber_,
+                            // The account only where it is another's: on a share mounted for one
+                            // account every file is this one's, whoever wrote it.
+                            an.stands && !an.ownAccount
+                                ? Hinweistext(kAnspruchDesKontosText, {NameImHinweis(anspruch), an.owner})
+                                : std::string()});
     if (schreiberFehlt_) {
         // Something at the claim's name that no program writes there: it holds until it is set
         // aside (once nobody is seen changing it).
         if (an.odd)
-            return "\n\n" + std::string(Datenbankpfad) +
-                   "\n\nis open read-only: at the name of its writer claim\n\n" + anspruch + "\n\nstands " +
-                   an.words + " of the account \"" + an.owner +
-                   "\", which is no writer claim. Once nobody is seen changing it, it is set aside and the "
-                   "database is written here.";
-        return "\n\n" + std::string(Datenbankpfad) +
-               "\n\nis open read-only: no writer claim can be made beside it now (" +
-               (anspruch.empty() ? std::string("?") : anspruch) +
-               "; a folder that takes no new file, a full disk or a share that does not answer). It is "
-               "written here once a claim can be made.";
+            return Hinweistext(kFremdesAmAnspruchText,
+                               {datenbank, NameImHinweis(anspruch), EintragMitKonto(an.info, an.unreadable)});
+        return Hinweistext(kKeinAnspruchText,
+                           {datenbank, anspruch.empty() ? std::string("?") : NameImHinweis(anspruch)});
     }
     return std::string();
 }

@@ -214,6 +214,8 @@ TEST_F(ImportPass, AShareThatHangsWithinAPassHoldsUpNoWindow)
 // to what was met (its folder away, or its files only), and the notice goes once it answers again.
 TEST_F(ImportPass, AnUnreachableDatabaseIsToldOnceAndTheNoticeGoesWhenItAnswers)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string ordner = fs::path(target).parent_path().string();
     const struct {
@@ -363,6 +365,8 @@ TEST_F(ImportPass, ANoticeAboutABadFileHoldsUpNoLaterPass)
 // takes writes again, the next pass imports them.
 TEST_F(ImportPass, AFullDiskKeepsTheExamsWaitingWithOneNotice)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     for (int n = 1; n <= 3; ++n)
@@ -405,6 +409,8 @@ TEST_F(ImportPass, AFullDiskKeepsTheExamsWaitingWithOneNotice)
 // and are written once the disk takes them, by a later pass or after a restart, each once.
 TEST_F(ImportPass, BackupCopiesMissedOnAFullDiskAreWrittenLaterEachOnce)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     // A backup much larger than a fresh database.
@@ -602,6 +608,8 @@ TEST_F(ImportPass, WithoutAUsableTargetEveryFileWaits)
 // each exam once, and the notice goes.
 TEST_F(ImportPass, ExamsWaitWhileAnotherComputerWritesTheDatabaseAndAreFiledOnceItStops)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     db->Schliessen();
     db.reset();

@@ -67,7 +67,7 @@ TEST(OutputFile, TheTemporaryOfAKilledWriteGoesAtTheNextStartAndNothingElse)
     // What stands at the other two names since is not what the writer made: another file, and a
     // link (to a file of the same user).
     const auto ersetzt = *Temporaere(ordner, "replaced.csv").begin();
-    fs::remove(ersetzt);
+    fs::rename(ersetzt, ordner + "/moved-away");
     std::ofstream(ersetzt) << "someone else's\n";
     const auto verlinkt = *Temporaere(ordner, "linked.csv").begin();
     const std::string ziel = testenv::FreshDir("link-target") + "/kept.txt";

@@ -65,7 +65,11 @@ TEST(NoticesGo, EachTroubleIsToldOnceAndGoesWithItsCause)
                       {55401, "this account may not enter its folder."},
                       {55402, "its folder or the share it lies on does not answer, or it went away."},
                       {55403, "its files stand there but could not be opened."},
-                      {55404, "Its list and exams are read again once it can be read."}});
+                      {55404, "Its list and exams are read again once it can be read."},
+                      {55430, "%1 of the account \"%2\""},
+                      {55431, "a folder"},
+                      {55434, "a file this program may not read"},
+                      {55435, "a file of %1 bytes"}});
     struct Fall {
         const char* name;
         // Makes the trouble (the folder, the pair's base); the database is open or not.
