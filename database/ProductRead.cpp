@@ -195,6 +195,16 @@ void VelmorinDatenbank_klasse::ListeNeuLesen(bool melden)
         NoticeCause_class::Tell(GeaendertUrsache(Basispfad), kGeaendertText, "");
         geaendertGemeldet_ = true;
     }
+    // The row the user works on: rebuilt, the list would mark its first row, and the other
+    // program's filing or sorting moves the rows, so that Enter, the Display menu and a display's
+    // title would name another exam than the one the user marked.
+    String_class aktuelleZeile;
+    if (testlisteFenster_ && testlisteFenster_->Listbox()) {
+        int zeile = -1;
+        aktuelleZeile = testlisteFenster_->Listbox()->AktuellerEintrag(zeile);
+        if (zeile < 0)
+            aktuelleZeile.clear();
+    }
     for (int versuch = 1;; ++versuch) {
         StandLesen();
         if (!testlisteFenster_)
@@ -203,6 +213,15 @@ void VelmorinDatenbank_klasse::ListeNeuLesen(bool melden)
         testlisteFenster_->Aktualisieren();
         if (PaarStandAufDisk() == stand_ || versuch >= kVersuche)
             break;
+    }
+    // It stays on its entry where that still stands (else the first row is marked, as after any
+    // rebuild).
+    if (testlisteFenster_ && !aktuelleZeile.IsBlank()) {
+        const int zeile = PhdDatei.ZeileSuchenFelder(aktuelleZeile, 0, 4);
+        if (zeile >= 0) {
+            testlisteFenster_->ZeileSichtbarMachen(zeile);
+            testlisteFenster_->StatusAktualisieren();
+        }
     }
     if (melden && testlisteFenster_)
         testlisteFenster_->NachVorneHolen();

@@ -463,6 +463,41 @@ TEST(TestList, TwentyRowsMatchTheGoldenPicture)
 // Asked for a display through the Display menu (as the script handler asks, not through a key),
 // the list marks the exams of the current row's patient, which the displays are given, and its
 // counter counts what it marks.
+// A program that views a database another program writes keeps the row the user marked on its
+// exam when the other program files exams before it: Enter and the displays act on the marked
+// row, which must not become another patient's.
+TEST(TestList, AViewersMarkedRowStaysOnItsExamWhenAnotherProgramFilesBeforeIt)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32003);
+    Testliste schreiber(12);
+    TestlisteFenster_klasse fenster;
+    fenster.Liste()->setFixedSize(640, fenster.Liste()->Zeilenhoehe() * 20);
+    fenster.show();
+    VelmorinDatenbank_klasse leser;
+    leser.TestlisteSetzen(&fenster);
+    ASSERT_EQ(leser.Oeffnen(std::string(schreiber.db.Datenbankpfad)), 1);
+    ASSERT_EQ(leser.IstSchreibgeschuetzt(), 1);
+    ASSERT_EQ(leser.Initialisieren(), 1);
+    const int y = 5 * fenster.Liste()->Zeilenhoehe() + 2;
+    QTest::mouseClick(fenster.Liste(), Qt::LeftButton, Qt::NoModifier, QPoint(20, y));
+    int zeile = -1;
+    ASSERT_EQ(std::string(fenster.Liste()->AktuellerEintrag(zeile)).substr(0, 10), "P005, Test");
+
+    ExamTabelle neu;
+    neu.Dazu(Exam("A000, Erste", 40));
+    neu.Dazu(Exam("A001, Zweite", 41));
+    ASSERT_EQ(schreiber.db.RohdatenEinfuegen(&neu.tabelle, 0, 0, 1), 2);
+    EXPECT_NE(leser.AenderungVonAussenPruefen(), 0);
+    const String_class text = fenster.Liste()->AktuellerEintrag(zeile);
+    EXPECT_EQ(zeile, 7);
+    EXPECT_EQ(std::string(text).substr(0, 10), "P005, Test");
+    EXPECT_NE(fenster.Liste()->Auswahl().GetAt(7), nullptr);
+    EXPECT_EQ(fenster.Liste()->Auswahl().GetCount(), 1);
+    EXPECT_EQ(fenster.Feld(4014)->text(), " 1");
+    leser.Schliessen();
+}
+
 TEST(TestList, TheDisplayMenuMarksThePatientsExamsAndTheCounterCountsThem)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
