@@ -50,6 +50,7 @@
 #include "core/MemoryManager.h"
 #include "core/NoticeCause.h"
 #include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
@@ -81,6 +82,13 @@
 
 namespace {
 constexpr const char* kQuelle = ".\\Source\\Import";
+// Received exams that cannot be written into the database or the import backup, or that wait for
+// a database another program writes; a filed exam's file that could not be deleted.
+constexpr int kNichtGeschriebenText = 55462;
+constexpr int kSicherungNichtGeschriebenText = 55463;
+constexpr int kWartenAufSchreiberText = 55464;
+constexpr int kSpaeterGeloeschtText = 55465;
+constexpr int kAnderesProgrammHaeltText = 55466;
 constexpr const char* kWartendMuster = "*.gftemp";
 constexpr const char* kAktivMuster = "*.gfactiv";
 constexpr const char* kWartend = ".gftemp";
@@ -340,18 +348,12 @@ void SchreibfehlerMelden(const String_class& datenbank, bool sicherung)
     if (zuletzt != 0 && jetzt - zuletzt < kSchreibNotizAbstand && jetzt >= zuletzt)
         return;
     zuletzt = jetzt;
-    const String_class was = sicherung ? "the import backup" : "the database";
-    const String_class folge =
-        sicherung ? "The exams are in the database; their backup copies wait and are written "
-                    "into the backup by the import once it can be written again. Nothing "
-                    "more needs to be done then."
-                  : "The received exams wait and are imported once it can be written.";
     // The cause is not known here: a full disk, a folder made read-only, a file another program
     // holds open (a share refuses to replace it then). It goes once the exams are written there.
     NoticeCause_class::Tell(SchreibfehlerUrsache(datenbank, sicherung), 0,
-                            "Received exams cannot be written into " + was + ":\n\n     " + datenbank +
-                                "\n\nThe disk may be full, the folder\n\n     " + datenbank.FolderOfPath() +
-                                "\n\nmay not be writable, or another program holds the files open. " + folge);
+                            Hinweistext(sicherung ? kSicherungNichtGeschriebenText : kNichtGeschriebenText,
+                                        {NameImHinweis(std::string(datenbank)),
+                                         NameImHinweis(std::string(datenbank.FolderOfPath()))}));
 }
 
 // The standing notices of open databases that another program writes (on this computer or
@@ -370,9 +372,8 @@ void FremdGeschriebenMelden(bool warten)
                 continue;
             // Why it is read-only here, by the writer claim's file and the account that owns it
             // beside the computer it names (any account of the group may keep one renewed).
-            jetzt[datenbank->Datenbankpfad] = "Received exams wait: the database" +
-                                              datenbank->SchreibschutzGrund() +
-                                              " The exams stay in the exchange folder until then.";
+            jetzt[datenbank->Datenbankpfad] =
+                Hinweistext(kWartenAufSchreiberText, {datenbank->SchreibschutzGrund()});
         }
     }
     for (const auto& [name, text] : gezeigt) {
@@ -589,12 +590,11 @@ int SkriptHandler_klasse::ImportPufferFreigeben(Table_class& table, int deleteFi
         if (fehler == EACCES || fehler == EPERM)
             ursache = "\n\nCheck write permission in the EXCHANGE DIRECTORY !";
         else if (fehler == EBUSY || fehler == ETXTBSY)
-            ursache = "\n\nAnother program holds it open.";
+            ursache = "\n\n" + Hinweistext(kAnderesProgrammHaeltText);
         else if (fehler != 0)
             ursache = "\n\n(" + std::string(std::strerror(fehler)) + ")";
-        const std::string text = "\n\nFile name:   " + NameImHinweis(geblieben) +
-                                 "\n\nIts exam is in the database; the file is deleted by a later import." +
-                                 ursache;
+        const std::string text = "\n\nFile name:   " + NameImHinweis(geblieben) + "\n\n" +
+                                 Hinweistext(kSpaeterGeloeschtText) + ursache;
         erledigtGemeldet_[geblieben] = text;
         MessageDialog_class::WarningStanding(kNichtLoeschbarText, text);
     }

@@ -11,6 +11,7 @@
 #include "app/ScriptHandler.h"
 #include "core/NoticeCause.h"
 #include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/Options.h"
 #include "core/System.h"
 #include "database/Document.h"
@@ -23,6 +24,9 @@
 namespace {
 constexpr int kWarnAbstand = 300;               // seconds between two warnings of a backup not working
 constexpr int64_t kAbschlussAbstandMs = 10000;  // between two opens that settle the backup's mark
+// A database the import cannot reach: its files, or its folder.
+constexpr int kDateienNichtLesbarText = 55460;
+constexpr int kOrdnerNichtErreichbarText = 55461;
 
 // The notice that an open database cannot be reached: it stands without holding up the import,
 // once while the trouble lasts, and is taken down once the database answers again. It names the
@@ -37,14 +41,9 @@ std::string UnerreichbarText(const String_class& datenbank)
 {
     const String_class ordner = datenbank.FolderOfPath();
     if (platform::IsFolder(std::string(ordner)))
-        return "The database cannot be read now:\n\n     " + datenbank +
-               "\n\nIts folder answers, but its files could not be opened there again (they went, or "
-               "this program may not read them now). The received exams wait and are filed into it as "
-               "soon as it can be read again; nothing needs to be done then.";
-    return "The database cannot be reached:\n\n     " + datenbank + "\n\nIts folder\n\n     " + ordner +
-           "\n\ncannot be opened (a network share or a disk that went away). The received exams "
-           "wait and are filed into it as soon as it can be reached again; nothing needs to be "
-           "done then.";
+        return Hinweistext(kDateienNichtLesbarText, {NameImHinweis(std::string(datenbank))});
+    return Hinweistext(kOrdnerNichtErreichbarText,
+                       {NameImHinweis(std::string(datenbank)), NameImHinweis(std::string(ordner))});
 }
 
 void UnerreichbarMelden(const String_class& datenbank)

@@ -1,5 +1,5 @@
-// The start-up clean-up of the import's folders: what processes killed in the middle of a write
-// left behind.
+// The start-up clean-up of the import's folders, and of the outputs' temporary files: what
+// processes killed in the middle of a write left behind.
 #include <QtGlobal>
 #include <set>
 #include <string>
@@ -7,6 +7,7 @@
 #include "app/ScriptHandler.h"
 #include "core/Options.h"
 #include "core/System.h"
+#include "platform/OutputNotes.h"
 #include "visualfield/RawExamFile.h"
 
 int SkriptHandler_klasse::VerwaisteResteEntfernen()
@@ -28,6 +29,12 @@ int SkriptHandler_klasse::VerwaisteResteEntfernen()
             qInfo("Start-up: removed %s%s, left by a write that never ended", verzeichnis.c_str(),
                   name.c_str());
         entfernt += static_cast<int>(namen.size());
+    }
+    // The temporary files of exports and other outputs a killed writer of this user left beside
+    // their targets, wherever they are.
+    for (const std::string& temp : platform::RemoveLeftOutputTemps()) {
+        qInfo("Start-up: removed %s, left by an output that never ended", temp.c_str());
+        ++entfernt;
     }
     return entfernt;
 }

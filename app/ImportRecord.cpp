@@ -19,6 +19,8 @@
 
 #include "core/HolderFile.h"
 #include "core/MessageService.h"
+#include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/ReceivingScope.h"
 #include "platform/AtomicFile.h"
 #include "platform/EntryAside.h"
@@ -37,6 +39,8 @@ constexpr const char* kVermerk = "RxDLL_Import_";
 constexpr const char* kVermerkMuster = "RxDLL_Import_*.dat";
 // How many digits of the identity's token the name carries.
 constexpr std::size_t kKennungZeichen = 8;
+// Exams in work wait for the pass of another program whose record is renewed.
+constexpr int kFremderPassText = 55457;
 
 // How often the record is renewed: well inside the half hour.
 constexpr int kStandardTaktMs = 60000;
@@ -178,9 +182,7 @@ void ErneuertMelden(const std::string& pfad, const halterdatei::Inhalt& inhalt)
         pfad.c_str(), an.owner.c_str(), computer.c_str());
     MessageService_class::ShowWarningStanding(
         MessageService_class::Build::Normal, 0,
-        "Exams in work wait for the import of another program: its record\n\n    " + pfad +
-            "\n\nof the account \"" + an.owner + "\", naming the computer \"" + computer +
-            "\", is renewed. They are given back here once it has not changed for half an hour.");
+        Hinweistext(kFremderPassText, {NameImHinweis(pfad), an.owner, computer}));
 }
 
 // Forgets the records told in `ordner` that no longer stand there (`stehen`): one made at such a

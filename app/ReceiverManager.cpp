@@ -14,6 +14,8 @@
 #include "app/ReceiverInstance.h"
 #include "core/FolderAnswers.h"
 #include "core/MessageService.h"
+#include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
@@ -38,6 +40,13 @@ constexpr int kAnderesProgrammText = 32875;
 constexpr int kMehrereText = 40104;
 constexpr int kAgentAktivText = 61529;       // "(Lumdrake active)" after the devices
 constexpr int kEmpfaengerAktivText = 61530;  // "(%1 active on %2)": program and computer
+// What stood at the binding lock's name and was set aside: removed, or kept under another name.
+constexpr int kSperreEntferntText = 55458;
+constexpr int kSperreBeiseiteText = 55459;
+// Why the special exchange folder cannot be written: its file system refuses to open a file for
+// reading and writing at once; no cause known.
+constexpr int kLesenUndSchreibenText = 55469;
+constexpr int kUnbekannterFehlerText = 55470;
 // The device of a COM port is not there; not every configured port could be bound.
 constexpr int kGeraetFehltText = 55187;
 constexpr int kAustauschFehltText = 55189;
@@ -156,9 +165,11 @@ public:
             // What stood at the lock's name and was set aside, as nobody renewed it, is told on
             // screen once the binding is decided.
             if (!sperre_.SetAside().empty()) {
-                const std::string text = "At the binding lock\n\n    " + pfad + "\n\nstood " +
-                                         sperre_.SetAside() +
-                                         ", which stood there longer than a binding takes: it was set aside.";
+                const platform::OwnedLockFile::Aside& was = sperre_.SetAsideFacts();
+                const std::string text =
+                    Hinweistext(was.left.empty() ? kSperreEntferntText : kSperreBeiseiteText,
+                                {NameImHinweis(pfad), EintragMitKonto(was.entry, was.unreadable),
+                                 NameImHinweis(was.left)});
                 GehalteneMeldungen::Melden([text] { MessageDialog_class::WarningStanding(0, text); });
             }
             if (ergebnis != platform::OwnedLockFile::Result::Held)
@@ -654,11 +665,11 @@ void ReceiverManager_klasse::AustauschOrdnerPruefen()
             if (System_klasse::VerzeichnisBeschreibbar(sonder) != 1) {
                 const int fehler = errno;
                 // What the folder's file system refuses, where that is the cause, said plainly.
-                const std::string verweigert = platform::FileSystemRefusal(std::string(sonder));
+                const bool verweigert = !platform::FileSystemRefusal(std::string(sonder)).empty();
                 text = "\n\n" + std::string(sonder) + "\n\n" +
-                       (!verweigert.empty() ? verweigert
-                        : fehler != 0       ? std::string(std::strerror(fehler))
-                                            : std::string("unknown error")) +
+                       (verweigert    ? Hinweistext(kLesenUndSchreibenText)
+                        : fehler != 0 ? std::string(std::strerror(fehler))
+                                      : Hinweistext(kUnbekannterFehlerText)) +
                        "\n\n-> " + std::string(System_klasse::ExchangeVerzeichnis());
             }
         }

@@ -101,7 +101,8 @@ public:
     // living program took (it may wait in a dialog of its pass) stays its own. Returns the count.
     int VerwaisteDateienZurueckgeben();
     // The start-up clean-up of what killed processes left: stale temporary files of the exam
-    // files, the polling stamp, the options file and the log's device file copies. Returns the
+    // files, the polling stamp, the options file and the log's device file copies, and the
+    // temporary files of this user's outputs (an export) beside their targets. Returns the
     // number removed.
     int VerwaisteResteEntfernen();
     // The exams counted by the last pass (tests and the benchmark read it).

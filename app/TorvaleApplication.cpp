@@ -29,6 +29,8 @@
 #include "core/List.h"
 #include "core/MemoryManager.h"
 #include "core/NoticeCause.h"
+#include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
@@ -75,6 +77,9 @@ constexpr int kLogNotWrittenText = 55075;
 constexpr int kWartendesSetupText = 55116;
 constexpr int kKeinEmpfaengerText = 55165;
 constexpr int kDateiFehltText = 55064;  // "The file does not exist:"
+// A database the command line named that waits to be opened: it stands, or its folder is away.
+constexpr int kNichtGeoeffnetText = 55467;
+constexpr int kOrdnerWegText = 55468;
 constexpr int kPruefungsdateienText = 55166;
 constexpr int kAlleDateienText = 61500;
 
@@ -642,19 +647,14 @@ void TorvaleApplikation_klasse::WartendeDatenbankOeffnen()
     // A database whose file stands and that still could not be opened: what the open met was
     // told by it; this says that it is tried again.
     if (stand) {
-        NoticeCause_class::Tell(ursache, 0,
-                                "The database\n\n" + wartendeDatenbank_ +
-                                    "\n\nstands but could not be opened now. It is tried again "
-                                    "every 20 seconds; the received exams wait until then.");
+        NoticeCause_class::Tell(
+            ursache, 0, Hinweistext(kNichtGeoeffnetText, {NameImHinweis(std::string(wartendeDatenbank_))}));
         return;
     }
     // "The file does not exist:", as it is told for any file of the command line, with what
     // follows for a database; it stands and holds nothing up.
     NoticeCause_class::Tell(ursache, kDateiFehltText,
-                            "\n\n" + wartendeDatenbank_ +
-                                "\n\nIts folder may be away (a network share, a disk). The "
-                                "database is opened as soon as it can be reached; the "
-                                "received exams wait until then.");
+                            Hinweistext(kOrdnerWegText, {NameImHinweis(std::string(wartendeDatenbank_))}));
 }
 
 String_class TorvaleApplikation_klasse::ZuletztGeoeffneteDatei(int index, int fullPath) const

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -779,8 +780,14 @@ int File_klasse::ZeileAnhaengen(const char* text)
         datei_->Write(zeile.data(), zeile.size());
         datei_->Flush();
         const int fehlerflag = datei_->ErrorIndicator();
-        if (fehlerflag != 0)
-            Velmorin_klasse::FehlerMelden(-2, "ZeileAnhaengen", kQuelle, 2142);
+        if (fehlerflag != 0) {
+            // Kept for a caller that tells the failure itself (FehlerAnzeigen off): a full disk is
+            // no fault of the program.
+            fehler_.Setzen(-2, fehlerflag, kFileErrorWrite);
+            fehler_.Systemfehler = errno;
+            if (fehlerAnzeigen_)
+                Velmorin_klasse::FehlerMelden(-2, "ZeileAnhaengen", kQuelle, 2142);
+        }
         datei_->Seek(0, SEEK_SET);
         datei_->ClearError();
         return fehlerflag;

@@ -36,6 +36,7 @@ void FileError_klasse::Leeren()
     fehlerflag_ = 0;
     meldung_[0] = '\0';
     Art = 0;
+    Systemfehler = 0;
 }
 
 void FileError_klasse::Setzen(int code, int fehlerflag, int art)

@@ -53,6 +53,9 @@ public:
 
     int Code = 0;  // 0, or the failing operation's small negative code
     int Art = 0;   // kind of failure (kFileError...)
+    // The system's error number of a failed write where the operation keeps it (a full disk:
+    // ENOSPC), else 0.
+    int Systemfehler = 0;
 
 private:
     int fehlerflag_ = 0;

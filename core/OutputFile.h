@@ -3,7 +3,8 @@
 // perimeter): it is written whole or not at all. The lines go into a new temporary file beside the
 // target (platform/AtomicFile.h), which takes the target's name only once it is complete, written
 // through to the disk; a stop at any moment leaves the earlier file, or none, under that name,
-// never a part of the new one. A write that is given up (or fails) takes its temporary away.
+// never a part of the new one. A write that is given up (or fails) takes its temporary away; the
+// temporary of a write that was killed goes at the program's next start (platform/OutputNotes.h).
 //
 // Use:
 //     File_klasse datei;  datei.NameSetzen(ziel);
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "platform/FileClaim.h"
+#include "platform/OutputNotes.h"
 
 class File_klasse;
 
@@ -37,9 +39,14 @@ public:
     // Gives the write up: the temporary file goes, the target stays as it was. `datei` must be
     // closed (or never opened through Beginnen) first.
     void Verwerfen();
+    // The system's error number of the step that failed (Beginnen, Abschliessen): ENOSPC for a
+    // full disk; 0 when none did or the step kept none.
+    int Fehler() const { return fehler_; }
 
 private:
+    int fehler_ = 0;
     std::string ziel_;
     std::string temp_;
     platform::FileClaim claim_;
+    platform::OutputTempNote notiz_;
 };

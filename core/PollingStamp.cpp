@@ -23,6 +23,8 @@
 #include "core/HolderFile.h"
 #include "core/MessageService.h"
 #include "core/NoticeCause.h"
+#include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "core/Zeit.h"
@@ -39,6 +41,15 @@
 
 namespace {
 const char* const kStempelName = "RxDLL_LastPolling.dat";
+
+// What was set aside at the stamp's name (removed, or kept under another name); another program's
+// stamp where this one expected its own, naming that program (or none).
+constexpr int kStempelEntferntText = 55436;
+constexpr int kStempelBeiseiteText = 55437;
+constexpr int kFremderStempelText = 55438;
+constexpr int kDesKontosText = 55439;
+constexpr int kProgrammAufText = 55440;
+constexpr int kAnderesProgrammText = 55441;
 
 // A stamp of a writer that cannot be seen running from here, unchanged for this many seconds as
 // this program watches it (or that old on the share), is stale.
@@ -304,9 +315,8 @@ void FremdesBeiseite(const std::string& pfad, const struct stat& an)
         platform::WriteErrorLineRaw(zeile.c_str());
         MessageService_class::ShowWarningStanding(
             MessageService_class::Build::Normal, 0,
-            "At the polling stamp\n\n    " + pfad + "\n\nstood " + was +
-                ", which no program renewed: it was set aside" +
-                (geblieben.empty() ? std::string(" (removed).") : " and is kept as\n\n    " + geblieben));
+            Hinweistext(geblieben.empty() ? kStempelEntferntText : kStempelBeiseiteText,
+                        {NameImHinweis(pfad), EintragMitKonto(an, unlesbar), NameImHinweis(geblieben)}));
     }
     platform::ForgetRenewal(pfad);
 }
@@ -327,16 +337,17 @@ void FremdenStempelMelden(const String_class& verzeichnis, const std::string& pf
     Stempel stempel;
     const bool gelesen = StempelLesen(pfad, stempel);
     const platform::EntryAtName an = platform::LookAtEntry(pfad, halterdatei::kGroessteDatei);
-    const std::string wer = gelesen && !stempel.Programm().empty()
-                                ? stempel.Programm() + " on " +
-                                      (stempel.Computer().empty() ? std::string("?") : stempel.Computer())
-                                : std::string("another program");
+    const std::string wer =
+        gelesen && !stempel.Programm().empty()
+            ? Hinweistext(
+                  kProgrammAufText,
+                  {stempel.Programm(), stempel.Computer().empty() ? std::string("?") : stempel.Computer()})
+            : Hinweistext(kAnderesProgrammText);
     NoticeCause_class::Tell(
         FremderStempelUrsache(verzeichnis), 0,
-        "Another program's polling stamp stands where this program expected its own:\n\n    " + pfad +
-            (an.stands ? " (of the account \"" + an.owner + "\")" : std::string()) + "\n\nIt names " + wer +
-            ", which receives from this exchange folder now. This program leaves the "
-            "receiving there to it.");
+        Hinweistext(
+            kFremderStempelText,
+            {NameImHinweis(pfad), an.stands ? Hinweistext(kDesKontosText, {an.owner}) : std::string(), wer}));
 }
 }  // namespace
 

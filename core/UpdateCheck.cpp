@@ -8,7 +8,9 @@
 
 #include "core/Datum.h"
 #include "core/MessageService.h"
+#include "core/NoticeName.h"
 #include "core/NoticeService.h"
+#include "core/NoticeText.h"
 #include "core/System.h"
 #include "core/Utilities.h"
 #include "platform/AtomicFile.h"
@@ -24,6 +26,7 @@ constexpr int kNeuerFrage = 597;
 constexpr int kDownloaderFehlt = 608;
 constexpr int kDownloadFehler = 612;
 constexpr int kDownloadFrage = 613;
+constexpr int kNichtGestartetText = 55471;  // the downloader is not trusted, and why
 constexpr const char* kStempel = "LastLocalSetupSearch.dat";
 constexpr const char* kDownloader = "Velmorin-Downloader";
 constexpr const char* kInstalliert = "VelmorinInstalledVersion.dat";
@@ -92,8 +95,10 @@ void WartenSolange(const String_class& pfad, int sekunden)
 bool Starten(const String_class& pfad)
 {
     std::string grund;
-    if (!platform::ProgramTrusted(pfad, grund)) {
-        Warnung(0, "UPDATE\n\nThe downloader is not started (" + grund + "):\n\n" + pfad);
+    platform::TrustRefusal warum = platform::TrustRefusal::None;
+    if (!platform::ProgramTrusted(pfad, grund, warum)) {
+        Warnung(0, Hinweistext(kNichtGestartetText,
+                               {NichtVertrauenswuerdigText(warum), NameImHinweis(std::string(pfad))}));
         return false;
     }
     return platform::StartProgram(pfad.c_str(), {});

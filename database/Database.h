@@ -77,6 +77,10 @@ public:
     virtual int Suchen(const String_class* text, int weiter, int mitDialog, int einmal);
     virtual int Reparieren(int) { return 0; }
     virtual int Komprimieren(int, int) { return 0; }
+    // The exam records a compress by the user's word removes without asking about them (what the
+    // test list's reserve line counts): never an exam that no entry lists, which Repair lists
+    // again.
+    virtual int KomprimierbarAnzahl() { return Status.Reserve > 0 ? Status.Reserve : 0; }
     virtual int ZeilenPufferLaden(void*) { return 0; }
     virtual int ZeilenHook(void*) { return 0; }
     virtual int ZeilenSelektieren() { return 0; }

@@ -76,6 +76,9 @@ public:
     // (this program took the database over from one that did not give it back); -1 the new files
     // could not be written (the pair is unchanged).
     int Komprimieren(int fragen, int melden) override;
+    // The unlisted records that are empty (deletions among them) or copies of listed exams, counted
+    // once for each state of the pair; an unlisted record that holds an exam does not count.
+    int KomprimierbarAnzahl() override;
     // The records whose exams were deleted (emptied) in this program since it took the claim, the
     // only ones a compress that runs by itself (at the close, after a deletion) removes.
     const std::set<int>& HierGeloescht() const { return hierGeloescht_; }
@@ -182,6 +185,11 @@ public:
     // and answer; false while they cannot be reached (nothing is written into it then).
     bool DateienWiederAnbinden();
     bool JetztUnlesbar() override;
+    // The notice that the database cannot be read now, with the cause seen at its files (this
+    // account may not enter its folder; the folder or its share does not answer or went; the files
+    // stand but cannot be opened) and `folge`, what that meant for the operation (a text id, 0
+    // for none).
+    std::string UnlesbarText(int folge);
     // True while both open files are the ones their names lead to now (the same device and inode
     // as a fresh look at each name); a file not open counts as the one.
     bool DateienAmPfad();
@@ -275,6 +283,15 @@ private:
     // of these) holds, or an exam no entry lists (also a record that cannot be read now). Without
     // `kopien` every record that holds something counts as an exam (the listed ones are not read).
     void UngelistetEinordnen(const std::vector<bool>& ungelistet, std::vector<Ungelistet_>& art, bool kopien);
+    // Of these, the records a compress by the user's word removes without a question about them:
+    // the empty ones and the copies.
+    static int OhneFrageEntfernbar(const std::vector<Ungelistet_>& art);
+    struct Komprimierbar_ {
+        PaarStand stand;
+        int eintraege = -1;
+        int reserve = -1;
+        int anzahl = 0;
+    } komprimierbar_;
     // Unlisted records that hold something were kept by a compress of its own: said on the error
     // output once for each database and count.
     void UngelistetBehaltenMelden(int anzahl);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/MemoryManager.h"
+#include "core/NoticeText.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "database/CaptureLock.h"
@@ -19,8 +20,20 @@
 namespace {
 
 constexpr const char* kQuelle = "VelmoBnk";
-constexpr int kBerichtDuplikate = 55072;  // text ids
+// The exams an insert left out because the database held them already.
+constexpr int kSchonDaText = 55418;
+constexpr int kVonEinesSchonDaText = 55419;
+constexpr int kVonSchonDaText = 55420;
+constexpr int kKeineGespeichertText = 55421;
+constexpr int kEineGespeichertText = 55422;
+constexpr int kGespeichertText = 55423;
+// How many exams a deletion deleted: one, more (none: 55018).
+constexpr int kEinGeloeschtText = 55413;
+constexpr int kGeloeschtText = 55414;
 constexpr int kReserveBleibt = 606;
+// The deleted exams were only emptied: nothing is removed while a writer that did not give the
+// claim back may deliver writes.
+constexpr int kGeleertText = 55456;
 constexpr int kLoeschenTitel = 40132;
 constexpr const char* kLoeschenText = "The records are now deleted. Please wait...";
 
@@ -91,11 +104,16 @@ int VelmorinDatenbank_klasse::RohdatenEinfuegen(Table_class* exams, int ausImpor
         if (PhfDatei.FehlerAnzeigen())
             MessageDialog_class::Information(55071, "", 0, "", 0, 0);
     } else if (!leise && r - s > 0) {
-        String_class bericht;
-        bericht.LoadText(kBerichtDuplikate);
-        bericht.Replace("%0", String_class(static_cast<long>(r)), 1, 0);
-        bericht.Replace("%1", String_class(static_cast<long>(r - s)), 1, 0);
-        bericht.Replace("%2", String_class(static_cast<long>(s)), 1, 0);
+        // Of how many exams how many were there already, and how many were stored: in sentences
+        // that say one as one.
+        const long doppelt = static_cast<long>(r - s);
+        const std::string bericht = r == 1
+                                        ? Hinweistext(kSchonDaText)
+                                        : Hinweistext(doppelt == 1 ? kVonEinesSchonDaText : kVonSchonDaText,
+                                                      {std::to_string(r), std::to_string(doppelt)}) +
+                                              " " +
+                                              Anzahltext(static_cast<long>(s), kKeineGespeichertText,
+                                                         kEineGespeichertText, kGespeichertText);
         if (einfuegen)
             MessageDialog_class::Information(0, bericht, 0, "", 0, 0);
         else
@@ -234,13 +252,11 @@ int VelmorinDatenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, 
     if (titel.find("RESERVE") != std::string::npos)
         komprimieren = 0;
     if (melden && ergebnis >= 0) {
-        if (ergebnis > 0) {
-            String_class text;
-            text.LoadText(32802);
-            MessageDialog_class::Information(0, String_class(ergebnis) + "   " + text, 0, "", 0, 0);
-        } else {
+        if (ergebnis > 0)
+            MessageDialog_class::Information(0, Anzahltext(ergebnis, 0, kEinGeloeschtText, kGeloeschtText), 0,
+                                             "", 0, 0);
+        else
             MessageDialog_class::Information(55018, "", 0, "", 0, 0);
-        }
     }
     if (KomprimierenNachLoeschen(komprimieren) != 0 && fragen) {
         String_class text;
@@ -248,11 +264,7 @@ int VelmorinDatenbank_klasse::RecordsLoeschen(Table_class* auswahl, int fragen, 
         // claim back may still deliver writes: the deleted exams are emptied, and go at a compress
         // once the database was opened again.
         if (SpaetesSchreibenMoeglich())
-            text =
-                "The deleted exams were emptied; their records still take room in the exam file. This "
-                "program took the database over from a program that did not give it back and may still "
-                "deliver writes, so nothing is removed from the database while this program holds it. "
-                "Compress it (Extras menu) after it was closed and opened again.";
+            text.LoadText(kGeleertText);
         else
             text.LoadText(kReserveBleibt);
         MessageDialog_class::Warning(0, Datenbankpfad.FileNameOfPath() + "\n\n" + text, 0, "", 0, 0);

@@ -25,6 +25,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/ReceivingScope.h"
 #include "core/StringClass.h"
 #include "database/CaptureLock.h"
@@ -55,7 +57,10 @@ constexpr int kLeerText = 32855;
 constexpr int kKopienText = 32856;
 constexpr int kFrageUngelistet = 32858;
 constexpr int kReparierenFrage = 32848;
-constexpr int kDuplikateGefunden = 32801;
+// How many double exams were found: none, one, more.
+constexpr int kKeineDuplikateText = 55415;
+constexpr int kEinDuplikatText = 55416;
+constexpr int kDuplikateText = 55417;
 constexpr int kNichtGeschrieben = 55110;
 constexpr int kHinweisTitel = 40132;
 constexpr int kHinweisAnfang = 40133;
@@ -63,6 +68,22 @@ constexpr int kHinweisEnde = 40134;
 constexpr int kHinweisReparieren = 40136;
 constexpr int kHinweisKomprimieren = 40137;
 constexpr int kHinweisDuplikate = 40138;
+// The compress question about unlisted records that hold exams nobody deleted, and its buttons.
+constexpr int kUngelistetFrageText = 55448;
+constexpr int kEinUngelistetText = 55449;
+constexpr int kUngelistetAnzahlText = 55450;
+constexpr int kEinUebrigerText = 55451;
+constexpr int kUebrigeText = 55452;
+constexpr int kReparierenKnopfText = 55453;
+constexpr int kKomprimierenKnopfText = 55454;
+constexpr int kAbbrechenText = 502;
+// Nothing is removed while a writer that did not give the claim back may deliver writes.
+constexpr int kSpaetesSchreibenText = 55447;
+// Repair leaves a directory it cannot keep a whole copy of as it is.
+constexpr int kNichtNeuAufgebautText = 55455;
+// What a database that cannot be read now meant for the operation.
+constexpr int kNichtRepariertText = 55406;
+constexpr int kNichtKomprimiertText = 55407;
 
 // The busy notice of one operation; Verbergen keeps it up for a least time first.
 class Hinweis {
@@ -198,6 +219,33 @@ void VelmorinDatenbank_klasse::UngelistetEinordnen(const std::vector<bool>& unge
     }
 }
 
+int VelmorinDatenbank_klasse::OhneFrageEntfernbar(const std::vector<Ungelistet_>& art)
+{
+    return static_cast<int>(std::count_if(art.begin(), art.end(), [](Ungelistet_ a) {
+        return a == Ungelistet_::Leer || a == Ungelistet_::Kopie;
+    }));
+}
+
+int VelmorinDatenbank_klasse::KomprimierbarAnzahl()
+{
+    if (Status.Reserve <= 0 || !PhdDatei.Datei() || !PhfDatei.Datei())
+        return 0;
+    if (komprimierbar_.stand == stand_ && komprimierbar_.eintraege == Status.Eintraege &&
+        komprimierbar_.reserve == Status.Reserve)
+        return komprimierbar_.anzahl;
+    // Read as the user's compress reads them; a record that cannot be read counts as an exam, and
+    // is not told here (the status line is no reader the user asked for).
+    const int vorher = PhfDatei.FehlerAnzeigen();
+    PhfDatei.FehlerAnzeigen() = 0;
+    std::vector<bool> ungelistet;
+    std::vector<Ungelistet_> art;
+    if (Ungelistet(ungelistet))
+        UngelistetEinordnen(ungelistet, art, true);
+    PhfDatei.FehlerAnzeigen() = vorher;
+    komprimierbar_ = {stand_, Status.Eintraege, Status.Reserve, OhneFrageEntfernbar(art)};
+    return komprimierbar_.anzahl;
+}
+
 void VelmorinDatenbank_klasse::UngelistetBehaltenMelden(int anzahl)
 {
     // On the error output, once for each database and count: a close may find nobody at the
@@ -221,6 +269,14 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
             SchreibschutzMelden(1);
         return 0;
     }
+    // A folder that cannot be read now is told as such (the user's compress), never passed over.
+    const auto unlesbar = [&] {
+        if (fragen || melden)
+            MessageDialog_class::Warning(0, UnlesbarText(kNichtKomprimiertText), 0, "", 0, 0);
+        return 1;
+    };
+    if (!DateienWiederAnbinden())
+        return unlesbar();
     // Written only as the holder of the writer claim, into the pair as this program left it.
     if (!VorAenderung())
         return 0;
@@ -231,7 +287,7 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
         PhfDatei.Schliessen();
         QThread::msleep(200);
         if (PhdDatei.Oeffnen(String_class()) != 0 || PhfDatei.Oeffnen(String_class()) != 0)
-            return 1;
+            return unlesbar();
     }
 
     const int e = PhdDatei.EintragAnzahl();
@@ -265,12 +321,8 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
         if (fragen || melden)
             MessageDialog_class::Warning(
                 0,
-                Datenbankpfad.FileNameOfPath() +
-                    "\n\nThis program took the database over from a program that did not give it "
-                    "back and stopped renewing it (it hung, or its computer or share stopped "
-                    "answering). That program may still deliver "
-                    "writes it began, so nothing is removed from the database while this program "
-                    "holds it. Compress it after it was closed and opened again.",
+                Hinweistext(kSpaetesSchreibenText,
+                            {NameImHinweis(std::string(Datenbankpfad.FileNameOfPath()))}),
                 0, "", 0, 0);
         return 1;
     }
@@ -296,19 +348,16 @@ int VelmorinDatenbank_klasse::KomprimierenAls(int fragen, int melden, bool vonSe
     }
     if (fragen && !vonSelbst && fremde > 0) {
         // Exams nobody deleted: the user decides, knowing how many, with Repair offered.
-        const int uebrige = wegAnzahl - fremde;
+        const int uebrige = OhneFrageEntfernbar(art);
         const int antwort = MessageDialog_class::Choice(
             3, 0,
-            Datenbankpfad.FileNameOfPath() + "\n\n" + std::to_string(fremde) +
-                " exam record(s) hold an exam that no entry lists and that nobody deleted. A change "
-                "of the database that was cut off before its end (a program stopped while it wrote "
-                "it) leaves such records. A compress removes these exams for good; Repair lists each "
-                "of them once." +
-                (uebrige > 0 ? " " + std::to_string(uebrige) +
-                                   " other unlisted record(s) are empty or copies of listed exams: a "
-                                   "compress removes them."
-                             : std::string()),
-            "Repair", "Compress", "Cancel", 0, 0, 0);
+            Hinweistext(
+                kUngelistetFrageText,
+                {NameImHinweis(std::string(Datenbankpfad.FileNameOfPath())),
+                 Anzahltext(fremde, 0, kEinUngelistetText, kUngelistetAnzahlText),
+                 uebrige > 0 ? " " + Anzahltext(uebrige, 0, kEinUebrigerText, kUebrigeText) : std::string()}),
+            Hinweistext(kReparierenKnopfText), Hinweistext(kKomprimierenKnopfText),
+            Hinweistext(kAbbrechenText), 0, 0, 0);
         if (Rahmen && WindowCall_class::Wartet(Rahmen))
             return 0;
         if (antwort == MessageDialogBase::kButton1) {
@@ -474,6 +523,12 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
             SchreibschutzMelden(1);
         return 0;
     }
+    // A folder that cannot be read now is told as such, never as another program's open files.
+    if (!DateienWiederAnbinden()) {
+        if (fragen)
+            MessageDialog_class::Warning(0, UnlesbarText(kNichtRepariertText), 0, "", 0, 0);
+        return -1;
+    }
     if (fragen && (!Bestaetigen(String_class().LoadText(kReparierenFrage), 32818, true) ||
                    (Rahmen && WindowCall_class::Wartet(Rahmen))))
         return 0;
@@ -492,8 +547,8 @@ int VelmorinDatenbank_klasse::Reparieren(int fragen)
     String_class grund;
     if (!VerzeichnisDarfWeg(bak, grund)) {
         MessageDialog_class::Warning(
-            0, "The directory of the database\n\n" + PhdDatei.DateiName() + "\n\nis not rebuilt. " + grund, 0,
-            "", 0, 0);
+            0, Hinweistext(kNichtNeuAufgebautText, {NameImHinweis(std::string(PhdDatei.DateiName())), grund}),
+            0, "", 0, 0);
         return -1;
     }
 
@@ -553,7 +608,7 @@ int VelmorinDatenbank_klasse::DublettenLoeschen(int melden)
     const int anzahl = doppelte.GetCount();
     if (melden)
         MessageDialog_class::Information(
-            0, String_class(anzahl) + "   " + String_class().LoadText(kDuplikateGefunden), 0, "", 0, 0);
+            0, Anzahltext(anzahl, kKeineDuplikateText, kEinDuplikatText, kDuplikateText), 0, "", 0, 0);
     if (anzahl == 0)
         return 0;
     return RecordsLoeschen(&doppelte, melden, 1, 1, melden);

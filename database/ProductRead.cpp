@@ -1,12 +1,17 @@
 // Reading a product database that another program may change while it is read: the state of the
 // pair, the list read again when the pair changed, and the one reader of exams that delivers an
 // exam only under the entry it belongs to.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/MemoryManager.h"
 #include "core/NoticeCause.h"
+#include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/ReceivingScope.h"
 #include "database/ProductDatabase.h"
 #include "database/TestListLink.h"
@@ -16,6 +21,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Machine.h"
 #include "platform/ShareClaim.h"
+#include "platform/WorkFolders.h"
 #include "ui/MessageDialog.h"
 #include "visualfield/RawBlock.h"
 #include "visualfield/RawExam.h"
@@ -28,6 +34,18 @@ constexpr int kNichtGelesenText = 55000;
 constexpr int kLiegengelassenText = 32813;  // a change left unfinished: what the next writer does
 // Why a database is write-protected where the share does not let this account write its files.
 constexpr int kKontoVerwehrtText = 32006;
+// The database cannot be read now: the database, the cause seen, what it meant.
+constexpr int kUnlesbarText = 55400;
+constexpr int kUnlesbarGesperrtText = 55401;
+constexpr int kUnlesbarWegText = 55402;
+constexpr int kUnlesbarNichtGeoeffnetText = 55403;
+constexpr int kUnlesbarWiederText = 55404;
+// Another program's change of the pair stands; why the database is read-only here.
+constexpr int kInArbeitText = 55442;
+constexpr int kFremderSchreiberText = 55443;
+constexpr int kAnspruchDesKontosText = 55444;
+constexpr int kFremdesAmAnspruchText = 55445;
+constexpr int kKeinAnspruchText = 55446;
 // Reads that a change of the pair crossed are made again this often before the reader gives up.
 constexpr int kVersuche = 5;
 // After this many exams that cannot be read the rest of a selection is left.
@@ -139,10 +157,21 @@ void VelmorinDatenbank_klasse::UnlesbarZeigen(bool melden)
     if (!melden)
         return;
     unlesbarGemeldet_ = true;
-    NoticeCause_class::Tell(UnlesbarUrsache(Basispfad), 0,
-                            "The database\n\n    " + std::string(Datenbankpfad) +
-                                "\n\ncannot be read now: its folder is gone or does not answer (a share "
-                                "away, say). Its list and exams are read again once it is back.");
+    NoticeCause_class::Tell(UnlesbarUrsache(Basispfad), 0, UnlesbarText(kUnlesbarWiederText));
+}
+
+std::string VelmorinDatenbank_klasse::UnlesbarText(int folge)
+{
+    int grund = kUnlesbarNichtGeoeffnetText;
+    for (File_klasse* datei : {static_cast<File_klasse*>(&PhfDatei), static_cast<File_klasse*>(&PhdDatei)}) {
+        struct stat info {};
+        if (platform::BelowWorkFolder(std::string(datei->DateiName())).Stat(info, false))
+            continue;
+        grund = errno == EACCES || errno == EPERM ? kUnlesbarGesperrtText : kUnlesbarWegText;
+        break;
+    }
+    return Hinweistext(kUnlesbarText, {NameImHinweis(std::string(Datenbankpfad)), Hinweistext(grund),
+                                       folge ? Hinweistext(folge) : std::string()});
 }
 
 void VelmorinDatenbank_klasse::InArbeitMelden(bool steht)
@@ -164,12 +193,9 @@ void VelmorinDatenbank_klasse::InArbeitMelden(bool steht)
         return;
     String_class text;
     if (laeuft) {
-        text = "The database\n\n" + std::string(Datenbankpfad) +
-               "\n\nis being changed by another program just now: its list and exams are read once that is "
-               "done.";
+        text = Hinweistext(kInArbeitText, {NameImHinweis(std::string(Datenbankpfad))});
     } else {
-        text.LoadText(kLiegengelassenText);
-        text.Replace("%1", Datenbankpfad, 1, 1);
+        text = Hinweistext(kLiegengelassenText, {NameImHinweis(std::string(Datenbankpfad))});
     }
     // One notice of the change stands: the one told before goes with it.
     NoticeCause_class::Gone(ursache);
@@ -199,6 +225,16 @@ void VelmorinDatenbank_klasse::ListeNeuLesen(bool melden)
         NoticeCause_class::Tell(GeaendertUrsache(Basispfad), kGeaendertText, "");
         geaendertGemeldet_ = true;
     }
+    // The row the user works on: rebuilt, the list would mark its first row, and the other
+    // program's filing or sorting moves the rows, so that Enter, the Display menu and a display's
+    // title would name another exam than the one the user marked.
+    String_class aktuelleZeile;
+    if (testlisteFenster_ && testlisteFenster_->Listbox()) {
+        int zeile = -1;
+        aktuelleZeile = testlisteFenster_->Listbox()->AktuellerEintrag(zeile);
+        if (zeile < 0)
+            aktuelleZeile.clear();
+    }
     for (int versuch = 1;; ++versuch) {
         StandLesen();
         if (!testlisteFenster_)
@@ -207,6 +243,15 @@ void VelmorinDatenbank_klasse::ListeNeuLesen(bool melden)
         testlisteFenster_->Aktualisieren();
         if (PaarStandAufDisk() == stand_ || versuch >= kVersuche)
             break;
+    }
+    // It stays on its entry where that still stands (else the first row is marked, as after any
+    // rebuild).
+    if (testlisteFenster_ && !aktuelleZeile.IsBlank()) {
+        const int zeile = PhdDatei.ZeileSuchenFelder(aktuelleZeile, 0, 4);
+        if (zeile >= 0) {
+            testlisteFenster_->ZeileSichtbarMachen(zeile);
+            testlisteFenster_->StatusAktualisieren();
+        }
     }
     if (melden && testlisteFenster_)
         testlisteFenster_->NachVorneHolen();
@@ -398,30 +443,23 @@ std::string VelmorinDatenbank_klasse::SchreibschutzGrund()
     // (A claim file is far smaller than this.)
     const platform::EntryAtName an =
         anspruch.empty() ? platform::EntryAtName() : platform::LookAtEntry(anspruch, 2048);
+    const std::string datenbank = NameImHinweis(std::string(Datenbankpfad));
     if (!fremderSchreiber_.empty())
-        return "\n\n" + std::string(Datenbankpfad) + "\n\nis written by the program on the computer \"" +
-               fremderSchreiber_ + "\"" +
-               // The account only where it is another's: on a share mounted for one account every
-               // file is this one's, whoever wrote it.
-               (an.stands && !an.ownAccount
-                    ? " (its writer claim " + anspruch + " belongs to the account \"" + an.owner + "\")"
-                    : std::string()) +
-               ", so it is open read-only here. It can be changed here once that program has closed it, or "
-               "once its claim is no longer seen renewed.";
+        return Hinweistext(kFremderSchreiberText,
+                           {datenbank, fremderSchreiber_,
+                            // The account only where it is another's: on a share mounted for one
+                            // account every file is this one's, whoever wrote it.
+                            an.stands && !an.ownAccount
+                                ? Hinweistext(kAnspruchDesKontosText, {NameImHinweis(anspruch), an.owner})
+                                : std::string()});
     if (schreiberFehlt_) {
         // Something at the claim's name that no program writes there: it holds until it is set
         // aside (once nobody is seen changing it).
         if (an.odd)
-            return "\n\n" + std::string(Datenbankpfad) +
-                   "\n\nis open read-only: at the name of its writer claim\n\n" + anspruch + "\n\nstands " +
-                   an.words + " of the account \"" + an.owner +
-                   "\", which is no writer claim. Once nobody is seen changing it, it is set aside and the "
-                   "database is written here.";
-        return "\n\n" + std::string(Datenbankpfad) +
-               "\n\nis open read-only: no writer claim can be made beside it now (" +
-               (anspruch.empty() ? std::string("?") : anspruch) +
-               "; a folder that takes no new file, a full disk or a share that does not answer). It is "
-               "written here once a claim can be made.";
+            return Hinweistext(kFremdesAmAnspruchText,
+                               {datenbank, NameImHinweis(anspruch), EintragMitKonto(an.info, an.unreadable)});
+        return Hinweistext(kKeinAnspruchText,
+                           {datenbank, anspruch.empty() ? std::string("?") : NameImHinweis(anspruch)});
     }
     return std::string();
 }

@@ -394,8 +394,13 @@ void TestlisteListe_klasse::AuswahlAnzeigen()
         if (auswahlLaden_.IsSet())
             geladen = auswahlLaden_.Call(this);
     }
-    if (fenster_)
+    // The line selector marked the rows that belong with the current one: the list shows them
+    // and its counter counts them, whoever asked (a key, the menu's display commands).
+    update();
+    if (fenster_) {
+        fenster_->StatusAnzeigen(&auswahl_);
         fenster_->NachVorneHolen();
+    }
     if (geladen == 0)
         Ereignis(-1011);
 }

@@ -598,10 +598,18 @@ void TestlisteFenster_klasse::StatusAnzeigen(Table_class* auswahl)
         if (HilfeSystem_klasse* hilfe = Hilfe())
             hilfe->HilfeAnzeigen("IDX_", 56, 0);
     } else if (datenbank_) {
-        const int reserve = std::max(datenbank_->Status.Reserve, 0);
-        const int belegt = std::max(datenbank_->Status.Eintraege, 0);
-        const double anteil = reserve + belegt > 0 ? reserve * 100.0 / (reserve + belegt) : 0.0;
-        if ((reserve > 20 && anteil > 5.0) || System_klasse::DebugModus()) {
+        // What a compress would remove, of all exam records: the records that hold an exam no
+        // entry lists are no reserve (Repair lists them again). Counted only once the unlisted
+        // records pass the bar at all.
+        const int records =
+            std::max(datenbank_->Status.Reserve, 0) + std::max(datenbank_->Status.Eintraege, 0);
+        const auto ueberSchwelle = [records](int reserve) {
+            return reserve > 20 && reserve * 100.0 / records > 5.0;
+        };
+        int reserve = std::max(datenbank_->Status.Reserve, 0);
+        if (ueberSchwelle(reserve) || System_klasse::DebugModus())
+            reserve = datenbank_->KomprimierbarAnzahl();
+        if (ueberSchwelle(reserve) || System_klasse::DebugModus()) {
             String_class text = Text(kHinweisTexte[1]);
             text.Replace("%1", String_class(reserve), 1, 0);
             zeigen(text);

@@ -64,7 +64,10 @@ String_class Zellen(const String_class& text, int anzahl)
 
 }  // namespace
 
-TXT_File_klasse::TXT_File_klasse() = default;
+TXT_File_klasse::TXT_File_klasse()
+{
+    FehlerAnzeigen() = 0;
+}
 
 TXT_File_klasse::~TXT_File_klasse() = default;
 
@@ -77,12 +80,19 @@ int TXT_File_klasse::Schliessen()
 
 int TXT_File_klasse::Neu()
 {
-    return ausgabe_.Beginnen(*this, "a+t");
+    systemfehler_ = 0;
+    const int ergebnis = ausgabe_.Beginnen(*this, "a+t");
+    if (ergebnis != 0)
+        systemfehler_ = ausgabe_.Fehler();
+    return ergebnis;
 }
 
 int TXT_File_klasse::ZeileSchreiben(const String_class& zeile)
 {
-    return ZeileAnhaengen(zeile.c_str());
+    const int ergebnis = ZeileAnhaengen(zeile.c_str());
+    if (ergebnis != 0)
+        systemfehler_ = Fehler().Systemfehler;
+    return ergebnis;
 }
 
 String_class TXT_File_klasse::FreierName(const String_class& datenbankPfad)
@@ -172,7 +182,7 @@ int TXT_File_klasse::Erstellen()
     if (ergebnis != 0)
         return ergebnis;
     if (!quelle_)
-        return ausgabe_.Abschliessen(*this);
+        return Abschliessen();
     // Every entry of the list is a line: one that cannot be read ends the export unfinished, never
     // as if the list ended there.
     const int eintraege = quelle_->EintragAnzahl();
@@ -187,5 +197,13 @@ int TXT_File_klasse::Erstellen()
     }
     if (ergebnis != 0)
         return ergebnis;
-    return ausgabe_.Abschliessen(*this);
+    return Abschliessen();
+}
+
+int TXT_File_klasse::Abschliessen()
+{
+    const int ergebnis = ausgabe_.Abschliessen(*this);
+    if (ergebnis != 0)
+        systemfehler_ = ausgabe_.Fehler();
+    return ergebnis;
 }

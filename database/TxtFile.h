@@ -47,6 +47,10 @@ public:
     static constexpr int kNichtGelesen = -100;
     int Erstellen();
     int ZeileSchreiben(const String_class& zeile);
+    // The system's error number of the write that failed (ENOSPC: the disk is full), 0 when none
+    // failed or its cause is not known. The export tells a failed write itself, once: the file
+    // layer shows nothing for it.
+    int Systemfehler() const { return systemfehler_; }
 
     // The cells of one exam (without the region cells), and the header.
     static String_class UntersuchungsZeile(GFRohdaten_klasse& exam, int regionen);
@@ -55,7 +59,10 @@ public:
     int Codepage = 1252;
 
 private:
+    // Puts the written file in place (Ausgabedatei_klasse::Abschliessen), keeping why it failed.
+    int Abschliessen();
     VelmorinDatenbank_klasse* quelle_ = nullptr;
     FileDialog_class* dialog_ = nullptr;
     Ausgabedatei_klasse ausgabe_;
+    int systemfehler_ = 0;
 };

@@ -9,7 +9,9 @@
 
 #include "core/File.h"
 #include "core/MessageService.h"
+#include "core/NoticeName.h"
 #include "core/NoticeService.h"
+#include "core/NoticeText.h"
 #include "core/System.h"
 #include "formats/ExchangeOptions.h"
 #include "formats/GdtFile.h"
@@ -23,11 +25,15 @@ namespace {
 constexpr const char* kStammdatenDatei = "SORNSORN.GDT";
 constexpr int kTextHinweis = 40130;
 constexpr int kTextSkriptFehlt = 55007;
+constexpr int kSkriptNichtGestartetText = 55476;  // the start script is not trusted, and why
 
 // 1 when the script may be run: a regular file of the user or root that nobody else may write.
 bool SkriptVertrauenswuerdig(const std::string& pfad, std::string& grund)
 {
-    return platform::ProgramTrusted(pfad, grund);
+    platform::TrustRefusal warum = platform::TrustRefusal::None;
+    const bool vertraut = platform::ProgramTrusted(pfad, grund, warum);
+    grund = NichtVertrauenswuerdigText(warum);
+    return vertraut;
 }
 
 }  // namespace
@@ -111,7 +117,7 @@ int PerimeterSoftwareStarten()
     if (!SkriptVertrauenswuerdig(pfad, grund)) {
         MessageService_class::ShowWarning(
             MessageService_class::Build::Normal, 0,
-            "The start script of the perimeter software is not started (" + grund + "):\n\n" + pfad);
+            Hinweistext(kSkriptNichtGestartetText, {grund, NameImHinweis(pfad)}));
         return 0;
     }
 

@@ -88,6 +88,8 @@ EntryAtName LookAtEntry(const std::string& path, std::size_t mostBytes)
     }
     entry.odd = !S_ISREG(info.st_mode) || unreadable || static_cast<std::size_t>(info.st_size) > mostBytes;
     entry.words = EntryInWords(info, unreadable);
+    entry.info = info;
+    entry.unreadable = unreadable;
     entry.owner = OwnerInWords(info);
     entry.ownAccount = info.st_uid == ::geteuid();
     return entry;

@@ -25,11 +25,13 @@ std::string OwnerInWords(const struct stat& info);
 
 // What stands at a holder's name `path` (never through a link), for a notice.
 struct EntryAtName {
-    bool stands = false;  // anything at all
-    bool odd = false;     // no file a holder writes there: no plain file, one larger than the
-                          // holder's most, or one this program may not read
-    std::string words;    // EntryInWords
-    std::string owner;    // OwnerInWords
+    bool stands = false;      // anything at all
+    bool odd = false;         // no file a holder writes there: no plain file, one larger than the
+                              // holder's most, or one this program may not read
+    std::string words;        // EntryInWords
+    std::string owner;        // OwnerInWords
+    struct stat info {};      // its lstat, and whether this program may not read it (as told in
+    bool unreadable = false;  // the words)
     // Owned by this program's own account: on a share mounted for one fixed account (smbnetfs)
     // every file is, whoever wrote it, so it tells nothing of who did.
     bool ownAccount = false;

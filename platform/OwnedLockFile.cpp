@@ -49,7 +49,8 @@ enum class Odd {
     Failed,    // not to be looked at now (errno)
 };
 
-Odd NoLockFileAt(const std::string& path, int readError, int64_t limit, std::string& told)
+Odd NoLockFileAt(const std::string& path, int readError, int64_t limit, std::string& told,
+                 OwnedLockFile::Aside& facts)
 {
     struct stat at {};
     const BelowWorkFolder entry(path);
@@ -78,6 +79,7 @@ Odd NoLockFileAt(const std::string& path, int readError, int64_t limit, std::str
     ForgetRenewal(path);
     told = EntryInWords(at, unreadable) + " of the account \"" + OwnerInWords(at) + "\"" +
            (left.empty() ? ", removed" : ", kept as " + left);
+    facts = {at, unreadable, left};
     qWarning("%s stood at the lock file %s: it was set aside (%s)", EntryInWords(at, unreadable).c_str(),
              path.c_str(), left.empty() ? "removed" : left.c_str());
     return Odd::SetAside;
@@ -143,6 +145,7 @@ OwnedLockFile::Result OwnedLockFile::Take(const std::string& path, int64_t leftA
 {
     Release();
     setAside_.clear();
+    aside_ = Aside();
     const std::string content = ComputerName() + "\r\n" + std::to_string(static_cast<long long>(::getpid())) +
                                 "\r\n" + RandomToken() + "\r\n" + HolderLine(OwnHolder()) + "\r\n";
     // Four rounds: the create; after something odd was set aside, a left breaker removed or a
@@ -160,7 +163,7 @@ OwnedLockFile::Result OwnedLockFile::Take(const std::string& path, int64_t leftA
         std::string found;
         if (!ReadPlainFile(path, kMostRead, found)) {
             std::string told;
-            switch (NoLockFileAt(path, errno, leftAfterSeconds, told)) {
+            switch (NoLockFileAt(path, errno, leftAfterSeconds, told, aside_)) {
                 case Odd::Gone:
                     continue;  // given back meanwhile
                 case Odd::Waits:
@@ -198,7 +201,7 @@ OwnedLockFile::Result OwnedLockFile::Take(const std::string& path, int64_t leftA
                     ForgetRenewal(brecher);
                     continue;
                 }
-            } else if (NoLockFileAt(brecher, errno, leftAfterSeconds, told) == Odd::SetAside) {
+            } else if (NoLockFileAt(brecher, errno, leftAfterSeconds, told, aside_) == Odd::SetAside) {
                 setAside_ = told;
                 continue;
             }

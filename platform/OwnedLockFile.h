@@ -19,6 +19,8 @@
 // never what it points at); a folder, a file too long or one this program may not read is
 // watched the same way and set aside once left (platform/EntryAside.h), which Take reports
 // (SetAside); until then no lock file can be had there (Unusable: its callers decide alone).
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -54,6 +56,14 @@ public:
     // What stood at the name and was set aside by the last Take, in words for a notice ("a
     // folder of the account \"bob\", kept as <path>"); "" when nothing was.
     const std::string& SetAside() const { return setAside_; }
+    // The same as facts, for a notice in the language in use: the entry's lstat, whether this
+    // program may not read it, and the path it stays under ("" when it was removed).
+    struct Aside {
+        struct stat entry {};
+        bool unreadable = false;
+        std::string left;
+    };
+    const Aside& SetAsideFacts() const { return aside_; }
 
     // The holder a lock file's content names; false when it names none.
     struct Holder {
@@ -69,6 +79,7 @@ private:
     std::string path_;
     std::string content_;
     std::string setAside_;
+    Aside aside_;
 };
 
 }  // namespace platform

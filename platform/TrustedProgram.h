@@ -6,7 +6,12 @@
 
 namespace platform {
 
-// True when the file may be started; otherwise false and the reason in plain words.
+// Why a file may not be started.
+enum class TrustRefusal { None, NotAFile, OtherOwner, OthersMayWrite, FolderOthersMayWrite };
+
+// True when the file may be started; otherwise false and the reason in plain words (for the error
+// output) and as a kind (for a notice in the language in use).
+bool ProgramTrusted(const std::string& path, std::string& reason, TrustRefusal& refusal);
 bool ProgramTrusted(const std::string& path, std::string& reason);
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 #include "shell/MenuHooks.h"
 
 #include <QWidget>
+#include <cerrno>
 #include <string>
 
 #include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/StringClass.h"
 #include "database/ProductDatabase.h"
 #include "database/TxtFile.h"
@@ -12,19 +14,22 @@
 
 namespace {
 constexpr int kGeschlossenText = 619;
+constexpr int kNichtExportiertText = 55405;
+constexpr int kNichtFertigText = 55408;
+constexpr int kPlatteVollText = 55409;
 
 // Why nothing was exported: the database cannot be read now (no `pfad` chosen yet), or the export
 // into `pfad` could not be finished (an exam that could not be read, a file that could not be
-// written).
-std::string NichtExportiertText(VelmorinDatenbank_klasse& datenbank, const String_class& pfad)
+// written; told as a full disk where the disk refused a write so).
+std::string NichtExportiertText(VelmorinDatenbank_klasse& datenbank, const String_class& pfad,
+                                int systemfehler)
 {
-    const std::string name = NameImHinweis(std::string(datenbank.Datenbankpfad));
     if (pfad.empty())
-        return "The database\n\n" + name +
-               "\n\ncannot be read now (its folder or share does not answer). Nothing was exported.";
-    return "The export of the database\n\n" + name + "\n\ninto\n\n" + NameImHinweis(std::string(pfad)) +
-           "\n\ncould not be finished: an exam of it could not be read, or the file could not be written. "
-           "Nothing was exported.";
+        return datenbank.UnlesbarText(kNichtExportiertText);
+    const bool voll = systemfehler == ENOSPC || systemfehler == EDQUOT;
+    return Hinweistext(
+        voll ? kPlatteVollText : kNichtFertigText,
+        {NameImHinweis(std::string(datenbank.Datenbankpfad)), NameImHinweis(std::string(pfad))});
 }
 }  // namespace
 
@@ -37,7 +42,7 @@ void CsvExportAusfuehren(VelmorinDatenbank_klasse& datenbank, const String_class
     // A database that cannot be read now (its share went away) is not exported as if it held no
     // exam: the user is told, and no file is chosen or written.
     if (!datenbank.DateienWiederAnbinden() || datenbank.EintragAnzahl() < 0) {
-        MessageDialog_class::Warning(0, NichtExportiertText(datenbank, String_class()), 0, "", 0, 0);
+        MessageDialog_class::Warning(0, NichtExportiertText(datenbank, String_class(), 0), 0, "", 0, 0);
         return;
     }
     TXT_File_klasse datei;
@@ -54,7 +59,8 @@ void CsvExportAusfuehren(VelmorinDatenbank_klasse& datenbank, const String_class
             return;
         // Nothing unfinished came under the chosen name, where it would look like the whole list:
         // a file the name held before stays as it was.
-        MessageDialog_class::Warning(0, NichtExportiertText(datenbank, pfad), 0, "", 0, 0);
+        MessageDialog_class::Warning(0, NichtExportiertText(datenbank, pfad, datei.Systemfehler()), 0, "", 0,
+                                     0);
         return;
     }
     datei.Schliessen();

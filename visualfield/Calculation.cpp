@@ -21,6 +21,11 @@ GFBerechnung_klasse::GFBerechnung_klasse()
     Initialisieren();
 }
 
+bool GFBerechnung_klasse::Verfuegbar(float wert)
+{
+    return std::isfinite(wert) && wert > kFehltAb;
+}
+
 float GFBerechnung_klasse::GespeicherterWert(float wert)
 {
     return std::isfinite(wert) && std::fabs(wert) <= kGroessterWert ? wert : kKeinWert;
@@ -40,16 +45,18 @@ void GFBerechnung_klasse::Initialisieren()
     vergleichspunkt_ = -1;
 
     // Every index of the previous exam goes: the deciles and the corrected indices too, which a
-    // later calculation does not always rewrite (the deciles need 22 ranked points).
+    // later calculation does not always rewrite (the deciles need 22 ranked points). An index
+    // starts as not available: one that no calculation reaches (an exam without normal values,
+    // the fluctuation of an exam measured once) is told as missing, never as a value of 0.0.
     indizes_.Dezile.fill(kNichtVerfuegbar);
     indizes_.N = 0;
     indizes_.MD = kNichtVerfuegbar;
-    indizes_.PSD = 0.0f;
-    indizes_.LV = 0.0f;
+    indizes_.PSD = kNichtVerfuegbar;
+    indizes_.LV = kNichtVerfuegbar;
     indizes_.CPSD = kNichtVerfuegbar;
     indizes_.CLV = kNichtVerfuegbar;
     indizes_.SFAnzahl = 0;
-    indizes_.SF = 0.0f;
+    indizes_.SF = kNichtVerfuegbar;
     indizes_.FD = kNichtVerfuegbar;
 
     for (GFBerechnungsPunkt& p : punkte_) {

@@ -13,7 +13,8 @@
 //   104.0          measured, but no usable normal value for the point
 //   201.0 - 205.0  qualitative classes of one strategy
 //   -2.0           measured at or below the absolute defect limit of the instrument
-// An index or region value that cannot be formed is -9999.0 (kNichtVerfuegbar).
+// An index or region value that cannot be formed, or was not computed, is -9999.0
+// (kNichtVerfuegbar); Verfuegbar is the one test of it that every text and export asks.
 //
 // Coordinates are 16-bit fixed point in 1/256 degree, x to the right and y upwards as the
 // patient sees; the high byte taken as a signed 8-bit number is the whole-degree part.
@@ -96,10 +97,15 @@ public:
     static constexpr int kMaxPunkte = 400;
     static constexpr int kRegionen = 41;  // region means 1..40; entry 0 is never written
     static constexpr float kNichtVerfuegbar = -9999.0f;
+    static constexpr float kFehltAb = -9997.0f;  // a value at or below it is the mark
     static constexpr float kKeinWert = 105.0f;
     static constexpr float kOhneNormwert = 104.0f;
     // No exam holds a value beyond this many decibels (codes and markers included).
     static constexpr float kGroessterWert = 1000.0f;
+
+    // Whether an index or region value was computed: finite and above the not-available mark
+    // (anything at or below kFehltAb counts as the mark).
+    static bool Verfuegbar(float wert);
 
     // A stored float as the calculations take it: one that is not finite or lies beyond
     // +-kGroessterWert is kKeinWert, so no later conversion to an integer meets it.
@@ -110,10 +116,10 @@ public:
     GFBerechnung_klasse();
 
     // Resets the record for a new exam: flags 0, Fehlercode 1, DatenArt 0, no points, no
-    // ranks, Vergleichspunkt -1; the indices not available (N 0, PSD, LV, SF 0.0, SFAnzahl 0,
-    // the others -9999.0); every point entry reset (Rang -1, values 105.0, Gewicht 1.0,
-    // Region -1; NaheBlindfleck and Zentral keep theirs); the text-line object reset. The region
-    // map's name, region count and region means are kept.
+    // ranks, Vergleichspunkt -1; every index not available (-9999.0; N and SFAnzahl 0), so that an
+    // index a calculation did not reach is never read as a value; every point entry reset (Rang -1, values
+    // 105.0, Gewicht 1.0, Region -1; NaheBlindfleck and Zentral keep theirs); the text-line object reset. The
+    // region map's name, region count and region means are kept.
     void Initialisieren();
 
     // --- Accessors: the address of the field, for reading and writing ------------------------

@@ -8,7 +8,6 @@
 using namespace textformat;
 
 namespace {
-constexpr float kFehltAb = -9997.0f;
 
 void Layout(TextAusgabe_klasse& t, float hoehe, int tabulatoren, std::initializer_list<int16_t> stopps)
 {
@@ -163,14 +162,16 @@ void text_indices_line(GFBerechnung_klasse& rec, int lossVariance, int reversedM
                     zahl = "+" + zahl;
                 break;
         }
-        String_class wertText = zahl + einheit;
-        if (!gueltig || wert <= kFehltAb || !std::isfinite(wert))
-            wertText = "--";
+        // One test for both forms: a value not computed is "--" with its label, and the missing
+        // mark -9999.0 among bare numbers (whatever the sign option; 9999.0 would read as a value).
+        const bool berechnet = gueltig && GFBerechnung_klasse::Verfuegbar(wert);
+        String_class wertText;
         if (nurWerte) {
             label.clear();
-            wertText = zahl;
+            wertText = berechnet ? zahl : Zahl(GFBerechnung_klasse::kNichtVerfuegbar, 8, 1);
         } else {
             label += eineZeile ? ": " : "\t:\t";
+            wertText = berechnet ? String_class(zahl + einheit) : String_class("--");
         }
         t.Text += String_class(label + wertText).Trim();
         if (r < zeilen)

@@ -9,6 +9,8 @@
 #include "core/Datum.h"
 #include "core/File.h"
 #include "core/MessageService.h"
+#include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/System.h"
 #include "visualfield/Calculation.h"
 #include "visualfield/ExamData.h"
@@ -17,7 +19,10 @@
 
 namespace {
 
-constexpr int kTextDateiFehlt = 55007;  // the file cannot be opened
+// A grid file that is missing or cannot be opened, for the exams it serves.
+constexpr int kHfa3FehltText = 55411;
+constexpr int kOctop3FehltText = 55412;
+constexpr int kOcto123FehltText = 55410;
 
 // The grid files told missing in this run, from whichever thread computed.
 struct Fehlende {
@@ -298,14 +303,20 @@ int16_t GFNorm_klasse::NormdateiLesen(GFDaten_klasse& daten)
 {
     const int typ = daten.UntersuchungsTeil()->instrumentType;
     const Reiz reiz = ReizVon(daten);
+    // The file, and the notice that says what is missing without it and where it comes from.
     const char* name = nullptr;
-    if (IstHfa(typ) && reiz.Ist(3, 15, 200))
+    int fehltText = 0;
+    if (IstHfa(typ) && reiz.Ist(3, 15, 200)) {
         name = "HFA3";
-    else if ((typ == 1 || typ == 7 || typ == 8 || typ == 9 || typ == 12) && reiz.Ist(3, 15, 100) &&
-             Runden(reiz.hintergrund) == 1)
+        fehltText = kHfa3FehltText;
+    } else if ((typ == 1 || typ == 7 || typ == 8 || typ == 9 || typ == 12) && reiz.Ist(3, 15, 100) &&
+               Runden(reiz.hintergrund) == 1) {
         name = "OCTOP3";
-    else if ((typ == 2 || typ == 17 || typ == 18) && reiz.groesse == 3)
+        fehltText = kOctop3FehltText;
+    } else if ((typ == 2 || typ == 17 || typ == 18) && reiz.groesse == 3) {
         name = "OCTO123";
+        fehltText = kOcto123FehltText;
+    }
     if (!name)
         return 1;
 
@@ -320,8 +331,8 @@ int16_t GFNorm_klasse::NormdateiLesen(GFDaten_klasse& daten)
     datei.FehlerAnzeigen() = 0;
     if (!datei.Existiert() || datei.Oeffnen("rb") != 0) {
         if (FehlendeZumErstenMal(std::string(pfad)))
-            MessageService_class::ShowWarning(MessageService_class::Build::Normal, kTextDateiFehlt,
-                                              " " + pfad);
+            MessageService_class::ShowWarning(MessageService_class::Build::Normal, 0,
+                                              Hinweistext(fehltText, {NameImHinweis(std::string(pfad))}));
         return 100;
     }
     datei.FehlerAnzeigen() = 1;

@@ -21,9 +21,11 @@
 // "HFA3" record k holds age 10 k + 5; the Octopus files are read at record 0 only.
 //
 // Grid files are outside input: every read is bounded by what the file holds, and a grid
-// position outside a grid has no value. A missing grid file (language text 55007) or one that
-// does not hold the records an exam needs (55009) is shown once per computation, with two
-// blanks and the path after the text, and leaves the exam without normal values (code 100).
+// position outside a grid has no value. A grid file that is missing or cannot be opened is told
+// once per run and file, with what the exams it serves lack without it and where the file comes
+// from (it is installed with the program, or not shipped at all); one that does not hold the
+// records an exam needs (55009) is shown once per computation, with two blanks and the path after
+// the text. Either leaves the exam without normal values (code 100).
 //
 // Normal data may leave cells without a value (cells no source covers): a point in such a cell
 // gets no normal value (0 dB, which the calculations treat as unusable), and an exam none of

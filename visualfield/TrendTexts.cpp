@@ -13,8 +13,6 @@
 using namespace textformat;
 
 namespace {
-constexpr float kFehltAb = -9997.0f;
-
 String_class Ersetzt(String_class text, const char* platzhalter, const String_class& wert)
 {
     return text.Replace(platzhalter, wert, 1, 1);
@@ -120,7 +118,7 @@ void text_indices_significance(GFBerechnung_klasse& rec, IndexTrends& trends, in
             wert = ZahlUngetrimmt(rec.Indizes()->N, 3, 0);
         } else {
             IndexTrendEintrag& e = trends[code];
-            if (*rec.GueltigFlag() == 0 || e.Start <= kFehltAb || !std::isfinite(e.Start) ||
+            if (*rec.GueltigFlag() == 0 || !GFBerechnung_klasse::Verfuegbar(e.Start) ||
                 !std::isfinite(e.Ende)) {
                 wert = "--";
             } else {
@@ -180,7 +178,7 @@ void text_intellitext(GFBerechnung_klasse& rec, const IndexTrends& trends, int, 
     t.Schrifthoehe = 4.0f;
     const IndexTrendEintrag& md = trends[12];
     const IndexTrendEintrag& fd = trends[19];
-    if (*rec.GueltigFlag() == 0 || md.Start <= kFehltAb || !std::isfinite(zeitspanne)) {
+    if (*rec.GueltigFlag() == 0 || !GFBerechnung_klasse::Verfuegbar(md.Start) || !std::isfinite(zeitspanne)) {
         t.Text = "--";
         return;
     }

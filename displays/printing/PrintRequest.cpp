@@ -13,6 +13,7 @@
 namespace {
 // "A document is still being printed ..."
 constexpr int kTextDruckLaeuft = 572;
+constexpr int kMonochromText = 55424;  // the label of box 2008
 // Script folders: the module folders of the displays that had their own modules.
 const char* const kModul[4] = {"", "ODOS.DLL", "", "TREND.DLL"};
 }  // namespace
@@ -72,7 +73,7 @@ int DruckAnfrage(DisplayFenster_klasse& fenster, const DruckArt& art, int automa
         dialog.OptionsZustandSetzen(2006, 0);
     dialog.OptionsTextSetzen(2007, "30\xB0");
     if (art.monochromAnbieten) {
-        dialog.OptionsTextSetzen(2008, "Monochrom");
+        dialog.OptionsTextSetzen(2008, String_class().LoadText(kMonochromText));
     } else {
         dialog.OptionsTextSetzen(2008, "");
         dialog.OptionsZustandSetzen(2008, 0);

@@ -317,7 +317,7 @@ int16_t TrendFenster_klasse::VirtuelleFlaecheBerechnen(VirtuelleFlaeche_klasse* 
             continue;
         bool fehlt = false;
         for (const auto& e : exams)
-            if (IndexWert(*e.second->Indizes(), k) == kFehlt)
+            if (!GFBerechnung_klasse::Verfuegbar(IndexWert(*e.second->Indizes(), k)))
                 fehlt = true;
         if (fehlt)
             continue;

@@ -24,6 +24,7 @@ namespace {
 
 constexpr uint32_t kBerichtBits = 0x3F;
 constexpr int kMonochrom = 2008;
+constexpr int kMonochromText = 55424;  // the label of box 2008 in the language in use
 constexpr const char* kOptionenWert = "Print options";
 constexpr int kPdfVerzeichnisText = 577;  // text id
 
@@ -207,7 +208,7 @@ void PrintDialog_class::OptionenLaden()
         optionen_ |= 1;
     for (std::size_t k = 0; k < zustaende_.size(); ++k)
         zustaende_[k] = (optionen_ >> k) & 1U ? 1 : 0;
-    OptionsTextSetzen(kMonochrom, "Monochrom");
+    OptionsTextSetzen(kMonochrom, String_class().LoadText(kMonochromText));
 }
 
 void PrintDialog_class::OptionenSpeichern()

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/RefusalNotices.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -240,19 +241,19 @@ bool BuchVerstellt(const String_class& ordner)
 // while its notice stands (anew once it was closed), with the cause it met: only what a permission
 // refused or what is no file of the program's (a folder at the entry's name) is the user's to
 // remove. The program keeps the state in memory meanwhile.
-constexpr const char* kTextNichtSchreibbar = "The ledger of the received device files cannot be written:";
+constexpr int kNichtSchreibbarText = 55477;
+constexpr int kEntfernenText = 55478;  // what stands there is the user's to remove
 
 bool NichtGeschrieben(const std::string& pfad, int fehler)
 {
-    if (!MessageDialog_class::NoticeStands(0, kTextNichtSchreibbar)) {
+    if (!MessageDialog_class::NoticeStands(0, Textanfang(kNichtSchreibbarText))) {
         std::string ursache;
         if (fehler == EACCES || fehler == EPERM || fehler == EISDIR || fehler == ELOOP)
-            ursache = "Remove what stands there.";
+            ursache = Hinweistext(kEntfernenText);
         else if (fehler != 0)
             ursache = "(" + std::string(std::strerror(fehler)) + ")";
         MessageDialog_class::WarningStanding(
-            0, std::string(kTextNichtSchreibbar) + "\n\n" + pfad +
-                   "\n\nExams of device files taken up again may be filed twice. " + ursache);
+            0, Hinweistext(kNichtSchreibbarText, {NameImHinweis(pfad), ursache}));
     }
     return false;
 }

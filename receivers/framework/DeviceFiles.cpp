@@ -12,6 +12,7 @@
 #include "core/File.h"
 #include "core/FileError.h"
 #include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/Options.h"
 #include "core/System.h"
 #include "platform/AtomicFile.h"
@@ -30,7 +31,24 @@
 
 namespace {
 constexpr int kTextNichtLoeschbar = 55074;  // a file could not be deleted
-constexpr int kFreieArbeitsnamen = 100;     // "^<name>_2" ... when another entry holds "^<name>"
+// A device file too large to be read: not read, and moved aside, cut to its first KiB, or left.
+constexpr int kZuGrossText = 55479;
+constexpr int kZuGrossVerschobenText = 55480;
+constexpr int kZuGrossGekuerztText = 55481;
+constexpr int kZuGrossGebliebenText = 55482;
+// The backup folder cannot be reached; an exam that could not be stored, and why; a damaged file
+// whose copy could not be made; a work name held by another entry.
+constexpr int kSicherungWegText = 55483;
+constexpr int kNichtAbgelegtText = 55484;
+constexpr int kExamDateiText = 55485;
+constexpr int kFehlerkopieText = 55486;
+constexpr int kNameBelegtText = 55487;
+// A device file that could not be removed: why, and what is safe meanwhile.
+constexpr int kKeinRechtText = 55488;
+constexpr int kAnderesProgrammText = 55466;
+constexpr int kKopieSicherText = 55489;
+constexpr int kExamSicherText = 55490;
+constexpr int kFreieArbeitsnamen = 100;  // "^<name>_2" ... when another entry holds "^<name>"
 
 std::function<bool(const char*)>& SchreibFehler()
 {
@@ -404,17 +422,15 @@ bool ZuGrossAblegen(const String_class& datei, const String_class& endung)
         else
             abgelegt.clear();
     }
-    String_class text = "The file\n\n" + datei + "\n\nis larger than a ." + endung + " file can be (" +
-                        String_class(std::to_string(groesse)) + " bytes, at most " +
-                        String_class(std::to_string(grenze)) + "). It was not read.";
+    std::string text = Hinweistext(kZuGrossText, {NameImHinweis(std::string(datei)), std::string(endung),
+                                                  std::to_string(groesse), std::to_string(grenze)});
     if (verschoben)
-        text += " It was moved to\n\n" + String_class(abgelegt);
+        text += " " + Hinweistext(kZuGrossVerschobenText, {NameImHinweis(abgelegt)});
     else if (entfernt)
-        text += " Its first " + String_class(kZuGrossKopf / 1024) + " KiB were kept in\n\n" +
-                String_class(abgelegt) + "\n\nand the file was removed.";
+        text += " " + Hinweistext(kZuGrossGekuerztText,
+                                  {std::to_string(kZuGrossKopf / 1024), NameImHinweis(abgelegt)});
     else
-        text += " It could not be moved into\n\n" + fehlerOrdner +
-                "\n\nand is left where it is; remove it there.";
+        text += " " + Hinweistext(kZuGrossGebliebenText, {NameImHinweis(std::string(fehlerOrdner))});
     if (!entfernt)
         ZuGrosseDateien().insert(schluessel);
     MessageDialog_class::WarningStanding(0, text);
@@ -595,10 +611,7 @@ namespace {
 // The notice that the backup folder cannot be reached.
 std::string OrdnerWegText(const String_class& ordner)
 {
-    return "The backup folder\n\n     " + NameImHinweis(std::string(ordner)) +
-           "\n\ncannot be reached (a network share or a disk that went away). The received exams are "
-           "filed all the same; their device files wait and are copied there as soon as it can be "
-           "reached again; nothing needs to be done then.";
+    return Hinweistext(kSicherungWegText, {NameImHinweis(std::string(ordner))});
 }
 }  // namespace
 
@@ -698,11 +711,11 @@ void Zurueckstellen(const String_class& inArbeit, const String_class& gefunden, 
                     bool melden, const std::string& kennung)
 {
     // Told once while its notice stands; closed while the trouble lasts, it is told anew.
-    if (melden && (!StoerungGemeldet() || !MessageDialog_class::NoticeStands(0, "The exam of the file"))) {
+    if (melden &&
+        (!StoerungGemeldet() || !MessageDialog_class::NoticeStands(0, Textanfang(kNichtAbgelegtText)))) {
         StoerungGemeldet() = true;
         MessageDialog_class::WarningStanding(
-            0, "The exam of the file\n\n" + gefunden + "\n\ncould not be stored (" + was +
-                   " failed). The file is kept and taken up again until its exam is stored.");
+            0, Hinweistext(kNichtAbgelegtText, {NameImHinweis(std::string(gefunden)), was}));
     }
     // A new file of the same name may have come meanwhile: then a free name beside it. The move
     // never replaces a file (one the perimeter writes at that moment takes the name first).
@@ -749,12 +762,12 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
     if (!DateiVorhanden(inArbeit))
         return 0;
     FehlerkopieAusstehend().insert(inArbeit);
-    if (!FehlerkopieGemeldet() || !MessageDialog_class::NoticeStands(0, "The damaged file")) {
+    if (!FehlerkopieGemeldet() || !MessageDialog_class::NoticeStands(0, Textanfang(kFehlerkopieText))) {
         FehlerkopieGemeldet() = true;
         MessageDialog_class::WarningStanding(
-            0, "The damaged file\n\n" + inArbeit + "\n\ncould not be copied into\n\n" +
-                   System_klasse::LogVerzeichnis() + "ErrorFiles" +
-                   "\n\nIt is kept and moved there as soon as the copy can be made.");
+            0, Hinweistext(kFehlerkopieText,
+                           {NameImHinweis(std::string(inArbeit)),
+                            NameImHinweis(std::string(System_klasse::LogVerzeichnis() + "ErrorFiles"))}));
     }
     return 0;
 }
@@ -931,8 +944,8 @@ void DateienInArbeitNehmen(
                 !platform::IsPlainFile(platform::PathOnDisk(inArbeit)) &&
                 BelegteNamen().insert(inArbeit).second)
                 MessageDialog_class::WarningStanding(
-                    0, "The file\n\n" + datei + "\n\ncannot be taken up: another entry stands at\n\n" +
-                           inArbeit + "\n\nRemove it to receive the exam.");
+                    0, Hinweistext(kNameBelegtText, {NameImHinweis(std::string(datei)),
+                                                     NameImHinweis(std::string(inArbeit))}));
             return;
         }
         BelegteNamen().erase(inArbeit);
@@ -1127,7 +1140,7 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
             if (wieder)
                 unterbrochen.insert(gefunden);
             WartenLassen(kennung, gefunden);
-            Zurueckstellen(inArbeit, gefunden, "writing the exam file", true, kennung);
+            Zurueckstellen(inArbeit, gefunden, Hinweistext(kExamDateiText), true, kennung);
             return Ablieferung::Zurueckgestellt;
         }
         stand = lieferbuch::Stand::Abgeliefert;
@@ -1140,7 +1153,7 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
         if (stand == lieferbuch::Stand::SicherungFolgt &&
             !SicherungsExamAblegen(roh, ordner, reportName, sicherung)) {
             WartenLassen(kennung, gefunden);
-            Zurueckstellen(inArbeit, gefunden, "writing the exam file", true, kennung);
+            Zurueckstellen(inArbeit, gefunden, Hinweistext(kExamDateiText), true, kennung);
             return Ablieferung::Zurueckgestellt;
         }
         if (KopienAblegen(inArbeit, reportName, endung) != 1) {
@@ -1175,18 +1188,17 @@ void NichtLoeschbarMelden(const String_class& inArbeit)
         return;  // removed meanwhile, or gone with another program that took it up
     const int fehler = ausstehend->second.fehler;
     // A damaged file's copy is in "ErrorFiles"; a delivered one's exam is stored.
-    const String_class sicher =
-        ausstehend->second.name.empty() ? "Its copy is in ErrorFiles; " : "Its exam is stored; ";
+    const std::string sicher =
+        Hinweistext(ausstehend->second.name.empty() ? kKopieSicherText : kExamSicherText);
     String_class text = "\n\n" + inArbeit + "\n\n";
     if (fehler == EACCES || fehler == EPERM)
-        text += "This account may not remove it: check the write permission of the folder.";
+        text += Hinweistext(kKeinRechtText);
     else if (fehler == EBUSY || fehler == ETXTBSY)
-        text += "Another program holds it open. " + sicher + "the file is removed at a later poll.";
+        text += Hinweistext(kAnderesProgrammText) + " " + sicher;
     else if (fehler != 0)
-        text += "(" + String_class(std::strerror(fehler)) + ") " + sicher +
-                "the file is removed at a later poll.";
+        text += "(" + String_class(std::strerror(fehler)) + ") " + sicher;
     else
-        text += sicher + "the file is removed at a later poll.";
+        text += sicher;
     ausstehend->second.text = text;
     MessageKleinerDialog_class::WarningStanding(kTextNichtLoeschbar, text);
     NichtLoeschbarGemeldet().insert(std::string(inArbeit));

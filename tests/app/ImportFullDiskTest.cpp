@@ -169,6 +169,8 @@ protected:
 
 TEST_P(ImportFullDisk, PassesOnAFullDiskTellItOnceAndImportEverythingOnceThereIsRoom)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     // The month's backup exists already (the first pass of the month made it).
     Schreiben(exchange, "early", 1);
     scripts->ImportRoutine();

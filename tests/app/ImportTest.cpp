@@ -215,6 +215,8 @@ TEST_F(ImportPass, AShareThatHangsWithinAPassHoldsUpNoWindow)
 // also where this program no longer receives by then (it stepped back: its passes do not run).
 TEST_F(ImportPass, AnUnreachableDatabaseIsToldOnceAndTheNoticeGoesWhenItAnswers)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string ordner = fs::path(target).parent_path().string();
     const struct {
@@ -372,6 +374,8 @@ TEST_F(ImportPass, ANoticeAboutABadFileHoldsUpNoLaterPass)
 // takes writes again, the next pass imports them.
 TEST_F(ImportPass, AFullDiskKeepsTheExamsWaitingWithOneNotice)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     for (int n = 1; n <= 3; ++n)
@@ -414,6 +418,8 @@ TEST_F(ImportPass, AFullDiskKeepsTheExamsWaitingWithOneNotice)
 // and are written once the disk takes them, by a later pass or after a restart, each once.
 TEST_F(ImportPass, BackupCopiesMissedOnAFullDiskAreWrittenLaterEachOnce)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     // A backup much larger than a fresh database.
@@ -611,6 +617,8 @@ TEST_F(ImportPass, WithoutAUsableTargetEveryFileWaits)
 // it for writing and files each exam once, and the notice goes.
 TEST_F(ImportPass, ExamsWaitWhileAnotherComputerWritesTheDatabaseAndAreFiledOnceItStops)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     db->Schliessen();
     db.reset();

@@ -199,6 +199,8 @@ TEST(ImportTwoComputers, WhileAnotherComputerReceivesThisProgramFilesNothing)
 // computer that ended is left over and goes.
 TEST(ImportTwoComputers, AFileInWorkOnAnotherComputerIsLeftAloneWhileItsPassRuns)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     struct Name {
         Name() { platform::SetComputerNameForTests("RECEPTION"); }
         ~Name() { platform::SetComputerNameForTests(""); }

@@ -164,6 +164,8 @@ TEST_F(SharedFolderLocks, WithoutALockServiceTheExamsAreImportedAndThePortsBound
 // what was set aside.
 TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameBindsAtOnceAndGoesOnceLeft)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     const std::string lock = exchange + "RxDLL_Binding.lck";
     const std::string elsewhere = testenv::FreshDir("lock-elsewhere") + "/target";
     const struct {
@@ -221,6 +223,8 @@ TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameBindsAtOnceAndGoesOnceL
 // the program receives, kept under a name of its own and told on screen with its owner.
 TEST_F(SharedFolderLocks, WhatStandsAtTheBindingLocksNameGoesWhileTheProgramReceives)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     const std::string lock = exchange + "RxDLL_Binding.lck";
     const struct {
         const char* what;

@@ -669,6 +669,8 @@ bool VerlierenderSchreiber(const std::string& pfad, const std::string&)
 // process writes no more there and the notice goes once it gives the folder up.
 TEST_F(PollingStampTest, AnotherProgramsStampWhereThisOneExpectedItsOwnIsToldOnceAsSuch)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     testenv::Dialogs().ClearShown();
     g_fremderStempel = "101010\r\nTorvale\r\nEXAMROOM\r\n4711\r\n";
@@ -700,6 +702,8 @@ TEST_F(PollingStampTest, AnotherProgramsStampWhereThisOneExpectedItsOwnIsToldOnc
 // writes its own; with one it counts as that writer's. Nothing follows the link.
 TEST_F(PollingStampTest, AStampAnotherAccountPlantedHoldsNobodyUpAndGoesWithoutAWriter)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     if (!testenv::OtherAccount::Da())
         GTEST_SKIP() << testenv::OtherAccount::kOhneRoot;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
@@ -754,6 +758,8 @@ TEST_F(PollingStampTest, AStampAnotherAccountPlantedHoldsNobodyUpAndGoesWithoutA
 // then, and the next write puts a stamp there.
 TEST_F(PollingStampTest, AnOddEntryAtTheStampsNameIsSetAsideAndAStampWrittenThere)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     const struct {
         const char* what;
         std::function<void()> put;
@@ -808,6 +814,8 @@ TEST_F(PollingStampTest, AnOddEntryAtTheStampsNameIsSetAsideAndAStampWrittenTher
 // start is; then this process's stamp stands there again.
 TEST_F(PollingStampTest, AnOddEntryPutThereWhileThisProcessReceivesIsSetAsideAndTold)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     platform::AddWorkFolder(folder_);
     const bool other = testenv::OtherAccount::Da();

@@ -66,7 +66,12 @@ TEST(Exams, TheCapRefusesAndLeavesBothFilesAsTheyWere)
 TEST(Exams, DuplicatesAreLeftOutWhenTheCallerAsks)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed);
-    SetLanguageTexts({{55072, "Of %0 exams, %1 were already in the database; %2 were stored."}});
+    SetLanguageTexts({{55418, "The exam was already there."},
+                      {55419, "Of %1 exams, 1 was already there;"},
+                      {55420, "Of %1 exams, %2 were already there;"},
+                      {55421, "none was stored."},
+                      {55422, "1 was stored."},
+                      {55423, "%1 were stored."}});
     OffeneDatenbank o("doppelt");
     ExamTabelle erste;
     for (int k = 0; k < 3; ++k)
@@ -91,9 +96,27 @@ TEST(Exams, DuplicatesAreLeftOutWhenTheCallerAsks)
     EXPECT_EQ(o.host.liste.aktuell, 7);  // the list stays where it was
     ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
     EXPECT_EQ(testenv::Dialogs().Shown()[0].kind, DialogRequest::Kind::InformationTimed);
-    EXPECT_NE(
-        testenv::Dialogs().Shown()[0].text.find("Of 3 exams, 3 were already in the database; 0 were stored."),
-        std::string::npos);
+    EXPECT_EQ(testenv::Dialogs().Shown()[0].text, "Of 3 exams, 3 were already there; none was stored.");
+
+    // One exam, and one of several, are told as one.
+    Laufmodi::Programm().Optionen = &optionen;
+    const struct {
+        std::vector<int> tage;
+        const char* gesagt;
+    } faelle[] = {{{1}, "The exam was already there."},
+                  {{1, 7}, "Of 2 exams, 1 was already there; 1 was stored."},
+                  {{2, 8, 9}, "Of 3 exams, 1 was already there; 2 were stored."}};
+    for (const auto& f : faelle) {
+        testenv::Dialogs().ClearShown();
+        ExamTabelle neu;
+        for (const int tag : f.tage)
+            neu.Dazu(Exam("Zweimal, Zoe", tag));
+        o.db.RohdatenEinfuegen(&neu.tabelle, 1, 0, 0);
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_EQ(testenv::Dialogs().Shown()[0].text, f.gesagt);
+    }
+    Laufmodi::Programm().Optionen = nullptr;
+    SetLanguageTexts({});
 }
 
 TEST(Exams, ASilentInsertChecksForDuplicatesBelowFiveHundredExams)
@@ -133,15 +156,17 @@ TEST(Exams, ReadOnlyModeAndEmptyTablesInsertNothing)
 TEST(Exams, DeletionAsksForEachExam)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    SetLanguageTexts({{55413, "1 exam was deleted."}, {55414, "%1 exams were deleted."}});
     struct Fall {
         std::vector<int> antworten;  // delete dialog answers, in the selection's order
         int geloescht;
         int meldung;
+        const char* bericht;  // the count told at the end
     } faelle[] = {
-        {{6, 2}, 0, 55018},  // yes, then cancel: nothing at all
-        {{1045}, 3, 0},      // yes to all
-        {{7, 6, 7}, 1, 0},   // no, yes, no
-        {{}, 3, 0},          // not asked
+        {{6, 2}, 0, 55018, ""},                    // yes, then cancel: nothing at all
+        {{1045}, 3, 0, "3 exams were deleted."},   // yes to all
+        {{7, 6, 7}, 1, 0, "1 exam was deleted."},  // no, yes, no
+        {{}, 3, 0, "3 exams were deleted."},       // not asked
     };
     for (const Fall& f : faelle) {
         OffeneDatenbank o("loeschen");
@@ -170,7 +195,10 @@ TEST(Exams, DeletionAsksForEachExam)
         }
         if (f.meldung)
             EXPECT_EQ(gezeigt.back().textId, f.meldung);
+        else
+            EXPECT_EQ(gezeigt.back().text, f.bericht);
     }
+    SetLanguageTexts({});
 }
 
 TEST(Exams, SearchByNameIsBinaryAndTogglesTheLine)

@@ -234,10 +234,10 @@ TEST(Maintenance, DoubleExamsNextToEachOtherAreDeletedTwinsApartStay)
     exams.Dazu(Exam("Zorn, Z", 9));
     ASSERT_EQ(p.db->RohdatenEinfuegen(&exams.tabelle, 0, 0, 0), 5);
     ASSERT_EQ(p.db->EintragAnzahl(), 5);
-    SetLanguageTexts({{32801, "double exams found."}});
+    SetLanguageTexts({{55417, "%1 double exams were found."}});
     testenv::Dialogs().Answer(1045);  // the delete dialog (after the count's notice): all
     EXPECT_EQ(p.db->DublettenLoeschen(1), 2);
-    EXPECT_EQ(testenv::Dialogs().Shown().at(0).text, "2   double exams found.");
+    EXPECT_EQ(testenv::Dialogs().Shown().at(0).text, "2 double exams were found.");
     EXPECT_EQ(p.db->EintragAnzahl(), 3);
     EXPECT_EQ(p.db->PhfDatei.RecordAnzahl(), 3);  // compressed after the deletion
     const std::vector<std::string> namen = Namen(*p.db);
@@ -299,6 +299,53 @@ TEST(Maintenance, RepairsQuestionSaysWhatRepairDoes)
     EXPECT_NE(frage.find("deleted exams and copies of listed exams are not listed"), std::string::npos)
         << frage;
     EXPECT_EQ(Sortiert(Namen(*p.db)), (std::vector<std::string>{"Adam, A", "Berg, B", "Chen, C"}));
+}
+
+// Repair and Compress of a database whose folder this account may not enter (or whose share
+// went) say so, in the shipped texts, and change nothing: never that another program has its
+// files open, never nothing at all.
+TEST(Maintenance, RepairAndCompressOfADatabaseThatCannotBeReadSaySo)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
+    ResourceManager_class bundles;
+    ASSERT_EQ(bundles.LoadLanguageLibrary(0x409, "", 0), 1);
+    Pflege p("unlesbar");
+    p.Einfuegen({"Adam, A", "Berg, B", "Chen, C"});
+    p.Unlisten({1});
+    const std::string phf = DateiInhalt(p.basis + ".phf");
+    const std::string phd = DateiInhalt(p.basis + ".phd");
+    struct Fall {
+        const char* regel;
+        const char* grund;
+    } faelle[] = {{"open EACCES ", "this account may not enter its folder."},
+                  {"open ENOTCONN ", "its folder or the share it lies on does not answer"}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.regel);
+        ASSERT_TRUE(platform::SetFileFaults(f.regel + fs::canonical(p.ordner).string()));
+        for (const bool reparieren : {true, false}) {
+            testenv::Dialogs().ClearShown();
+            testenv::Dialogs().Answer(reparieren ? kJa : MessageDialogBase::kButton2);
+            if (reparieren)
+                EXPECT_EQ(p.db->Reparieren(1), -1);
+            else
+                EXPECT_EQ(p.db->Komprimieren(1, 1), 1);
+            testenv::Dialogs().ClearAnswers();
+            ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+            const DialogRequest& gesagt = testenv::Dialogs().Shown()[0];
+            EXPECT_EQ(gesagt.kind, DialogRequest::Kind::Warning);
+            EXPECT_NE(gesagt.text.find("cannot be read now: " + std::string(f.grund)), std::string::npos)
+                << gesagt.text;
+            EXPECT_NE(gesagt.text.find(reparieren ? "It was not repaired" : "It was not compressed"),
+                      std::string::npos)
+                << gesagt.text;
+        }
+        platform::ClearFileFaults();
+        EXPECT_EQ(DateiInhalt(p.basis + ".phf"), phf);
+        EXPECT_EQ(DateiInhalt(p.basis + ".phd"), phd);
+        EXPECT_FALSE(Vorhanden(p.basis + ".phd.bak"));
+    }
+    bundles.FreeLanguageLibrary(1);
+    MessageDialog_class::CloseStanding();
 }
 
 TEST(Maintenance, ACompressionThatCannotWriteLeavesTheDatabaseAsItWas)

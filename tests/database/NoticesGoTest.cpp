@@ -62,7 +62,16 @@ TEST(NoticesGo, EachTroubleIsToldOnceAndGoesWithItsCause)
     SetLanguageTexts({{55007, "The file does not exist or cannot be opened."},
                       {55112, "Rebuilt for reading: "},
                       {55115, "%1 of the %2 entries were readable. Kept as:"},
-                      {32003, "The database has been changed by another program."}});
+                      {32003, "The database has been changed by another program."},
+                      {55400, "The database %1 cannot be read now: %2 %3"},
+                      {55401, "this account may not enter its folder."},
+                      {55402, "its folder or the share it lies on does not answer, or it went away."},
+                      {55403, "its files stand there but could not be opened."},
+                      {55404, "Its list and exams are read again once it can be read."},
+                      {55430, "%1 of the account \"%2\""},
+                      {55431, "a folder"},
+                      {55434, "a file this program may not read"},
+                      {55435, "a file of %1 bytes"}});
     struct Fall {
         const char* name;
         // Makes the trouble (the folder, the pair's base); the database is open or not.
@@ -164,7 +173,7 @@ TEST(NoticesGo, EachTroubleIsToldOnceAndGoesWithItsCause)
              EXPECT_EQ(db.EintragAnzahl(), 2);
              anderer.Release();
          },
-         "cannot be read now", "its folder is gone", "changed by another program"},
+         "cannot be read now", "or it went away", "changed by another program"},
         {"another computer files exam after exam while this one views the database",
          [&](const std::string&, const std::string& basis, VelmorinDatenbank_klasse& db) {
              schreiber = std::make_unique<VelmorinDatenbank_klasse>();

@@ -43,10 +43,10 @@ using namespace dbtest;
 
 namespace {
 
-// A database of `anzahl` exams (patients "Pnnn, Test" in name order) shown in a window whose
-// list has `zeilen` whole rows.
+// A database of `anzahl` exams (patients "Pnnn, Test" in name order, `jePatient` exams each) shown
+// in a window whose list has `zeilen` whole rows.
 struct Testliste {
-    explicit Testliste(int anzahl, int zeilen = 20, int zeilenProSeite = 0)
+    explicit Testliste(int anzahl, int zeilen = 20, int zeilenProSeite = 0, int jePatient = 1)
     {
         // The English texts of the tree: captions, column widths, notices.
         EXPECT_TRUE(LoadLanguageTextFile(std::string(VELMORIN_TEST_SOURCE) +
@@ -55,14 +55,16 @@ struct Testliste {
         {
             VelmorinDatenbank_klasse neu;
             neu.Neu();
-            ExamTabelle exams;
-            for (int k = 0; k < anzahl; ++k) {
-                char name[32];
-                std::snprintf(name, sizeof name, "P%03d, Test", k);
-                exams.Dazu(Exam(name, k));
-            }
-            if (anzahl > 0)
+            // In batches each of which is placed directly (a database without a window sorts none).
+            for (int von = 0; von < anzahl; von += 30) {
+                ExamTabelle exams;
+                for (int k = von; k < std::min(anzahl, von + 30); ++k) {
+                    char name[32];
+                    std::snprintf(name, sizeof name, "P%03d, Test", k / jePatient);
+                    exams.Dazu(Exam(name, k));
+                }
                 neu.RohdatenEinfuegen(&exams.tabelle, 0, 0, 1);
+            }
             String_class pfad = ordner + "/list.phf";
             neu.Speichern(pfad, 0);
             neu.Sortieren(0);
@@ -287,29 +289,79 @@ TEST(TestList, TheHeaderButtonsStandOverTheirColumns)
     }
 }
 
+// Unlisted records a change cut off left in the exam file, as the next open finds them: `leer`
+// empty records and `kopien` copies of the exam of the first row; then `ungelistet` rows lose
+// their entries (their exams stay, listed by no entry).
+void Liegengeblieben(Testliste& t, int leer, int kopien, std::initializer_list<int> ungelistet = {})
+{
+    const std::string phf = std::string(t.db.Basispfad) + ".phf";
+    std::string erster(1280, '\0');
+    ASSERT_EQ(t.db.PhfDatei.RecordLesen(static_cast<int>(t.db.PhdDatei.NummerLesen(0)), erster.data()), 0);
+    std::ofstream anhang(phf, std::ios::binary | std::ios::app);
+    anhang << std::string(static_cast<std::size_t>(leer) * 1280, '\0');
+    for (int k = 0; k < kopien; ++k)
+        anhang << erster;
+    anhang.close();
+    if (ungelistet.size() > 0) {
+        Table_class weg;
+        Auswaehlen(weg, ungelistet);
+        ASSERT_EQ(t.db.PhdDatei.RecordLoeschen(weg), 0);
+    }
+    t.db.ZaehlerAktualisieren();
+}
+
+// The reserve line advises Compress for what a compress removes, and only above its share of
+// the exam file.
 TEST(TestList, ReserveRecordsRaiseTheNoticeAboveTheirShare)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
-    Testliste t(25);
-    struct Fall {
-        int eintraege;
-        int reserve;
-        bool hinweis;
-    } faelle[] = {{25, 2, false}, {200, 30, true}, {200, 20, false}, {1000, 40, false}};
-    for (const Fall& f : faelle) {
-        t.db.Status.Eintraege = f.eintraege;
-        t.db.Status.Reserve = f.reserve;
+    const auto hinweis = [](Testliste& t) {
         t.fenster.StatusAnzeigen(nullptr);
-        EXPECT_EQ(!t.fenster.Feld(4016)->isHidden(), f.hinweis) << f.eintraege << " " << f.reserve;
-        EXPECT_EQ(!t.fenster.Feld(4015)->isHidden(), f.hinweis) << f.eintraege << " " << f.reserve;
-        if (f.hinweis)
-            EXPECT_TRUE(t.fenster.Feld(4016)->text().startsWith(QString::number(f.reserve) + " "));
+        EXPECT_EQ(!t.fenster.Feld(4016)->isHidden(), !t.fenster.Feld(4015)->isHidden());
+        return t.fenster.Feld(4016)->isHidden() ? std::string() : t.fenster.Feld(4016)->text().toStdString();
+    };
+    {
+        // 20 empty records of 440 are few; 21 of 441 less than a twentieth; 30 of 450 are more.
+        Testliste t(420);
+        Liegengeblieben(t, 20, 0);
+        EXPECT_EQ(hinweis(t), "");
+        Liegengeblieben(t, 1, 0);
+        EXPECT_EQ(hinweis(t), "");
+        Liegengeblieben(t, 9, 0);
+        EXPECT_EQ(hinweis(t).substr(0, 3), "30 ") << hinweis(t);
+    }
+    {
+        // After a crash: 16 empty records and 15 copies go with a compress; the three exams whose
+        // entries went do not, and the compress itself counts the same.
+        Testliste t(25);
+        Liegengeblieben(t, 16, 15, {3, 7, 11});
+        ASSERT_EQ(t.db.Status.Reserve, 34);
+        EXPECT_EQ(hinweis(t).substr(0, 3), "31 ") << hinweis(t);
+        testenv::Dialogs().ClearShown();
+        testenv::Dialogs().Answer(MessageDialogBase::kButton3);  // Cancel
+        EXPECT_EQ(t.db.Komprimieren(1, 1), 0);
+        ASSERT_EQ(testenv::Dialogs().Shown().size(), 1u);
+        EXPECT_NE(testenv::Dialogs().Shown()[0].text.find("\n\n3 exam record"), std::string::npos);
+        EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(" 31 other"), std::string::npos);
+    }
+    {
+        // A directory emptied: every exam is real and only Repair lists them again.
+        Testliste t(35);
+        Table_class weg;
+        for (int z = 0; z < 35; ++z) {
+            void* gewaehlt = reinterpret_cast<void*>(intptr_t{-1});
+            weg.Add(z, gewaehlt);
+        }
+        ASSERT_EQ(t.db.PhdDatei.RecordLoeschen(weg), 0);
+        t.db.ZaehlerAktualisieren();
+        ASSERT_EQ(t.db.Status.Reserve, 35);
+        EXPECT_EQ(hinweis(t), "");
     }
 
+    Testliste t(25);
     // A window too narrow for the count box hides it rather than squeezing it; widened again,
     // box and notice come back.
-    t.db.Status.Eintraege = 200;
-    t.db.Status.Reserve = 30;
+    Liegengeblieben(t, 30, 0);
     t.fenster.StatusAnzeigen(nullptr);
     t.liste->setMinimumWidth(0);
     t.liste->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -406,6 +458,56 @@ TEST(TestList, TwentyRowsMatchTheGoldenPicture)
     const QImage erwartet = QImage(platform::QtPath(golden)).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(erwartet.isNull()) << golden;
     EXPECT_EQ(bild, erwartet);
+}
+
+// Asked for a display through the Display menu (as the script handler asks, not through a key),
+// the list marks the exams of the current row's patient, which the displays are given, and its
+// counter counts what it marks.
+// A program that views a database another program writes keeps the row the user marked on its
+// exam when the other program files exams before it: Enter and the displays act on the marked
+// row, which must not become another patient's.
+TEST(TestList, AViewersMarkedRowStaysOnItsExamWhenAnotherProgramFilesBeforeIt)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 32003);
+    Testliste schreiber(12);
+    TestlisteFenster_klasse fenster;
+    fenster.Liste()->setFixedSize(640, fenster.Liste()->Zeilenhoehe() * 20);
+    fenster.show();
+    VelmorinDatenbank_klasse leser;
+    leser.TestlisteSetzen(&fenster);
+    ASSERT_EQ(leser.Oeffnen(std::string(schreiber.db.Datenbankpfad)), 1);
+    ASSERT_EQ(leser.IstSchreibgeschuetzt(), 1);
+    ASSERT_EQ(leser.Initialisieren(), 1);
+    const int y = 5 * fenster.Liste()->Zeilenhoehe() + 2;
+    QTest::mouseClick(fenster.Liste(), Qt::LeftButton, Qt::NoModifier, QPoint(20, y));
+    int zeile = -1;
+    ASSERT_EQ(std::string(fenster.Liste()->AktuellerEintrag(zeile)).substr(0, 10), "P005, Test");
+
+    ExamTabelle neu;
+    neu.Dazu(Exam("A000, Erste", 40));
+    neu.Dazu(Exam("A001, Zweite", 41));
+    ASSERT_EQ(schreiber.db.RohdatenEinfuegen(&neu.tabelle, 0, 0, 1), 2);
+    EXPECT_NE(leser.AenderungVonAussenPruefen(), 0);
+    const String_class text = fenster.Liste()->AktuellerEintrag(zeile);
+    EXPECT_EQ(zeile, 7);
+    EXPECT_EQ(std::string(text).substr(0, 10), "P005, Test");
+    EXPECT_NE(fenster.Liste()->Auswahl().GetAt(7), nullptr);
+    EXPECT_EQ(fenster.Liste()->Auswahl().GetCount(), 1);
+    EXPECT_EQ(fenster.Feld(4014)->text(), " 1");
+    leser.Schliessen();
+}
+
+TEST(TestList, TheDisplayMenuMarksThePatientsExamsAndTheCounterCountsThem)
+{
+    testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
+    Testliste t(12, 20, 0, 4);
+    t.Klick(5, Qt::NoModifier);
+    ASSERT_EQ(t.fenster.Feld(4014)->text(), " 1");
+    t.liste->AuswahlAnzeigen();
+    EXPECT_EQ(t.Gewaehlt(), (std::vector<int>{4, 5, 6, 7}));
+    EXPECT_EQ(t.db.Rohdatentabelle.GetCount(), 4);
+    EXPECT_EQ(t.fenster.Feld(4014)->text(), " 4");
 }
 
 TEST(TestList, TheShowButtonSelectsThePatientsExamsAndLoadsThem)

@@ -108,7 +108,7 @@ TEST(TxtFile, TheCellsOfAnExamAreItsValues)
     SetLanguageTexts({});
     ASSERT_EQ(zeilen.size(), 2u);
     EXPECT_EQ(zeilen[1],
-              "Berg, Anna\t1950-04-03\t2020-02-02\t09:01\tR\tHFA1 24-2\t0\t-9999.0\t0.0\t-9999\t-9999\t"
+              "Berg, Anna\t1950-04-03\t2020-02-02\t09:01\tR\tHFA1 24-2\t0\t-9999.0\t-9999.0\t-9999\t-9999\t"
               "-9999\t");
 }
 

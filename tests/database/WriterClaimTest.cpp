@@ -1166,6 +1166,8 @@ TEST(WriterClaim, AHolderNeverKeepsTheDatabaseWriteProtected)
 // records it would remove and offers Repair first.
 TEST(WriterClaim, OnlyTheUsersWordRemovesAnExamNobodyDeleted)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string basis = testenv::FreshDir("unverlangt") + "/clinic";
@@ -1202,7 +1204,7 @@ TEST(WriterClaim, OnlyTheUsersWordRemovesAnExamNobodyDeleted)
     testenv::Dialogs().ClearShown();
     testenv::Dialogs().Answer(MessageDialogBase::kButton1);
     EXPECT_EQ(db.Komprimieren(1, 1), 0);
-    EXPECT_TRUE(Gezeigt("2 exam record(s) hold an exam that no entry lists and that nobody deleted"));
+    EXPECT_TRUE(Gezeigt("2 exam records hold an exam that no entry lists and that nobody deleted"));
     std::vector<std::string> namen = Namen(db);
     std::sort(namen.begin(), namen.end());
     EXPECT_EQ(namen, (std::vector<std::string>{"Berg, Bert", "Cohn, Carl", "Dorn, Dora"}));

@@ -6,11 +6,14 @@
 
 #include "drawing/print/PrintDialog.h"
 #include "tests/support/TestEnv.h"
+#include "ui/LanguageTexts.h"
 
 namespace {
 
 TEST(PrintDialog, TheOptionsWordLoadsWithReportOneAsTheFallback)
 {
+    // The label of the monochrome box is in the language in use.
+    SetLanguageTexts({{55424, "Monochrome"}});
     struct Case {
         uint32_t wort;
         uint32_t nachLaden;
@@ -30,12 +33,14 @@ TEST(PrintDialog, TheOptionsWordLoadsWithReportOneAsTheFallback)
             const bool soll = std::find(c.angehakt.begin(), c.angehakt.end(), id) != c.angehakt.end();
             EXPECT_EQ(dialog.OptionsZustand(id) != 0, soll) << c.wort << " box " << id;
         }
-        EXPECT_EQ(dialog.OptionsText(2008), "Monochrom");
+        EXPECT_EQ(dialog.OptionsText(2008), "Monochrome");
     }
+    SetLanguageTexts({});
 }
 
 TEST(PrintDialog, OkStoresTheLabelledBoxesAndKeepsTheBitsOfHiddenOnes)
 {
+    SetLanguageTexts({{55424, "Monochrome"}});
     PrintDialog_klasse dialog;
     dialog.Optionen() = 0x85;
     dialog.OptionenLaden();
@@ -68,6 +73,7 @@ TEST(PrintDialog, OkStoresTheLabelledBoxesAndKeepsTheBitsOfHiddenOnes)
     testenv::Dialogs().Answer(2);
     EXPECT_EQ(dialog.Ausfuehren(true), 2);
     EXPECT_EQ(dialog.Optionen(), 0x0Bu);
+    SetLanguageTexts({});
 }
 
 TEST(PrintDialog, ClearingAndAutomaticPreparation)

@@ -495,6 +495,8 @@ TEST_F(DeliveryLedger, AFilePutBackOnAShareIsTakenUpWhereItStands)
 // recovered, never as a new one.
 TEST_F(DeliveryLedger, AnEntryThatCannotBeWrittenIsToldAndCostsNoDouble)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
     octodatei::Write(Geraetedatei(), octodatei::O123());
     ASSERT_TRUE(fs::create_directories(Eintrag() + "/inside"));

@@ -310,6 +310,8 @@ TEST_F(OctopusImport, BackupCopyBeforeTheDeviceFileGoes)
 // next failure is told anew.
 TEST_F(OctopusImport, AMissingBackupFolderIsToldOnceAndTheExamsAreFiledAllTheSame)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
     const std::string backup = testenv::ShortDir("bk") + "/share/";
     auto gemeldet = [] {
@@ -351,6 +353,8 @@ TEST_F(OctopusImport, AMissingBackupFolderIsToldOnceAndTheExamsAreFiledAllTheSam
 // copies written again (none stands). A notice closed while its trouble lasts is told anew.
 TEST_F(OctopusImport, EachBackupNoticeTellsWhatFailedAndGoesOnceItIsOver)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 0);
     const std::string backup = testenv::ShortDir("bk") + "/share/";
     const std::string failingCopies = "create EIO " + fs::weakly_canonical(backup).string();

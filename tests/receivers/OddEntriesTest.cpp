@@ -120,7 +120,10 @@ class TooLarge : public ::testing::TestWithParam<GrossRow> {};
 TEST_P(TooLarge, IsRefusedUnreadWithoutACopyAndTheOthersGoIn)
 {
     const GrossRow& row = GetParam();
-    SetLanguageTexts({{38, "Import failed."}, {55001, "Open the report?"}});
+    SetLanguageTexts({{38, "Import failed."},
+                      {55001, "Open the report?"},
+                      {55479, "The file %1 is larger than a .%2 file can be."},
+                      {55481, "Its first %1 KiB were kept in %2."}});
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     std::string in = testenv::ShortDir("big") + "/";

@@ -266,6 +266,8 @@ TEST_F(OwnTrouble, DamagedRecordsGoToTheErrorFilesNeverToAnExam)
 // once, and once the obstacle is gone a later poll moves it there. It never becomes an exam.
 TEST_F(OwnTrouble, ADamagedFileWaitsForItsErrorCopyAndGoesThereOnceItCanBeMade)
 {
+    // The notices in their shipped wording.
+    testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     std::string o123 = AlsText(octodatei::O123());
     o123[38 + 62] = '\x09';  // eye damaged

@@ -10,12 +10,14 @@
 #include <string>
 
 #include "database/ProductDatabase.h"
+#include "platform/FileFaults.h"
 #include "shell/MenuHooks.h"
 #include "tests/database/DatabaseFixture.h"
 #include "tests/support/TestEnv.h"
 #include "ui/DialogScript.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageDialog.h"
+#include "ui/ResourceManager.h"
 
 namespace fs = std::filesystem;
 using namespace dbtest;
@@ -23,17 +25,25 @@ using namespace dbtest;
 TEST(CsvExport, WritesNothingThatLooksFinishedForADatabaseItCannotRead)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
-    enum class Stoerung { Keine, ShareWeg, ExamUnlesbar };
+    ResourceManager_klasse sprache;
+    ASSERT_EQ(sprache.LoadLanguageLibrary(9, "", 0), 1);
+    enum class Stoerung { Keine, ShareWeg, OrdnerGesperrt, ExamUnlesbar, PlatteVoll };
     const struct {
         const char* name;
         Stoerung stoerung;
         bool dateiDialog;    // the file dialog was shown
         std::size_t zeilen;  // the lines of the file written (0: the earlier one stays)
         const char* gesagt;  // a part of the warning ("" none)
+        int warnungen;       // the warnings shown
     } faelle[] = {
-        {"a database it can read", Stoerung::Keine, true, 3, ""},
-        {"its share away", Stoerung::ShareWeg, false, 0, "cannot be read now"},
-        {"an exam that cannot be read", Stoerung::ExamUnlesbar, true, 0, "could not be finished"},
+        {"a database it can read", Stoerung::Keine, true, 3, "", 0},
+        {"its share away", Stoerung::ShareWeg, false, 0, "cannot be read now: its folder or the share", 1},
+        {"its folder closed to this account", Stoerung::OrdnerGesperrt, false, 0,
+         "cannot be read now: this account may not enter its folder", 1},
+        // The reader names the exams it could not read.
+        {"an exam that cannot be read", Stoerung::ExamUnlesbar, true, 0, "could not be finished", 2},
+        // Told once as what it is: no serious error, no offer to end the program.
+        {"a full disk", Stoerung::PlatteVoll, true, 0, "could not be written: the disk is full", 1},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -47,6 +57,10 @@ TEST(CsvExport, WritesNothingThatLooksFinishedForADatabaseItCannotRead)
         ASSERT_EQ(db.Oeffnen(basis + ".phf"), 1);
         if (f.stoerung == Stoerung::ShareWeg) {
             fs::rename(share, share + "-away");
+        } else if (f.stoerung == Stoerung::OrdnerGesperrt) {
+            ASSERT_TRUE(platform::SetFileFaults("open EACCES " + share));
+        } else if (f.stoerung == Stoerung::PlatteVoll) {
+            ASSERT_TRUE(platform::SetFileFaults("write ENOSPC " + fs::path(ziel).parent_path().string()));
         } else if (f.stoerung == Stoerung::ExamUnlesbar) {
             // The last exam record no longer shows the patient of its entry.
             std::fstream phf(basis + ".phf", std::ios::in | std::ios::out | std::ios::binary);
@@ -57,15 +71,20 @@ TEST(CsvExport, WritesNothingThatLooksFinishedForADatabaseItCannotRead)
         testenv::Dialogs().AnswerText(FileDialog_class::kOk, ziel);
         CsvExportAusfuehren(db, String_class(ziel));
         testenv::Dialogs().ClearAnswers();
+        platform::ClearFileFaults();
 
         bool dialog = false;
         std::string gewarnt;
+        int warnungen = 0;
         for (const DialogRequest& r : testenv::Dialogs().Shown()) {
             dialog = dialog || r.kind == DialogRequest::Kind::FileDialog;
             EXPECT_NE(r.kind, DialogRequest::Kind::SeriousError) << r.text;
-            if (r.kind == DialogRequest::Kind::Warning)
+            if (r.kind == DialogRequest::Kind::Warning) {
                 gewarnt += r.text + "\n";
+                ++warnungen;
+            }
         }
+        EXPECT_EQ(warnungen, f.warnungen) << gewarnt;
         EXPECT_EQ(dialog, f.dateiDialog);
         if (*f.gesagt) {
             EXPECT_NE(gewarnt.find(f.gesagt), std::string::npos) << gewarnt;

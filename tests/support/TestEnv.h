@@ -7,6 +7,7 @@
 
 #include "platform/Root.h"
 #include "ui/DialogScript.h"
+#include "ui/ResourceManager.h"
 
 namespace testenv {
 // True in a build with AddressSanitizer (scripts/sanitize.sh), whose allocator ends the process
@@ -49,5 +50,20 @@ public:
     OwnProgramFolder& operator=(const OwnProgramFolder&) = delete;
 
     const std::string folder;
+};
+
+// For the life of the object the texts are those of the English bundle the program ships: a test
+// that reads what a notice says reads the shipped wording.
+class EnglishTexts {
+public:
+    EnglishTexts() { ok = bundle_.LoadLanguageLibrary(9, "", 0) == 1; }
+    ~EnglishTexts() { bundle_.FreeLanguageLibrary(1); }
+    EnglishTexts(const EnglishTexts&) = delete;
+    EnglishTexts& operator=(const EnglishTexts&) = delete;
+
+    bool ok = false;
+
+private:
+    ResourceManager_klasse bundle_;
 };
 }  // namespace testenv

@@ -140,6 +140,44 @@ TEST(BundleTest, TheListOfIdsIsCurrent)
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
 }
 
+// The German interface speaks German: no text of its bundle is an English sentence (one that uses
+// two or more words English has and German has not), and none of the notices added to the
+// program's own texts (55400 on) reads as its English text does, so a notice added with its
+// English text in the German bundle fails here.
+TEST(BundleTest, TheGermanBundleHoldsNoEnglishSentence)
+{
+    static const std::set<std::string> kEnglisch = {
+        "the",   "cannot", "could", "which", "this",     "its",     "is",      "are",    "of",      "and",
+        "not",   "with",   "from",  "been",  "has",      "have",    "that",    "there",  "their",   "when",
+        "into",  "for",    "to",    "be",    "it",       "were",    "another", "holds",  "program", "file",
+        "files", "folder", "exam",  "exams", "database", "written", "read",    "stored", "removed", "only",
+        "once",  "again",  "here",  "now",   "may",      "must",    "where",   "what",   "by",      "at",
+        "on",    "or",     "no",    "can",   "does",     "do",      "all",     "will",   "your",    "you"};
+    const Texts german = BundleTexts(1031), english = BundleTexts(9);
+    ASSERT_FALSE(german.empty());
+    std::ostringstream englisch;
+    for (const auto& [id, text] : german) {
+        std::set<std::string> gefunden;
+        std::string wort;
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            const char c = i < text.size() ? text[i] : ' ';
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+                wort += static_cast<char>(c | 0x20);
+                continue;
+            }
+            if (kEnglisch.count(wort))
+                gefunden.insert(wort);
+            wort.clear();
+        }
+        const auto englischerText = english.find(id);
+        const bool wieEnglisch =
+            id >= 55400 && id < 55500 && englischerText != english.end() && englischerText->second == text;
+        if (gefunden.size() >= 2 || wieEnglisch)
+            englisch << "\n" << id << "\t" << text;
+    }
+    EXPECT_TRUE(englisch.str().empty()) << "English in V_GERMAN:" << englisch.str();
+}
+
 TEST(BundleTest, TextsAreCodePage1252WithTheirEscapes)
 {
     const Texts german = BundleTexts(1031);

@@ -20,13 +20,14 @@ void ErwarteZurueckgesetzt(GFBerechnung_klasse& rec)
     EXPECT_EQ(*rec.RangAnzahl(), 0);
     EXPECT_EQ(*rec.Vergleichspunkt(), -1);
 
+    // Every index starts as not available: one no calculation reaches is never read as 0.0.
     const GFIndizes& ix = *rec.Indizes();
     EXPECT_EQ(ix.N, 0);
     EXPECT_EQ(ix.MD, -9999.0f);
-    EXPECT_EQ(ix.PSD, 0.0f);
-    EXPECT_EQ(ix.LV, 0.0f);
+    EXPECT_EQ(ix.PSD, -9999.0f);
+    EXPECT_EQ(ix.LV, -9999.0f);
     EXPECT_EQ(ix.SFAnzahl, 0);
-    EXPECT_EQ(ix.SF, 0.0f);
+    EXPECT_EQ(ix.SF, -9999.0f);
     // The reset also takes the deciles and the corrected indices of a previous exam away.
     EXPECT_EQ(ix.CLV, -9999.0f);
     EXPECT_EQ(ix.CPSD, -9999.0f);

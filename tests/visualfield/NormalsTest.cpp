@@ -651,16 +651,17 @@ TEST(NormalGridFiles, GridLookUp)
 
 TEST(NormalGridFiles, AMissingFileIsShownOnceAndGivesNoNormalValues)
 {
-    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     GFNorm_klasse::FehlendeVergessen();
     const std::string ordner = testenv::FreshDir("normals-missing") + "/";
-    SetLanguageTexts({{55007, "File not found:"}});
+    SetLanguageTexts({{55411, "HFA file %1 missing: no deviations without it."},
+                      {55412, "Octopus file %1 missing."},
+                      {55410, "Octopus 1-2-3 file %1 missing: not installed with the program."}});
     Untersuchung u({0, 3, 15, 0.2f, 10, 0}, {{29, 0}, {3, 3}, {-9, 9}, {0, 0}});
     EXPECT_EQ(u.Berechnen(50.0f, ordner), 100);
     ASSERT_EQ(Warnungen().size(), 1u);
     EXPECT_EQ(Warnungen()[0].kind, DialogRequest::Kind::Warning);
-    EXPECT_EQ(Warnungen()[0].textId, 55007);
-    EXPECT_EQ(Warnungen()[0].text, "File not found:  " + ordner + "HFA3.NOR");
+    EXPECT_EQ(Warnungen()[0].text, "HFA file " + ordner + "HFA3.NOR missing: no deviations without it.");
     EXPECT_EQ(u.Vorhanden(), 0);
     EXPECT_EQ(u.Band(), &normdaten::BandLeer);
     EXPECT_EQ(u.Normwert(1), kKeinWert);
@@ -675,7 +676,14 @@ TEST(NormalGridFiles, AMissingFileIsShownOnceAndGivesNoNormalValues)
     Untersuchung octopus({1, 3, 15, 0.1f, 1.0f, 0}, {{3, 3}});
     EXPECT_EQ(octopus.Berechnen(50.0f, ordner), 100);
     ASSERT_EQ(Warnungen().size(), 1u);
-    EXPECT_EQ(Warnungen()[0].text, "File not found:  " + ordner + "OCTOP3.NOR");
+    EXPECT_EQ(Warnungen()[0].text, "Octopus file " + ordner + "OCTOP3.NOR missing.");
+    // The Octopus 1-2-3 file says that it is not shipped.
+    testenv::Dialogs().ClearShown();
+    Untersuchung octo123({2, 3, 15, 0.1f, 10.0f, 0}, {{3, 3}});
+    EXPECT_EQ(octo123.Berechnen(50.0f, ordner), 100);
+    ASSERT_EQ(Warnungen().size(), 1u);
+    EXPECT_EQ(Warnungen()[0].text,
+              "Octopus 1-2-3 file " + ordner + "OCTO123.NOR missing: not installed with the program.");
     SetLanguageTexts({});
     // Put there, it is read at the next computation.
     NorSchreiben(ordner + "HFA3.NOR", 10, [](int k, bool, int, int) { return 100 + 5 * k; });
@@ -801,7 +809,7 @@ std::string DateiInhalt(const std::string& pfad)
 
 TEST(NormalGridFiles, InstalledFilesLieInTheProgramFolder)
 {
-    testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55007);
+    testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string programm = System_klasse::ApplikationVerzeichnis();
     for (const auto& [name, laenge] : {std::pair{"HFA3", 19220u}, std::pair{"OCTOP3", 1922u}}) {
         SCOPED_TRACE(name);
