@@ -303,7 +303,8 @@ TEST(NoticesGo, AViewersNoticeOfAChangeGoesWhenItsWriterNoLongerRenewsItsClaim)
         {
             SetLanguageTexts({{32813,
                                "The database %1 was left unfinished. The next program that opens it for "
-                               "writing takes it over."}});
+                               "writing takes it over."},
+                              {55442, "The database\n\n%1\n\nis being changed by another program just now."}});
         }
         ~Texte() { SetLanguageTexts({}); }
     } texte;
