@@ -52,8 +52,9 @@ constexpr int kGeraetFehltText = 55187;
 constexpr int kAustauschFehltText = 55189;
 constexpr int kNichtAlleText = 55188;
 constexpr int kAgentModus = 0;
-// Beside the title while the binding lock hangs.
-constexpr const char* kSperreHaengtText = "(RxDLL_Binding.lck held: no receiving)";
+// Beside the title while the binding lock hangs; a file named there with its account.
+constexpr int kSperreHaengtText = 55535;
+constexpr int kMitKontoText = 55430;
 constexpr int kAgentTests = 3;
 constexpr int kAgentWarteMs = 2000;
 constexpr int kErsterPort = 1;
@@ -764,9 +765,9 @@ String_class ReceiverManager_klasse::TitelZusatz() const
     if (sperreHaengt_) {
         const std::string sperre = std::string(Austausch()) + BindeSperre::kName;
         const platform::EntryAtName an = platform::LookAtEntry(sperre, 4096);
-        text = text + " " + String_class(kSperreHaengtText) +
-               (an.stands ? String_class(" (" + sperre + " of the account \"" + an.owner + "\")")
-                          : String_class());
+        text = text + " " + Hinweistext(kSperreHaengtText) +
+               (an.stands ? " (" + Hinweistext(kMitKontoText, {NameImHinweis(sperre), an.owner}) + ")"
+                          : std::string());
     }
     return text;
 }
@@ -793,9 +794,10 @@ String_class ReceiverManager_klasse::EmpfaengerText() const
     // told beside what it names, so that the clinic's administrator can act.
     const std::string stempel = System_klasse::PollingStempelPfad(Austausch());
     const platform::EntryAtName an = platform::LookAtEntry(stempel, 4096);
-    const String_class datei = an.stands && !an.ownAccount
-                                   ? String_class(" (" + stempel + " of the account \"" + an.owner + "\")")
-                                   : String_class();
+    const String_class datei =
+        an.stands && !an.ownAccount
+            ? String_class(" (" + Hinweistext(kMitKontoText, {NameImHinweis(stempel), an.owner}) + ")")
+            : String_class();
     const Empfaenger empfaenger = EmpfaengerLesen(Austausch());
     String_class text;
     const auto gross = [](String_class wert) { return std::string(wert.ToUpper(1)); };

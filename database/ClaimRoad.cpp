@@ -3,11 +3,29 @@
 #include <cerrno>
 
 #include "core/NoticeCause.h"
+#include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "database/KeptClaims.h"
 #include "platform/FileSystem.h"
 #include "ui/MessageDialog.h"
 
 namespace {
+
+// Text ids: what stood at the claim's name, what stood beside it; each entry as set aside, and
+// how many more wait.
+constexpr int kAmAnspruchText = 55530;
+constexpr int kEntferntText = 55531;
+constexpr int kAufbewahrtText = 55532;
+constexpr int kNebenAnspruchText = 55533;
+constexpr int kWeitereText = 55534;
+
+// An entry set aside, in words of the language in use: what it was, whose, and where it stays.
+std::string Beiseite(const platform::ShareClaim::Aside& was, const std::string& name)
+{
+    const std::string eintrag = EintragMitKonto(was.entry, was.unreadable) + name;
+    return was.left.empty() ? Hinweistext(kEntferntText, {eintrag})
+                            : Hinweistext(kAufbewahrtText, {eintrag, NameImHinweis(was.left)});
+}
 
 // What stood at a database's writer claim and was set aside as nobody renewed it (a folder, a
 // file too large or one this account may not read), and what another account that may not write
@@ -16,15 +34,17 @@ void BeiseiteMelden(const platform::ShareClaim& anspruch, const std::string& pfa
 {
     // News of its own, also where an open meets it: it stands when the open's trouble goes.
     const NoticeCause_class::Scope eigene("");
-    if (!anspruch.SetAside().empty())
+    for (const platform::ShareClaim::Aside& was : anspruch.SetAsideFacts())
         MessageDialog_class::WarningStanding(
-            0, "At the writer claim\n\n    " + pfad + "\n\nstood " + anspruch.SetAside() +
-                   ", which no program renewed: it was set aside, and the claim can be made again.");
-    if (!anspruch.PlantedAside().empty())
-        MessageDialog_class::WarningStanding(
-            0, "Beside the writer claim\n\n    " + pfad + "\n\nstood " + anspruch.PlantedAside() +
-                   ". An account that may not write the database put it there as a claim taken over: "
-                   "it was not believed, and set aside.");
+            0, Hinweistext(kAmAnspruchText, {NameImHinweis(pfad), Beiseite(was, std::string())}));
+    std::string daneben;
+    for (const platform::ShareClaim::Aside& was : anspruch.PlantedAsideFacts())
+        daneben += (daneben.empty() ? "" : "; ") + Beiseite(was, " (" + NameImHinweis(was.name) + ")");
+    if (!daneben.empty() && anspruch.PlantedAsideLater() > 0)
+        daneben += "; " + Hinweistext(kWeitereText, {std::to_string(anspruch.PlantedAsideLater())});
+    if (!daneben.empty())
+        MessageDialog_class::WarningStanding(0,
+                                             Hinweistext(kNebenAnspruchText, {NameImHinweis(pfad), daneben}));
 }
 
 }  // namespace

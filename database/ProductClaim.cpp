@@ -21,6 +21,7 @@
 
 #include "core/NoticeCause.h"
 #include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/ReceivingScope.h"
 #include "database/ClaimRoad.h"
 #include "database/KeptClaims.h"
@@ -47,6 +48,30 @@ constexpr int kJournalWartenMs = 5000;
 constexpr int64_t kUnlesbarWartenMs = 1000;
 // The largest directory a database has: its header and an entry for every exam record.
 constexpr std::size_t kGroesstesVerzeichnis = std::size_t{phd::kMaxRecords + 1} * phd::kSatzGroesse;
+
+// Text ids of the notices. The claim lost: how, and what that means here.
+constexpr int kAnspruchErsetztText = 55500;
+constexpr int kOrdnerWegText = 55501;
+constexpr int kUebernommenText = 55502;
+constexpr int kVomRechnerUebernommenText = 55503;
+constexpr int kSchreibtNichtsMehrText = 55504;
+// The claim given to the program that receives.
+constexpr int kGewichenText = 55505;
+// A program that no longer held the claim wrote the pair: what was seen and done.
+constexpr int kSpaeterGeschriebenText = 55506;
+constexpr int kVerzeichnisZurueckText = 55507;
+constexpr int kVerzeichnisNichtZurueckText = 55508;
+constexpr int kEinEintragVerfehltText = 55509;
+constexpr int kEintraegeVerfehltText = 55510;
+constexpr int kJederEintragText = 55511;
+// Why an open waits for the journal of an unfinished change.
+constexpr int kJournalUnlesbarText = 55512;
+constexpr int kJournalNichtRueckgaengigText = 55513;
+constexpr int kJournalUnlesbarKurzText = 55514;
+constexpr int kUnfertigText = 55515;
+// What stood at the journal's name and was set aside.
+constexpr int kJournalBeiseiteText = 55516;
+constexpr int kKeineAenderungText = 55517;
 
 // Folder and title of a path (everything before its extension).
 String_class Basis(const String_class& pfad)
@@ -282,9 +307,6 @@ void VelmorinDatenbank_klasse::AnspruchVerlorenMelden()
         platform::ShareClaim::LiveHolder(SchreiberAnspruch(Basispfad + ".phd"), halter) &&
         !halter.computer.empty())
         fremderSchreiber_ = halter.computer;
-    const std::string wer = fremderSchreiber_.empty()
-                                ? std::string("another program")
-                                : "the program on the computer \"" + fremderSchreiber_ + "\"";
     // What stands at the claim's name now tells how it was lost: a file no program writes as a
     // claim (another account's, one this program may not read) was put in its place.
     const std::string anspruch = Basispfad.empty() ? std::string() : SchreiberAnspruch(Basispfad + ".phd");
@@ -294,25 +316,20 @@ void VelmorinDatenbank_klasse::AnspruchVerlorenMelden()
     // away: the share unmounted, lazily too, or mounted anew): nobody took the database over.
     const bool ordnerWeg =
         !an.stands && (!DateienAmPfad() || Datenbankpfad.empty() || !platform::Exists(Datenbankpfad));
+    const std::string datenbank = NameImHinweis(std::string(Datenbankpfad));
     const std::string was =
-        an.odd ? "The writer claim of the database\n\n    " + std::string(Datenbankpfad) +
-                     "\n\nwas replaced: at its name\n\n    " + anspruch + "\n\nstands " + an.words +
-                     " of the account \"" + an.owner + "\", which is no writer claim."
-        : ordnerWeg ? "The folder of the database\n\n    " + std::string(Datenbankpfad) +
-                          "\n\nwent away while this program wrote it (its share was unmounted, or mounted "
-                          "anew): its writer claim is not there any more. It is opened again once it is "
-                          "back."
-                    : "The database\n\n    " + std::string(Datenbankpfad) + "\n\nwas taken over by " + wer +
-                          " (this computer or its share did not answer for longer than a writer may).";
+        an.odd      ? Hinweistext(kAnspruchErsetztText,
+                                  {datenbank, NameImHinweis(anspruch), EintragMitKonto(an.info, an.unreadable)})
+        : ordnerWeg ? Hinweistext(kOrdnerWegText, {datenbank})
+        : fremderSchreiber_.empty()
+            ? Hinweistext(kUebernommenText, {datenbank})
+            : Hinweistext(kVomRechnerUebernommenText, {datenbank, NameImHinweis(fremderSchreiber_)});
     qWarning("The writer claim of %s was %s", std::string(Basispfad).c_str(),
              ordnerWeg ? "lost with its folder" : "taken over by another program");
     // Nobody may be at the computer: the notice stands, until this program writes the database
     // again or closes it.
     NoticeCause_class::Tell(AnspruchVerlorenUrsache(Basispfad), 0,
-                            was +
-                                " This program writes nothing more into it: it is write-protected here now. "
-                                "A change it was making was not stored; received exams wait in the exchange "
-                                "folder.");
+                            was + " " + Hinweistext(kSchreibtNichtsMehrText));
     if (testlisteFenster_)
         testlisteFenster_->Aktualisieren();
 }
@@ -402,11 +419,9 @@ bool VelmorinDatenbank_klasse::SchreiberWeichen(bool weichen, const std::string&
              std::string(Basispfad).c_str(), empfaenger.c_str());
     // Told in the window: nobody may be at the computer, so the notice stands, until this program
     // writes the database again or closes it.
-    NoticeCause_class::Tell(GewichenUrsache(Basispfad), 0,
-                            "The database\n\n    " + std::string(Datenbankpfad) +
-                                "\n\nwas given to the program on the computer \"" + empfaenger +
-                                "\", which receives the exams and files them into it. It is write-protected "
-                                "here while that program receives.");
+    NoticeCause_class::Tell(
+        GewichenUrsache(Basispfad), 0,
+        Hinweistext(kGewichenText, {NameImHinweis(std::string(Datenbankpfad)), NameImHinweis(empfaenger)}));
     LeiseSchliessen();
     SchreiberAufgeben();
     if (!platform::Exists(Datenbankpfad) || VelmorinDatenbank_klasse::Oeffnen(Datenbankpfad) != 1)
@@ -562,21 +577,17 @@ bool VelmorinDatenbank_klasse::PaarPruefen()
     if (!gleich || verfehlt > 0) {
         std::string gesehen;
         if (!gleich)
-            gesehen = ganz ? "Its directory as this program wrote it last was put back. "
-                           : "Its directory as this program wrote it last could not be put back now; it is "
-                             "tried again. ";
-        if (verfehlt > 0)
-            gesehen += "Its exam file was written too: " + std::to_string(verfehlt) +
-                       " entries no longer show the exam they listed (those exams were overwritten or cut "
-                       "off there). Repair lists again what the exam file still holds.";
-        else if (ganz)
-            gesehen += "Every entry shows the exam it listed.";
+            gesehen = Hinweistext(ganz ? kVerzeichnisZurueckText : kVerzeichnisNichtZurueckText);
+        const std::string eintraege = verfehlt == 1 ? Hinweistext(kEinEintragVerfehltText)
+                                      : verfehlt > 1
+                                          ? Hinweistext(kEintraegeVerfehltText, {std::to_string(verfehlt)})
+                                      : ganz ? Hinweistext(kJederEintragText)
+                                             : std::string();
+        if (!eintraege.empty())
+            gesehen += (gesehen.empty() ? "" : " ") + eintraege;
         const NoticeCause_class::Scope eigene("");
         MessageDialog_class::WarningStanding(
-            0, "The database\n\n    " + std::string(Datenbankpfad) +
-                   "\n\nwas written by a program that no longer held it (after this program took it "
-                   "over). " +
-                   gesehen);
+            0, Hinweistext(kSpaeterGeschriebenText, {NameImHinweis(std::string(Datenbankpfad)), gesehen}));
         ZaehlerAktualisieren();
     }
     if (ganz)
@@ -626,19 +637,11 @@ bool VelmorinDatenbank_klasse::JournalAbschliessen(const paarjournal::Paar& paar
         return JournalAbwarten(paar, grund);
     }
     if (paarjournal::Pruefen(paar) == paarjournal::Stand::Unlesbar)
-        grund = "The record of an unfinished change beside it\n\n    " +
-                NameMitKonto(paarjournal::Betroffen(paar)) +
-                "\n\ncannot be read now. It is kept, and the database is opened once it can be read: it "
-                "is tried again at the next open, and meanwhile by this program, which keeps writing "
-                "the database to itself until then. One whose reads still fail after " +
-                std::to_string(paarjournal::UnlesbarGrenzeSekunden()) +
-                " seconds is set aside, and so is a file there that this program may not read "
-                "(another account's) once nobody changed it for " +
-                std::to_string(platform::ShareClaim::LimitSeconds()) + " seconds.";
+        grund = Hinweistext(kJournalUnlesbarText, {NameMitKonto(paarjournal::Betroffen(paar)),
+                                                   std::to_string(paarjournal::UnlesbarGrenzeSekunden()),
+                                                   std::to_string(platform::ShareClaim::LimitSeconds())});
     else
-        grund = "An unfinished change of it could not be undone now. Its journal\n\n    " +
-                NameMitKonto(paarjournal::Betroffen(paar)) +
-                "\n\nis kept; it is tried again at the next open.";
+        grund = Hinweistext(kJournalNichtRueckgaengigText, {NameMitKonto(paarjournal::Betroffen(paar))});
     return false;
 }
 
@@ -652,10 +655,7 @@ bool VelmorinDatenbank_klasse::JournalAbwarten(const paarjournal::Paar& paar, St
             // one of no change of this pair is none of its.
             return true;
         case paarjournal::Stand::Unlesbar:
-            grund = "The record of an unfinished change beside it\n\n    " +
-                    NameMitKonto(paarjournal::Betroffen(paar)) +
-                    "\n\ncannot be read now. The database is opened once it can be read: it is tried "
-                    "again at the next open.";
+            grund = Hinweistext(kJournalUnlesbarKurzText, {NameMitKonto(paarjournal::Betroffen(paar))});
             return false;
         case paarjournal::Stand::Eigener:
         case paarjournal::Stand::Verwaist:
@@ -666,18 +666,12 @@ bool VelmorinDatenbank_klasse::JournalAbwarten(const paarjournal::Paar& paar, St
         // Its writer is at work: the change is committed or undone within moments.
         if (paarjournal::Abwarten(paar, kJournalWartenMs))
             return true;
-        grund = "It is being changed by " +
-                (halter.computer.empty() ? std::string("another program")
-                                         : "the program on the computer \"" + halter.computer + "\"") +
-                " right now; it is opened once that change is done.";
+        grund = WirdGeaendertText(halter.computer);
         return false;
     }
     // Nobody writes it: the change that was left unfinished is undone only by a program that may
     // write the database. Read before, the pair might show exams half filed or half deleted.
-    grund =
-        "A change of it was left unfinished (its journal stands beside it), and no program writes "
-        "the database now. It must first be opened by a program that may write it, which undoes "
-        "that change; until then it is not opened here.";
+    grund = Hinweistext(kUnfertigText);
     // And where this account may not write it: that is why it is no program of this account.
     if (kontoVerwehrt_)
         grund += "\n\n" + KontoVerwehrtText(String_class(paar.phf));
@@ -703,12 +697,11 @@ bool VelmorinDatenbank_klasse::BeiseiteGelegtMelden(const paarjournal::Paar& paa
     qWarning("The journal beside %s was not played back (%s): set aside as %s",
              platform::PathOnDisk(paar.phd).c_str(),
              was.empty() ? "it belonged to no change of it" : was.c_str(), wohin.c_str());
+    const std::string worte = paarjournal::BeiseiteWasText(paar);
     MessageDialog_class::WarningStanding(
-        0, "At the journal's name beside the database\n\n    " + platform::PathOnDisk(paar.phd) +
-               "\n\nstood " +
-               (was.empty() ? std::string("something that belonged to no change of it") : was) + " (" +
-               paarjournal::BeiseiteVon(paar) +
-               "). It was not played back; the database stays as it stands. It was set aside as\n\n    " +
-               NameMitKonto(wohin));
+        0, Hinweistext(kJournalBeiseiteText,
+                       {NameImHinweis(platform::PathOnDisk(paar.phd)),
+                        worte.empty() ? Hinweistext(kKeineAenderungText) : worte,
+                        NameImHinweis(paarjournal::BeiseiteVon(paar)), NameMitKonto(wohin)}));
     return true;
 }

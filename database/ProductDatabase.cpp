@@ -12,6 +12,7 @@
 
 #include "core/NoticeCause.h"
 #include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/Options.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
@@ -57,10 +58,23 @@ constexpr int kWenigerEintraegeText = 55291;
 constexpr int kJa = 6;
 
 // Why a pair is not opened when its files could not be read whole now: nothing is changed then.
-constexpr const char* kUnlesbarGrund =
-    "Its files cannot be read now (a read failed: a network share that is away or does not answer, "
-    "a disk error). Nothing was changed; the database is opened again as soon as its files can be "
-    "read.";
+constexpr int kUnlesbarGrundText = 55491;
+// A new database that cannot be made, and why.
+constexpr int kNeuNichtText = 55492;
+constexpr int kNeuOhneAnspruchText = 55493;
+constexpr int kNeuJournalBleibtText = 55494;
+// Another program changes the pair right now: unnamed, or the computer of its program named.
+constexpr int kWirdGeaendertText = 55495;
+constexpr int kWirdVomRechnerGeaendertText = 55496;
+// An open that failed for a cause seen; the directory that stays as it is; a folder at the name.
+constexpr int kNichtGeoeffnetText = 55497;
+constexpr int kKeineKopieText = 55498;
+constexpr int kOrdnerAmNamenText = 55499;
+
+std::string UnlesbarGrund()
+{
+    return Hinweistext(kUnlesbarGrundText);
+}
 
 // Whether something stands at the name: 1 yes, 0 no (the name is missing), -1 not known now (the
 // look failed otherwise: a share away, an I/O error).
@@ -446,21 +460,19 @@ int VelmorinDatenbank_klasse::Neu()
         SchreiberAufgeben();
         if (!modi.BackupImport)
             MessageDialog_class::Warning(
-                0, "A new database cannot be made as\n\n    " + Datenbankpfad + "\n\n" + grund, 0, "", 0, 0);
+                0, Hinweistext(kNeuNichtText, {NameImHinweis(std::string(Datenbankpfad)), grund}), 0, "", 0,
+                0);
         return 0;
     };
     if (!SchreiberNehmen(Basispfad + ".phd"))
-        return ablehnen(
-            "since its writer claim cannot be taken (another program holds it, or no file can be "
-            "made in the folder).");
+        return ablehnen(Hinweistext(kNeuOhneAnspruchText));
     // A journal that a database deleted under this name left belongs to no pair: it is set aside
     // (and told), never played back into the new one.
     const paarjournal::Paar paar{std::string(Datenbankpfad), std::string(Basispfad + ".phd")};
     const bool ohneJournal = paarjournal::NeuesPaar(paar);
     BeiseiteGelegtMelden(paar);
     if (!ohneJournal)
-        return ablehnen("since a journal left beside that name\n\n    " +
-                        NameMitKonto(paarjournal::Betroffen(paar)) + "\n\ncannot be set aside now.");
+        return ablehnen(Hinweistext(kNeuJournalBleibtText, {NameMitKonto(paarjournal::Betroffen(paar))}));
     if (PhfDatei.Neu(Datenbankpfad, 0) != 0 || PhdDatei.Neu(Basispfad + ".phd", 0, 0, 0) != 0 ||
         PhdDatei.DirectorySortieren(0, 0) != 0)
         return verwerfen();
@@ -508,7 +520,7 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     if (!aufnahme.Haengt())
         KeptFilesPutBack(pfad);
     if (aufnahme.Haengt()) {
-        grund = kUnlesbarGrund;
+        grund = UnlesbarGrund();
         qWarning("%s is not opened: the share of the journal its kept writer claim tries does not answer",
                  std::string(pfad).c_str());
     } else if (Vorhanden(pfad)) {
@@ -573,7 +585,7 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
             } else if (geoeffnet == phd::kOeffnenUnlesbar) {
                 // A read that failed shows no damage: nothing is changed, the open is tried again.
                 gesperrt = true;
-                grund = kUnlesbarGrund;
+                grund = UnlesbarGrund();
             } else if (geoeffnet != 0) {
                 beschaedigt = true;
             } else {
@@ -584,7 +596,7 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
                 if (pruefung == -1) {
                     PhdDatei.Schliessen();
                     gesperrt = true;
-                    grund = kUnlesbarGrund;
+                    grund = UnlesbarGrund();
                 }
             }
             erfolg = !gesperrt;
@@ -611,11 +623,7 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
                     if (!erfolg && paarjournal::Abwarten(paar, kJournalWartenMs))
                         erfolg = PhdDatei.Oeffnen(phdLesen) == 0;
                     if (!erfolg)
-                        grund = "It is being changed by " +
-                                (halter.computer.empty()
-                                     ? std::string("another program")
-                                     : "the program on the computer \"" + halter.computer + "\"") +
-                                " right now; it is opened once that change is done.";
+                        grund = WirdGeaendertText(halter.computer);
                 } else {
                     erfolg = VerzeichnisNeuAufbauen(phdLesen, meldung, zusatz, grund);
                 }
@@ -628,13 +636,17 @@ int VelmorinDatenbank_klasse::Oeffnen(String_class pfad)
     }
     if (!erfolg) {
         SchreiberAufgeben();
-        MessageDialog_class::Warning(0,
-                                     "The database \n\n" + (Basispfad.empty() ? pfad : Basispfad) +
-                                         "\n\ncould not be opened. " +
-                                         (grund.empty() ? String_class("Check for missing files, readonly "
-                                                                       "flags or shared file conflicts.")
-                                                        : grund),
-                                     0, "", 0, 0);
+        const String_class wo = Basispfad.empty() ? pfad : Basispfad;
+        if (grund.empty())
+            MessageDialog_class::Warning(0,
+                                         "The database \n\n" + wo +
+                                             "\n\ncould not be opened. Check for missing files, readonly "
+                                             "flags or shared file conflicts.",
+                                         0, "", 0, 0);
+        else
+            MessageDialog_class::Warning(
+                0, Hinweistext(kNichtGeoeffnetText, {NameImHinweis(std::string(wo)), std::string(grund)}), 0,
+                "", 0, 0);
         return 0;
     }
     oeffnenScope.End();
@@ -672,7 +684,7 @@ bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, i
     std::string alt;
     if (steht < 0 || (steht > 0 && !platform::ReadWholeFile(altPfad, alt)) ||
         !platform::ReadsWhole(platform::PathOnDisk(PhfDatei.DateiName()))) {
-        grund = kUnlesbarGrund;
+        grund = UnlesbarGrund();
         return false;
     }
     // What the old directory held, and how many of its entries still show their exam.
@@ -735,9 +747,7 @@ bool VelmorinDatenbank_klasse::VerzeichnisNeuAufbauen(const String_class& phd, i
                 PhdDatei.NurLesenSetzen(1);
                 if (PhdDatei.Oeffnen(phd) == 0)
                     return true;
-                grund =
-                    "It is being changed by another program right now; it is opened once that change "
-                    "is done.";
+                grund = WirdGeaendertText(std::string());
                 return false;
             }
         }
@@ -820,6 +830,12 @@ String_class VelmorinDatenbank_klasse::VerzeichnisBeiseite(std::size_t laenge)
     return String_class();
 }
 
+std::string VelmorinDatenbank_klasse::WirdGeaendertText(const std::string& computer)
+{
+    return computer.empty() ? Hinweistext(kWirdGeaendertText)
+                            : Hinweistext(kWirdVomRechnerGeaendertText, {NameImHinweis(computer)});
+}
+
 bool VelmorinDatenbank_klasse::VerzeichnisDarfWeg(String_class& bak, String_class& grund)
 {
     bak.clear();
@@ -828,11 +844,11 @@ bool VelmorinDatenbank_klasse::VerzeichnisDarfWeg(String_class& bak, String_clas
     std::string alt;
     if (steht < 0 || (steht > 0 && !platform::ReadWholeFile(phd, alt)) ||
         !platform::ReadsWhole(platform::PathOnDisk(PhfDatei.DateiName()))) {
-        grund = kUnlesbarGrund;
+        grund = UnlesbarGrund();
         return false;
     }
     if (steht > 0 && (bak = VerzeichnisBeiseite(alt.size())).empty()) {
-        grund = "No whole copy of its directory could be kept beside it: the directory was left as it is.";
+        grund = Hinweistext(kKeineKopieText);
         return false;
     }
     return true;
@@ -1016,8 +1032,7 @@ int VelmorinDatenbank_klasse::Speichern(String_class& pfad, int fehlerWennVorhan
         // A folder at the name is never taken for a database, nor replaced.
         if (OrdnerAmNamen(pfad) || OrdnerAmNamen(neuPhd)) {
             MessageDialog_class::Warning(
-                0, "A folder has this name:\n\n    " + pfad + "\n\nThe database was not saved under it.", 0,
-                "", 0, 0);
+                0, Hinweistext(kOrdnerAmNamenText, {NameImHinweis(std::string(pfad))}), 0, "", 0, 0);
             if (ausDialog) {
                 pfad.clear();
                 continue;

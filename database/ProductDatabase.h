@@ -227,6 +227,9 @@ public:
     // Why the database `pfad` is neither written nor replaced here: the share does not let this
     // account write its files (the language's text, naming the account, then the database).
     static std::string KontoVerwehrtText(const String_class& pfad);
+    // Why the database is not opened now: the program on the computer `computer` ("" when none is
+    // named) changes it right now; it is opened once that change is done.
+    static std::string WirdGeaendertText(const std::string& computer);
     // The cause of the notice that the claim of the pair `basis` was given to the program that
     // receives (SchreiberWeichen): it goes once this program writes the pair again, or closes it.
     static std::string GewichenUrsache(const String_class& basis);

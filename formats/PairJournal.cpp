@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/NoticeText.h"
 #include "formats/PairGate.h"
 #include "formats/PhdFile.h"
 #include "formats/PhfRecord.h"
@@ -61,6 +62,28 @@ constexpr char kEnde[4] = {'V', 'J', 'N', 'D'};
 constexpr int32_t kVersionAlt = 1;
 constexpr int32_t kVersion = 2;
 
+// What stood at a journal name and was set aside, as a notice tells it (text ids).
+constexpr int kBeschaedigtText = 55518;
+constexpr int kKeinJournalText = 55519;
+constexpr int kFremderNameText = 55520;
+constexpr int kKontoVerwehrtText = 55521;
+constexpr int kPasstNichtText = 55522;
+constexpr int kSpaeterText = 55523;
+constexpr int kNichtUebernommenText = 55524;
+constexpr int kFruehererBauText = 55525;
+constexpr int kLinkEntferntText = 55526;
+constexpr int kUnlesbareDateiText = 55434;
+constexpr int kLesefehlerText = 55527;
+constexpr int kVorgaengerText = 55528;
+
+// What stood at a journal name and is set aside: in words for the log, and the language text that
+// tells it in a notice (its "%1" the value, where it has one).
+struct Beiseite {
+    std::string worte;
+    int text = 0;
+    std::string wert;
+};
+
 // The largest files a pair can have: exam record numbers are 16 bits.
 constexpr int64_t kPhfGroesste = int64_t{phd::kMaxRecords} * phf::kSatzGroesse;
 constexpr int64_t kPhdGroesste = (int64_t{phd::kMaxRecords} + 1) * phd::kSatzGroesse;
@@ -80,6 +103,8 @@ struct Paarstand {
     std::string geklaert;     // the claim under which what stood beside the pair was last settled
     std::string beiseite;     // where the last journal set aside went
     std::string beiseiteWas;  // what it was, in words
+    int beiseiteText = 0;     // and as the language text tells it, with its value
+    std::string beiseiteWert;
     std::string beiseiteVon;  // the journal name it stood at
     bool laeuft = false;      // a change of this process runs under the journal it wrote
     // The journal this process wrote last and has not seen committed or played back: its size
@@ -708,11 +733,11 @@ bool Passt(const Paar& paar, const Inhalt& inhalt)
 
 // What stands beside the pair for this process; `was` (when given) says in words what a Fremd is.
 paarjournal::Stand Einordnen(const Paar& paar, const std::string& name, Befund befund, const Inhalt& inhalt,
-                             std::string* was = nullptr)
+                             Beiseite* was = nullptr)
 {
-    const auto fremd = [was](const char* worte) {
+    const auto fremd = [was](const char* worte, int text) {
         if (was)
-            *was = worte;
+            *was = {worte, text, std::string()};
         return Stand::Fremd;
     };
     switch (befund) {
@@ -721,9 +746,13 @@ paarjournal::Stand Einordnen(const Paar& paar, const std::string& name, Befund b
         case Befund::Unlesbar:
             return Stand::Unlesbar;
         case Befund::Fremd:
-            return fremd(inhalt.beschaedigt ? "a journal written whole but damaged since (its check fails)"
-                                            : "no journal of this database (another one's, a damaged one, a "
-                                              "file too large, a folder or another entry)");
+            return inhalt.beschaedigt
+                       ? fremd("a journal written whole but damaged since (its check fails)",
+                               kBeschaedigtText)
+                       : fremd(
+                             "no journal of this database (another one's, a damaged one, a file too large, a "
+                             "folder or another entry)",
+                             kKeinJournalText);
         case Befund::Unfertig:
             return Stand::Unfertig;
         case Befund::Ganz:
@@ -737,15 +766,16 @@ paarjournal::Stand Einordnen(const Paar& paar, const std::string& name, Befund b
                               !GleicherPfad(name, NameVon(paar, inhalt.anspruch))))
         return fremd(
             "a journal at a name that is not the one of the claim it names (copied, put back or "
-            "put there)");
+            "put there)",
+            kFremderNameText);
     const bool eigenes = !anspruch.empty() && inhalt.anspruch == anspruch &&
                          s.eigeneGroesse == inhalt.groesse && s.eigeneSumme == inhalt.summe;
     if (eigenes && s.laeuft)
         return Stand::Eigener;
     if (!DarfSchreiben(paar, inhalt))
-        return fremd("a journal of an account that may not write the database");
+        return fremd("a journal of an account that may not write the database", kKontoVerwehrtText);
     if (!Passt(paar, inhalt))
-        return fremd("a journal whose lengths do not fit the database as it stands");
+        return fremd("a journal whose lengths do not fit the database as it stands", kPasstNichtText);
     // This process's own, whose undo failed: its holder plays it back.
     if (eigenes)
         return Stand::Verwaist;
@@ -758,7 +788,8 @@ paarjournal::Stand Einordnen(const Paar& paar, const std::string& name, Befund b
     if (s.geklaert == anspruch)
         return fremd(
             "a journal that came after this program took the database over (delivered late by a "
-            "program that no longer wrote it, or put there)");
+            "program that no longer wrote it, or put there)",
+            kSpaeterText);
     // The journal of the claim this holder took over from a holder that did not give it back.
     // Or one the claim taken over names as taken over by its holder and not settled.
     const Schreiber& w = s.schreiber;
@@ -768,10 +799,13 @@ paarjournal::Stand Einordnen(const Paar& paar, const std::string& name, Befund b
                                    : w.uebernommenProzess != 0 && inhalt.prozess == w.uebernommenProzess &&
                                          !inhalt.rechner.empty() && inhalt.rechner == w.uebernommenRechner)
         return Stand::Verwaist;
-    return fremd(inhalt.version == kVersion
-                     ? "a journal of a claim this program did not take over (one of a writer that gave the "
-                       "database up, one put back by a backup or a copy, or one put there)"
-                     : "a journal of an earlier build that names no program whose claim this one took over");
+    if (inhalt.version == kVersion)
+        return fremd(
+            "a journal of a claim this program did not take over (one of a writer that gave the database up, "
+            "one put back by a backup or a copy, or one put there)",
+            kNichtUebernommenText);
+    return fremd("a journal of an earlier build that names no program whose claim this one took over",
+                 kFruehererBauText);
 }
 
 // --- Writing -------------------------------------------------------------------------------------
@@ -780,7 +814,7 @@ paarjournal::Stand Einordnen(const Paar& paar, const std::string& name, Befund b
 // (another account's, pointing anywhere) is taken away, never followed, and told as the name it
 // stood at. Only through the gate; a holder whose claim was taken while it moved the file (its
 // call landing late) leaves it where it went and says so: nothing moves back without the claim.
-bool BeiseiteLegen(const Paar& paar, const std::string& name, const std::string& was)
+bool BeiseiteLegen(const Paar& paar, const std::string& name, const Beiseite& was)
 {
     if (Bestaetigt(paar).empty())
         return false;
@@ -793,6 +827,8 @@ bool BeiseiteLegen(const Paar& paar, const std::string& name, const std::string&
         Aendern(paar, [&name](Paarstand& s) {
             s.beiseite = name;
             s.beiseiteWas = "a link, which was removed";
+            s.beiseiteText = kLinkEntferntText;
+            s.beiseiteWert.clear();
             s.beiseiteVon = name;
         });
         return true;
@@ -817,7 +853,9 @@ bool BeiseiteLegen(const Paar& paar, const std::string& name, const std::string&
     platform::SyncFolderOf(name);
     Aendern(paar, [&gegeben, &was, &name](Paarstand& s) {
         s.beiseite = gegeben;
-        s.beiseiteWas = was;
+        s.beiseiteWas = was.worte;
+        s.beiseiteText = was.text;
+        s.beiseiteWert = was.wert;
         s.beiseiteVon = name;
     });
     return true;
@@ -972,6 +1010,8 @@ void SchreiberSetzen(const Paar& paar, const Schreiber& schreiber)
             s.unlesbarSeit.clear();
             s.beiseite.clear();
             s.beiseiteWas.clear();
+            s.beiseiteText = 0;
+            s.beiseiteWert.clear();
             s.beiseiteVon.clear();
         }
         s.schreiber = neu;
@@ -1037,7 +1077,7 @@ bool Schreiben(const Paar& paar, int64_t phfLaenge, int64_t phdLaenge, int64_t n
     const std::string name = Name(paar);
     for (const std::string& n : Reihe(paar)) {
         Inhalt stehend;
-        std::string was;
+        Beiseite was;
         switch (Einordnen(paar, n, Lesen(paar, stehend, nullptr, nullptr, n), stehend, &was)) {
             case Stand::Keiner:
                 break;
@@ -1232,7 +1272,7 @@ int EinesZurueckspielen(const Paar& paar, const std::string& name, const std::st
     // Judged first; read whole only when it is to be played back.
     Inhalt inhalt;
     std::string bytes;
-    std::string was;
+    Beiseite was;
     Stand stand = Einordnen(paar, name, Lesen(paar, inhalt, nullptr, nullptr, name), inhalt, &was);
     if (stand == Stand::Verwaist)
         stand = Einordnen(paar, name, Lesen(paar, inhalt, &bytes, nullptr, name), inhalt, &was);
@@ -1243,7 +1283,7 @@ int EinesZurueckspielen(const Paar& paar, const std::string& name, const std::st
             return 0;
         case Stand::Eigener:
             return 2;  // a change of this process that runs
-        case Stand::Unlesbar:
+        case Stand::Unlesbar: {
             // A file this program may not read is watched like any holder: once nobody changed it
             // for a claim's limit it is set aside. One whose reads fail (a share that answers
             // with I/O errors) stays for later tries, until they failed for UnlesbarGrenzeSekunden:
@@ -1251,18 +1291,20 @@ int EinesZurueckspielen(const Paar& paar, const std::string& name, const std::st
             if (inhalt.verwehrt) {
                 if (platform::WatchRenewal(name, platform::ShareClaim::LimitSeconds()) !=
                         platform::Renewal::Stale ||
-                    !BeiseiteLegen(paar, name, "a file this program may not read"))
+                    !BeiseiteLegen(paar, name, {"a file this program may not read", kUnlesbareDateiText, ""}))
                     return -1;
                 platform::ForgetRenewal(name);
                 return 0;
             }
+            const std::string sekunden = std::to_string(UnlesbarGrenzeSekunden());
             if (!UnlesbarSeitGrenze(paar, name, anspruch) ||
-                !BeiseiteLegen(paar, name,
-                               "a journal whose reads failed for " +
-                                   std::to_string(UnlesbarGrenzeSekunden()) + " seconds"))
+                !BeiseiteLegen(
+                    paar, name,
+                    {"a journal whose reads failed for " + sekunden + " seconds", kLesefehlerText, sekunden}))
                 return -1;
             UnlesbarVergessen(paar, name);
             return 0;
+        }
         case Stand::Unfertig:
             // Cut short by a stop: the pair was not touched yet.
             if (!UnfertigenEntfernen(paar, name))
@@ -1376,6 +1418,12 @@ std::string BeiseiteWas(const Paar& paar)
     return Zustand(paar).beiseiteWas;
 }
 
+std::string BeiseiteWasText(const Paar& paar)
+{
+    const Paarstand s = Zustand(paar);
+    return s.beiseiteText == 0 ? std::string() : Hinweistext(s.beiseiteText, {s.beiseiteWert});
+}
+
 std::string BeiseiteVon(const Paar& paar)
 {
     return Zustand(paar).beiseiteVon;
@@ -1410,7 +1458,9 @@ bool NeuesPaar(const Paar& paar)
     for (const std::string& n : Reihe(paar)) {
         Inhalt inhalt;
         if (Lesen(paar, inhalt, nullptr, nullptr, n) != Befund::Keiner &&
-            !BeiseiteLegen(paar, n, "a journal left by a database that stood at this name before"))
+            !BeiseiteLegen(
+                paar, n,
+                {"a journal left by a database that stood at this name before", kVorgaengerText, ""}))
             return false;
     }
     Geklaert(paar, anspruch);

@@ -203,6 +203,8 @@ void UnlesbarGrenzeSetzen(int sekunden);
 std::string BeiseiteGelegt(const Paar& paar);
 // What it was, in words for a notice ("a journal of a claim this program did not take over", ...).
 std::string BeiseiteWas(const Paar& paar);
+// The same in the words of the language in use (core/NoticeText.h), for the notice.
+std::string BeiseiteWasText(const Paar& paar);
 // The journal name it stood at.
 std::string BeiseiteVon(const Paar& paar);
 

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "core/MessageService.h"
+#include "core/NoticeName.h"
+#include "core/NoticeText.h"
 #include "core/ReceivingScope.h"
 #include "core/Registry.h"
 #include "core/System.h"
@@ -22,9 +24,10 @@
 
 namespace {
 // Language texts of the port's messages.
-constexpr int kTextSchnittstelle = 28;       // caption word before the port name
-constexpr int kTextNichtGeoeffnet = 29;      // the port could not be opened or set up
-constexpr int kTextFalscheEinstellung = 30;  // a setting the port cannot take
+constexpr int kTextSchnittstelle = 28;        // caption word before the port name
+constexpr int kTextNichtGeoeffnet = 29;       // the port could not be opened or set up
+constexpr int kTextFalscheEinstellung = 30;   // a setting the port cannot take
+constexpr int kNichtGespeichertText = 55539;  // a received file no folder took
 
 constexpr const char* kReceiverSchluessel = "Software\\Velmorin\\Torvale Receiver";
 constexpr const char* kIniName = "Halvik.INI";
@@ -410,7 +413,7 @@ void SerielleSchnittstelle_klasse::ZumSchlussAblegen(int textId, const String_cl
     String_class text;
     text.LoadText(textId);
     for (const String_class& name : verloren)
-        WarnungZeigen(text + "\n\n <file not stored: " + name + ">", 0);
+        WarnungZeigen(text + Hinweistext(kNichtGespeichertText, {NameImHinweis(std::string(name))}), 0);
 }
 
 String_class SerielleSchnittstelle_klasse::PortEndung(int port)

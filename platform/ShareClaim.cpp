@@ -340,10 +340,12 @@ bool TakeOver(const std::string& path, const Found& found, ShareClaim::Previous&
 // however many stand there. One whose owner could not write each of the files `guard` names is
 // no claim their holder made, whoever planted it: it is never read, and where `told` is given it
 // is set aside (at most kMaxTakenSetAside at one call; the rest at the next) and said in words
-// there. Of the others the first kMaxTakenRead by name are read: only an account that may write
-// those files can put more there.
+// there, as facts in `facts`, and how many wait for a later call in `later`. Of the others the first
+// kMaxTakenRead by name are read: only an account that may write those files can put more there.
 std::vector<std::pair<std::string, Found>> TakenAside(const std::string& path, const ShareClaim::Guard& guard,
-                                                      std::string* told)
+                                                      std::string* told,
+                                                      std::vector<ShareClaim::Aside>* facts = nullptr,
+                                                      std::size_t* later = nullptr)
 {
     std::vector<std::pair<std::string, Found>> taken;
     const std::size_t slash = path.rfind('/');
@@ -402,14 +404,19 @@ std::vector<std::pair<std::string, Found>> TakenAside(const std::string& path, c
             continue;
         words += (words.empty() ? "" : "; ") + EntryInWords(info, false) + " of the account \"" +
                  OwnerInWords(info) + "\" (" + name + "), " + (left.empty() ? "removed" : "kept as " + left);
+        if (facts)
+            facts->push_back({info, false, name, left});
         qWarning(
             "%s stood beside the writer claim %s, of an account that may not write what it guards: "
             "it was not believed, and set aside (%s)",
             name.c_str(), path.c_str(), left.empty() ? "removed" : left.c_str());
     }
-    if (!words.empty() && plantedCount > planted.size())
+    if (!words.empty() && plantedCount > planted.size()) {
         words +=
             "; and " + std::to_string(plantedCount - planted.size()) + " more, set aside at the next takings";
+        if (later)
+            *later = plantedCount - planted.size();
+    }
     *told = words;
     return taken;
 }
@@ -591,6 +598,9 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
     guard_ = std::move(guard);
     setAside_.clear();
     plantedAside_.clear();
+    setAsideFacts_.clear();
+    plantedAsideFacts_.clear();
+    plantedAsideLater_ = 0;
     tookOver_ = false;
     bool tookOver = false;
     takenOver_ = {};
@@ -671,7 +681,8 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
         // those of every claim taken over beside the name whose taker made no claim here yet.
         named = Inherited(previous);
         // What another account planted beside the name is set aside at the first look.
-        for (const auto& [at, taken] : TakenAside(path, guard_, attempt == 0 ? &plantedAside_ : nullptr)) {
+        for (const auto& [at, taken] : TakenAside(path, guard_, attempt == 0 ? &plantedAside_ : nullptr,
+                                                  &plantedAsideFacts_, &plantedAsideLater_)) {
             named.push_back(taken.token);
             named.insert(named.end(), taken.unsettled.begin(), taken.unsettled.end());
         }
@@ -736,6 +747,7 @@ ShareClaim::Result ShareClaim::Take(const std::string& path, const std::string& 
             const std::string words = EntryInWords(at, readError == EACCES || readError == EPERM) +
                                       " of the account \"" + OwnerInWords(at) + "\"";
             setAside_ = words + (left.empty() ? ", removed" : ", kept as " + left);
+            setAsideFacts_ = {{at, readError == EACCES || readError == EPERM, path, left}};
             qWarning("%s stood at the writer claim %s and nobody renewed it: it was set aside (%s)",
                      words.c_str(), path.c_str(), left.empty() ? "removed" : left.c_str());
             continue;

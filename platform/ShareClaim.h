@@ -47,6 +47,9 @@
 //   is its own; a holder that finds its claim gone or another's has lost it (Lost()).
 //
 // The file is never reached through a link below a work folder (platform/WorkFolders.h).
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -144,6 +147,19 @@ public:
     // What the last Take found beside the claim's name of an account that could not write what the
     // claim guards and set aside, in words for a notice; "" when nothing was.
     const std::string& PlantedAside() const { return plantedAside_; }
+    // The same as facts, for a notice in the language in use: each entry's lstat, whether this
+    // program may not read it, its name and the path it stays under ("" when it was removed).
+    // SetAsideFacts holds the one of SetAside (none when that is ""), PlantedAsideFacts those of
+    // PlantedAside, and PlantedAsideLater how many more stand there, set aside at later takings.
+    struct Aside {
+        struct stat entry {};
+        bool unreadable = false;
+        std::string name;
+        std::string left;
+    };
+    const std::vector<Aside>& SetAsideFacts() const { return setAsideFacts_; }
+    const std::vector<Aside>& PlantedAsideFacts() const { return plantedAsideFacts_; }
+    std::size_t PlantedAsideLater() const { return plantedAsideLater_; }
     // True when the last Take took over a claim that its holder did not give back (it ended, or
     // stopped renewing it): that holder may still deliver writes it began.
     bool TookOver() const { return tookOver_; }
@@ -170,6 +186,9 @@ private:
     std::string token_;
     std::string setAside_;
     std::string plantedAside_;
+    std::vector<Aside> setAsideFacts_;
+    std::vector<Aside> plantedAsideFacts_;
+    std::size_t plantedAsideLater_ = 0;
     bool tookOver_ = false;
     Previous takenOver_;
     Guard guard_;

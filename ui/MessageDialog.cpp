@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/NoticeCause.h"
+#include "core/NoticeText.h"
 #include "core/ReceivingScope.h"
 #include "core/System.h"
 #include "core/Timer.h"
@@ -731,20 +732,24 @@ constexpr std::size_t kStehendeMeldungenHoechstens = 8;
 constexpr const char* kSammelArt = "#further notices";
 // The kinds the collecting notice shows in full, the latest ones; the earlier ones are counted.
 constexpr std::size_t kSammelTexteHoechstens = 6;
+// Text ids of the collecting notice: its first line, the kinds told before it and a count.
+constexpr int kSammelText = 55536;
+constexpr int kFruehereText = 55537;
+constexpr int kMalText = 55538;
 
 // The text of the collecting notice.
 std::string SammelText(const std::vector<std::tuple<std::string, int, std::string>>& gesammelt)
 {
-    std::string text = "Further notices:";
+    std::string text = Hinweistext(kSammelText);
     const std::size_t ab =
         gesammelt.size() > kSammelTexteHoechstens ? gesammelt.size() - kSammelTexteHoechstens : 0;
     if (ab > 0)
-        text += "\n\n(" + std::to_string(ab) + " more told before)";
+        text += "\n\n" + Hinweistext(kFruehereText, {std::to_string(ab)});
     for (std::size_t i = ab; i < gesammelt.size(); ++i) {
         const auto& [art, anzahl, inhalt] = gesammelt[i];
         text += "\n\n" + inhalt;
         if (anzahl > 1)
-            text += "  (" + std::to_string(anzahl) + " times)";
+            text += "  " + Hinweistext(kMalText, {std::to_string(anzahl)});
     }
     return text;
 }

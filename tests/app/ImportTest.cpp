@@ -675,6 +675,7 @@ TEST_F(ImportPass, ExamsWaitWhileAnotherComputerWritesTheDatabaseAndAreFiledOnce
 // opens the database for writing (playing the batch back) and files each exam once.
 TEST_F(ImportPass, ExamsOfABatchWhoseClaimWasTakenMeanwhileWaitAndAreFiledOnce)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string basis = target.substr(0, target.size() - 4);
     const std::string anspruch = basis + ".phd.writer";

@@ -326,6 +326,7 @@ TEST_F(SharedFolderLocks, ANoticeNobodyAnswersInAnotherProgramHoldsNoBindingLock
 // as soon as the lock is given back.
 TEST_F(SharedFolderLocks, AHolderOfTheBindingLockThatStoppedIsReportedOnce)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::InformationTimed, 32870);
     EmpfangEinstellen({{5, 2}}, 0);
     const std::string lock = exchange + "RxDLL_Binding.lck";

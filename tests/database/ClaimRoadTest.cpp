@@ -288,6 +288,7 @@ TEST(ClaimRoad, ATakerAtTheTickOrBySaveAsStoppedInItsPlaybackLeavesTheJournalToT
 // are set aside and told; ones earlier takeovers left whose journals are long settled go.
 TEST(ClaimRoad, AClaimMadeWhereATakerStoppedHalfwayInheritsWhatItTookOver)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const struct {
@@ -447,6 +448,7 @@ struct WegFuerAlle {
 // open reads the database, and says that this account may not write it.
 TEST(ClaimRoad, AnAccountThatMayOnlyReadTheDatabaseLeavesItsClaimAndJournalToAWriter)
 {
+    const testenv::EnglishTexts texte;
     if (!testenv::OtherAccount::Da())
         GTEST_SKIP() << testenv::OtherAccount::kOhneRoot;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
@@ -479,7 +481,6 @@ TEST(ClaimRoad, AnAccountThatMayOnlyReadTheDatabaseLeavesItsClaimAndJournalToAWr
         ASSERT_NE(journal, "");
 
         testenv::ForkedChild leser([&](const testenv::ForkedChild::Lines& lines) {
-            SetLanguageTexts({{32006, "This account (%1) may not write the files of this database:"}});
             testenv::Dialogs().ClearShown();
             if (!AlsKonto(kLeser))
                 return 2;

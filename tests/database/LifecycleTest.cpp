@@ -764,11 +764,11 @@ TEST(Lifecycle, AReadThatFailsIsNoDamageAndTheOnlyDirectoryStays)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
-    SetLanguageTexts({{55111, "Rebuilt: "},
-                      {55112, "Rebuilt for reading: "},
-                      {55400, "The database %1 cannot be read now: %2 %3"},
-                      {55403, "its files could not be opened."},
-                      {55455, "The directory of the database %1 is not rebuilt. %2"}});
+    const testenv::EnglishTexts texte({{55111, "Rebuilt: "},
+                                       {55112, "Rebuilt for reading: "},
+                                       {55400, "The database %1 cannot be read now: %2 %3"},
+                                       {55403, "its files could not be opened."},
+                                       {55455, "The directory of the database %1 is not rebuilt. %2"}});
     enum class Weg { Oeffnen, Reparieren };
     struct Fall {
         const char* name;

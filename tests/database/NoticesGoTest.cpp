@@ -59,19 +59,11 @@ TEST(NoticesGo, EachTroubleIsToldOnceAndGoesWithItsCause)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
-    SetLanguageTexts({{55007, "The file does not exist or cannot be opened."},
-                      {55112, "Rebuilt for reading: "},
-                      {55115, "%1 of the %2 entries were readable. Kept as:"},
-                      {32003, "The database has been changed by another program."},
-                      {55400, "The database %1 cannot be read now: %2 %3"},
-                      {55401, "this account may not enter its folder."},
-                      {55402, "its folder or the share it lies on does not answer, or it went away."},
-                      {55403, "its files stand there but could not be opened."},
-                      {55404, "Its list and exams are read again once it can be read."},
-                      {55430, "%1 of the account \"%2\""},
-                      {55431, "a folder"},
-                      {55434, "a file this program may not read"},
-                      {55435, "a file of %1 bytes"}});
+    const testenv::EnglishTexts texte({{55007, "The file does not exist or cannot be opened."},
+                                       {55112, "Rebuilt for reading: "},
+                                       {55115, "%1 of the %2 entries were readable. Kept as:"},
+                                       {32003, "The database has been changed by another program."},
+                                       {55400, "The database %1 cannot be read now: %2 %3"}});
     struct Fall {
         const char* name;
         // Makes the trouble (the folder, the pair's base); the database is open or not.
@@ -298,16 +290,9 @@ TEST(NoticesGo, AViewersNoticeOfAChangeGoesWhenItsWriterNoLongerRenewsItsClaim)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Information);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
-    struct Texte {
-        Texte()
-        {
-            SetLanguageTexts({{32813,
-                               "The database %1 was left unfinished. The next program that opens it for "
-                               "writing takes it over."},
-                              {55442, "The database\n\n%1\n\nis being changed by another program just now."}});
-        }
-        ~Texte() { SetLanguageTexts({}); }
-    } texte;
+    const testenv::EnglishTexts texte({{32813,
+                                        "The database %1 was left unfinished. The next program that opens it "
+                                        "for writing takes it over."}});
     const std::string basis = testenv::FreshDir("left-unfinished") + "/db";
     PaarMitExams(basis, {{"Adam, A", 0}, {"Berg, B", 1}});
     auto schreiber = std::make_unique<testenv::ForkedChild>([&](const testenv::ForkedChild::Lines& lines) {

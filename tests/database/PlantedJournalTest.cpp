@@ -140,6 +140,7 @@ using namespace gepflanzt;
 
 TEST(PlantedJournal, NoJournalButTheTakenOverClaimsIsPlayedBackAndEveryExamStaysUnderItsPatient)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const auto gross = [](const std::string& b) { return static_cast<int64_t>(fs::file_size(b)); };

@@ -251,6 +251,7 @@ TEST(WriterClaim, SaveAsOntoADatabaseTakesItsClaimBeforeItsJournal)
 // database files its exams, no serious error, and keeps them.
 TEST(WriterClaim, ANewDatabaseUnderADeletedOnesNameSetsItsJournalAside)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string dokumente = System_klasse::DokumenteVerzeichnis();
@@ -304,6 +305,7 @@ TEST(WriterClaim, ANewDatabaseUnderADeletedOnesNameSetsItsJournalAside)
 // database is written here again and takes each exam once.
 TEST(WriterClaim, ABatchWhoseClaimWasTakenMeanwhileFilesNothing)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const Exams alt = {{"Alt, Anna", 1}, {"Berg, Bert", 2}, {"Cohn, Carl", 3}};
@@ -368,6 +370,7 @@ TEST(WriterClaim, ABatchWhoseClaimWasTakenMeanwhileFilesNothing)
 // it first.
 TEST(WriterClaim, AJournalNamingAnotherProcessNeverBlocksTheWriter)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string basis = testenv::FreshDir("prozess-eins") + "/clinic";
@@ -409,6 +412,7 @@ TEST(WriterClaim, AJournalNamingAnotherProcessNeverBlocksTheWriter)
 // the try sets it aside, tells it and gives the claim back.
 TEST(WriterClaim, AJournalThatCannotBeSettledIsKeptWithItsClaimUntilItCanBeOrForItsLimit)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     platform::ShareClaim::SetLimitSeconds(3);
@@ -478,6 +482,7 @@ TEST(WriterClaim, AJournalThatCannotBeSettledIsKeptWithItsClaimUntilItCanBeOrFor
 // journal it is.
 TEST(WriterClaim, AJournalTheTakerCouldNotSettleIsInheritedFromTheShareNeverFromMemory)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string basis = testenv::FreshDir("geerbt") + "/clinic";
@@ -592,6 +597,7 @@ TEST(WriterClaim, AJournalReadableAgainWithinTheOpenIsPlayedBackByIt)
 // the claim back.
 TEST(WriterClaim, AKeptClaimsHungShareHoldsUpNoOpenOfAnotherDatabase)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     int nummer = 0;
@@ -715,6 +721,7 @@ TEST(WriterClaim, AScratchPairIsRemovedOnlyUnderItsClaimWhileEmpty)
 // An exam the directory does not list (an ousted writer's, reported not filed) is listed by nobody.
 TEST(WriterClaim, ADirectoryThatLooksDamagedWhileAnotherHoldsTheClaimIsNeverRepaired)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const std::string basis = testenv::FreshDir("beschaedigt-fremd") + "/clinic";
@@ -791,6 +798,7 @@ TEST(WriterClaim, ADirectoryThatLooksDamagedWhileAnotherHoldsTheClaimIsNeverRepa
 // journal set aside and told, and every exam stays listed once.
 TEST(WriterClaim, LateWritesOfAWriterThatLostTheClaimCostNoExam)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Information, 625);
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const struct {

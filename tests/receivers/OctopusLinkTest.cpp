@@ -80,7 +80,8 @@ protected:
                           {29, "cannot be opened"},
                           {30, "setting not valid"},
                           {31, "Please send the exam again."},
-                          {38, "Octopus reception failed."}});
+                          {38, "Octopus reception failed."},
+                          {55539, "\n\n <file not stored: %1>"}});
         platform::SetFixedLocalTime({2026, 3, 4, 10, 20, 30, 99});
         folder = testenv::FreshDir("octopus-link") + "/";
         EmpfangsVerzeichnisSetzen(folder);

@@ -2,11 +2,16 @@
 // Shared test environment: every test program runs with its root, home and config folders in
 // one fresh temporary folder, a Qt application object (offscreen), and the scripted dialog
 // answers installed.
+#include <QFile>
+#include <QString>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "platform/Root.h"
 #include "ui/DialogScript.h"
+#include "ui/LanguageTexts.h"
 #include "ui/ResourceManager.h"
 
 namespace testenv {
@@ -53,10 +58,23 @@ public:
 };
 
 // For the life of the object the texts are those of the English bundle the program ships: a test
-// that reads what a notice says reads the shipped wording.
+// that reads what a notice says reads the shipped wording. Texts given in `also` stand in place of
+// the bundle's (a test's own short wording of a text it compares whole).
 class EnglishTexts {
 public:
-    EnglishTexts() { ok = bundle_.LoadLanguageLibrary(9, "", 0) == 1; }
+    explicit EnglishTexts(std::map<int, std::string> also = {})
+    {
+        ok = bundle_.LoadLanguageLibrary(9, "", 0) == 1;
+        if (also.empty())
+            return;
+        QFile file(QString::fromStdString(BundleResourcePath("texts.txt")));
+        std::map<int, std::string> texts;
+        if (file.open(QIODevice::ReadOnly))
+            texts = ParseLanguageTexts(file.readAll().toStdString());
+        for (auto& [id, text] : also)
+            texts[id] = std::move(text);
+        SetLanguageTexts(std::move(texts));
+    }
     ~EnglishTexts() { bundle_.FreeLanguageLibrary(1); }
     EnglishTexts(const EnglishTexts&) = delete;
     EnglishTexts& operator=(const EnglishTexts&) = delete;

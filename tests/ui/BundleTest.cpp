@@ -171,7 +171,7 @@ TEST(BundleTest, TheGermanBundleHoldsNoEnglishSentence)
         }
         const auto englischerText = english.find(id);
         const bool wieEnglisch =
-            id >= 55400 && id < 55500 && englischerText != english.end() && englischerText->second == text;
+            id >= 55400 && id < 55600 && englischerText != english.end() && englischerText->second == text;
         if (gefunden.size() >= 2 || wieEnglisch)
             englisch << "\n" << id << "\t" << text;
     }

@@ -162,6 +162,7 @@ TEST(ReceivingScope, AModalRunInsideIsRefusedAndToldOutsideAndForTheUsersOwnDial
 // that notice is closed, a further kind makes a new one.
 TEST(ReceivingScope, NoticesBeyondTheRoomAreToldTogetherNeverDropped)
 {
+    const testenv::EnglishTexts texte;
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning);
     const auto melden = [](int art) {
         MessageDialog_class::WarningStanding(0, "Trouble " + std::to_string(art) + "\n\nsomething failed");
