@@ -103,7 +103,8 @@ int System_klasse::MeldungsBerichtSchreiben(const String_class& meldung)
     return 1;
 }
 
-String_class System_klasse::FehlerDateiAblegen(const String_class& datei)
+String_class System_klasse::FehlerDateiAblegen(const String_class& datei,
+                                               const std::function<void()>& entfernen)
 {
     const String_class fehlerVerzeichnis = LogVerzeichnis() + "ErrorFiles/";
     VerzeichnisAnlegen(fehlerVerzeichnis);
@@ -116,15 +117,20 @@ String_class System_klasse::FehlerDateiAblegen(const String_class& datei)
     quelle.Schliessen();
     if (kopiert != 1 || !Vorhanden(kopie))
         return String_class();
-    File_klasse geliefert;
-    geliefert.NameSetzen(datei);
-    geliefert.Loeschen(1);
+    if (entfernen) {
+        entfernen();
+    } else {
+        File_klasse geliefert;
+        geliefert.NameSetzen(datei);
+        geliefert.Loeschen(1);
+    }
     return kopie.FileNameOfPath();
 }
 
 int System_klasse::ImportFehlerBerichtErstellen(const String_class& schnittstelle, const String_class& datei,
                                                 const String_class& patientName, const String_class& auge,
-                                                const String_class& fehlerText)
+                                                const String_class& fehlerText,
+                                                const std::function<void()>& entfernen)
 {
     {
         System_klasse aufraeumen;
@@ -135,7 +141,7 @@ int System_klasse::ImportFehlerBerichtErstellen(const String_class& schnittstell
     const String_class bericht = LogVerzeichnis() + kImportFehlerBericht;
     // After a failed copy the device file stays where it is, and the entry names it with its
     // folder.
-    const String_class kopie = FehlerDateiAblegen(datei);
+    const String_class kopie = FehlerDateiAblegen(datei, entfernen);
     const String_class eintragsDatei = kopie.empty() ? datei : kopie;
 
     String_class name = patientName;

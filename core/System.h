@@ -183,13 +183,17 @@ public:
     // top of "IMPORT-ERROR-REPORT.txt" (87 old lines kept). 1 when the copy is in "ErrorFiles";
     // 0 when it could not be made: the device file then stays where it is, the entry names it
     // with its folder, and the caller keeps it until a later FehlerDateiAblegen succeeds.
+    // `entfernen`, when given, removes the device file in place of its deletion by name.
     static int ImportFehlerBerichtErstellen(const String_class& schnittstelle, const String_class& datei,
                                             const String_class& patientName, const String_class& auge,
-                                            const String_class& fehlerText);
+                                            const String_class& fehlerText,
+                                            const std::function<void()>& entfernen = nullptr);
     // Copies a device file into the log folder's "ErrorFiles/" under a free error-file name and
-    // deletes it once the copy is there; the copy's file name, or "" when it could not be made
-    // (the device file then stays whole; nothing is shown, the caller tells the trouble).
-    static String_class FehlerDateiAblegen(const String_class& datei);
+    // deletes it once the copy is there (through `entfernen` when given: a receiver removes only
+    // the very file it took up); the copy's file name, or "" when it could not be made (the device
+    // file then stays whole; nothing is shown, the caller tells the trouble).
+    static String_class FehlerDateiAblegen(const String_class& datei,
+                                           const std::function<void()>& entfernen = nullptr);
     // With a count above 0 asks whether to open the import error report, in a question that stands
     // while the caller goes on (one per heading); the report opens when it is answered yes. The
     // count becomes 0.

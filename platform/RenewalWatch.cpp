@@ -206,6 +206,13 @@ void ForgetRenewal(const std::string& path)
     watch.seen.erase(path);
 }
 
+std::chrono::steady_clock::time_point WatchClockNow()
+{
+    Watch& watch = TheWatch();
+    const std::lock_guard<std::mutex> guard(watch.lock);
+    return Now(watch);
+}
+
 void ForgetAllRenewals()
 {
     Watch& watch = TheWatch();

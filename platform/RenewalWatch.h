@@ -36,6 +36,9 @@ Renewal WatchRenewal(const std::string& path, int64_t limitSeconds);
 Renewal WatchStanding(const std::string& path, int64_t limitSeconds);
 // Forgets what was seen at `path` (this process wrote, replaced or removed it).
 void ForgetRenewal(const std::string& path);
+// The moment now on the clock the watches measure with: how long a file of this program's own has
+// stood, as a watch of another program would see it at the most.
+std::chrono::steady_clock::time_point WatchClockNow();
 
 // Test seams: every watch forgotten; the clock the watch measures with (empty: the steady clock).
 void ForgetAllRenewals();

@@ -11,6 +11,12 @@ is tried again at later polls. This check fails when code of the receivers or of
 an exam file or the device file's copies around that road, or moves a bad file into ErrorFiles
 around its runner.
 
+A device file in work leaves only through the removal of the framework (GeraeteDateiEntfernen and
+the runners of DeviceFiles.cpp): a removal goes by name and may land late, after a hang, on a work
+name that holds another program's new file by then, so the framework moves the file aside and
+removes only the very file it took up. The check fails when other code of the receivers or of the
+agent removes a file itself (the ledger removes its own entries).
+
 Whether another program receives from an exchange folder is decided in one place for the main
 program, the agent and the plug-ins: the polling stamp's reader System_klasse::PollingAktiv
 (core/PollingStamp.cpp), under the binding lock of the receiver manager (app/ReceiverManager.cpp).
@@ -45,6 +51,11 @@ EXAM_FILE = re.compile(r"\bGfRohdatFile_klasse\s+(\w+)\s*[;({]")
 # A read of a whole file with no bound.
 UNBOUNDED_READ = re.compile(r"\b(ReadWholeFile\s*\(|ReadPlainFile\s*\([^;]*numeric_limits)")
 ROAD = {"receivers/framework/DeviceFiles.cpp", "receivers/framework/DeviceFiles.h"}
+# A removal of a file by its name.
+REMOVAL = re.compile(r"(\bDateiLoeschen|\bRemoveFile|\.\s*Loeschen|\bUnlink|\bunlinkat?|(?<![\w.>])::remove|"
+                     r"\b(fs|filesystem)::remove\w*)\s*\(")
+# The ledger, which removes its own entries.
+REMOVERS = ROAD | {"receivers/framework/DeliveryLedger.cpp"}
 FOLDERS = ("receivers", "agent")
 # The one reader of the stamp and the one taker of the binding lock.
 DECISION = {
@@ -120,9 +131,14 @@ def offences(root):
             if path.suffix not in (".cpp", ".h") or not path.is_file():
                 continue
             rel = path.relative_to(root).as_posix()
+            code = code_only(path.read_text(errors="replace"))
+            if rel not in REMOVERS:
+                for number, line in enumerate(code.splitlines(), 1):
+                    if REMOVAL.search(line):
+                        found.append(f"{rel}:{number}: a file removed outside the framework's removal, which "
+                                     "removes only the very device file taken up (use GeraeteDateiEntfernen)")
             if rel in ROAD:
                 continue
-            code = code_only(path.read_text(errors="replace"))
             writes = [re.compile(r"\b" + name + r"\s*(\.|->)\s*Schreiben\s*\(") for name in EXAM_FILE.findall(code)]
             writes.append(re.compile(r"\bGfRohdatFile_klasse\s*\(\s*\)\s*\.\s*Schreiben\s*\("))
             for number, line in enumerate(code.splitlines(), 1):

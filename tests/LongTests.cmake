@@ -36,6 +36,7 @@ foreach(_test IN ITEMS
         "ShareReturn/ShareReturnRow.OneReceiverWithinTheBindingsLimitAndEveryExamOnce/OneDatabaseServerDownFor110Seconds  # GetParam() = OneDatabaseServerDownFor110Seconds"
         "Takers/TakersRow.NoExamLostNoCopyLeft/HeldAtTheRenameIntoWork  # GetParam() = HeldAtTheRenameIntoWork"
         "Takers/TakersRow.NoExamLostNoCopyLeft/HeldAtTheRemovalOfAFileWhoseExamIsWritten  # GetParam() = HeldAtTheRemovalOfAFileWhoseExamIsWritten"
+        "Takers/TakersRow.NoExamLostNoCopyLeft/HeldAtItsClaimOfTheFileItRenamedIntoWork  # GetParam() = HeldAtItsClaimOfTheFileItRenamedIntoWork"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/KilledInABatchFiledAgainRepairedAndCompressed  # GetParam() = KilledInABatchFiledAgainRepairedAndCompressed"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/TwoComputersOfOneNameOnOneDatabase  # GetParam() = TwoComputersOfOneNameOnOneDatabase"
         "Claims/ClaimRowTest.EveryExamOnceOneWriterOneReceiver/TwoComputersOfOneNameOnOneExchangeFolder  # GetParam() = TwoComputersOfOneNameOnOneExchangeFolder"

@@ -313,6 +313,11 @@ std::string Kennung(const String_class& pfad)
            std::to_string(fakten.writeNanoseconds);
 }
 
+bool SelberInhalt(const std::string& eine, const std::string& andere)
+{
+    return !eine.empty() && !andere.empty() && Inhalt(eine) == Inhalt(andere);
+}
+
 Stand Lesen(const String_class& ordner, const std::string& kennung, const String_class& name, bool* zweifel)
 {
     if (zweifel)

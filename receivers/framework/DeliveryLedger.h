@@ -42,6 +42,10 @@ enum class Stand {
 // The identity of the device file `pfad` (its content and size, and its last write); empty when it
 // is no plain file, cannot be read or is larger than any device file (DeviceFileBounds.h).
 std::string Kennung(const String_class& pfad);
+// Whether two identities (neither empty) are of the same bytes, whatever last write they carry: a mount
+// may give a file a new time of its last write when it renames it or sends it on (rclone's does), so
+// that only its bytes tell that a file at a name is still the one taken up.
+bool SelberInhalt(const std::string& eine, const std::string& andere);
 // What the ledger of the folder `ordner` says of the device file `name` (without a folder, its
 // name as found, never the "^" work name) of that identity. `zweifel`, when given, is set when the
 // answer is Neu but an entry that does not count names the file, or something that cannot be read

@@ -2,11 +2,16 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "core/File.h"
@@ -90,8 +95,12 @@ bool& FehlerkopieGemeldet()
     return gemeldet;
 }
 
-void FehlerhafteSpaeterEntfernen(const String_class& inArbeit);
-int InArbeitLoeschen(const String_class& pfad, int& fehler);
+void FehlerhafteSpaeterEntfernen(const String_class& inArbeit, const String_class& beiseite);
+bool NichtMehrDort(const String_class& inArbeit, const std::string& kennung);
+std::string EigeneKennung(const String_class& inArbeit);
+int InArbeitLoeschen(const String_class& pfad, const std::string& kennung, int& fehler,
+                     String_class& beiseite);
+bool BeiseiteEntfernen(const String_class& beiseite, int& fehler, bool gleichNachDemUmbenennen = false);
 
 // The waiting damaged files whose copy can be made now go into "ErrorFiles"; a file gone
 // meanwhile is forgotten.
@@ -100,9 +109,12 @@ void AusstehendeFehlerkopienAblegen()
     for (auto it = FehlerkopieAusstehend().begin(); it != FehlerkopieAusstehend().end();) {
         if (!DateiVorhanden(*it)) {
             it = FehlerkopieAusstehend().erase(it);
-        } else if (!System_klasse::FehlerDateiAblegen(*it).empty()) {
+        } else if (String_class beiseite; !System_klasse::FehlerDateiAblegen(*it, [&] {
+                                               int fehler = 0;
+                                               InArbeitLoeschen(*it, EigeneKennung(*it), fehler, beiseite);
+                                           }).empty()) {
             FehlerkopieGemeldet() = false;
-            FehlerhafteSpaeterEntfernen(*it);
+            FehlerhafteSpaeterEntfernen(*it, beiseite);
             it = FehlerkopieAusstehend().erase(it);
         } else {
             ++it;
@@ -176,12 +188,20 @@ int& Ablieferungen()
     return anzahl;
 }
 
-// The name a device file has as found: its "^" work name without the mark.
+// The name a device file has as found: its "^" work name without the mark; for one moved aside for its
+// removal ("^~a~5c0e93a1.OC1", BeiseiteName), its work name's ("a.OC1").
 String_class GefundenerName(const String_class& inArbeit)
 {
-    String_class name = inArbeit.FileNameOfPath();
+    std::string name = inArbeit.FileNameOfPath();
     if (!name.empty() && name[0] == '^')
         name.erase(0, 1);
+    const std::size_t punkt = name.rfind('.');
+    const std::size_t stamm = punkt == std::string::npos || punkt == 0 ? name.size() : punkt;
+    if (name.size() > 1 && name[0] == '~' && stamm >= 11 && name[stamm - 9] == '~' &&
+        std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stamm - 8),
+                    name.begin() + static_cast<std::ptrdiff_t>(stamm),
+                    [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+        name = name.substr(1, stamm - 10) + name.substr(stamm);
     return name;
 }
 
@@ -193,6 +213,9 @@ struct Ausgang {
     std::string name;
     int fehler = 0;    // why its removal failed (errno), 0 while none did
     std::string text;  // the notice told of it (NichtLoeschbarMelden)
+    // Where it waits when it was moved aside for its removal and could not be removed there (a name
+    // only this program gave it, InArbeitLoeschen), else "".
+    std::string beiseite;
 };
 
 // Device files delivered in this poll ("^" name -> identity and name), until their removal.
@@ -223,12 +246,13 @@ void AusstehendeEntfernen()
         const String_class inArbeit = it->first;
         const Ausgang& ausgang = it->second;
         // Only that very file goes: another one at its work name meanwhile is not the program's to
-        // remove, and its own is gone then.
-        const bool steht = DateiVorhanden(inArbeit);
-        const bool dieselbe =
-            steht && (ausgang.kennung.empty() || lieferbuch::Kennung(inArbeit) == ausgang.kennung);
+        // remove, and its own is gone then. One that waits aside stands under a name only this
+        // program gave.
         int fehler = 0;
-        if (!dieselbe || InArbeitLoeschen(inArbeit, fehler)) {
+        String_class beiseite = ausgang.beiseite;
+        if (beiseite.empty() ? NichtMehrDort(inArbeit, ausgang.kennung) ||
+                                   InArbeitLoeschen(inArbeit, ausgang.kennung, fehler, beiseite)
+                             : BeiseiteEntfernen(beiseite, fehler)) {
             if (!ausgang.name.empty())
                 lieferbuch::Austragen(inArbeit.FolderOfPath(), ausgang.kennung, ausgang.name);
             // The trouble told is over.
@@ -237,17 +261,26 @@ void AusstehendeEntfernen()
             it = EntfernenAusstehend().erase(it);
         } else {
             it->second.fehler = fehler;
+            it->second.beiseite = beiseite;
             ++it;
         }
     }
 }
 
-// A damaged device file whose copy went into "ErrorFiles" but which could not be removed goes at a
-// later poll, as a delivered one does.
-void FehlerhafteSpaeterEntfernen(const String_class& inArbeit)
+// A damaged device file whose copy went into "ErrorFiles" but which could not be removed (at its
+// work name, or `beiseite` where it was moved aside) goes at a later poll, as a delivered one does.
+void FehlerhafteSpaeterEntfernen(const String_class& inArbeit, const String_class& beiseite)
 {
-    if (DateiVorhanden(inArbeit))
-        EntfernenAusstehend()[inArbeit] = {lieferbuch::Kennung(inArbeit), std::string()};
+    if (!beiseite.empty() || DateiVorhanden(inArbeit))
+        EntfernenAusstehend()[inArbeit] = {EigeneKennung(inArbeit), std::string(), 0, std::string(),
+                                           beiseite};
+}
+
+// Whether `pfad` is where a device file of this program waits aside for its removal.
+bool WartetBeiseite(const std::string& pfad)
+{
+    return std::any_of(EntfernenAusstehend().begin(), EntfernenAusstehend().end(),
+                       [&](const auto& ausstehend) { return ausstehend.second.beiseite == pfad; });
 }
 
 // Files of watched folders copied into the receive folder that stayed there (path and identity).
@@ -257,11 +290,19 @@ std::set<std::string>& NurKopiert()
     return dateien;
 }
 
-// The files in work ("^" names) this program took up, as long as they stand: its own, never taken
-// for ones a taker that ended left behind (AufgegebeneDateien).
-std::set<std::string>& EigeneInArbeit()
+// A file in work as this program took it up: its identity as it claimed it (lieferbuch::Kennung; empty
+// when it could not be read then) and the moment of its take-up (platform::WatchClockNow).
+struct Aufnahme {
+    std::string kennung;
+    std::chrono::steady_clock::time_point seit;
+};
+
+// The files in work ("^" names) this program took up, as long as they stand: every later step acts
+// only on a file of the bytes it took up (NichtMehrDort), never on another one at its work name, and
+// the file is never taken for one a taker that ended left behind (AufgegebeneDateien).
+std::map<std::string, Aufnahme>& EigeneInArbeit()
 {
-    static std::set<std::string> dateien;
+    static std::map<std::string, Aufnahme> dateien;
     return dateien;
 }
 
@@ -312,11 +353,77 @@ int InArbeitUmbenennen(const String_class& alt, const String_class& neu)
                : 0;
 }
 
-// DateiLoeschen for the file in work too: its work is over, so its claim goes first, as a share may
-// refuse to remove a file the program holds open with any error (not only the EBUSY of smbnetfs
-// that FileClaim::Change knows). A file already gone (another program that took it up removed it)
-// counts as removed; why a removal failed is left in `fehler`.
-int InArbeitLoeschen(const String_class& pfad, int& fehler)
+// Anything under the name: in the exchange folder (a work folder) a link is an entry of its
+// own, never followed.
+bool EintragSteht(const String_class& pfad)
+{
+    return platform::Exists(platform::PathOnDisk(pfad));
+}
+
+// The identity of the device file in work `inArbeit` as this program took it up, empty when it did
+// not take it up (or could not read it then).
+std::string EigeneKennung(const String_class& inArbeit)
+{
+    const auto eigen = EigeneInArbeit().find(std::string(inArbeit));
+    return eigen == EigeneInArbeit().end() ? std::string() : eigen->second.kennung;
+}
+
+// Whether this program took the file in work `inArbeit` up half the limit of a claim on a share ago
+// or longer (or it did not take it up): only then may another program have taken it up where it
+// stood, which it does once it watched the file stand for that limit, and a new file have come to its
+// work name since.
+bool AufnahmeLangeHer(const String_class& inArbeit)
+{
+    const auto eigen = EigeneInArbeit().find(std::string(inArbeit));
+    return eigen == EigeneInArbeit().end() ||
+           platform::WatchClockNow() - eigen->second.seit >=
+               std::chrono::milliseconds(platform::ShareClaim::LimitSeconds() * 500);
+}
+
+// Whether the device file in work `inArbeit`, of the identity `kennung` as it was taken up, is no
+// longer at its work name in a folder that answers: gone (another program that took it up removed
+// it), or a file of other bytes stands there (a new one of the perimeter under a name used again,
+// taken into work by another program). A folder out of reach (a share away) or a file that cannot be read now
+// tells nothing; without an identity, only a file gone does.
+bool NichtMehrDort(const String_class& inArbeit, const std::string& kennung)
+{
+    if (!platform::IsFolder(platform::PathOnDisk(inArbeit.FolderOfPath())))
+        return false;
+    if (!EintragSteht(inArbeit))
+        return true;
+    if (kennung.empty())
+        return false;
+    const std::string jetzt = lieferbuch::Kennung(inArbeit);
+    return !jetzt.empty() && !lieferbuch::SelberInhalt(jetzt, kennung);
+}
+
+// The name a device file in work is moved aside to for its removal ("^a.OC1" -> "^~a~5c0e93a1.OC1"):
+// one that no take-up gives, of the same pattern, so that a file left there (by a program that ended
+// in between) is taken up where it stands as one a taker that ended left.
+String_class BeiseiteName(const String_class& inArbeit)
+{
+    static std::mt19937 zufall{std::random_device{}()};
+    char marke[16];
+    std::snprintf(marke, sizeof marke, "~%08x", static_cast<unsigned>(zufall()));
+    const std::string name = GefundenerName(inArbeit);
+    const std::size_t punkt = name.rfind('.');
+    const std::size_t stamm = punkt == std::string::npos || punkt == 0 ? name.size() : punkt;
+    return inArbeit.FolderOfPath() + String_class("^~" + name.substr(0, stamm) + marke + name.substr(stamm));
+}
+
+// DateiLoeschen for the device file in work `pfad` of the identity `kennung` as it was taken up: only
+// that very file goes. A removal goes by name and may land late (a share that hung), when the work
+// name holds another file already (a new exam of the perimeter under the name used again, taken into
+// work by another program): so the file is first moved aside under a name only this removal gives
+// (a rename only one program wins), and removed there only when it is the file taken up; another one
+// gets its work name back (or is taken up aside later, as one a taker that ended left) and is left
+// alone. Its work is over, so its claim goes first, as a share may refuse to change a file the
+// program holds open with any error (not only the EBUSY of smbnetfs that FileClaim::Change knows).
+// A file gone (another program that took it up removed it) or another's at the name counts as
+// removed; why a removal failed is left in `fehler`. Without an identity (a file that could not be
+// read) the name is removed.
+int InArbeitLoeschen(const String_class& pfad, const std::string& kennung, int& fehler,
+                     String_class& beiseite)
 {
     if (platform::FileClaim* anspruch = AnspruchAuf(pfad))
         anspruch->Release();
@@ -325,18 +432,72 @@ int InArbeitLoeschen(const String_class& pfad, int& fehler)
         fehler = EBUSY;
         return 0;
     }
-    if (platform::RemoveFile(platform::PathOnDisk(pfad), fehler) || fehler == ENOENT) {
-        fehler = 0;
-        return 1;
+    const std::string aufDisk = platform::PathOnDisk(pfad);
+    if (kennung.empty()) {
+        if (platform::RemoveFile(aufDisk, fehler) || fehler == ENOENT) {
+            fehler = 0;
+            return 1;
+        }
+        return 0;
     }
+    bool verschoben = false;
+    for (int versuch = 0; versuch < 3 && !verschoben; ++versuch) {
+        beiseite = BeiseiteName(pfad);
+        verschoben = platform::RenameIfFree(aufDisk, platform::PathOnDisk(beiseite));
+        if (!verschoben && errno != EEXIST)
+            break;
+    }
+    if (!verschoben) {
+        // It stands and cannot be moved (another program holds it open on a share, a permission):
+        // tried again at a later poll, unless it is no longer the file taken up.
+        const int grund = errno;
+        beiseite.clear();
+        if (NichtMehrDort(pfad, kennung))
+            return 1;
+        fehler = grund == ENOENT ? EIO : grund;
+        return 0;
+    }
+    // What it moved there is the file it took up unless the rename came late: soon after the take-up
+    // nobody else has taken the file up yet. A late one is read first (a read just before the removal
+    // may hold it up: rclone's client keeps the file open on the server a little longer).
+    const std::string dort = AufnahmeLangeHer(pfad) ? lieferbuch::Kennung(beiseite) : kennung;
+    if (lieferbuch::SelberInhalt(dort, kennung)) {
+        if (BeiseiteEntfernen(beiseite, fehler, true)) {
+            beiseite.clear();
+            return 1;
+        }
+        // Tried again at a later poll, under its work name; where it cannot get that back (a share
+        // that takes it for gone for a moment), it waits aside (`beiseite` says where).
+        const int grund = fehler;
+        if (platform::RenameIfFree(platform::PathOnDisk(beiseite), aufDisk))
+            beiseite.clear();
+        fehler = grund;
+        return 0;
+    }
+    // Another file, or one that cannot be read now: it is left as it was.
+    platform::RenameIfFree(platform::PathOnDisk(beiseite), aufDisk);
+    beiseite.clear();
+    if (!dort.empty())
+        return 1;
+    fehler = EIO;
     return 0;
 }
 
-// Anything under the name: in the exchange folder (a work folder) a link is an entry of its
-// own, never followed.
-bool EintragSteht(const String_class& pfad)
+// Removes the device file that waits aside for its removal under a name only this program gave it. A
+// share may refuse for a moment just after the file was renamed and read (rclone's client holds the file
+// open on the server a little longer and answers EIO meanwhile): right after the rename, the removal is
+// tried again a few times within a fifth of a second.
+bool BeiseiteEntfernen(const String_class& beiseite, int& fehler, bool gleichNachDemUmbenennen)
 {
-    return platform::Exists(platform::PathOnDisk(pfad));
+    for (int versuch = 1;; ++versuch) {
+        if (platform::RemoveFile(platform::PathOnDisk(beiseite), fehler) || fehler == ENOENT) {
+            fehler = 0;
+            return true;
+        }
+        if (!gleichNachDemUmbenennen || versuch == 4 || fehler == EACCES || fehler == EPERM)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(12 << versuch));
+    }
 }
 
 // A name or id a record's field can hold: no control characters. Every byte above 127 is a
@@ -618,7 +779,8 @@ std::string OrdnerWegText(const String_class& ordner)
 int KopienAblegen(const String_class& inArbeit, const String_class& reportName, const String_class& endung)
 {
     // Gone meanwhile: another program that took the file up (and wrote its exam too) made its copies.
-    if (AnderswoGenommen(inArbeit))
+    // That it is the file taken up, its caller has just seen (ExamAbliefern).
+    if (NichtMehrDort(inArbeit, std::string()))
         return 1;
     Optionen_klasse ersatz;
     Optionen_klasse* optionen = OptionenNeuGelesen(ersatz);
@@ -717,6 +879,9 @@ void Zurueckstellen(const String_class& inArbeit, const String_class& gefunden, 
         MessageDialog_class::WarningStanding(
             0, Hinweistext(kNichtAbgelegtText, {NameImHinweis(std::string(gefunden)), was}));
     }
+    // Gone, or another file at its work name: another program took it up, and it is that one's.
+    if (NichtMehrDort(inArbeit, kennung))
+        return;
     // A new file of the same name may have come meanwhile: then a free name beside it. The move
     // never replaces a file (one the perimeter writes at that moment takes the name first).
     // Where the file system cannot rename without replacing, it stays under its work name and is taken
@@ -753,10 +918,16 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
     // is that one's.
     if (AnderswoGenommen(inArbeit))
         return 0;
-    if (System_klasse::ImportFehlerBerichtErstellen(schnittstelle, inArbeit, patient, auge, fehlerText) ==
-        1) {
+    // Only the very file taken up leaves once its copy is made.
+    String_class beiseite;
+    const auto entfernen = [&] {
+        int fehler = 0;
+        InArbeitLoeschen(inArbeit, EigeneKennung(inArbeit), fehler, beiseite);
+    };
+    if (System_klasse::ImportFehlerBerichtErstellen(schnittstelle, inArbeit, patient, auge, fehlerText,
+                                                    entfernen) == 1) {
         FehlerkopieGemeldet() = false;
-        FehlerhafteSpaeterEntfernen(inArbeit);
+        FehlerhafteSpaeterEntfernen(inArbeit, beiseite);
         return 1;
     }
     if (!DateiVorhanden(inArbeit))
@@ -774,8 +945,7 @@ int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_clas
 
 bool AnderswoGenommen(const String_class& inArbeit)
 {
-    // Gone from a folder that answers: a folder out of reach (a share away) tells nothing of the file.
-    return !EintragSteht(inArbeit) && platform::IsFolder(platform::PathOnDisk(inArbeit.FolderOfPath()));
+    return NichtMehrDort(inArbeit, EigeneKennung(inArbeit));
 }
 
 void ZurueckstellenErledigt()
@@ -820,16 +990,17 @@ void FehlerhafteDateiLoeschenFragen(const String_class& anzeigeName, std::functi
 
 namespace {
 // The conversion of the device file `inArbeit` (its work name; `gefunden` the name it was found
-// under) under its claim.
+// under) under its claim; `kennung` its identity as it was taken up.
 void Umwandeln(
     platform::FileClaim& anspruch, const String_class& inArbeit, const String_class& gefunden,
+    const std::string& kennung,
     const std::function<void(const String_class& inArbeit, const String_class& gefunden)>& umwandeln)
 {
     struct InArbeit {
         platform::FileClaim* const vorher;
         ~InArbeit() { ArbeitsAnspruch() = vorher; }
     } const inArbeitGenommen{std::exchange(ArbeitsAnspruch(), &anspruch)};
-    EigeneInArbeit().insert(std::string(inArbeit));
+    EigeneInArbeit()[std::string(inArbeit)] = {kennung, platform::WatchClockNow()};
     umwandeln(inArbeit, gefunden);
 }
 
@@ -842,16 +1013,23 @@ void Umwandeln(
 std::vector<String_class> AufgegebeneDateien(const String_class& muster)
 {
     for (auto it = EigeneInArbeit().begin(); it != EigeneInArbeit().end();)
-        it = EintragSteht(*it) ? std::next(it) : EigeneInArbeit().erase(it);
+        it = EintragSteht(it->first) ? std::next(it) : EigeneInArbeit().erase(it);
     std::vector<String_class> dateien;
     for (const String_class& datei :
          DateienDesMusters(muster.FolderOfPath() + "^" + muster.FileNameOfPath())) {
         const std::string pfad = datei;
         const std::string aufDisk = platform::PathOnDisk(datei);
-        if (EigeneInArbeit().count(pfad) || Zurueckgestellt().count(pfad) ||
-            EntfernenAusstehend().count(pfad) || FehlerkopieAusstehend().count(pfad) ||
-            !platform::IsPlainFile(aufDisk) || platform::FileClaimed(aufDisk) == 1)
+        if (Zurueckgestellt().count(pfad) || EntfernenAusstehend().count(pfad) || WartetBeiseite(pfad) ||
+            FehlerkopieAusstehend().count(pfad) || !platform::IsPlainFile(aufDisk) ||
+            platform::FileClaimed(aufDisk) == 1)
             continue;
+        // Its own stays its own, unless another file stands at its work name by now (a new one of the
+        // perimeter under the name used again, which another program took into work).
+        if (const auto eigen = EigeneInArbeit().find(pfad); eigen != EigeneInArbeit().end()) {
+            if (!NichtMehrDort(datei, eigen->second.kennung))
+                continue;
+            EigeneInArbeit().erase(eigen);
+        }
         if (platform::WatchStanding(aufDisk, platform::ShareClaim::LimitSeconds()) ==
             platform::Renewal::Stale)
             dateien.push_back(datei);
@@ -904,6 +1082,11 @@ void DateienInArbeitNehmen(
         platform::FileClaim anspruch;
         if (!anspruch.Take(platform::PathOnDisk(datei)))
             return;
+        // What it takes up is the file it claimed, known from now on by its bytes. They are read through a
+        // descriptor of their own, never the claim's: a mount that keeps what was read in a cache of its
+        // own cannot rename a file while a descriptor that read it is open (rclone's answers EIO and
+        // renames it all the same).
+        const std::string kennung = lieferbuch::Kennung(datei);
         // Renamed under the claim; a share that refuses to rename a file held open takes the
         // rename without it, and the claim follows onto the work name (only one program's rename
         // of the file goes through).
@@ -949,12 +1132,20 @@ void DateienInArbeitNehmen(
             return;
         }
         BelegteNamen().erase(inArbeit);
-        Umwandeln(anspruch, inArbeit, datei, umwandeln);
+        // The rename or the claim after it may have gone through late (a share that hung longer than
+        // a claim's limit): meanwhile another program may have taken the file up where it stood and
+        // removed it, and taken a new one of the perimeter under the same name into the same work name.
+        // What stands there is converted only when it is the file this program took up; else its
+        // take-up counts as done by another, as for a file gone (a file it moved there itself is
+        // taken up as one a taker that ended left).
+        if (!kennung.empty() && !lieferbuch::SelberInhalt(lieferbuch::Kennung(inArbeit), kennung))
+            return;
+        Umwandeln(anspruch, inArbeit, datei, kennung, umwandeln);
     };
     for (const auto& [inArbeit, gefunden] : anOrt) {
         platform::FileClaim anspruch;
         if (anspruch.Take(platform::PathOnDisk(inArbeit)))
-            Umwandeln(anspruch, inArbeit, gefunden, umwandeln);
+            Umwandeln(anspruch, inArbeit, gefunden, lieferbuch::Kennung(inArbeit), umwandeln);
     }
     for (const String_class& inArbeit : AufgegebeneDateien(muster)) {
         platform::FileClaim anspruch;
@@ -963,7 +1154,8 @@ void DateienInArbeitNehmen(
         qInfo("Receiving: %s was left in work by a taker that ended; it is taken up where it stands",
               std::string(inArbeit).c_str());
         Aufgegriffen().insert(std::string(inArbeit));
-        Umwandeln(anspruch, inArbeit, inArbeit.FolderOfPath() + GefundenerName(inArbeit), umwandeln);
+        Umwandeln(anspruch, inArbeit, inArbeit.FolderOfPath() + GefundenerName(inArbeit),
+                  lieferbuch::Kennung(inArbeit), umwandeln);
         Aufgegriffen().erase(std::string(inArbeit));
     }
     // The files put back wait; once an exam went in at this poll, the trouble is over and they
@@ -1112,6 +1304,18 @@ bool SicherungsExamAblegen(GFRohdaten_klasse& roh, const String_class& ordner, c
     GfRohdatFile_klasse rohdatei;
     return rohdatei.Schreiben(roh, ordner + reportName + ".backup-gftemp", &pfad) == 0 && !pfad.empty();
 }
+
+// The exam file just written (`geschrieben`, "<name>.gftemp") gets the recovered mark: the import files
+// it only where its target does not hold the exam yet. Taken by an import meanwhile, it is filed as it is.
+void AlsWiederhergestelltMarkieren(const String_class& geschrieben)
+{
+    const String_class endung = geschrieben.ExtensionOfPath();
+    if (endung.empty() || geschrieben.find(GfRohdatFile_klasse::kWiederMarke) != std::string::npos)
+        return;
+    const String_class stamm = geschrieben.substr(0, geschrieben.size() - endung.size() - 1);
+    UmbenennenFrei(geschrieben, FreierDateiName(stamm + GfRohdatFile_klasse::kWiederMarke + "." + endung),
+                   platform::MoveTarget::OwnName);
+}
 }  // namespace
 
 Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, const String_class& gefunden,
@@ -1125,10 +1329,17 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
     const String_class ordner = inArbeit.FolderOfPath();
     // Its name as found: its work name may carry a number besides ("^a_2.OC1" for "a.OC1").
     const String_class name = gefunden.FileNameOfPath();
+    // What was converted must be the file this program took up (the conversion reads it by its work
+    // name, which another program's file may hold by now): the file there has the bytes it claimed, and
+    // the ledger speaks of that file alone.
+    const std::string kennung = lieferbuch::Kennung(inArbeit);
+    const std::string aufgenommen = EigeneKennung(inArbeit);
+    if (kennung.empty() ? NichtMehrDort(inArbeit, std::string())
+                        : !aufgenommen.empty() && !lieferbuch::SelberInhalt(kennung, aufgenommen))
+        return Ablieferung::Anderswo;
     // What became of the device file's exam before, at an earlier poll or before a restart. An
     // entry that does not count (another account's, one of an earlier file) leaves the exam to be
     // written as recovered: the import files it only when its target does not hold it yet.
-    const std::string kennung = lieferbuch::Kennung(inArbeit);
     bool zweifel = false;
     lieferbuch::Stand stand = lieferbuch::Lesen(ordner, kennung, name, &zweifel);
     const bool wieder =
@@ -1142,6 +1353,15 @@ Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, 
             WartenLassen(kennung, gefunden);
             Zurueckstellen(inArbeit, gefunden, Hinweistext(kExamDateiText), true, kennung);
             return Ablieferung::Zurueckgestellt;
+        }
+        // A write that went through late (a share that hung longer than a claim's limit) may come after
+        // another program took the file up where it stood, wrote its exam as recovered and removed it:
+        // this exam file is then one more copy, which the import files only where its target does not
+        // hold the exam yet (taken by an import meanwhile, it is filed as it is).
+        if (NichtMehrDort(inArbeit, kennung)) {
+            if (!wieder && !geschrieben.empty())
+                AlsWiederhergestelltMarkieren(geschrieben);
+            return Ablieferung::Anderswo;
         }
         stand = lieferbuch::Stand::Abgeliefert;
         lieferbuch::Schreiben(ordner, kennung, name, stand);
@@ -1190,7 +1410,9 @@ void NichtLoeschbarMelden(const String_class& inArbeit)
     // A damaged file's copy is in "ErrorFiles"; a delivered one's exam is stored.
     const std::string sicher =
         Hinweistext(ausstehend->second.name.empty() ? kKopieSicherText : kExamSicherText);
-    String_class text = "\n\n" + inArbeit + "\n\n";
+    const String_class wo =
+        ausstehend->second.beiseite.empty() ? inArbeit : String_class(ausstehend->second.beiseite);
+    String_class text = "\n\n" + wo + "\n\n";
     if (fehler == EACCES || fehler == EPERM)
         text += Hinweistext(kKeinRechtText);
     else if (fehler == EBUSY || fehler == ETXTBSY)
@@ -1206,16 +1428,18 @@ void NichtLoeschbarMelden(const String_class& inArbeit)
 
 int GeraeteDateiEntfernen(const String_class& inArbeit)
 {
-    Ausgang ausgang{std::string(), GefundenerName(inArbeit)};
+    Ausgang ausgang{EigeneKennung(inArbeit), GefundenerName(inArbeit)};
     const auto geliefert = Geliefert().find(inArbeit);
     if (geliefert != Geliefert().end()) {
         ausgang = geliefert->second;
         Geliefert().erase(geliefert);
     }
-    if (InArbeitLoeschen(inArbeit, ausgang.fehler)) {
+    String_class beiseite;
+    if (InArbeitLoeschen(inArbeit, ausgang.kennung, ausgang.fehler, beiseite)) {
         lieferbuch::Austragen(inArbeit.FolderOfPath(), ausgang.kennung, ausgang.name);
         return 1;
     }
+    ausgang.beiseite = beiseite;
     // Its exam and copies are safe: only the removal is left, tried again at the next polls.
     EntfernenAusstehend()[inArbeit] = ausgang;
     return 0;

@@ -52,7 +52,8 @@ void DateienVerschieben(const String_class& quelle, const String_class& ziel, co
 // The copies of a converted device file (under its "^" name `inArbeit`): to the options' backup
 // folder as report name + "." + extension (a free name; only when the backup switch is on and
 // a folder is set), and as "LastRawdata." + extension + ".bak" to the log folder. 1 unless the
-// backup copy was due and failed (the device file must then stay).
+// backup copy was due and failed (the device file must then stay); 1 also when the file is gone. The
+// caller has confirmed that the file at `inArbeit` is the one it took up.
 int KopienAblegen(const String_class& inArbeit, const String_class& reportName, const String_class& endung);
 // Asks whether a device file that could not be converted is to be deleted, in a question that
 // stands while the receiving goes on (one per file); `loeschen` runs when it is answered yes.
@@ -84,10 +85,11 @@ void DateiZurueckstellen(const String_class& inArbeit, const String_class& gefun
 int FehlerhafteDateiAblegen(const String_class& schnittstelle, const String_class& inArbeit,
                             const String_class& patient, const String_class& auge,
                             const String_class& fehlerText);
-// Whether the device file in work `inArbeit` (its "^" name) is gone from its name in a folder that
-// answers: another program that receives from the folder took it up and removed it while this one
-// converted it, so what this one read of it (nothing) tells nothing of the file: it is no damaged
-// file, and nothing is reported of it.
+// Whether the device file in work `inArbeit` (its "^" name) is no longer at its name in a folder that
+// answers: gone, or (for a file this program took up) another file stands there than the one it took
+// up (a new one of the perimeter under the name used again). Another program that receives from the
+// folder took it up (and removed it) while this one converted it, so what this one read at the name
+// tells nothing of its file: it is no damaged file, and nothing is reported of it.
 bool AnderswoGenommen(const String_class& inArbeit);
 // An exam went in: the next trouble of the program's own is told again.
 void ZurueckstellenErledigt();
@@ -110,6 +112,12 @@ void EmpfangsStoerungenVergessen();
 // wait is over (ExamAbliefern). The file is claimed
 // (platform/FileClaim.h) from before its renaming until `umwandeln` returns; a file another process claims is
 // left to it, and so is one whose rename another program won (it is gone from its name: no notice).
+// The file is known from its take-up on by its bytes as this program claimed it (lieferbuch::Kennung,
+// lieferbuch::SelberInhalt): every later step (the claim after the rename, the conversion, the
+// exam file and the ledger entry, the copies, the removal) acts only on that very file; one that meets
+// another file at its work name (a step that went through late after a hang, when another program had
+// taken the file up and a new one of the perimeter under the same name into work) counts the take-up
+// as done by another, files nothing from it and leaves the other file alone.
 // A "^" file that no taker works on any more (one of another computer ended or hangs in the middle,
 // whose claim does not reach here, or a copy that stood beside its file) is taken up where it stands
 // once this program has watched it stand for the limit of a claim on a share, its exam written as
@@ -139,6 +147,9 @@ enum class Ablieferung {
     Geliefert,        // its exam file and copies are safe: the device file may go
     Unlesbar,         // the record's eye, date, name or points were not read: a damaged file
     Zurueckgestellt,  // a write of the program's own failed: the file waits for a later poll
+    // The file at its work name is no longer the one taken up (gone, or another file there): another
+    // program took it up, and nothing of it is filed, removed or told here.
+    Anderswo,
 };
 // The one road of a converted exam into the exchange: the check of the record (UnlesbaresExam,
 // its reason into `grund`), the exam file under its report name beside the device file
@@ -152,14 +163,18 @@ enum class Ablieferung {
 // put back waits before it is taken up again, from a poll
 // interval doubling up to a minute; a new file goes at once, and a delivered exam ends
 // every file's wait. `unterbrochen` holds the names as found of files whose conversion was
-// interrupted (their exam may be there already; MarkierteDateienZurueckbenennen).
+// interrupted (their exam may be there already; MarkierteDateienZurueckbenennen). A file no longer
+// at its work name as it was taken up (AnderswoGenommen) is another program's: nothing of it is
+// written (Anderswo), and an exam file written just before that was seen gets the recovered mark.
 Ablieferung ExamAbliefern(GFRohdaten_klasse& roh, const String_class& inArbeit, const String_class& gefunden,
                           const String_class& endung, std::set<std::string>& unterbrochen,
                           String_class& grund);
 // Deletes a device file (its "^" name) whose exam is safe and clears its entry of the ledger; 1
-// when deleted, or when it was gone already (another program that took it up removed it). A file that cannot
-// be deleted is tried again at the later polls (DateienInArbeitNehmen), and after a restart, once it has its
-// name back, it is deleted without its exam being written again.
+// when deleted, or when it was gone already (another program that took it up removed it). Only the
+// very file taken up goes: it is moved aside under a name of its own first and removed there when it
+// is that file, so that a removal that lands late never takes another file at the work name. A file that
+// cannot be deleted is tried again at the later polls (DateienInArbeitNehmen), and after a restart, once it
+// has its name back, it is deleted without its exam being written again.
 int GeraeteDateiEntfernen(const String_class& inArbeit);
 // Tells that the device file `inArbeit` (its "^" name) could not be deleted, with the cause met (the
 // permission advice only where a permission refused it); the notice goes once a later poll removed

@@ -84,6 +84,7 @@ void HfaImport_klasse::DateiUmwandeln(const String_class& inArbeit, const String
                     NichtLoeschbarMelden(inArbeit);
                 return;
             case Ablieferung::Zurueckgestellt:
+            case Ablieferung::Anderswo:
                 return;
             case Ablieferung::Unlesbar:
                 break;

@@ -149,6 +149,7 @@ void OctoImport_klasse::DateiUmwandeln(const String_class& inArbeit, const Strin
                 OctoUmwandlungsFehlerText() = grund;
                 break;
             case Ablieferung::Zurueckgestellt:
+            case Ablieferung::Anderswo:
                 break;
         }
     }

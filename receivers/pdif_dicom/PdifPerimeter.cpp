@@ -145,6 +145,7 @@ void PdifPerimeter_klasse::DateiImportieren(const String_class& muster, Art art)
                     ImportFehlerText() = grund;
                     break;
                 case Ablieferung::Zurueckgestellt:
+                case Ablieferung::Anderswo:
                     break;
             }
         }

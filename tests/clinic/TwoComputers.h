@@ -263,12 +263,13 @@ public:
     }
 
     // Exam n's device file arrives in `folder` (this computer's exchange folder when empty):
-    // written beside, then renamed, as a copy over a share ends.
-    void Arrives(int n, std::string folder = std::string()) const
+    // written beside, then renamed, as a copy over a share ends. Its name is that of exam `named`
+    // where given (of the same kind: the perimeter's numbers came round).
+    void Arrives(int n, std::string folder = std::string(), int named = -1) const
     {
         if (folder.empty())
             folder = exchange_;
-        const std::string file = folder + "exam" + std::to_string(n);
+        const std::string file = folder + "exam" + std::to_string(named < 0 ? n : named);
         std::ofstream(file + ".part", std::ios::binary) << KindOf(n).file(n);
         fs::rename(file + ".part", file + KindOf(n).ending);
     }

@@ -13,6 +13,7 @@
 
 #include "core/Options.h"
 #include "core/System.h"
+#include "platform/FileFaults.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemKinds.h"
 #include "receivers/framework/DeliveryLedger.h"
@@ -261,25 +262,41 @@ TEST_F(SemtivaImport, UndeletableSourceStopsTheDeleting)
 }
 
 // A device file whose removal failed (a share that refused it for a moment) is told; once a later
-// poll removed it, the notice goes, and its exam is written once.
+// poll removed it, the notice goes, and its exam is written once. So also where it was refused at the
+// name the file was moved aside to for its removal: it waits under its work name again.
 TEST_F(SemtivaImport, AFileThatCouldNotBeDeletedIsToldUntilALaterPollRemovesIt)
 {
     testenv::Dialogs().Allow(DialogRequest::Kind::Warning, 55074);
-    bool verweigert = true;
-    SchreibFehlerSetzen([&](const char* s) { return verweigert && std::string(s) == "device file removal"; });
-    struct Ende {
-        ~Ende() { SchreibFehlerSetzen(nullptr); }
-    } ende;
-    Ablegen("pdif/right.pdi", receive + "exam42.pdi");
-    perimeter->DateienImportieren(receive);
-    ASSERT_EQ(Names(receive, ".pdi"), (std::vector<std::string>{"^exam42.pdi"}));
-    EXPECT_TRUE(MessageKleinerDialog_class::NoticeStands(55074, "\n\n" + receive + "^exam42.pdi"));
-    verweigert = false;
-    perimeter->DateienImportieren(receive);
-    EXPECT_TRUE(Names(receive, ".pdi").empty());
-    EXPECT_FALSE(MessageKleinerDialog_class::NoticeStands(55074, "\n\n" + receive + "^exam42.pdi"))
-        << "the notice stands after the file went";
-    EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
+    for (const bool beiseite : {false, true}) {
+        SCOPED_TRACE(beiseite ? "refused aside" : "refused at its work name");
+        bool verweigert = true;
+        SchreibFehlerSetzen([&](const char* s) {
+            return !beiseite && verweigert && std::string(s) == "device file removal";
+        });
+        if (beiseite)
+            ASSERT_TRUE(
+                platform::SetFileFaults("remove EIO " + fs::weakly_canonical(receive).string() + "/^~"));
+        struct Ende {
+            ~Ende()
+            {
+                SchreibFehlerSetzen(nullptr);
+                platform::ClearFileFaults();
+            }
+        } ende;
+        Ablegen("pdif/right.pdi", receive + "exam42.pdi");
+        perimeter->DateienImportieren(receive);
+        ASSERT_EQ(Names(receive, ".pdi"), (std::vector<std::string>{"^exam42.pdi"}));
+        EXPECT_TRUE(MessageKleinerDialog_class::NoticeStands(55074, "\n\n" + receive + "^exam42.pdi"));
+        verweigert = false;
+        platform::ClearFileFaults();
+        perimeter->DateienImportieren(receive);
+        EXPECT_TRUE(Names(receive, ".pdi").empty());
+        EXPECT_FALSE(MessageKleinerDialog_class::NoticeStands(55074, "\n\n" + receive + "^exam42.pdi"))
+            << "the notice stands after the file went";
+        EXPECT_EQ(Names(receive, ".gftemp").size(), 1u);
+        for (const std::string& name : Names(receive, ".gftemp"))
+            fs::remove(receive + name);
+    }
 }
 
 // The start-up clean-up gives "^" files their names back, one "^" at a time, without replacing

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The receiving check finds exam files and device-file copies written around the one road of a
 received exam, and passes that road, readers of exam files and mentions in comments or texts; it
-finds a plug-in poll run on the window's thread."""
+finds a plug-in poll run on the window's thread, and a file removed around the framework's removal."""
 import os
 import unittest
 
@@ -25,6 +25,13 @@ CASES = [
     ("receivers/framework/DeviceFiles.cpp", "int f() { return System_klasse::FehlerDateiAblegen(d).empty(); }",
      False),
     ("receivers/pdif_dicom/A.cpp", "void f() { FehlerhafteDateiAblegen(p, d, n, a, t); }", False),
+    # A device file in work leaves through the framework's removal alone; the ledger removes its entries.
+    ("receivers/octopus/A.cpp", "void f() { DateiLoeschen(inArbeit); }", True),
+    ("agent/A.cpp", "void f() { int e; platform::RemoveFile(p, e); }", True),
+    ("receivers/hfa/A.cpp", "void f() { std::filesystem::remove(p); }", True),
+    ("receivers/framework/DeliveryLedger.cpp", "void f() { int e; platform::RemoveFile(p, e); }", False),
+    ("receivers/framework/DeviceFiles.cpp", "int f() { return DateiLoeschen(p); }", False),
+    ("agent/A.cpp", "void f() { text.remove(QLatin1Char('x')); }", False),
     # Whether another program receives: the stamp's reader and the binding lock's taker alone.
     ("core/PollingStamp.cpp", "int f() { return platform::LiveMarkHeld(d); }", False),
     ("agent/A.cpp", "int f() { return platform::LiveMarkHeld(d) == 1; }", True),
