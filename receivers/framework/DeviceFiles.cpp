@@ -212,10 +212,10 @@ struct Ausgang {
     std::string kennung;
     std::string name;
     int fehler = 0;    // why its removal failed (errno), 0 while none did
-    std::string text;  // the notice told of it (NichtLoeschbarMelden)
+    std::string text{};  // the notice told of it (NichtLoeschbarMelden)
     // Where it waits when it was moved aside for its removal and could not be removed there (a name
     // only this program gave it, InArbeitLoeschen), else "".
-    std::string beiseite;
+    std::string beiseite{};
 };
 
 // Device files delivered in this poll ("^" name -> identity and name), until their removal.
