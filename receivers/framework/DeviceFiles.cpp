@@ -211,7 +211,7 @@ String_class GefundenerName(const String_class& inArbeit)
 struct Ausgang {
     std::string kennung;
     std::string name;
-    int fehler = 0;    // why its removal failed (errno), 0 while none did
+    int fehler = 0;      // why its removal failed (errno), 0 while none did
     std::string text{};  // the notice told of it (NichtLoeschbarMelden)
     // Where it waits when it was moved aside for its removal and could not be removed there (a name
     // only this program gave it, InArbeitLoeschen), else "".
