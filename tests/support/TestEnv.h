@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/QtPath.h"
 #include "platform/Root.h"
 #include "ui/DialogScript.h"
 #include "ui/LanguageTexts.h"
@@ -67,7 +68,7 @@ public:
         ok = bundle_.LoadLanguageLibrary(9, "", 0) == 1;
         if (also.empty())
             return;
-        QFile file(QString::fromStdString(BundleResourcePath("texts.txt")));
+        QFile file(platform::QtPath(BundleResourcePath("texts.txt")));
         std::map<int, std::string> texts;
         if (file.open(QIODevice::ReadOnly))
             texts = ParseLanguageTexts(file.readAll().toStdString());
