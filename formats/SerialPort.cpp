@@ -216,8 +216,13 @@ int16_t SerielleSchnittstelle_klasse::Oeffnen(int port, int16_t baud, int parity
     if (!platform::SerialLineSettingsValid(leitung_))
         return Meldung(kTextNichtGeoeffnet, "ModeStringLang = " + modusKurz_, 1);
 
-    if (!Zuruecksetzen())
+    // The settings are applied here, so that a line that does not take them is told as not
+    // opened; the waits for the next second around them, which keep the caller for up to two
+    // seconds, are the worker's (AufZeichenWarten).
+    if (!port_.Drain(schreibTimeout_) || !port_.Configure(leitung_))
         return Meldung(kTextNichtGeoeffnet, String_class(), 1);
+    leitungsStatus_ = 0;
+    ruecksetzenOffen_ = true;
     schnittstelleOffen_ = 1;
     return 0;
 }
@@ -286,6 +291,8 @@ int SerielleSchnittstelle_klasse::AufZeichenWarten()
     if (beschaeftigt_ || !schnittstelleOffen_)
         return 1;
     beschaeftigt_ = 1;
+    if (ruecksetzenOffen_.exchange(false))
+        Zuruecksetzen();
     port_.Purge();
     int gewartet = 0;
     while (empfangAktiv_ && schnittstelleOffen_) {

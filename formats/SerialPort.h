@@ -10,8 +10,8 @@
 // exchange folder, writing that file when it is missing.
 //
 // Threads: the receiver control (GUI thread) opens, reads the settings and closes; its worker
-// runs AufZeichenWarten, the reception (EmpfangenUndSpeichern of the device class) and
-// everything that calls. Schliessen may be called from the control while the worker waits or
+// runs AufZeichenWarten, the reset of a line just opened, the reception (EmpfangenUndSpeichern of
+// the device class) and everything that calls. Schliessen may be called from the control while the worker waits or
 // reads: the wait or read ends at once and every later byte operation fails at once, so the
 // worker leaves its loop without waiting out a time-out. Warnings raised on the worker are
 // queued to the GUI thread and never waited for.
@@ -77,7 +77,10 @@ public:
     // Validates and stores the settings, opens the port and applies them. 0 when open (or for
     // the file interface, ports 5 and 6, which opens nothing); otherwise the result of Meldung:
     // text 30 for a port, baud rate (600 too), data bits, stop bits or parity it cannot take,
-    // text 29 when the device cannot be opened or set up.
+    // text 29 when the device cannot be opened or set up. The reset of the opened line, with
+    // its two waits for the next second, is left to the worker's next AufZeichenWarten, which
+    // makes it before it waits for characters: the control opens on the GUI thread, and the
+    // window answers meanwhile.
     int16_t Oeffnen(int port, int16_t baud, int parity, int16_t datenBits, int16_t stopBits, int handshake,
                     int16_t timeout, int datumsFormat);
     // Opens the port's device: three attempts 500 ms apart, at most 10 s. 1 open, 0 failed.
@@ -95,7 +98,8 @@ public:
     // One byte with the same tries. 1 written, 0 failed.
     int ZeichenSchreiben(unsigned char zeichen);
 
-    // The worker's wait: drops what is waiting on the line, waits for a character and, when one
+    // The worker's wait: resets the line first when it was opened since the last wait
+    // (Zuruecksetzen), drops what is waiting on the line, waits for a character and, when one
     // came on the open port while the reception is active, runs EmpfangenUndSpeichern and then
     // Zuruecksetzen. Returns EmpfangAktiv after a wait, 1 at once when the port is not open or
     // a wait is running already. Schliessen ends the wait at once.
@@ -196,6 +200,8 @@ private:
     std::atomic<int> leitungsStatus_{0};
     std::atomic<int> empfangAktiv_{0};
     std::atomic<int> beschaeftigt_{0};
+    // Set by Oeffnen: the opened line's reset is the worker's to make before its next wait.
+    std::atomic<bool> ruecksetzenOffen_{false};
     std::unique_ptr<unsigned char[]> empfangsPuffer_;
     int16_t leseTimeout_ = 0;
     int16_t schreibTimeout_ = 0;

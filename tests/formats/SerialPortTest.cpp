@@ -224,6 +224,31 @@ TEST_F(SerialPortFixture, WaitRunsTheReceptionWhenCharactersArrive)
     EXPECT_EQ(device.SchnittstelleOffen(), 1);
 }
 
+// The control opens the line on the GUI thread: the open comes back at once, and the reset with its
+// two waits for the next second (each a whole second with the clock standing on a full one) is
+// made by the worker's next wait before it waits for characters.
+TEST_F(SerialPortFixture, TheOpenedLineIsResetByTheWorkersWaitNotByTheOpen)
+{
+    platform::SetFixedLocalTime({2026, 3, 4, 5, 6, 7, 0});
+    RecordingPort device;
+    const auto opening = Clock::now();
+    ASSERT_EQ(device.Oeffnen(1, 9600, 'E', 8, 1, 'N', 100, 1031), 0);
+    EXPECT_LT(MsSince(opening), 500);
+    EXPECT_EQ(device.SchnittstelleOffen(), 1);
+    device.EmpfangAktiv() = 1;
+
+    const auto start = Clock::now();
+    auto wait = std::async(std::launch::async, [&] { return device.AufZeichenWarten(); });
+    while (device.receptions == 0 && MsSince(start) < 6000) {
+        peer.Send("\x05");
+        wait.wait_for(std::chrono::milliseconds(50));
+    }
+    const long long received = MsSince(start);
+    ASSERT_EQ(wait.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(device.receptions, 1);
+    EXPECT_GE(received, 1900) << "the worker waited for characters before the line's reset";
+}
+
 TEST_F(SerialPortFixture, ClosingEndsTheWaitAtOnce)
 {
     RecordingPort device;
