@@ -217,9 +217,10 @@ int16_t SerielleSchnittstelle_klasse::Oeffnen(int port, int16_t baud, int parity
         return Meldung(kTextNichtGeoeffnet, "ModeStringLang = " + modusKurz_, 1);
 
     // The settings are applied here, so that a line that does not take them is told as not
-    // opened; the waits for the next second around them, which keep the caller for up to two
-    // seconds, are the worker's (AufZeichenWarten).
-    if (!port_.Drain(schreibTimeout_) || !port_.Configure(leitung_))
+    // opened, and what stood on the line before is dropped; the line's reset with its waits for
+    // the next second, which would keep the caller (the window) for up to two seconds, is the
+    // worker's (AufZeichenWarten), and what the perimeter sends from now on is read after it.
+    if (!port_.Drain(schreibTimeout_) || !port_.Configure(leitung_) || !port_.Purge())
         return Meldung(kTextNichtGeoeffnet, String_class(), 1);
     leitungsStatus_ = 0;
     ruecksetzenOffen_ = true;
@@ -291,9 +292,11 @@ int SerielleSchnittstelle_klasse::AufZeichenWarten()
     if (beschaeftigt_ || !schnittstelleOffen_)
         return 1;
     beschaeftigt_ = 1;
+    // A line just opened was emptied by the open: what came since is the perimeter's.
     if (ruecksetzenOffen_.exchange(false))
         Zuruecksetzen();
-    port_.Purge();
+    else
+        port_.Purge();
     int gewartet = 0;
     while (empfangAktiv_ && schnittstelleOffen_) {
         gewartet = port_.WaitForInput(kWarteScheibeMs);

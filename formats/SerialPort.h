@@ -11,10 +11,10 @@
 //
 // Threads: the receiver control (GUI thread) opens, reads the settings and closes; its worker
 // runs AufZeichenWarten, the reset of a line just opened, the reception (EmpfangenUndSpeichern of
-// the device class) and everything that calls. Schliessen may be called from the control while the worker waits or
-// reads: the wait or read ends at once and every later byte operation fails at once, so the
-// worker leaves its loop without waiting out a time-out. Warnings raised on the worker are
-// queued to the GUI thread and never waited for.
+// the device class) and everything that calls. Schliessen may be called from the control while the worker
+// waits or reads: the wait or read ends at once and every later byte operation fails at once, so the worker
+// leaves its loop without waiting out a time-out. Warnings raised on the worker are queued to the GUI thread
+// and never waited for.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -99,7 +99,8 @@ public:
     int ZeichenSchreiben(unsigned char zeichen);
 
     // The worker's wait: resets the line first when it was opened since the last wait
-    // (Zuruecksetzen), drops what is waiting on the line, waits for a character and, when one
+    // (Zuruecksetzen; what came since the open is kept), else drops what is waiting on the
+    // line; then waits for a character and, when one
     // came on the open port while the reception is active, runs EmpfangenUndSpeichern and then
     // Zuruecksetzen. Returns EmpfangAktiv after a wait, 1 at once when the port is not open or
     // a wait is running already. Schliessen ends the wait at once.
