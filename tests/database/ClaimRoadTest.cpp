@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "database/KeptClaims.h"
@@ -436,9 +437,30 @@ bool AlsKonto(uid_t uid)
 
 // For the life of the object the temporary root may be passed through by every account (its
 // folders below are open to them), as the way to a clinic's shared folder is.
+// The other accounts' way to the test's folders: the temporary root and every folder of ours
+// above it that is closed to them (a TMPDIR made by mktemp) let them pass while it stands.
 struct WegFuerAlle {
-    WegFuerAlle() { ::chmod(testenv::TempRoot().c_str(), 0711); }
-    ~WegFuerAlle() { ::chmod(testenv::TempRoot().c_str(), 0700); }
+    WegFuerAlle()
+    {
+        for (std::filesystem::path ordner = testenv::TempRoot(); ordner.has_relative_path();
+             ordner = ordner.parent_path()) {
+            struct stat st {};
+            if (::stat(ordner.c_str(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & S_IXOTH))
+                continue;
+            if (::chmod(ordner.c_str(), (st.st_mode & 07777) | S_IXOTH) == 0)
+                geoeffnet_.emplace_back(ordner.string(), st.st_mode & 07777);
+        }
+    }
+    ~WegFuerAlle()
+    {
+        for (const auto& [ordner, modus] : geoeffnet_)
+            ::chmod(ordner.c_str(), modus);
+    }
+    WegFuerAlle(const WegFuerAlle&) = delete;
+    WegFuerAlle& operator=(const WegFuerAlle&) = delete;
+
+private:
+    std::vector<std::pair<std::string, mode_t>> geoeffnet_;
 };
 
 // A writer of the database stopped in a batch; then a program of an account that may only read
