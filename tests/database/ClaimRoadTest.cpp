@@ -95,6 +95,19 @@ int Einfuegen(VelmorinDatenbank_klasse& db, const Exams& exams)
     return db.RohdatenEinfuegen(&tabelle.tabelle, 0, 0, 1);
 }
 
+// A writer of the pair at `basis` killed in its batch of one exam ("Cohn, Carl"), its journal
+// left: true when it was.
+bool ImStapelGetoetet(const std::string& basis)
+{
+    return GetoetetAm("phd-stapel-vorher", [&] {
+        VelmorinDatenbank_klasse db;
+        if (db.Oeffnen(basis + ".phf") != 1)
+            return 2;
+        Einfuegen(db, {{"Cohn, Carl", 3}});
+        return 3;
+    });
+}
+
 std::string JournalVon(const std::string& basis)
 {
     return journalbytes::Stehend(basis + ".phd");
@@ -311,13 +324,7 @@ TEST(ClaimRoad, AClaimMadeWhereATakerStoppedHalfwayInheritsWhatItTookOver)
         const std::string ordner = testenv::FreshDir("halb-genommen-" + std::to_string(++nummer));
         const std::string basis = ordner + "/clinic";
         PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
-        ASSERT_TRUE(GetoetetAm("phd-stapel-vorher", [&] {
-            VelmorinDatenbank_klasse db;
-            if (db.Oeffnen(basis + ".phf") != 1)
-                return 2;
-            Einfuegen(db, {{"Cohn, Carl", 3}});
-            return 3;
-        }));
+        ASSERT_TRUE(ImStapelGetoetet(basis));
         ASSERT_NE(JournalVon(basis), "");
         fs::rename(basis + ".phd.writer", basis + ".phd.writer.taken-q7x2k9");
         std::vector<std::string> daneben;
@@ -380,13 +387,7 @@ TEST(ClaimRoad, AChainOfTakersOfAnyLengthLeavesTheJournalToTheNext)
         const std::string ordner = testenv::FreshDir("kette-" + std::to_string(nehmer));
         const std::string basis = ordner + "/clinic";
         PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
-        ASSERT_TRUE(GetoetetAm("phd-stapel-vorher", [&] {
-            VelmorinDatenbank_klasse db;
-            if (db.Oeffnen(basis + ".phf") != 1)
-                return 2;
-            Einfuegen(db, {{"Cohn, Carl", 3}});
-            return 3;
-        }));
+        ASSERT_TRUE(ImStapelGetoetet(basis));
         const std::string journal = JournalVon(basis);
         ASSERT_NE(journal, "");
         const std::string token = journal.substr(journal.rfind('-') + 1);
@@ -586,13 +587,7 @@ TEST(ClaimRoad, ASaveAsThatTookAClaimOverAndGaveUpLeavesNoJournalUnsettled)
     const std::string basis = ordner + "/clinic";
     PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
     PaarMitExams(ordner + "/Other", {{"Kern, Karl", 9}});
-    ASSERT_TRUE(GetoetetAm("phd-stapel-vorher", [&] {
-        VelmorinDatenbank_klasse db;
-        if (db.Oeffnen(basis + ".phf") != 1)
-            return 2;
-        Einfuegen(db, {{"Cohn, Carl", 3}});
-        return 3;
-    }));
+    ASSERT_TRUE(ImStapelGetoetet(basis));
     const std::string journal = JournalVon(basis);
     ASSERT_NE(journal, "");
     {
@@ -628,13 +623,7 @@ TEST(ClaimRoad, FailedReadsOfAJournalCountAnewUnderAClaimTakenAgain)
     const std::string ordner = testenv::FreshDir("wieder-genommen");
     const std::string basis = ordner + "/clinic";
     PaarMitExams(basis, {{"Alt, Anna", 1}, {"Berg, Bert", 2}});
-    ASSERT_TRUE(GetoetetAm("phd-stapel-vorher", [&] {
-        VelmorinDatenbank_klasse db;
-        if (db.Oeffnen(basis + ".phf") != 1)
-            return 2;
-        Einfuegen(db, {{"Cohn, Carl", 3}});
-        return 3;
-    }));
+    ASSERT_TRUE(ImStapelGetoetet(basis));
     const std::string journal = JournalVon(basis);
     ASSERT_NE(journal, "");
     ASSERT_TRUE(platform::SetFileFaults("open EIO " + fs::canonical(journal).string()));
