@@ -541,7 +541,11 @@ protected:
     // ends; then every exam is filed once, without a restart and after one.
     void RunRow(const Row& row);
 
-    // A modal window that stands for more than ten seconds waits for somebody: noted.
+    // A modal window that stands longer than the longest timed notice of these rows (ten seconds,
+    // "This database is write-protected" of a start into a folder that takes no claim), and the
+    // time a loaded machine takes to close it and write its screen anew, waits for somebody: noted.
+    // A timed notice seen from outside stands its ten seconds and a little more now and then.
+    static constexpr auto kModalWaits = std::chrono::seconds(10 + 3 * VELMORIN_TEST_TIME_FACTOR);
     void LookForModals(const Clinic& clinic)
     {
         // A share's client that ended by itself (rclone 1.60's smb backend crashes now and then
@@ -564,7 +568,7 @@ protected:
             modalSince.reset();
         else if (!modalSince)
             modalSince = now;
-        else if (now - *modalSince > std::chrono::seconds(10) &&
+        else if (now - *modalSince > kModalWaits &&
                  waitingModals.find(modals) == std::string::npos)
             waitingModals += modals + "  the texts on the screens:\n" + clinic.NoticeTexts();
     }
