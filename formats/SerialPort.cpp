@@ -259,6 +259,16 @@ int SerielleSchnittstelle_klasse::Schliessen()
     return port_.Close() ? 1 : 0;
 }
 
+int SerielleSchnittstelle_klasse::Schliessen(std::string& ungelesen)
+{
+    schnittstelleOffen_ = 0;
+    // A line's receive buffer holds a few KiB; a longer wait is not the perimeter's.
+    constexpr std::size_t kHoechstens = 64 * 1024;
+    return port_.Close(ungelesen, kHoechstens) ? 1 : 0;
+}
+
+void SerielleSchnittstelle_klasse::UngelesenesUebernehmen(const std::string&) {}
+
 int SerielleSchnittstelle_klasse::ZeichenLesen(unsigned char& zeichen)
 {
     for (int versuch = 0; versuch < 3; ++versuch) {

@@ -91,6 +91,14 @@ public:
     // Closes the port (SchnittstelleOffen 0), ending a wait or read of the worker at once.
     // 1 closed cleanly or was not open, 0 the close failed.
     int Schliessen();
+    // The same at a stop of the reception: what the line received and the worker had not read
+    // yet goes into `ungelesen` (UngelesenesUebernehmen takes it once the worker has ended).
+    int Schliessen(std::string& ungelesen);
+    // After a stop (Schliessen(ungelesen)) and the end of the worker: the bytes the perimeter
+    // sent that nobody read. A device whose perimeter sends each exam once keeps the
+    // transmissions they complete; this class (a perimeter that sends again what was not
+    // acknowledged) drops them.
+    virtual void UngelesenesUebernehmen(const std::string& ungelesen);
     // One byte, up to three tries of the time-out + 1 ms each, each failed try followed by a
     // wait for the next whole second (the wait ends at once when the port is closed). 1 read;
     // 0 nothing came, `zeichen` is then 0.

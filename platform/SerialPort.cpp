@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/Registry.h"
@@ -180,6 +181,13 @@ bool SerialPort::IsOpen() const
 
 bool SerialPort::Close()
 {
+    std::string dropped;
+    return Close(dropped, 0);
+}
+
+bool SerialPort::Close(std::string& unread, std::size_t limit)
+{
+    unread.clear();
     std::unique_lock<std::mutex> guard(lock_);
     closing_ = true;
     const uint64_t one = 1;
@@ -191,6 +199,16 @@ bool SerialPort::Close()
         idle_.wait_for(guard, std::chrono::milliseconds(50));
     if (fd_ < 0)
         return true;
+    // The device is opened without blocking: a read ends once nothing more waits.
+    char buffer[4096];
+    while (unread.size() < limit) {
+        const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, limit - unread.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        unread.append(buffer, static_cast<std::size_t>(n));
+    }
     tcflush(fd_, TCIOFLUSH);
     ioctl(fd_, TIOCNXCL);  // a pseudo terminal keeps the flag beyond our close otherwise
     flock(fd_, LOCK_UN);

@@ -12,6 +12,7 @@
 // closed or reused descriptor. From Close until the next Open every call fails at once and
 // Pause returns at once.
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -64,6 +65,10 @@ public:
     // Wakes every wait, waits until the worker has left the device, drops unsent and unread
     // bytes and closes it. True when the device was closed cleanly or was not open.
     bool Close();
+    // As Close, but the bytes the line received and nobody read yet (at most `limit`) are taken
+    // into `unread` first, once the worker has left the device: what the other end sent before
+    // the close, which the caller may keep.
+    bool Close(std::string& unread, std::size_t limit);
 
     // Puts the line into raw mode with these settings. False when they are not valid or the
     // device refuses them (modem lines the device does not have are passed over).

@@ -143,9 +143,13 @@ void ReceiverControl_class::UebertragungAbwarten()
         stopAnforderung_ = 1;
         freigegeben_ = true;  // a worker still waiting to start starts now, sees the stop and ends
     }
-    geraet_->Schliessen();  // ends a wait or read of the worker at once
+    // Ends a wait or read of the worker at once; what the line received and the worker had not
+    // read yet is the perimeter's, handed to the device once the worker has ended.
+    std::string ungelesen;
+    geraet_->Schliessen(ungelesen);
     startSignal_.notify_all();
     worker_.join();
+    geraet_->UngelesenesUebernehmen(ungelesen);
     std::lock_guard<std::recursive_mutex> lock(ModulSperre());
     workerBeendet_ = 1;
     laeuft_ = 0;

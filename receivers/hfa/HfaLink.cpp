@@ -51,6 +51,7 @@ bool HfaPerimeter_klasse::Gestoppt()
 int HfaPerimeter_klasse::UebertragungEmpfangen()
 {
     anzahl_ = 0;
+    eotGelesen_ = false;
     for (;;) {
         unsigned char zeichen = 0;
         if (!ZeichenLesen(zeichen)) {
@@ -62,8 +63,10 @@ int HfaPerimeter_klasse::UebertragungEmpfangen()
             }
             return kLesefehler;
         }
-        if (zeichen == kEot)
+        if (zeichen == kEot) {
+            eotGelesen_ = true;
             return anzahl_ <= kKuerzesteMitEot ? kLesefehler : kUebertragungGut;
+        }
         puffer_[static_cast<std::size_t>(anzahl_++)] = static_cast<char>(zeichen);
         if (anzahl_ >= kPufferGroesse)
             return kPufferVoll;
@@ -75,13 +78,21 @@ int HfaPerimeter_klasse::EmpfangenUndSpeichern()
     for (;;) {
         std::memset(puffer_.get(), 0, kPufferGroesse);
         DateiName().clear();
+        unterwegs_ = 0;
 
         int ergebnis = UebertragungEmpfangen();
         if (ergebnis == kLesefehler && anzahl_ == 0 && !Gestoppt())
             ergebnis = UebertragungEmpfangen();
-        // A stop ends the reception at once; a port closed under it is no line fault.
-        if (Gestoppt())
+        // A stop ends the reception at once; a port closed under it is no line fault. A
+        // transmission its EOT completed is the perimeter's exam and is kept; one cut off waits
+        // for the rest the line received (UngelesenesUebernehmen).
+        if (Gestoppt()) {
+            if (ergebnis == kUebertragungGut && eotGelesen_ && anzahl_ > 0)
+                UebertragungAblegen(anzahl_, puffer_.get());
+            else
+                unterwegs_ = anzahl_;
             return 1;
+        }
 
         if (ergebnis != kUebertragungGut) {
             const char* fehlerText = ergebnis == kLesefehler   ? "read error"
@@ -92,20 +103,41 @@ int HfaPerimeter_klasse::EmpfangenUndSpeichern()
             return 1;
         }
 
-        const uint16_t nummer = static_cast<uint16_t>(EmpfangsZaehler().fetch_add(1) + 1);
-        if (anzahl_ == 0)
+        if (anzahl_ == 0) {
+            EmpfangsZaehler().fetch_add(1);
             continue;  // nothing but line noise came
-        platform::LocalDateTime jetzt;
-        platform::LocalNow(jetzt);
-        String_class verzeichnis = EmpfangsVerzeichnis();
-        if (verzeichnis.empty())
-            verzeichnis = System_klasse::ExchangeVerzeichnis();
-        verzeichnis.AddBackslash();
-        DateiName() = verzeichnis + Nullen(nummer, 3) + Nullen(jetzt.minute, 2) + Nullen(jetzt.second, 2) +
-                      PortEndung(Einstellungen().port) + "." + kEndung;
-        DateiEndung() = kEndung;
-        // Kept until the folder takes it again: the perimeter does not send it twice.
-        DatenSpeichernOderBehalten(anzahl_, puffer_.get());
+        }
+        UebertragungAblegen(anzahl_, puffer_.get());
+    }
+}
+
+void HfaPerimeter_klasse::UebertragungAblegen(int laenge, const char* daten)
+{
+    const uint16_t nummer = static_cast<uint16_t>(EmpfangsZaehler().fetch_add(1) + 1);
+    platform::LocalDateTime jetzt;
+    platform::LocalNow(jetzt);
+    String_class verzeichnis = EmpfangsVerzeichnis();
+    if (verzeichnis.empty())
+        verzeichnis = System_klasse::ExchangeVerzeichnis();
+    verzeichnis.AddBackslash();
+    DateiName() = verzeichnis + Nullen(nummer, 3) + Nullen(jetzt.minute, 2) + Nullen(jetzt.second, 2) +
+                  PortEndung(Einstellungen().port) + "." + kEndung;
+    DateiEndung() = kEndung;
+    // Kept until the folder takes it again: the perimeter does not send it twice.
+    DatenSpeichernOderBehalten(laenge, daten);
+}
+
+void HfaPerimeter_klasse::UngelesenesUebernehmen(const std::string& ungelesen)
+{
+    std::string text(puffer_.get(), static_cast<std::size_t>(unterwegs_));
+    unterwegs_ = 0;
+    text += ungelesen;
+    std::size_t anfang = 0;
+    for (std::size_t eot; (eot = text.find(kEot, anfang)) != std::string::npos; anfang = eot + 1) {
+        const std::size_t laenge = eot - anfang;
+        if (laenge > static_cast<std::size_t>(kKuerzesteMitEot) &&
+            laenge < static_cast<std::size_t>(kPufferGroesse))
+            UebertragungAblegen(static_cast<int>(laenge), text.data() + anfang);
     }
 }
 

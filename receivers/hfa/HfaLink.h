@@ -55,6 +55,13 @@ public:
     // lost, and told as not stored.
     void ZumSchlussAblegen();
 
+    // A stop of the reception while the perimeter sent: the bytes the line received and nobody
+    // read, after those of the transmission under way at the stop. Each transmission they
+    // complete with its EOT (more than 400 characters, fewer than 6000) is stored or kept as a
+    // reception stores it; what is too short, and a rest without EOT (the perimeter was still
+    // sending), is dropped.
+    void UngelesenesUebernehmen(const std::string& ungelesen) override;
+
     // Numbers the stored files; one counter for all HFA devices of the library, 0 at load,
     // wrapping after 65535.
     static std::atomic<uint16_t>& EmpfangsZaehler();
@@ -62,7 +69,12 @@ public:
 private:
     // 1 when the link has been stopped (port closed or reception no longer active).
     bool Gestoppt();
+    // Stores or keeps a complete transmission under the next name of the counter.
+    void UebertragungAblegen(int laenge, const char* daten);
 
     int16_t anzahl_ = 0;
+    // The characters of the transmission under way when the reception stopped (in the buffer).
+    int16_t unterwegs_ = 0;
+    bool eotGelesen_ = false;  // the last transmission ended with its EOT
     std::unique_ptr<char[]> puffer_;
 };

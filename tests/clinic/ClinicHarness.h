@@ -568,8 +568,7 @@ protected:
             modalSince.reset();
         else if (!modalSince)
             modalSince = now;
-        else if (now - *modalSince > kModalWaits &&
-                 waitingModals.find(modals) == std::string::npos)
+        else if (now - *modalSince > kModalWaits && waitingModals.find(modals) == std::string::npos)
             waitingModals += modals + "  the texts on the screens:\n" + clinic.NoticeTexts();
     }
     int clientEnds = 0;            // the times the share's client ended by itself

@@ -184,6 +184,33 @@ TEST(SerialPort, CloseEndsEveryWaitAtOnce)
     }
 }
 
+// A close at a stop takes what the line received and nobody read, up to its limit, and only
+// then drops the rest; a waiting reader is woken as by every close.
+TEST(SerialPort, CloseCanTakeWhatNobodyReadYet)
+{
+    PtyPeer peer;
+    SerialPort port;
+    ASSERT_TRUE(port.Open(peer.SlavePath()));
+    ASSERT_TRUE(port.Configure(Line(9600, 'N', 8, 1, 'N')));
+    ASSERT_TRUE(peer.Send("ABCDEFGH"));
+    uint8_t byte = 0;
+    ASSERT_EQ(port.ReadByte(byte, 1000), 1);
+    ASSERT_EQ(port.WaitForInput(1000), 1);
+    std::string unread = "stale";
+    EXPECT_TRUE(port.Close(unread, 5));
+    EXPECT_EQ(unread, "BCDEF");
+
+    ASSERT_TRUE(port.Open(peer.SlavePath()));
+    ASSERT_TRUE(port.Configure(Line(9600, 'N', 8, 1, 'N')));
+    EXPECT_EQ(port.ReadByte(byte, 50), 0);  // the rest went with the close
+    auto reader = std::async(std::launch::async, [&] { return port.ReadByte(byte, 10000); });
+    EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    EXPECT_TRUE(port.Close(unread, 1024));
+    ASSERT_EQ(reader.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_EQ(reader.get(), -1);
+    EXPECT_EQ(unread, "");
+}
+
 TEST(SerialPort, DevicePathComesFromThePortMap)
 {
     const std::string key = "HARDWARE\\DEVICEMAP\\SERIALCOMM";

@@ -202,6 +202,46 @@ TEST_F(HfaLink, ClosingEndsAReceptionAtOnce)
     EXPECT_EQ(peer.ReceiveAll(50), "");
 }
 
+// A stop while the perimeter sends: what the line received and the reception had not read yet
+// is handed over once it ended. Each transmission it completes with its EOT is stored, the one
+// cut off at the stop included; what is too short and a rest still without EOT are not.
+TEST_F(HfaLink, AStopKeepsTheTransmissionsTheLineReceived)
+{
+    ASSERT_EQ(device.Oeffnen(2, 9600, 'E', 7, 1, 'N', 5000, 1031), 0);
+    device.EmpfangAktiv() = 1;
+    ASSERT_TRUE(peer.Send(Zeichen(300)));
+    auto reception = std::async(std::launch::async, [&] { return device.EmpfangenUndSpeichern(); });
+    const auto waited = Clock::now();
+    while (device.ZeichenAnzahl() < 300 && MsSince(waited) < 3000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(device.ZeichenAnzahl(), 300);
+
+    // The reception stops in the middle of the first transmission; the rest of it and what
+    // followed were on the line already.
+    std::string ungelesen;
+    device.Schliessen(ungelesen);
+    ASSERT_EQ(reception.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    EXPECT_EQ(ungelesen, "");
+    device.UngelesenesUebernehmen(Zeichen(200) + EOT + Zeichen(450) + EOT + Zeichen(30) + EOT + Zeichen(700));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Warnings().empty());
+    ASSERT_EQ(Files(folder), (std::vector<std::string>{"0010407.COM2.hfa", "0020407.COM2.hfa"}));
+    EXPECT_EQ(TextOf(folder + "0010407.COM2.hfa"), Zeichen(300) + Zeichen(200));
+    EXPECT_EQ(TextOf(folder + "0020407.COM2.hfa"), Zeichen(450));
+
+    // Nothing under way: what waits on the line is taken by the close itself.
+    for (const auto& entry : fs::directory_iterator(folder))
+        fs::remove(entry.path());
+    ASSERT_EQ(device.Oeffnen(2, 9600, 'E', 7, 1, 'N', 5000, 1031), 0);
+    ASSERT_TRUE(peer.Send(Zeichen(401) + EOT + Zeichen(500)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    device.Schliessen(ungelesen);
+    EXPECT_EQ(ungelesen, Zeichen(401) + EOT + Zeichen(500));
+    device.UngelesenesUebernehmen(ungelesen);
+    ASSERT_EQ(Files(folder), (std::vector<std::string>{"0030407.COM2.hfa"}));
+    EXPECT_EQ(TextOf(folder + "0030407.COM2.hfa"), Zeichen(401));
+}
+
 // A transmission whose device file the receive folder refuses is kept and told nothing; it is
 // stored under its name once the folder takes files again. One still refused when the device
 // goes is stored in the program's own exchange folder, where the next start takes it up.
