@@ -17,6 +17,7 @@
 #include "core/Table.h"
 #include "core/Timer.h"
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/ModuleUnload.h"
 #include "platform/ReceivingTurns.h"
@@ -29,6 +30,12 @@
 #include "ui/ToolkitServices.h"
 #include "visualfield/RawExam.h"
 #include "visualfield/RawExamFile.h"
+
+namespace {
+// The polls between two looks for what writers left: a file stale a minute after its last write
+// goes within about a minute and a quarter.
+constexpr int64_t kResteAbstandMs = 15000;
+}  // namespace
 
 ReceiverModul_class::ReceiverModul_class(const char* speicherName, const char* timerName)
     : speicherName_(speicherName), timerName_(timerName)
@@ -275,10 +282,16 @@ int ReceiverModul_class::Abfrage()
     int wiederStarten = 1;
     try {
         auto* control = controls_ ? static_cast<ReceiverControl_class*>(controls_->GetAnyEntry()) : nullptr;
-        if (control && ersterTick_) {
-            control->DateienUmbenennen();
+        // What killed writers left goes at the first poll, and again at a poll a while after each
+        // look: a temporary file is stale only a minute after its last write (one a share's going
+        // away left is young when the share comes back), and the folder received in may change.
+        const int64_t jetzt = platform::MonotonicMilliseconds();
+        if (control && (ersterTick_ || jetzt >= naechsteReste_)) {
+            if (ersterTick_)
+                control->DateienUmbenennen();
             ResteEntfernen();
             ersterTick_ = 0;
+            naechsteReste_ = jetzt + kResteAbstandMs;
         }
         if (control) {
             EmpfangsVerzeichnisNachfuehren();
@@ -314,7 +327,6 @@ void ReceiverModul_class::ResteEntfernen()
         for (const std::string& name : GfRohdatFile_klasse::VerwaisteTeileEntfernen(ordner))
             namen.push_back(name);
         for (const std::string& name : namen)
-            qInfo("Receiver start-up: removed %s%s, left by a write that never ended", ordner.c_str(),
-                  name.c_str());
+            qInfo("Receivers: removed %s%s, left by a write that never ended", ordner.c_str(), name.c_str());
     }
 }

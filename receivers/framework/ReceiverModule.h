@@ -92,8 +92,9 @@ public:
     const HilfeSystem_klasse* Hilfe() const { return hilfe_.get(); }
 
 protected:
-    // The start-up clean-up of the receive and log folders: the stale temporary files of exam
-    // files, the polling stamp and the device file copies that killed writers left.
+    // The clean-up of the receive and log folders, at the first poll and a while after each
+    // look: the stale temporary files of exam files, the polling stamp and the device file
+    // copies that killed writers left.
     void ResteEntfernen();
     // A new control of the build, or null when it cannot be made.
     virtual std::unique_ptr<ReceiverControl_class> NeuesControl() = 0;
@@ -119,6 +120,7 @@ private:
     int bereit_ = 0;
     int initialisiert_ = 0;
     int ersterTick_ = 1;
+    int64_t naechsteReste_ = 0;  // the next look for what writers left (platform::MonotonicMilliseconds)
     int32_t letzterHandle_ = 0;
     std::unique_ptr<ResourceManager_klasse> ressourcen_;
     std::unique_ptr<Optionen_klasse> optionen_;

@@ -4,13 +4,18 @@
 // writes this process's stamp there; another program may receive there already); then the next
 // poll receives there, the device files that wait there are taken up, and its stamp in the folder
 // left goes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/Options.h"
 #include "core/System.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "receivers/framework/ModuleState.h"
 #include "receivers/octopus/OctoReceiverModule.h"
 #include "tests/receivers/OctoDeviceFiles.h"
@@ -57,6 +62,21 @@ TEST(ReceivingFolder, FollowsTheOptionsFolderOnlyOnceTheProgramBoundThere)
         EXPECT_FALSE(fs::exists(shared + "new.OC1"));
         EXPECT_TRUE(fs::exists(shared + "RxDLL_LastPolling.dat"));
         EXPECT_FALSE(fs::exists(own + "RxDLL_LastPolling.dat"));
+
+        // What a writer left there as the share went away goes at a later poll in this folder,
+        // once it is stale, not only at a start.
+        platform::SetFixedLocalTime({2026, 3, 4, 10, 4, 7, 0});
+        modul.TimerAbgelaufen(nullptr);
+        const std::string left = shared + "RxDLL_LastPolling.dat" + platform::kTempMark + "left01";
+        std::ofstream(left) << 'x';
+        const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), old, 0), 0);
+        modul.TimerAbgelaufen(nullptr);
+        EXPECT_TRUE(fs::exists(left));
+        platform::SetFixedLocalTime({2026, 3, 4, 10, 4, 27, 0});
+        modul.TimerAbgelaufen(nullptr);
+        platform::ClearFixedLocalTime();
+        EXPECT_FALSE(fs::exists(left));
         modul.ExitInstance();
     }
     int converted = 0;
