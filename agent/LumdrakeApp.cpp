@@ -7,6 +7,7 @@
 
 #include "agent/LumdrakeDialog.h"
 #include "app/ReceiverManager.h"
+#include "app/TickWorker.h"
 #include "core/MemoryManager.h"
 #include "core/Options.h"
 #include "core/System.h"
@@ -158,6 +159,7 @@ int LumdrakeApp_class::ExitInstance()
     }
     instanz_.reset();
     empfang_.reset();
+    TickWorker_klasse::AmEndeAbwarten();
     platform::RemoveLeftTestFiles();
     platform::RemoveOwnLeftTemps();
     return 0;

@@ -35,17 +35,30 @@ struct TickWorker_klasse::Zustand {
     std::string woran;
 };
 
+namespace {
+// The program's worker and the process that made it.
+TickWorker_klasse* g_worker = nullptr;
+pid_t g_prozess = 0;
+}  // namespace
+
 TickWorker_klasse& TickWorker_klasse::Programm()
 {
     // A child of fork() has no thread of its parent's worker (and perhaps its lock held): it makes
     // a worker of its own; the parent's object is left as it is.
-    static TickWorker_klasse* worker = nullptr;
-    static pid_t prozess = 0;
-    if (!worker || prozess != ::getpid()) {
-        worker = new TickWorker_klasse();
-        prozess = ::getpid();
+    if (!g_worker || g_prozess != ::getpid()) {
+        g_worker = new TickWorker_klasse();
+        g_prozess = ::getpid();
     }
-    return *worker;
+    return *g_worker;
+}
+
+bool TickWorker_klasse::AmEndeAbwarten(int ms)
+{
+    if (!g_worker || g_prozess != ::getpid())
+        return true;
+    Zustand& zustand = *g_worker->zustand_;
+    std::unique_lock<std::mutex> sperre(zustand.sperre);
+    return zustand.signal.wait_for(sperre, std::chrono::milliseconds(ms), [&] { return !zustand.laeuft; });
 }
 
 TickWorker_klasse::TickWorker_klasse() : zustand_(std::make_shared<Zustand>())

@@ -24,6 +24,12 @@ public:
     // has not come back, `arbeit` is not run (Besetzt at once). `arbeit` keeps everything it
     // uses: it may outlive the call.
     Ergebnis Ausfuehren(std::function<void()> arbeit, int wartenMs);
+    // Waits at most `ms` (at a program's end two seconds) for the work under way of the
+    // program's worker, if it has one, to come back (true when none runs then): the end lets a
+    // write test or a probe of a share's time finish and remove its file, and goes on without it
+    // where the share hangs (the next start clears it away). GUI thread.
+    static bool AmEndeAbwarten(int ms = kAmEndeMs);
+    static constexpr int kAmEndeMs = 2000;
     // Called by a work on the worker: what it is at now (a folder), for Woran.
     void Stelle(const std::string& woran);
     // What the work that has not come back is at ("" when none hangs), and since when it has

@@ -25,6 +25,7 @@
 #include "app/ReceiverInstance.h"
 #include "app/ReceiverManager.h"
 #include "app/ScriptHandler.h"
+#include "app/TickWorker.h"
 #include "app/WindowOperations.h"
 #include "core/List.h"
 #include "core/MemoryManager.h"
@@ -458,6 +459,7 @@ int TorvaleApplikation_klasse::ExitInstance()
     }
     // Normally gone with the message loop; a start that ended early may leave it.
     delete mainWindow_.data();
+    TickWorker_klasse::AmEndeAbwarten();
     platform::RemoveLeftTestFiles();
     platform::RemoveOwnLeftTemps();
     return Beendigungscode;

@@ -389,8 +389,13 @@ TEST_F(Started, TheIdleTickLeavesItsWorkWhileAFolderDoesNotAnswer)
     EXPECT_NE(testenv::Dialogs().Shown()[0].text.find(ordner), std::string::npos)
         << testenv::Dialogs().Shown()[0].text;
     EXPECT_EQ(MessageDialog_class::StandingNotices(), 1);
+    // The program's end waits for the call a moment only, and for one that comes back until it did.
+    const auto vorEnde = std::chrono::steady_clock::now();
+    EXPECT_FALSE(TickWorker_klasse::AmEndeAbwarten(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - vorEnde, std::chrono::seconds(2));
 
     los->set_value();
+    EXPECT_TRUE(TickWorker_klasse::AmEndeAbwarten(5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return worker.Woran().empty() && worker.HaengtSeitMs() == 0; }, 5000));
     scripts->TimerAbgelaufen(nullptr);
     EXPECT_EQ(passes, 2) << "the folders answer again: the tick works";
