@@ -87,7 +87,7 @@ std::string SambaShare::Unavailable(Client client)
         return "a Samba share of its own needs root (a network namespace, port 445, FUSE mounts)";
     if (::access("/dev/fuse", R_OK | W_OK) != 0)
         return "no /dev/fuse for the FUSE client";
-    for (const char* program : {"smbd", "unshare", "nsenter", "ip", ClientName(client)})
+    for (const char* program : {"smbd", "smbstatus", "unshare", "nsenter", "ip", ClientName(client)})
         if (Program(program).isEmpty())
             return std::string(program) + " is not installed (scripts/deps.sh installs it)";
     QProcess probe;
@@ -388,6 +388,27 @@ bool SambaShare::Back()
         old_view_.clear();
     }
     return mounted;
+}
+
+bool SambaShare::OpenOnTheServer(const std::string& below)
+{
+    QProcess status;
+    status.start(Program("smbstatus"), {"-s", platform::QtPath(folder_ + "/smb.conf"), "--locks"});
+    if (!status.waitForFinished(10000)) {
+        status.kill();
+        status.waitForFinished();
+        return true;  // not known to be closed
+    }
+    // "Pid  User(ID)  DenyMode  Access  R/W  Oplock  SharePath  Name  Time": the name follows the
+    // share's path.
+    std::istringstream lines(status.readAllStandardOutput().toStdString());
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t share = line.find(folder_ + "/share ");
+        const std::size_t name = share == std::string::npos ? share : line.find(" " + below + " ", share);
+        if (name != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace clinic

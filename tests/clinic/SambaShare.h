@@ -80,6 +80,10 @@ public:
     // every call of that computer below its mount waits, as on a computer whose network hangs;
     // the other mounts answer.
     bool MountStops(char computer, bool stopped);
+    // Whether a client holds the file `below` the share ("exch/^exam3.OC1") open on the server,
+    // as the server's list of open files says: a client sends the close of a file after the
+    // program's close returned, so a mount stopped right after may leave it open there.
+    bool OpenOnTheServer(const std::string& below);
 
 private:
     bool StartServer();

@@ -155,6 +155,12 @@ TEST_P(TakersRow, NoExamLostNoCopyLeft)
         ASSERT_TRUE(Until(30, [&] { return !(held = HeldFile(exchange, row.seen)).empty(); }))
             << "the receiver does not stand at its held call\n"
             << Joined(NamesBelow(exchange, Waiting)) << Screens(all);
+    // Before its removal it closes the file, and its mount sends that close to the server a moment
+    // later: the mount stops once the server holds the file open no more.
+    if (row.seen == Held::Copied)
+        ASSERT_TRUE(Until(30, [&] { return !share.OpenOnTheServer("exch/^" + held); }))
+            << "the receiver does not close the file it removes: " << held << "\n"
+            << Screens(all);
     ASSERT_TRUE(share.MountStops('a', true)) << share.problem;
     // Another program files them, all but one the held program may hold open in work (a share
     // renames no file another client holds open): that one waits until the held call goes on. A
