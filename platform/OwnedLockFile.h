@@ -8,8 +8,9 @@
 // standing. It counts as left, and is broken, when this computer's boot shows that the process
 // it names (by its identity, platform/HolderIdentity.h) ended (at once), or else once it has
 // stood, as this program watches it (platform/RenewalWatch.h, WatchStanding), for the bound its
-// user gives, changing or not (no holder rewrites it once made: one that changes is another
-// account's doing), or is that old in the share's own time (platform/ShareClock.h), whatever
+// user gives (a new one that came after a left one was broken and taken anew for the bound again;
+// one that changes again and again, another account's doing, as no holder rewrites it once made,
+// for twice the bound), or is that old in the share's own time (platform/ShareClock.h), whatever
 // time it carries and whatever process it names. The computer's name never decides. A left lock
 // file is broken under a second one beside it ("<name>.breaking"), taken the same way, so that of
 // two programs breaking it only one can, and only while it is still the one found left.

@@ -107,7 +107,8 @@ bool Look(const std::string& path, Facts& facts)
 
 struct Seen {
     Facts facts;
-    std::chrono::steady_clock::time_point since;   // first seen with these facts
+    std::chrono::steady_clock::time_point since;   // first seen with these facts (standing: first seen)
+    std::chrono::steady_clock::time_point these;   // standing: first seen with these facts
     std::chrono::steady_clock::time_point looked;  // last looked at
     std::chrono::seconds limit{0};                 // the limit it was last looked at with
 };
@@ -147,6 +148,20 @@ bool MakeRoom(Watch& watch, std::chrono::steady_clock::time_point now)
     return watch.seen.size() < kMostWatched;
 }
 
+// Whether what was seen is stale now. Standing: what stands now stood for the limit, or something
+// has stood at the name for twice the limit, changing or not. A holder never rewrites its file, but
+// a file of a new holder comes at the name when a left one was broken and taken anew; another
+// program that watched the left one too then sees a new file within its limit (broken at once, it
+// would take the binding from the program that took the lock rightly), while a file rewritten again
+// and again (no holder does that) is stale after twice the limit all the same.
+bool StaleNow(const Seen& seen, std::chrono::steady_clock::time_point now, std::chrono::seconds limit,
+              bool standing)
+{
+    if (!standing)
+        return now - seen.since >= limit;
+    return now - seen.these >= limit || now - seen.since >= 2 * limit;
+}
+
 // What WatchRenewal and WatchStanding say (`standing`: since first seen, changing or not).
 Renewal Judge(const std::string& path, int64_t limitSeconds, bool standing)
 {
@@ -171,20 +186,31 @@ Renewal Judge(const std::string& path, int64_t limitSeconds, bool standing)
         // First seen, or changed since: renewed now. A file first seen counts as unchanged for as
         // long as its age on the share says, less the seconds the clocks' rounding may add.
         auto since = now;
-        if (found != watch.seen.end() && standing)
-            since = found->second.since;  // standing since first seen, changing or not
+        auto these = now;
+        // Standing since first seen, changing or not, and what stands now since it was first seen
+        // with other bytes (the same bytes written again are no new holder's); but a change this
+        // program did not watch throughout (it was held up, or did not look, for longer than the
+        // limit) tells nothing of how long what stands now has stood: it is watched anew, as at a
+        // start.
+        if (found != watch.seen.end() && standing && now - found->second.looked <= limit) {
+            since = found->second.since;
+            if (found->second.facts.head == facts.head && found->second.facts.error == facts.error)
+                these = found->second.these;
+        }
         if (found == watch.seen.end()) {
             if (!MakeRoom(watch, now))
                 return Renewal::Stale;  // beyond what is watched: never held for alive
-            if (aged && age > kRounding)
+            if (aged && age > kRounding) {
                 since -= std::chrono::seconds(std::min<int64_t>(age - kRounding, limit.count()));
+                these = since;
+            }
         }
-        watch.seen[path] = Seen{facts, since, now, limit};
-        return now - since >= limit ? Renewal::Stale : Renewal::Renewed;
+        const Seen& seen = watch.seen[path] = Seen{facts, since, these, now, limit};
+        return StaleNow(seen, now, limit, standing) ? Renewal::Stale : Renewal::Renewed;
     }
     found->second.looked = now;
     found->second.limit = limit;
-    return now - found->second.since >= limit ? Renewal::Stale : Renewal::Renewed;
+    return StaleNow(found->second, now, limit, standing) ? Renewal::Stale : Renewal::Renewed;
 }
 
 }  // namespace

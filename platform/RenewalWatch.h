@@ -30,9 +30,10 @@ enum class Renewal {
 
 // Looks at `path` now and says whether it is still renewed, the limit in seconds.
 Renewal WatchRenewal(const std::string& path, int64_t limitSeconds);
-// The same for a file its holder never rewrites once made (the binding lock): stale once
-// something has stood at the name for the limit as watched here, changing or not (Missing when
-// nothing stands there, which starts the watch anew).
+// The same for a file its holder never rewrites once made (the binding lock): stale once what
+// stands at the name stood there unchanged for the limit as watched here, or something has stood
+// there for twice the limit, changing or not (Missing when nothing stands there, which starts the
+// watch anew, as does a change met after this program did not look for longer than the limit).
 Renewal WatchStanding(const std::string& path, int64_t limitSeconds);
 // Forgets what was seen at `path` (this process wrote, replaced or removed it).
 void ForgetRenewal(const std::string& path);

@@ -188,7 +188,7 @@ TEST_F(RenewalWatchTest, AnAgeOnTheShareCountsAFutureTimeDoesNot)
 // future-dated names are looked at before, after and between its looks; a name beyond what is
 // watched is not believed (stale at once), and one this program leaves unlooked at makes room.
 // A file that never changes but stands is stale by WatchStanding too, and one rewritten at every
-// look as well (its holder never rewrites it once made).
+// look as well, after twice the limit (its holder never rewrites it once made).
 TEST_F(RenewalWatchTest, PlantedNamesInAnyOrderNeverKeepAnUnchangedFileAlive)
 {
     const std::string claim = folder_ + "clinic.phd.writer";
@@ -236,16 +236,50 @@ TEST_F(RenewalWatchTest, PlantedNamesInAnyOrderNeverKeepAnUnchangedFileAlive)
     std::ofstream(claim, std::ios::binary) << "HOLDER\n2\n";
     EXPECT_EQ(Watch(claim), Renewal::Renewed);
 
-    // The binding lock: stale once it stood for the limit, changed or not.
+    // The binding lock rewritten at every look: stale once something stood for twice the limit.
     const std::string lock = folder_ + "RxDLL_Binding.lck";
     std::ofstream(lock, std::ios::binary) << "EXAMROOM\r\n1\r\n";
     EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit), Renewal::Renewed);
-    for (int second = 1; second <= kWatchLimit; ++second) {
+    for (int second = 1; second <= 2 * kWatchLimit; ++second) {
         elapsed_ += std::chrono::seconds(1);
         std::ofstream(lock, std::ios::binary | std::ios::trunc) << "EXAMROOM\r\n" << second << "\r\n";
         EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit),
-                  second < kWatchLimit ? Renewal::Renewed : Renewal::Stale);
+                  second < 2 * kWatchLimit ? Renewal::Renewed : Renewal::Stale);
     }
     fs::remove(lock);
     EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit), Renewal::Missing);
+}
+
+// Three programs and one binding lock left by a program that ended: two watch it, one breaks it once
+// it stood for the limit and takes the lock anew between two looks of the other. The other meets a
+// new lock, of a living holder: it stands for the limit before that one is broken too, not at once.
+// A change met after this program did not look for longer than the limit (it was held up) starts
+// the watch anew as well.
+TEST_F(RenewalWatchTest, ALockTakenAnewAfterALeftOneWasBrokenIsNotBrokenAtOnce)
+{
+    const std::string lock = folder_ + "RxDLL_Binding.lck";
+    const auto put = [&](const char* holder) {
+        fs::remove(lock);
+        std::ofstream(lock, std::ios::binary) << holder << "\r\n3\r\n";
+    };
+    put("PRAXIS-A");
+    EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit), Renewal::Renewed);
+    for (int second = 1; second < kWatchLimit; ++second) {
+        elapsed_ += std::chrono::seconds(1);
+        EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit), Renewal::Renewed) << second;
+    }
+    elapsed_ += std::chrono::seconds(1);
+    put("PRAXIS-C");  // broken and taken by the third program, whose look came first
+    EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit), Renewal::Renewed) << "the new holder's lock";
+    elapsed_ += std::chrono::seconds(kWatchLimit - 1);
+    EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit), Renewal::Renewed);
+    elapsed_ += std::chrono::seconds(1);
+    EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit), Renewal::Stale) << "left by the new holder too";
+
+    // Held up for longer than the limit, and meanwhile broken and taken anew.
+    elapsed_ += std::chrono::seconds(3 * kWatchLimit);
+    put("PRAXIS-B");
+    EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit), Renewal::Renewed);
+    elapsed_ += std::chrono::seconds(kWatchLimit);
+    EXPECT_EQ(platform::WatchStanding(lock, kWatchLimit), Renewal::Stale);
 }
