@@ -513,11 +513,20 @@ Kept Rewrite(ShareClaim::State& state)
 }
 
 // Removes the claim of `token` at `path` when it still is that claim.
+// Removes the claim at `path` while it is still the one of `token`. Another computer that reads the
+// claim right now holds it open for that moment, and a share removes no file a client holds open
+// (smbnetfs answers EBUSY; so it may to this program's own read just before, whose close reaches
+// the server a moment later): the removal is tried again a few times within about half a second.
 void RemoveOwn(const std::string& path, const std::string& token)
 {
-    Found found;
-    if (ReadClaim(path, found) && found.token == token)
-        RemoveTempFile(path);
+    for (int versuch = 1;; ++versuch) {
+        Found found;
+        if (!ReadClaim(path, found) || found.token != token)
+            return;
+        if (RemoveTempFile(path) || errno != EBUSY || versuch == 5)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(16 << versuch));
+    }
 }
 
 void MarkLost(ShareClaim::State& state)

@@ -157,6 +157,26 @@ TEST_F(ShareClaimTest, OneComputerHoldsItTheOtherSeesWhoUntilItIsGivenUp)
     EXPECT_EQ(again.Take(path_, "Torvale"), platform::ShareClaim::Result::Held);
 }
 
+// Another computer reading the claim right as it is given up holds it open for that moment, and a
+// share refuses to remove a file a client holds open (EBUSY): the claim goes all the same, and a
+// refusal that lasts holds up the release no longer than its wait.
+TEST_F(ShareClaimTest, AClaimReadByAnotherAsItIsGivenUpGoesAllTheSame)
+{
+    for (const int refusals : {3, 1000}) {
+        SCOPED_TRACE(refusals);
+        platform::ShareClaim claim("FRONTDESK");
+        ASSERT_EQ(claim.Take(path_, "Torvale"), platform::ShareClaim::Result::Taken);
+        ASSERT_TRUE(platform::SetFileFaults("remove EBUSY count=" + std::to_string(refusals) + " " +
+                                            fs::canonical(path_).string()));
+        const auto start = std::chrono::steady_clock::now();
+        claim.Release();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        platform::ClearFileFaults();
+        EXPECT_EQ(fs::exists(path_), refusals > 5);
+        fs::remove(path_);
+    }
+}
+
 TEST_F(ShareClaimTest, TheHolderKeepsItsClaimAliveSoThatItNeverGrowsStale)
 {
     platform::ShareClaim holder("FRONTDESK");
