@@ -30,16 +30,19 @@ ctest --test-dir "$build" -L clinic --output-on-failure -j"$(( $(nproc) + 1 ))" 
 clinic=$!
 others=0
 ctest --test-dir "$build" -LE clinic --output-on-failure -j"$(nproc)" || others=$?
+# The tests of each program also pass together in one process, in an order of its own: every
+# program runs whole once more, its tests shuffled, under a long temporary folder. The order is
+# the same on every run (WHOLE_SEED picks another; tests/support/run_whole_programs.sh for more
+# rounds). They run while the clinic suite's last rows still wait for their programs.
+whole=0
+if [ "$others" = 0 ]; then
+  tests/support/run_whole_programs.sh "$build" --gtest_shuffle --gtest_random_seed="${WHOLE_SEED:-1}" || whole=$?
+fi
 clinicrc=0
 wait "$clinic" || clinicrc=$?
 echo "== the clinic suite:"
 if [ "$clinicrc" != 0 ]; then cat "$clinicdir/log"; else grep -E "tests passed|Total Test time|Not Run|Disabled" "$clinicdir/log"; fi
-[ "$others" = 0 ] && [ "$clinicrc" = 0 ] || exit 1
-# The tests of each program also pass together in one process, in an order of its own: every
-# program runs whole once more, its tests shuffled, under a long temporary folder. The order is
-# the same on every run (WHOLE_SEED picks another; tests/support/run_whole_programs.sh for more
-# rounds).
-tests/support/run_whole_programs.sh "$build" --gtest_shuffle --gtest_random_seed="${WHOLE_SEED:-1}"
+[ "$others" = 0 ] && [ "$clinicrc" = 0 ] && [ "$whole" = 0 ] || exit 1
 # Every fuzz target replays its seeds and runs briefly (FUZZ_SECONDS each; scripts/fuzz.sh for
 # a longer run).
 wait "$fuzzbuild" || { cat "$fuzzlog"; echo "the fuzz targets did not build" >&2; exit 1; }
