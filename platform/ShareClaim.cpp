@@ -512,7 +512,6 @@ Kept Rewrite(ShareClaim::State& state)
     return kept;
 }
 
-// Removes the claim of `token` at `path` when it still is that claim.
 // Removes the claim at `path` while it is still the one of `token`. Another computer that reads the
 // claim right now holds it open for that moment, and a share removes no file a client holds open
 // (smbnetfs answers EBUSY; so it may to this program's own read just before, whose close reaches
